@@ -562,6 +562,12 @@ void corrected_stage(Run& run, OneGroupPhase& s) {
 
 }  // namespace
 
+bool normal_metric_route(const Run& run, const OneGroupPhase& s) {
+  const int analysis = run.BWVARS.IANALY;
+  if (s.p.elliptical || run.BWVARS.CategoricalList[kMaxListVariables] > 0) return false;
+  return (analysis == 0 && !s.correlation_model) || (analysis == 1 && s.central_means) || s.correlation_model;
+}
+
 void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) {
   s.robust_kind = 0;
   s.robust_cov.clear();
@@ -639,15 +645,18 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
     return;
   }
-  // An LS fit of a covariance structure prints the normal-theory
-  // chi-square at its estimates: its traces take the normal-theory weight
-  // of Sigma^-1 there, and its independence model's those of diag(s_ii),
-  // the LS and ML estimates of the diagonal model, whose normal-theory
-  // chi-square the independence pass prints.
-  std::vector<double> normal_A;
-  const bool normal_metric =
-      ls && !mp.elliptical && !means_row && !s.correlation_model && run.BWVARS.IANALY == 0;
-  if (normal_metric && !packed_inverse(run, sigma.data(), k, normal_A)) {
+  // An LS fit of a covariance or correlation structure prints the
+  // normal-theory chi-square at its estimates (the ML function there less
+  // its one-step improvement): its traces take the normal-theory weight of
+  // Sigma^-1 there (a correlation structure's ANLWGT weight of it), and
+  // its independence model's those of diag(s_ii), the LS and ML estimates
+  // of the diagonal model, whose normal-theory chi-square the independence
+  // pass prints.
+  std::vector<double> normal_A, normal_B;
+  const bool normal_metric = ls && !mp.elliptical && normal_metric_route(run, s);
+  if (normal_metric &&
+      (!packed_inverse(run, sigma.data(), k, normal_A) ||
+       (s.correlation_model && !scale_information_inverse(run, normal_A, sigma.data(), k, normal_B)))) {
     run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
     return;
   }
@@ -712,7 +721,11 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     ra.data_means = means.data();
   }
   ra.unit = s.unit1;
-  if (normal_metric) ra.trace_A = normal_A.data();
+  if (normal_metric) {
+    ra.trace_A = normal_A.data();
+    ra.trace_B = normal_B.empty() ? nullptr : normal_B.data();
+    ra.trace_Sigma = sigma.data();
+  }
   std::vector<int> fixed;
   if (means_row) {
     fixed = fixed_means(run, s.p.g);

@@ -31,9 +31,9 @@
 // reduced by the constraints when a group is identified only through them.
 // The GLS robust independence trace is ROBNUL's from each group's cases
 // (the sum of the groups'), marked when a group's cannot be read.
-// An LS fit of covariance structures prints the normal-theory chi-square
-// at its estimates, so U and its traces take each group's normal-theory
-// weight V_g of Sigma_g^-1 with the blocks of the run's
+// An LS fit of covariance, mean or correlation structures prints the
+// normal-theory chi-square at its estimates, so U and its traces take each
+// group's normal-theory weight V_g of Sigma_g^-1 with the blocks of the run's
 // -(sum_g 2 w_g Delta_g'V_g Delta_g)^-1 over M's span in place of W_g and
 // M, and the independence model's trace that of diag(S_g)^-1; B and the
 // sandwich stay the LS weight's.
@@ -222,51 +222,14 @@ double coupled_trace(const std::vector<RobustGroup>& groups, const CoupledPart& 
   return t;
 }
 
-// An LS fit of every group's covariance structure: the run's
-// -(sum_g 2 w_g Delta_g'V_g Delta_g)^-1 over M's span, V_g the group's
-// normal-theory weight of Sigma_g^-1 at the LS estimates (packed NP x NP);
-// empty for any other fit, and `failed` when it cannot be formed.
-std::vector<double> normal_theory_inverse(Run& run, std::vector<RobustGroup>& groups,
-                                          const std::vector<double>& M, int NP, bool& failed) {
-  failed = false;
-  std::vector<double> H(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0), out;
-  for (RobustGroup& rg : groups) {
-    make_group_current(run, rg.g);
-    const OneGroupPhase& s = *rg.phase;
-    if (rg.method != 1 || s.p.elliptical || run.BWVARS.IANALY != 0 || s.central_means || s.correlation_model)
-      return out;
-  }
-  for (RobustGroup& rg : groups) {
-    make_group_current(run, rg.g);
-    std::vector<double> sigma, S, Delta, e, A;
-    group_moments(run, rg, sigma, S, Delta, e);
-    const int k = rg.phase->NV, n = rg.phase->NV2, q = rg.np;
-    if (!packed_inverse(run, sigma.data(), k, A)) {
-      failed = true;
-      make_group_current(run, groups.front().g);
-      return out;
-    }
-    std::vector<double> V(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0),
-        Hg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
-    dsum(A.data(), A.data(), k, 0.5, V.data());
-    if (q > 0) ATBA(Delta.data(), V.data(), Hg.data(), q, n, 0, 0);
-    for (int i = 1; i <= q; ++i)
-      for (int j = 1; j <= i; ++j) H[pk(rg.k0 + i, rg.k0 + j)] += 2.0 * rg.weight * Hg[pk(i, j)];
-  }
-  make_group_current(run, groups.front().g);
-  if (!inverse_over_span(run, M.data(), H.data(), NP, out)) {
-    failed = true;
-    out.clear();
-  }
-  return out;
-}
-
 // One group's ROBUST call: its traces added to the run's, its block of B
 // into `B` (packed, order NP), its share of the residual-based statistic
 // (NEVITT without constraints, else its NEVITTG record). False when its
-// statistics fail.
+// statistics fail. With `collect` it only adds the group's share of the
+// LS run's normal-theory information into it (see normal_theory_inverse).
 bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::vector<double>& B,
-                  ConstraintPart& cp, CoupledPart* coupled, const std::vector<double>& normal_M) {
+                  ConstraintPart& cp, CoupledPart* coupled, const std::vector<double>& normal_M,
+                  std::vector<double>* collect = nullptr) {
   OneGroupPhase& s = *rg.phase;
   // A mean structure: the central covariances and the means of the model
   // and of the sample (central_robust_moments), n = k* + k moments without
@@ -308,9 +271,11 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
                                                  k, B_scales)))
     return false;
   // An LS pass in the normal-theory metric (normal_M, see above).
-  const bool normal = !normal_M.empty();
-  std::vector<double> normal_A, normal_Mg;
-  if (normal && !packed_inverse(run, sigma.data(), k, normal_A)) return false;
+  const bool normal = !normal_M.empty() || collect != nullptr;
+  std::vector<double> normal_A, normal_B, normal_Mg;
+  if (normal && (!packed_inverse(run, sigma.data(), k, normal_A) ||
+                 (correlation && !scale_information_inverse(run, normal_A, sigma.data(), k, normal_B))))
+    return false;
   std::vector<double> d(static_cast<std::size_t>(k));
   for (int i = 1; i <= k; ++i) d[i - 1] = ls && !normal ? 1.0 : 1.0 / S[pk(i, i)];
 
@@ -318,7 +283,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   std::vector<double> Mg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
   for (int i = 1; i <= q; ++i)
     for (int j = 1; j <= i; ++j) Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
-  if (normal) {
+  if (!normal_M.empty()) {
     normal_Mg.assign(Mg.size(), 0.0);
     for (int i = 1; i <= q; ++i)
       for (int j = 1; j <= i; ++j) normal_Mg[pk(i, j)] = normal_M[pk(rg.k0 + i, rg.k0 + j)];
@@ -341,7 +306,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   // a_g times the normal-theory one (as one group's).
   const PassContext& pc = s.p;
   const double before = run.IGROUP <= 1 ? 0.0 : run.IndependenceTrace;
-  if (run.IGROUP <= 1 || run.IndependenceTrace != -9.0)
+  if (collect == nullptr && (run.IGROUP <= 1 || run.IndependenceTrace != -9.0))
     ROBNUL(run, S.data(), k, false, {1.0, 0.0, 0}, nullptr, family,
            {cases ? cases_x.data() : nullptr, ncases, ncases, 0}, means.data());
   if (family == 2 && !cases) run.IndependenceTrace = -9.0;
@@ -382,7 +347,16 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   }
   if (normal) {
     ra.trace_A = normal_A.data();
-    ra.trace_M = normal_Mg.data();
+    ra.trace_B = normal_B.empty() ? nullptr : normal_B.data();
+    ra.trace_Sigma = sigma.data();
+    ra.trace_M = normal_Mg.empty() ? nullptr : normal_Mg.data();
+  }
+  if (collect != nullptr) {
+    std::vector<double> H;
+    if (!normal_theory_information(run, ra, H)) return false;
+    for (int i = 1; i <= q; ++i)
+      for (int j = 1; j <= i; ++j) (*collect)[pk(rg.k0 + i, rg.k0 + j)] += H[pk(i, j)];
+    return true;
   }
   RobustResults rr;
   ROBUST(run, ra, rr);
@@ -414,7 +388,9 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     std::vector<double> W(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0),
         G(static_cast<std::size_t>(n) * std::max(q, 1));
     std::vector<double> Gm(Gamma);
-    if (correlation)
+    if (correlation && normal)
+      ANLWGT(k, normal_A.data(), normal_B.data(), W.data(), false);
+    else if (correlation)
       ANLWGT(k, A.data(), B_scales.data(), W.data(), false);
     else if (normal)
       dsum(normal_A.data(), normal_A.data(), k, 0.5, W.data());
@@ -428,7 +404,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
       const int ks = k * (k + 1) / 2;
       for (int i = 1; i <= k; ++i)
         for (int j = 1; j <= i; ++j) {
-          W[pk(ks + i, ks + j)] = A[pk(i, j)];
+          W[pk(ks + i, ks + j)] = normal ? normal_A[pk(i, j)] : A[pk(i, j)];
           // A correlation structure keeps its raw means' own covariance.
           if (!correlation) Gm[pk(ks + i, ks + j)] = X[pk(i, j)];
         }
@@ -469,6 +445,34 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   for (int i = 1; i <= q; ++i)
     for (int j = 1; j <= i; ++j) B[pk(rg.k0 + i, rg.k0 + j)] = rr.H[pk(i, j)];
   return true;
+}
+
+// An LS fit of every group's covariance, mean or correlation structure:
+// the run's -(sum_g 2 w_g Delta_g'V_g Delta_g)^-1 over M's span, V_g the
+// group's normal-theory weight at its LS estimates (packed NP x NP); empty
+// for any other fit, and `failed` when it cannot be formed.
+std::vector<double> normal_theory_inverse(Run& run, std::vector<RobustGroup>& groups,
+                                          const std::vector<double>& M, int NP, bool& failed) {
+  failed = false;
+  std::vector<double> H(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0), out, unused_B;
+  for (RobustGroup& rg : groups) {
+    make_group_current(run, rg.g);
+    if (rg.method != 1 || !normal_metric_route(run, *rg.phase)) {
+      make_group_current(run, groups.front().g);
+      return out;
+    }
+  }
+  ConstraintPart unused_cp;
+  for (RobustGroup& rg : groups) {
+    make_group_current(run, rg.g);
+    if (!group_robust(run, rg, M, unused_B, unused_cp, nullptr, out, &H)) failed = true;
+  }
+  make_group_current(run, groups.front().g);
+  if (failed || !inverse_over_span(run, M.data(), H.data(), NP, out)) {
+    failed = true;
+    out.clear();
+  }
+  return out;
 }
 
 // The rows of the run's middle matrix B on unit 1, block-diagonal over

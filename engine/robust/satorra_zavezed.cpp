@@ -146,29 +146,52 @@ void model_matrices(const RobustArguments& a, RobustResults& r, const double* W,
   }
 }
 
+// The arguments of an LS pass's normal-theory weight (see
+// RobustArguments::trace_A): ML's form of trace_A (and of trace_Sigma for
+// the means, trace_B for a correlation structure), on a copy of Gamma, so
+// that Gamma's means block stays the one the pass took.
+RobustArguments normal_arguments(const RobustArguments& a, std::vector<double>& Gamma) {
+  RobustArguments v = a;
+  v.A = a.trace_A;
+  if (a.correlation) v.B = a.trace_B;
+  if (a.means) v.Sigma = a.trace_Sigma;
+  v.method = 3;
+  v.sandwich = false;
+  v.ell_a = 1.0;
+  v.ell_delta = 0.0;
+  Gamma.assign(a.Gamma, a.Gamma + packed_size(a.n));
+  v.Gamma = Gamma.data();
+  return v;
+}
+
+// V of `v` (packed n x n) and the information 2c Delta'V Delta (packed
+// q x q). False when the weight cannot be formed.
+bool normal_weight_information(Run& run, const RobustArguments& v, std::vector<double>& V,
+                               std::vector<double>& H) {
+  const int n = v.n, q = v.q;
+  V.assign(packed_size(n), 0.0);
+  if (!weight_of(run, v, v.A, 2, V.data())) return false;
+  std::vector<double> D(static_cast<std::size_t>(n) * q);
+  for (int j = 0; j < q; ++j)
+    std::copy(v.Delta + static_cast<long>(j) * v.ld, v.Delta + static_cast<long>(j) * v.ld + n,
+              D.begin() + static_cast<long>(j) * n);
+  H.assign(packed_size(q), 0.0);
+  if (q > 0) ATBA(D.data(), V.data(), H.data(), q, n, 0, 0);
+  for (double& h : H) h *= 2.0 * v.c;
+  return true;
+}
+
 // An LS pass's U in the normal-theory metric of a.trace_A (see
 // RobustArguments) into r.U; false when its weight or inverse fails.
 bool normal_theory_residual_weight(Run& run, const RobustArguments& a, RobustResults& r) {
   const int n = a.n, q = a.q;
-  RobustArguments v = a;
-  v.A = a.trace_A;
-  v.method = 3;
-  v.sandwich = false;
-  std::vector<double> V(packed_size(n), 0.0);
-  if (!weight_of(run, v, v.A, 2, V.data())) return false;
-  std::vector<double> Mv;
-  if (a.trace_M != nullptr) {
+  std::vector<double> Gamma, V, H, Mv;
+  RobustArguments v = normal_arguments(a, Gamma);
+  if (!normal_weight_information(run, v, V, H)) return false;
+  if (a.trace_M != nullptr)
     Mv.assign(a.trace_M, a.trace_M + packed_size(q));
-  } else {
-    // 2c Delta'V Delta, the information of V.
-    std::vector<double> D(static_cast<std::size_t>(n) * q), H(packed_size(q));
-    for (int j = 0; j < q; ++j)
-      std::copy(a.Delta + static_cast<long>(j) * a.ld, a.Delta + static_cast<long>(j) * a.ld + n,
-                D.begin() + static_cast<long>(j) * n);
-    ATBA(D.data(), V.data(), H.data(), q, n, 0, 0);
-    for (double& h : H) h *= 2.0 * a.c;
-    if (!inverse_over_span(run, a.M, H.data(), q, Mv)) return false;
-  }
+  else if (!inverse_over_span(run, a.M, H.data(), q, Mv))
+    return false;
   v.M = Mv.data();
   RobustResults rv;
   rv.U.assign(packed_size(n), 0.0);
@@ -287,6 +310,11 @@ void mean_residual_rows(int k, const double* A, const double* r, const ColumnBlo
   }
 }
 
+bool normal_theory_information(Run& run, const RobustArguments& a, std::vector<double>& H) {
+  std::vector<double> Gamma, V;
+  return normal_weight_information(run, normal_arguments(a, Gamma), V, H);
+}
+
 bool robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   // The two-stage method always takes the robust statistics, its weight
@@ -314,9 +342,11 @@ bool robust_route_built(const Run& run) {
                      (run.SPECIFICATIONS.ITF == 3 || run.SPECIFICATIONS.ITF == 2) &&
                      (run.SPECIFICATIONS.ISEOPT == 1 || (observed_means && run.SPECIFICATIONS.ITF == 3));
   // LS takes them for covariance, mean and correlation structures of
-  // complete data, one group's or several groups', in the metric of the LS
-  // weight (a mean structure with either information: the LS gradient's
-  // derivative in the sample moments is the identity weight's).
+  // complete data, one group's or several groups', the sandwich in the
+  // metric of the LS weight (a mean structure with either information:
+  // the LS gradient's derivative in the sample moments is the identity
+  // weight's), the traces in that of the printed LS chi-square, the
+  // normal-theory weight at the LS estimates (RobustArguments::trace_A).
   const bool ls = run.SPECIFICATIONS.ITF == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                   ((b.IANALY == 0 && run.CorrelationStructureCount == 0) ||
                    (b.IANALY == 1 && (run.SPECIFICATIONS.ISEOPT == 1 || observed_means) &&

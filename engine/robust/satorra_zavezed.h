@@ -64,6 +64,11 @@ struct RobustArguments {
   // variables' units; H, the sandwich and the records stay the LS
   // weight's (the LS estimator's own covariance). nullptr: U in W's metric.
   const double* trace_A = nullptr;
+  // A correlation structure's ANLWGT matrix B of trace_A (see B).
+  const double* trace_B = nullptr;
+  // A mean structure: the model moments whose normal-theory weight the
+  // means take (Sigma's place for ML).
+  const double* trace_Sigma = nullptr;
   // With several groups the group's block of the run's -(sum_g 2 c_g
   // Delta_g'V_g Delta_g)^-1 over M's span (packed q x q); nullptr forms it
   // from the group alone.
@@ -90,6 +95,11 @@ void ROBUST(Run& run, const RobustArguments& a, RobustResults& r);
 // inverse M runs in, its constraints and bounds kept); an LS pass's
 // normal-theory M of RobustArguments::trace_M. False when it fails.
 bool inverse_over_span(Run& run, const double* M, const double* H, int q, std::vector<double>& out);
+
+// 2c Delta'V Delta (packed q x q): the information of an LS pass's
+// normal-theory weight V (RobustArguments::trace_A), a group's share of
+// the run's under several groups. False when V cannot be formed.
+bool normal_theory_information(Run& run, const RobustArguments& a, std::vector<double>& H);
 
 // ROBCAS: tr(U Gamma) from the cases without forming Gamma (plain
 // covariance structures): sum over cases of 0.5 tr(Z Z) + v'Mv with

@@ -300,6 +300,19 @@ def robust(t, x, S, n, H, chi):
     for label, U in (("expected", Uexp), ("exact", Uobs)):
         trace = sum(U[r][c] * G[c][r] for r in range(m) for c in range(m))
         print("  %s: tr(U Gamma) %.8f  scaled chi-square %.6f" % (label, trace, chi * 9 / trace))
+    if METHOD == "ls":
+        # The printed LS chi-square is the ML function at the LS estimates
+        # less its one-step improvement: the traces that scale it take U in
+        # its normal-theory metric, V of Sigma^-1 at the LS estimates with
+        # its own (expected) information, whichever information the
+        # standard errors take; Gamma's means block S as above.
+        V = normal_weight(inv(Sg), pairs, P)
+        VD = [[sum(V[r][c] * D[a][c] for c in range(m)) for r in range(m)] for a in range(q)]
+        Iv = inv([[sum(D[a][r] * VD[b][r] for r in range(m)) for b in range(q)] for a in range(q)])
+        Uv = [[V[r][c] - sum(VD[a][r] * Iv[a][b] * VD[b][c] for a in range(q) for b in range(q))
+               for c in range(m)] for r in range(m)]
+        trace = sum(Uv[r][c] * G[c][r] for r in range(m) for c in range(m))
+        print("  normal-theory metric: tr(U Gamma) %.8f  scaled chi-square %.6f" % (trace, chi * 9 / trace))
 
 
 def one_group():

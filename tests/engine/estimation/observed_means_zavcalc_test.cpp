@@ -191,8 +191,11 @@ TEST_F(ObservedMeans, TwoGroupsTakeTheHessianOfTheirPooledFunction) {
 // the expected form's middle 0.050608, with CORREC3's observed form as
 // the weight F2,F1 0.084781 for 0.080051); by LS the identity weight's
 // W Delta is that derivative already. The scaled chi-square takes
-// tr(U Gamma), U = W - 1/2 X' H^-1 X: ML 20.488415 x 9 / 9.46369432, LS
-// (its one-step chi-square) 19.447186 x 9 / 5.44772063; two groups
+// tr(U Gamma), U = W - 1/2 X' H^-1 X: ML 20.488415 x 9 / 9.46369432; LS
+// (its one-step chi-square, the ML function at the LS estimates less its
+// improvement) in that chi-square's normal-theory metric, U = V - V Delta
+// (Delta'V Delta)^-1 Delta'V with V of Sigma^-1 at the LS estimates,
+// 19.447186 x 9 / 9.75526118; two groups
 // sum_g tr(U_g Gamma_g), U_g = W_g - (n_g - 1)/2 X_g' H_T^-1 X_g, each
 // group's Gamma from its own cases: 34.692439 x 25 / 25.71499041.
 const std::vector<double> kMlRobust = {0.06160011, 0.05453240, 0.05753638, 0.06579322, 0.07045342,
@@ -222,7 +225,7 @@ TEST_F(ObservedMeans, RobustStatisticsTakeTheObservedInformationAsTheirBread) {
   };
   const Case cases[] = {
       {"ML", group("hs9.dat", 301, "ML,ROBUST", option, "", "", kTail), &kMlRobust, 19.484541},
-      {"LS", group("hs9.dat", 301, "LS,ROBUST", option, "", "", kTail), &kLsRobust, 32.128055},
+      {"LS", group("hs9.dat", 301, "LS,ROBUST", option, "", "", kTail), &kLsRobust, 17.941567},
       {"two groups",
        group("hs9_odd.dat", 151, "ML,ROBUST", option, " GROUPS=2;", "", kTail) +
            group("hs9_even.dat", 150, "ML,ROBUST", option, "", " SET = GVF, PFF;\n", ""),

@@ -26,7 +26,10 @@ At the solution, over the 36 correlations and the 9 means of a group:
          covariance matrix and its cross block the third moments;
   W      blockdiag(the inverse of the normal-theory covariance of the
          correlations at the model (ML) or the sample (GLS), the identity
-         (LS); A);
+         (LS); A); LS's traces take the normal-theory weight of its printed
+         chi-square (the ML function at the LS estimates less its one-step
+         improvement), ML's form at the LS model's correlations, its
+         sandwich the identity's;
   Delta  d(rho, mu)/d theta: the 12 correlation parameters, then the six
          free intercepts.
 U = W - W D (D'W D)^-1 D'W, D = sqrt(n - 1) Delta; tr(U Gamma),
@@ -37,7 +40,10 @@ the fixed means, 0 over the free ones): the sum of Gamma's diagonal over
 those; the residual-based statistic e'G e - e'G D
 (D'G D)^-1 D'G e, G = Gamma^-1, e = sqrt(n - 1) (sigma - s) over the 45
 moments. Several groups add their traces and residual statistics (no
-parameter is shared).
+parameter is shared). (LS of the means with the identity is not
+equivariant under a change of units, the means' term scaling by k^2 and
+the correlations not at all, so its estimates and traces move with them;
+in the normal-theory metric the traces scale T consistently.)
 Run as: correlation_means_robust_reference.py ml | gls | ls [halves], or ml
 tied (one group, lambda_2 = lambda_3: 28 df)
 Prints per group and for the run the chi-square, the traces, the scaled,
@@ -125,10 +131,28 @@ def group_terms(f, R, n, theta, method, K=None):
         Dl[36 + k][r + c] = root
     for k in range(9):
         res[36 + k] = root * (mu[k] - m[k])
-    WD = mm(W, Dl)
-    Ii = inv([[sum(Dl[r][a] * WD[r][b] for r in range(45)) for b in range(q)] for a in range(q)])
-    WDI = mm(WD, Ii)
-    U = [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(q)) for b in range(45)] for a in range(45)]
+    def residual_weight(W):
+        WD = mm(W, Dl)
+        Ii = inv([[sum(Dl[r][a] * WD[r][b] for r in range(45)) for b in range(q)] for a in range(q)])
+        WDI = mm(WD, Ii)
+        return WD, Ii, [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(q)) for b in range(45)]
+                        for a in range(45)]
+    WD, Ii, U = residual_weight(W)
+    if method == 'ls':
+        # The printed LS chi-square is the normal-theory one at the LS
+        # estimates (the ML function there less its one-step improvement):
+        # its traces take U in that metric, the correlations' normal-theory
+        # weight at P beside P^-1 for the means; the sandwich stays LS's.
+        Wv = [[0.0] * 45 for _ in range(45)]
+        Wrv = crg.normal_weight(P)
+        Pi = inv(P)
+        for a in range(36):
+            for b in range(36):
+                Wv[a][b] = Wrv[a][b]
+        for i in range(9):
+            for j in range(9):
+                Wv[36 + i][36 + j] = Pi[i][j]
+        U = residual_weight(Wv)[2]
     UG = mm(U, Gam)
     t1 = sum(UG[i][i] for i in range(45))
     t2 = crg.trace(UG, UG)

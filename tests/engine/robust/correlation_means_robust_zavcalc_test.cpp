@@ -9,7 +9,9 @@
 // the correlations (../estimation/correlation_groups_reference.py, LS by
 // ../estimation/ls_correlation_reference.py) and of the free intercepts in
 // the means' weight (the model's correlations' inverse by ML, the sample
-// ones' by GLS, the identity by LS); Gamma of the correlations and the
+// ones' by GLS, the identity by LS, whose traces take the normal-theory
+// weight of its printed chi-square, ML's form at the LS estimates); Gamma
+// of the correlations and the
 // means by the delta method from the divisor-N moments of the cases (its
 // means' block the raw variables' covariance matrix, its cross block the
 // third moments); W the correlations' normal-theory weight beside the
@@ -196,9 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "LS",
                           false,
                           -1.0,
-                          15.6866859882,
-                          16.0599118663,
-                          15,
+                          29.2094636383,
+                          38.7624685322,
+                          22,
                           95.102079898,
                           {{0.074361659, 0.058803410, 0.057705778, 0.029089225, 0.026438383, 0.028798829,
                             0.059808272, 0.054166175, 0.060887411, 0.072929077, 0.071312938, 0.073834946,
@@ -251,9 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "LS",
                           true,
                           -1.0,
-                          30.8028489473,
-                          33.9254301415,
-                          28,
+                          57.5245567825,
+                          85.9507946406,
+                          38,
                           150.994100593,
                           {{0.111737098, 0.087344955, 0.086651284, 0.037056316, 0.036200941, 0.033203851,
                             0.084741367, 0.067555837, 0.087141481, 0.094886849, 0.092272229, 0.095406808,

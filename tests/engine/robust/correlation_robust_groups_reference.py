@@ -16,12 +16,14 @@ improvement). At its solution, over the 36 correlations of each group:
   W_g      the inverse of the normal-theory covariance of the correlations,
            J0 G0 J0' with G0 = p_ik p_jl + p_il p_jk at P the model
            correlations (ML) or the sample ones (GLS), J0 at P; the
-           identity for LS;
+           identity for LS (its sandwich);
   Delta_g  d rho / d theta (rows of the off-diagonal pairs).
 The run's residual weight U = W - W D (D'W D)^-1 D'W over the stacked
 groups, W = blockdiag(W_g), D the stacked sqrt(n_g - 1) Delta_g in the
 run's parameters, Gamma = blockdiag(Gamma_g); the traces tr(U Gamma),
-tr((U Gamma)^2); the sandwich (D'W D)^-1 D'W Gamma W D (D'W D)^-1 of the
+tr((U Gamma)^2) (by LS U is that of the normal-theory weight W_g of P at
+the LS estimates, the metric of the printed LS chi-square, the ML
+function there less its one-step improvement); the sandwich (D'W D)^-1 D'W Gamma W D (D'W D)^-1 of the
 estimates (rows scaled by sqrt(n_g - 1), so it is the covariance itself);
 the independence model's trace tr(U0 Gamma) with U0 = I (Sigma = I, the
 normal-theory covariance of the correlations there the identity); the
@@ -32,6 +34,9 @@ whole-ls | whole-tied | ml | gls | ls | ml-gvf | gls-gvf | ls-gvf (whole: hs9.da
 one group, by ML against hs9_cor_robust.trace.txt; whole-tied: by ML with
 lambda_2 = lambda_3, fitted here by Gauss-Newton on the 11 free values
 theta = K phi, the derivatives Delta K).
+(The correlations, their Gamma and every weight here are free of the
+variables' units, so unlike the LS weight's metric of covariances nothing
+here moves when they change.)
 Prints the chi-square, the traces and each group's robust standard errors
 in the order lambda_1..9, phi_21, phi_31, phi_32.
 correlation_robust_groups_zavcalc_test.cpp holds its output.
@@ -175,13 +180,24 @@ def main(which):
                         Dl[a][c] += (n - 1) ** 0.5 * dg[k][i][j] * K[k][c]
                     continue
                 Dl[36 * g + a][index(g, k)] += (n - 1) ** 0.5 * dg[k][i][j]
-    WD = mm(W, Dl)
-    Ii = inv([[sum(Dl[r][a] * WD[r][b] for r in range(m)) for b in range(q)] for a in range(q)])
-    WDI = mm(WD, Ii)
-    U = [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(q)) for b in range(m)] for a in range(m)]
-    UG = mm(U, Gam)
-    t1 = sum(UG[i][i] for i in range(m))
-    t2 = trace(UG, UG)
+    def residual_traces(W):
+        WD = mm(W, Dl)
+        Ii = inv([[sum(Dl[r][a] * WD[r][b] for r in range(m)) for b in range(q)] for a in range(q)])
+        WDI = mm(WD, Ii)
+        U = [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(q)) for b in range(m)] for a in range(m)]
+        UG = mm(U, Gam)
+        return WD, Ii, sum(UG[i][i] for i in range(m)), trace(UG, UG)
+
+    WD, Ii, t1, t2 = residual_traces(W)
+    if ls:
+        # The traces in the normal-theory metric of the LS estimates' P.
+        V = [[0.0] * m for _ in range(m)]
+        for g in range(G):
+            Vg = normal_weight(cg.sigma(est[g]))
+            for a in range(36):
+                for b in range(36):
+                    V[36 * g + a][36 * g + b] = Vg[a][b]
+        _, _, t1, t2 = residual_traces(V)
     t0 = sum(Gam[i][i] for i in range(m))
     GWD = mm(Gam, WD)
     B = [[sum(WD[r][a] * GWD[r][b] for r in range(m)) for b in range(q)] for a in range(q)]

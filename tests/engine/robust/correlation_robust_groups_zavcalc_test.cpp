@@ -9,9 +9,11 @@
 // group's 36 correlations Gamma_g, the divisor-n covariance of the sample
 // correlations by the delta method from the covariances' fourth moments,
 // and W_g, the inverse of their normal-theory covariance at the model
-// correlations (ML) or the sample ones (GLS), the identity over the
-// correlations by LS (its fit and chi-square those of
-// ../estimation/ls_correlation_reference.py); then the run's residual
+// correlations (ML) or the sample ones (GLS), by LS (its fit and
+// chi-square, the ML function at the LS estimates less its one-step
+// improvement, those of ../estimation/ls_correlation_reference.py) that
+// chi-square's own metric, W_g at the LS model's correlations, with the
+// sandwich in the identity's over the correlations; then the run's residual
 // weight U over the stacked groups (each group's derivatives scaled by
 // sqrt(n_g - 1)), tr(U Gamma), tr((U Gamma)^2), the sandwich of the
 // estimates and the independence model's trace (Sigma = I: the sum of
@@ -181,9 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
                               false,
                               48,
                               105.257096926,
-                              23.0256956685,
-                              21.0535241728,
-                              25,
+                              49.7736952446,
+                              72.3502109783,
+                              34,
                               144.035094464,
                               {0.111737098, 0.087344955, 0.086651284, 0.037056316, 0.036200941, 0.033203851,
                                0.084741367, 0.067555837, 0.087141481, 0.094886849, 0.092272229, 0.095406808},
@@ -195,9 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             57,
             109.975044034,
-            31.0700215507,
-            36.3167471291,
-            27,
+            58.3515769905,
+            87.8771262090,
+            39,
             160.033526618,
             {0.074129592, 0.057257129, 0.056758816, 0.028387249, 0.026301991, 0.028833035, 0.059557969,
              0.052111850, 0.059253990, 0.100764663, 0.096802036, 0.097053721},

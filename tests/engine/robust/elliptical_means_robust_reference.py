@@ -45,8 +45,9 @@ means block S, as the fits weighted by S^-1 or I take it, for the traces,
 the sandwich and the residual-based statistic. T = (N - 1) F.
 The robust independence traces with the fixed intercepts (39 df): U0 of
 the independence model's variances and free intercepts in the weight of
-diag(S)^-1 (GLS and EGLS, the metric of their trace of the cases) or I
-(LS and ELS), normal-theory and elliptical, Gamma's means block S.
+diag(S)^-1 (GLS and EGLS, the metric of their trace of the cases; LS,
+whose independence model diag(S) prints ML's chi-square) or I (ELS),
+normal-theory and elliptical, Gamma's means block S.
 Run as: elliptical_means_robust_reference.py
 elliptical_means_robust_zavcalc_test.cpp holds its output.
 """
@@ -291,9 +292,10 @@ Si = inv(S)
 I9 = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
 Dg = [[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]
 # The robust independence traces with the fixed intercepts: GLS's in the
-# metric of diag(S)^-1 (its trace of the cases'), LS's of the identity;
-# their elliptical passes with c1, c2.
-for kind, X0, a, b in (("gls", Dg, 1.0, 0.0), ("egls", Dg, c1, c2), ("ls", I9, 1.0, 0.0), ("els", I9, c1, c2)):
+# metric of diag(S)^-1 (its trace of the cases'), LS's too (its
+# independence chi-square is ML's: diag(S) is both fits' solution), ELS's
+# of the identity; the elliptical passes with c1, c2.
+for kind, X0, a, b in (("gls", Dg, 1.0, 0.0), ("egls", Dg, c1, c2), ("ls", Dg, 1.0, 0.0), ("els", I9, c1, c2)):
     print("%s independence trace %.10f on %d df" % (kind, independence_trace(X0, a, b), nc - p - len(FREE)))
 for kind, X in (("egls", Si), ("els", I9)):
     Wc = central_weight(X)

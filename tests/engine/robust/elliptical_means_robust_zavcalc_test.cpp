@@ -157,8 +157,9 @@ TEST_F(EllipticalMeansStandardErrors, InterceptsTakeTheModelVarianceOverNMinusOn
 // The independence model keeps the model's fixed intercepts (39 df): each
 // such mean keeps its row of the independence model's residual weight,
 // a0_ii beside Gamma's means block, the independence model's covariances
-// diag(s_ii), so it adds 1 to tr(U0 Gamma) in ML's and GLS's metric
-// diag(1/s_ii), s_ii in LS's, times a = 1/(kappa + 1) in the elliptical
+// diag(s_ii), so it adds 1 to tr(U0 Gamma) in ML's, GLS's and LS's metric
+// diag(1/s_ii) (LS prints ML's independence chi-square), s_ii in ELS's,
+// times a = 1/(kappa + 1) in the elliptical
 // metric: 41.630982 + 3 by ML (the covariances' trace of
 // satorra_zavezed_zavcalc_test.cpp), 39.78599292 + 3a by ERLS, a =
 // 0.9556822958 (elliptical_robust_reference.py);
@@ -173,7 +174,7 @@ TEST_F(EllipticalMeansStandardErrors, FixedInterceptsCountInTheRobustIndependenc
     double trace;
   } runs[] = {{"ML", 41.630982 + 3.0}, {"ERLS", 39.78599292 + 3.0 * 0.9556822958},
               {"GLS", 44.6309824868},  {"EGLS", 42.6530398075},
-              {"LS", 71.4874183721},   {"ELS", 68.3192601118}};
+              {"LS", 44.6309824868},   {"ELS", 68.3192601118}};
   for (const auto& r : runs) {
     SCOPED_TRACE(r.method);
     write("x.zav",

@@ -32,8 +32,16 @@
 # F = 1/2 tr(((S - Sigma) S^-1)^2) + (x - mu)'S^-1(x - mu)): W then takes
 # A = S^-1 in both blocks and Gamma's means block is S, the matrix the
 # weight is formed from; with "ls", "halves-ls" and "tied-ls" by LS (F =
-# 1/2 tr((S - Sigma)^2) + (x - mu)'(x - mu)): A = I in both blocks,
-# Gamma's means block S.
+# 1/2 tr((S - Sigma)^2) + (x - mu)'(x - mu)): the sandwich's W takes A = I
+# in both blocks, Gamma's means block S; the printed LS chi-square is the
+# ML function at the LS estimates less its one-step improvement, so the
+# traces that scale it take U in its metric, W of A = Sigma^-1 at the LS
+# estimates (Gamma's means block still S), and the independence model
+# diag(S), whose chi-square is ML's, ML's trace in the metric of
+# diag(S)^-1. (LS of a mean structure is not equivariant under a change
+# of units, its two blocks scaling by k^4 and k^2, so its estimates, T and
+# traces do move with the units; the covariance structures' scripts check
+# the invariance.)
 # Run: python3 robust_means_reference.py [halves | tied | M | halves-M | tied-M], M gls or ls
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
@@ -101,6 +109,9 @@ def robust_run(rows_all, method="ml"):
 
     Aw, Gb = weight_and_means_block(method, Sigma, S)
     W, Delta, WD, M, U = residual_weight(Aw, pairs, p)
+    if method == "ls":
+        # The traces in the normal-theory metric of the printed chi-square.
+        U = residual_weight(Sigma, pairs, p)[4]
     Gm = gamma(Gb)
     T = (N - 1) * f(t)
     d = n - (2 + p)
@@ -123,8 +134,7 @@ def robust_run(rows_all, method="ml"):
     U0 = [[W0[a][b] - v for b, v in enumerate(row)]
           for a, row in enumerate(mat(mat(WK, inv(mat(tp(K), WK))), tp(WK)))]
     return dict(t=t, N=N, T=T, d=d, trace=tr(UG), t2=tr(mat(UG, UG)), cov=cov, residual=residual,
-                trace0=tr(mat(U0, GN)),
-                trace0_ls=sum(GN[a][a] for a, (i, j) in enumerate(pairs) if i != j))
+                trace0=tr(mat(U0, GN)))
 
 
 def robust_se(r):
@@ -152,7 +162,7 @@ def tied(method):
         g = eq.grad(f, u)
         H = inv(eq.hessian(f, u))
         u = [u[a] - sum(H[a][b] * g[b] for b in range(len(u))) for a in range(len(u))]
-    groups = []
+    groups, normal = [], []
     for (rows, N, x, S), idx in zip(data, index):
         t = [u[i] for i in idx]
         _, pairs, SN, GN, m3 = sample_moments([r[:p] for r in rows], p)
@@ -169,9 +179,17 @@ def tied(method):
                            trVG=tr(mat(W, Gm)), eGe=sum(a * b for a, b in zip(e, Ge)),
                            h=[sum(GD[a][k] * e[a] for a in range(len(e))) for k in range(len(idx))],
                            A=mat(tp(Delta), GD)))
+        # LS: the traces' normal-theory metric at the LS estimates.
+        Wn, _, WDn, _, _ = residual_weight(Sigma, pairs, p)
+        cn = tp(WDn)
+        normal.append(dict(n=N, V=Wn, c=cn, G=Gm, I=mat(tp(Delta), WDn), B=mat(mat(cn, Gm), WDn),
+                           trVG=tr(mat(Wn, Gm))))
     Ii, _, C, trace = run_sandwich(groups, index, 9)
     T = f(u)
     t2 = run_trace_squared(groups, index, Ii)
+    if method == "ls":
+        Ji, _, _, trace = run_sandwich(normal, index, 9)
+        t2 = run_trace_squared(normal, index, Ji)
     print("tied: |gradient| %.2e" % max(abs(v) for v in eq.grad(f, u)))
     print("tied: estimates (g, D1, E1..E3 of each half) " + " ".join("%.8f" % v for v in u))
     print("tied: T %.6f on 9 df, tr(U Gamma) %.8f, scaled %.6f" % (T, trace, T * 9 / trace))
@@ -190,7 +208,7 @@ if len(sys.argv) > 1 and sys.argv[1] in ("gls", "ls"):
     print(sys.argv[1] + ": robust se (g, D1, E1..E3): " + robust_se(r))
     print(sys.argv[1] + ": residual-based %.6f" % r["residual"])
     print(sys.argv[1] + ": tr((U Gamma)^2) %.8f" % r["t2"])
-    print(sys.argv[1] + ": LS independence tr(U0 Gamma) %.8f" % r["trace0_ls"])
+    print(sys.argv[1] + ": independence tr(U0 Gamma) %.8f (metric diag(S)^-1)" % r["trace0"])
     sys.exit(0)
 
 if len(sys.argv) > 1 and sys.argv[1] in ("tied", "tied-gls", "tied-ls"):
@@ -207,9 +225,6 @@ if len(sys.argv) > 1 and sys.argv[1] in ("halves", "halves-gls", "halves-ls"):
     print("halves: adjusted %.6f on %d df, residual-based %.6f" %
           (T * trace / t2, int(trace * trace / t2 + 0.5), sum(r["residual"] for r in runs)))
     print("halves: independence tr(U0 Gamma) %.8f" % sum(r["trace0"] for r in runs))
-    # LS's independence model in the identity's metric: U0 = W0 less the
-    # variance rows (W0 of A0 = I is diagonal), the covariances' Gamma.
-    print("halves: LS independence tr(U0 Gamma) %.8f" % sum(r["trace0_ls"] for r in runs))
     print("halves: tr((U Gamma)^2) %.8f" % t2)
     for g, r in enumerate(runs):
         print("half %d estimates (g, D1, E1..E3) " % (g + 1) + " ".join("%.8f" % v for v in r["t"]))

@@ -27,14 +27,16 @@
 //   couples the groups' blocks of M and of U), and by LS in one group:
 //   robust_means_reference.py (halves, tied, halves-gls, tied-gls, ls,
 //   halves-ls, tied-ls; the script fits each case itself, GLS weighs by
-//   S^-1 in both blocks and LS by the identity, Gamma's means block the
-//   model covariances by ML, S otherwise): the traces tr(U Gamma),
-//   tr((U Gamma)^2), the residual-based statistics (the model being
-//   linear, the same for every method), the robust independence models'
-//   traces (ML's and GLS's in the metric of diag(S)^-1, GLS's from the
-//   cases; LS's in the identity's, the sum of Gamma's diagonal over the
-//   covariances), the estimates and robust SEs in the table below; by GLS in one group T 2899.573417 on 4 df,
-//   scaled 2820.011970, adjusted 2626.938433 on 3.73 df (printed 4).
+//   S^-1 in both blocks and LS's sandwich by the identity, Gamma's means
+//   block the model covariances by ML, S otherwise): the traces
+//   tr(U Gamma), tr((U Gamma)^2) (LS's in the normal-theory metric of its
+//   printed chi-square, the ML function at the LS estimates less its
+//   one-step improvement: W of Sigma^-1 at the LS estimates), the
+//   residual-based statistics (the model being linear, the same for every
+//   method), the robust independence models' traces (in the metric of
+//   diag(S)^-1 by every method, GLS's from the cases; LS's independence
+//   chi-square is ML's), the estimates and robust SEs in the table below; by GLS in one group T 2899.573417
+//   on 4 df, scaled 2820.011970, adjusted 2626.938433 on 3.73 df (printed 4).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -334,11 +336,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "",
                                 0.0,
                                 4,
-                                4.16544401,
-                                4.84116036,
+                                4.10950408,
+                                4.57048362,
                                 4,
                                 3076.113733,
-                                6.13615836,
+                                3.40123658,
                                 {{0.88185473, 0.90534680, 0.79807140, 0.48104301, 4.42474160}},
                                 {{0.09984572, 0.11052485, 0.08119494, 0.06406793, 0.05060618}}},
                       MeansCase{"HalvesByLs",
@@ -347,11 +349,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "",
                                 0.0,
                                 8,
-                                8.32690297,
-                                9.88697384,
+                                8.19678769,
+                                9.20453488,
                                 7,
                                 3101.440856,
-                                12.16038749,
+                                6.61568437,
                                 {{0.82233857, 0.99564615, 0.85359455, 0.57266510, 4.45787344},
                                  {0.94888702, 0.81342841, 0.74514891, 0.39072148, 4.39138889}},
                                 {{0.14038222, 0.16165846, 0.12271593, 0.10281637, 0.07613616},
@@ -362,11 +364,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 kEqualMeans,
                                 0.0,
                                 9,
-                                10.63415254,
-                                15.40211216,
-                                7,
+                                9.19950239,
+                                10.27853451,
+                                8,
                                 3102.169103,
-                                12.16038749,
+                                6.61568437,
                                 {{0.82233857, 0.99564615, 0.85359456, 0.57266510, 4.42474234},
                                  {0.94888702, 0.81342841, 0.74514891, 0.39072148, 4.42474234}},
                                 {{0.14038222, 0.16165846, 0.12271593, 0.10281637, 0.05073878},

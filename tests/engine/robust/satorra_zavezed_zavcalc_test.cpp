@@ -309,9 +309,11 @@ TEST_F(RobustRun, CorrelationStructureIsScaledByTheGammaOfTheCorrelations) {
 // The same by GLS and LS, and by ML with (V2,F1)=(V3,F1):
 // correlation_robust_groups_reference.py whole-gls, whole-ls and
 // whole-tied (plain python, its own fits; W the inverse of the
-// normal-theory covariance of the sample correlations for GLS, the
-// identity over the correlations for LS, whose chi-square is the ML
-// function at the LS estimates less its one-step improvement; the tied
+// normal-theory covariance of the sample correlations for GLS; for LS,
+// whose chi-square is the ML function at the LS estimates less its
+// one-step improvement, the traces in that chi-square's metric, the
+// inverse of the normal-theory covariance of the correlations at the LS
+// model's, the sandwich in the identity's over the correlations; the tied
 // model's derivatives Delta K over its 11 free values): T, tr(U
 // Gamma_R), tr((U Gamma_R)^2), the residual-based statistic and the robust
 // standard errors. The independence model is Sigma = I by either method,
@@ -338,8 +340,8 @@ TEST_F(RobustRun, EachMethodsCorrelationStructureIsScaledByTheGammaOfTheCorrelat
       {"LS",
        "",
        80.079538041,
-       11.7945121705,
-       10.0133489918,
+       25.3325636779,
+       32.7955346734,
        84.313259411,
        {0.072929077, 0.071312938, 0.073834946},
        {0.074361659, 0.058803410, 0.057705778, 0.029089225, 0.026438383, 0.028798829, 0.059808272,
