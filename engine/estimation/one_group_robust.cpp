@@ -564,7 +564,7 @@ void corrected_stage(Run& run, OneGroupPhase& s) {
 
 bool normal_metric_route(const Run& run, const OneGroupPhase& s) {
   const int analysis = run.BWVARS.IANALY;
-  if (s.p.elliptical || run.BWVARS.CategoricalList[kMaxListVariables] > 0) return false;
+  if (s.p.elliptical) return false;
   return (analysis == 0 && !s.correlation_model) || (analysis == 1 && s.central_means) || s.correlation_model;
 }
 

@@ -495,8 +495,8 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi);
 bool packed_inverse(Run& run, const double* X, int k, std::vector<double>& Y);
 // An LS pass whose printed chi-square is the normal-theory one at its
 // estimates (the ML function there less its one-step improvement): a
-// covariance, mean or correlation structure (also with means) of
-// continuous variables, not an elliptical pass. Its robust traces take
+// covariance, mean or correlation structure (also with means; also of
+// categorical variables' correlations), not an elliptical pass. Its robust traces take
 // that metric (RobustArguments::trace_A), one group's or several groups'.
 bool normal_metric_route(const Run& run, const OneGroupPhase& s);
 // Turns Gamma (`size` packed values), the fourth-order moments of the data

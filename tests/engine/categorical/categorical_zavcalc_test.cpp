@@ -506,10 +506,11 @@ TEST_F(CategoricalRun, RobustStatisticsOfPolychoricCorrelations) {
 // tri3's three loadings held equal and fitted by LS (2 df), with the
 // robust statistics of the partition's Gamma: polychoric_robust_reference.py
 // (plain python) takes l^2 the mean of the exact pairwise correlations,
-// its robust SE sqrt(1'Gamma 1 / (36 l^2 (N - 1))), U = I - 1 1'/3 in the
-// LS weight's metric (W = I), so the scaled statistic is T 2 / tr(U Gamma)
-// (factor 1.26615099), the adjusted T tr(U Gamma) / tr((U Gamma)^2)
-// (1.26541621 T on round(1.9988) = 2 df) and the robust independence
+// its robust SE sqrt(1'Gamma 1 / (36 l^2 (N - 1))), U = V - V 1 (1'V 1)^-1
+// 1'V in the metric of the LS chi-square, V the normal-theory weight of
+// the correlations at the model's l^2, so the scaled statistic is
+// T 2 / tr(U Gamma) (factor 0.47835028), the adjusted T tr(U Gamma) /
+// tr((U Gamma)^2) (0.47807268 T on round(1.9988) = 2 df) and the robust independence
 // chi-square T0 3 / tr(Gamma) (0.92808735 T0). Ratios of the interface
 // file's statistics ([2] T, [45], [73], [1] T0, [44], [80]; [15]).
 TEST_F(CategoricalRun, LeastSquaresRobustStatisticsOfPolychoricCorrelations) {
@@ -521,9 +522,9 @@ TEST_F(CategoricalRun, LeastSquaresRobustStatisticsOfPolychoricCorrelations) {
   for (std::size_t k = 3; k < 6; ++k) EXPECT_NEAR(se[k], 0.0289635, 1e-4 * 0.0289635) << k;
   const std::vector<double> st = record(zvi_, "MODEL STATISTICS");
   ASSERT_EQ(st.size(), 83u);
-  EXPECT_NEAR(st[44] / st[1], 1.26615099, 1e-4 * 1.26615099);
-  EXPECT_NEAR(st[79], 1.26615099, 1e-4 * 1.26615099);
-  EXPECT_NEAR(st[72] / st[1], 1.26541621, 1e-4 * 1.26541621);
+  EXPECT_NEAR(st[44] / st[1], 0.47835028, 1e-4 * 0.47835028);
+  EXPECT_NEAR(st[79], 0.47835028, 1e-4 * 0.47835028);
+  EXPECT_NEAR(st[72] / st[1], 0.47807268, 1e-4 * 0.47807268);
   EXPECT_NEAR(st[43] / st[0], 0.92808735, 1e-4 * 0.92808735);
   // The residual-based statistic (0.91121112) over the span of Delta K
   // (there was none: K's three columns that mix the error variances into
@@ -642,11 +643,13 @@ std::string bfi_data() {
 // normal-theory middle matrix the loadings' standard errors are up to 7 %
 // smaller. The robust statistics of the run are the script's as ratios to
 // the printed LS chi-square T and independence chi-square T0 (its
-// robust_statistics, pairwise_ls_reference.py's: W = I over each group's
-// correlations, Gamma_g the group's weight matrix, I = sum_g (n_g - 1)
-// D_g'D_g, B likewise with Gamma_g, tr(U Gamma) = sum_g tr(Gamma_g) -
-// tr(I^-1 B), U's blocks between the groups joined by I^-1 for tr((U
-// Gamma)^2), the residual-based statistic over the run's parameters):
+// robust_statistics, pairwise_ls_reference.py's: W_g the normal-theory
+// weight of each group's correlations at its LS model, the printed LS
+// chi-square's metric, Gamma_g the group's weight matrix, I = sum_g
+// (n_g - 1) D_g'W_g D_g, B likewise with W_g Gamma_g W_g, tr(U Gamma) =
+// sum_g tr(W_g Gamma_g) - tr(I^-1 B), U's blocks between the groups joined
+// by I^-1 for tr((U Gamma)^2), the residual-based statistic over the run's
+// parameters):
 // scaled / T = df / tr(U Gamma), which the factor line prints, adjusted / T
 // = tr(U Gamma) / tr((U Gamma)^2) on its rounded df, the residual-based
 // statistic itself, robust independence / T0 = 20 / sum_g tr(Gamma_g).
@@ -695,8 +698,8 @@ TEST_F(CategoricalRun, BfiHalvesLeastSquaresOfTwoGroupsCorrelations) {
        1.0,
        0.0,
        10,
-       2.44507582,
-       2.08553832,
+       0.92246118,
+       0.86162644,
        9,
        149.273039,
        1.25340218},
@@ -709,9 +712,9 @@ TEST_F(CategoricalRun, BfiHalvesLeastSquaresOfTwoGroupsCorrelations) {
        1.0423725,
        0.0483110,
        14,
-       1.82822207,
-       1.22978363,
-       9,
+       0.92443900,
+       0.86646179,
+       13,
        151.867663,
        1.25340218},
       {true,
@@ -723,9 +726,9 @@ TEST_F(CategoricalRun, BfiHalvesLeastSquaresOfTwoGroupsCorrelations) {
        1.0423725,
        0.0547260,
        14,
-       1.24784138,
-       0.91656914,
-       10,
+       0.60185991,
+       0.56705193,
+       13,
        84.278149,
        0.89424877},
   };
@@ -1202,7 +1205,9 @@ TEST_F(CategoricalRun, BfiLeastSquaresOfThePairwiseLikelihoodCorrelations) {
 // pairwise_ls_reference.py's robust_statistics (plain python): Gamma = N
 // V_rr, the correlations' weight matrix (H the cells' cross-products, or
 // under SE=OBSERVED minus the Hessian), U = W - W D (D'W D)^-1 D'W in the
-// LS weight's metric W = I, 1 for each correlation, D the derivatives of
+// metric of the LS chi-square (the ML function at the LS estimates less
+// its one-step improvement), W the inverse of the normal-theory covariance
+// of the correlations at the LS model's, D the derivatives of
 // the ten model correlations at the LS loadings, T the LS chi-square
 // 144.734744 on 5 df and T0 = 4475.398474 on 10: the scaled T 5 /
 // tr(U Gamma) and its factor 5 / tr(U Gamma), the adjusted T tr(U Gamma) /
@@ -1210,10 +1215,9 @@ TEST_F(CategoricalRun, BfiLeastSquaresOfThePairwiseLikelihoodCorrelations) {
 // residual-based (N - 1) e'(G^-1 - G^-1 D (D'G^-1 D)^-1 D'G^-1) e (e = r -
 // rho, G = Gamma), its Yuan-Zavezed forms R (N - 1)^2 / ((N - 1)^2 + R N)
 // and R (N - 5) / ((N - 1) 5), and the robust independence chi-square T0
-// 10 / tr(Gamma) (Sigma = I estimates nothing, U0 = W). In the metric of
-// vech(S) (1/2 D'(I x I)D: 1/2 on a variance, 1 on a covariance) the
-// correlations' weights are the same 1; a weight of 2 for each (the full
-// index pairs of both triangles) would halve the factor.
+// 10 / tr(Gamma) (Sigma = I estimates nothing, U0 the normal-theory
+// weight at I, the identity). In the LS weight's own metric (W = I) the
+// factor was 2.437 (0.922 here).
 TEST_F(CategoricalRun, BfiLeastSquaresRobustStatisticsOfThePairwiseLikelihoodCorrelations) {
   const double N = 2709.0, T = 144.734744;
   const struct {
@@ -1221,8 +1225,8 @@ TEST_F(CategoricalRun, BfiLeastSquaresRobustStatisticsOfThePairwiseLikelihoodCor
     double scaled, factor, adjusted;
     int adjusted_df;
     double residual, independence;
-  } cases[] = {{"", 352.746300, 2.437192, 302.638594, 4, 136.855896, 5585.528559},
-               {" SE=OBSERVED;", 234.576467, 1.620734, 212.838547, 5, 75.797989, 3999.912480}};
+  } cases[] = {{"", 133.394655, 0.921649, 125.899141, 5, 136.855896, 5585.528559},
+               {" SE=OBSERVED;", 86.609887, 0.598404, 82.220958, 5, 75.797989, 3999.912480}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.se_option);
     std::string command = with_sections(bfi_job(false, std::string("GCM;") + c.se_option),
@@ -1262,8 +1266,8 @@ TEST_F(CategoricalRun, BfiLeastSquaresRobustStatisticsOfThePairwiseLikelihoodCor
     double factor, adjusted;
     int adjusted_df;
     double residual;
-  } tied[] = {{"", 2.43379253, 2.09933203, 5, 159.202447},
-              {" SE=OBSERVED;", 1.60458197, 1.46383522, 5, 82.387601}};
+  } tied[] = {{"", 0.91992768, 0.85660200, 6, 159.202447},
+              {" SE=OBSERVED;", 0.58978860, 0.55073211, 6, 82.387601}};
   for (const auto& c : tied) {
     SCOPED_TRACE(std::string("tied") + c.se_option);
     std::string command =

@@ -40,7 +40,9 @@ divided by N - 1.
 The robust statistics of METHOD=LS,ROBUST (robust_statistics, also used
 by pairwise_two_group_ls_reference.py), for either H: Gamma = N V_rr,
 the correlations' weight matrix, and U = W - W D (D'W D)^-1 D'W in the
-metric of the LS weight W = I (1 for each correlation); the scaled
+metric of the LS chi-square, W the inverse of the correlations' normal
+covariance at the LS model (as in the normal-theory SEs above; the
+sandwich stays the LS weight's); the scaled
 statistic T d / tr(U Gamma) (d = 5, T the LS chi-square above, the
 factor d / tr(U Gamma)), the mean- and variance-adjusted
 T tr(U Gamma) / tr((U Gamma)^2) on round(tr(U Gamma)^2 / tr((U Gamma)^2))
@@ -126,8 +128,10 @@ def ls_statistics(r, lam, pairs, k, N):
     return (N - 1) * (F + q), (N - 1) * sum(v * v for v in r)
 
 
-def normal_se(lam, D, pairs, k, N):
-    P = [[lam[a] * lam[b] if a != b else 1.0 for b in range(k)] for a in range(k)]
+def normal_covariance(P, pairs, k):
+    """N times the normal-theory covariance of the sample correlations at
+    the correlation matrix P (the delta method from the Wishart covariance
+    of the moments)."""
     moments = [(i, j) for i in range(k) for j in range(i + 1)]
     Gs = [[P[i][a] * P[j][b] + P[i][b] * P[j][a] for (a, b) in moments] for (i, j) in moments]
     J = []
@@ -139,7 +143,28 @@ def normal_se(lam, D, pairs, k, N):
             if a == b and a in (i, j):
                 row[m] -= 0.5 * P[i][j]
         J.append(row)
-    Vrr = pml.mul(pml.mul(J, Gs), list(map(list, zip(*J))))
+    return pml.mul(pml.mul(J, Gs), list(map(list, zip(*J))))
+
+
+def correlation_weight(rho, pairs, k):
+    """The normal-theory weight of the correlations at the model
+    correlations rho (over `pairs`): the inverse of their normal
+    covariance, the metric of the LS chi-square (the ML function at the LS
+    estimates less its one-step improvement)."""
+    P = [[1.0 if a == b else 0.0 for b in range(k)] for a in range(k)]
+    for (i, j), v in zip(pairs, rho):
+        P[i][j] = P[j][i] = v
+    return pml.inverse(normal_covariance(P, pairs, k))
+
+
+def normal_weight(lam, pairs, k):
+    """correlation_weight at the one-factor model's P (loadings lam)."""
+    return correlation_weight([lam[i] * lam[j] for (i, j) in pairs], pairs, k)
+
+
+def normal_se(lam, D, pairs, k, N):
+    P = [[lam[a] * lam[b] if a != b else 1.0 for b in range(k)] for a in range(k)]
+    Vrr = normal_covariance(P, pairs, k)
     Dt = list(map(list, zip(*D)))
     Bi = pml.inverse(pml.mul(Dt, D))
     C = pml.mul(pml.mul(Bi, pml.mul(pml.mul(Dt, Vrr), D)), Bi)
@@ -147,14 +172,18 @@ def normal_se(lam, D, pairs, k, N):
 
 
 def robust_statistics(groups, k):
-    """The robust statistics of an LS fit of correlations, the LS weight W
-    = I over each group's correlations (the identity's metric: 1 for every
-    correlation), Gamma_g = n_g V_g the group's weight matrix. groups:
-    dicts with n (cases), e (r - rho), D (rows the correlations, columns
-    the run's k parameters) and Gamma. With n'_g = n_g - 1,
-      I = sum n'_g D_g'D_g,  B = sum n'_g D_g'Gamma_g D_g,
-      tr(U Gamma) = sum_g tr(Gamma_g) - tr(I^-1 B),
-      U_gh = delta_gh I - sqrt(n'_g n'_h) D_g I^-1 D_h'  (tr((U Gamma)^2)),
+    """The robust statistics of an LS fit of correlations, Gamma_g = n_g V_g
+    the group's weight matrix. The printed LS chi-square is the ML function
+    at the LS estimates less its one-step improvement, so its traces take U
+    in that normal-theory metric, W_g the inverse of the correlations'
+    normal covariance at the group's LS model (the group's `W`; the
+    identity, LS's own weight, if it has none). groups: dicts with n
+    (cases), e (r - rho), D (rows the correlations, columns the run's k
+    parameters), Gamma and W. With n'_g = n_g - 1,
+      I = sum n'_g D_g'W_g D_g,  B = sum n'_g D_g'W_g Gamma_g W_g D_g,
+      tr(U Gamma) = sum_g tr(W_g Gamma_g) - tr(I^-1 B),
+      U_gh = delta_gh W_g - sqrt(n'_g n'_h) W_g D_g I^-1 D_h'W_h
+      (tr((U Gamma)^2)),
     the residual-based statistic sum_g n'_g e_g'Gamma_g^-1 e_g - h'J^-1 h,
     J = sum n'_g D_g'Gamma_g^-1 D_g, h = sum n'_g D_g'Gamma_g^-1 e_g (one
     group: (N - 1) e'(G^-1 - G^-1 D (D'G^-1 D)^-1 D'G^-1) e), and the
@@ -167,31 +196,39 @@ def robust_statistics(groups, k):
     h = [0.0] * k
     base = 0.0
     trG = 0.0
+    trWG = 0.0
+    WDs = []
     for g in groups:
         w = g['n'] - 1
         D, G, e = g['D'], g['Gamma'], g['e']
         m = len(e)
+        Wg = g.get('W') or [[1.0 if a == b else 0.0 for b in range(m)] for a in range(m)]
+        WD = pml.mul(Wg, D)
+        WDs.append((Wg, WD))
         Dt = list(map(list, zip(*D)))
+        WDt = list(map(list, zip(*WD)))
         Gi = pml.inverse(G)
         GiD = pml.mul(Gi, D)
         Gie = [sum(Gi[a][b] * e[b] for b in range(m)) for a in range(m)]
-        DtD, DtGD, DtGiD = pml.mul(Dt, D), pml.mul(pml.mul(Dt, G), D), pml.mul(Dt, GiD)
+        DtWD, DtGD, DtGiD = pml.mul(Dt, WD), pml.mul(pml.mul(WDt, G), WD), pml.mul(Dt, GiD)
         for a in range(k):
             h[a] += w * sum(D[b][a] * Gie[b] for b in range(m))
             for c in range(k):
-                I[a][c] += w * DtD[a][c]
+                I[a][c] += w * DtWD[a][c]
                 B[a][c] += w * DtGD[a][c]
                 J[a][c] += w * DtGiD[a][c]
         base += w * sum(x * y for x, y in zip(e, Gie))
         trG += sum(G[a][a] for a in range(m))
+        trWG += trace_product(Wg, G)
     Ii = pml.inverse(I)
-    t1 = trG - trace_product(Ii, B)
+    t1 = trWG - trace_product(Ii, B)
     UG = {}
     for x, gx in enumerate(groups):
         for y, gy in enumerate(groups):
             f = math.sqrt((gx['n'] - 1) * (gy['n'] - 1))
-            DI = pml.mul(gx['D'], Ii)
-            U = [[(1.0 if x == y and a == b else 0.0) - f * sum(DI[a][c] * gy['D'][b][c] for c in range(k))
+            (Wx, WDx), (_, WDy) = WDs[x], WDs[y]
+            DI = pml.mul(WDx, Ii)
+            U = [[(Wx[a][b] if x == y else 0.0) - f * sum(DI[a][c] * WDy[b][c] for c in range(k))
                   for b in range(len(gy['e']))] for a in range(len(gx['e']))]
             UG[(x, y)] = pml.mul(U, gy['Gamma'])
     t2 = sum(trace_product(UG[(x, y)], UG[(y, x)]) for x in range(len(groups)) for y in range(len(groups)))
@@ -236,12 +273,14 @@ def main():
             print("%d %.7f %.7f" % (a + 1, lam[a], math.sqrt(C[a][a])))
         rho = [lam[i] * lam[j] for (i, j) in pml.PAIRS]
         Gamma = [[len(rows) * v for v in row] for row in Vrr]
-        group = dict(n=len(rows), e=[x - y for x, y in zip(r, rho)], D=D, Gamma=Gamma)
+        group = dict(n=len(rows), e=[x - y for x, y in zip(r, rho)], D=D, Gamma=Gamma,
+                     W=normal_weight(lam, pml.PAIRS, pml.K))
         print_robust(chi, npair - pml.K, chi0, npair, robust_statistics([group], pml.K))
         # The loadings of A2 and A3 held equal: ratios to the LS chi-square.
         tied, Dt = fit(r, pml.PAIRS, pml.K, [0, 1, 1, 2, 3])
         rho = [tied[i] * tied[j] for (i, j) in pml.PAIRS]
-        group = dict(n=len(rows), e=[x - y for x, y in zip(r, rho)], D=Dt, Gamma=Gamma)
+        group = dict(n=len(rows), e=[x - y for x, y in zip(r, rho)], D=Dt, Gamma=Gamma,
+                     W=normal_weight(tied, pml.PAIRS, pml.K))
         t1, t2, residual, _ = robust_statistics([group], pml.K - 1)
         print("# (V2,F1) = (V3,F1): loadings %s" % " ".join("%.7f" % v for v in tied))
         print("# scaled / T = 6 / tr %.8f, adjusted / T = tr / tr2 %.8f on %.4f df, residual-based %.6f" %

@@ -22,7 +22,9 @@ Two models:
   LB: the loadings equal across groups, phi_2 free, phi_1 = 1 (6).
 Printed for each: each parameter's estimate and standard error, and the
 robust statistics of the run by pairwise_ls_reference.robust_statistics
-(W = I over each group's correlations, I and B summed with n_g - 1, U's
+(W_g the normal-theory weight of each group's correlations at its LS
+model, the metric of the printed LS chi-square; the sandwich above stays
+the LS weight's; I and B summed with n_g - 1, U's
 blocks between the groups joined by I^-1, the residual-based statistic of
 the run's parameters, the independence trace sum_g tr(Gamma_g) on 20
 correlations) as ratios to the LS chi-square T (scaled / T = df / tr(U
@@ -128,7 +130,8 @@ def main():
         print("# %s" % label)
         for a, nm in enumerate(names):
             print("%-6s %.7f %.7f" % (nm, th[a], math.sqrt(cov[a][a] / (N - G))))
-        groups = [dict(n=n[g], e=[x - y for x, y in zip(r[g], rho)], D=D, Gamma=G_[g])
+        groups = [dict(n=n[g], e=[x - y for x, y in zip(r[g], rho)], D=D, Gamma=G_[g],
+                       W=ls.correlation_weight(rho, pml.PAIRS, K))
                   for g, (rho, D) in enumerate(model(th, equal))]
         t1, t2, residual, t0 = ls.robust_statistics(groups, len(th))
         df = G * NR - len(th)

@@ -16,7 +16,11 @@ closed form and the robust SEs are sqrt(diag(J Gamma J') / (N - 1)).
 With the three loadings equal and fitted by LS (METHOD=LS,ROBUST), l^2
 is the mean of the correlations, its robust SE sqrt(1'Gamma 1 / (36 l^2
 (N - 1))) (the sandwich (D'D)^-1 D'Gamma D (D'D)^-1, D = 2 l 1), and the
-robust statistics take U = I - 1 1'/3 (the LS weight W = I): the scaled
+robust statistics take U = V - V 1 (1'V 1)^-1 1'V in the metric of the
+printed LS chi-square (the ML function at the LS estimates less its
+one-step improvement), V the normal-theory weight of the three
+correlations at the model's equicorrelation l^2 (the inverse of their
+normal covariance, pairwise_ls_reference.py's correlation_weight): the scaled
 statistic over T is 2 / tr(U Gamma), the adjusted tr(U Gamma) / tr((U
 Gamma)^2) on round(tr(U Gamma)^2 / tr((U Gamma)^2)) df, the robust
 independence chi-square over T0 3 / tr(Gamma), the residual-based
@@ -26,6 +30,7 @@ Run: python3 polychoric_robust_reference.py
 """
 import math
 
+from pairwise_ls_reference import correlation_weight
 from pairwise_sandwich_reference import BIG, Phi2, dPhi2_dh, inverse, phi2
 
 PATTERNS = {
@@ -148,10 +153,13 @@ def main():
         se.append(math.sqrt(v / (N - 1)))
     print("# robust SEs of the loadings %.7f %.7f %.7f" % tuple(se))
     # LS,ROBUST with the three loadings equal, rho = l^2: l^2 the mean of
-    # the correlations, D = 2 l 1, U = I - 1 1'/3 (the LS weight W = I).
+    # the correlations, D = 2 l 1, U = V - V 1 (1'V 1)^-1 1'V with V the
+    # normal-theory weight at rho (the LS chi-square's metric).
     r = [r12, r13, r23]
     l = math.sqrt(sum(r) / 3)
-    U = [[(1.0 if a == b else 0.0) - 1.0 / 3 for b in range(3)] for a in range(3)]
+    V = correlation_weight([l * l] * 3, [(0, 1), (0, 2), (1, 2)], 3)
+    V1 = [sum(V[a][b] for b in range(3)) for a in range(3)]
+    U = [[V[a][b] - V1[a] * V1[b] / sum(V1) for b in range(3)] for a in range(3)]
     UG = [[sum(U[a][c] * G[c][b] for c in range(3)) for b in range(3)] for a in range(3)]
     t1 = sum(UG[a][a] for a in range(3))
     t2 = sum(UG[a][b] * UG[b][a] for a in range(3) for b in range(3))
