@@ -565,7 +565,11 @@ void corrected_stage(Run& run, OneGroupPhase& s) {
 bool normal_metric_route(const Run& run, const OneGroupPhase& s) {
   const int analysis = run.BWVARS.IANALY;
   if (s.p.elliptical) return false;
-  return (analysis == 0 && !s.correlation_model) || (analysis == 1 && s.central_means) || s.correlation_model;
+  // CV and RA analyses are fitted as covariance structures of their
+  // coefficients or raw moments, RM analyses as mean structures.
+  const bool covariances = analysis == 0 || analysis == 10 || analysis == 11;
+  return (covariances && !s.correlation_model) || ((analysis == 1 || analysis == 12) && s.central_means) ||
+         s.correlation_model;
 }
 
 void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) {
@@ -654,12 +658,12 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // pass prints.
   std::vector<double> normal_A, normal_B;
   const bool normal_metric = ls && !mp.elliptical && normal_metric_route(run, s);
-  if (normal_metric &&
+  // A model matrix that is not positive definite has no such metric: its
+  // traces are marked, the LS sandwich stays.
+  const bool normal_unavailable =
+      normal_metric &&
       (!packed_inverse(run, sigma.data(), k, normal_A) ||
-       (s.correlation_model && !scale_information_inverse(run, normal_A, sigma.data(), k, normal_B)))) {
-    run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
-    return;
-  }
+       (s.correlation_model && !scale_information_inverse(run, normal_A, sigma.data(), k, normal_B)));
   std::vector<double> d(static_cast<std::size_t>(k));
   for (int i = 1; i <= k; ++i) d[i - 1] = ls && !normal_metric ? 1.0 : 1.0 / S[pk(i, i)];
 
@@ -721,7 +725,9 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     ra.data_means = means.data();
   }
   ra.unit = s.unit1;
-  if (normal_metric) {
+  if (normal_unavailable) {
+    ra.trace_unavailable = true;
+  } else if (normal_metric) {
     ra.trace_A = normal_A.data();
     ra.trace_B = normal_B.empty() ? nullptr : normal_B.data();
     ra.trace_Sigma = sigma.data();

@@ -229,7 +229,7 @@ double coupled_trace(const std::vector<RobustGroup>& groups, const CoupledPart& 
 // LS run's normal-theory information into it (see normal_theory_inverse).
 bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::vector<double>& B,
                   ConstraintPart& cp, CoupledPart* coupled, const std::vector<double>& normal_M,
-                  std::vector<double>* collect = nullptr) {
+                  bool normal_unavailable, std::vector<double>* collect = nullptr) {
   OneGroupPhase& s = *rg.phase;
   // A mean structure: the central covariances and the means of the model
   // and of the sample (central_robust_moments), n = k* + k moments without
@@ -271,7 +271,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
                                                  k, B_scales)))
     return false;
   // An LS pass in the normal-theory metric (normal_M, see above).
-  const bool normal = !normal_M.empty() || collect != nullptr;
+  const bool normal = !normal_unavailable && (!normal_M.empty() || collect != nullptr);
   std::vector<double> normal_A, normal_B, normal_Mg;
   if (normal && (!packed_inverse(run, sigma.data(), k, normal_A) ||
                  (correlation && !scale_information_inverse(run, normal_A, sigma.data(), k, normal_B))))
@@ -345,6 +345,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     fixed = fixed_means(run, s.p.g);
     if (static_cast<int>(fixed.size()) == k) ra.fixed_means = fixed.data();
   }
+  ra.trace_unavailable = normal_unavailable;
   if (normal) {
     ra.trace_A = normal_A.data();
     ra.trace_B = normal_B.empty() ? nullptr : normal_B.data();
@@ -450,7 +451,8 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
 // An LS fit of every group's covariance, mean or correlation structure:
 // the run's -(sum_g 2 w_g Delta_g'V_g Delta_g)^-1 over M's span, V_g the
 // group's normal-theory weight at its LS estimates (packed NP x NP); empty
-// for any other fit, and `failed` when it cannot be formed.
+// for any other fit, and `failed` when it cannot be formed (then each
+// group's ROBUST takes no traces).
 std::vector<double> normal_theory_inverse(Run& run, std::vector<RobustGroup>& groups,
                                           const std::vector<double>& M, int NP, bool& failed) {
   failed = false;
@@ -465,7 +467,7 @@ std::vector<double> normal_theory_inverse(Run& run, std::vector<RobustGroup>& gr
   ConstraintPart unused_cp;
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
-    if (!group_robust(run, rg, M, unused_B, unused_cp, nullptr, out, &H)) failed = true;
+    if (!group_robust(run, rg, M, unused_B, unused_cp, nullptr, out, false, &H)) failed = true;
   }
   make_group_current(run, groups.front().g);
   if (failed || !inverse_over_span(run, M.data(), H.data(), NP, out)) {
@@ -654,7 +656,7 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   const std::vector<double> normal_M = normal_theory_inverse(run, groups, M, NP, normal_failed);
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
-    ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr, normal_M) && ok;
+    ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr, normal_M, normal_failed) && ok;
   }
   make_group_current(run, groups.front().g);
   // The residual-based statistic of the groups joined by the constraints.
@@ -668,7 +670,8 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   }
   if (cp.unit > 0) run.units.close(cp.unit, CloseStatus::Delete);
   RobustTraces& tr = run.Traces;
-  // An LS run whose normal-theory metric could not be formed has no traces.
+  // An LS run whose normal-theory metric could not be formed (a model
+  // matrix not positive definite) has no traces; its sandwich stands.
   if (normal_failed) tr.UGammaTrace = tr.UGammaTraceSq = tr.UGamma2Trace = -9.0;
   // The adjusted statistics of the pooled U Gamma.
   if (tr.UGammaTraceSq >= 0.0 && tr.UGammaTrace > 0.0) tr.UGammaTraceSq = tr.UGammaTrace * tr.UGammaTrace;

@@ -366,7 +366,7 @@ bool robust_route_built(const Run& run) {
   // pass's (the delta method at the sample coefficients) or under
   // /TECHNICAL CV=M the one at the final coefficients. An RA analysis
   // likewise from its raw moments' Gamma (RMWGT's). By LS, GLS or ML, LS
-  // in the LS weight's metric as the other LS routes. With the products of
+  // in the metrics of the other LS routes. With the products of
   // CV,2 or RA,2 the data pass's Gamma (each group's) is that of the six
   // variables' moments, the products among them: singular, each product's
   // mean being its factors' raw moment, so the traces and the sandwich
@@ -479,7 +479,8 @@ void ROBUST(Run& run, const RobustArguments& a, RobustResults& r) {
     const bool observed = run.SPECIFICATIONS.ISEOPT == 2 && a.means && a.method == 3 && !a.correlation &&
                           a.ell_a == 1.0 && a.ell_delta == 0.0;
     model_matrices(a, r, W.data(), observed);
-    if (a.trace_A != nullptr && !normal_theory_residual_weight(run, a, r)) r.failed = true;
+    if (a.trace_unavailable || (a.trace_A != nullptr && !normal_theory_residual_weight(run, a, r)))
+      r.failed = true;
   }
   if (q <= 0 && !r.failed) r.U = W;
   // 8. The records of the robust LM test; a failed weight writes zeros.
@@ -522,7 +523,8 @@ void ROBUST(Run& run, const RobustArguments& a, RobustResults& r) {
   if (tr.UGammaTrace >= 0.0) {
     if (!r.failed) {
       tr.UGammaTrace += t;
-    } else if (a.independence || run.BWVARS.IANALY != 0 || a.means || a.correlation) {
+    } else if (a.independence || run.BWVARS.IANALY != 0 || a.means || a.correlation || a.trace_A != nullptr ||
+               a.trace_unavailable) {
       tr.UGammaTrace = -9.0;
     } else {
       const double tc = ROBCAS(a);

@@ -69,6 +69,10 @@ struct RobustArguments {
   // A mean structure: the model moments whose normal-theory weight the
   // means take (Sigma's place for ML).
   const double* trace_Sigma = nullptr;
+  // An LS pass whose normal-theory weight cannot be formed (its Sigma not
+  // positive definite): no traces (marked), the sandwich and the records
+  // alone.
+  bool trace_unavailable = false;
   // With several groups the group's block of the run's -(sum_g 2 c_g
   // Delta_g'V_g Delta_g)^-1 over M's span (packed q x q); nullptr forms it
   // from the group alone.

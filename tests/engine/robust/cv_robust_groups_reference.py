@@ -19,9 +19,10 @@ coefficients c_ij = s_ij / (m_i m_j) (divisor-N covariances s, means m):
        LS chi-square, the ML function at the LS estimates less its
        one-step improvement (`ls_chisquare`);
   W    the normal-theory weight 1/2 D'(A x A) D, A = Sigma^-1 (ML),
-       C^-1 (GLS) or I (LS, whose independence model is in that metric
-       too);
-  U = W - W D (D'W D)^-1 D'W;
+       C^-1 (GLS) or I (LS: its sandwich);
+  U = W - W D (D'W D)^-1 D'W (LS: in the metric of its printed
+       chi-square, W of Sigma^-1 at the LS estimates; its independence
+       model diag(C) prints ML's chi-square, so its trace is ML's);
 the run's T = sum T_g, tr(U Gamma) = sum of the groups' (no parameter is
 shared, so U is block-diagonal), tr((U Gamma)^2) likewise, the
 residual-based statistic the sum of (n_g - 1) e'(G - G D (D'G D)^-1 D'G) e,
@@ -89,16 +90,23 @@ def ls_chisquare(C, Dm, theta, pairs, n):
     return (n - 1) * (F - quad(g, Hi, g))
 
 
-def statistics(W, Dm, Gam, e, C, pairs, n, ls=False):
-    """The robust statistics of one group: U = W - W D (D'W D)^-1 D'W,
-    tr(U Gamma), tr((U Gamma)^2), the residual-based statistic, the
-    independence trace in the weight of diag(C)^-1 (`ls`: of the identity;
-    without C none) and the sandwich's standard errors (divisor n - 1)."""
+def statistics(W, Dm, Gam, e, C, pairs, n, Wt=None):
+    """The robust statistics of one group: U = W - W D (D'W D)^-1 D'W (in
+    Wt's metric if given: an LS fit's traces take that of its printed
+    chi-square), tr(U Gamma), tr((U Gamma)^2), the residual-based
+    statistic, the independence trace in the weight of diag(C)^-1
+    (without C none) and the sandwich's standard errors (divisor n - 1)."""
     q, r3 = len(W), len(Dm[0])
-    WD = mul(W, Dm)
-    Ii = inverse([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(r3)] for a in range(r3)])
-    WDI = mul(WD, Ii)
-    U = [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(r3)) for b in range(q)] for a in range(q)]
+
+    def residual_weight(W):
+        WD = mul(W, Dm)
+        Ii = inverse([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(r3)] for a in range(r3)])
+        WDI = mul(WD, Ii)
+        return WD, Ii, [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(r3)) for b in range(q)]
+                        for a in range(q)]
+    WD, Ii, U = residual_weight(W)
+    if Wt is not None:
+        U = residual_weight(Wt)[2]
     UG = mul(U, Gam)
     t1 = sum(UG[i][i] for i in range(q))
     t2 = sum(UG[i][j] * UG[j][i] for i in range(q) for j in range(q))
@@ -112,7 +120,7 @@ def statistics(W, Dm, Gam, e, C, pairs, n, ls=False):
     t0 = None
     if C is not None:
         p = len(C)
-        W0 = weight([[(1.0 if ls else C[i][j]) if i == j else 0.0 for j in range(p)] for i in range(p)], pairs)
+        W0 = weight([[C[i][j] if i == j else 0.0 for j in range(p)] for i in range(p)], pairs)
         K0 = [[1.0 if pairs[r] == (v, v) else 0.0 for v in range(p)] for r in range(q)]
         W0K = mul(W0, K0)
         I0 = inverse([[sum(K0[r][a] * W0K[r][b] for r in range(q)) for b in range(p)] for a in range(p)])
@@ -146,7 +154,9 @@ def group(cases, method, jacobian):
     if method == "LS":
         T = ls_chisquare(C, Dm, theta, pairs, n)
     Gam = gamma_cv(m, pairs, G, cv if jacobian == "sample" else sig)
-    out = statistics(W, Dm, Gam, e, C, pairs, n, method == "LS")
+    # LS: the traces in the normal-theory metric of its printed chi-square,
+    # the model's weight at the LS estimates.
+    out = statistics(W, Dm, Gam, e, C, pairs, n, weight(full(sig, pairs), pairs) if method == "LS" else None)
     out.update(order=order, theta=theta, T=T)
     return out
 

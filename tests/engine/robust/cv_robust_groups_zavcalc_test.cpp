@@ -15,9 +15,10 @@
 // trace the sum of the groups' in the weight of diag(C)^-1. The joint ML
 // chi-square 7.470594 is ../estimation/cvrm_estimation_test.cpp's. LS: each group's
 // LS fit, the printed chi-square the sum of the groups' ML functions at
-// the LS estimates less their one-step improvements, U and the sandwich
-// in the LS weight's metric (tr((U Gamma)^2) is below 1E-4: no adjusted
-// statistic).
+// the LS estimates less their one-step improvements, U in that
+// chi-square's normal-theory metric at the LS estimates and the
+// independence models' traces ML's, the sandwich in the LS weight's
+// metric.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,13 +74,10 @@ TEST_P(CvRobustGroups, EachGroupTakesItsCoefficientsGamma) {
     EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
   }
   EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
-  // The robust independence model: T0 on the groups' 6 df over the trace
-  // (0: not checked).
-  if (c.independence_trace > 0) {
-    const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
-    EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 6 / c.independence_trace,
-                2e-3);
-  }
+  // The robust independence model: T0 on the groups' 6 df over the trace.
+  const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+  EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 6 / c.independence_trace,
+              2e-3);
   const auto records = run_records(lines("x.zvi"));
   ASSERT_GE(records.stats.size(), 80u);
   EXPECT_NEAR(records.stats[44], c.scaled, 1e-4 * c.scaled);
@@ -146,21 +144,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "LS",
                      "CV=FR;",
                      12.536102892,
-                     18528.994610517,
-                     0.0,
-                     0,
+                     45.636011546,
+                     24.267929796,
+                     3,
                      12.518232310,
-                     0.0,
+                     7.6807720364,
                      {{0.035923351, 0.051890227, 0.079423103}, {0.028854136, 0.030921749, 0.043706726}}},
         CvGroupsCase{"LsModelCoefficients",
                      "LS",
                      "CV=FR,M;",
                      12.536102892,
-                     26098.629848682,
-                     0.0,
-                     0,
+                     53.958545152,
+                     30.407299618,
+                     3,
                      16.935101934,
-                     0.0,
+                     7.4784705397,
                      {{0.035716021, 0.051752524, 0.079423103}, {0.028807221, 0.030880387, 0.043706726}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -26,8 +26,12 @@ diagonal model in the weight of diag(c_ii)^-1, the sandwich's standard errors sq
 D'G) e, G = Gamma_cv^-1, e = sigma - c.
 LS: its own LS fit (one Gauss-Newton step, the model being linear), the
 printed LS chi-square (the ML function at the LS estimates less its
-one-step improvement) and the same statistics with W, the independence
-model's weight and the sandwich in the LS weight's metric (W of A = I).
+one-step improvement) and the same statistics, the sandwich in the LS
+weight's metric (W of A = I), U and its traces in the printed
+chi-square's own, the normal-theory weight of the model at the LS
+estimates, and the independence model diag(C), whose chi-square is ML's,
+in ML's weight of diag(c_ii)^-1. (The coefficients c_ij are free of the
+variables' units, so nothing here moves when they change.)
 Run as: cv_robust_reference.py
 cv_robust_zavcalc_test.cpp holds its output.
 """
@@ -132,13 +136,20 @@ F = math.log(det3(Sig)) + sum(C[i][j] * Si[j][i] for i in range(p) for j in rang
 T = (N - 1) * F
 
 
-def statistics(method, T, t, W, W0):
-    """The robust statistics of the fit t in the weight W (its independence
-    model's W0), Gamma at the sample or the model coefficients."""
+def residual_weight(W):
     WD = mm(W, Dm)
     Ii = inv([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(3)] for a in range(3)])
     WDI = mm(WD, Ii)
-    U = [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(3)) for b in range(q)] for a in range(q)]
+    return WD, Ii, [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(3)) for b in range(q)] for a in range(q)]
+
+
+def statistics(method, T, t, W, W0, Wt=None):
+    """The robust statistics of the fit t in the weight W (its independence
+    model's W0; U and its traces in Wt's metric if given), Gamma at the
+    sample or the model coefficients."""
+    WD, Ii, U = residual_weight(W)
+    if Wt is not None:
+        U = residual_weight(Wt)[2]
     print('%s estimates a b c %.9f %.9f %.9f T %.9f on 3 df' % (method, t[0], t[1], t[2], T))
     for name, c in (('sample', cv), ('model', sigma(t))):
         name = method + ' ' + name
@@ -175,9 +186,9 @@ statistics('ML', T, t, weight(Sig), weight([[C[i][j] if i == j else 0.0 for j in
 # ML function at the LS estimates less its one-step improvement,
 # (N - 1) (F_ML - e'W_ML D (D'W_ML D)^-1 D'W_ML e), W_ML the normal-theory
 # weight of the model at the LS estimates, e = c - sigma; the robust
-# statistics pair it with U in the LS weight's metric (as the LS routes of
+# statistics scale it with U in that metric (as the LS routes of
 # covariance and correlation structures do), the independence model's U0
-# in the identity's metric too, and the LS sandwich.
+# in ML's, beside the LS sandwich.
 WI = weight(I3)
 t = [0.0, 0.0, 0.0]
 for it in range(3):
@@ -195,4 +206,4 @@ WD = mm(Wm, Dm)
 g = [sum(WD[r][u] * e[r] for r in range(q)) for u in range(3)]
 Hi = inv([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(3)] for a in range(3)])
 T_LS = (N - 1) * (F - sum(g[u] * Hi[u][v] * g[v] for u in range(3) for v in range(3)))
-statistics('LS', T_LS, t, WI, WI)
+statistics('LS', T_LS, t, WI, weight([[C[i][j] if i == j else 0.0 for j in range(p)] for i in range(p)]), Wm)

@@ -18,11 +18,12 @@
 // Gamma, which ROBNUL's GLS trace would take, printed 0.007 for 3.363).
 // LS: cv_robust_reference.py's LS fit; the printed LS chi-square (the ML
 // function at the LS estimates less its one-step improvement, which the
-// script forms too) with U, the independence model's U0 and the sandwich
-// in the LS weight's metric, as the LS routes of covariance and
-// correlation structures take them. The coefficients being small, the LS
-// metric's traces are (tr((U Gamma)^2) below 1E-4: no adjusted statistic)
-// and the scaled statistic large: 9786.080 on 3 df.
+// script forms too) with U in that chi-square's normal-theory metric at
+// the LS estimates and the independence model's U0 in ML's (diag(C) is
+// both fits' solution, its chi-square ML's), the sandwich in the LS
+// weight's metric, as the LS routes of covariance and correlation
+// structures take them: scaled 39.792 on 3 df. (With U in the LS weight's
+// metric the coefficients' small scale made it 9786.080.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -105,10 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CvCase{"GlsModelCoefficients", "GLS", "CV=FR,M;", 2.398602130, 1.9574224063,
                              2.1441087680, 2, 6.941332798, 2.8724752641, 0.025303277, 0.023729808,
                              0.025155862},
-                      CvCase{"LsSampleCoefficients", "LS", "CV=FR;", 9.480072891, 0.0029061911, 0.0000078328,
-                             0, 2.711903977, 0.0562897514, 0.035923351, 0.051890227, 0.079423103},
-                      CvCase{"LsModelCoefficients", "LS", "CV=FR,M;", 9.480072891, 0.0019322510, 0.0000033012,
-                             0, 5.047826732, 0.0536662063, 0.035716021, 0.051752524, 0.079423103}),
+                      CvCase{"LsSampleCoefficients", "LS", "CV=FR;", 9.480072891, 0.7147162432, 0.3572018676,
+                             1, 2.711903977, 4.0368043696, 0.035923351, 0.051890227, 0.079423103},
+                      CvCase{"LsModelCoefficients", "LS", "CV=FR,M;", 9.480072891, 0.5044546703, 0.1479146550,
+                             2, 5.047826732, 3.8896076037, 0.035716021, 0.051752524, 0.079423103}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -25,16 +25,18 @@ parameters, linear, 18 degrees of freedom.
   Gamma = J G J', G the divisor-N covariance of the cases' deviation
        products and deviations (21 + 6), J the delta method's Jacobian at
        the sample moments (CVWGT's for CV, RMWGT's for RA);
-  U = W - W D (D'W D)^-1 D'W (W 1/2 D'(A x A) D: A = C^-1 by GLS, I by
-       LS);
+  U = W - W D (D'W D)^-1 D'W (W 1/2 D'(A x A) D: A = C^-1 by GLS; by LS
+       the metric of its printed chi-square, A = Sigma^-1 at the LS
+       estimates, beside the sandwich's A = I);
 tr(U Gamma), tr((U Gamma)^2), the independence model's tr(U0 Gamma) (U0
 the diagonal model's residual weight in the weight of diag(c_ii)^-1, the
-CV and RA analyses' GLS metric, or of I by LS) and the sandwich's standard
+CV and RA analyses' GLS metric and, diag(C) being both fits' solution, the
+metric of LS's independence chi-square, ML's) and the sandwich's standard
 errors of a, b, c (divisor N - 1). Each product's mean is its factors'
 raw moment (m_4 = s_12 + m_1 m_2), so Gamma is singular however many the
 cases: no residual-based statistic. Where Sigma at the LS estimates is
 not positive definite the ML function, and so the printed LS chi-square,
-is not defined: "no T".
+is not defined, nor its metric: "no T, no traces" (the sandwich alone).
 Run as: products_robust_reference.py hs9 (hs9_odd, hs9_even)
 products_robust_zavcalc_test.cpp holds its output.
 """
@@ -154,12 +156,32 @@ for kind in ("CV", "RA"):
         Ii = inv(mm(tp(Dm), WD))
         WDI = mm(WD, Ii)
         U = [[W[a][b] - sum(WDI[a][x] * WD[b][x] for x in range(3)) for b in range(q)] for a in range(q)]
+        if method == "LS":
+            # The traces in the metric of the printed chi-square, the
+            # normal-theory weight of Sigma at the LS estimates; none when
+            # Sigma is not positive definite there.
+            Sig = full(sigma(t))
+            try:
+                positive = det(Sig) > 0.0  # a Cholesky factor: none unless positive definite
+            except (ValueError, ZeroDivisionError):
+                positive = False
+            if not positive:
+                label = "%s,2 %s" % (kind, method)
+                print("%s estimates a b c %.9f %.9f %.9f, Sigma not positive definite: no T, no traces" %
+                      (label, t[0], t[1], t[2]))
+                cov = mm(mm(Ii, mm(tp(WD), mm(Gam, WD))), Ii)
+                print("%s robust se a b c %s" % (label, " ".join("%.9f" % math.sqrt(cov[u][u] / (N - 1))
+                                                                 for u in range(3))))
+                continue
+            Wv = weight(inv(Sig))
+            WDv = mm(Wv, Dm)
+            WDIv = mm(WDv, inv(mm(tp(Dm), WDv)))
+            U = [[Wv[a][b] - sum(WDIv[a][x] * WDv[b][x] for x in range(3)) for b in range(q)] for a in range(q)]
         UG = mm(U, Gam)
         t1 = sum(UG[i][i] for i in range(q))
         t2 = sum(UG[i][j] * UG[j][i] for i in range(q) for j in range(q))
         cov = mm(mm(Ii, mm(tp(WD), mm(Gam, WD))), Ii)
-        W0 = weight([[(1.0 / C[i][i] if method == "GLS" else 1.0) if i == j else 0.0 for j in range(p)]
-                     for i in range(p)])
+        W0 = weight([[1.0 / C[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)])
         K0 = [[1.0 if pairs[r] == (v, v) else 0.0 for v in range(p)] for r in range(q)]
         W0K = mm(W0, K0)
         I0 = inv(mm(tp(K0), W0K))

@@ -12,12 +12,13 @@
 // LS itself, Gamma by the delta method from the divisor-N covariance of
 // the six variables' deviation products and deviations, U and the
 // sandwich in the fit's weight (the LS one's identity), the independence
-// model's trace in the weight of diag(c_ii)^-1 (of I by LS). Each
-// product's mean is its factors' raw moment, so Gamma is singular: no
-// residual-based statistic. The model matrix at the LS estimates is not
-// positive definite, where the ML function that the printed LS
-// chi-square evaluates is not defined: the LS rows check the ratios to
-// the printed value.
+// model's trace in the weight of diag(c_ii)^-1 (by LS too, whose
+// independence chi-square is ML's). Each product's mean is its factors'
+// raw moment, so Gamma is singular: no residual-based statistic. The model
+// matrix at the LS estimates is not positive definite, where the ML
+// function that the printed LS chi-square evaluates is not defined, nor
+// its normal-theory metric: by LS no traces (the warning of a failed
+// corrected chi-square), the LS sandwich alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,8 +38,8 @@ struct ProductsCase {
   const char* name;
   const char* analysis;  // CV or RA
   const char* method;
-  double T;  // 0: the printed LS chi-square (no reference)
-  double trace, trace2;
+  double T;              // 0: the printed LS chi-square (no reference)
+  double trace, trace2;  // trace 0: none (no normal-theory metric at the LS estimates)
   int adjusted_df;
   double independence_trace;
   double se[3];  // a, b, c
@@ -87,61 +88,58 @@ TEST_P(ProductsRobust, TheSixVariablesMomentsTakeTheirGamma) {
   ASSERT_GE(records.stats.size(), 80u);
   const double T = c.T > 0.0 ? c.T : printed_value(out, "  CHI-SQUARE =");
   EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), T, 1e-3);
-  const double scaled = T * 18.0 / c.trace;
-  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), scaled, 1e-4 * scaled);
-  EXPECT_NEAR(records.stats[79], 18.0 / c.trace, 2e-4 * 18.0 / c.trace);
-  EXPECT_NEAR(records.stats[72], T * c.trace / c.trace2, 2e-4 * T * c.trace / c.trace2);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
-  ASSERT_GE(mv, 0);
-  const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
-  ASSERT_GE(v.size(), 2u);
-  EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
-  // The robust independence chi-square T0 15 / tr(U0 Gamma).
+  if (c.trace == 0.0) {
+    EXPECT_GE(find_prefix(out, " *** WARNING *** CORRECTED CHI-SQUARE COULD NOT BE"), 0);
+    EXPECT_LT(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 0);
+    EXPECT_LT(mv, 0);
+    EXPECT_EQ(records.stats[79], -9.0);
+  } else {
+    const double scaled = T * 18.0 / c.trace;
+    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), scaled, 1e-4 * scaled);
+    EXPECT_NEAR(records.stats[79], 18.0 / c.trace, 2e-4 * 18.0 / c.trace);
+    EXPECT_NEAR(records.stats[72], T * c.trace / c.trace2, 2e-4 * T * c.trace / c.trace2);
+    ASSERT_GE(mv, 0);
+    const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  }
+  // The robust independence chi-square T0 15 / tr(U0 Gamma) (none without
+  // the model's traces).
   const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
-  EXPECT_NEAR(records.stats[43], T0 * 15.0 / c.independence_trace, 2e-4 * T0 * 15.0 / c.independence_trace);
+  if (c.trace == 0.0)
+    EXPECT_EQ(records.stats[43], -9.0);
+  else
+    EXPECT_NEAR(records.stats[43], T0 * 15.0 / c.independence_trace, 2e-4 * T0 * 15.0 / c.independence_trace);
   EXPECT_LT(find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC"), 0);
   ASSERT_EQ(records.se.size(), 1u);
   expect_phi_errors(records.se[0], c.se);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fits, ProductsRobust,
-                         ::testing::Values(ProductsCase{"CvGls",
-                                                        "CV",
-                                                        "GLS",
-                                                        597.059645507,
-                                                        29.00590114,
-                                                        95.01525849,
-                                                        9,
-                                                        20.55781018,
-                                                        {0.00071147304, 0.00033263938, 0.000569635388}},
-                                           ProductsCase{"CvLs",
-                                                        "CV",
-                                                        "LS",
-                                                        0.0,
-                                                        0.4558810201,
-                                                        0.1133284107,
-                                                        2,
-                                                        0.7462998526,
-                                                        {0.00998684498, 0.010383715, 0.0168241377}},
-                                           ProductsCase{"RaGls",
-                                                        "RA",
-                                                        "GLS",
-                                                        741.009149227,
-                                                        27.07379419,
-                                                        95.16468645,
-                                                        8,
-                                                        7.991443481,
-                                                        {0.0228926627, 0.0242251855, 0.0179335645}},
-                                           ProductsCase{"RaLs",
-                                                        "RA",
-                                                        "LS",
-                                                        0.0,
-                                                        499516.4227,
-                                                        1.785114965e+11,
-                                                        1,
-                                                        429001.8322,
-                                                        {8.0237964, 4.06496327, 0.329731973}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fits, ProductsRobust,
+    ::testing::Values(
+        ProductsCase{"CvGls",
+                     "CV",
+                     "GLS",
+                     597.059645507,
+                     29.00590114,
+                     95.01525849,
+                     9,
+                     20.55781018,
+                     {0.00071147304, 0.00033263938, 0.000569635388}},
+        ProductsCase{"CvLs", "CV", "LS", 0.0, 0.0, 0.0, 0, 0.0, {0.00998684498, 0.010383715, 0.0168241377}},
+        ProductsCase{"RaGls",
+                     "RA",
+                     "GLS",
+                     741.009149227,
+                     27.07379419,
+                     95.16468645,
+                     8,
+                     7.991443481,
+                     {0.0228926627, 0.0242251855, 0.0179335645}},
+        ProductsCase{"RaLs", "RA", "LS", 0.0, 0.0, 0.0, 0, 0.0, {8.0237964, 4.06496327, 0.329731973}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The hs9 halves (hs9_odd.dat, hs9_even.dat: 151 and 150 cases) as two
 // groups without cross-group constraints: the script's values of each half
@@ -153,8 +151,8 @@ struct ProductsGroupsCase {
   const char* name;
   const char* analysis;
   const char* method;
-  double T[2];  // 0: the printed LS chi-square (no reference)
-  double trace[2], trace2[2];
+  double T[2];                 // 0: the printed LS chi-square (no reference)
+  double trace[2], trace2[2];  // trace 0: none (no normal-theory metric at the LS estimates)
   int adjusted_df;
   double independence_trace[2];  // 0: not checked
   double se[2][3];
@@ -181,18 +179,24 @@ TEST_P(ProductsRobustGroups, EachGroupTakesItsSixVariablesGamma) {
   const double T = c.T[0] > 0.0 ? c.T[0] + c.T[1] : printed_value(out, "  CHI-SQUARE =");
   const double trace = c.trace[0] + c.trace[1], trace2 = c.trace2[0] + c.trace2[1];
   EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), T, 1e-3);
-  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * 36.0 / trace,
-              std::max(1e-4 * T * 36.0 / trace, 0.5e-4));
-  EXPECT_NEAR(records.stats[72], T * trace / trace2, 2e-4 * T * trace / trace2);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
-  ASSERT_GE(mv, 0);
-  const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
-  ASSERT_GE(v.size(), 2u);
-  // The degrees of freedom sum t_g^2 N / n_g over the groups.
-  const double r =
-      (c.trace[0] * c.trace[0] * 301.0 / 151.0 + c.trace[1] * c.trace[1] * 301.0 / 150.0) / trace2;
-  EXPECT_EQ(c.adjusted_df, static_cast<int>(r + 0.5));
-  EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  if (trace == 0.0) {
+    EXPECT_GE(find_prefix(out, " *** WARNING *** CORRECTED CHI-SQUARE COULD NOT BE"), 0);
+    EXPECT_LT(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 0);
+    EXPECT_LT(mv, 0);
+  } else {
+    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * 36.0 / trace,
+                std::max(1e-4 * T * 36.0 / trace, 0.5e-4));
+    EXPECT_NEAR(records.stats[72], T * trace / trace2, 2e-4 * T * trace / trace2);
+    ASSERT_GE(mv, 0);
+    const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
+    ASSERT_GE(v.size(), 2u);
+    // The degrees of freedom sum t_g^2 N / n_g over the groups.
+    const double r =
+        (c.trace[0] * c.trace[0] * 301.0 / 151.0 + c.trace[1] * c.trace[1] * 301.0 / 150.0) / trace2;
+    EXPECT_EQ(c.adjusted_df, static_cast<int>(r + 0.5));
+    EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  }
   if (c.independence_trace[0] > 0.0) {
     const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
     const double t0 = c.independence_trace[0] + c.independence_trace[1];
@@ -222,10 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                                          "CV",
                                          "LS",
                                          {0.0, 0.0},
-                                         {0.4633630213, 0.4363632437},
-                                         {0.1152924813, 0.1091941496},
-                                         4,
-                                         {0.8070482228, 0.6507150307},
+                                         {0.0, 0.0},
+                                         {0.0, 0.0},
+                                         0,
+                                         {0.0, 0.0},
                                          {{0.0149208966, 0.0152552663, 0.0235022946},
                                           {0.0129150841, 0.0135911423, 0.0240616906}}},
                       ProductsGroupsCase{"RaGls",
@@ -243,10 +247,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "RA",
                           "LS",
                           {0.0, 0.0},
-                          {607640.1156, 386817.0788},
-                          {2.727701577e+11, 1.018590426e+11},
-                          3,
-                          {525884.0868, 327784.6833},
+                          {0.0, 0.0},
+                          {0.0, 0.0},
+                          0,
+                          {0.0, 0.0},
                           {{12.5132383, 6.37656412, 0.503196223}, {10.0202676, 5.0157606, 0.425603473}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -20,8 +20,10 @@ Plain python (no numpy). Per group (n_g = 10 cases), R the raw moments:
        LS estimates less its one-step improvement (cv_robust_groups_
        reference.py's `ls_chisquare`);
   W    the normal-theory weight 1/2 D'(A x A) D, A = Sigma^-1 (ML),
-       R^-1 (GLS) or I (LS, whose independence model is in that metric
-       too); U = W - W D (D'W D)^-1 D'W;
+       R^-1 (GLS) or I (LS's sandwich); U = W - W D (D'W D)^-1 D'W (LS:
+       in the metric of its printed chi-square, W of Sigma^-1 at the LS
+       estimates; its independence model diag(R) prints ML's chi-square,
+       its trace ML's);
 tr(U Gamma), tr((U Gamma)^2) (the run's the sums of the groups'), the
 residual-based statistic (n_g - 1) e'(G - G D (D'G D)^-1 D'G) e (G =
 Gamma^-1, e = sigma - r), the independence model's tr(U0 Gamma), U0 the
@@ -110,7 +112,8 @@ def group(cases, method):
         J[u][q + j] += m[i]
     JG = mul(J, G)
     Gam = [[sum(JG[a][w] * J[b][w] for w in range(K)) for b in range(q)] for a in range(q)]
-    out = statistics(W, Dm, Gam, e, Rm, pairs, n, method == "LS")
+    # LS: the traces in the normal-theory metric of its printed chi-square.
+    out = statistics(W, Dm, Gam, e, Rm, pairs, n, weight(full(sig)) if method == "LS" else None)
     out.update(order=order, theta=t, T=T)
     return out
 

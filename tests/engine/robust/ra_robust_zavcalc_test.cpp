@@ -25,14 +25,14 @@
 // is formed there.
 // LS (the scripts' own LS fits): the printed LS chi-square, the ML
 // function at the LS estimates less its one-step improvement (which the
-// scripts form too), with U, the sandwich and the independence model's U0
-// in the LS weight's metric, as the LS routes of covariance and mean
-// structures take them (the independence traces 514.23 and 1185.84 of
-// the identity's metric; its LS-type independence chi-square of the two
-// RA groups is not 0). The RM model matrix at D10's LS estimates is not
-// positive definite (det Phi = a (b - a)(c - b) < 0), so the ML function
-// there, and the printed LS chi-square, have no reference: RM's LS rows
-// check the ratios to the printed value.
+// scripts form too), with U in that chi-square's normal-theory metric at
+// the LS estimates and the independence model's U0 in ML's (diag(R) is
+// both fits' solution), the sandwich in the LS weight's metric, as the LS
+// routes of covariance and mean structures take them. The RM model matrix
+// at the LS estimates is not positive definite in either group (det Phi =
+// a (b - a)(c - b) < 0): no normal-theory metric there, so no traces (the
+// warning of a failed corrected chi-square, no robust independence
+// model), the LS sandwich alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,8 +53,8 @@ struct RawMomentsCase {
   const char* analysis;  // RA or RM
   const char* method;
   bool two_groups;
-  double T;  // 0: the printed value (no reference)
-  double trace, trace2;
+  double T;              // 0: the printed value (no reference)
+  double trace, trace2;  // trace 0: none (no normal-theory metric), the sandwich alone
   int adjusted_df;
   double residual;            // NaN: none formed
   double independence_trace;  // NaN: no robust independence model
@@ -88,14 +88,21 @@ TEST_P(RawMomentsRobust, TheRawMomentsTakeTheirGamma) {
   // three means).
   const int groups = c.two_groups ? 2 : 1;
   const double df = groups * (rm ? 6.0 : 3.0), df0 = groups * 3.0;
-  const double scaled = T * df / c.trace;
-  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), scaled, 1e-4 * scaled);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
-  ASSERT_GE(mv, 0);
-  const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
-  ASSERT_GE(v.size(), 2u);
-  EXPECT_NEAR(v[0], T * c.trace / c.trace2, 1e-3);
-  EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  if (c.trace == 0.0) {
+    // No metric for the traces: the warning, no scaled or adjusted line.
+    EXPECT_GE(find_prefix(out, " *** WARNING *** CORRECTED CHI-SQUARE COULD NOT BE"), 0);
+    EXPECT_LT(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 0);
+    EXPECT_LT(mv, 0);
+  } else {
+    const double scaled = T * df / c.trace;
+    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), scaled, 1e-4 * scaled);
+    ASSERT_GE(mv, 0);
+    const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_NEAR(v[0], T * c.trace / c.trace2, 1e-3);
+    EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  }
   if (std::isnan(c.residual))
     EXPECT_LT(find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC"), 0);
   else
@@ -222,44 +229,44 @@ INSTANTIATE_TEST_SUITE_P(
                        "LS",
                        false,
                        31.603749823,
-                       6.7173333333,
-                       27.1252337778,
+                       0.1053208269,
+                       0.0052550472,
                        2,
                        30.356929359,
-                       514.23,
+                       1.1109979761,
                        {{3.960701397, 4.757852509, 5.267194066}, {0, 0, 0}}},
         RawMomentsCase{"RaLsTwoGroups",
                        "RA",
                        "LS",
                        true,
                        56.561439813,
-                       14.3933333333,
-                       57.6342097778,
-                       4,
+                       0.3049281105,
+                       0.0302203300,
+                       3,
                        kNone,
-                       1185.84,
+                       1.9625898323,
                        {{3.960701397, 4.757852509, 5.267194066}, {4.725951991, 5.303911904, 5.548273005}}},
         RawMomentsCase{"RmLsOneGroup",
                        "RM",
                        "LS",
                        false,
                        0.0,
-                       251.744,
-                       58491.1787550476,
-                       1,
+                       0.0,
+                       0.0,
+                       0,
                        kNone,
-                       514.23,
+                       kNone,
                        {{2.969233774, 3.050981627, 2.068010316}, {0, 0, 0}}},
         RawMomentsCase{"RmLsTwoGroups",
                        "RM",
                        "LS",
                        true,
                        0.0,
-                       577.6314285714,
-                       156123.8221702313,
-                       2,
+                       0.0,
+                       0.0,
+                       0,
                        kNone,
-                       1185.84,
+                       kNone,
                        {{2.969233774, 3.050981627, 2.068010316}, {3.516237037, 3.369727981, 2.180298994}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

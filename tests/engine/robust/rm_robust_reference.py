@@ -19,7 +19,10 @@ means); the model (Phi(theta), g(theta)), linear in (a, b, c):
        is not defined on D10, Phi being no positive definite matrix there
        (det Phi = a (b - a)(c - b) < 0): "none";
   W    blockdiag(1/2 D'(A x A) D, A), A = Phi^-1 (ML), R^-1 (GLS) or I
-       (LS);
+       (LS's sandwich); the traces that scale LS's printed chi-square take
+       its own normal-theory metric, W of Phi^-1 at the LS estimates, which
+       does not exist when Phi is not positive definite there (D10 and
+       group 2 both): no traces ("none"), the sandwich alone;
   Gamma = J G J' (RMWGT's Jacobian: 1 at s_ij, m_j at m_i, m_i at m_j;
        1 for a mean), G the divisor-N covariance of the cases' deviation
        products and deviations: the means' block is the sample's own
@@ -132,8 +135,12 @@ def group(cases, method):
         e = [model(theta)[r] - obs[r] for r in range(K)]
         T = (n - 1) * quad(e, W, e) if method == "GLS" else ls_chisquare(cases, order, theta)
     e = [model(theta)[r] - obs[r] for r in range(K)]
-    out = statistics(W, Dm, Gam, e, None, pairs, n)
-    out.update(order=order, theta=theta, T=T)
+    Phi = full(model(theta)[:q])
+    normal = method == "LS" and det(Phi) > 0.0 and all(Phi[i][i] > 0.0 for i in range(p))
+    out = statistics(W, Dm, Gam, e, None, pairs, n, block_weight(Phi) if normal else None)
+    if method == "LS" and not normal:
+        out.update(t1=None, t2=None)
+    out.update(order=order, theta=theta, T=T, det=det(Phi))
     return out
 
 
@@ -144,8 +151,15 @@ if __name__ == "__main__":
             print("%s group %d order %s theta %s T %s" % (method, k + 1, ["V%d" % (o + 1) for o in g["order"]],
                                                         " ".join("%.9f" % x for x in g["theta"]),
                                                         "none" if g["T"] is None else "%.9f" % g["T"]))
-            print("%s group %d trace %.10f trace2 %.10f residual %.6g" % (method, k + 1, g["t1"], g["t2"], g["res"]))
+            if g["t1"] is None:
+                print("%s group %d det Phi %.6g: no traces, residual %.6g" % (method, k + 1, g["det"], g["res"]))
+            else:
+                print("%s group %d trace %.10f trace2 %.10f residual %.6g" % (method, k + 1, g["t1"], g["t2"],
+                                                                             g["res"]))
             print("%s group %d robust se a b c %s" % (method, k + 1, " ".join("%.9f" % x for x in g["se"])))
+        if any(g["t1"] is None for g in gs):
+            print("%s two groups: no traces" % method)
+            continue
         t1 = sum(g["t1"] for g in gs)
         t2 = sum(g["t2"] for g in gs)
         if any(g["T"] is None for g in gs):
