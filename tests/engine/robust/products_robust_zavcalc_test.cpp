@@ -258,12 +258,14 @@ INSTANTIATE_TEST_SUITE_P(
 // not-available note, with the normal-theory results.
 using ProductsRefusals = Zavcalc;
 
-TEST_F(ProductsRefusals, RmKeepsTheNote) {
+// RM,2 by GLS has its robust statistics (rm_products_zavcalc_test.cpp);
+// by LS it keeps the note.
+TEST_F(ProductsRefusals, RmByLsKeepsTheNote) {
   write("h3.dat", three_tests(slurp("hs9.dat")));
   const auto job = [](const std::string& analysis, const std::string& groups) {
     return "/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n DATA='h3.dat';\n"
            " ANALYSIS=" +
-           analysis + ",2; METHOD=GLS,ROBUST;" + groups + "\n/MODEL\n " + (analysis == "CV" ? "CV1" : "RM1") +
+           analysis + ",2; METHOD=LS,ROBUST;" + groups + "\n/MODEL\n " + (analysis == "CV" ? "CV1" : "RM1") +
            " V1 TO V3;\n/END\n";
   };
   for (const std::string& text : {job("RM", "")}) {
