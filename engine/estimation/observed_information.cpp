@@ -39,11 +39,12 @@ bool observed_information_built(const Run& run) {
   const bool means_data = run.SPECIFICATIONS.MissingMode == kMissingComplete ||
                           run.SPECIFICATIONS.MissingMode == kMissingML || two_stage_ml;
   // A CV or RA analysis is fitted as a covariance structure of its
-  // transformed matrix (the coefficients of variation, the raw moments):
+  // transformed matrix (the coefficients of variation, the raw moments),
+  // an RM analysis as a mean structure of the raw moments and the means:
   // by GLS or ML the Hessian of that function (the LS sandwich of the
   // analysis is not taken).
-  const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.ITI >= 2 && !egls &&
-                  run.SPECIFICATIONS.MissingMode == kMissingComplete;
+  const bool cv = (b.IANALY == 10 || b.IANALY == 11 || b.IANALY == 12) && run.SPECIFICATIONS.ITI >= 2 &&
+                  !egls && run.SPECIFICATIONS.MissingMode == kMissingComplete;
   // HKGLS and HKRLS of covariance and mean structures of complete data
   // (one group: several groups' kurtosis estimation is not built)
   // differentiate the pass's own kurtosis gradient.

@@ -14,7 +14,9 @@ differs from the expected one. The minimum by Newton steps from
 cvrm_groups_reference.fit's ML estimates. Prints per case the estimates, the
 chi-square T and the standard errors sqrt(diag((H_T / 2)^-1)); for
 CV1 and RM1 they equal the expected ones, so last a CV model in which they
-differ (factor_case) and an RA model that does not fit (raw_moments_case).
+differ (factor_case), an RA model that does not fit (raw_moments_case) and
+an RM model that does not fit, of D10 and of cvrm_groups_reference's
+shifted second group (rm_factor_case).
 Run as: observed_cvrm_reference.py
 """
 import math
@@ -22,7 +24,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cvrm_groups_reference import D10, analysed_matrix, det, fit, inverse, moments, mul, structure, trace  # noqa: E402
+from cvrm_groups_reference import D10, GROUP2, analysed_matrix, det, fit, inverse, moments, mul, structure, trace  # noqa: E402
 from observed_means_reference import grad, hessian  # noqa: E402
 
 
@@ -110,41 +112,101 @@ def factor_case(method):
         print("  %-6s %.8f  se %.8f" % (name, theta[k], math.sqrt(C[k][k])))
 
 
+def extrapolated(T, t):
+    """The Hessian of T with steps h and 2h extrapolated (h = 1e-3 of each
+    value: with the raw moments' scale smaller steps lose digits to
+    rounding)."""
+    H1, H2 = hessian(T, t, 1e-3), hessian(T, t, 2e-3)
+    return [[(4 * x - y) / 3 for x, y in zip(r1, r2)] for r1, r2 in zip(H1, H2)]
+
+
+def newton_minimum(T, theta):
+    """The minimum of T by Newton steps on central differences."""
+    n = len(theta)
+    for _ in range(40):
+        g = grad(T, theta)
+        Hi = inverse(extrapolated(T, theta))
+        theta = [theta[a] - sum(Hi[a][b] * g[b] for b in range(n)) for a in range(n)]
+    return theta
+
+
+def sigma_derivatives(sigma, theta, count):
+    """dSigma / dtheta_k of the 3 x 3 sigma(theta), k < count."""
+    d = []
+    for k in range(count):
+        up, dn = theta[:], theta[:]
+        up[k] += 1e-6
+        dn[k] -= 1e-6
+        A, B = sigma(up), sigma(dn)
+        d.append([[(A[i][j] - B[i][j]) / 2e-6 for j in range(3)] for i in range(3)])
+    return d
+
+
 def raw_moments_case(method):
     # An RA analysis that does not fit: D10's raw moments R = S + m m' (S
     # of divisor N) as one factor of unit variance, loadings l free, the
     # three error variances equal (e): Sigma = l l' + e I. By GLS the two
     # informations differ clearly (by ML only in the fifth digit). The
     # minimum by Newton steps on central differences of T; the Hessian with
-    # steps h and 2h extrapolated (h = 1e-3 of each value: with the raw
-    # moments' scale smaller steps lose digits to rounding). Beside it the
+    # steps h and 2h extrapolated (extrapolated). Beside it the
     # expected information's standard errors, (n - 1)/2 tr(W dS_a W dS_b)
     # with W = Sigma^-1 (ML) or R^-1 (GLS).
     m, s = moments(D10)
     S = [[s[i][j] + m[i] * m[j] for j in range(3)] for i in range(3)]
     sigma, T = one_factor(S, method)
-
-    def extrapolated(t):
-        H1, H2 = hessian(T, t, 1e-3), hessian(T, t, 2e-3)
-        return [[(4 * x - y) / 3 for x, y in zip(r1, r2)] for r1, r2 in zip(H1, H2)]
-    theta = [4.7, 5.4, 3.7, 0.2]
-    for _ in range(40):
-        g = grad(T, theta)
-        Hi = inverse(extrapolated(theta))
-        theta = [theta[a] - sum(Hi[a][b] * g[b] for b in range(4)) for a in range(4)]
-    C = inverse([[0.5 * v for v in row] for row in extrapolated(theta)])
+    theta = newton_minimum(T, [4.7, 5.4, 3.7, 0.2])
+    C = inverse([[0.5 * v for v in row] for row in extrapolated(T, theta)])
     w = inverse(sigma(theta) if method == "ML" else S)
-    d = []
-    for k in range(4):
-        up, dn = theta[:], theta[:]
-        up[k] += 1e-6
-        dn[k] -= 1e-6
-        A, B = sigma(up), sigma(dn)
-        d.append([[(A[i][j] - B[i][j]) / 2e-6 for j in range(3)] for i in range(3)])
+    d = sigma_derivatives(sigma, theta, 4)
     E = inverse([[4.5 * trace(mul(mul(w, d[a]), mul(w, d[b]))) for b in range(4)] for a in range(4)])
     print("RA one factor %s  chi-square %.6f  |gradient| %.1e" % (method, T(theta), max(abs(v) for v in grad(T, theta))))
     for k, name in enumerate(["V1,F1", "V2,F1", "V3,F1", "E"]):
         print("  %-6s %.8f  se %.8f  expected %.8f" % (name, theta[k], math.sqrt(C[k][k]), math.sqrt(E[k][k])))
+
+
+def rm_factor_case(method, cases=D10, name="D10"):
+    # An RM analysis that does not fit and whose model is not linear: the
+    # cases' raw moments R = S + m m' (S of divisor N) with the means m, as
+    # one factor of unit variance with the loadings l free, the three error
+    # variances fixed at 0.1 and free intercepts g: the moment form
+    # [[R + m m', m], [m', 1]] against [[Sigma + g g', g], [g', 1]] with
+    # Sigma = l l' + 0.1 I. ML: the function of the 4 x 4 moment matrices;
+    # GLS in its central form, 1/2 tr(((R - Sigma) R^-1)^2) + (m - g)' R^-1
+    # (m - g). The minimum and the Hessian as in raw_moments_case; beside it
+    # the expected information's standard errors, (n - 1) (1/2 tr(W dS_a W
+    # dS_b) + dg_a' W dg_b) with W = Sigma^-1 (ML) or R^-1 (GLS).
+    m, s = moments(cases)
+    R = [[s[i][j] + m[i] * m[j] for j in range(3)] for i in range(3)]
+    sigma = lambda t: [[t[i] * t[j] + (0.1 if i == j else 0.0) for j in range(3)] for i in range(3)]
+
+    def F(t):
+        sig, g = sigma(t), t[3:]
+        d = [m[i] - g[i] for i in range(3)]
+        if method == "ML":
+            # ln|aug| + tr(A aug^-1) - ln|A| - 4 of the 4 x 4 matrices, in
+            # the equal form of their Schur complements (|aug| = |Sigma|,
+            # tr(A aug^-1) = tr(R Sigma^-1) + d' Sigma^-1 d + 1), whose
+            # rounding is the smaller.
+            W = inverse(sig)
+            return (math.log(det(sig)) + trace(mul(R, W)) - math.log(det(R)) - 3 +
+                    sum(d[i] * W[i][j] * d[j] for i in range(3) for j in range(3)))
+        W = inverse(R)
+        E = mul([[R[i][j] - sig[i][j] for j in range(3)] for i in range(3)], W)
+        return 0.5 * trace(mul(E, E)) + sum(d[i] * W[i][j] * d[j] for i in range(3) for j in range(3))
+    T = lambda t: 9 * F(t)
+    theta = newton_minimum(T, [math.sqrt(R[i][i] - 0.1) for i in range(3)] + m)
+    C = inverse([[0.5 * v for v in row] for row in extrapolated(T, theta)])
+    w = inverse(sigma(theta) if method == "ML" else R)
+    d = sigma_derivatives(sigma, theta, 3)
+    info = [[0.0] * 6 for _ in range(6)]
+    for a in range(3):
+        for b in range(3):
+            info[a][b] = 4.5 * trace(mul(mul(w, d[a]), mul(w, d[b])))
+            info[3 + a][3 + b] = 9 * w[a][b]
+    E = inverse(info)
+    print("RM one factor %s %s  chi-square %.6f  |gradient| %.1e" % (name, method, T(theta), max(abs(v) for v in grad(T, theta))))
+    for k, label in enumerate(["V1,F1", "V2,F1", "V3,F1", "V1,V999", "V2,V999", "V3,V999"]):
+        print("  %-7s %.8f  se %.8f  expected %.8f" % (label, theta[k], math.sqrt(C[k][k]), math.sqrt(E[k][k])))
 
 
 if __name__ == "__main__":
@@ -155,3 +217,6 @@ if __name__ == "__main__":
         factor_case(method)
     for method in ("ML", "GLS"):
         raw_moments_case(method)
+    for method in ("ML", "GLS"):
+        rm_factor_case(method)
+        rm_factor_case(method, GROUP2, "D10 shifted")
