@@ -29,6 +29,7 @@
 //     equal to var Fi (g = (b, c, a) for V1, V2, V3), the F's as in RA1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -739,6 +740,78 @@ TEST_F(CvRmEstimation, TheObservedInformationOfAnRmAnalysisIsTheHessianOfItsMome
   // LS: the CV and RA routes do not take its observed information either.
   const auto out = run_job(job("LS", "d10.dat", 1, true));
   EXPECT_GE(find_prefix(out, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE"), 0);
+}
+
+// SE=OBSERVED of the products of CV,2, RA,2 and RM,2 (CV1 or RM1 V1 TO
+// V3) by GLS: the structures the analyses generate are linear in their
+// parameters, so GLS's function is quadratic in them and its Hessian, the
+// observed information, is the expected one, (N - 1) X'W X. D10's cases
+// with V4 = V1 V2, V5 = V1 V3, V6 = V2 V3 appended:
+// ../robust/products_robust_reference.py (CV,2 T 18.500084, RA,2
+// 20.874511; in the order F1, F4, F5, F2, F6, F3 each position's variance
+// equals its covariances with the later ones, with the parameters a a a b
+// b c) and rm_products_reference.py (RM,2 T 28.816135; the order V1 V5 V4
+// V2 V6 V3, each position its own variance, a base variable's intercept
+// its factor's variance), each fitting the structure itself. (By ML the
+// CV,2 and RA,2 structures are singular for every value, the first three
+// positions sharing a, and RM,2's start is not positive definite: no ML
+// fit to take the information of.)
+TEST_F(CvRmEstimation, TheObservedInformationOfTheProductsByGlsIsTheirExpectedOne) {
+  write("d10.dat", kD10Cases);
+  struct Case {
+    const char* analysis;
+    double chi;
+    int position[6];  // of F1 .. F6 in the fitting order
+    double se[6];     // of each position's variance
+  };
+  const Case cases[] = {
+      {"CV,2",
+       18.500084,
+       {0, 3, 5, 1, 2, 4},
+       {0.000104884639, 0.000104884639, 0.000104884639, 0.000337607135, 0.000337607135, 0.000332423471}},
+      {"RA,2",
+       20.874511,
+       {0, 3, 5, 1, 2, 4},
+       {0.0696836138, 0.0696836138, 0.0696836138, 0.0716465714, 0.0716465714, 0.0673103118}},
+      {"RM,2",
+       28.816135,
+       {0, 3, 5, 2, 1, 4},
+       {0.0729834565, 0.0694048297, 0.0887680503, 0.0750480684, 0.0692444279, 0.0645084459}}};
+  // A group of D10's cases (`groups` 2: the first of two).
+  auto job = [](const Case& c, int groups, bool first) {
+    return std::string("/TITLE\n products\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;") +
+           (first && groups > 1 ? " GROUPS=2;" : "") + " DATA='d10.dat';\n ANALYSIS=" + c.analysis +
+           "; METHOD=GLS; SE=OBSERVED;\n/MODEL\n " + (c.analysis[0] == 'C' ? "CV1" : "RM1") + " V1 TO V3;\n" +
+           (first ? "/PRINT\n ZVI;\n" : "") + "/END\n";
+  };
+  // Two groups of the same cases, nothing shared, reproduce the one group
+  // in each.
+  for (const Case& c : cases) {
+    for (const int groups : {1, 2}) {
+      SCOPED_TRACE(std::string(c.analysis) + " " + std::to_string(groups));
+      const bool rm = std::string(c.analysis) == "RM,2";
+      const auto out = run_job(groups == 1 ? job(c, 1, true) : job(c, 2, true) + job(c, 2, false));
+      EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+      const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+      ASSERT_GE(chi.size(), 2u);
+      EXPECT_NEAR(chi[0], groups * c.chi, 6e-4);
+      const auto se = zvi_record_values("PARAMETER STANDARD ERRORS");
+      ASSERT_EQ(se.size(), static_cast<std::size_t>(groups));
+      for (int g = 0; g < groups; ++g) {
+        // The 21 free values of Phi in packed order, each the earlier of
+        // its two positions' parameter; RM,2's three intercepts after them.
+        ASSERT_EQ(se[g].size(), rm ? 24u : 21u);
+        std::size_t x = 0;
+        for (int i = 0; i < 6; ++i)
+          for (int j = 0; j <= i; ++j, ++x) {
+            const double want = c.se[std::min(c.position[i], c.position[j])];
+            EXPECT_NEAR(se[g][x], want, 2e-5 * want) << g << " " << i << "," << j;
+          }
+        for (int i = 0; rm && i < 3; ++i)
+          EXPECT_NEAR(se[g][21 + i], c.se[c.position[i]], 2e-5 * c.se[c.position[i]]) << g << " " << i;
+      }
+    }
+  }
 }
 
 TEST_F(CvRmEstimation, TheRegressionLettersAreNotEstimated) {

@@ -198,3 +198,8 @@ for kind in ("CV", "RA"):
                   (label, t1, t2, T * 18 / t1, T * t1 / t2, t1 * t1 / t2))
         print("%s independence trace %.10g" % (label, t0))
         print("%s robust se a b c %s" % (label, " ".join("%.9g" % math.sqrt(cov[u][u] / (N - 1)) for u in range(3))))
+        if method == "GLS":
+            # The normal-theory standard errors: GLS's function is quadratic
+            # in the linear structure's a, b, c, so its Hessian, the
+            # observed information, is the expected one, (N - 1) D'W D.
+            print("%s se a b c %s" % (label, " ".join("%.9g" % math.sqrt(Ii[u][u] / (N - 1)) for u in range(3))))
