@@ -678,8 +678,8 @@ TEST_F(CvRmEstimation, TheObservedInformationIsTheHessianOfTheTransformedMatrixF
 // ML 5.078939, by GLS 3.716581. The expected information's standard
 // errors differ (GLS V2,F1 1.29728503, V3,F1 0.90557402; ML only in the
 // sixth digit); the intercepts' equal them. Two groups, D10 and the
-// shifted cases, each reproduce their own fit. LS keeps the not-available
-// note.
+// shifted cases, each reproduce their own fit. The LM test takes the
+// observed information too. LS keeps the not-available note.
 TEST_F(CvRmEstimation, TheObservedInformationOfAnRmAnalysisIsTheHessianOfItsMomentFunction) {
   write("d10.dat", kD10Cases);
   write("g2.dat", kD10ShiftedCases);
@@ -736,6 +736,29 @@ TEST_F(CvRmEstimation, TheObservedInformationOfAnRmAnalysisIsTheHessianOfItsMome
         }
       }
     }
+  }
+  // The univariate LM tests of the GLS fit of D10 take the observed
+  // information of the widened model (rm_lm_case: E3,E2 4.073812, change
+  // -0.145942; E1,E1 2.367418, -0.063773; the expected information's
+  // 4.077097 and 2.368295).
+  std::string lm = job("GLS", "d10.dat", 1, true);
+  lm.insert(lm.find("/PRINT"), "/LMTEST\n SET=PEE;\n");
+  const auto tested = run_job(lm);
+  const int ordered = find_prefix(tested, "  ORDERED UNIVARIATE TEST STATISTICS:");
+  ASSERT_GE(ordered, 0);
+  const std::pair<const char*, std::pair<double, double>> univariate[] = {{"E3,E2", {4.073812, -0.145942}},
+                                                                          {"E1,E1", {2.367418, -0.063773}}};
+  for (const auto& [parameter, want] : univariate) {
+    SCOPED_TRACE(parameter);
+    std::vector<double> row;
+    for (std::size_t k = static_cast<std::size_t>(ordered); k < tested.size() && row.empty(); ++k)
+      if (tested[k].find(std::string(" ") + parameter + " ") != std::string::npos)
+        row = numbers_of(tested[k]);
+    // NO, the code's two numbers, the chi-square, its probability, Hancock's
+    // probability, the change.
+    ASSERT_GE(row.size(), 7u);
+    EXPECT_NEAR(row[3], want.first, 6e-4);
+    EXPECT_NEAR(row[6], want.second, 6e-4);
   }
   // LS: the CV and RA routes do not take its observed information either.
   const auto out = run_job(job("LS", "d10.dat", 1, true));

@@ -16,7 +16,8 @@ chi-square T and the standard errors sqrt(diag((H_T / 2)^-1)); for
 CV1 and RM1 they equal the expected ones, so last a CV model in which they
 differ (factor_case), an RA model that does not fit (raw_moments_case) and
 an RM model that does not fit, of D10 and of cvrm_groups_reference's
-shifted second group (rm_factor_case).
+shifted second group (rm_factor_case), with the LM tests of its GLS fit
+(rm_lm_case).
 Run as: observed_cvrm_reference.py
 """
 import math
@@ -209,6 +210,43 @@ def rm_factor_case(method, cases=D10, name="D10"):
         print("  %-7s %.8f  se %.8f  expected %.8f" % (label, theta[k], math.sqrt(C[k][k]), math.sqrt(E[k][k])))
 
 
+def rm_lm_case():
+    # The univariate LM tests of rm_factor_case's GLS fit of D10 with the
+    # observed information: the model widened by one parameter x at 0 (the
+    # covariance of E2 and E3, or E1's variance beyond its fixed 0.1), the
+    # gradient d of T / 2 at the GLS estimates and x = 0, LM = d' H^-1 d
+    # with H the Hessian of T / 2 of the widened model, the parameter
+    # change -(H^-1 d)_x; beside them the expected information's.
+    m, s = moments(D10)
+    R = [[s[i][j] + m[i] * m[j] for j in range(3)] for i in range(3)]
+    W = inverse(R)
+    for added, (u, v) in (("E3,E2", (1, 2)), ("E1,E1", (0, 0))):
+        def sigma(t):
+            S = [[t[i] * t[j] + (0.1 if i == j else 0.0) for j in range(3)] for i in range(3)]
+            S[u][v] += t[6]
+            if u != v:
+                S[v][u] += t[6]
+            return S
+
+        def T(t):
+            E = mul([[R[i][j] - sigma(t)[i][j] for j in range(3)] for i in range(3)], W)
+            d = [m[i] - t[3 + i] for i in range(3)]
+            return 9 * (0.5 * trace(mul(E, E)) + sum(d[i] * W[i][j] * d[j] for i in range(3) for j in range(3)))
+        t = newton_minimum(lambda x: T(x + [0.0]), [math.sqrt(R[i][i] - 0.1) for i in range(3)] + m) + [0.0]
+        d = [0.5 * g for g in grad(T, t)]
+        Hi = inverse([[0.5 * h for h in row] for row in extrapolated(T, t)])
+        ds = sigma_derivatives(sigma, t, 7)
+        info = [[4.5 * trace(mul(mul(W, ds[a]), mul(W, ds[b]))) for b in range(7)] for a in range(7)]
+        for a in range(3):
+            for b in range(3):
+                info[3 + a][3 + b] += 9 * W[a][b]
+        Ei = inverse(info)
+        for label, C in (("observed", Hi), ("expected", Ei)):
+            lm = sum(d[a] * C[a][b] * d[b] for a in range(7) for b in range(7))
+            print("RM one factor D10 GLS LM %s %s  chi-square %.6f  change %.6f" % (
+                added, label, lm, -sum(C[6][b] * d[b] for b in range(7))))
+
+
 if __name__ == "__main__":
     for rm in (False, True):
         for method in ("ML", "GLS"):
@@ -220,3 +258,4 @@ if __name__ == "__main__":
     for method in ("ML", "GLS"):
         rm_factor_case(method)
         rm_factor_case(method, GROUP2, "D10 shifted")
+    rm_lm_case()
