@@ -674,39 +674,42 @@ TEST_F(CvRmEstimation, TheObservedInformationIsTheHessianOfTheTransformedMatrixF
 // differences). D10's raw moments R and means m as one factor of unit
 // variance, loadings l free, the error variances fixed at 0.1, the
 // intercepts g free (Sigma = l l' + 0.1 I against R, g against m): by ML T
-// 13.585887, by GLS 4.772618; the shifted cases (V3 + 1, V1 + 1, V2) by
-// ML 5.078939, by GLS 3.716581. The expected information's standard
-// errors differ (GLS V2,F1 1.29728503, V3,F1 0.90557402; ML only in the
-// sixth digit); the intercepts' equal them. Two groups, D10 and the
-// shifted cases, each reproduce their own fit. The LM test takes the
+// 13.585887, by GLS 4.772618; twenty cases, D10's and the shifted ones
+// (V3 + 1, V1 + 1, V2), by ML 74.693525, by GLS 7.525138 (T = 19 F). The
+// expected information's standard errors differ (GLS V2,F1 1.29728503,
+// V3,F1 0.90557402; ML only in the sixth digit); the intercepts' equal
+// them. Two groups, D10 and the twenty cases, each reproduce their own
+// fit. The LM test takes the
 // observed information too. LS keeps the not-available note.
 TEST_F(CvRmEstimation, TheObservedInformationOfAnRmAnalysisIsTheHessianOfItsMomentFunction) {
   write("d10.dat", kD10Cases);
-  write("g2.dat", kD10ShiftedCases);
+  write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
   struct Fit {
     double chi;
     std::vector<double> estimate, se;  // (V1,V999), (V1,F1) .. (V3,V999), (V3,F1)
   };
   struct Case {
     const char* method;
-    Fit d10, shifted;
+    Fit d10, twenty;
   };
   const Case cases[] = {{"ML",
                          {13.585887,
                           {4.5, 4.7356258, 5.3, 5.4687720, 3.5, 3.7735403},
                           {1.5820575, 1.1211693, 1.8259691, 1.2933171, 1.2622558, 0.8956807}},
-                         {5.078939,
-                          {4.5, 4.7245642, 5.5, 5.6941677, 5.3, 5.4746170},
-                          {1.5783785, 1.1185772, 1.9009806, 1.3462632, 1.8279142, 1.2946826}}},
+                         {74.693525,
+                          {4.5, 4.7215108, 5.4, 5.5770934, 4.4, 4.6679041},
+                          {1.0856156, 0.7693684, 1.2815281, 0.9076364, 1.0733452, 0.7607256}}},
                         {"GLS",
                          {4.772618,
                           {4.5, 4.73562356, 5.3, 5.46876941, 3.5, 3.77353849},
                           {1.58113883, 1.11936115, 1.82878223, 1.31292895, 1.26929552, 0.94270546}},
-                         {3.716581,
-                          {4.5, 4.72456421, 5.5, 5.69416764, 5.3, 5.47461695},
-                          {1.58113883, 1.13150817, 1.90029238, 1.34484299, 1.82878223, 1.29961789}}}};
+                         {7.525138,
+                          {4.5, 4.72150729, 5.4, 5.57708927, 4.4, 4.66790062},
+                          {1.08821438, 0.79432365, 1.28349851, 0.92691692, 1.08336707, 0.86535309}}}};
+  // A group of D10's cases ("d10.dat") or the twenty ("g2.dat").
   auto job = [](const char* method, const char* data, int groups, bool first) {
-    return std::string("/TITLE\n d10 RM\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;") +
+    const std::string cases = std::string(data) == "g2.dat" ? "20" : "10";
+    return "/TITLE\n d10 RM\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + cases + "; MATRIX=RAW;" +
            (first && groups > 1 ? " GROUPS=2;" : "") + "\n DATA='" + data +
            "';\n ANALYSIS=RM; METHOD=" + method +
            "; SE=OBSERVED;\n/EQUATIONS\n V1 = 4*V999 + 4*F1 + E1;\n V2 = 5*V999 + 4*F1 + E2;\n"
@@ -722,13 +725,13 @@ TEST_F(CvRmEstimation, TheObservedInformationOfAnRmAnalysisIsTheHessianOfItsMome
       EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
       const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
       ASSERT_GE(chi.size(), 2u);
-      EXPECT_NEAR(chi[0], groups == 1 ? c.d10.chi : c.d10.chi + c.shifted.chi, 6e-4);
+      EXPECT_NEAR(chi[0], groups == 1 ? c.d10.chi : c.d10.chi + c.twenty.chi, 6e-4);
       const auto estimates = zvi_record_values("FREE PARAMETER VALUES");
       const auto se = zvi_record_values("PARAMETER STANDARD ERRORS");
       ASSERT_EQ(estimates.size(), static_cast<std::size_t>(groups));
       ASSERT_EQ(se.size(), static_cast<std::size_t>(groups));
       for (int g = 0; g < groups; ++g) {
-        const Fit& f = g == 0 ? c.d10 : c.shifted;
+        const Fit& f = g == 0 ? c.d10 : c.twenty;
         ASSERT_EQ(se[g].size(), 6u);
         for (std::size_t k = 0; k < 6; ++k) {
           EXPECT_NEAR(estimates[g][k], f.estimate[k], 2e-6 * f.estimate[k]) << g << " " << k;

@@ -15,8 +15,8 @@ cvrm_groups_reference.fit's ML estimates. Prints per case the estimates, the
 chi-square T and the standard errors sqrt(diag((H_T / 2)^-1)); for
 CV1 and RM1 they equal the expected ones, so last a CV model in which they
 differ (factor_case), an RA model that does not fit (raw_moments_case) and
-an RM model that does not fit, of D10 and of cvrm_groups_reference's
-shifted second group (rm_factor_case), with the LM tests of its GLS fit
+an RM model that does not fit, of D10 and of twenty cases, D10's and
+cvrm_groups_reference's shifted second group's (rm_factor_case), with the LM tests of its GLS fit
 (rm_lm_case).
 Run as: observed_cvrm_reference.py
 """
@@ -194,7 +194,7 @@ def rm_factor_case(method, cases=D10, name="D10"):
         W = inverse(R)
         E = mul([[R[i][j] - sig[i][j] for j in range(3)] for i in range(3)], W)
         return 0.5 * trace(mul(E, E)) + sum(d[i] * W[i][j] * d[j] for i in range(3) for j in range(3))
-    T = lambda t: 9 * F(t)
+    T = lambda t: (len(cases) - 1) * F(t)
     theta = newton_minimum(T, [math.sqrt(R[i][i] - 0.1) for i in range(3)] + m)
     C = inverse([[0.5 * v for v in row] for row in extrapolated(T, theta)])
     w = inverse(sigma(theta) if method == "ML" else R)
@@ -202,8 +202,8 @@ def rm_factor_case(method, cases=D10, name="D10"):
     info = [[0.0] * 6 for _ in range(6)]
     for a in range(3):
         for b in range(3):
-            info[a][b] = 4.5 * trace(mul(mul(w, d[a]), mul(w, d[b])))
-            info[3 + a][3 + b] = 9 * w[a][b]
+            info[a][b] = (len(cases) - 1) / 2 * trace(mul(mul(w, d[a]), mul(w, d[b])))
+            info[3 + a][3 + b] = (len(cases) - 1) * w[a][b]
     E = inverse(info)
     print("RM one factor %s %s  chi-square %.6f  |gradient| %.1e" % (name, method, T(theta), max(abs(v) for v in grad(T, theta))))
     for k, label in enumerate(["V1,F1", "V2,F1", "V3,F1", "V1,V999", "V2,V999", "V3,V999"]):
@@ -257,5 +257,5 @@ if __name__ == "__main__":
         raw_moments_case(method)
     for method in ("ML", "GLS"):
         rm_factor_case(method)
-        rm_factor_case(method, GROUP2, "D10 shifted")
+        rm_factor_case(method, D10 + GROUP2, "D10 and shifted")
     rm_lm_case()
