@@ -318,11 +318,15 @@ bool elliptical_means_robust(const Run& run, int method) {
 }
 
 // HKGLS and HKRLS: one group's covariance or mean structure of complete
-// data with the expected information and the group's kurtosis factors.
+// data with the group's kurtosis factors, with the expected information or
+// the observed one the estimation takes (the derivative of the pass's own
+// kurtosis gradient).
 bool kurtosis_route(const Run& run, const LmPhaseArguments& a, int method) {
+  const int kind = run.SPECIFICATIONS.ISEOPT;
   return run.SPECIFICATIONS.KanoCorrection > 0 && (method == 2 || method == 3) && run.NGRDEF <= 1 &&
          (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
-         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.ISEOPT == 1 &&
+         run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+         (kind == 1 || (kind == 2 && observed_information_built(run))) &&
          run.CorrelationStructureCount == 0 && a.KurtosisFactors != nullptr && !elliptical_test(run, method);
 }
 
@@ -1055,9 +1059,14 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
       for (int k = 0; k < m.LPGBM; ++k) GST[k] = -static_cast<double>(w) * gstar[k];
       if (run.SPECIFICATIONS.ISEOPT == 2) {
         // The observed information: the second derivatives of the function
-        // at the expanded model's values, with the moments fitted. The
-        // symmetry index the fit summary prints stays the estimation's.
-        const ObservedArguments x{.method = method, .S = S, .W = W.data()};
+        // at the expanded model's values, with the moments fitted (for
+        // HKGLS and HKRLS the derivative of the kurtosis gradient, its terms
+        // and HKRLS's weight formed again at every point, as the estimation
+        // takes it). The symmetry index the fit summary prints stays the
+        // estimation's.
+        std::vector<int> KD(static_cast<std::size_t>(std::max(b.NV, b.NCONST + m.LPGBM + 1)) + 1);
+        const ObservedArguments x{
+            .method = method, .S = S, .W = W.data(), .kurtosis = ct, .KD = hk ? KD.data() : nullptr};
         const float asymmetry = run.ObservedAsymmetry;
         OBSRVD(run, g, x, HBLM, 0, w);
         run.ObservedAsymmetry = asymmetry;

@@ -42,6 +42,8 @@ EGLS or ELS (see means_middle, means_robust), "means-robust-tied
 [ml|gls|ls]" under E1 = E2; "hk gls|ml [average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis), "hk-tied
 gls|ml" with (V1,F1) = (V2,F1),
 "hk-means gls|ml" the equal-means model by them (see kurtosis_means);
+"hk-observed gls|ml" and "hk-means-observed gls|ml" the same with
+SE=OBSERVED (see kurtosis_observed, kurtosis_means_observed);
 "observed-gls [robust]" EGLS with SE=OBSERVED (see observed_gls),
 "observed-gls-constrained" with (V2,F1) = (V3,F1); "observed-ml [robust]"
 and "observed-ml-constrained" the same after ERLS.
@@ -899,6 +901,123 @@ def kurtosis_means(kind, p=3):
     print('T %.6f |g| %.2e' % (n * F, max(abs(v) for v in g[:len(free)])))
     conditional_tests(g, H, len(free), [q[0] for q in pars], n)
 
+def kurtosis_observed(kind, p=4):
+    """One factor of V1-V4 by HKGLS (gls) or HKRLS (ml) with SE=OBSERVED,
+    the GEOMETRIC factors: the fit of kurtosis(), then the LM test of the
+    six error covariances with the observed information over the expanded
+    model (loadings, error variances and the candidates at 0, as one
+    vector x). HKGLS: the Hessian of F(x) = 1/2 tr[(eW)^2] - 1/4 u'Chk u
+    (W = (K o S)^-1 and Chk fixed) by second central differences of its
+    VALUES; HKRLS: the Jacobian of the gradient g(x) with W = (K o
+    Sigma)^-1, V = Sigma and Chk re-formed at every x, symmetrised (no
+    function has it as its gradient), central differences with steps h and
+    2h, Richardson (observed_kurtosis_reference.py's). LM = n/2 g^2 / v of
+    the conditional gradient and information, change -g / v."""
+    X = [r[:p] for r in read('hs9.dat')]
+    S, N = cov(X)
+    K = hk_factors(X, False)
+    pairs = [(i, j) for i in range(p) for j in range(i)]
+
+    def parts(x):
+        lam, psi, c = x[:p], x[p:2 * p], x[2 * p:]
+        Sg = [[lam[i] * lam[j] + (psi[i] if i == j else 0.0) for j in range(p)] for i in range(p)]
+        for (i, j), v in zip(pairs, c):
+            Sg[i][j] += v
+            Sg[j][i] += v
+        cols = [[[(lam[b] if a == i else 0.0) + (lam[a] if b == i else 0.0) for b in range(p)] for a in range(p)]
+                for i in range(p)]
+        cols += [[[1.0 if a == b == i else 0.0 for b in range(p)] for a in range(p)] for i in range(p)]
+        cols += [[[1.0 if (a, b) in ((i, j), (j, i)) else 0.0 for b in range(p)] for a in range(p)]
+                 for i, j in pairs]
+        V = S if kind == 'gls' else Sg
+        W, Chk = hk_terms(K, V)
+        return hk_derivatives(S, Sg, W, V, Chk, cols)
+    x = [0.9, 0.5, 0.65, 0.47]
+    x += [S[i][i] - x[i] ** 2 for i in range(p)]
+    observed_kurtosis_tests(kind, parts, x, [0.0] * len(pairs),
+                            [''] * len(x) + ['E%d,E%d' % (i + 1, j + 1) for i, j in pairs], N - 1)
+
+
+def observed_kurtosis_tests(kind, parts, x, rest, labels, n):
+    """Gauss-Newton (reweighted by ml) on parts(x + rest) -> (F, g, H)
+    over the free parameters x, the candidates `rest` held; then the
+    observed information over them all (gls: second differences of F's
+    values, ml: the symmetrised Jacobian of g) and each candidate's
+    conditional test."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'estimation'))
+    from observed_kurtosis_reference import jacobian, second_differences
+    R = len(x)
+    for _ in range(500):
+        _, g, H = parts(x + rest)
+        step = [-sum(a * b for a, b in zip(row[:R], g[:R])) for row in inv([r[:R] for r in H[:R]])]
+        x = [a + b for a, b in zip(x, step)]
+        if max(abs(v) for v in step) < 1e-13:
+            break
+    x = x + rest
+    F, g, _ = parts(x)
+    if kind == 'gls':
+        H = second_differences(lambda y: parts(y)[0], x)
+    else:
+        H = jacobian(lambda y: parts(y)[1], x)[1]
+    print('estimates ' + ' '.join('%.6f' % v for v in x[:R]))
+    print('T %.6f |g| %.2e' % (n * F, max(abs(v) for v in g[:R])))
+    conditional_tests(g, H, R, labels, n)
+
+
+def kurtosis_means_observed(kind, p=3):
+    """The equal-means model of kurtosis_means() by HKGLS (gls) or HKRLS
+    (ml) with SE=OBSERVED: the expanded model as one vector x = (g, D1,
+    E_1..E_p, the errors' covariances c_ij, the intercepts a_i, the
+    loadings l_i at their fixed 1), mu_i = a_i + l_i g, Sigma_ij = l_i l_j
+    D1 + E_i [i = j] + c_ij; F of kurtosis_means() (central moments, the
+    means weighted by V^-1). HKGLS: the Hessian of F's VALUES by second
+    central differences; HKRLS: the symmetrised Jacobian of the gradient
+    with W, V = Sigma, Chk and the means' weight re-formed at every x (as
+    kurtosis_observed). LM = n/2 g^2 / v conditional, change -g / v."""
+    X = [r[:p] for r in read('hs9.dat')]
+    S, N = cov(X)
+    xbar = [sum(r[j] for r in X) / N for j in range(p)]
+    K = hk_factors(X, False)
+    pairs = [(i, j) for i in range(p) for j in range(i)]
+    labels = ['g', 'D1'] + ['E%d' % (i + 1) for i in range(p)] + ['E%d,E%d' % (i + 1, j + 1) for i, j in pairs]
+    labels += ['V%d,V999' % (i + 1) for i in range(p)] + ['V%d,F1' % (i + 1) for i in range(p)]
+    c0, a0, l0 = 2 + p, 2 + p + len(pairs), 2 + 2 * p + len(pairs)
+
+    def parts(x):
+        gm, D1, E = x[0], x[1], x[2:2 + p]
+        c, a, lam = x[c0:a0], x[a0:l0], x[l0:]
+        mu = [a[i] + lam[i] * gm for i in range(p)]
+        Sg = [[lam[i] * lam[j] * D1 + (E[i] if i == j else 0.0) for j in range(p)] for i in range(p)]
+        for (i, j), v in zip(pairs, c):
+            Sg[i][j] += v
+            Sg[j][i] += v
+        zero = [0.0] * p
+
+        def unit(i, j):
+            return [[1.0 if (r, q) in ((i, j), (j, i)) else 0.0 for q in range(p)] for r in range(p)]
+        cols = [(list(lam), [[0.0] * p for _ in range(p)]),
+                (zero, [[lam[i] * lam[j] for j in range(p)] for i in range(p)])]
+        cols += [(zero, unit(i, i)) for i in range(p)] + [(zero, unit(i, j)) for i, j in pairs]
+        cols += [([1.0 if q == i else 0.0 for q in range(p)], [[0.0] * p for _ in range(p)]) for i in range(p)]
+        cols += [([gm if q == i else 0.0 for q in range(p)],
+                  [[D1 * ((lam[q] if r == i else 0.0) + (lam[r] if q == i else 0.0)) for q in range(p)]
+                   for r in range(p)]) for i in range(p)]
+        V = S if kind == 'gls' else Sg
+        W, Chk = hk_terms(K, V)
+        F, g, H = hk_derivatives(S, Sg, W, V, Chk, [d for _, d in cols])
+        Vi = inv(V)
+        em = [mu[i] - xbar[i] for i in range(p)]
+
+        def q(u, v):
+            return sum(u[i] * Vi[i][j] * v[j] for i in range(p) for j in range(p))
+        g = [g[k] + 2 * q(dmu, em) for k, (dmu, _) in enumerate(cols)]
+        H = [[H[a][b] + 2 * q(cols[a][0], cols[b][0]) for b in range(len(cols))] for a in range(len(cols))]
+        return F + q(em, em), g, H
+    x = [sum(xbar) / p, sum(S[i][j] for i in range(p) for j in range(i)) / len(pairs)]
+    x += [S[i][i] - x[1] for i in range(p)]
+    observed_kurtosis_tests(kind, parts, x, [0.0] * (len(pairs) + p) + [1.0] * p, labels, N - 1)
+
+
 if __name__ == '__main__':
     if sys.argv[1:] == ['constrained']:
         main('ml', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
@@ -916,6 +1035,10 @@ if __name__ == '__main__':
         kurtosis_means(sys.argv[2])
     elif sys.argv[1:2] == ['hk']:
         kurtosis(sys.argv[2], sys.argv[3:] == ['average'])
+    elif sys.argv[1:2] == ['hk-observed']:
+        kurtosis_observed(sys.argv[2])
+    elif sys.argv[1:2] == ['hk-means-observed']:
+        kurtosis_means_observed(sys.argv[2])
     elif sys.argv[1:2] == ['hk-tied']:
         kurtosis(sys.argv[2], tie=(0, 1))
     elif sys.argv[1:2] == ['observed-gls']:

@@ -1340,6 +1340,83 @@ TEST_F(LmWald, OneFactorByHeterogeneousKurtosisTheory) {
   }
 }
 
+// The same models by HKGLS and HKRLS with SE=OBSERVED: the test takes the
+// information the estimation takes, the derivative of the pass's own
+// kurtosis gradient over the expanded model. lm_elliptical_reference.py
+// hk-observed gls|ml and hk-means-observed gls|ml (plain python) fit the
+// models themselves (the same minima, T 11.521559, 12.883384, 2899.743151
+// and 2804.403503) and form that information over the parameters and the
+// candidates: by HKGLS the Hessian of F by second central differences of
+// its values (W = (K o S)^-1 and Chk held), by HKRLS the symmetrised
+// Jacobian of the gradient with W = (K o Sigma)^-1, Chk and the means'
+// weight formed again at every point. The candidates whose conditional
+// information is negative there print 0 (HKRLS E4,E1: -1273.66 as the
+// script's chi-square; of the equal-means model all but E3,E2, whose
+// model fits badly). The estimation's equivalent models E4,E1 and E3,E2
+// no longer give one statistic, the residuals entering the Hessian.
+TEST_F(LmWald, HeterogeneousKurtosisWithTheObservedInformation) {
+  auto job = [](const std::string& method) {
+    return "/TITLE\n one factor, four hs9 tests\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301;\n"
+           " METHOD=" +
+           method +
+           "; MATRIX=RAW; SE=OBSERVED;\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n"
+           " V4 = *F1 + E4;\n/VARIANCES\n F1 = 1;\n E1 TO E4 = *;\n/LMTEST\n SET=PEE; "
+           "PVAL=0.05;\n/TECHNICAL\n"
+           " CONVERGENCE=0.00000001;\n/END\n";
+  };
+  auto observed_means = [](const std::string& method) {
+    std::string text = equal_means_job(method);
+    text.replace(text.find("METHOD=" + method + ";"), method.size() + 8,
+                 "METHOD=" + method + "; SE=OBSERVED;");
+    return text;
+  };
+  const struct {
+    std::string job, chi;
+    std::vector<std::tuple<const char*, double, double>> rows;
+  } cases[] = {{job("HKGLS"),
+                "  CHI-SQUARE =       11.522 BASED ON       2 DEGREES OF FREEDOM",
+                {{"E2,E1", 5.904356, -0.232269},
+                 {"E3,E1", 0.001048, 0.005898},
+                 {"E3,E2", 37.337942, 1.108892},
+                 {"E4,E1", 102.775033, 3.567724},
+                 {"E4,E2", 0.001032, 0.002395},
+                 {"E4,E3", 7.219781, -0.185895}}},
+               {job("HKRLS"),
+                "  CHI-SQUARE =       12.883 BASED ON       2 DEGREES OF FREEDOM",
+                {{"E2,E1", 7.635798, -0.308989},
+                 {"E3,E1", 0.364852, -0.097450},
+                 {"E3,E2", 22.985087, 0.567215},
+                 {"E4,E1", 0.0, 0.0},
+                 {"E4,E2", 0.471590, -0.053493},
+                 {"E4,E3", 9.320161, -0.242992}}},
+               {observed_means("HKGLS"),
+                "  CHI-SQUARE =     2899.743 BASED ON       4 DEGREES OF FREEDOM",
+                {{"E2,E1", 1.724442, -0.098308},
+                 {"E3,E1", 3.726845, 0.148864},
+                 {"E3,E2", 0.286193, -0.038190},
+                 {"V1,V999", 385.918705, 1.260840},
+                 {"V2,V999", 1432.388957, 2.650672},
+                 {"V3,V999", 2689.550976, -3.177381},
+                 {"V1,F1", 340.337706, 0.249149},
+                 {"V2,F1", 1142.645735, 0.477569},
+                 {"V3,F1", 14111.107457, -3.754326}}},
+               {observed_means("HKRLS"),
+                "  CHI-SQUARE =     2804.404 BASED ON       4 DEGREES OF FREEDOM",
+                {{"E2,E1", 0.0, 0.0},
+                 {"E3,E1", 0.0, 0.0},
+                 {"E3,E2", 1.152273, -0.109169},
+                 {"V1,V999", 0.0, 0.0},
+                 {"V3,V999", 0.0, 0.0},
+                 {"V3,F1", 0.0, 0.0}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chi);
+    const auto l = run_case(c.job, {"hs9.dat"});
+    EXPECT_GE(find_trimmed(l, c.chi), 0);
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
+    expect_chi_change(l, c.rows);
+  }
+}
+
 // hs9 by EGLS with SE=OBSERVED under (V2,F1)-(V3,F1)=0
 // (lm_elliptical_reference.py observed-gls-constrained: its own fit of the
 // tied model, T 76.247701 on 25 df): the test of releasing the tie from
