@@ -294,10 +294,9 @@ bool elliptical_test(const Run& run, int method) {
 }
 
 // The elliptical test of this version: covariance or mean structures of
-// complete data with the expected information (after EGLS or ERLS of a
-// covariance structure also the observed, corrected by the trace term as
-// the estimation corrects it; not after ELS, whose observed information is
-// the bread of its LS sandwich), each group with its own kappa, and equality
+// complete data with the expected information (after ELS, EGLS or ERLS of
+// a covariance structure also the observed, corrected by the trace term as
+// the estimation corrects it), each group with its own kappa, and equality
 // constraints (after EGLS or ERLS their multipliers are the elliptical
 // estimation's, on unit 1; after ELS the phase's own, of the ELS
 // function).
@@ -305,8 +304,7 @@ bool elliptical_route(const Run& run) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
   return (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-         (kind == 1 || (kind == 2 && observed_information_built(run) && run.SPECIFICATIONS.KKELS != 1)) &&
-         run.CorrelationStructureCount == 0;
+         (kind == 1 || (kind == 2 && observed_information_built(run))) && run.CorrelationStructureCount == 0;
 }
 
 // A robust run after an elliptical pass of a mean structure whose

@@ -160,18 +160,12 @@ TEST_F(ObservedElliptical, ElsTakesTheObservedInformationOfItsLsPartAsTheBreadOf
       }
     }
   }
-  // Its robust statistics and its LM test with the observed information
-  // are not built.
+  // Its robust statistics with the observed information are not built.
   const auto robust =
       run_job(edit(group(true, 1, "ELS"), "METHOD=ELS; SE=OBSERVED;", "METHOD=ELS,ROBUST;\n SE=OBSERVED;"));
   EXPECT_GE(
       find_line(robust, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."),
       0);
-  const auto lm = run_job(edit(group(true, 1, "ELS"), "/TECHNICAL", "/LMTEST\n/TECHNICAL"));
-  EXPECT_GE(find_line(lm,
-                      " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY IS NOT "
-                      "AVAILABLE IN THIS VERSION."),
-            0);
 }
 
 }  // namespace

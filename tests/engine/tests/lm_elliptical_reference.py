@@ -45,6 +45,7 @@ gls|ml" with (V1,F1) = (V2,F1),
 "hk-observed gls|ml" and "hk-means-observed gls|ml" the same with
 SE=OBSERVED (see kurtosis_observed, kurtosis_means_observed);
 "observed-gls [robust]" EGLS with SE=OBSERVED (see observed_gls),
+"observed-ls" ELS with SE=OBSERVED,
 "observed-gls-constrained" with (V2,F1) = (V3,F1); "observed-ml [robust]"
 and "observed-ml-constrained" the same after ERLS.
 lm_wald_zavcalc_test.cpp holds its output.
@@ -799,7 +800,13 @@ def observed_gls(robust_test=False, ties={}, kind='gls'):
     With `kind` ml the same after ERLS (W = Sigma^-1 at the estimates,
     reweighted to the fixed point): the information c1 times the Hessian
     of F_ML = ln|Sigma| + tr(S Sigma^-1) (lm_groups_reference.observed,
-    analytic) less 2 c2 t_a t_b, as the estimation takes it."""
+    analytic) less 2 c2 t_a t_b, as the estimation takes it. With `kind`
+    ls the same after ELS (W = I): the information is the Hessian of the
+    ELS function c1/2 tr[(S - Sigma)^2] - c2 [tr(S - Sigma)]^2 itself, by
+    second central differences of its VALUES over the expanded model (the
+    candidates at 0); at the ELS estimates tr(S - Sigma) = 0, so it is the
+    estimation's c1 times the LS Hessian less 2 c2 t_a t_b (the script
+    prints the largest difference of the two)."""
     X, S, N, c1, c2, vals, free = fit(kind, 'hs9.dat', ties)
     W = weight(kind, S, vals)
     cand = [('path', v, f) for f in range(3) for v in range(9) if v // 3 != f]
@@ -817,6 +824,16 @@ def observed_gls(robust_test=False, ties={}, kind='gls'):
         WeW = mm(mm(W, [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]), W)
         H = [[H[a][b] - c1 * tr(WeW, d2sig(L, P, pars[a], pars[b])) for b in range(len(pars))]
              for a in range(len(pars))]
+    if kind == 'ls':
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'estimation'))
+        from observed_kurtosis_reference import second_differences
+
+        def F(x):
+            return derivatives(S, {**vals, **dict(zip(pars, x))}, [], W, c1, c2)[0]
+        Hd = second_differences(F, [vals.get(q, 0.0) for q in pars])
+        print('largest |difference| from c1 H_LS - 2 c2 t t\': %.1e' %
+              max(abs(a - b) for ra, rb in zip(H, Hd) for a, b in zip(ra, rb)))
+        H = Hd
     n = N - 1
     print('T %.6f' % (n * Fv))
     R = len(free)
@@ -1043,6 +1060,8 @@ if __name__ == '__main__':
         kurtosis(sys.argv[2], tie=(0, 1))
     elif sys.argv[1:2] == ['observed-gls']:
         observed_gls(sys.argv[2:] == ['robust'])
+    elif sys.argv[1:] == ['observed-ls']:
+        observed_gls(kind='ls')
     elif sys.argv[1:] == ['observed-gls-constrained']:
         observed_gls(ties={('path', 2, 0): ('path', 1, 0)})
     elif sys.argv[1:2] == ['observed-ml']:

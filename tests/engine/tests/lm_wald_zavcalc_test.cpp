@@ -1417,6 +1417,46 @@ TEST_F(LmWald, HeterogeneousKurtosisWithTheObservedInformation) {
   }
 }
 
+// hs9 by ELS with SE=OBSERVED: the test takes the information the
+// estimation takes as the bread of its LS sandwich, the observed
+// information of the LS part less 2 c2 t t'. lm_elliptical_reference.py
+// observed-ls fits hs9_cfa by ELS itself and forms the Hessian of the ELS
+// function c1/2 tr[(S - Sigma)^2] - c2 [tr(S - Sigma)]^2 by second central
+// differences of its values over the expanded model (at the ELS estimates
+// tr(S - Sigma) = 0, so that Hessian is the estimation's form to 4e-9);
+// the gradient is the ELS function's. V9,F1's conditional information is
+// negative (-14.06 as the script's chi-square): not computed, 0.
+TEST_F(LmWald, Hs9LoadingsByElsWithTheObservedInformation) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ELS; SE=OBSERVED;");
+  job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  const auto l = run_case(job, {"hs9.dat"});
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
+  expect_one_group(l,
+                   {{"V4,F1", 0.575804, 0.061009, 0.052408},
+                    {"V5,F1", 3.766653, -0.147179, -0.114051},
+                    {"V6,F1", 2.155479, 0.114848, 0.104826},
+                    {"V7,F1", 14.904534, -0.278926, -0.256005},
+                    {"V8,F1", 1.004708, -0.088644, -0.087539},
+                    {"V9,F1", 0.0, 0.0, 0.0},
+                    {"V1,F2", 156.549003, 5.045748, 4.322091},
+                    {"V2,F2", 0.093050, 0.017405, 0.014782},
+                    {"V3,F2", 9.956979, -0.185872, -0.164346},
+                    {"V7,F2", 0.007311, -0.004016, -0.003686},
+                    {"V8,F2", 1.576569, -0.067266, -0.066428},
+                    {"V9,F2", 4.898103, 0.270770, 0.268315},
+                    {"V1,F3", 0.097914, -0.047534, -0.040716},
+                    {"V2,F3", 1.913542, -0.108422, -0.092082},
+                    {"V3,F3", 2.564692, 0.148081, 0.130932},
+                    {"V4,F3", 0.015498, 0.008751, 0.007517},
+                    {"V5,F3", 0.341486, -0.040918, -0.031708},
+                    {"V6,F3", 0.263666, 0.035072, 0.032012}},
+                   {{"V1,F2", 156.549003, 156.549003},
+                    {"V9,F2", 201.890977, 45.341974},
+                    {"V7,F1", 226.986724, 25.095747}});
+}
+
 // hs9 by EGLS with SE=OBSERVED under (V2,F1)-(V3,F1)=0
 // (lm_elliptical_reference.py observed-gls-constrained: its own fit of the
 // tied model, T 76.247701 on 25 df): the test of releasing the tie from
