@@ -33,7 +33,8 @@ rows "g,V,F", the joint statistic the sum of the groups'.
 "robust ml|gls|ls [files]" and "robust-constrained" give the robust test
 after the elliptical pass (see robust_group and robust);
 "els-constrained" the test of releasing the tie after ELS (see
-els_constrained), "els-robust-constrained" its robust test; "shared
+els_constrained), "els-observed-constrained" with SE=OBSERVED,
+"els-robust-constrained" its robust test; "shared
 ml|gls|ls [robust]" the halves with equal loadings (see shared_groups);
 "means ml|gls|ls [kappa]" the equal-means model of V1-V3 (see means),
 "means-groups ml|gls|ls" the hs9 halves as two groups with nothing
@@ -309,7 +310,7 @@ def els_middle(S, vals, free, c1, c2, kappa, n):
     return [[n * sum(x * y for x, y in zip(ta, gb)) for gb in GT] for ta in T]
 
 
-def els_constrained():
+def els_constrained(observed=False):
     """ELS with (V2,F1) = (V3,F1): the test of releasing the tie from the
     ELS function's score s = (n - 1) Delta'W_E e and information
     I = (n - 1) Delta'W_E Delta over the 21 parameters with the tie's
@@ -320,12 +321,20 @@ def els_constrained():
     (kappa + 1)(s_ik s_jl + s_il s_jk) + kappa s_ij s_kl. Prints
     "SANDWICH chi lambda/V", then the loadings' tests with the tie kept
     (main's lines; their CONSTR line is the information's score test, which
-    is not ELS's)."""
+    is not ELS's). With `observed` (SE=OBSERVED) I is (n - 1)/2 times the
+    Hessian of the ELS function by second central differences of its
+    values, the middle matrix the same, and the loadings' tests those of
+    observed_gls (kind ls) with the tie kept."""
     ties = {('path', 2, 0): ('path', 1, 0)}
     X, S, N, c1, c2, vals, free = fit('ls', 'hs9.dat', ties)
     kappa = mardia_kappa(X)[0]
     W = weight('ls', S, vals)
     _, g, H = derivatives(S, vals, free, W, c1, c2)
+    if observed:
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'estimation'))
+        from observed_kurtosis_reference import second_differences
+        H = second_differences(lambda x: derivatives(S, {**vals, **dict(zip(free, x))}, [], W, c1, c2)[0],
+                               [vals[q] for q in free])
     n = N - 1
     q = len(free)
     I = [[n / 2 * x for x in r] for r in H]
@@ -338,7 +347,10 @@ def els_constrained():
     lam = sum(a * b for a, b in zip(Prow, sc))
     V = sum(Prow[a] * M[a][b] * Prow[b] for a in range(q) for b in range(q))
     print('SANDWICH %.6f %.6f' % (lam * lam / V, lam / V))
-    main('ls', ['hs9.dat'], ties)
+    if observed:
+        observed_gls(ties=ties, kind='ls')
+    else:
+        main('ls', ['hs9.dat'], ties)
 
 
 def shared_groups(kind, robust_test=False):
@@ -1046,6 +1058,8 @@ if __name__ == '__main__':
         shared_groups(sys.argv[2], sys.argv[3:] == ['robust'])
     elif sys.argv[1:] == ['els-constrained']:
         els_constrained()
+    elif sys.argv[1:] == ['els-observed-constrained']:
+        els_constrained(observed=True)
     elif sys.argv[1:2] == ['means']:
         means(sys.argv[2], float(sys.argv[3]) if sys.argv[3:] else None)
     elif sys.argv[1:2] == ['hk-means']:

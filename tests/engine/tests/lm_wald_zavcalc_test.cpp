@@ -1425,11 +1425,26 @@ TEST_F(LmWald, HeterogeneousKurtosisWithTheObservedInformation) {
 // differences of its values over the expanded model (at the ELS estimates
 // tr(S - Sigma) = 0, so that Hessian is the estimation's form to 4e-9);
 // the gradient is the ELS function's. V9,F1's conditional information is
-// negative (-14.06 as the script's chi-square): not computed, 0.
+// negative (-14.06 as the script's chi-square): not computed, 0. Under
+// (V2,F1)-(V3,F1)=0 (els-observed-constrained, its own ELS fit of the tied
+// model) the tie's test is the ELS sandwich P M P' with P from that
+// information and M the ELS gradient's elliptical covariance, as with the
+// expected information; the loadings' table takes the information with
+// the tie kept.
 TEST_F(LmWald, Hs9LoadingsByElsWithTheObservedInformation) {
   std::string job = slurp(kReference + "hs9_cfa.zav");
   job.replace(job.find("METHOD=ML;"), 10, "METHOD=ELS; SE=OBSERVED;");
   job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
+  const auto e =
+      run_case(with_section(job, "/TECHNICAL", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/LMTEST\n PVAL=0.05;\n"),
+               {"hs9.dat"});
+  expect_first_constraint(e, 1.380851, -0.039289);
+  expect_chi_change(e, {{"V1,F2", 72.061125, 2.512139},
+                        {"V7,F1", 15.336533, -0.281244},
+                        {"V3,F3", 6.468001, 0.141452},
+                        {"V2,F3", 6.401066, -0.143786},
+                        {"V3,F2", 0.642626, -0.033274},
+                        {"V9,F1", 0.0, 0.0}});
   job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
   const auto l = run_case(job, {"hs9.dat"});
   EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
@@ -2868,6 +2883,31 @@ TEST_F(LmWald, TwoGroupsByEllipticalTheory) {
     ASSERT_GE(stage, 0);
     expect_group_steps(l, stage, c.steps);
   }
+}
+
+// Two groups of the same hs9 cases by ELS with SE=OBSERVED, nothing
+// shared: each group's block is the one group's observed information, and
+// with w = (n_g - 1)/2/(N - G) each group's rows are the one group's
+// (lm_elliptical_reference.py observed-ls, as in
+// Hs9LoadingsByElsWithTheObservedInformation).
+TEST_F(LmWald, TwoGroupsByElsWithTheObservedInformation) {
+  std::string job = halves_job("ELS", "/LMTEST\n PVAL=0.05;\n");
+  for (const std::string half : {"hs9_odd.dat", "hs9_even.dat"})
+    job.replace(job.find(half), half.size(), "hs9.dat");
+  for (const char* cases : {"CASES=151;", "CASES=150;"}) job.replace(job.find(cases), 10, "CASES=301;");
+  for (std::size_t at = job.find("MATRIX=RAW;"); at != std::string::npos;
+       at = job.find("MATRIX=RAW;", at + 1))
+    job.insert(at + 11, "\n SE=OBSERVED;");
+  job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
+  const auto l = run_case(job, {"hs9.dat"});
+  const auto rows = univariate_rows(l, 0);
+  ASSERT_EQ(rows.size(), 42u) << ::testing::PrintToString(l);
+  for (const int g : {1, 2})
+    expect_group_rows(rows, {{g, "V1,F2", 156.549003, 5.045748, 4.322091},
+                             {g, "V7,F1", 14.904534, -0.278926, -0.256005},
+                             {g, "V3,F2", 9.956979, -0.185872, -0.164346},
+                             {g, "V9,F2", 4.898103, 0.270770, 0.268315},
+                             {g, "V9,F1", 0.0, 0.0, 0.0}});
 }
 
 // The equal-means model in the hs9 halves as two groups with nothing
