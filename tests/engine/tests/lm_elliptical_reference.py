@@ -43,8 +43,9 @@ EGLS or ELS (see means_middle, means_robust), "means-robust-tied
 [ml|gls|ls]" under E1 = E2; "hk gls|ml [average]" one factor of V1-V4 by HKGLS or HKRLS (see kurtosis), "hk-tied
 gls|ml" with (V1,F1) = (V2,F1),
 "hk-means gls|ml" the equal-means model by them (see kurtosis_means);
-"hk-observed gls|ml" and "hk-means-observed gls|ml" the same with
-SE=OBSERVED (see kurtosis_observed, kurtosis_means_observed);
+"hk-observed gls|ml", "hk-observed-tied gls|ml" and "hk-means-observed
+gls|ml" the same with SE=OBSERVED (see kurtosis_observed,
+kurtosis_means_observed);
 "observed-gls [robust]" EGLS with SE=OBSERVED (see observed_gls),
 "observed-ls" ELS with SE=OBSERVED,
 "observed-gls-constrained" with (V2,F1) = (V3,F1); "observed-ml [robust]"
@@ -930,7 +931,7 @@ def kurtosis_means(kind, p=3):
     print('T %.6f |g| %.2e' % (n * F, max(abs(v) for v in g[:len(free)])))
     conditional_tests(g, H, len(free), [q[0] for q in pars], n)
 
-def kurtosis_observed(kind, p=4):
+def kurtosis_observed(kind, p=4, tie=None):
     """One factor of V1-V4 by HKGLS (gls) or HKRLS (ml) with SE=OBSERVED,
     the GEOMETRIC factors: the fit of kurtosis(), then the LM test of the
     six error covariances with the observed information over the expanded
@@ -941,7 +942,9 @@ def kurtosis_observed(kind, p=4):
     Sigma)^-1, V = Sigma and Chk re-formed at every x, symmetrised (no
     function has it as its gradient), central differences with steps h and
     2h, Richardson (observed_kurtosis_reference.py's). LM = n/2 g^2 / v of
-    the conditional gradient and information, change -g / v."""
+    the conditional gradient and information, change -g / v. With `tie`
+    (a, b) loading b held equal to loading a, as kurtosis() holds it, the
+    information that observed one."""
     X = [r[:p] for r in read('hs9.dat')]
     S, N = cov(X)
     K = hk_factors(X, False)
@@ -964,21 +967,31 @@ def kurtosis_observed(kind, p=4):
     x = [0.9, 0.5, 0.65, 0.47]
     x += [S[i][i] - x[i] ** 2 for i in range(p)]
     observed_kurtosis_tests(kind, parts, x, [0.0] * len(pairs),
-                            [''] * len(x) + ['E%d,E%d' % (i + 1, j + 1) for i, j in pairs], N - 1)
+                            [''] * len(x) + ['E%d,E%d' % (i + 1, j + 1) for i, j in pairs], N - 1, tie)
 
 
-def observed_kurtosis_tests(kind, parts, x, rest, labels, n):
+def observed_kurtosis_tests(kind, parts, x, rest, labels, n, tie=None):
     """Gauss-Newton (reweighted by ml) on parts(x + rest) -> (F, g, H)
     over the free parameters x, the candidates `rest` held; then the
     observed information over them all (gls: second differences of F's
     values, ml: the symmetrised Jacobian of g) and each candidate's
-    conditional test."""
+    conditional test. With `tie` (a, b) x_b held equal to x_a: the score
+    test of releasing it over the free parameters with b on its own,
+    n/2 g'H^-1 g, and the change of a less b by one scoring step (as
+    kurtosis()), then the candidates with the tie kept."""
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'estimation'))
     from observed_kurtosis_reference import jacobian, second_differences
     R = len(x)
+    if tie:
+        x[tie[1]] = x[tie[0]]
     for _ in range(500):
         _, g, H = parts(x + rest)
-        step = [-sum(a * b for a, b in zip(row[:R], g[:R])) for row in inv([r[:R] for r in H[:R]])]
+        g, H = g[:R], [r[:R] for r in H[:R]]
+        if tie:
+            g, H = fold(g, H, *tie)
+        step = [-sum(a * b for a, b in zip(row, g)) for row in inv(H)]
+        if tie:
+            step.insert(tie[1], step[tie[0] if tie[0] < tie[1] else tie[0] - 1])
         x = [a + b for a, b in zip(x, step)]
         if max(abs(v) for v in step) < 1e-13:
             break
@@ -989,6 +1002,13 @@ def observed_kurtosis_tests(kind, parts, x, rest, labels, n):
     else:
         H = jacobian(lambda y: parts(y)[1], x)[1]
     print('estimates ' + ' '.join('%.6f' % v for v in x[:R]))
+    if tie:
+        gf, Hf = g[:R], [r[:R] for r in H[:R]]
+        y = [sum(a * b for a, b in zip(row, gf)) for row in inv(Hf)]
+        print('CONSTR %.6f %.6f' % (n / 2 * sum(a * b for a, b in zip(gf, y)), -(y[tie[0]] - y[tie[1]])))
+        g, H = fold(g, H, *tie)
+        labels = labels[:tie[1]] + labels[tie[1] + 1:]
+        R -= 1
     print('T %.6f |g| %.2e' % (n * F, max(abs(v) for v in g[:R])))
     conditional_tests(g, H, R, labels, n)
 
@@ -1068,6 +1088,8 @@ if __name__ == '__main__':
         kurtosis(sys.argv[2], sys.argv[3:] == ['average'])
     elif sys.argv[1:2] == ['hk-observed']:
         kurtosis_observed(sys.argv[2])
+    elif sys.argv[1:2] == ['hk-observed-tied']:
+        kurtosis_observed(sys.argv[2], tie=(0, 1))
     elif sys.argv[1:2] == ['hk-means-observed']:
         kurtosis_means_observed(sys.argv[2])
     elif sys.argv[1:2] == ['hk-tied']:

@@ -1415,6 +1415,39 @@ TEST_F(LmWald, HeterogeneousKurtosisWithTheObservedInformation) {
     EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
     expect_chi_change(l, c.rows);
   }
+  // Under (V1,F1)-(V2,F1)=0 (hk-observed-tied gls|ml: T 19.013546 and
+  // 20.089818 on 3 df): the test of releasing the tie from the multipliers
+  // the estimation leaves with that information, the score test over the
+  // members on their own, then the candidates with the tie kept.
+  const struct {
+    const char* method;
+    double chi, change;
+    std::vector<std::tuple<const char*, double, double>> rows;
+  } tied[] = {{"HKGLS",
+               7.994918,
+               0.386822,
+               {{"E2,E1", 6.630080, -0.284657},
+                {"E3,E1", 4.754450, 0.183973},
+                {"E3,E2", 0.061081, -0.020762},
+                {"E4,E1", 17.110014, 0.346930},
+                {"E4,E2", 0.196842, -0.035016},
+                {"E4,E3", 8.291077, -0.192974}}},
+              {"HKRLS",
+               7.334654,
+               0.328493,
+               {{"E2,E1", 9.338216, -0.392599},
+                {"E3,E1", 3.205506, 0.140847},
+                {"E3,E2", 0.002630, 0.003954},
+                {"E4,E1", 20.174477, 0.371757},
+                {"E4,E2", 1.497758, -0.104098},
+                {"E4,E3", 10.220284, -0.260232}}}};
+  for (const auto& c : tied) {
+    SCOPED_TRACE(std::string(c.method) + " tied");
+    const auto l =
+        run_case(with_section(job(c.method), "/LMTEST", "/CONSTRAINTS\n (V1,F1)-(V2,F1)=0;\n"), {"hs9.dat"});
+    expect_first_constraint(l, c.chi, c.change);
+    expect_chi_change(l, c.rows);
+  }
 }
 
 // hs9 by ELS with SE=OBSERVED: the test takes the information the
