@@ -110,12 +110,13 @@ void independence_trace(Run& run, const RobustArguments& a) {
 }
 
 // Steps 5 to 7: U, the robust middle matrix H and the sandwich M H M.
-// With the observed information (`observed`) of a mean structure by ML,
-// M is minus the inverse of the Hessian of the fit function, and G, the
-// sandwich's middle, the derivative of the gradient in the sample
+// With the observed information (`observed`) of a mean structure by ML
+// or GLS, M is minus the inverse of the Hessian of the fit function, and
+// G, the sandwich's middle, the derivative of the gradient in the sample
 // moments, so that M H M is the delta method's covariance of the
 // estimates as they move with the sample moments (for a covariance
-// structure by ML that derivative is W Delta itself).
+// structure by ML that derivative is W Delta itself; GLS's includes its
+// weight S^-1 moving with the sample covariances).
 void model_matrices(const RobustArguments& a, RobustResults& r, const double* W, bool observed) {
   const int n = a.n, q = a.q;
   const double twoc = 2.0 * a.c;
@@ -125,7 +126,9 @@ void model_matrices(const RobustArguments& a, RobustResults& r, const double* W,
               Delta.begin() + static_cast<long>(j) * n);
   std::vector<double> G(static_cast<std::size_t>(n) * q);
   MLPSFL(n, q, W, Delta.data(), G.data());
-  if (observed) {
+  if (observed && a.method == 2) {
+    weight_residual_rows(a.k, a.A, a.e, {a.Delta, a.ld, q}, G.data(), n);
+  } else if (observed) {
     // e's means are mu - m.
     const int ks = a.k * (a.k + 1) / 2;
     std::vector<double> r(static_cast<std::size_t>(a.k));
@@ -310,6 +313,40 @@ void mean_residual_rows(int k, const double* A, const double* r, const ColumnBlo
   }
 }
 
+void weight_residual_rows(int k, const double* A, const double* e, const ColumnBlock& Delta, double* G,
+                          int n) {
+  const int ks = k * (k + 1) / 2;
+  const std::size_t kk = static_cast<std::size_t>(k) * k;
+  auto at = [k](int i, int j) { return static_cast<std::size_t>(j - 1) * k + i - 1; };
+  // AEA = A R A (full), v = A r.
+  std::vector<double> AE(kk), AEA(kk, 0.0), v(static_cast<std::size_t>(k), 0.0);
+  MLPSYM(k, A, e, AE.data());
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= k; ++j) {
+      for (int l = 1; l <= k; ++l) AEA[at(i, j)] += AE[at(i, l)] * A[pk(l, j)];
+      v[i - 1] += A[pk(i, j)] * e[ks + j - 1];
+    }
+  std::vector<double> AD(kk), B(kk), w(static_cast<std::size_t>(k));
+  for (int c = 0; c < Delta.q; ++c) {
+    const double* d = Delta.columns + static_cast<long>(c) * Delta.ld;
+    // B_c = (A dSigma_c) AEA + v (A dmu_c)'.
+    MLPSYM(k, A, d, AD.data());
+    for (int i = 1; i <= k; ++i) {
+      w[i - 1] = 0.0;
+      for (int j = 1; j <= k; ++j) w[i - 1] += A[pk(i, j)] * d[ks + j - 1];
+    }
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= k; ++j) {
+        double x = v[i - 1] * w[j - 1];
+        for (int l = 1; l <= k; ++l) x += AD[at(i, l)] * AEA[at(l, j)];
+        B[at(i, j)] = x;
+      }
+    double* g = G + static_cast<long>(c) * n;
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= i; ++j) g[pk(i, j)] += i == j ? B[at(i, i)] : B[at(i, j)] + B[at(j, i)];
+  }
+}
+
 bool normal_theory_information(Run& run, const RobustArguments& a, std::vector<double>& H) {
   std::vector<double> Gamma, V;
   return normal_weight_information(run, normal_arguments(a, Gamma), V, H);
@@ -328,19 +365,17 @@ bool robust_route_built(const Run& run) {
   const bool corrected = run.SPECIFICATIONS.MissingMode == kMissingML && b.NAUX == 0 &&
                          run.SPECIFICATIONS.ISEOPT != 3 &&
                          (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.TestMoment == 1));
-  // A mean structure of complete data takes them by ML or GLS with the
-  // expected information, over the central covariances and the means (each
-  // group's of several), and by ML with the observed information (the
-  // sandwich's middle then the derivative of the gradient in the sample
-  // moments, see ROBUST). GLS's gradient depends on the sample moments
-  // through its weight S^-1 too, with the residuals: its covariance
-  // structures' route leaves that part out, and its mean structures are
-  // not taken.
+  // A mean structure of complete data takes them by ML or GLS with either
+  // information, over the central covariances and the means (each group's
+  // of several); with the observed one the sandwich's middle is the
+  // derivative of the gradient in the sample moments (see ROBUST), by GLS
+  // with its weight S^-1 moving with them. (GLS's covariance structures'
+  // route leaves that part of the derivative out.)
   const bool observed_means =
       run.SPECIFICATIONS.ISEOPT == 2 && b.IANALY == 1 && run.CorrelationStructureCount == 0;
   const bool means = run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                      (run.SPECIFICATIONS.ITF == 3 || run.SPECIFICATIONS.ITF == 2) &&
-                     (run.SPECIFICATIONS.ISEOPT == 1 || (observed_means && run.SPECIFICATIONS.ITF == 3));
+                     (run.SPECIFICATIONS.ISEOPT == 1 || observed_means);
   // LS takes them for covariance, mean and correlation structures of
   // complete data, one group's or several groups', the sandwich in the
   // metric of the LS weight (a mean structure with either information:
@@ -476,8 +511,8 @@ void ROBUST(Run& run, const RobustArguments& a, RobustResults& r) {
   if (!weight_of(run, a, a.A, 2, W.data())) {
     r.failed = r.weight_failed = true;
   } else if (q > 0) {
-    const bool observed = run.SPECIFICATIONS.ISEOPT == 2 && a.means && a.method == 3 && !a.correlation &&
-                          a.ell_a == 1.0 && a.ell_delta == 0.0;
+    const bool observed = run.SPECIFICATIONS.ISEOPT == 2 && a.means && (a.method == 3 || a.method == 2) &&
+                          !a.correlation && a.ell_a == 1.0 && a.ell_delta == 0.0;
     model_matrices(a, r, W.data(), observed);
     if (a.trace_unavailable || (a.trace_A != nullptr && !normal_theory_residual_weight(run, a, r)))
       r.failed = true;

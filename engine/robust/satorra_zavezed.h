@@ -132,6 +132,18 @@ struct ColumnBlock {
 };
 void mean_residual_rows(int k, const double* A, const double* r, const ColumnBlock& Delta, double* G, int n);
 
+// The covariance rows of G (as above) made those of the derivative of the
+// GLS gradient in the sample moments: GLS's weight A = S^-1 moves with
+// the sample covariances, and with the residuals e = sigma - s (packed:
+// the central covariances R, then the means' r) minus the derivative of
+// the gradient of F / 2 in parameter c and covariance (k, l) gains
+// tr(U_kl B_c), U_kl the pair's symmetric unit matrix and
+// B_c = A dSigma_c A R A + A r dmu_c' A: row (k, l) gains B_kk, or
+// B_kl + B_lk off the diagonal. The mean rows keep A dmu_c (the gradient
+// is linear in the sample means); with e = 0 nothing changes.
+void weight_residual_rows(int k, const double* A, const double* e, const ColumnBlock& Delta, double* G,
+                          int n);
+
 // Whether the robust statistics of the run's route are built: one group,
 // a covariance or correlation structure of complete raw data without case
 // weights (or a mean structure by ML), GLS or ML as the last method, the

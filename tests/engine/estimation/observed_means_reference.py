@@ -20,9 +20,11 @@
 # errors the sandwich with the Hessian of F / 2 as the bread and its
 # chi-square the one-step ML value at the LS estimates (see ls_sandwich).
 # With "ml" one group also prints the LM tests with the observed
-# information, normal and robust (see robust_lm), and with "ml" and "ls"
+# information, normal and robust (see robust_lm; with "gls" the robust
+# test of the constraint alone), and with each method
 # the robust standard errors of three forms and the traces of the scaled
-# chi-square (see robust).
+# chi-square (see robust); with "ml" and "gls" also those of the two
+# groups (see two_groups_robust).
 # Run: python3 observed_means_reference.py [ml | gls | ls] [hs9 folder]
 import math, os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
@@ -235,13 +237,14 @@ def cross_derivatives(values, t, x, S, pairs):
 
 
 def robust(t, x, S, n, H, chi):
-    # ML,ROBUST (LS,ROBUST with "ls"): the robust covariance of the
-    # estimates from Gamma over the central covariances then the means
-    # (Gamma_N of divisor N, the third central moments beside it, the
-    # model's Sigma in the means' block; by LS the sample S), standard
-    # errors with the divisor N - 1, in three forms:
+    # ML,ROBUST (LS,ROBUST with "ls", GLS,ROBUST with "gls"): the robust
+    # covariance of the estimates from Gamma over the central covariances
+    # then the means (Gamma_N of divisor N, the third central moments
+    # beside it, the model's Sigma in the means' block; by LS and GLS the
+    # sample S), standard errors with the divisor N - 1, in three forms:
     #   expected  M Delta'W Gamma W Delta M, M = (Delta'W Delta)^-1,
-    #             W = blockdiag(1/2 D'(A x A)D, A), A = Sigma^-1 (LS: I);
+    #             W = blockdiag(1/2 D'(A x A)D, A), A = Sigma^-1 (LS: I,
+    #             GLS: S^-1);
     #   observed  the same with M = (H/2)^-1;
     #   exact     J Gamma J', J = -H^-1 X, X the second derivatives of F in
     #             the parameters and the sample moments (vech S, x), the
@@ -249,19 +252,25 @@ def robust(t, x, S, n, H, chi):
     # The expected form is the engine's ROBUST with the expected
     # information, the exact one its ROBUST with SE=OBSERVED (with the mean
     # residuals the exact form differs from the observed one, V8,V999
-    # 0.049589 against 0.050608; by LS the two are the same). Beside them
+    # 0.049589 against 0.050608; by LS the two are the same). GLS's F
+    # takes its weight S^-1 from the sample covariances too, so X (F's
+    # central differences with W = S^-1 of the moved S) holds the weight's
+    # derivative beside -2 Delta'W, terms linear in the residuals; the
+    # observed form is the one with the weight held at the sample's S
+    # (its X exactly -2 Delta'W). Beside them
     # tr(U Gamma) and the scaled chi-square chi d / tr(U Gamma) (d = 9) of
     # the expected form, U = W - W Delta M Delta'W, and of the exact one,
     # U = W - 1/2 X' H^-1 X (W beside G = -X'/2, the derivative of the
-    # gradient of F / 2 in the moments).
+    # gradient of F / 2 in the moments); by GLS also of the observed one,
+    # U = W - 2 W Delta H^-1 Delta'W.
     sys.path.insert(0, os.path.join(HERE, "../robust"))
     from equal_means_model import normal_weight, robust_gamma, sample_moments
     rows = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, "hs9.dat")) if line.strip()]
     _, pairs, SN, GN, m3 = sample_moments([[r[c] for c in COLUMNS] for r in rows], P)
     Sg, _ = model(t)
     identity = [[1.0 if i == j else 0.0 for j in range(P)] for i in range(P)]
-    G = robust_gamma(GN, m3, S if METHOD == "ls" else Sg)
-    W = normal_weight(identity if METHOD == "ls" else inv(Sg), pairs, P)
+    G = robust_gamma(GN, m3, Sg if METHOD == "ml" else S)
+    W = normal_weight({"ls": identity, "gls": inv(S)}.get(METHOD, inv(Sg)), pairs, P)
     q, m = len(t), len(pairs) + P
 
     def moments(u):
@@ -297,7 +306,10 @@ def robust(t, x, S, n, H, chi):
              for c in range(m)] for r in range(m)]
     Uobs = [[W[r][c] - 0.5 * sum(X[a][r] * Hi[a][b] * X[b][c] for a in range(q) for b in range(q))
              for c in range(m)] for r in range(m)]
-    for label, U in (("expected", Uexp), ("exact", Uobs)):
+    Uheld = [[W[r][c] - 2.0 * sum(WD[a][r] * Hi[a][b] * WD[b][c] for a in range(q) for b in range(q))
+              for c in range(m)] for r in range(m)]
+    forms = [("expected", Uexp), ("exact", Uobs)] + ([("observed", Uheld)] if METHOD == "gls" else [])
+    for label, U in forms:
         trace = sum(U[r][c] * G[c][r] for r in range(m) for c in range(m))
         print("  %s: tr(U Gamma) %.8f  scaled chi-square %.6f" % (label, trace, chi * 9 / trace))
     if METHOD == "ls":
@@ -329,9 +341,8 @@ def one_group():
     for k, name in enumerate(NAMES):
         print("  %-16s %.8f  se observed %.8f  se expected %.8f" % (
             name, t[k], math.sqrt(obs[k][k] / (n - 1)), math.sqrt(exp[k][k] / (n - 1))))
-    if METHOD in ("ml", "ls"):
-        robust(t, x, S, n, H, chi)
-    if METHOD == "ml":
+    robust(t, x, S, n, H, chi)
+    if METHOD in ("ml", "gls"):
         robust_lm(t, x, S, n)
     # LM tests with the observed information: at the estimates in the
     # expanded model, LM = 1/2 g' H^-1 g with g and H the gradient and the
@@ -379,15 +390,18 @@ def robust_lm(t, x, S, n):
     # in robust); the constraint row u_V8 - u_V9 and a unit row per carried
     # covariance border H (lm_groups_reference.held_tests): LM =
     # lambda^2 / V_jj, change lambda / V_jj, and the forward steps. Alone,
-    # the constraint's test over the 19 values.
+    # the constraint's test over the 19 values. GLS,ROBUST (with "gls"):
+    # the constraint's test alone, Gamma's means block S, X of GLS's F
+    # with its weight S^-1 moving with the sample covariances (the robust
+    # test of the candidates is not taken by GLS with SE=OBSERVED).
     sys.path.insert(0, os.path.join(HERE, "../robust"))
     sys.path.insert(0, os.path.join(HERE, "../tests"))
     from equal_means_model import robust_gamma, sample_moments
     from lm_groups_reference import held_tests
     rows = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, "hs9.dat")) if line.strip()]
     _, pairs, SN, GN, m3 = sample_moments([[r[c] for c in COLUMNS] for r in rows], P)
-    G = robust_gamma(GN, m3, model(t)[0])
-    for carried in (0, len(EXTRA)):
+    G = robust_gamma(GN, m3, S if METHOD == "gls" else model(t)[0])
+    for carried in (0, len(EXTRA)) if METHOD == "ml" else (0,):
         u0 = t + [t[17]] + [0.0] * carried
         q = len(u0)
         H, sc, M = held_pieces(u0, n, x, S, pairs, G)
@@ -410,8 +424,8 @@ def two_groups():
         # The information of T / 2 over the joint parameters.
         J = [list(range(18)), list(range(7)) + list(range(18, 29))]
         I = [[0.0] * 29 for _ in range(29)]
-        for (n, _, _), u, idx in zip(data, split(t), J):
-            E = expected(u)
+        for (n, _, S), u, idx in zip(data, split(t), J):
+            E = expected(u, inv(S) if METHOD == "gls" else None)
             for a in range(18):
                 for b in range(18):
                     I[idx[a]][idx[b]] += (n - 1) * E[a][b]
@@ -428,7 +442,8 @@ def two_groups():
         print("  %-18s %.8f  se observed %.8f  se expected %.8f" % (
             name, t[k], math.sqrt(obs[k][k]), math.sqrt(exp[k][k])))
     two_groups_robust(t, data, H, info(t), T(t), names)
-    two_groups_robust_lm(t, data)
+    if METHOD == "ml":
+        two_groups_robust_lm(t, data)
 
 
 def two_groups_robust_lm(t, data):
@@ -483,28 +498,33 @@ def two_groups_robust_lm(t, data):
 
 
 def two_groups_robust(t, data, H, I, chi, names):
-    # ML,ROBUST of the two groups, as robust() of one group: the estimates'
+    # ML,ROBUST (GLS,ROBUST with "gls") of the two groups, as robust() of
+    # one group: the estimates'
     # derivative in group g's moments m_g is J_g = -H^-1 X_g (H the Hessian
     # of T, X_g its second derivatives in the parameters and m_g), by the
     # expected form J_g = I^-1 (n_g - 1) Delta_g'W_g (I the information of
     # T / 2); the covariance sum_g J_g Gamma_g J_g' / (n_g - 1), each
-    # group's Gamma from its own cases with its Sigma in the means' block.
+    # group's Gamma from its own cases with its Sigma in the means' block
+    # (by GLS its S, W_g of S_g^-1).
     # tr(U Gamma) = sum_g tr(U_g Gamma_g), U_g = W_g - W_g Delta_g
     # (n_g - 1) I^-1 Delta_g'W_g (expected) or W_g - (n_g - 1)/2 X_g'H^-1 X_g
-    # (exact, X_g of F_g), the scaled chi-square chi 25 / tr(U Gamma).
+    # (exact, X_g of F_g), the scaled chi-square chi 25 / tr(U Gamma). By
+    # GLS also the observed form, the weight held at S_g: X_g = -2
+    # Delta_g'W_g.
     sys.path.insert(0, os.path.join(HERE, "../robust"))
     from equal_means_model import normal_weight, robust_gamma, sample_moments
     q = len(t)
     Hi, Ii = inv(H), inv(I)
-    forms = {"expected": [[0.0] * q for _ in range(q)], "exact": [[0.0] * q for _ in range(q)]}
-    traces = {"expected": 0.0, "exact": 0.0}
+    labels = ("expected", "exact", "observed") if METHOD == "gls" else ("expected", "exact")
+    forms = {form: [[0.0] * q for _ in range(q)] for form in labels}
+    traces = {form: 0.0 for form in labels}
     for g, (name, (n, x, S)) in enumerate(zip(("hs9_odd.dat", "hs9_even.dat"), data)):
         rows = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, name)) if line.strip()]
         _, pairs, SN, GN, m3 = sample_moments([[r[c] for c in COLUMNS] for r in rows], P)
         u = split(t)[g]
         Sg, _ = model(u)
-        G = robust_gamma(GN, m3, Sg)
-        W = normal_weight(inv(Sg), pairs, P)
+        G = robust_gamma(GN, m3, S if METHOD == "gls" else Sg)
+        W = normal_weight(inv(S if METHOD == "gls" else Sg), pairs, P)
         m = len(pairs) + P
 
         def moments(v):
@@ -526,15 +546,22 @@ def two_groups_robust(t, data, H, I, chi, names):
                                                    for b in range(q)) for c in range(m)] for r in range(m)],
              "exact": [[W[r][c] - 0.5 * (n - 1) * sum(X[a][r] * Hi[a][b] * X[b][c] for a in range(q)
                                                       for b in range(q)) for c in range(m)] for r in range(m)]}
+        if METHOD == "gls":
+            Xh = [[-2.0 * v for v in row] for row in WD]
+            J["observed"] = [[-(n - 1) * sum(Hi[a][b] * Xh[b][r] for b in range(q)) for r in range(m)]
+                             for a in range(q)]
+            U["observed"] = [[W[r][c] - 0.5 * (n - 1) * sum(Xh[a][r] * Hi[a][b] * Xh[b][c] for a in range(q)
+                                                             for b in range(q)) for c in range(m)]
+                             for r in range(m)]
         for form in forms:
             JG = [[sum(J[form][a][r] * G[r][c] for r in range(m)) for c in range(m)] for a in range(q)]
             for a in range(q):
                 for b in range(q):
                     forms[form][a][b] += sum(JG[a][c] * J[form][b][c] for c in range(m)) / (n - 1)
             traces[form] += sum(U[form][r][c] * G[c][r] for r in range(m) for c in range(m))
-    print("two groups, robust standard errors: expected, exact")
+    print("two groups, robust standard errors: " + ", ".join(labels))
     for k, name in enumerate(names):
-        print("  %-18s %.8f %.8f" % (name, math.sqrt(forms["expected"][k][k]), math.sqrt(forms["exact"][k][k])))
+        print("  %-18s" % name + "".join(" %.8f" % math.sqrt(forms[form][k][k]) for form in labels))
     for form in forms:
         print("  %s: tr(U Gamma) %.8f  scaled chi-square %.6f" % (form, traces[form], chi * 25 / traces[form]))
 
@@ -542,5 +569,5 @@ def two_groups_robust(t, data, H, I, chi, names):
 if __name__ == "__main__":
     print("method", METHOD)
     one_group()
-    if METHOD == "ml":
+    if METHOD in ("ml", "gls"):
         two_groups()

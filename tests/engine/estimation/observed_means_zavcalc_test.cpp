@@ -85,6 +85,21 @@ const Reference kTwoGroups = {
      0.09045393, 0.06931422, 0.06709259, 0.07887227, 0.06380167, 0.10770651, 0.11114697, 0.09313089,
      0.09533600, 0.10506949, 0.09107810, 0.08667900, 0.07087986}};
 
+// GLS of the two groups (the script with "gls"): T = 33.872145.
+const Reference kGlsTwoGroups = {
+    {0.94877508, 1.07742013, 0.88293022, 0.67753775, 0.74570876, 0.56877981, 0.26728136, 0.35572235,
+     0.44075023, 0.29635166, 0.70820887, 0.29622138, 0.67477481, 3.09463706, 4.36690776, 2.22687111,
+     4.21203348, 5.51357216, 0.37621132, 0.36318338, 0.39686932, 0.63257265, 0.49940198, 0.60113972,
+     3.05920374, 4.34420167, 2.16399588, 4.11667015, 5.38320576},
+    {0.05800136, 0.06344889, 0.05472773, 0.07229926, 0.07017658, 0.06892402, 0.07620883, 0.06391579,
+     0.07922096, 0.05442340, 0.11390219, 0.09244784, 0.09792897, 0.09834250, 0.11033770, 0.09209198,
+     0.09014965, 0.06738872, 0.06609721, 0.07689283, 0.06358436, 0.10705087, 0.10564976, 0.08854466,
+     0.09131541, 0.09998930, 0.08685151, 0.08619918, 0.07288598},
+    {0.05746081, 0.06303457, 0.05434716, 0.07275354, 0.06939272, 0.06549486, 0.07128030, 0.06389719,
+     0.07924507, 0.05442823, 0.11447953, 0.09234961, 0.09768842, 0.09834250, 0.11033770, 0.09209198,
+     0.09014965, 0.06738872, 0.06607592, 0.07682995, 0.06353104, 0.10747455, 0.10568833, 0.08825789,
+     0.09131541, 0.09998930, 0.08685151, 0.08619918, 0.07288598}};
+
 // The engine's order of a group's 19 free values (the common intercept
 // twice): F2,F1, E4 .. E9, then equation by equation the intercept and
 // the loading, as indices into the script's values; `own` is where the
@@ -198,6 +213,12 @@ TEST_F(ObservedMeans, TwoGroupsTakeTheHessianOfTheirPooledFunction) {
 // 19.447186 x 9 / 9.75526118; two groups
 // sum_g tr(U_g Gamma_g), U_g = W_g - (n_g - 1)/2 X_g' H_T^-1 X_g, each
 // group's Gamma from its own cases: 34.692439 x 25 / 25.71499041.
+// By GLS (W of S^-1, Gamma's means block S) X is that of GLS's function
+// with its weight S^-1 moving with the sample covariances, whose
+// residuals then add to the covariances' rows of W Delta (the script
+// with "gls"; with the weight held at S, X = -2 Delta'W, F2,F1 0.089564
+// for 0.081921, V4,V999 0.066902 for 0.069015): 20.143364 x 9 /
+// 9.38929728 (held 9.42016570), two groups 33.872145 x 25 / 25.09559572.
 const std::vector<double> kMlRobust = {0.06160011, 0.05453240, 0.05753638, 0.06579322, 0.07045342,
                                        0.06676500, 0.08005088, 0.05094156, 0.05773382, 0.04786725,
                                        0.07769747, 0.08901143, 0.07720775, 0.06742107, 0.07488658,
@@ -211,6 +232,15 @@ const std::vector<double> kTwoGroupsRobust = {
     0.07422028, 0.06367420, 0.11543601, 0.08613452, 0.10846575, 0.09551662, 0.10658875, 0.08864300,
     0.09166488, 0.07011979, 0.06303454, 0.07707257, 0.07335239, 0.08918941, 0.14177117, 0.10308638,
     0.09535774, 0.10509145, 0.09071891, 0.08791583, 0.06894662};
+const std::vector<double> kGlsRobust = {0.06434444, 0.05775440, 0.05587349, 0.06608091, 0.07136373,
+                                        0.06520430, 0.08192115, 0.05176960, 0.05375712, 0.04769110,
+                                        0.07375170, 0.08606857, 0.07504643, 0.06901517, 0.07573211,
+                                        0.06529585, 0.06372906, 0.04956451};
+const std::vector<double> kGlsTwoGroupsRobust = {
+    0.06943834, 0.05918730, 0.06493723, 0.07201342, 0.06851293, 0.06635891, 0.09246329, 0.07008678,
+    0.06814690, 0.05306440, 0.10411855, 0.08207649, 0.09970296, 0.10146813, 0.11204847, 0.09530539,
+    0.09182529, 0.06860929, 0.06773436, 0.06851917, 0.07321705, 0.09215897, 0.12263872, 0.10050216,
+    0.09377926, 0.10231836, 0.08947388, 0.08866272, 0.07084521};
 
 TEST_F(ObservedMeans, RobustStatisticsTakeTheObservedInformationAsTheirBread) {
   write("hs9.dat", slurp("hs9.dat"));
@@ -222,14 +252,20 @@ TEST_F(ObservedMeans, RobustStatisticsTakeTheObservedInformationAsTheirBread) {
     std::string job;
     const std::vector<double>* robust;
     double scaled;
+    const Reference* standard_errors;
   };
   const Case cases[] = {
-      {"ML", group("hs9.dat", 301, "ML,ROBUST", option, "", "", kTail), &kMlRobust, 19.484541},
-      {"LS", group("hs9.dat", 301, "LS,ROBUST", option, "", "", kTail), &kLsRobust, 17.941567},
+      {"ML", group("hs9.dat", 301, "ML,ROBUST", option, "", "", kTail), &kMlRobust, 19.484541, &kMl},
+      {"LS", group("hs9.dat", 301, "LS,ROBUST", option, "", "", kTail), &kLsRobust, 17.941567, &kLs},
+      {"GLS", group("hs9.dat", 301, "GLS,ROBUST", option, "", "", kTail), &kGlsRobust, 19.308184, &kGls},
       {"two groups",
        group("hs9_odd.dat", 151, "ML,ROBUST", option, " GROUPS=2;", "", kTail) +
            group("hs9_even.dat", 150, "ML,ROBUST", option, "", " SET = GVF, PFF;\n", ""),
-       &kTwoGroupsRobust, 33.727836}};
+       &kTwoGroupsRobust, 33.727836, &kTwoGroups},
+      {"GLS two groups",
+       group("hs9_odd.dat", 151, "GLS,ROBUST", option, " GROUPS=2;", "", kTail) +
+           group("hs9_even.dat", 150, "GLS,ROBUST", option, "", " SET = GVF, PFF;\n", ""),
+       &kGlsTwoGroupsRobust, 33.743117, &kGlsTwoGroups}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto out = run_job(c.job);
@@ -252,7 +288,7 @@ TEST_F(ObservedMeans, RobustStatisticsTakeTheObservedInformationAsTheirBread) {
       }
     }
     // The standard errors stay the observed information's.
-    if (groups == 1) expect_groups(std::string(c.name) == "ML" ? kMl : kLs, true);
+    expect_groups(*c.standard_errors, true);
   }
 }
 
@@ -272,18 +308,6 @@ TEST_F(ObservedMeans, RobustIndependenceModelDoesNotDependOnTheModel) {
   const double free = value(""), tied = value(" (V4,F1) = (V5,F1);\n");
   ASSERT_GT(free, 0.0);
   EXPECT_NEAR(tied, free, 1e-3);
-}
-
-// GLS's gradient depends on the sample moments through its weight S^-1
-// too, with the residuals, a part its covariance structures' observed
-// route leaves out: GLS,ROBUST of a mean structure with SE=OBSERVED keeps
-// its note and the observed information's standard errors.
-TEST_F(ObservedMeans, GlsRobustStatisticsWithTheObservedInformationStayRefused) {
-  write("hs9.dat", slurp("hs9.dat"));
-  const auto out = run_job(group("hs9.dat", 301, "GLS,ROBUST", " SE=OBSERVED;", "", "", kTail));
-  EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"), 0);
-  EXPECT_TRUE(zvi_record_values("PARAMETER ROBUST STANDARD ERRORS").empty());
-  expect_groups(kGls, true);
 }
 
 // The LM tests take the observed information too: the script's
@@ -392,6 +416,30 @@ TEST_F(ObservedMeans, RobustLagrangeMultiplierTestsTakeTheObservedInformation) {
       EXPECT_NEAR(chi, c.steps[k].chi, 6e-4) << prefix;
     }
   }
+}
+
+// By GLS,ROBUST the release of the equal intercepts takes the robust
+// covariance of its multiplier from the estimation's middle-matrix
+// records, the derivative of GLS's gradient with its weight moving: the
+// script's held test with X of that function and Gamma's means block S,
+// 6.203144 (change 0.152232; normal theory 6.232510). The robust test of
+// the candidates is not taken: it keeps its note.
+TEST_F(ObservedMeans, GlsRobustTestOfTheConstraintTakesTheMovingWeight) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const auto out =
+      run_job(group("hs9.dat", 301, "GLS,ROBUST", " SE=OBSERVED;", "", "", "/LMTEST\n SET = PEE;\n" + kTail));
+  const int title = find_prefix(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(title, 0);
+  const int release = find_prefix(out, "    1    CONSTR:    1", title);
+  ASSERT_GT(release, title);
+  double chi = 0.0, p = 0.0, change = 0.0;
+  ASSERT_EQ(std::sscanf(out[release].c_str(), "    1    CONSTR:    1 %lf %lf %lf", &chi, &p, &change), 3);
+  EXPECT_NEAR(chi, 6.203144, 6e-4);
+  EXPECT_NEAR(change, 0.152232, 6e-4);
+  EXPECT_EQ(find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), -1);
+  EXPECT_GE(
+      find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE"),
+      0);
 }
 
 }  // namespace
