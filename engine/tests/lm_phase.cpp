@@ -761,33 +761,32 @@ std::vector<double> expanded_derivatives(Run& run, const GroupModel& g, const Lm
 // model's covariance matrix, give M = sum_i s_i s_i' / n (packed, order
 // K) with the phase's n = CHIMUL. Without a mean structure mu is the
 // settled saturated means and dmu = 0; in moment form the model's means
-// are the constant's row of sigma, whose derivatives give dmu, and the
-// covariance matrix is sigma less mu mu' (dSigma = dsigma - dmu mu' -
-// mu dmu'). The scores' expectation is the information, so under
-// normality M is the information the test uses, as the gradient is the
-// score over n. False when a pattern block is singular.
+// are the constant's row of sigma, the covariance matrix sigma less
+// mu mu', and dSigma and dmu the central moments' derivatives
+// (central_derivatives; DERIV's columns of a group in moment form hold
+// the central covariances' already, but for the constant's own variance,
+// so taking dmu mu' + mu dmu' off them counts the means twice). The
+// scores' expectation is the information, so under normality M is the
+// information the test uses, as the gradient is the score over n. False
+// when a pattern block is singular.
 bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, const IncompleteMl& ml,
                        const double* sigma, std::vector<double>& middle) {
-  const BWVarsRecord& b = run.BWVARS;
-  const int NV = b.NV, NV2 = b.NV2, K = m.LPGBM, P = ml.model;
-  const std::vector<double> Delta = expanded_derivatives(run, g, m);
-  // The model's means, covariance matrix and their derivatives.
-  std::vector<double> mu(static_cast<std::size_t>(P)), cov(static_cast<std::size_t>(P) * (P + 1) / 2),
-      dmu(static_cast<std::size_t>(P) * std::max(K, 1), 0.0), dcov(cov.size() * std::max(K, 1));
+  const int NV = run.BWVARS.NV, K = m.LPGBM, P = ml.model, P2 = P * (P + 1) / 2;
+  // The model's means, covariance matrix and their derivatives (the
+  // covariances' P2 rows, then the means' P, per parameter).
+  std::vector<double> mu(static_cast<std::size_t>(P)), cov(static_cast<std::size_t>(P2)), Delta;
   for (int i = 1; i <= P; ++i) mu[i - 1] = ml.moment ? sigma[ppos(P + 1, i)] : ml.means[i - 1];
-  for (int c = 0; c < K; ++c) {
-    const double* d = Delta.data() + static_cast<std::size_t>(c) * NV2;
-    for (int i = 1; i <= P && ml.moment; ++i)
-      dmu[static_cast<std::size_t>(c) * P + i - 1] = d[ppos(P + 1, i)];
-    const double* e = dmu.data() + static_cast<std::size_t>(c) * P;
-    for (int i = 1; i <= P; ++i)
-      for (int j = 1; j <= i; ++j)
-        dcov[static_cast<std::size_t>(c) * cov.size() + ppos(i, j)] =
-            d[ppos(i, j)] - e[i - 1] * mu[j - 1] - mu[i - 1] * e[j - 1];
-  }
   for (int i = 1; i <= P; ++i)
     for (int j = 1; j <= i; ++j)
       cov[ppos(i, j)] = sigma[ppos(i, j)] - (ml.moment ? mu[i - 1] * mu[j - 1] : 0.0);
+  const int rows = ml.moment ? P2 + P : run.BWVARS.NV2;
+  if (ml.moment)
+    central_derivatives(run, g, m, Delta);
+  else
+    Delta = expanded_derivatives(run, g, m);
+  auto dmu = [&](int c, int i) {
+    return ml.moment ? Delta[static_cast<std::size_t>(c) * rows + P2 + i - 1] : 0.0;
+  };
   middle.assign(static_cast<std::size_t>(K) * (K + 1) / 2, 0.0);
   const IncompleteData& d = ml.data;
   const MissingPatterns& pt = d.patterns;
@@ -811,7 +810,7 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
              code);
     if (code != 0) return false;
     auto delta = [&](int c, int i, int j) {
-      return dcov[static_cast<std::size_t>(c) * cov.size() + ppos(o[i], o[j])];
+      return Delta[static_cast<std::size_t>(c) * rows + ppos(o[i], o[j])];
     };
     for (int c = 0; c < K; ++c) {
       double t = 0.0;
@@ -830,7 +829,7 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
       for (int c = 0; c < K; ++c) {
         double q = 0.0, l = 0.0;
         for (int i = 0; i < k; ++i) {
-          l += dmu[static_cast<std::size_t>(c) * P + o[i] - 1] * u[i];
+          l += dmu(c, o[i]) * u[i];
           for (int j = 0; j < k; ++j) q += u[i] * delta(c, i, j) * u[j];
         }
         s[c] = 0.5 * (q - trace[c]) + l;

@@ -150,7 +150,7 @@ def build(vals):
 def pattern_sums(X, mu):
     pats = {}
     for x in X:
-        o = tuple(j for j in range(9) if x[j] is not None)
+        o = tuple(j for j in range(len(x)) if x[j] is not None)
         e = [x[j] - mu[j] for j in o]
         n, E, T = pats.get(o, (0, [[0.0] * len(o) for _ in o], [0.0] * len(o)))
         pats[o] = (n + 1, [[E[i][j] + e[i] * e[j] for j in range(len(o))] for i in range(len(o))],
@@ -192,6 +192,16 @@ def score_info(X, vals, mu, pars, info=True):
     return s, I, sm, Im
 
 
+def add_to_slots(slots, g, pars, s, I, sR, IR):
+    """Adds group g's score s and information I over `pars` to those of
+    the slots, sR and IR."""
+    where = {q: r for r, sl in enumerate(slots) for (h, q) in sl if h == g}
+    for a, qa in enumerate(pars):
+        sR[where[qa]] += s[a]
+        for b, qb in enumerate(pars):
+            IR[where[qa]][where[qb]] += I[a][b]
+
+
 def fit(groups, slots):
     """ML estimates: groups [(X, vals, mu)], slots [[(g, q), ...]] (vals, mu updated in place)."""
     for _ in range(200):
@@ -201,11 +211,7 @@ def fit(groups, slots):
         for g, (X, vals, mu) in enumerate(groups):
             pars = [q for q in vals]
             s, I, sm, Im = score_info(X, vals, mu, pars)
-            where = {q: r for r, sl in enumerate(slots) for (h, q) in sl if h == g}
-            for a, qa in enumerate(pars):
-                sR[where[qa]] += s[a]
-                for b, qb in enumerate(pars):
-                    IR[where[qa]][where[qb]] += I[a][b]
+            add_to_slots(slots, g, pars, s, I, sR, IR)
             dm = [sum(r * x for r, x in zip(row, sm)) for row in inv(Im)]
             for j in range(9):
                 mu[j] += dm[j]
@@ -221,16 +227,17 @@ def fit(groups, slots):
 
 
 def saturated(X):
-    """-2 ln L of the saturated model (EM to its maximum)."""
-    mu = [sum(x[j] for x in X if x[j] is not None) / sum(1 for x in X if x[j] is not None) for j in range(9)]
-    S = [[1.0 if i == j else 0.0 for j in range(9)] for i in range(9)]
+    """-2 ln L of the saturated model of the cases' variables (EM to its maximum)."""
+    p = len(X[0])
+    mu = [sum(x[j] for x in X if x[j] is not None) / sum(1 for x in X if x[j] is not None) for j in range(p)]
+    S = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
     for _ in range(5000):
-        Ex, Exx = [0.0] * 9, [[0.0] * 9 for _ in range(9)]
+        Ex, Exx = [0.0] * p, [[0.0] * p for _ in range(p)]
         for x in X:
-            o = [j for j in range(9) if x[j] is not None]
-            m = [j for j in range(9) if x[j] is None]
-            xh = [x[j] if x[j] is not None else 0.0 for j in range(9)]
-            C = [[0.0] * 9 for _ in range(9)]
+            o = [j for j in range(p) if x[j] is not None]
+            m = [j for j in range(p) if x[j] is None]
+            xh = [x[j] if x[j] is not None else 0.0 for j in range(p)]
+            C = [[0.0] * p for _ in range(p)]
             if m:
                 B = mm([[S[i][j] for j in o] for i in m], inv([[S[i][j] for j in o] for i in o]))
                 for a, i in enumerate(m):
@@ -238,24 +245,22 @@ def saturated(X):
                 for a, i in enumerate(m):
                     for c, k in enumerate(m):
                         C[i][k] = S[i][k] - sum(B[a][b] * S[j][k] for b, j in enumerate(o))
-            for i in range(9):
+            for i in range(p):
                 Ex[i] += xh[i]
-                for k in range(9):
+                for k in range(p):
                     Exx[i][k] += xh[i] * xh[k] + C[i][k]
         n = len(X)
         new = [v / n for v in Ex]
-        S2 = [[Exx[i][k] / n - new[i] * new[k] for k in range(9)] for i in range(9)]
+        S2 = [[Exx[i][k] / n - new[i] * new[k] for k in range(p)] for i in range(p)]
         change = max(abs(a - b) for a, b in zip(new, mu))
-        change = max([change] + [abs(S2[i][k] - S[i][k]) for i in range(9) for k in range(9)])
+        change = max([change] + [abs(S2[i][k] - S[i][k]) for i in range(p) for k in range(p)])
         mu, S = new, S2
         if change < 1e-12:
             break
-    vals = {('evar', i, i): S[i][i] for i in range(9)}
     total = 0.0
     for o, (n, E, _) in pattern_sums(X, mu).items():
         So = [[S[i][j] for j in o] for i in o]
         total -= 0.5 * (n * (len(o) * math.log(2 * math.pi) + math.log(det(So))) + tr(inv(So), E))
-    del vals
     return -2 * total
 
 

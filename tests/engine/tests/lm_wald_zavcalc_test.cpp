@@ -4515,6 +4515,95 @@ TEST_F(LmWald, IncompleteDataRobustConstraintsWithTheObservedInformation) {
                   "  ) =    0.000");
 }
 
+// The equal-means model of V1, V5 and V9 (V_i = F1 + E_i, F1 = g V999 +
+// D1: three means in g) of `data` under MISSING=ML by ML,ROBUST with
+// `options`, `head` ending its specifications and `tail` after its
+// variances, then (with `lm`) its LM test of the errors' covariances, the
+// intercepts and the loadings (fixed at 1).
+std::string incomplete_means_job(const std::string& data, int cases, const std::string& options,
+                                 const std::string& head = "", const std::string& tail = "", bool lm = true) {
+  return "/TITLE\n incomplete means\n/SPECIFICATIONS\n DATA='" + data +
+         "'; VARIABLES=9; CASES=" + std::to_string(cases) + "; MATRIX=RAW;" + head +
+         "\n ANALYSIS=MOMENT; METHOD=ML,ROBUST; MISSING=ML;" + options +
+         "\n/EQUATIONS\n V1 = F1 + E1;\n V5 = F1 + E5;\n V9 = F1 + E9;\n F1 = *V999 + D1;\n"
+         "/VARIANCES\n D1 = *; E1 = *; E5 = *; E9 = *;\n" +
+         tail + (lm ? "/LMTEST\n SET=PEE,GVV,BVF; PVAL=0.05;\n" : "") +
+         "/TECHNICAL\n CONVERGENCE=0.000000001;\n/END\n";
+}
+
+// The robust LM test of a mean structure of incomplete data: the cases'
+// scores s_i = 1/2 [u' dSigma_oo u - tr(W dSigma_oo)] + dmu_o' u of the
+// central moments' derivatives give M = sum s_i s_i'. Expected values:
+// lm_observed_robust_reference.py incomplete-means-expected (plain
+// python: its own fit of the model to hs9_miss7.dat by the observed-data
+// likelihood, T 130.974927, phi .349697, psi .878737, 1.792111, .887209,
+// g 4.998312; the expected information over the patterns; held_tests for
+// the carried candidates, whose loadings at 1 the robust table conditions
+// on). DERIV's columns of a group in moment form already hold the central
+// covariances' derivatives (but the constant's own variance's): taking
+// dmu mu' + mu dmu' off them again gave V5,V999 2.382 for 75.399.
+TEST_F(LmWald, RobustTestOfIncompleteDataWithMeans) {
+  const struct {
+    const char* name;
+    std::string options;
+    std::vector<LmExpectedRow> normal;
+    std::vector<LmExpectedStep> steps;
+    std::vector<std::string> pairs;
+    std::vector<ConstraintRow> robust;
+    std::vector<std::pair<int, double>> robust_steps;
+    std::vector<std::tuple<const char*, double, double>> table;
+  } cases[] = {{"expected",
+                "",
+                {{"E5,E1", 5.533305, 0.252089, 0.200882},
+                 {"E9,E1", 1.749595, 0.130537, 0.147840},
+                 {"E9,E5", 13.865190, -0.392194, -0.311032},
+                 {"V1,V999", 2.769808, -0.125820, -0.113520},
+                 {"V5,V999", 78.825202, -0.809086, -0.552846},
+                 {"V9,V999", 79.266053, 0.663653, 0.596722},
+                 {"V1,F1", 2.176879, -0.022288, -0.011892},
+                 {"V5,F1", 80.015925, -0.162751, -0.065763},
+                 {"V9,F1", 77.058360, 0.130759, 0.069526}},
+                {{"V5,F1", 80.015925, 80.015925},
+                 {"V9,V999", 111.769673, 31.753748},
+                 {"E9,E5", 124.041443, 12.271770}},
+                {"  E5,E1  ", "  E9,E5  ", "  V5,V999", "  V9,V999", "  V5,F1  ", "  V9,F1  "},
+                {{4.761719, 0.216937},
+                 {16.672404, -0.471600},
+                 {75.398893, -0.773917},
+                 {71.994362, 0.602771},
+                 {73.526619, -0.149551},
+                 {73.367379, 0.124495}},
+                {{3, 75.398893}, {6, 95.070761}},
+                {{"E5,E1", 0.266055, -0.058168},
+                 {"E9,E5", 1.238955, 0.151663},
+                 {"V5,V999", 0.155445, -0.617982},
+                 {"V9,V999", 0.266055, -0.831415}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto l = run_case(incomplete_means_job("hs9_miss7.dat", 301, c.options), {"hs9_miss7.dat"});
+    EXPECT_GE(
+        find_trimmed(l, "  LIKELIHOOD RATIO CHI-SQUARE =      130.975 BASED ON     4 DEGREES OF FREEDOM"), 0);
+    expect_one_group(l, c.normal, c.steps, 9);
+    int added = -1;
+    expect_robust_test(l, c.robust, c.robust_steps, added);
+    ASSERT_GE(added, 0);
+    // The carried loadings are held at their value 1.
+    for (std::size_t k = 0; k < c.pairs.size(); ++k)
+      EXPECT_EQ(rtrim(l[added + 1 + k]),
+                "          CONSTR:    " + std::to_string(k + 1) + "   (" + c.pairs[k] +
+                    ") =    " + (c.pairs[k].find(",F1") != std::string::npos ? "1" : "0") + ".000");
+    // The robust table tests the carried candidates at 0 given those at 1.
+    const auto table = lm_rows(l, added);
+    EXPECT_EQ(table.size(), c.table.size());
+    for (const auto& [pair, chi, change] : c.table) {
+      SCOPED_TRACE(pair);
+      ASSERT_EQ(table.count(pair), 1u);
+      EXPECT_TRUE(agrees3(table.at(pair).chi, chi));
+      EXPECT_TRUE(agrees3(table.at(pair).change, change));
+    }
+  }
+}
+
 // With a level below every univariate probability no candidate is carried.
 TEST_F(LmWald, RobustTestNeedsASignificantMultiplier) {
   std::string job = slurp(kReference + "hs9_cfa_robust.zav");
