@@ -213,10 +213,10 @@ bool correlation_structure(const Run& run) {
 }
 
 // MISSING=ML: covariance or moment structures by ML with the expected
-// information over the patterns, or covariance structures with the
-// observed information.
+// information over the patterns or the observed (the Hessian of the
+// observed-data likelihood, in moment form over the parameters alone).
 bool incomplete_route(const Run& run, int method) {
-  const bool observed = run.SPECIFICATIONS.ISEOPT == 2 && run.BWVARS.IANALY == 0;
+  const bool observed = run.SPECIFICATIONS.ISEOPT == 2 && (run.BWVARS.IANALY == 0 || moment_form(run));
   return method == 3 && (run.BWVARS.IANALY == 0 || run.BWVARS.IANALY == 1) &&
          (run.SPECIFICATIONS.ISEOPT == 1 || observed) && run.CorrelationStructureCount <= 0;
 }
@@ -274,15 +274,13 @@ void restore_pattern_sums(Run& run, const GroupIncomplete& d) {
 // MISSING=ML's robust test takes the cases' scores of its own likelihood
 // (the fourth-order moments of incomplete data are not its sandwich's):
 // a covariance or moment structure of unweighted cases by ML with the
-// expected information, or a covariance structure's with the observed
-// (the scores' covariance is the information's kind of either); of
-// several groups each group's scores its block of the middle matrix.
+// expected or the observed information (the scores' covariance is the
+// information's kind of either); of several groups each group's scores
+// its block of the middle matrix.
 bool incomplete_robust_built(const Run& run, int method) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
-  return run.LmRobustTest && method == 3 &&
-         ((kind == 1 && (run.BWVARS.IANALY == 0 || moment_form(run))) ||
-          (kind == 2 && run.BWVARS.IANALY == 0)) &&
-         run.SPECIFICATIONS.CaseWeighting == 0;
+  return run.LmRobustTest && method == 3 && (kind == 1 || kind == 2) &&
+         (run.BWVARS.IANALY == 0 || moment_form(run)) && run.SPECIFICATIONS.CaseWeighting == 0;
 }
 
 // LMELL: the test of an elliptical LS, GLS or ML solution takes the
@@ -1668,9 +1666,12 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     LMV999(K, FIXFRM.data(), labels.data());
     // So does the observed information of LS's and GLS's central
     // functions, whose Hessian steps the constant's variance through the
-    // central moments: its row is then no combination of the others', and
-    // the sweep would free it.
-    const bool central_observed = run.SPECIFICATIONS.ISEOPT == 2 && (method == 1 || method == 2) &&
+    // central moments, and that of incomplete data, whose expectation steps
+    // hold the constant's corner at 1 while the variance moves the means:
+    // its row is then no combination of the others', and the sweep would
+    // free it.
+    const bool central_observed = run.SPECIFICATIONS.ISEOPT == 2 &&
+                                  (method == 1 || method == 2 || incomplete != nullptr) &&
                                   !interaction_lm_extended(run, a.interactions);
     if (elliptical_test(run, method) || kurtosis_route(run, a, method) || central_observed)
       constant_variance_inert(K, labels.data(), HBLM.data(), GST.data());

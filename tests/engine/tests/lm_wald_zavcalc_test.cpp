@@ -4517,7 +4517,7 @@ TEST_F(LmWald, IncompleteDataRobustConstraintsWithTheObservedInformation) {
 
 // The equal-means model of V1, V5 and V9 (V_i = F1 + E_i, F1 = g V999 +
 // D1: three means in g) of `data` under MISSING=ML by ML,ROBUST with
-// `options`, `head` ending its specifications and `tail` after its
+// `options`, `head` after its MATRIX=RAW; and `tail` after its
 // variances, then (with `lm`) its LM test of the errors' covariances, the
 // intercepts and the loadings (fixed at 1).
 std::string incomplete_means_job(const std::string& data, int cases, const std::string& options,
@@ -4533,15 +4533,23 @@ std::string incomplete_means_job(const std::string& data, int cases, const std::
 
 // The robust LM test of a mean structure of incomplete data: the cases'
 // scores s_i = 1/2 [u' dSigma_oo u - tr(W dSigma_oo)] + dmu_o' u of the
-// central moments' derivatives give M = sum s_i s_i'. Expected values:
-// lm_observed_robust_reference.py incomplete-means-expected (plain
-// python: its own fit of the model to hs9_miss7.dat by the observed-data
-// likelihood, T 130.974927, phi .349697, psi .878737, 1.792111, .887209,
-// g 4.998312; the expected information over the patterns; held_tests for
-// the carried candidates, whose loadings at 1 the robust table conditions
-// on). DERIV's columns of a group in moment form already hold the central
+// central moments' derivatives give M = sum s_i s_i'; with SE=OBSERVED
+// the information is the Hessian of -ln L over the parameters (the means
+// the model's; the LM test printed its not-available note for it), the
+// constant's own variance out of the sweep. Expected
+// values: lm_observed_robust_reference.py incomplete-means and
+// incomplete-means-expected (plain python: its own fit of the model to
+// hs9_miss7.dat by the observed-data likelihood, T 130.974927, phi .349697,
+// psi .878737, 1.792111, .887209, g 4.998312; its Hessian central
+// differences of the analytic score; held_tests for the carried candidates,
+// whose loadings at 1 the robust table conditions on). The observed
+// information's joint statistics grow with the loadings beside the
+// intercepts (its conditional block is far from the expected one's).
+// DERIV's columns of a group in moment form already hold the central
 // covariances' derivatives (but the constant's own variance's): taking
-// dmu mu' + mu dmu' off them again gave V5,V999 2.382 for 75.399.
+// dmu mu' + mu dmu' off them again gave V5,V999 2.382 for 75.399 (2.485
+// for 137.227 observed); the constant's variance left in the observed
+// sweep gave V9,V999 131.398 for 131.760.
 TEST_F(LmWald, RobustTestOfIncompleteDataWithMeans) {
   const struct {
     const char* name;
@@ -4552,7 +4560,36 @@ TEST_F(LmWald, RobustTestOfIncompleteDataWithMeans) {
     std::vector<ConstraintRow> robust;
     std::vector<std::pair<int, double>> robust_steps;
     std::vector<std::tuple<const char*, double, double>> table;
-  } cases[] = {{"expected",
+  } cases[] = {{"observed",
+                " SE=OBSERVED;",
+                {{"E5,E1", 5.849401, 0.266490, 0.212358},
+                 {"E9,E1", 1.986958, 0.148247, 0.167897},
+                 {"E9,E5", 21.553727, -0.609674, -0.483506},
+                 {"V1,V999", 3.881328, -0.176311, -0.159076},
+                 {"V5,V999", 155.886616, -1.600068, -1.093322},
+                 {"V9,V999", 131.759603, 1.103153, 0.991899},
+                 {"V1,F1", 3.149336, -0.032245, -0.017204},
+                 {"V5,F1", 167.186005, -0.340053, -0.137405},
+                 {"V9,F1", 117.317201, 0.199073, 0.105850}},
+                {{"V5,F1", 167.186005, 167.186005},
+                 {"V1,V999", 322.294808, 155.108803},
+                 {"V9,F1", 3944.768714, 3622.473906},
+                 {"E5,E1", 10355.939948, 6411.171234}},
+                {"  E5,E1  ", "  E9,E5  ", "  V1,V999", "  V5,V999", "  V9,V999", "  V5,F1  ", "  V9,F1  "},
+                {{6.138285, 0.279651},
+                 {19.730865, -0.558112},
+                 {5.495675, -0.249644},
+                 {137.226793, -1.408538},
+                 {110.858444, 0.928159},
+                 {129.853735, -0.264120},
+                 {111.802123, 0.189714}},
+                {{4, 137.226793}, {5, 158.128131}},
+                {{"E5,E1", 0.158772, -0.048830},
+                 {"E9,E5", 0.009741, 0.013373},
+                 {"V1,V999", 0.020353, -0.172679},
+                 {"V5,V999", 4.599967, -1.730137},
+                 {"V9,V999", 3.163306, 1.139275}}},
+               {"expected",
                 "",
                 {{"E5,E1", 5.533305, 0.252089, 0.200882},
                  {"E9,E1", 1.749595, 0.130537, 0.147840},
@@ -4601,6 +4638,86 @@ TEST_F(LmWald, RobustTestOfIncompleteDataWithMeans) {
       EXPECT_TRUE(agrees3(table.at(pair).chi, chi));
       EXPECT_TRUE(agrees3(table.at(pair).change, change));
     }
+  }
+}
+
+// Two groups of the model, hs9_miss7.dat's odd- and even-numbered cases,
+// g equal across them, with SE=OBSERVED: each group's observed information
+// and cases' scores its block, the constraint's robust test and then the
+// carried candidates' with it kept. lm_observed_robust_reference.py
+// incomplete-means-groups (its own joint fit, T 133.931642; the normal
+// test of the constraint 1.647182).
+TEST_F(LmWald, RobustTestOfTwoIncompleteGroupsWithMeans) {
+  write_miss7_halves();
+  const auto l =
+      run_job(incomplete_means_job("hs9_miss7_odd.dat", 151, " SE=OBSERVED;", " GROUPS=2;", "", false) +
+              incomplete_means_job("hs9_miss7_even.dat", 150, " SE=OBSERVED;", "",
+                                   "/CONSTRAINTS\n (1,F1,V999)-(2,F1,V999)=0;\n"));
+  EXPECT_GE(find_trimmed(l, "  LIKELIHOOD RATIO CHI-SQUARE =      133.932 BASED ON     9 DEGREES OF FREEDOM"),
+            0);
+  const int released = find_trimmed(l, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(released, 0) << ::testing::PrintToString(l);
+  expect_released_constraints(l, released, {{1.583696, 0.138593}});
+  const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)", released);
+  ASSERT_GT(t, released);
+  const std::tuple<int, const char*, double, double, double> normal[] = {
+      {1, "E5,E1", 0.777573, 0.149424, 0.103529},      {1, "E9,E1", 2.972136, 0.255491, 0.263275},
+      {1, "E9,E5", 11.071080, -0.657552, -0.467139},   {1, "V1,V999", 0.673912, -0.092786, -0.081270},
+      {1, "V5,V999", 60.322006, -1.404248, -0.906069}, {1, "V9,V999", 70.840922, 1.149140, 1.025824},
+      {1, "V1,F1", 0.489777, -0.015753, -0.007663},    {1, "V5,F1", 63.496242, -0.291013, -0.104283},
+      {1, "V9,F1", 66.811416, 0.218075, 0.108116},     {2, "E5,E1", 5.979475, 0.318762, 0.304594},
+      {2, "E9,E1", 0.002942, 0.007403, 0.009339},      {2, "E9,E5", 10.872890, -0.567603, -0.512444},
+      {2, "V1,V999", 1.906381, -0.141295, -0.131641},  {2, "V5,V999", 94.781818, -1.680735, -1.230636},
+      {2, "V9,V999", 48.606542, 0.831474, 0.746055},   {2, "V1,F1", 1.529421, -0.025626, -0.015157},
+      {2, "V5,F1", 95.476692, -0.338705, -0.157446},   {2, "V9,F1", 45.096048, 0.158519, 0.090299}};
+  const auto rows = univariate_rows(l, t);
+  EXPECT_EQ(rows.size(), 18u);
+  for (const auto& [group, pair, chi, change, standardized] : normal) {
+    const std::string key = std::to_string(group) + "," + pair;
+    SCOPED_TRACE(key);
+    ASSERT_EQ(rows.count(key), 1u);
+    const auto& f = rows.at(key);
+    EXPECT_TRUE(agrees3(std::stod(f[5]), chi));
+    EXPECT_TRUE(agrees3(std::stod(f[8]), change));
+    EXPECT_TRUE(agrees3(std::stod(f[9]), standardized));
+  }
+  const int stage =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1", t);
+  ASSERT_GT(stage, t);
+  expect_group_steps(l, stage,
+                     {{"2,V5,F1", 95.476692, 95.476692},
+                      {"1,V5,F1", 173.174972, 77.698280},
+                      {"1,V9,F1", 211.094277, 37.919305},
+                      {"2,V9,V999", 233.450392, 22.356115},
+                      {"2,V5,V999", 245.673491, 12.223099}});
+  int added = -1;
+  expect_robust_test(l,
+                     {{1.583696, 0.138593, true},
+                      {10.380997, -0.616565},
+                      {60.516655, -1.408779},
+                      {53.618857, 0.869774},
+                      {58.081615, -0.266197},
+                      {53.164936, 0.173532},
+                      {7.491114, 0.399346},
+                      {9.976523, -0.520809},
+                      {74.771800, -1.325904},
+                      {45.214047, 0.773441},
+                      {73.512553, -0.260787},
+                      {44.690772, 0.157094}},
+                     {{9, 74.771800}, {3, 137.367278}, {4, 147.264761}, {10, 158.500418}}, added);
+  ASSERT_GE(added, 0);
+  const auto table = univariate_rows(l, added);
+  const std::tuple<const char*, double, double> robust[] = {
+      {"1,E9,E5", 0.157791, 0.084353},   {"1,V5,V999", 4.394994, -3.336002},
+      {"1,V9,V999", 3.365932, 2.231799}, {"2,E5,E1", 0.078770, 0.043068},
+      {"2,E9,E5", 0.249444, -0.086647},  {"2,V5,V999", 3.149029, -2.057097},
+      {"2,V9,V999", 3.506341, 1.992548}};
+  EXPECT_EQ(table.size(), 7u);
+  for (const auto& [key, chi, change] : robust) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(table.count(key), 1u);
+    EXPECT_TRUE(agrees3(std::stod(table.at(key)[5]), chi));
+    EXPECT_TRUE(agrees3(std::stod(table.at(key)[8]), change));
   }
 }
 
