@@ -261,7 +261,9 @@ void agls_residual(Run& run, const std::vector<RobustGroup>& groups, int NP, con
 }  // namespace
 
 int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const double* M0,
-                              const std::int32_t* status, int NP, const float* C) {
+                              const std::int32_t* status, int NP, const float* C,
+                              std::vector<double>& run_covariance) {
+  run_covariance.clear();
   if (groups.empty() || NP < 1) return 0;
   bool built = true, agls = false;
   for (const RobustGroup& rg : groups) {
@@ -317,15 +319,17 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
   INITKD(kd.data(), NP);
   MLPMTX(B.data(), cov.data(), M.data(), kd.data(), NP, work.data());
   const double scale = standard_error_divisor(run) / static_cast<double>(run.GroupDivisor);
+  for (double& v : cov) v *= scale;
   for (RobustGroup& rg : groups) {
     make_current(run, rg.g);
     std::vector<double> block(static_cast<std::size_t>(rg.np) * (rg.np + 1) / 2, 0.0);
     for (int i = 1; i <= rg.np; ++i)
-      for (int j = 1; j <= i; ++j) block[pk(i, j)] = scale * cov[pk(rg.k0 + i, rg.k0 + j)];
+      for (int j = 1; j <= i; ++j) block[pk(i, j)] = cov[pk(rg.k0 + i, rg.k0 + j)];
     keep_robust_covariance(run, *rg.phase, block);
     rg.phase->robust_kind = 3;
   }
   make_current(run, groups.front().g);
+  run_covariance = std::move(cov);
   return 3;
 }
 

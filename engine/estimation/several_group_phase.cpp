@@ -131,6 +131,9 @@ struct SeveralGroupPhase {
   // An ML pair run with ROBUST: the run's cluster-robust covariance of the
   // estimates for the Wald tests.
   std::vector<double> two_level_covariance;
+  // After case-robust weighting: the run's case-robust covariance of the
+  // estimates, cross-group blocks included, in the report's scale.
+  std::vector<double> case_robust_covariance;
   int evaluation_mode = 0;  // 1 in the ML evaluation of an LS solution
   int saved_mode = 0;       // the evaluation mode of the information HSAVE wrote
   // Whether the pass's robust statistics left the rows of the run's middle
@@ -1519,6 +1522,7 @@ int robust_statistics(SeveralGroupPhase& s) {
   // The robust LM test follows only the records this model's pass writes.
   if (!s.independence) run.LmRobustTest = false;
   if (!s.independence) s.robust_records = false;
+  if (!s.independence) s.case_robust_covariance.clear();
   // The thresholds route's AGLS pass has no robust statistics.
   if (s.route && s.adf_pass) return 0;
   std::vector<RobustGroup> groups;
@@ -1546,7 +1550,8 @@ int robust_statistics(SeveralGroupPhase& s) {
                           : two_level_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.two_level_meat,
                                              s.two_level_covariance);
   if (!s.independence && run.SPECIFICATIONS.CaseWeighting < 0)
-    return several_group_case_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
+    return several_group_case_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C,
+                                     s.case_robust_covariance);
   if (!s.independence && s.groups.front().s->interaction)
     return several_group_interaction_robust(run, groups, s.NP, s.p.history(2, run.IterationCount + 1));
   int kind = 0;
@@ -1960,12 +1965,27 @@ void run_covariance_signs(SeveralGroupPhase& s, std::vector<double>& V) {
     }
 }
 
-// The covariance matrix of an ML pair run's estimates for the Wald tests,
-// which divide by CHIMUL where the report's standard errors divide by half
-// the within groups' cases: the normal-theory matrix V scaled to the
-// report's, or with ROBUST the run's cluster-robust covariance in the
-// printed sign of the Beta parameters. Returns the matrix kind (2 the
-// robust covariance, else 0).
+// A covariance matrix of the run's estimates in the report's scale for the
+// Wald tests, which divide by CHIMUL where the report's standard errors
+// divide by their own divisor: `cov` so scaled into V, in the printed sign
+// of the Beta parameters. Returns the matrix kind 2 (the robust covariance).
+int scaled_wald_covariance(SeveralGroupPhase& s, const std::vector<double>& cov, std::vector<double>& V) {
+  const double scale = s.run.STPTST.CHIMUL / standard_error_divisor(s.run);
+  const std::vector<char> beta = beta_parameters(s);
+  for (int i = 0; i < s.NP; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const std::size_t k = static_cast<std::size_t>(i) * (i + 1) / 2 + j;
+      const double v = scale * cov[k];
+      V[k] = beta[static_cast<std::size_t>(i)] != beta[static_cast<std::size_t>(j)] ? -v : v;
+    }
+  return 2;
+}
+
+// The covariance matrix of an ML pair run's estimates for the Wald tests:
+// the normal-theory matrix V scaled to the report's (whose standard errors
+// divide by half the within groups' cases), or with ROBUST the run's
+// cluster-robust covariance. Returns the matrix kind (2 the robust
+// covariance, else 0).
 int two_level_wald_covariance(SeveralGroupPhase& s, std::vector<double>& V) {
   Run& run = s.run;
   const double scale = run.STPTST.CHIMUL / standard_error_divisor(run);
@@ -1974,14 +1994,7 @@ int two_level_wald_covariance(SeveralGroupPhase& s, std::vector<double>& V) {
     for (std::size_t k = 0; k < npack; ++k) V[k] *= scale;
     return 0;
   }
-  const std::vector<char> beta = beta_parameters(s);
-  for (int i = 0; i < s.NP; ++i)
-    for (int j = 0; j <= i; ++j) {
-      const std::size_t k = static_cast<std::size_t>(i) * (i + 1) / 2 + j;
-      const double v = scale * s.two_level_covariance[k];
-      V[k] = beta[static_cast<std::size_t>(i)] != beta[static_cast<std::size_t>(j)] ? -v : v;
-    }
-  return 2;
+  return scaled_wald_covariance(s, s.two_level_covariance, V);
 }
 
 int robust_wald_covariance(SeveralGroupPhase& s, std::vector<double>& V) {
@@ -2033,7 +2046,13 @@ void wald_tests(SeveralGroupPhase& s) {
   run_covariance_signs(s, in.V);
   several_group_interaction_wald_covariance(*s.groups.front().s, s.report_method, s.NP, in.V);
   WaldArguments& wa = in.w;
-  wa.matrix_kind = two_level_run(run) ? two_level_wald_covariance(s, in.V) : robust_wald_covariance(s, in.V);
+  // After case-robust weighting the run's case-robust covariance, whose
+  // groups' blocks the report prints, as one group's Wald test takes its own.
+  const bool case_robust = s.robust_kind == 3 && run.SPECIFICATIONS.CaseWeighting < 0 &&
+                           s.case_robust_covariance.size() == static_cast<std::size_t>(s.NP) * (s.NP + 1) / 2;
+  wa.matrix_kind = two_level_run(run) ? two_level_wald_covariance(s, in.V)
+                   : case_robust      ? scaled_wald_covariance(s, s.case_robust_covariance, in.V)
+                                      : robust_wald_covariance(s, in.V);
   // A latent interaction model's LS sandwich, which V holds now, is the
   // run's robust covariance of the estimates.
   const OneGroupPhase& first = *s.groups.front().s;

@@ -1923,7 +1923,17 @@ void expect_robust_steps(const std::vector<std::string>& l, int from, const std:
 // (the separate halves' second step 0.011 against the robust 0.010). With
 // means: the equal-means model of robust_means_zavcalc_test.cpp (V1-V3,
 // V_i = F1 + E_i, F1 = g V999 + D1, g equal across the halves), whose
-// sandwich robust_means_reference.py's tied case forms.
+// sandwich robust_means_reference.py's tied case forms. After case-robust
+// weighting (CROBUST=2,1.25 in each half: 4 of the odd half's cases and 7
+// of the even half's weighted below 1) the tests take the run's
+// case-robust covariance, cross-group blocks included:
+// wald_robust_groups_reference.py ml separate|gvf crobust 2 1.25 forms
+// each half's Campbell moments and Gamma_w, the sandwich of their
+// estimating functions, fits the model to those moments itself and forms
+// the covariance I^-1 (sum n'_g^2 / n_g c' Gamma_w c) I^-1 (odd half's
+// E1,E1 .334279 (.236309) separate, .407750 (.174851) with the loadings
+// shared); the normal-theory drop test of the separate halves stops
+// after 1,E1,E1 at 2.439, where the robust one takes 2,F3,F2 as well.
 TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
   const std::string gvf = slurp(kReference + "hs9_halves_gvf.zav");
   std::string separate = gvf;
@@ -2027,6 +2037,37 @@ TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
        "LS",
        {{"E1,E1", 0.405822, 1, 0.405822}, {"E3,E3", 0.831396, 2, 0.425574}, {"E2,E2", 1.307091, 3, 0.475694}},
        {}},
+      {"ml separate crobust",
+       &separate,
+       "ML;\n CROBUST=2,1.25",
+       {{"V8,F3", 0.000464, 1, 0.000464},   {"E7,E7", 0.007165, 2, 0.006702},
+        {"E4,E4", 0.012801, 3, 0.005635},   {"V3,F1", 0.036293, 4, 0.023492},
+        {"V2,F1", 0.358076, 5, 0.321783},   {"F2,F1", 0.708212, 6, 0.350136},
+        {"E5,E5", 1.140428, 7, 0.432217},   {"V6,F2", 1.738666, 8, 0.598237},
+        {"V4,F2", 2.106995, 9, 0.368330},   {"V1,F1", 2.616748, 10, 0.509753},
+        {"E1,E1", 2.964765, 11, 0.348017},  {"V7,F3", 3.724698, 12, 0.759932},
+        {"E2,E2", 4.533386, 13, 0.808688},  {"E6,E6", 5.457059, 14, 0.923673},
+        {"F3,F2", 6.361128, 15, 0.904069},  {"E8,E8", 7.446363, 16, 1.085235},
+        {"E9,E9", 8.514196, 17, 1.067833},  {"V5,F2", 10.008772, 18, 1.494576},
+        {"E3,E3", 12.005435, 19, 1.996663}, {"V9,F3", 15.495519, 20, 3.490084},
+        {"F3,F1", 18.788191, 21, 3.292673}},
+       {{"1,E1,E1", 2.001044, 1, 2.001044}, {"2,F3,F2", 4.436740, 2, 2.435697}}},
+      {"ml gvf crobust",
+       &gvf,
+       "ML;\n CROBUST=2,1.25",
+       {{"E4,E4", 0.006600, 1, 0.006600},
+        {"F2,F1", 0.031530, 2, 0.024930},
+        {"E8,E8", 0.146236, 3, 0.114706},
+        {"E9,E9", 0.250148, 4, 0.103912},
+        {"F3,F1", 0.523050, 5, 0.272902},
+        {"E7,E7", 0.884738, 6, 0.361687},
+        {"E5,E5", 1.588807, 7, 0.704069},
+        {"E1,E1", 2.405601, 8, 0.816794},
+        {"E6,E6", 3.283571, 9, 0.877970},
+        {"E2,E2", 5.022841, 10, 1.739270},
+        {"E3,E3", 6.562132, 11, 1.539292},
+        {"F3,F2", 8.434891, 12, 1.872759}},
+       {{"2,F3,F2", 1.709424, 1, 1.709424}}},
   };
   const std::string note = "  ROBUST ASYMPTOTIC COVARIANCE MATRIX USED IN THIS WALD TEST";
   for (const Case& c : cases) {
@@ -2037,7 +2078,8 @@ TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
     job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
     for (std::size_t at = job.find("METHOD=ML;"); at != std::string::npos;
          at = job.find("METHOD=ML;", at + 1))
-      job.replace(at, 10, std::string("METHOD=") + c.method + ",ROBUST;");
+      job.replace(at, 10,
+                  std::string("METHOD=") + c.method + (std::strchr(c.method, ';') ? ";" : ",ROBUST;"));
     job.insert(job.rfind("/END"),
                std::string(c.lm ? "/LMTEST\n PVAL=0.05;\n" : "") + "/WTEST\n PVAL=0.05;\n");
     const auto l = run_case(job, {"hs9_odd.dat", "hs9_even.dat"});

@@ -34,7 +34,9 @@ robust_se) and tests the a priori constants APRIORI: every entry taken,
 smallest increment first, on the estimates less their constants, then the
 simultaneous process over the other parameters from those sweeps. Run as:
 wald_robust_groups_reference.py ml|gls|ls separate|gvf|hs9|means (means: the
-equal-means model of the halves, see means()).
+equal-means model of the halves, see means()) [crobust [b1 b2]] (crobust:
+each half's case-robust moments in place of its sample moments, see
+case_robust_moments(); b1, b2 default 2 and 1.25).
 lm_wald_zavcalc_test.cpp holds its output.
 """
 import math
@@ -56,6 +58,88 @@ def moments(X):
     s = {p: sum(z[p[0]] * z[p[1]] for z in Z) / n for p in PAIRS}
     G = [[sum(z[p[0]] * z[p[1]] * z[q[0]] * z[q[1]] for z in Z) / n - s[p] * s[q] for q in PAIRS] for p in PAIRS]
     return S, G, n
+
+
+def campbell_weight(d, d0, b2):
+    """Campbell's case weight of a case at distance d."""
+    if d <= d0:
+        return 1.0
+    c = (d - d0) / b2
+    return 0.0 if c > 6.0 else d0 / d * math.exp(-c * c / 2.0)
+
+
+def scores(X, mu, Sg, d0, b2):
+    """The robust moments' estimating functions of each case, means first,
+    then the covariances in PAIRS order: w z and w^2 (z_i z_j - Sigma_ij) +
+    Sigma_ij / n, z = x - mu, w the weight of z's distance in Sigma^-1."""
+    n = len(X)
+    A = inv(Sg)
+    out = []
+    for x in X:
+        z = [x[j] - mu[j] for j in range(9)]
+        w = campbell_weight(math.sqrt(max(0.0, sum(z[a] * A[a][b] * z[b] for a in range(9) for b in range(9)))),
+                            d0, b2)
+        out.append([w * v for v in z] + [w * w * (z[i] * z[j] - Sg[i][j]) + Sg[i][j] / n for i, j in PAIRS])
+    return out
+
+
+def case_robust_moments(X, b1=2.0, b2=1.25):
+    """Campbell's robust means and covariances of the cases X (d0 = sqrt(9)
+    + b1 / sqrt(2); mu = sum w x / sum w, Sigma = sum w^2 z z' / (sum w^2 -
+    1), iterated from the sample moments to the fixed point) and Gamma_w,
+    the sandwich J^-1 E J^-T of their estimating functions psi (scores()):
+    E = the mean of psi psi' over the cases, J the derivative of the mean
+    of psi in (mu, Sigma), by central differences; the covariances' block.
+    Returned as moments() returns the sample's, Gamma_w (n - 1) / n in the
+    place of Gamma, so that fit()'s sum of (n - 1) c' Gamma c gives the
+    robust moments' sampling covariance Gamma_w / n."""
+    n = len(X)
+    d0 = 3.0 + b1 / math.sqrt(2.0)
+    mu = [sum(r[j] for r in X) / n for j in range(9)]
+    Sg = [[sum((r[a] - mu[a]) * (r[b] - mu[b]) for r in X) / (n - 1) for b in range(9)] for a in range(9)]
+    for _ in range(500):
+        A = inv(Sg)
+        w = []
+        for x in X:
+            z = [x[j] - mu[j] for j in range(9)]
+            w.append(campbell_weight(math.sqrt(max(0.0, sum(z[a] * A[a][b] * z[b] for a in range(9)
+                                                            for b in range(9)))), d0, b2))
+        sw, sw2 = sum(w), sum(v * v for v in w)
+        new_mu = [sum(c * x[j] for c, x in zip(w, X)) / sw for j in range(9)]
+        new_S = [[sum(c * c * (x[a] - new_mu[a]) * (x[b] - new_mu[b]) for c, x in zip(w, X)) / (sw2 - 1.0)
+                  for b in range(9)] for a in range(9)]
+        change = max([abs(a - b) for a, b in zip(new_mu, mu)] +
+                     [abs(new_S[a][b] - Sg[a][b]) for a in range(9) for b in range(9)])
+        mu, Sg = new_mu, new_S
+        if change < 1e-13:
+            break
+    m = 9 + len(PAIRS)
+
+    def mean_score(theta):
+        S = [[0.0] * 9 for _ in range(9)]
+        for k, (i, j) in enumerate(PAIRS):
+            S[i][j] = S[j][i] = theta[9 + k]
+        rows = scores(X, theta[:9], S, d0, b2)
+        return [sum(r[a] for r in rows) / n for a in range(m)]
+
+    theta = mu + [Sg[i][j] for i, j in PAIRS]
+    J = [[0.0] * m for _ in range(m)]
+    for b in range(m):
+        h = 1e-5 * max(1.0, abs(theta[b]))
+        up, down = list(theta), list(theta)
+        up[b] += h
+        down[b] -= h
+        fu, fd = mean_score(up), mean_score(down)
+        for a in range(m):
+            J[a][b] = (fu[a] - fd[a]) / (2.0 * h)
+    psi = scores(X, mu, Sg, d0, b2)
+    E = [[sum(r[a] * r[b] for r in psi) / n for b in range(m)] for a in range(m)]
+    Ji = inv(J)
+    Gw = mm(mm(Ji, E), [list(r) for r in zip(*Ji)])
+    G = [[Gw[9 + a][9 + b] * (n - 1) / n for b in range(len(PAIRS))] for a in range(len(PAIRS))]
+    print('robust moments of %d cases: %d weights below 1, mu1 %.6f, sigma11 %.6f' %
+          (n, sum(1 for v in w if v < 1.0), mu[0], Sg[0][0]))
+    return Sg, G, n
 
 
 def label(q):
@@ -131,9 +215,9 @@ def pieces(method, S, v, free):
     return score, info, c
 
 
-def fit(method, case):
+def fit(method, case, robust=None):
     groups = groups_of(case)
-    data = [moments(X) for X, _ in groups]
+    data = [moments(X) if robust is None else case_robust_moments(X, *robust) for X, _ in groups]
     keys, index = run_keys(case, groups)
     theta = []
     for g, q in keys:
@@ -303,11 +387,11 @@ def means(method):
         print('  %-10s %10.6f %3d %10.6f' % s)
 
 
-def main(method, case):
+def main(method, case, robust=None):
     if case == 'means':
         means(method)
         return
-    full, est, V = fit(method, case)
+    full, est, V = fit(method, case, robust)
     print('robust se', ' '.join('%s %.6f' % (label(q), math.sqrt(V[r][r])) for r, (_, q, _) in enumerate(full)))
     if case == 'hs9':
         one_group(est, V, full)
@@ -334,4 +418,5 @@ def two_group_tests(full, est, V, label):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1] if len(sys.argv) > 1 else 'ml', sys.argv[2] if len(sys.argv) > 2 else 'separate')
+    main(sys.argv[1] if len(sys.argv) > 1 else 'ml', sys.argv[2] if len(sys.argv) > 2 else 'separate',
+         [float(v) for v in sys.argv[4:6]] if len(sys.argv) > 3 and sys.argv[3] == 'crobust' else None)
