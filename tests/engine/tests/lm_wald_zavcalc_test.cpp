@@ -1934,6 +1934,14 @@ void expect_robust_steps(const std::vector<std::string>& l, int from, const std:
 // E1,E1 .334279 (.236309) separate, .407750 (.174851) with the loadings
 // shared); the normal-theory drop test of the separate halves stops
 // after 1,E1,E1 at 2.439, where the robust one takes 2,F3,F2 as well.
+// After ERLS, EGLS and ELS of the equal-means model with nothing shared,
+// beside the robust LM test, the second pass's tests read the same rows
+// of the middle matrix in the elliptical weight:
+// wald_robust_groups_reference.py ml|gls|ls means-elliptical takes each
+// half's elliptical fit, information and middle matrix from
+// lm_elliptical_reference.py (its own kappa; EGLS: 1,F1,V999 4.445130
+// (.076127)); EGLS's normal-theory tests differ (E3,E3 third, 2.110 at
+// step 4, D1,D1 at step 5).
 TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
   const std::string gvf = slurp(kReference + "hs9_halves_gvf.zav");
   std::string separate = gvf;
@@ -1949,12 +1957,15 @@ TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
              (means.empty() ? "/TECHNICAL\n CONVERGENCE=0.000001;\n"
                             : "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n") +
              "/END\n";
+  std::string separate_means = means;
+  separate_means.replace(separate_means.find("/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n"), 41, "");
   const struct Case {
     const char* name;
     const std::string* job;
     const char* method;
     std::vector<WaldStep> equality, drop;
     bool lm = false;  // with an LM test, whose robust form reads the same records
+    int pass = 1;     // the tests of the run's pass: 2 those of an elliptical method
   } cases[] = {
       {"ml separate",
        &separate,
@@ -2068,6 +2079,33 @@ TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
         {"E3,E3", 6.562132, 11, 1.539292},
         {"F3,F2", 8.434891, 12, 1.872759}},
        {{"2,F3,F2", 1.709424, 1, 1.709424}}},
+      {"erls separate means",
+       &separate_means,
+       "ERLS",
+       {{"F1,V999", 0.816793, 1, 0.816793}},
+       {{"2,D1,D1", 0.032907, 1, 0.032907}},
+       true,
+       2},
+      {"egls separate means",
+       &separate_means,
+       "EGLS",
+       {{"F1,V999", 0.027221, 1, 0.027221},
+        {"E1,E1", 0.313369, 2, 0.286147},
+        {"E2,E2", 1.181124, 3, 0.867756},
+        {"E3,E3", 2.207783, 4, 1.026658}},
+       {},
+       true,
+       2},
+      {"els separate means",
+       &separate_means,
+       "ELS",
+       {{"E1,E1", 0.405819, 1, 0.405819},
+        {"F1,V999", 0.731695, 2, 0.325875},
+        {"E3,E3", 1.055780, 3, 0.324085},
+        {"E2,E2", 1.429324, 4, 0.373544}},
+       {},
+       true,
+       2},
   };
   const std::string note = "  ROBUST ASYMPTOTIC COVARIANCE MATRIX USED IN THIS WALD TEST";
   for (const Case& c : cases) {
@@ -2084,16 +2122,19 @@ TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
                std::string(c.lm ? "/LMTEST\n PVAL=0.05;\n" : "") + "/WTEST\n PVAL=0.05;\n");
     const auto l = run_case(job, {"hs9_odd.dat", "hs9_even.dat"});
     if (c.lm) EXPECT_GE(find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
-    const int equality = find_trimmed(l, "  WALD TEST (FOR ADDING EQUALITY CONSTRAINTS)");
+    int equality = -1;
+    for (int k = 0; k < c.pass; ++k)
+      equality = find_trimmed(l, "  WALD TEST (FOR ADDING EQUALITY CONSTRAINTS)", equality + 1);
     ASSERT_GE(equality, 0) << ::testing::PrintToString(l);
     EXPECT_EQ(rtrim(l[static_cast<std::size_t>(equality + 1)]), note);
     EXPECT_EQ(rtrim(l[static_cast<std::size_t>(equality + 2)]),
               "  MULTIVARIATE WALD TEST BY SIMULTANEOUS PROCESS");
     char count[64];
     std::snprintf(count, sizeof count, "  THE CONSTRAINTS COMPRISE EQUALITY OF THESE%4d",
-                  c.job == &gvf     ? 12
-                  : c.job == &means ? 4
-                                    : 21);
+                  c.job == &gvf              ? 12
+                  : c.job == &means          ? 4
+                  : c.job == &separate_means ? 5
+                                             : 21);
     EXPECT_EQ(rtrim(l[static_cast<std::size_t>(equality + 4)]), count);
     expect_robust_steps(l, equality, c.equality);
     const int drop = find_trimmed(l, "  WALD TEST (FOR DROPPING PARAMETERS)", equality);

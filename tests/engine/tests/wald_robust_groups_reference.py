@@ -33,8 +33,9 @@ as one group (its robust standard errors are hs9_cfa_ml.estimates.csv's
 robust_se) and tests the a priori constants APRIORI: every entry taken,
 smallest increment first, on the estimates less their constants, then the
 simultaneous process over the other parameters from those sweeps. Run as:
-wald_robust_groups_reference.py ml|gls|ls separate|gvf|hs9|means (means: the
-equal-means model of the halves, see means()) [crobust [b1 b2]] (crobust:
+wald_robust_groups_reference.py ml|gls|ls separate|gvf|hs9|means|means-elliptical
+(means: the equal-means model of the halves, see means(); means-elliptical:
+that model by ERLS, EGLS or ELS, see elliptical_means()) [crobust [b1 b2]] (crobust:
 each half's case-robust moments in place of its sample moments, see
 case_robust_moments(); b1, b2 default 2 and 1.25).
 lm_wald_zavcalc_test.cpp holds its output.
@@ -387,9 +388,48 @@ def means(method):
         print('  %-10s %10.6f %3d %10.6f' % s)
 
 
+def elliptical_means(method):
+    """The equal-means model in the halves with nothing shared, by ERLS,
+    EGLS or ELS (method ml, gls, ls) with ROBUST: lm_elliptical_reference.py
+    fits each half with its own kappa and forms its information I = n
+    Delta'W_E Delta and middle matrix n Delta'W_E Gamma W_E Delta in the
+    elliptical weight W_E (n = n_g - 1, Gamma's means block the model's
+    covariances after ERLS, the sample's after EGLS and ELS); each half's
+    robust covariance is I^-1 M I^-1 over g, D1, E1..E3, the run's
+    block-diagonal."""
+    import contextlib
+    import io
+    import lm_elliptical_reference as le
+    names = ['F1,V999', 'D1,D1', 'E1,E1', 'E2,E2', 'E3,E3']
+    full, est, V = [], [], []
+    blocks = []
+    for g, f in enumerate(('hs9_odd.dat', 'hs9_even.dat')):
+        printed = io.StringIO()
+        with contextlib.redirect_stdout(printed):
+            P = le.means(method, robust_test=True, f=f)
+        t = [float(v) for v in [r for r in printed.getvalue().splitlines() if r.startswith('estimates')][0].split()[1:]]
+        R = P['R']
+        Ii = inv([r[:R] for r in P['I'][:R]])
+        blocks.append(mm(mm(Ii, [r[:R] for r in P['M'][:R]]), Ii))
+        full += [(g, n, len(full) + a) for a, n in enumerate(names)]
+        est += t[:R]
+    k = len(full)
+    V = [[0.0] * k for _ in range(k)]
+    for g, C in enumerate(blocks):
+        for a in range(5):
+            for b in range(5):
+                V[5 * g + a][5 * g + b] = C[a][b]
+    print('robust se', ' '.join('%d,%s %.6f (%.6f)' % (g + 1, n, est[r], math.sqrt(V[r][r]))
+                                for r, (g, n, _) in enumerate(full)))
+    two_group_tests(full, est, V, lambda n: n)
+
+
 def main(method, case, robust=None):
     if case == 'means':
         means(method)
+        return
+    if case == 'means-elliptical':
+        elliptical_means(method)
         return
     full, est, V = fit(method, case, robust)
     print('robust se', ' '.join('%s %.6f' % (label(q), math.sqrt(V[r][r])) for r, (_, q, _) in enumerate(full)))
