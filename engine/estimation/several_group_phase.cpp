@@ -181,12 +181,15 @@ bool replication_run(const Run& run) {
          run.SPECIFICATIONS.LoopCount > 1;
 }
 
-// LS of a group's categorical correlations: the correlations alone
-// (ANALYSIS=CORRELATION), by LS only, of complete data.
-bool categorical_groups_ls(const Run& run) {
+// A group's categorical correlations alone (ANALYSIS=CORRELATION) of
+// complete data: by LS, or by AGLS after the LS pass (without ROBUST),
+// each group's residual correlations weighted by the inverse of the
+// covariance of its estimated correlations that the data pass formed.
+bool categorical_groups_correlations(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   return b.IANALY == 2 && b.CategoricalList[kMaxListVariables] > 0 && run.SPECIFICATIONS.ITI == 1 &&
-         run.SPECIFICATIONS.ITF == 1 && b.IADF <= 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete;
+         run.SPECIFICATIONS.ITF == 1 && (b.IADF <= 1 || run.SPECIFICATIONS.JROBST != 1) &&
+         run.SPECIFICATIONS.MissingMode == kMissingComplete;
 }
 
 // Several groups of the grouped continuous model by AGLS on ANALYSIS=CM,
@@ -214,19 +217,21 @@ bool threshold_groups_route(const Run& run) {
 // The correlations of categorical variables (ANALYSIS=CORRELATION, no
 // thresholds among the moments) are fitted by LS, each group's standard
 // errors from the covariance of its estimated correlations when the data
-// pass formed their weight matrix (categorical_groups_ls).
+// pass formed their weight matrix, and by AGLS on that weight
+// (categorical_groups_correlations).
 bool correlation_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
-  const bool agls = b.IADF > 1 && (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITI >= 2;
+  const bool agls = b.IADF > 1 && (b.IANALY == 2 || b.IANALY == 3) &&
+                    (run.SPECIFICATIONS.ITI >= 2 || categorical_groups_correlations(run));
   if (threshold_groups_route(run)) return !elliptical && run.SPECIFICATIONS.CaseWeighting == 0;
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
          (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run)) &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.SmoothingMode != 2 &&
          run.SPECIFICATIONS.CaseWeighting == 0 &&
          ((!run.SPECIFICATIONS.GroupedContinuous && b.CategoricalList[kMaxListVariables] == 0) ||
-          categorical_groups_ls(run));
+          categorical_groups_correlations(run));
 }
 
 // The routes of several groups this version does not estimate: the
@@ -240,7 +245,8 @@ const char* group_route_not_built(const Run& run) {
   if (const char* mixture = mixture_route_not_built(run)) return mixture;
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !correlation_groups_built(run))
     return "CORRELATION STRUCTURES";
-  if (b.CategoricalList[kMaxListVariables] > 0 && !categorical_groups_ls(run) && !threshold_groups_route(run))
+  if (b.CategoricalList[kMaxListVariables] > 0 && !categorical_groups_correlations(run) &&
+      !threshold_groups_route(run))
     return "THRESHOLDS OF CATEGORICAL VARIABLES";
   if (run.SPECIFICATIONS.ITF == 4) return "AGLS";
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
@@ -251,8 +257,8 @@ const char* group_route_not_built(const Run& run) {
   // Under GCM the SE option chooses the pairwise likelihood's information
   // in each group's weight matrix, and an LS fit of the correlations takes
   // no information of the model.
-  const bool pairwise_se =
-      run.SPECIFICATIONS.GroupedContinuous && (categorical_groups_ls(run) || threshold_groups_route(run));
+  const bool pairwise_se = run.SPECIFICATIONS.GroupedContinuous &&
+                           (categorical_groups_correlations(run) || threshold_groups_route(run));
   if (run.SPECIFICATIONS.ISEOPT == 2 && !pairwise_se && !observed_information_built(run))
     return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
@@ -1087,8 +1093,9 @@ void distribution_free_gradient(SeveralGroupPhase& s, GroupPass& gp) {
   // A correlation structure weights its residual correlations by the
   // inverse of their own asymptotic covariance, formed from the group's
   // fourth moments before the sweep, as in one group.
+  // Categorical variables brought theirs from the data pass.
   const std::size_t moments = gp.s->central_means ? nv2 - 1 : nv2;
-  if (gp.adf_sweep && gp.s->correlation_model &&
+  if (gp.adf_sweep && gp.s->correlation_model && b.CategoricalList[kMaxListVariables] == 0 &&
       !correlation_gamma(run, *gp.s, gp.in.FourthMoments, moments * (moments + 1) / 2)) {
     s.adf_failed = true;
     return;

@@ -98,6 +98,25 @@ class CategoricalRun : public Zavcalc {
     for (std::string& l : zvi_) l = rtrim(l);
   }
   bool has(const std::string& text) const { return find_line(out_, text) >= 0; }
+  // Every record of `name` in the file's order (each group's, pass by pass).
+  std::vector<std::vector<double>> records(const std::string& name) const {
+    std::vector<std::vector<double>> out;
+    for (std::size_t k = 0; k < zvi_.size(); ++k)
+      if (zvi_[k] == ">" + name)
+        out.push_back(record(
+            std::vector<std::string>(zvi_.begin() + static_cast<std::ptrdiff_t>(k), zvi_.end()), name));
+    return out;
+  }
+  // bfi_a's halves as g1.dat and g2.dat (the first 1354 respondents, then
+  // 1355); false when the data file cannot be read.
+  bool write_bfi_halves() {
+    std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.dat");
+    std::string line, half[2];
+    for (int k = 0; std::getline(in, line); ++k) half[k < 1354 ? 0 : 1] += line + "\n";
+    write("g1.dat", half[0]);
+    write("g2.dat", half[1]);
+    return !half[1].empty();
+  }
   bool holds(const std::string& text) const {
     for (const std::string& l : out_)
       if (l.find(text) != std::string::npos) return true;
@@ -539,6 +558,65 @@ TEST_F(CategoricalRun, LeastSquaresRobustStatisticsOfPolychoricCorrelations) {
   EXPECT_EQ(adjusted[1], 2.0);
 }
 
+// The same three loadings held equal by AGLS (its LS pass first): the
+// residual correlations weighted by the inverse of the partition's Gamma,
+// in one group and in two groups of the same cases (group 2's loadings
+// equal to group 1's). polychoric_robust_reference.py: c = l^2 = 1'G^-1 r /
+// 1'G^-1 1 = 0.6902225^2, SE sqrt(1 / ((N - 1) 1'G^-1 1)) / (2 l) =
+// 0.0287604, the chi-square (N - 1) e'G^-1 e = 0.911211 on 2 df (the
+// residual-based statistic of the LS fit above) and the independence
+// model's (N - 1) r'G^-1 r = 144.899517 on 3; two like groups double both
+// statistics and divide the SE by sqrt(2), on 6 - 1 and 6 df. The
+// partition's correlations lie within 1e-5 of the pairs' maxima, which
+// moves the statistics by up to 2e-4 of themselves. AGLS of categorical
+// correlations was refused ("CORRELATION STRUCTURES").
+TEST_F(CategoricalRun, AglsOfPolychoricCorrelations) {
+  const std::string one =
+      job(3, 348, "CATEGORY=V1,V2,V3; METHOD=AGLS;", "/CONSTRAINTS\n (V1,F1) = (V2,F1) = (V3,F1);\n");
+  std::string first = one, second = one;
+  first.replace(first.find("METHOD=AGLS;"), 12, "METHOD=AGLS; GROUPS=2;");
+  second.replace(second.find("(V3,F1);\n"), 9, "(V3,F1);\n (1,V1,F1) = (2,V1,F1);\n");
+  const struct {
+    const char* name;
+    std::string command;
+    std::size_t groups;
+    double se, chi, independence;
+    int df;
+  } cases[] = {
+      {"one group", one, 1, 0.0287604, 0.911211, 144.899517, 2},
+      {"two groups", first + second, 2, 0.0287604 / std::sqrt(2.0), 2 * 0.911211, 2 * 144.899517, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    go(tri3_data(), c.command);
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    EXPECT_FALSE(holds("SINGULAR"));
+    // The AGLS pass's records follow the LS pass's, group by group.
+    const auto v = records("FREE PARAMETER VALUES");
+    const auto se = records("PARAMETER STANDARD ERRORS");
+    const auto st = records("MODEL STATISTICS");
+    ASSERT_EQ(v.size(), 2 * c.groups);
+    ASSERT_EQ(se.size(), 2 * c.groups);
+    ASSERT_GE(st.size(), 2u);
+    for (std::size_t g = c.groups; g < 2 * c.groups; ++g) {
+      ASSERT_EQ(v[g].size(), 6u);
+      ASSERT_EQ(se[g].size(), 6u);
+      for (std::size_t k = 3; k < 6; ++k) {
+        EXPECT_NEAR(v[g][k], 0.6902225, 2e-5) << k;
+        EXPECT_NEAR(se[g][k], c.se, 1e-4 * c.se) << k;
+      }
+    }
+    ASSERT_GE(st.back().size(), 2u);
+    EXPECT_NEAR(st.back()[1], c.chi, 5e-4 * c.chi);
+    EXPECT_NEAR(st.back()[0], c.independence, 2e-4 * c.independence);
+    std::string chi;
+    for (const std::string& l : out_)
+      if (l.find("  CHI-SQUARE = ") == 0) chi = l;
+    EXPECT_NE(chi.find("BASED ON       " + std::to_string(c.df) + " DEGREES OF FREEDOM"), std::string::npos)
+        << chi;
+  }
+}
+
 std::string ord2_twostep() { return job(2, 100, "CATEGORY=V1,V2; TWOSTEP;"); }
 
 // ord2 by the two-step method: thresholds 0 with standard error
@@ -622,6 +700,21 @@ std::string bfi_data() {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// bfi_a in halves as two groups (the first 1354 respondents, then 1355),
+// group g's job of the one-factor model of its pairwise-likelihood
+// correlations by `method`, the loadings free in each group or `equal`
+// across them (SET = GVF) with group 2's factor variance free.
+std::string bfi_half(int g, bool equal, const std::string& method, const std::string& se) {
+  std::string text = "/TITLE\n BFI HALF " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='g" +
+                     std::to_string(g) + ".dat'; VARIABLES=6; CASES=" + (g == 1 ? "1354" : "1355") +
+                     "; MATRIX=RAW; METHOD=" + method + ";" + (g == 1 ? " GROUPS=2;" : "") +
+                     "\n CATEGORY=V1 TO V5; GCM;" + se + "\n/EQUATIONS\n";
+  for (int i = 1; i <= 5; ++i) text += " V" + std::to_string(i) + " = *F1 + E" + std::to_string(i) + ";\n";
+  text += std::string("/VARIANCES\n F1 = ") + (g == 2 && equal ? "*" : "1") + ";\n E1 TO E5 = *;\n";
+  if (g == 2 && equal) text += "/CONSTRAINTS\n SET = GVF;\n";
+  return text + "/TECHNICAL\n CONVERGENCE=0.00000001;\n/PRINT\n ZVI;\n/END\n";
+}
+
 // bfi_a in halves as two groups (the first 1354 respondents, then 1355):
 // GCM's pairwise correlations of each group fitted by LS, with ROBUST so
 // that the data pass forms each group's weight matrix, N_g times the
@@ -654,31 +747,8 @@ std::string bfi_data() {
 // = tr(U Gamma) / tr((U Gamma)^2) on its rounded df, the residual-based
 // statistic itself, robust independence / T0 = 20 / sum_g tr(Gamma_g).
 TEST_F(CategoricalRun, BfiHalvesLeastSquaresOfTwoGroupsCorrelations) {
-  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/../../data/reference/bfi_a.dat");
-  ASSERT_TRUE(in.good());
-  std::string line, half[2];
-  for (int k = 0; std::getline(in, line); ++k) half[k < 1354 ? 0 : 1] += line + "\n";
-  write("g1.dat", half[0]);
-  write("g2.dat", half[1]);
-  auto group = [](int g, bool equal, const std::string& se) {
-    std::string text = "/TITLE\n BFI HALF " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='g" +
-                       std::to_string(g) + ".dat'; VARIABLES=6; CASES=" + (g == 1 ? "1354" : "1355") +
-                       "; MATRIX=RAW; METHOD=LS,ROBUST;" + (g == 1 ? " GROUPS=2;" : "") +
-                       "\n CATEGORY=V1 TO V5; GCM;" + se + "\n/EQUATIONS\n";
-    for (int i = 1; i <= 5; ++i) text += " V" + std::to_string(i) + " = *F1 + E" + std::to_string(i) + ";\n";
-    text += std::string("/VARIANCES\n F1 = ") + (g == 2 && equal ? "*" : "1") + ";\n E1 TO E5 = *;\n";
-    if (g == 2 && equal) text += "/CONSTRAINTS\n SET = GVF;\n";
-    return text + "/TECHNICAL\n CONVERGENCE=0.00000001;\n/PRINT\n ZVI;\n/END\n";
-  };
-  // Each group's records of `name`, in the groups' order.
-  auto records = [&](const std::string& name) {
-    std::vector<std::vector<double>> out;
-    for (std::size_t k = 0; k < zvi_.size(); ++k)
-      if (zvi_[k] == ">" + name)
-        out.push_back(record(
-            std::vector<std::string>(zvi_.begin() + static_cast<std::ptrdiff_t>(k), zvi_.end()), name));
-    return out;
-  };
+  ASSERT_TRUE(write_bfi_halves());
+  auto group = [](int g, bool equal, const std::string& se) { return bfi_half(g, equal, "LS,ROBUST", se); };
   // Group by group: the loadings and their standard errors, then phi_g.
   const struct {
     bool equal;
@@ -1468,6 +1538,117 @@ void expect_agls_fit(const std::vector<std::string>& zvi, const std::vector<std:
     if (l.find("  CHI-SQUARE = ") == 0) chi = l;
   EXPECT_NEAR(std::atof(chi.c_str() + chi.find('=') + 1), chi_square, 1e-3) << chi;
   EXPECT_NE(chi.find(df), std::string::npos) << chi;
+}
+
+// AGLS of the pairwise-likelihood correlations alone (GCM,
+// ANALYSIS=CORRELATION): the residual correlations weighted by the inverse
+// of their covariance, the weight matrix the data pass formed, after the
+// LS pass. pairwise_correlation_agls_reference.py (plain python:
+// Gauss-Newton on (N - 1)/N e' V_rr^-1 e, V_rr the correlations' block of
+// the pairwise sandwich, SE from the inverse of its information): the
+// loadings and their errors below, 137.845574 on 5 degrees of freedom and
+// the independence model's 3234.041883 on 10, those of the fit with the
+// thresholds as parameters above (their derivatives the identity), as the
+// script checks. It was refused ("CORRELATION STRUCTURES").
+TEST_F(CategoricalRun, BfiAglsOfThePairwiseLikelihoodCorrelations) {
+  std::string command = with_sections(bfi_job(false, "GCM;"), "/TECHNICAL\n CONVERGENCE=0.00000001;\n");
+  command.replace(command.find("METHOD=LS;"), 10, "METHOD=AGLS;");
+  go(bfi_data(), command);
+  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+  const double loadings[5] = {-0.4626065, 0.7389006, 0.8207623, 0.5310250, 0.6985319};
+  // The script's errors over sqrt(N / (N - 1)), as expect_agls_fit takes them.
+  const double factor = std::sqrt(2708.0 / 2709.0);
+  const double errors[5] = {0.0185515 * factor, 0.0125426 * factor, 0.0112426 * factor, 0.0169686 * factor,
+                            0.0129740 * factor};
+  expect_agls_fit(zvi_, out_, loadings, errors, 137.845574, "BASED ON       5 DEGREES OF FREEDOM");
+  std::string independence;
+  for (const std::string& l : out_)
+    if (l.find("INDEPENDENCE MODEL CHI-SQUARE ") != std::string::npos) independence = l;
+  EXPECT_NEAR(std::atof(independence.c_str() + independence.find('=') + 1), 3234.041883, 3e-3)
+      << independence;
+  EXPECT_NE(independence.find("ON    10 DEGREES OF FREEDOM"), std::string::npos) << independence;
+}
+
+// bfi_a in halves as two groups (the first 1354 respondents, then 1355) by
+// AGLS of each group's pairwise-likelihood correlations alone, after the
+// LS pass: each group's residual correlations weighted by the inverse of
+// its own weight matrix. pairwise_correlation_agls_reference.py (plain
+// python: Gauss-Newton on sum_g (n_g - 1)/n_g e_g' V_g^-1 e_g, V_g each
+// half's pairwise sandwich of its correlations, the covariance of the
+// estimates the inverse of sum_g (n_g - 1)/n_g D_g' V_g^-1 D_g): the
+// loadings free in each group, or equal across them with group 2's factor
+// variance free (SET = GVF); the independence model sum_g (n_g - 1)/n_g
+// r_g' V_g^-1 r_g = 3355.525416 on 20 degrees of freedom.
+TEST_F(CategoricalRun, BfiHalvesAglsOfTwoGroupsCorrelations) {
+  ASSERT_TRUE(write_bfi_halves());
+  auto group = [](int g, bool equal) { return bfi_half(g, equal, "AGLS", ""); };
+  const struct {
+    bool equal;
+    double loading[2][5], se[2][5], phi2, phi2_se, chi;
+    int df;
+  } cases[] = {
+      {false,
+       {{-0.4409658, 0.7218609, 0.8092782, 0.5335018, 0.6721953},
+        {-0.4868529, 0.7559185, 0.8352946, 0.5320090, 0.7238440}},
+       {{0.0266822, 0.0189542, 0.0173013, 0.0242439, 0.0193571},
+        {0.0255104, 0.0165904, 0.0143120, 0.0235983, 0.0171637}},
+       1.0,
+       0.0,
+       150.963437,
+       10},
+      {true,
+       {{-0.4540328, 0.7218790, 0.8023564, 0.5215064, 0.6833197},
+        {-0.4540328, 0.7218790, 0.8023564, 0.5215064, 0.6833197}},
+       {{0.0186821, 0.0141080, 0.0138228, 0.0173250, 0.0144679},
+        {0.0186821, 0.0141080, 0.0138228, 0.0173250, 0.0144679}},
+       1.0973075,
+       0.0395186,
+       152.915255,
+       14},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.equal ? "equal loadings" : "free loadings");
+    go("", group(1, c.equal) + group(2, c.equal));
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    EXPECT_FALSE(holds("SINGULAR"));
+    // The last summary is the AGLS pass's.
+    std::string chi, independence;
+    for (const std::string& l : out_) {
+      if (l.find("  CHI-SQUARE = ") == 0) chi = l;
+      if (l.find("INDEPENDENCE MODEL CHI-SQUARE ") != std::string::npos) independence = l;
+    }
+    EXPECT_NEAR(std::atof(chi.c_str() + chi.find('=') + 1), c.chi, 1e-3) << chi;
+    EXPECT_NE(chi.find("BASED ON      " + std::to_string(c.df) + " DEGREES OF FREEDOM"), std::string::npos)
+        << chi;
+    EXPECT_NEAR(std::atof(independence.c_str() + independence.find('=') + 1), 3355.525416, 3e-3)
+        << independence;
+    EXPECT_NE(independence.find("ON    20 DEGREES OF FREEDOM"), std::string::npos) << independence;
+    // Each group's records, the LS pass's first.
+    const auto v = records("FREE PARAMETER VALUES");
+    const auto se = records("PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(v.size(), 4u);
+    ASSERT_EQ(se.size(), 4u);
+    for (std::size_t g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      // Group 2 with its factor variance free lists it first.
+      const std::size_t f = g == 1 && c.equal ? 1 : 0;
+      const std::vector<double>& vg = v[2 + g];
+      const std::vector<double>& sg = se[2 + g];
+      ASSERT_EQ(vg.size(), 10 + f);
+      ASSERT_EQ(sg.size(), 10 + f);
+      if (f == 1) {
+        EXPECT_NEAR(vg[0], c.phi2, 2e-6);
+        EXPECT_NEAR(sg[0], c.phi2_se, 2e-5 * c.phi2_se);
+      }
+      const double phi = g == 1 ? c.phi2 : 1.0;
+      for (std::size_t k = 0; k < 5; ++k) {
+        const double l = c.loading[g][k];
+        EXPECT_NEAR(vg[f + k], 1.0 - phi * l * l, 2e-6) << k;
+        EXPECT_NEAR(vg[f + 5 + k], l, 2e-6) << k;
+        EXPECT_NEAR(sg[f + 5 + k], c.se[g][k], 2e-5 * c.se[g][k]) << k;
+      }
+    }
+  }
 }
 
 // The first thresholds of A2 and A3 equal in the pairwise likelihood

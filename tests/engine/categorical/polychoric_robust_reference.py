@@ -25,7 +25,8 @@ statistic over T is 2 / tr(U Gamma), the adjusted tr(U Gamma) / tr((U
 Gamma)^2) on round(tr(U Gamma)^2 / tr((U Gamma)^2)) df, the robust
 independence chi-square over T0 3 / tr(Gamma), the residual-based
 statistic (N - 1) e'(G^-1 - G^-1 1 (1'G^-1 1)^-1 1'G^-1) e (e = r - l^2,
-G = Gamma).
+G = Gamma). Then the AGLS fit of the equal loadings (weight Gamma^-1), its
+SE from the information and its chi-square, with its independence model.
 Run: python3 polychoric_robust_reference.py
 """
 import math
@@ -175,6 +176,19 @@ def main():
     G1 = [sum(Gi[a][b] for b in range(3)) for a in range(3)]
     residual = (N - 1) * (sum(x * y for x, y in zip(e, Ge)) - sum(Ge) ** 2 / sum(G1))
     print("# residual-based %.8f" % residual)
+    # AGLS with the three loadings equal (METHOD=AGLS): the minimum of
+    # (N - 1)(r - c 1)' Gamma^-1 (r - c 1) over c = l^2 is c = 1'G^-1 r /
+    # 1'G^-1 1, with var(c) = 1 / ((N - 1) 1'G^-1 1) from the information
+    # and the SE of l = sqrt(c) half of c's over l; its minimum is the
+    # residual-based statistic above (df 2), and the independence model
+    # (the correlations 0) has (N - 1) r'G^-1 r on 3 df.
+    c = sum(G1[a] * r[a] for a in range(3)) / sum(G1)
+    ea = [x - c for x in r]
+    T = (N - 1) * sum(ea[a] * sum(Gi[a][b] * ea[b] for b in range(3)) for a in range(3))
+    T0 = (N - 1) * sum(r[a] * sum(Gi[a][b] * r[b] for b in range(3)) for a in range(3))
+    se = math.sqrt(1.0 / ((N - 1) * sum(G1))) / (2 * math.sqrt(c))
+    print("# equal loadings by AGLS: %.7f, SE %.7f, chi-square %.6f on 2, independence %.6f on 3" %
+          (math.sqrt(c), se, T, T0))
 
 
 if __name__ == "__main__":
