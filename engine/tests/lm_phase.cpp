@@ -336,7 +336,10 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // (the constant's own moment has no row).
   const bool moment_agls = moment_form(run) && b.IANALY == 1;
   const long long rows = b.NV2 - (moment_agls ? 1 : 0);
-  const bool agls = method == 4 && (b.IANALY == 0 || moment_agls) && a.Gamma != nullptr &&
+  // A correlation structure of continuous variables: the covariance of
+  // the sample correlations from those moments, the estimation's weight.
+  const bool correlation_agls = correlation_structure(run) && a.StandardDeviations != nullptr;
+  const bool agls = method == 4 && (b.IANALY == 0 || moment_agls || correlation_agls) && a.Gamma != nullptr &&
                     a.GammaLength >= rows * (rows + 1) / 2;
   if (method < 1 || (method > 3 && !agls)) return "THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD";
   // Covariances, moments with the constant V999 (its own variance is
@@ -443,6 +446,8 @@ void elliptical_middle(int NV, int K, const double* Delta, const double* A, cons
 // the group's fourth-order moments Gamma; false when Gamma cannot be
 // swept.
 bool invert_packed(Run& run, int n, double* A);
+std::vector<double> sample_correlations_gamma(const Run& run, int NV, const double* Gamma, const double* S,
+                                              const double* deviations);
 
 // The model's central moments of a group in moment form, in central order
 // (the k = NV - 1 covariances, then the means).
@@ -508,14 +513,24 @@ bool central_distribution_free(Run& run, const GroupModel& g, const LmGroupModel
   return true;
 }
 
+// A correlation structure (`deviations` the sample's standard deviations)
+// weighs its residual correlations by the inverse of the covariance of the
+// sample correlations, as its estimation did; the variances' moments are
+// not pivoted and their rows of the derivatives are zero.
 bool distribution_free_gradient_information(Run& run, const GroupModel& g, const LmGroupModel& m,
-                                            const double* S, const double* Gamma, double* HBLM, double* GST) {
+                                            const double* S, const double* Gamma, const double* deviations,
+                                            double* HBLM, double* GST) {
   if (moment_form(run)) return central_distribution_free(run, g, m, S, Gamma, HBLM, GST);
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2, K = std::max(m.LPGBM, 1);
-  std::vector<double> gamma(Gamma, Gamma + static_cast<std::size_t>(NV2) * (NV2 + 1) / 2),
-      moments(S, S + NV2), Delta(static_cast<std::size_t>(NV2) * K), e(NV2),
-      D(static_cast<std::size_t>(NV) * std::max(b.N, 1)), E(static_cast<std::size_t>(NV) * std::max(b.M, 1));
+  const bool correlation = correlation_structure(run);
+  if (correlation && deviations == nullptr) return false;
+  std::vector<double> gamma = correlation ? sample_correlations_gamma(run, NV, Gamma, S, deviations)
+                                          : std::vector<double>(
+                                                Gamma, Gamma + static_cast<std::size_t>(NV2) * (NV2 + 1) / 2),
+                      moments(S, S + NV2), Delta(static_cast<std::size_t>(NV2) * K), e(NV2),
+                      D(static_cast<std::size_t>(NV) * std::max(b.N, 1)),
+                      E(static_cast<std::size_t>(NV) * std::max(b.M, 1));
   std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1);
   std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
   AdfArguments x;
@@ -530,6 +545,7 @@ bool distribution_free_gradient_information(Run& run, const GroupModel& g, const
   x.D = D.data();
   x.E = E.data();
   x.sweep = true;
+  x.correlation = correlation;
   x.o = static_cast<float>((b.NCASES - 1) * 0.5 / run.STPTST.CHIMUL);
   x.iteration = -1;
   x.h = GST;
@@ -547,6 +563,22 @@ struct CorrelationFourthMoments {
   const double* weighting = nullptr;
 };
 
+// The covariance of the sample correlations S (packed NV, with their
+// standard deviations `deviations`) from the fourth moments Gamma, which
+// the data pass divides by N - 1: STEIGER's, divisor N throughout, as the
+// estimation takes it; its variances' rows are the identity's.
+std::vector<double> sample_correlations_gamma(const Run& run, int NV, const double* Gamma, const double* S,
+                                              const double* deviations) {
+  const int NV2 = NV * (NV + 1) / 2;
+  const double N = run.BWVARS.NCASES, f = N > 1.0 ? (N - 1.0) / N : 1.0;
+  std::vector<double> G(Gamma, Gamma + static_cast<std::size_t>(NV2) * (NV2 + 1) / 2), sd(NV),
+      work(static_cast<std::size_t>(NV2) * (NV2 + 1) / 2 + 1);
+  for (double& x : G) x *= f;
+  for (int i = 0; i < NV; ++i) sd[i] = deviations[i] * std::sqrt(f);
+  STEIGER(NV, G.data(), S, S, sd.data(), work.data(), false);
+  return G;
+}
+
 // The robust middle matrix of a correlation structure: M = 2w T' Gamma_r T
 // with T = W_r Delta, Gamma_r the covariance of the sample correlations
 // (STEIGER from the fourth moments, which the data pass divides by N - 1:
@@ -556,14 +588,9 @@ struct CorrelationFourthMoments {
 // X the weight-defining matrix, * the elementwise product).
 void correlation_middle(Run& run, int NV, int K, const double* Delta, const double* S, const double* A,
                         const CorrelationFourthMoments& moments, float w, std::vector<double>& middle) {
-  const double *X = moments.weighting, *Gamma = moments.Gamma, *deviations = moments.deviations;
+  const double* X = moments.weighting;
   const int NV2 = NV * (NV + 1) / 2;
-  const double N = run.BWVARS.NCASES, f = N > 1.0 ? (N - 1.0) / N : 1.0;
-  std::vector<double> G(Gamma, Gamma + static_cast<std::size_t>(NV2) * (NV2 + 1) / 2), sd(NV),
-      work(static_cast<std::size_t>(NV2) * (NV2 + 1) / 2 + 1);
-  for (double& x : G) x *= f;
-  for (int i = 0; i < NV; ++i) sd[i] = deviations[i] * std::sqrt(f);
-  STEIGER(NV, G.data(), S, S, sd.data(), work.data(), false);
+  std::vector<double> G = sample_correlations_gamma(run, NV, moments.Gamma, S, moments.deviations);
   for (int i = 1; i <= NV; ++i) G[ppos(ppos(i, i) + 1, ppos(i, i) + 1)] = 0.0;
   std::vector<double> B(static_cast<std::size_t>(NV2));
   for (int i = 1; i <= NV; ++i)
@@ -1002,7 +1029,7 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
   model_sigma(run, g, sigma.data(), 0, correlation);
   bool ok = true;
   if (method == 4) {
-    ok = distribution_free_gradient_information(run, g, m, S, Gamma, HBLM, GST);
+    ok = distribution_free_gradient_information(run, g, m, S, Gamma, deviations, HBLM, GST);
   } else if (method == 1) {
     std::fill(W.begin(), W.end(), 0.0);
     for (int i = 1; i <= NV; ++i) W[static_cast<std::size_t>(i) * (i + 1) / 2 - 1] = 1.0;

@@ -76,6 +76,26 @@ def correlations_gamma(N, U, R, pairs):
     return G
 
 
+def gauss_newton(r, W, rho_and_delta, theta, k):
+    """Minimises (r - rho)' W (r - rho) over the first k parameters of
+    theta (the others held) to a step below 1e-13; rho_and_delta(theta)
+    gives the model correlations and their derivatives."""
+    q = len(r)
+    for _ in range(200):
+        rho, D = rho_and_delta(theta)
+        e = [r[x] - rho[x] for x in range(q)]
+        We = [sum(W[x][y] * e[y] for y in range(q)) for x in range(q)]
+        WD = [[sum(W[x][y] * D[y][c] for y in range(q)) for c in range(k)] for x in range(q)]
+        I = [[sum(D[x][b] * WD[x][c] for x in range(q)) for c in range(k)] for b in range(k)]
+        g = [sum(D[x][b] * We[x] for x in range(q)) for b in range(k)]
+        Ii = inverse(I)
+        step = [sum(Ii[b][c] * g[c] for c in range(k)) for b in range(k)]
+        theta = [t + s for t, s in zip(theta[:k], step)] + theta[k:]
+        if max(abs(s) for s in step) < 1e-13:
+            break
+    return theta
+
+
 def main():
     N, mean, m2, sd, U, R = sample(sys.argv[1] if len(sys.argv) > 1 else None)
     p = len(mean)
@@ -107,18 +127,7 @@ def main():
             D.append(d)
         return rho, D
 
-    for _ in range(200):
-        rho, D = rho_and_delta(theta)
-        e = [r[x] - rho[x] for x in range(q)]
-        We = [sum(W[x][y] * e[y] for y in range(q)) for x in range(q)]
-        WD = [[sum(W[x][y] * D[y][c] for y in range(q)) for c in range(12)] for x in range(q)]
-        I = [[sum(D[x][b] * WD[x][c] for x in range(q)) for c in range(12)] for b in range(12)]
-        g = [sum(D[x][b] * We[x] for x in range(q)) for b in range(12)]
-        Ii = inverse(I)
-        step = [sum(Ii[b][c] * g[c] for c in range(12)) for b in range(12)]
-        theta = [t + s for t, s in zip(theta, step)]
-        if max(abs(s) for s in step) < 1e-13:
-            break
+    theta = gauss_newton(r, W, rho_and_delta, theta, 12)
     rho, D = rho_and_delta(theta)
     e = [r[x] - rho[x] for x in range(q)]
     F = sum(e[x] * W[x][y] * e[y] for x in range(q) for y in range(q))

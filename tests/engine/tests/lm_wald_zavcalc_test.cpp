@@ -3906,6 +3906,47 @@ TEST_F(LmWald, RobustTestOfACorrelationStructure) {
   expect_constraint_steps(l, added, {{6, 26.228835}, {2, 38.709527}, {3, 46.636339}, {4, 53.379105}});
 }
 
+// hs9 by ML and AGLS as a correlation structure: the test after the AGLS
+// pass takes the gradient and information of its function, the residual
+// correlations weighted by the inverse of the covariance of the sample
+// correlations (the estimation's weight), the variances' moments out.
+// Expected values: lm_agls_correlation_reference.py (plain python: its own
+// AGLS fit of hs9.dat's correlations, agls_correlation_reference.py's T =
+// 88.555754 on 24 df; g = Delta' Gamma^-1 e and I = Delta' Gamma^-1 Delta
+// over the 36 correlations, each cross loading's n g_c^2 over its
+// information conditional on the model's parameters, n = 300, its change
+// g_c over that information, the stepwise test over the significant
+// ones). Its standardized changes are the changes (unit variances); the
+// factors' fixed variances print 0. The test was refused ("THE LAGRANGE
+// MULTIPLIER TEST FOR THIS METHOD").
+TEST_F(LmWald, AglsTestOfACorrelationStructure) {
+  std::string job = robust_lm_job("ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;");
+  job.replace(job.find("METHOD=ML,ROBUST;"), 17, "METHOD=ML,AGLS;");
+  const auto l = run_case(job, {"hs9.dat"});
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  expect_one_group(
+      l,
+      {{"V1,F2", 9.811867, 0.291525, 0.291525},
+       {"V1,F3", 0.279906, -0.070138, -0.070138},
+       {"V2,F2", 0.756865, 0.071813, 0.071813},
+       {"V2,F3", 0.677114, -0.067951, -0.067951},
+       {"V3,F2", 11.734571, -0.245559, -0.245559},
+       {"V3,F3", 1.441833, 0.131294, 0.131294},
+       {"V4,F1", 2.125753, 0.080566, 0.080566},
+       {"V4,F3", 0.236603, -0.019451, -0.019451},
+       {"V5,F1", 6.567868, -0.129231, -0.129231},
+       {"V5,F3", 0.269232, -0.021858, -0.021858},
+       {"V6,F1", 1.522414, 0.064566, 0.064566},
+       {"V6,F3", 0.930553, 0.037501, 0.037501},
+       {"V7,F1", 20.009426, -0.438263, -0.438263},
+       {"V7,F2", 0.000481, -0.001229, -0.001229},
+       {"V8,F1", 0.380149, -0.071317, -0.071317},
+       {"V8,F2", 5.322748, -0.127832, -0.127832},
+       {"V9,F1", 35.676690, 0.826488, 0.826488},
+       {"V9,F2", 7.216911, 0.177464, 0.177464}},
+      {{"V9,F1", 35.676690, 35.676690}, {"V3,F2", 43.636769, 7.960079}, {"V5,F1", 52.346866, 8.710098}});
+}
+
 // hs9 by LS,ROBUST: the LS gradient and information of the expanded model
 // (W = I) and the middle matrix of the same form as ML's with A = I, the
 // data's fourth-order moments. Expected values: lm_ls_robust_reference.py
