@@ -412,15 +412,16 @@ bool robust_route_built(const Run& run) {
                   run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 &&
                   run.SPECIFICATIONS.ISEOPT == 1;
   // An RM analysis, a mean structure of the raw moments and the means, by
-  // LS, GLS or ML from their joint Gamma by the delta method (RMWGT's).
+  // LS, GLS or ML from their joint Gamma by the delta method (RMWGT's),
+  // LS in the metrics of the other LS routes. With the products of RM,2
+  // (several groups each its own) the data pass's Gamma of the six
+  // variables' raw moments and means, by LS or GLS: its ML fit has no
+  // start, the products' variances being set by no generated constraint,
+  // and stops at its first iteration, so ML keeps the note.
   const bool rm = b.IANALY == 12 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-                  run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 &&
-                  run.SPECIFICATIONS.ISEOPT == 1 && run.SPECIFICATIONS.CvRmVariant != 2;
-  // With the products of RM,2 (by GLS or ML; several groups each its own)
-  // the data pass's Gamma is that of the six variables' raw moments and
-  // means.
-  const bool rm_products =
-      b.IANALY == 12 && means && run.SPECIFICATIONS.CvRmVariant == 2 && run.SPECIFICATIONS.ITF != 1;
+                  run.SPECIFICATIONS.ITF >= 1 &&
+                  run.SPECIFICATIONS.ITF <= (run.SPECIFICATIONS.CvRmVariant == 2 ? 2 : 3) &&
+                  run.SPECIFICATIONS.ISEOPT == 1;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS != 0 || run.SPECIFICATIONS.KKEGL != 0 || run.SPECIFICATIONS.KKEML != 0;
   // A mean structure by ERLS, EGLS or ELS with the expected information
@@ -434,7 +435,7 @@ bool robust_route_built(const Run& run) {
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls || ts)) ||
-          cm || cv || rm || rm_products) &&
+          cm || cv || rm) &&
          run.SPECIFICATIONS.INDATA == 3 &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected) &&
          run.SPECIFICATIONS.CaseWeighting == 0 &&

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Offline reference of an RM analysis with product variables
-(ANALYSIS=RM,2; RM1 V1 TO V3) fitted by GLS and ML: D10's cases
+(ANALYSIS=RM,2; RM1 V1 TO V3) fitted by GLS, ML and LS: D10's cases
 (../model/d10_cases.h; the default) or hs9's first three tests (argument
 hs9, N = 301), the products V4 = V1 V2, V5 = V1 V3 and V6 = V2 V3
 appended to each case.
@@ -33,9 +33,14 @@ the model linear in them; 21 + 6 moments, 21 degrees of freedom.
        positive definite.
 Printed: per method the six v in the order's positions (each position's
 variable named), T, and the SEs.
-Run as: rm_products_reference.py [hs9 | hs9_odd | hs9_even] [gls] (gls: GLS
-and its robust statistics only; a two-group run's T and traces are the
-sums of the halves')
+  LS   F = 1/2 tr((R - Phi)^2) + (m - g)'(m - g), the weighted
+       least-squares solution with W = blockdiag(1/2 D'D, I); its printed
+       chi-square, robust traces and sandwich as the comment at the LS
+       block below says.
+Run as: rm_products_reference.py [hs9 | hs9_odd | hs9_even] [units] [gls | ls]
+(units: V1 x .05, V2 x .1, V3 x .6; gls: GLS and its robust statistics
+only; ls: those and LS's; a two-group run's T and traces are the sums of
+the halves')
 rm_products_zavcalc_test.cpp and ../robust/rm_products_robust_zavcalc_test.cpp
 hold its output.
 """
@@ -51,9 +56,16 @@ sys.path.insert(0, here)
 from cvrm_groups_reference import fitting_order  # noqa: E402
 
 D10 = [[2, 3, 1], [4, 5, 3], [3, 4, 2], [5, 6, 4], [6, 7, 6], [4, 5, 3], [7, 8, 5], [5, 5, 4], [3, 4, 2], [6, 6, 5]]
+# The LS runs' units: V1 x .05, V2 x .1, V3 x .6, each value written with
+# ten significant digits (as the tests write them), so that the LS
+# estimates rise along the order and the model matrix there is positive
+# definite.
+UNITS = (0.05, 0.1, 0.6)
 if len(sys.argv) > 1 and sys.argv[1] in ("hs9", "hs9_odd", "hs9_even"):
     BASE = [list(map(float, l.split()[:3]))
             for l in open(os.path.join(here, "../../data/reference/%s.dat" % sys.argv[1])) if l.strip()]
+    if "units" in sys.argv[2:]:
+        BASE = [[float("%.10g" % (x * u)) for x, u in zip(r, UNITS)] for r in BASE]
 else:
     BASE = D10
 X0 = [r + [r[0] * r[1], r[0] * r[2], r[1] * r[2]] for r in BASE]
@@ -170,6 +182,47 @@ robust = ("GLS robust trace %.10g trace2 %.10g scaled %.9g adjusted %.9g adjuste
           % (t1, t2, T * 21 / t1, T * t1 / t2, t1 * t1 / t2, t0),
           "GLS robust se %s" % " ".join("%.9g" % math.sqrt(cov[u][u] / (N - 1)) for u in range(p)))
 print("\n".join(robust))
+
+# LS: F = 1/2 tr((R - Phi)^2) + (m - g)'(m - g), the weighted least-squares
+# solution with W_I = blockdiag(1/2 D'D, I). The printed LS chi-square is
+# the ML function at the LS estimates less its one-step improvement,
+# (N - 1) (F_ML - 1/4 g'I^-1 g), g the ML gradient -2 X'W (y* - X v) and
+# I = X'W X, W the normal-theory weight at the LS model (Phi^-1's). The
+# traces take U in that W; the sandwich's standard errors take the LS
+# weight, (X'W_I X)^-1 X'W_I Gamma W_I X (X'W_I X)^-1 / (N - 1); the
+# independence trace t0 is the GLS fit's (diag(r_ii) solves both).
+if "ls" in sys.argv[2:]:
+    WI = weight([[float(i == j) for j in range(p)] for i in range(p)])
+    v, HI = wls(WI, y)
+    mu = model(v)
+    Phi = full(mu[:q])
+    try:  # plain_matrices' det is Cholesky's: it fails on no positive definite matrix
+        pd = det(Phi) > 0.0
+    except (ValueError, ZeroDivisionError):
+        pd = False
+    print("order", " ".join("V%d" % (o + 1) for o in order))
+    print("LS v %s positive definite %s" % (" ".join("%.9g" % x for x in v), pd))
+    WIX = mm(WI, X)
+    covI = mm(mm(HI, mm(tp(WIX), mm(Gam, WIX))), HI)
+    print("LS robust se %s" % " ".join("%.9g" % math.sqrt(covI[u][u] / (N - 1)) for u in range(p)))
+    if pd:
+        Wn = weight(Phi)
+        d = [m[i] - mu[q + i] for i in range(p)]
+        ystar = [R[i][j] + d[i] * d[j] for i, j in pairs] + m
+        WnX = mm(Wn, X)
+        In = mm(tp(X), WnX)
+        Ii = inv(In)
+        grad = [-2.0 * sum(WnX[r][u] * (ystar[r] - mu[r]) for r in range(K)) for u in range(p)]
+        F = ml_function(v)
+        TL = (N - 1) * (F - 0.25 * sum(grad[a] * Ii[a][b] * grad[b] for a in range(p) for b in range(p)))
+        WnXI = mm(WnX, Ii)
+        Un = [[Wn[a][b] - sum(WnXI[a][x] * WnX[b][x] for x in range(p)) for b in range(K)] for a in range(K)]
+        UG = mm(Un, Gam)
+        l1 = sum(UG[i][i] for i in range(K))
+        l2 = sum(UG[i][j] * UG[j][i] for i in range(K) for j in range(K))
+        print("LS T %.9f trace %.10g trace2 %.10g scaled %.9g adjusted %.9g adjusted_df %.6f independence trace %.10g"
+              % (TL, l1, l2, TL * 21 / l1, TL * l1 / l2, l1 * l1 / l2, t0))
+    sys.exit(0)
 if "gls" in sys.argv[2:]:
     print("order", " ".join("V%d" % (o + 1) for o in order))
     print("GLS v %s T %.9f" % (" ".join("%.9g" % x for x in out["GLS"][0]), out["GLS"][1]))

@@ -254,23 +254,22 @@ INSTANTIATE_TEST_SUITE_P(
                           {{12.5132383, 6.37656412, 0.503196223}, {10.0202676, 5.0157606, 0.425603473}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// RM,2 (the means beside the six variables' raw moments) keeps the
-// not-available note, with the normal-theory results.
+// RM,2 (the means beside the six variables' raw moments) by ML keeps the
+// not-available note: its generated structure has no ML start (the
+// products' variances are set by no constraint), so the fit stops at its
+// first iteration; by LS and GLS it has its robust statistics
+// (rm_products_robust_zavcalc_test.cpp).
 using ProductsRefusals = Zavcalc;
 
-// RM,2 by GLS has its robust statistics (rm_products_zavcalc_test.cpp);
-// by LS it keeps the note.
-TEST_F(ProductsRefusals, RmByLsKeepsTheNote) {
+TEST_F(ProductsRefusals, RmByMlKeepsTheNote) {
   write("h3.dat", three_tests(slurp("hs9.dat")));
-  const auto job = [](const std::string& analysis, const std::string& groups) {
-    return "/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n DATA='h3.dat';\n"
-           " ANALYSIS=" +
-           analysis + ",2; METHOD=LS,ROBUST;" + groups + "\n/MODEL\n " + (analysis == "CV" ? "CV1" : "RM1") +
-           " V1 TO V3;\n/END\n";
-  };
-  for (const std::string& text : {job("RM", "")}) {
-    write("x.zav", text);
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  for (const std::string method : {"ML", "LS,ML"}) {
+    SCOPED_TRACE(method);
+    write("x.zav",
+          "/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n DATA='h3.dat';\n"
+          " ANALYSIS=RM,2; METHOD=" +
+              method + ",ROBUST;\n/MODEL\n RM1 V1 TO V3;\n/END\n");
+    run({"IN=x.zav", "OUT=x.out"});
     const auto out = lines("x.out");
     EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"),
               0);

@@ -1,5 +1,5 @@
 // Satorra-Zavezed robust statistics of an RM analysis with product
-// variables (ANALYSIS=RM,2; RM1 V1 TO V3; METHOD=GLS,ROBUST) of hs9's first
+// variables (ANALYSIS=RM,2; RM1 V1 TO V3; METHOD=GLS,ROBUST or LS,ROBUST) of hs9's first
 // three tests (N = 301) and of its halves as two groups, as zavcalc prints
 // and records them.
 //
@@ -13,9 +13,21 @@
 // raw moments in the weight of diag(r_ii)^-1 7.991443481, the sandwich's
 // SEs of the six v (divisor N - 1). Each product's mean is its factors'
 // raw moment, so Gamma is singular: no residual-based statistic.
+//
+// LS (rm_products_reference.py hs9 ls, hs9 units ls and the halves'): the
+// script's own LS fit, the printed LS chi-square (the ML function at the LS
+// estimates less its one-step improvement), U in that chi-square's
+// normal-theory metric at the LS estimates, the independence trace the
+// GLS one's, the sandwich in the LS weight's metric. In hs9's units the LS
+// estimates fall along the order (V1 55.1, V5 184.7, V4 365.6, V2 37.7,
+// ...), so the model matrix there is no positive definite one: no traces,
+// the LS sandwich alone. With V1 x .05, V2 x .1, V3 x .6 (the order V4 V1
+// V5 V2 V6 V3) they rise and the traces stand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,7 +54,7 @@ void expect_errors(const std::vector<double>& est, const std::vector<double>& rs
   for (std::size_t k = 0; k < 24; ++k) {
     int which = -1;
     for (int u = 0; u < 6; ++u)
-      if (std::fabs(est[k] - v[u]) < 2e-6) which = u;
+      if (std::fabs(est[k] - v[u]) < 2e-6 * std::max(1.0, std::fabs(v[u]))) which = u;
     ASSERT_GE(which, 0) << k;
     EXPECT_NEAR(rse[k], se[which], 1e-4 * se[which]) << k;
   }
@@ -128,6 +140,131 @@ TEST_F(RmProductsRobust, SeveralGroupsSumTheirGroupsTraces) {
   expect_errors(est[0], rse[0], v1, se1);
   expect_errors(est[1], rse[1], v2, se2);
 }
+
+// hs9's first three tests (or a half's), in the LS runs' units when
+// `units`: V1 x .05, V2 x .1, V3 x .6, ten significant digits, as the
+// reference reads them.
+std::string base_cases(const std::string& data, bool units) {
+  if (!units) return three_tests(data);
+  std::istringstream in(three_tests(data));
+  std::string out;
+  const double scale[3] = {0.05, 0.1, 0.6};
+  for (double x[3]; in >> x[0] >> x[1] >> x[2];) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%.10g %.10g %.10g\n", x[0] * scale[0], x[1] * scale[1],
+                  x[2] * scale[2]);
+    out += line;
+  }
+  return out;
+}
+
+struct LsCase {
+  const char* name;
+  bool units, two_groups;
+  double T, t1, t2, t0;  // t1 0: no traces (the model matrix not positive definite)
+  int adjusted_df;
+  double v[2][6], se[2][6];  // each group's, along its order
+};
+
+class RmProductsLs : public Zavcalc, public ::testing::WithParamInterface<LsCase> {};
+
+TEST_P(RmProductsLs, TracesInTheNormalMetricSandwichInTheLsWeight) {
+  const LsCase& c = GetParam();
+  const char* const names[2] = {"odd", "even"};
+  const int cases[2] = {151, 150};
+  std::string job;
+  for (int g = 0; g < (c.two_groups ? 2 : 1); ++g) {
+    const std::string data = c.two_groups ? names[g] : "h3";
+    write(data + ".dat", base_cases(slurp(c.two_groups ? "hs9_" + data + ".dat" : "hs9.dat"), c.units));
+    job += "/TITLE\n rm products ls\n/SPECIFICATIONS\n VARIABLES=3; CASES=" +
+           std::to_string(c.two_groups ? cases[g] : 301) + "; MATRIX=RAW; DATA='" + data +
+           ".dat';\n ANALYSIS=RM,2; METHOD=LS,ROBUST;" + (c.two_groups && g == 0 ? " GROUPS=2;" : "") +
+           "\n/MODEL\n RM1 V1 TO V3;\n" + (g == 0 ? "/PRINT\n ZVI;\n" : "") + "/END\n";
+  }
+  const std::vector<std::string> out = run_job(job);
+  const int df = c.two_groups ? 42 : 21;
+  if (c.t1 > 0.0) {
+    EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
+    expect_summary(out, c.T, df, c.t1, c.t2, c.adjusted_df);
+    const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+    const double robust0 = T0 * (c.two_groups ? 30 : 15) / c.t0;
+    EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), robust0, 1e-4 * robust0);
+  } else {
+    // No normal-theory metric: the warning, no scaled, adjusted or robust
+    // independence line.
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_GE(find_prefix(out, " *** WARNING *** CORRECTED CHI-SQUARE COULD NOT BE"), 0);
+    EXPECT_LT(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 0);
+    EXPECT_LT(find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"), 0);
+    EXPECT_LT(find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), 0);
+  }
+  EXPECT_LT(find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC"), 0);
+  const std::vector<std::string> zvi = lines("x.zvi");
+  const auto est = zvi_records(zvi, ">FREE PARAMETER VALUES");
+  const auto rse = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  const std::size_t groups = c.two_groups ? 2 : 1;
+  ASSERT_EQ(est.size(), groups);
+  ASSERT_EQ(rse.size(), groups);
+  for (std::size_t g = 0; g < groups; ++g) {
+    SCOPED_TRACE(g + 1);
+    expect_errors(est[g], rse[g], c.v[g], c.se[g]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fits, RmProductsLs,
+    ::testing::Values(
+        // T 3280.380333 on 21 df: scaled 31233.7434, adjusted 2685.60066
+        // on round(1.805663) D.F.
+        LsCase{"Units",
+               true,
+               false,
+               3280.380333,
+               2.205562942,
+               2.69402872,
+               7.991443481,
+               2,
+               {{0.105731191, 0.199969054, 0.376179419, 0.629993845, 1.30896651, 1.66087417}},
+               {{0.00437868302, 0.00571646027, 0.0213349499, 0.0178394674, 0.0777323348, 0.065262442}}},
+        // T 981.888803 + 1996.317819 on 42 df, the traces the sums of the
+        // groups' (2.465293012 + 1.945543141, 3.410147553 + 2.086532801,
+        // independence 8.550710917 + 7.17117116): scaled 28358.50,
+        // adjusted 2389.876 on round(3.54) D.F.
+        LsCase{"UnitsTwoGroups",
+               true,
+               true,
+               981.888802951 + 1996.317818872,
+               2.465293012 + 1.945543141,
+               3.410147553 + 2.086532801,
+               8.550710917 + 7.17117116,
+               4,
+               {{0.110437256, 0.203719099, 0.400164626, 0.650103329, 1.40888865, 1.71820364},
+                {0.100993753, 0.196194009, 0.352034312, 0.609750298, 1.20837822, 1.6031625}},
+               {{0.00683019024, 0.00857927114, 0.0330341272, 0.0273578392, 0.121272966, 0.0987860469},
+                {0.00546676991, 0.00756604532, 0.0269323057, 0.0228434131, 0.0968125632, 0.0852878983}}},
+        LsCase{"NoMetric",
+               false,
+               false,
+               0.0,
+               0.0,
+               0.0,
+               0.0,
+               0,
+               {{55.1370529, 184.704122, 365.617564, 37.6961839, 118.489396, 3.61335479}},
+               {{1.80323772, 10.1881964, 15.371291, 1.43555867, 7.61492958, 0.152615433}}},
+        LsCase{"NoMetricTwoGroups",
+               false,
+               true,
+               0.0,
+               0.0,
+               0.0,
+               0.0,
+               0,
+               {{56.3360432, 195.414406, 383.223848, 39.423028, 128.931375, 3.75365618},
+                {53.9300694, 173.922436, 347.893905, 35.9578274, 107.977804, 3.47211806}},
+               {{2.70405346, 15.8028545, 24.1527733, 2.21611434, 12.0089564, 0.23159029},
+                {2.38915539, 12.8350988, 18.9534052, 1.81900766, 9.30884698, 0.19870315}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zav::testing
