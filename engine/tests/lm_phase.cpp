@@ -887,9 +887,14 @@ bool incomplete_middle(Run& run, const GroupModel& g, const LmGroupModel& m, con
 // (`extra.sample` the raw sample moments) T is the derivative of the
 // gradient in the sample moments, whose mean rows gain
 // (A dSigma_c A (m - mu))_i, as the estimation's robust statistics take it.
+// Of a GLS fit (`extra.model` the model's raw moments, sigma the sample's)
+// the covariance rows gain the part of the weight S^-1 moving with the
+// sample covariances, from the residuals of the model (the estimation's
+// weight_residual_rows).
 struct MomentMiddleExtras {
   const EllipticalMiddleWeights* elliptical = nullptr;
   const double* sample = nullptr;
+  const double* model = nullptr;
 };
 
 bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* sigma, bool identity,
@@ -945,6 +950,16 @@ bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* s
     std::vector<double> r(static_cast<std::size_t>(k));
     for (int j = 1; j <= k; ++j) r[j - 1] = sample[ppos(NV, j)] - mu(j);
     mean_residual_rows(k, A.data(), r.data(), {Delta, n, K}, T.data(), n);
+  }
+  if (const double* model = extra.model; model != nullptr) {
+    // e = sigma - s over the central covariances, then the means.
+    std::vector<double> e(static_cast<std::size_t>(n));
+    for (int i = 1; i <= k; ++i) {
+      for (int j = 1; j <= i; ++j)
+        e[ppos(i, j)] = model[ppos(i, j)] - model[ppos(NV, i)] * model[ppos(NV, j)] - C[ppos(i, j)];
+      e[k2 + i - 1] = model[ppos(NV, i)] - mu(i);
+    }
+    weight_residual_rows(k, A.data(), e.data(), {Delta, n, K}, T.data(), n);
   }
   ATBA(T.data(), G.data(), M, K, n, 0, 0);
   const long size = static_cast<long>(K) * (K + 1) / 2;
@@ -1109,12 +1124,12 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         if (moment_form(run)) {
           std::vector<double> central;
           central_derivatives(run, g, m, central);
-          ok = moment_middle(
-              run, NV, m.LPGBM, central.data(), method == 3 ? sigma.data() : S, method == 1, Gamma, w,
-              middle->data(),
-              MomentMiddleExtras{
-                  .elliptical = elliptical ? &e : nullptr,
-                  .sample = method == 3 && !elliptical && run.SPECIFICATIONS.ISEOPT == 2 ? S : nullptr});
+          const bool observed = !elliptical && run.SPECIFICATIONS.ISEOPT == 2;
+          ok = moment_middle(run, NV, m.LPGBM, central.data(), method == 3 ? sigma.data() : S, method == 1,
+                             Gamma, w, middle->data(),
+                             MomentMiddleExtras{.elliptical = elliptical ? &e : nullptr,
+                                                .sample = method == 3 && observed ? S : nullptr,
+                                                .model = method == 2 && observed ? sigma.data() : nullptr});
         } else if (elliptical) {
           elliptical_middle(NV, m.LPGBM, Delta.data(), W.data(), Gamma, e, middle->data());
         } else {
@@ -1209,13 +1224,13 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     const bool correlation = correlation_structure(run) && group_deviations(run, a, g) != nullptr;
     // A mean structure by LS, GLS or ML, also after an elliptical pass (in
     // the elliptical weight of the function it fitted): each group's
-    // central moments and means; with the observed information by ML or LS
-    // (see moment_middle: LS's gradient is linear in the sample moments,
-    // its derivative there the identity's weight).
+    // central moments and means; with the observed information by LS, GLS
+    // or ML (see moment_middle: LS's gradient is linear in the sample
+    // moments, its derivative there the identity's weight; GLS's weight
+    // moves with them).
     const bool elliptical = elliptical_test(run, method);
     const bool moments =
-        moment_form(run) && (run.SPECIFICATIONS.ISEOPT != 2 ||
-                             (run.BWVARS.IANALY == 1 && (method == 3 || method == 1) && !elliptical));
+        moment_form(run) && (run.SPECIFICATIONS.ISEOPT != 2 || (run.BWVARS.IANALY == 1 && !elliptical));
     runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);

@@ -21,10 +21,10 @@
 # chi-square the one-step ML value at the LS estimates (see ls_sandwich).
 # With "ml" one group also prints the LM tests with the observed
 # information, normal and robust (see robust_lm; with "gls" the robust
-# test of the constraint alone), and with each method
+# ones), and with each method
 # the robust standard errors of three forms and the traces of the scaled
 # chi-square (see robust); with "ml" and "gls" also those of the two
-# groups (see two_groups_robust).
+# groups (see two_groups_robust) and their robust LM tests.
 # Run: python3 observed_means_reference.py [ml | gls | ls] [hs9 folder]
 import math, os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
@@ -391,9 +391,9 @@ def robust_lm(t, x, S, n):
     # covariance border H (lm_groups_reference.held_tests): LM =
     # lambda^2 / V_jj, change lambda / V_jj, and the forward steps. Alone,
     # the constraint's test over the 19 values. GLS,ROBUST (with "gls"):
-    # the constraint's test alone, Gamma's means block S, X of GLS's F
-    # with its weight S^-1 moving with the sample covariances (the robust
-    # test of the candidates is not taken by GLS with SE=OBSERVED).
+    # Gamma's means block S, X of GLS's F with its weight S^-1 re-formed
+    # from the moved sample covariances; its normal-theory test carries the
+    # same two candidates (E7,E4 5.921, E8,E4 4.877).
     sys.path.insert(0, os.path.join(HERE, "../robust"))
     sys.path.insert(0, os.path.join(HERE, "../tests"))
     from equal_means_model import robust_gamma, sample_moments
@@ -401,7 +401,7 @@ def robust_lm(t, x, S, n):
     rows = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, "hs9.dat")) if line.strip()]
     _, pairs, SN, GN, m3 = sample_moments([[r[c] for c in COLUMNS] for r in rows], P)
     G = robust_gamma(GN, m3, S if METHOD == "gls" else model(t)[0])
-    for carried in (0, len(EXTRA)) if METHOD == "ml" else (0,):
+    for carried in (0, len(EXTRA)):
         u0 = t + [t[17]] + [0.0] * carried
         q = len(u0)
         H, sc, M = held_pieces(u0, n, x, S, pairs, G)
@@ -442,8 +442,7 @@ def two_groups():
         print("  %-18s %.8f  se observed %.8f  se expected %.8f" % (
             name, t[k], math.sqrt(obs[k][k]), math.sqrt(exp[k][k])))
     two_groups_robust(t, data, H, info(t), T(t), names)
-    if METHOD == "ml":
-        two_groups_robust_lm(t, data)
+    two_groups_robust_lm(t, data)
 
 
 def two_groups_robust_lm(t, data):
@@ -456,7 +455,10 @@ def two_groups_robust_lm(t, data):
     # after the groups' values. Each group's H (the Hessian of
     # (n_g - 1) F_g / 2), score (-1/2 its gradient) and middle matrix
     # (n_g - 1)/4 X_g Gamma_g X_g' as robust_lm's, the groups' blocks side
-    # by side (lm_groups_reference.held_tests).
+    # by side (lm_groups_reference.held_tests). By GLS (with "gls") each
+    # Gamma_g's means block is S_g and X_g that of GLS's F_g with its
+    # weight moving; its normal-theory test carries the same candidates
+    # (E7,E4 5.333, E8,E6 5.002).
     global EXTRA
     sys.path.insert(0, os.path.join(HERE, "../robust"))
     sys.path.insert(0, os.path.join(HERE, "../tests"))
@@ -471,7 +473,7 @@ def two_groups_robust_lm(t, data):
         _, pairs, SN, GN, m3 = sample_moments([[r[c] for c in COLUMNS] for r in rows], P)
         u = split(t)[g]
         u0 = u + [u[17]] + [0.0] * len(EXTRA)
-        blocks.append(held_pieces(u0, n, x, S, pairs, robust_gamma(GN, m3, model(u)[0])))
+        blocks.append(held_pieces(u0, n, x, S, pairs, robust_gamma(GN, m3, S if METHOD == "gls" else model(u)[0])))
     EXTRA = kept
     # The joint order: group 1's 19, group 2's 19, then group 1's carried.
     place = [list(range(19)) + [38, 39], list(range(19, 38))]

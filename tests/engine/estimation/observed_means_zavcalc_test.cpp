@@ -330,7 +330,7 @@ TEST_F(ObservedMeans, LagrangeMultiplierTestsTakeTheObservedInformation) {
   EXPECT_NEAR(chi, 6.113732, 6e-4);
 }
 
-// The robust LM test with the observed information (ML,ROBUST): the
+// The robust LM test with the observed information (ML,ROBUST and GLS,ROBUST): the
 // script's held test (lm_groups_reference.held_tests) over the expanded
 // model, H the Hessian of T / 2, M = (N - 1)/4 X Gamma X', X the second
 // derivatives of F in the expanded model's values and the sample moments
@@ -341,7 +341,13 @@ TEST_F(ObservedMeans, LagrangeMultiplierTestsTakeTheObservedInformation) {
 // the estimation's middle-matrix records), the steps 6.643176 and
 // 11.973754. Two groups (the loadings and F2,F1 equal across them): group
 // 1's E7,E4 and E8,E6 beside the nine constraints, steps 6.732358,
-// 12.157372, 16.785862.
+// 12.157372, 16.785862. By GLS,ROBUST (the script with "gls") X is that of
+// GLS's function with its weight S^-1 re-formed from the moved sample
+// covariances, Gamma's means block S; the same candidates carried: one
+// group releasing the intercepts 6.203144 (change 0.152232; normal theory
+// 6.232510), E7,E4 6.681900 (0.111290), E8,E4 4.459371 (-0.072072), the
+// steps 6.681900 and 12.402237; two groups E7,E4 8.458679 (0.215758),
+// E8,E6 8.564410 (0.171127), the steps 8.564410, 15.897109, 20.486176.
 TEST_F(ObservedMeans, RobustLagrangeMultiplierTestsTakeTheObservedInformation) {
   write("hs9.dat", slurp("hs9.dat"));
   write("hs9_odd.dat", slurp("hs9_odd.dat"));
@@ -384,7 +390,29 @@ TEST_F(ObservedMeans, RobustLagrangeMultiplierTestsTakeTheObservedInformation) {
         {9, 1.144310, -0.151370},
         {10, 6.732358, 0.168942},
         {11, 6.616972, 0.133958}},
-       {{10, 6.732358}, {11, 12.157372}, {2, 16.785862}}}};
+       {{10, 6.732358}, {11, 12.157372}, {2, 16.785862}}},
+      {"GLS one group",
+       group("hs9.dat", 301, "GLS,ROBUST", option, "", "", lm + kTail),
+       {"          CONSTR:    2   (  E7,E4  ) =    0.000", "          CONSTR:    3   (  E8,E4  ) =    0.000"},
+       {{1, 6.203144, 0.152232}, {2, 6.681900, 0.111290}, {3, 4.459371, -0.072072}},
+       {{2, 6.681900}, {1, 12.402237}}},
+      {"GLS two groups",
+       group("hs9_odd.dat", 151, "GLS,ROBUST", option, " GROUPS=2;", "", kTail) +
+           group("hs9_even.dat", 150, "GLS,ROBUST", option, "", " SET = GVF, PFF;\n", lm),
+       {"          CONSTR:   10   (  1,  E7,E4  ) =    0.000",
+        "          CONSTR:   11   (  1,  E8,E6  ) =    0.000"},
+       {{1, 2.058341, 0.120331},
+        {2, 4.510746, 0.193052},
+        {3, 3.039701, 0.283140},
+        {4, 0.004866, 0.006377},
+        {5, 0.157588, 0.041995},
+        {6, 0.380829, 0.055410},
+        {7, 0.140379, 0.059262},
+        {8, 0.042218, -0.031699},
+        {9, 2.900044, -0.268565},
+        {10, 8.458679, 0.215758},
+        {11, 8.564410, 0.171127}},
+       {{11, 8.564410}, {10, 15.897109}, {2, 20.486176}}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto out = run_job(c.job);
@@ -416,30 +444,6 @@ TEST_F(ObservedMeans, RobustLagrangeMultiplierTestsTakeTheObservedInformation) {
       EXPECT_NEAR(chi, c.steps[k].chi, 6e-4) << prefix;
     }
   }
-}
-
-// By GLS,ROBUST the release of the equal intercepts takes the robust
-// covariance of its multiplier from the estimation's middle-matrix
-// records, the derivative of GLS's gradient with its weight moving: the
-// script's held test with X of that function and Gamma's means block S,
-// 6.203144 (change 0.152232; normal theory 6.232510). The robust test of
-// the candidates is not taken: it keeps its note.
-TEST_F(ObservedMeans, GlsRobustTestOfTheConstraintTakesTheMovingWeight) {
-  write("hs9.dat", slurp("hs9.dat"));
-  const auto out =
-      run_job(group("hs9.dat", 301, "GLS,ROBUST", " SE=OBSERVED;", "", "", "/LMTEST\n SET = PEE;\n" + kTail));
-  const int title = find_prefix(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
-  ASSERT_GE(title, 0);
-  const int release = find_prefix(out, "    1    CONSTR:    1", title);
-  ASSERT_GT(release, title);
-  double chi = 0.0, p = 0.0, change = 0.0;
-  ASSERT_EQ(std::sscanf(out[release].c_str(), "    1    CONSTR:    1 %lf %lf %lf", &chi, &p, &change), 3);
-  EXPECT_NEAR(chi, 6.203144, 6e-4);
-  EXPECT_NEAR(change, 0.152232, 6e-4);
-  EXPECT_EQ(find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), -1);
-  EXPECT_GE(
-      find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL IS NOT AVAILABLE"),
-      0);
 }
 
 }  // namespace
