@@ -2232,36 +2232,62 @@ TEST_F(LmWald, CorrelationStructureTakesTheRobustWaldTestsBesideAnLmTest) {
 // hs9_cfa_robust's a priori constants takes the robust covariance of the
 // estimates. wald_robust_groups_reference.py ml|gls|ls hs9 fits hs9
 // itself (its ML robust standard errors are hs9_cfa_ml.estimates.csv's
-// robust_se, V1,F1 .092988) and gives the a priori steps; the simultaneous process after them drops
-// nothing. Under normal theory V1,F1 alone gives ((.901118 - 1) / .081116)^2
-// = 1.486 (its robust se .092988 gives 1.131). After case-robust
-// weighting the test takes the case-robust covariance the report prints:
-// CROBUST=100 gives every case the weight 1 (case_robust_zavcalc_test.cpp),
-// so the estimates are ML's and that covariance is M Delta'W Gamma_w W
-// Delta M / N with Gamma_w = Gamma (N / (N - 1))^2, N / (N - 1) times the
-// ML one: each statistic is ML's times (N - 1) / N = 300 / 301.
+// robust_se, V1,F1 .092988) and gives the a priori steps with their
+// probabilities and the correlations of the constants with the estimates
+// (product-moment and of the ranks); the simultaneous process after them
+// drops nothing. Under normal theory V1,F1 alone gives ((.901118 - 1) /
+// .081116)^2 = 1.486 (its robust se .092988 gives 1.131). After
+// case-robust weighting the test takes the case-robust covariance the
+// report prints. CROBUST=100 gives every case the weight 1
+// (case_robust_zavcalc_test.cpp), so the estimates are ML's and that
+// covariance is M Delta'W Gamma_w W Delta M / N with Gamma_w = Gamma (N /
+// (N - 1))^2, N / (N - 1) times the ML one: each statistic is ML's times
+// (N - 1) / N = 300 / 301 (the reference's crobust 100 1.25 gives the
+// same, and the probabilities). CROBUST=2,1.25 weights 13 of the 301
+// cases below 1: wald_robust_groups_reference.py ml hs9 crobust 2 1.25
+// forms Campbell's moments and Gamma_w, the sandwich of their estimating
+// functions, fits the model to those moments itself (robust se V1,F1
+// .100236, V2,F1 .077411) and gives the steps; the weighting moves
+// V2,F1's statistic from .000269 to .092681.
 TEST_F(LmWald, RobustWaldTestOfOneGroup) {
   const double k = 300.0 / 301.0;
   const struct {
     const char* method;
     std::vector<WaldStep> apriori;
+    // The probabilities of each step's cumulative statistic and increment.
+    std::vector<std::array<double, 2>> probabilities;
+    double correlation;
+    double rank_correlation;
   } cases[] = {
       {"ML;\n CROBUST=100,1.25",
        {{"V2,F1", 0.000269 * k, 1, 0.000269 * k},
         {"V1,F1", 1.134891 * k, 2, 1.134622 * k},
-        {"F2,F1", 5.513046 * k, 3, 4.378155 * k}}},
+        {"F2,F1", 5.513046 * k, 3, 4.378155 * k}},
+       {{0.986941, 0.986941}, {0.568042, 0.287594}, {0.138954, 0.036714}},
+       0.9803,
+       1.0},
+      {"ML;\n CROBUST=2,1.25",
+       {{"V2,F1", 0.092681, 1, 0.092681}, {"V1,F1", 0.852051, 2, 0.759370}, {"F2,F1", 5.306598, 3, 4.454547}},
+       {{0.760796, 0.760796}, {0.653100, 0.383526}, {0.150675, 0.034808}},
+       0.9653,
+       1.0},
       {"ML",
-       {{"V2,F1", 0.000269, 1, 0.000269},
-        {"V1,F1", 1.134891, 2, 1.134622},
-        {"F2,F1", 5.513046, 3, 4.378155}}},
+       {{"V2,F1", 0.000269, 1, 0.000269}, {"V1,F1", 1.134891, 2, 1.134622}, {"F2,F1", 5.513046, 3, 4.378155}},
+       {{0.986920, 0.986920}, {0.566972, 0.286792}, {0.137860, 0.036402}},
+       0.9803,
+       1.0},
       {"GLS",
        {{"V2,F1", 2.865191, 1, 2.865191},
         {"V1,F1", 8.079050, 2, 5.213859},
-        {"F2,F1", 13.794828, 3, 5.715778}}},
+        {"F2,F1", 13.794828, 3, 5.715778}},
+       {{0.090515, 0.090515}, {0.017606, 0.022408}, {0.003198, 0.016813}},
+       0.7870,
+       0.5},
       {"LS",
-       {{"V2,F1", 0.018822, 1, 0.018822},
-        {"V1,F1", 0.076999, 2, 0.058177},
-        {"F2,F1", 3.235281, 3, 3.158282}}},
+       {{"V2,F1", 0.018822, 1, 0.018822}, {"V1,F1", 0.076999, 2, 0.058177}, {"F2,F1", 3.235281, 3, 3.158282}},
+       {{0.890877, 0.890877}, {0.962232, 0.809400}, {0.356752, 0.075543}},
+       0.9836,
+       1.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
@@ -2274,9 +2300,29 @@ TEST_F(LmWald, RobustWaldTestOfOneGroup) {
     ASSERT_GE(drop, 0) << ::testing::PrintToString(l);
     EXPECT_EQ(rtrim(l[static_cast<std::size_t>(drop + 1)]),
               "  ROBUST ASYMPTOTIC COVARIANCE MATRIX USED IN THIS WALD TEST");
+    const int constants = find_trimmed(l, "  WALD TEST ON   3 USER SPECIFIED PARAMETER CONSTANTS", drop);
+    ASSERT_GT(constants, drop);
+    const std::pair<const char*, double> correlations[] = {
+        {"  CORRELATION BETWEEN APRIORI CONSTANTS AND FINAL ESTIMATES IS", c.correlation},
+        {"  RANK CORRELATION BETWEEN APRIORI CONSTANTS AND FINAL ESTIMATES IS", c.rank_correlation}};
+    for (int r = 0; r < 2; ++r) {
+      const std::string& line = l[static_cast<std::size_t>(constants + 1 + r)];
+      ASSERT_EQ(line.rfind(correlations[r].first, 0), 0u) << line;
+      EXPECT_NEAR(std::stod(line.substr(std::strlen(correlations[r].first))), correlations[r].second, 0.00006)
+          << line;
+    }
     const int apriori = find_trimmed(l, "  MULTIVARIATE WALD TEST BY   APRIORI    PROCESS", drop);
     ASSERT_GT(apriori, drop);
     expect_robust_steps(l, apriori, c.apriori);
+    const int first =
+        find_trimmed(l, "                      ROBUST                              ROBUST", apriori) + 4;
+    for (std::size_t s = 0; s < c.probabilities.size(); ++s) {
+      SCOPED_TRACE(s + 1);
+      const auto f = fields(l[static_cast<std::size_t>(first) + s]);
+      ASSERT_EQ(f.size(), 7u);
+      EXPECT_TRUE(agrees3(std::stod(f[4]), c.probabilities[s][0]));
+      EXPECT_TRUE(agrees3(std::stod(f[6]), c.probabilities[s][1]));
+    }
     const int simultaneous = find_trimmed(l, "  MULTIVARIATE WALD TEST BY SIMULTANEOUS PROCESS", apriori);
     ASSERT_GT(simultaneous, apriori);
     EXPECT_EQ(

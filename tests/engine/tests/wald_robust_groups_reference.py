@@ -32,11 +32,13 @@ Prints the estimates' robust standard errors and each test's steps
 as one group (its robust standard errors are hs9_cfa_ml.estimates.csv's
 robust_se) and tests the a priori constants APRIORI: every entry taken,
 smallest increment first, on the estimates less their constants, then the
-simultaneous process over the other parameters from those sweeps. Run as:
+simultaneous process over the other parameters from those sweeps; it
+prints the correlation of the constants with their estimates (and of
+their ranks) and each a priori step's probabilities. Run as:
 wald_robust_groups_reference.py ml|gls|ls separate|gvf|hs9|means|means-elliptical
 (means: the equal-means model of the halves, see means(); means-elliptical:
 that model by ERLS, EGLS or ELS, see elliptical_means()) [crobust [b1 b2]] (crobust:
-each half's case-robust moments in place of its sample moments, see
+each half's, or hs9's, case-robust moments in place of its sample moments, see
 case_robust_moments(); b1, b2 default 2 and 1.25).
 lm_wald_zavcalc_test.cpp holds its output.
 """
@@ -330,14 +332,34 @@ def one_group(est, V, full):
     for name, c in APRIORI:
         listed.append(labels.index(name))
         work[listed[-1]] -= c
+    constants = [c for _, c in APRIORI]
+    estimates = [est[j] for j in listed]
+    print('correlation of constants and estimates %.4f, of their ranks %.4f' %
+          (correlation(constants, estimates), correlation(ranks(constants), ranks(estimates))))
     steps = simultaneous(work, V, labels, candidates=listed, every=True)
-    print('apriori')
+    print('apriori (label, chi-square, df, increment, their probabilities)')
     for s in steps:
-        print('  %-8s %10.6f %3d %10.6f' % s)
+        print('  %-8s %10.6f %3d %10.6f' % s, ' %.6f %.6f' % (chi2_sf(s[1], s[2]), chi2_sf(s[3], 1)))
     print('simultaneous')
     rest = [j for j in range(len(work)) if j not in listed]
     for s in simultaneous(work, V, labels, taken=listed, cum=steps[-1][1], candidates=rest):
         print('  %-8s %10.6f %3d %10.6f' % s)
+
+
+def correlation(x, y):
+    """The product-moment correlation of x and y."""
+    mx, my = sum(x) / len(x), sum(y) / len(y)
+    sxy = sum((a - mx) * (b - my) for a, b in zip(x, y))
+    return sxy / math.sqrt(sum((a - mx) ** 2 for a in x) * sum((b - my) ** 2 for b in y))
+
+
+def ranks(x):
+    """The ranks of x (distinct values), 1 for the smallest."""
+    order = sorted(range(len(x)), key=lambda j: x[j])
+    r = [0.0] * len(x)
+    for k, j in enumerate(order):
+        r[j] = k + 1.0
+    return r
 
 
 def means(method):
