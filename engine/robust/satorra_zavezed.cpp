@@ -382,7 +382,10 @@ bool robust_route_built(const Run& run) {
   // the LS gradient's derivative in the sample moments is the identity
   // weight's), the traces in that of the printed LS chi-square, the
   // normal-theory weight at the LS estimates (RobustArguments::trace_A).
-  const bool ls = run.SPECIFICATIONS.ITF == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+  // Under MISSING=TS likewise for covariance and mean structures, Gamma
+  // the two-stage covariance of the EM moments.
+  const bool ls = run.SPECIFICATIONS.ITF == 1 &&
+                  (run.SPECIFICATIONS.MissingMode == kMissingComplete || (ts && b.IANALY != 2)) &&
                   ((b.IANALY == 0 && run.CorrelationStructureCount == 0) ||
                    (b.IANALY == 1 && (run.SPECIFICATIONS.ISEOPT == 1 || observed_means) &&
                     run.CorrelationStructureCount == 0) ||

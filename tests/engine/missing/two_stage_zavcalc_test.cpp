@@ -703,6 +703,53 @@ TEST_F(TwoStage, SeveralGroupsOfAMeanStructureTakeEachGroupsObservedForm) {
   }
 }
 
+// LS of a covariance structure takes the two-stage covariance as the other
+// methods do: of the saturated V2 = *V1 + E2 the robust standard errors
+// are the saturated model's at the EM moments, with the expected or the
+// observed information of the saturated moments (the saturated SEs of
+// two_stage_auxiliary_reference.py without the auxiliary variable); in two
+// groups (em2 and em2c's V1, V2) each group's own.
+TEST_F(TwoStage, CovarianceStructureByLsTakesTheTwoStageCovariance) {
+  const struct {
+    const char* specifications;
+    std::vector<double> robust;
+  } cases[] = {
+      {"ANALYSIS=COVARIANCE; MISSING=TS;", {3.88908730, 0.48879650, 0.13427066}},
+      {"ANALYSIS=COVARIANCE; MISSING=TS; SE=OBSERVED;", {3.88908730, 0.48879650, 0.14664244}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.specifications);
+    write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
+    std::string job = em2_job(c.specifications, "V2 = *V1 + E2;");
+    job.replace(job.find("METHOD=ML;"), 10, "METHOD=LS;");
+    const auto out = run_job(job);
+    EXPECT_GE(find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), 0);
+    const auto robust = record("PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(robust.size(), c.robust.size());
+    for (std::size_t k = 0; k < robust.size(); ++k)
+      EXPECT_NEAR(robust[k], c.robust[k], 2e-6 * c.robust[k]) << k;
+  }
+  write("em2c.dat", "1 2 3\n2 4 2\n3 3 3\n4 6 5\n5 5 6\n6 7 6\n7 * 8\n8 9 7\n9 * 9\n10 * 10\n");
+  const auto group = [](const char* data, const char* extra) {
+    return std::string("/TITLE\n ") + data + "\n/SPECIFICATIONS\n DATA='" + data +
+           "'; VARIABLES=3; CASES=10; GROUPS=2;\n METHOD=LS; MATRIX=RAW; ANALYSIS=COVARIANCE; MISSING=TS;\n"
+           "/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; E2 = *;\n" +
+           extra + "/END\n";
+  };
+  run_job(group("em2.dat", "") + group("em2c.dat", "/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n"));
+  const auto zvi = lines("x.zvi");
+  const std::vector<double> expected[] = {{3.88908730, 0.48879650, 0.13427066},
+                                          {3.88908730, 0.31272687, 0.10333870}};
+  int at = -1;
+  for (const auto& robust : expected) {
+    at = find_line(zvi, ">PARAMETER ROBUST STANDARD ERRORS", at + 1);
+    ASSERT_GE(at, 0);
+    const auto r = numbers(zvi[static_cast<std::size_t>(at) + 2]);
+    ASSERT_EQ(r.size(), robust.size());
+    for (std::size_t k = 0; k < r.size(); ++k) EXPECT_NEAR(r[k], robust[k], 2e-6 * robust[k]) << k;
+  }
+}
+
 TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
   const struct {
     const char* method;
