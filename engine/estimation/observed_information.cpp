@@ -31,13 +31,13 @@ bool observed_information_built(const Run& run) {
       run.SPECIFICATIONS.KKELS == 1 && (b.IANALY != 0 || run.SPECIFICATIONS.JROBST == 1);
   // With means: of complete data the Hessian of the fit function, under
   // MISSING=ML that of the observed-data likelihood over the parameters;
-  // under MISSING=TS, by ML alone, that of the ML function of the EM
-  // moments, with the two-stage covariance from the observed information
-  // of the saturated moments.
-  const bool two_stage_ml = run.SPECIFICATIONS.MissingMode == kMissingTS && run.SPECIFICATIONS.ITI == 3 &&
-                            run.SPECIFICATIONS.ITF == 3;
+  // under MISSING=TS, by LS, GLS or ML alone, that of the method's
+  // function of the EM moments, with the two-stage covariance from the
+  // observed information of the saturated moments.
+  const bool two_stage = run.SPECIFICATIONS.MissingMode == kMissingTS && run.SPECIFICATIONS.ITI >= 1 &&
+                         run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF && run.SPECIFICATIONS.ITF <= 3;
   const bool means_data = run.SPECIFICATIONS.MissingMode == kMissingComplete ||
-                          run.SPECIFICATIONS.MissingMode == kMissingML || two_stage_ml;
+                          run.SPECIFICATIONS.MissingMode == kMissingML || two_stage;
   // A CV or RA analysis is fitted as a covariance structure of its
   // transformed matrix (the coefficients of variation, the raw moments),
   // an RM analysis as a mean structure of the raw moments and the means:

@@ -351,7 +351,29 @@ def moment_aux_run(cases, h, observed, robust, label):
     print("  uncorrelated with means: T %.8f scaled %.8f robust SEs %s" %
           (T, T / c, " ".join("%.8f" % math.sqrt(R[k][k] / (N - 1)) for k in range(4))))
     misfit = normal_theory_observed(mu, S0, N, Gm) if observed else None
-    return T, c, misfit
+    return T, c, misfit, (mu, S0, Gm)
+
+# C[k][r], the mixed second derivatives of F_of(theta, m, S) in the p
+# parameters and the moments (s11, s21, s22, m1, m2; s21 moved in both of
+# its places) at (t, m, S), by central differences with a Richardson step.
+def cross_derivatives(F_of, t, m, S, p):
+    def moved(r, d):
+        mm_, SS = list(m), [list(x) for x in S]
+        if r < 3:
+            i, j = ((0, 0), (1, 0), (1, 1))[r]
+            SS[i][j] += d
+            if i != j: SS[j][i] += d
+        else:
+            mm_[r - 3] += d
+        return mm_, SS
+    def at(u, k, d):
+        u = list(u); u[k] += d; return u
+    def mixed(k, r, e):
+        v = 0.0
+        for dk, dr, sign in ((e, e, 1), (e, -e, -1), (-e, e, -1), (-e, -e, 1)):
+            v += sign * F_of(at(t, k, dk), *moved(r, dr))
+        return v / (4 * e * e)
+    return [[(4 * mixed(k, r, 5e-4) - mixed(k, r, 1e-3)) / 3 for r in range(5)] for k in range(p)]
 
 # The normal-theory SEs of SE=OBSERVED for V1 = *V999 + E1, V2 = *V1 + E2
 # (no intercept of V2, so its mean is b times V1's and the model misfits):
@@ -398,22 +420,10 @@ def normal_theory_observed(m, S, N, Gm):
     # (s21 in both of its places), central differences with a Richardson
     # step.
     m0, S0 = list(m), [list(r) for r in S]
-    def moved(r, d):
-        mm_, SS = list(m0), [list(x) for x in S0]
-        if r < 3:
-            i, j = ((0, 0), (1, 0), (1, 1))[r]
-            SS[i][j] += d
-            if i != j: SS[j][i] += d
-        else:
-            mm_[r - 3] += d
-        return mm_, SS
-    def mixed(k, r, e):
-        v = 0.0
-        for dk, dr, sign in ((e, e, 1), (e, -e, -1), (-e, e, -1), (-e, -e, 1)):
-            m[:], S[:] = moved(r, dr)
-            v += sign * F(at(t, k, dk))
-        return v / (4 * e * e)
-    C = [[(4 * mixed(k, r, 5e-4) - mixed(k, r, 1e-3)) / 3 for r in range(5)] for k in range(4)]
+    def F_at(tt, mm_, SS):
+        m[:], S[:] = mm_, SS
+        return F(tt)
+    C = cross_derivatives(F_at, t, m0, S0, 4)
     m[:], S[:] = m0, S0
     Jd = [[-v for v in row] for row in mm(Hi, C)]
     Vr = mm(mm(Jd, Gm), tr(Jd))
@@ -463,6 +473,148 @@ def normal_theory_observed(m, S, N, Gm):
     print("  LM test of V2,V999 %.8f" % ((N - 1) / 2 * sum(g5[a] * H5i[a][b] * g5[b] for a in range(5) for b in range(5))))
     return T, trace
 
+# SE=OBSERVED of that mean structure by GLS and by LS, with V2's intercept
+# fixed at k (0: V2 = *V1 + E2, as above; 2: V2 = 2V999 + *V1 + E2, mu =
+# (c, k + b c)), at the EM moments (m, S):
+#   GLS  F = 1/2 tr[((S - Sigma) S^-1)^2] + (m - mu)' S^-1 (m - mu),
+#   LS   F = 1/2 tr[(S - Sigma)^2] + (m - mu)'(m - mu),
+# minimised by Newton steps on central differences. H is F's
+# central-difference Hessian, C the mixed second derivatives of F in the
+# parameters and the moments (s11, s21, s22, m1, m2; GLS's weight S^-1
+# formed again at every moved S, so C holds its part with the residuals).
+# The normal-theory SEs sqrt(2 [H^-1]_kk / (N - 1)) by GLS; by LS the
+# sandwich B^-1 D'Iw V^-1 Iw D B^-1 / (N - 1), B = H / 2 (or, with the
+# expected information, D'Iw D), Iw the LS weight (1/2 at the variances, 1
+# at the covariance and the means), V the normal weight at the LS model.
+# The robust SEs by the delta method, J Gm J' / (N - 1), J = -H^-1 C (with
+# the expected information of LS (D'Iw D)^-1 D'Iw). The scaled chi-square: by GLS
+# T = (N - 1) F on 1 df over tr(U Gm), U = W - 1/2 C'H^-1 C, W the normal
+# weight of S^-1 (means S^-1); by LS the printed normal-theory chi-square
+# at the LS estimates, (N - 1)(F_ML - 1/2 g'(2 D'V D)^-1 g), F_ML the ML
+# function there and g its gradient, over tr(U Gm) with U = V - V D
+# (D'V D)^-1 D'V, V the normal weight at the LS model's Sigma.
+def other_methods(m, S, N, Gm, method, k0, label, observed=True):
+    p = 4
+    def model(t):
+        a, e, c, b = t
+        return [c, k0 + b * c], [[a, b * a], [b * a, b * b * a + e]]
+    def F_of(t, mm_, SS):
+        mu, Sg = model(t)
+        d = [mm_[0] - mu[0], mm_[1] - mu[1]]
+        R = [[SS[i][j] - Sg[i][j] for j in range(2)] for i in range(2)]
+        if method == "LS":
+            W = [[1.0, 0.0], [0.0, 1.0]]
+        else:
+            W = inv([row[:2] for row in SS[:2]])
+        RW = mm(R, W)
+        return (0.5 * sum(RW[i][j] * RW[j][i] for i in range(2) for j in range(2)) +
+                sum(d[i] * W[i][j] * d[j] for i in range(2) for j in range(2)))
+    def F_ml(t):
+        mu, Sg = model(t)
+        Si = inv(Sg); d = [m[0] - mu[0], m[1] - mu[1]]
+        return (math.log(det(Sg)) + sum(S[i][j] * Si[j][i] for i in range(2) for j in range(2)) +
+                sum(d[i] * Si[i][j] * d[j] for i in range(2) for j in range(2)))
+    F = lambda t: F_of(t, m, S)
+    def at(t, k, d):
+        t = list(t); t[k] += d; return t
+    def grad(f, t, h=1e-4):
+        return [(f(at(t, k, h)) - f(at(t, k, -h))) / (2 * h) for k in range(p)]
+    def hess(t, h=1e-3):
+        g = lambda k, l, s: (F(at(at(t, k, s), l, s)) - F(at(at(t, k, s), l, -s)) - F(at(at(t, k, -s), l, s)) +
+                             F(at(at(t, k, -s), l, -s))) / (4 * s * s)
+        return [[(4 * g(k, l, h / 2) - g(k, l, h)) / 3 for l in range(p)] for k in range(p)]
+    t = [S[0][0], S[1][1] - S[1][0] ** 2 / S[0][0], m[0], S[1][0] / S[0][0]]
+    for it in range(80):
+        g = grad(F, t); Hi = inv(hess(t))
+        step = [sum(Hi[k][l] * g[l] for l in range(p)) for k in range(p)]
+        # Halved while it does not lower F (Newton from the saturated
+        # start overshoots with the auxiliary V3).
+        for half in range(30):
+            if F([x - s_ for x, s_ in zip(t, step)]) <= F(t) + 1e-12: break
+            step = [s_ / 2 for s_ in step]
+        t = [x - s_ for x, s_ in zip(t, step)]
+        if max(abs(s_) for s_ in step) < 1e-13: break
+    Hi = inv(hess(t))
+    C = cross_derivatives(F_of, t, m, S, p)
+    Jd = [[-v for v in row] for row in mm(Hi, C)]
+    Iw = [[(0.5 if a in (0, 2) else 1.0) if a == b else 0.0 for b in range(5)] for a in range(5)]
+    def moments(tt):
+        mu, Sg = model(tt)
+        return [Sg[0][0], Sg[1][0], Sg[1][1]] + mu
+    D = [[(moments(at(t, k, 1e-6))[r] - moments(at(t, k, -1e-6))[r]) / 2e-6 for k in range(p)] for r in range(5)]
+    if not observed:
+        # The expected information of LS: the bread D'Iw D, Iw the LS
+        # weight (1/2 at the variances, 1 at the covariance and the means).
+        Jd = mm(inv(mm(mm(tr(D), Iw), D)), mm(tr(D), Iw))
+    Vr = mm(mm(Jd, Gm), tr(Jd))
+    # The normal weight of (vech X, mu) at a 2 x 2 X^-1 = Xi.
+    def normal_weight(Xi):
+        mp = [(0, 0), (1, 0), (1, 1)]
+        Wm = [[0.0] * 5 for _ in range(5)]
+        for x, (i, j) in enumerate(mp):
+            for y, (k, l) in enumerate(mp):
+                fx = 1.0 if i == j else 2.0; fy = 1.0 if k == l else 2.0
+                Wm[x][y] = 0.25 * fx * fy * (Xi[i][k] * Xi[j][l] + Xi[i][l] * Xi[j][k])
+        for x in range(2):
+            for y in range(2): Wm[3 + x][3 + y] = Xi[x][y]
+        return Wm
+    print(label)
+    print("  %s estimates " % method + " ".join("%.10f" % x for x in t))
+    if method == "GLS":
+        se = [math.sqrt(2 * Hi[k][k] / (N - 1)) for k in range(p)]
+        Wm = normal_weight(inv([row[:2] for row in S[:2]]))
+        CHC = mm(mm(tr(C), Hi), C)
+        U = [[Wm[a][b] - 0.5 * CHC[a][b] for b in range(5)] for a in range(5)]
+        T = (N - 1) * F(t)
+    else:
+        # LS: the normal-theory covariance of the moments at the LS model
+        # is V^-1.
+        V = normal_weight(inv(model(t)[1]))
+        Vi = inv(V)
+        Hh = [[x / 2 for x in row] for row in hess(t)] if observed else mm(mm(tr(D), Iw), D)
+        Hhi = inv(Hh)
+        B = mm(mm(tr(D), mm(mm(Iw, Vi), Iw)), D)
+        NS = mm(mm(Hhi, B), Hhi)
+        se = [math.sqrt(NS[k][k] / (N - 1)) for k in range(p)]
+        VD = mm(V, D)
+        DVDi = inv(mm(tr(D), VD))
+        Pj = mm(mm(VD, DVDi), tr(VD))
+        U = [[V[a][b] - Pj[a][b] for b in range(5)] for a in range(5)]
+        gml = grad(F_ml, t, 1e-5)
+        T = (N - 1) * (F_ml(t) - math.log(det([row[:2] for row in S[:2]])) - 2 -
+                       0.25 * sum(gml[a] * DVDi[a][b] * gml[b] for a in range(p) for b in range(p)))
+        hml = lambda k, l, e: (F_ml(at(at(t, k, e), l, e)) - F_ml(at(at(t, k, e), l, -e)) -
+                               F_ml(at(at(t, k, -e), l, e)) + F_ml(at(at(t, k, -e), l, -e))) / (4 * e * e)
+        Hml = inv([[(4 * hml(k, l, 5e-4) - hml(k, l, 1e-3)) / 3 for l in range(p)] for k in range(p)])
+        Tobs = (N - 1) * (F_ml(t) - math.log(det([row[:2] for row in S[:2]])) - 2 -
+                          0.5 * sum(gml[a] * Hml[a][b] * gml[b] for a in range(p) for b in range(p)))
+
+    trace = sum(mm(U, Gm)[i][i] for i in range(5))
+    print("  normal-theory SEs " + " ".join("%.8f" % x for x in se))
+    print("  robust SEs, delta method " + " ".join("%.8f" % math.sqrt(Vr[k][k] / (N - 1)) for k in range(p)))
+    print("  T %.8f, scaled %.8f" % (T, T / trace))
+    if method == "LS" and observed:
+        # Under SE=OBSERVED the printed LS chi-square takes the one-step
+        # decrease 1/2 g'K^-1 g with K the ML function's own Hessian at the
+        # LS estimates; its traces stay those above.
+        print("  T with the observed ML Hessian %.8f, scaled %.8f" % (Tobs, Tobs / trace))
+    return T, trace
+
+for aux in (False, True):
+    for robust in (False, True):
+        _, _, _, (mu_, S_, Gm_) = moment_aux_run(cases3 if aux else cases2, 3 if aux else 2, True, robust,
+                                                "(for GLS and LS)")
+        for method, k0 in (("GLS", 0), ("LS", 2)):
+            other_methods(mu_, S_, len(cases2), Gm_, method, k0, "%s, ANALYSIS=MOMENT, %sSE=OBSERVED%s, intercept of V2 %d" %
+                          (method, "AUX=V3, " if aux else "", ", ROBUST" if robust else "", k0))
+# LS with the expected information (the LS bread D'Iw D), without and with
+# the auxiliary V3.
+for aux in (False, True):
+    _, _, _, (mu_, S_, Gm_) = moment_aux_run(cases3 if aux else cases2, 3 if aux else 2, False, False,
+                                            "(for LS)")
+    other_methods(mu_, S_, len(cases2), Gm_, "LS", 2, "LS, ANALYSIS=MOMENT, %sexpected information, intercept of V2 2" %
+                  ("AUX=V3, " if aux else ""), observed=False)
+
 # The mean structures: the expected information, SE=OBSERVED (the
 # two-stage covariance from the observed information of the saturated
 # moments), ROBUST and both (the sandwich with the observed information),
@@ -489,6 +641,12 @@ for observed in (False, True):
     T = sum(p[0] for p in parts)
     print("  two groups: T %.8f on 2 df, scaled %.8f" % (T, T / (sum(p[1] for p in parts) / 2)))
     if observed:
+        # By GLS, each group's function of its own EM moments.
+        gls = [other_methods(p[3][0], p[3][1], 10, p[3][2], "GLS", 0, "GLS, two groups with V3, group %d" % (g + 1))
+               for g, p in enumerate(parts)]
+        T = sum(x[0] for x in gls)
+        print("  two groups by GLS, V2 = *V1 + E2 with means: T %.8f on 2 df, scaled %.8f" %
+              (T, T / (sum(x[1] for x in gls) / 2)))
         T = sum(p[2][0] for p in parts)
         print("  two groups, V2 = *V1 + E2 with means: T %.8f on 2 df, scaled %.8f" %
               (T, T / (sum(p[2][1] for p in parts) / 2)))

@@ -573,8 +573,18 @@ TEST_F(TwoStage, HomogeneityTestsFollowTheFit) {
 // *V1 + E2, whose V2 mean misfits (var E1, var E2, the intercept of V1,
 // beta), with and without the auxiliary V3; V1 and V2 uncorrelated with
 // their means free, and the saturated model.
+// By GLS, F = 1/2 tr[((S - Sigma) S^-1)^2] + (m - mu)'S^-1 (m - mu) at the
+// EM moments, the same forms, the weight S^-1 moving with the moments so
+// that C holds the residuals' terms; by LS, of V2 = 2V999 + *V1 + E2, the
+// LS sandwich of the two-stage Gamma (its bread the Hessian of the LS
+// function, or with the expected information D'Iw D) and the printed
+// normal-theory chi-square over its normal-theory traces (under
+// SE=OBSERVED that chi-square's one-step decrease on the Hessian of the ML
+// function at the LS estimates). two_stage_auxiliary_reference.py
+// (other_methods: its own fit, Hessian and C by central differences).
 TEST_F(TwoStage, MeanStructureWithTheObservedInformationTakesTheDerivativeOfTheEstimates) {
   const char* misfit = "V1 = *V999 + E1;\n V2 = *V1 + E2;";
+  const char* fixed_intercept = "V1 = *V999 + E1;\n V2 = 2V999 + *V1 + E2;";
   const struct {
     const char* specifications;
     const char* equations;
@@ -611,6 +621,46 @@ TEST_F(TwoStage, MeanStructureWithTheObservedInformationTakesTheDerivativeOfTheE
        {},
        {3.88908730, 0.48879650, 0.95742711, 0.87944721, 0.22582120},
        -1},
+      {"METHOD=GLS; SE=OBSERVED;",
+       misfit,
+       {3.36328160, 0.39476811, 0.93690252, 0.06031785},
+       {4.25255722, 0.49776054, 0.92547126, 0.11102204},
+       1.20616706},
+      {"METHOD=GLS,ROBUST; SE=OBSERVED;",
+       misfit,
+       {3.36328160, 0.39476811, 0.93690252, 0.06031785},
+       {3.94752895, 0.29667075, 0.91162602, 0.08861377},
+       1.49376876},
+      {"METHOD=GLS; SE=OBSERVED; AUX=V3;",
+       misfit,
+       {2.77641205, 0.50126624, 0.94688831, 0.07598280},
+       {2.51220424, 0.44712660, 0.93951123, 0.08868220},
+       1.73674936},
+      {"METHOD=GLS,ROBUST; SE=OBSERVED; AUX=V3;",
+       misfit,
+       {2.77641205, 0.50126624, 0.94688831, 0.07598280},
+       {1.94639370, 0.30004285, 0.93539332, 0.08909366},
+       5.09788404},
+      {"METHOD=LS; SE=OBSERVED; AUX=V3;",
+       fixed_intercept,
+       {3.92491361, 0.75230355, 1.00296353, 0.08435288},
+       {3.88458119, 0.69286250, 0.99995203, 0.10417445},
+       0.14172998},
+      {"METHOD=LS,ROBUST; SE=OBSERVED; AUX=V3;",
+       fixed_intercept,
+       {3.92491361, 0.75230355, 1.00296353, 0.08435288},
+       {2.38096164, 0.56651210, 1.01436661, 0.08460098},
+       0.21446689},
+      {"METHOD=LS;",
+       fixed_intercept,
+       {4.06889588, 0.95623705, 1.01459432, 0.09490814},
+       {3.95941578, 0.87374075, 1.00987447, 0.08946432},
+       2.56929474},
+      {"METHOD=LS; AUX=V3;",
+       fixed_intercept,
+       {3.96428096, 0.75731066, 0.99422895, 0.08344653},
+       {3.92275940, 0.71320656, 0.98987258, 0.07815021},
+       0.30808868},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.specifications) + " " + c.equations);
@@ -618,7 +668,7 @@ TEST_F(TwoStage, MeanStructureWithTheObservedInformationTakesTheDerivativeOfTheE
     const auto out = run_job(
         std::string("/TITLE\n em2\n/SPECIFICATIONS\n DATA='em2.dat'; VARIABLES=3; CASES=10;\n ") +
         c.specifications +
-        " MATRIX=RAW; ANALYSIS=MOMENT; MISSING=TS;\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n"
+        "\n MATRIX=RAW; ANALYSIS=MOMENT; MISSING=TS;\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n"
         "/EQUATIONS\n " +
         c.equations + "\n/VARIANCES\n E1 = *; E2 = *;\n/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n/END\n");
     EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
@@ -664,42 +714,57 @@ TEST_F(TwoStage, LagrangeMultiplierTestOfAMeanStructureTakesTheObservedInformati
 }
 
 // The same in two groups with the auxiliary V3 (em2 with V3 and em2c, as
-// above), V1 = *V999 + E1, V2 = *V1 + E2 in each: the chi-square the sum
-// of the groups' 4.28562625 + 4.50375817, the scaled one T / (sum_g tr(U_g
-// Gamma_g) / 2), the second group's standard errors and robust ones as
-// one group's.
+// above), V1 = *V999 + E1, V2 = *V1 + E2 in each, by ML and by GLS: the
+// chi-square the sum of the groups' (ML 4.28562625 + 4.50375817, GLS
+// 2.65389746 + 2.72583408), the scaled one T / (sum_g tr(U_g Gamma_g) /
+// 2), the second group's standard errors and robust ones as one group's.
 TEST_F(TwoStage, SeveralGroupsOfAMeanStructureTakeEachGroupsObservedForm) {
+  const struct {
+    const char* method;
+    const char* chisquare;
+    double scaled;
+    std::vector<double> se, robust;
+  } cases[] = {
+      {"ML",
+       "  CHI-SQUARE =        8.789 BASED ON       2 DEGREES OF FREEDOM",
+       5.29096413,
+       {3.88908684, 0.43186768, 0.95742711, 0.05141938},
+       {3.88908650, 0.51477740, 0.95742711, 0.08023051}},
+      {"GLS",
+       "  CHI-SQUARE =        5.380 BASED ON       2 DEGREES OF FREEDOM",
+       3.12017278,
+       {2.71569705, 0.29017487, 0.94800913, 0.05845770},
+       {2.67515172, 0.27289010, 0.94180556, 0.07810678}},
+  };
   write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
   write("em2c.dat", "1 2 3\n2 4 2\n3 3 3\n4 6 5\n5 5 6\n6 7 6\n7 * 8\n8 9 7\n9 * 9\n10 * 10\n");
-  const auto group = [](const char* data, const char* extra) {
-    return std::string("/TITLE\n ") + data + "\n/SPECIFICATIONS\n DATA='" + data +
-           "'; VARIABLES=3; CASES=10; GROUPS=2;\n METHOD=ML; SE=OBSERVED; MATRIX=RAW; ANALYSIS=MOMENT;"
-           " MISSING=TS; AUX=V3;\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/EQUATIONS\n V1 = *V999 + E1;\n"
-           " V2 = *V1 + E2;\n/VARIANCES\n E1 = *; E2 = *;\n" +
-           extra + "/END\n";
-  };
-  const auto out =
-      run_job(group("em2.dat", "") + group("em2c.dat", "/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n"));
-  EXPECT_GE(find_line(out, "  CHI-SQUARE =        8.789 BASED ON       2 DEGREES OF FREEDOM"), 0);
-  const int sb = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
-  ASSERT_GE(sb, 0);
-  const auto v = numbers(out[sb].substr(out[sb].find('=') + 1));
-  ASSERT_EQ(v.size(), 2u);
-  EXPECT_NEAR(v[0], 5.29096413, 1e-4);
-  const auto zvi = lines("x.zvi");
-  const auto second = [&](const std::string& name) {
-    const int first = find_line(zvi, name);
-    const int at = find_line(zvi, name, first + 1);
-    return at < 0 ? std::vector<double>{} : numbers(zvi[static_cast<std::size_t>(at) + 2]);
-  };
-  const std::vector<double> se = {3.88908684, 0.43186768, 0.95742711, 0.05141938},
-                            robust = {3.88908650, 0.51477740, 0.95742711, 0.08023051};
-  const auto s = second(">PARAMETER STANDARD ERRORS"), r = second(">PARAMETER ROBUST STANDARD ERRORS");
-  ASSERT_EQ(s.size(), se.size());
-  ASSERT_EQ(r.size(), robust.size());
-  for (std::size_t k = 0; k < se.size(); ++k) {
-    EXPECT_NEAR(s[k], se[k], 2e-6 * se[k]) << k;
-    EXPECT_NEAR(r[k], robust[k], 2e-6 * robust[k]) << k;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto group = [&](const char* data, const char* extra) {
+      return std::string("/TITLE\n ") + data + "\n/SPECIFICATIONS\n DATA='" + data +
+             "'; VARIABLES=3; CASES=10; GROUPS=2;\n METHOD=" + c.method +
+             "; SE=OBSERVED; MATRIX=RAW; ANALYSIS=MOMENT;"
+             " MISSING=TS; AUX=V3;\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/EQUATIONS\n V1 = *V999 + E1;\n"
+             " V2 = *V1 + E2;\n/VARIANCES\n E1 = *; E2 = *;\n" +
+             extra + "/END\n";
+    };
+    const auto out =
+        run_job(group("em2.dat", "") + group("em2c.dat", "/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n"));
+    EXPECT_GE(find_line(out, c.chisquare), 0);
+    expect_scaled(out, c.scaled, 2);
+    const auto zvi = lines("x.zvi");
+    const auto second = [&](const std::string& name) {
+      const int first = find_line(zvi, name);
+      const int at = find_line(zvi, name, first + 1);
+      return at < 0 ? std::vector<double>{} : numbers(zvi[static_cast<std::size_t>(at) + 2]);
+    };
+    const auto s = second(">PARAMETER STANDARD ERRORS"), r = second(">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(s.size(), c.se.size());
+    ASSERT_EQ(r.size(), c.robust.size());
+    for (std::size_t k = 0; k < s.size(); ++k) {
+      EXPECT_NEAR(s[k], c.se[k], 2e-6 * c.se[k]) << k;
+      EXPECT_NEAR(r[k], c.robust[k], 2e-6 * c.robust[k]) << k;
+    }
   }
 }
 
@@ -757,11 +822,11 @@ TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
     const char* equation;
     const char* line;
   } cases[] = {
-      {"METHOD=GLS;", "ANALYSIS=MOMENT; MISSING=TS; AUX=V3; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
+      {"METHOD=LS,ML;", "ANALYSIS=MOMENT; MISSING=TS; AUX=V3; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
        " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."},
       {"METHOD=ML;", "ANALYSIS=ZSCORE; MISSING=TS;", "V2 = *V1 + E2;",
        " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
-      {"METHOD=LS;", "ANALYSIS=MOMENT; MISSING=TS; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
+      {"METHOD=GLS,ML;", "ANALYSIS=MOMENT; MISSING=TS; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
        " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."},
   };
   for (const auto& c : cases) {
