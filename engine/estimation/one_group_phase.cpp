@@ -68,8 +68,8 @@ const char* route_not_built(const Run& run) {
   // means, and by LS alone, also with means (the sandwich with the
   // normal-theory covariance of the correlations and means), with the
   // robust statistics; categorical variables' correlations by AGLS after
-  // LS, weighted by the inverse of the covariance of their estimates that
-  // the data pass formed. The case-robust and elliptical statistics, the
+  // LS, GLS or ML, weighted by the inverse of the covariance of their
+  // estimates that the data pass formed. The case-robust and elliptical statistics, the
   // ridge form and the grouped continuous model with means but by AGLS
   // with its thresholds are not.
   if (b.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous && !run.GcWeightMode)
@@ -77,11 +77,9 @@ const char* route_not_built(const Run& run) {
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !run.GcWeightMode) {
     const bool elliptical =
         run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
-    const bool agls_built =
-        ((b.IANALY == 2 || b.IANALY == 3) && b.CategoricalList[kMaxListVariables] == 0 &&
-         !run.SPECIFICATIONS.GroupedContinuous) ||
-        (categorical_ls_route(run) && run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.JROBST <= 0) ||
-        run.GcWeightMode;
+    const bool agls_built = ((b.IANALY == 2 || b.IANALY == 3) && b.CategoricalList[kMaxListVariables] == 0 &&
+                             !run.SPECIFICATIONS.GroupedContinuous) ||
+                            (categorical_ls_route(run) && run.SPECIFICATIONS.JROBST <= 0) || run.GcWeightMode;
     const bool continuous_ls =
         (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITI == 1 && (b.IADF <= 1 || agls_built) &&
         (run.SPECIFICATIONS.JROBST <= 0 || b.IANALY == 2 || robust_route_built(run)) &&

@@ -560,8 +560,9 @@ TEST_F(CategoricalRun, LeastSquaresRobustStatisticsOfPolychoricCorrelations) {
 
 // The same three loadings held equal by AGLS (its LS pass first): the
 // residual correlations weighted by the inverse of the partition's Gamma,
-// in one group and in two groups of the same cases (group 2's loadings
-// equal to group 1's). polychoric_robust_reference.py: c = l^2 = 1'G^-1 r /
+// in one group (also after an ML or a GLS pass: the same function from
+// their estimates, so the same values) and in two groups of the same
+// cases (group 2's loadings equal to group 1's). polychoric_robust_reference.py: c = l^2 = 1'G^-1 r /
 // 1'G^-1 1 = 0.6902225^2, SE sqrt(1 / ((N - 1) 1'G^-1 1)) / (2 l) =
 // 0.0287604, the chi-square (N - 1) e'G^-1 e = 0.911211 on 2 df (the
 // residual-based statistic of the LS fit above) and the independence
@@ -569,13 +570,19 @@ TEST_F(CategoricalRun, LeastSquaresRobustStatisticsOfPolychoricCorrelations) {
 // statistics and divide the SE by sqrt(2), on 6 - 1 and 6 df. The
 // partition's correlations lie within 1e-5 of the pairs' maxima, which
 // moves the statistics by up to 2e-4 of themselves. AGLS of categorical
-// correlations was refused ("CORRELATION STRUCTURES").
+// correlations was refused ("CORRELATION STRUCTURES"), after ML or GLS
+// until later.
 TEST_F(CategoricalRun, AglsOfPolychoricCorrelations) {
   const std::string one =
       job(3, 348, "CATEGORY=V1,V2,V3; METHOD=AGLS;", "/CONSTRAINTS\n (V1,F1) = (V2,F1) = (V3,F1);\n");
   std::string first = one, second = one;
   first.replace(first.find("METHOD=AGLS;"), 12, "METHOD=AGLS; GROUPS=2;");
   second.replace(second.find("(V3,F1);\n"), 9, "(V3,F1);\n (1,V1,F1) = (2,V1,F1);\n");
+  // The AGLS pass after ML or GLS: the same function from their estimates.
+  auto after = [&](const std::string& method) {
+    std::string text = one;
+    return text.replace(text.find("METHOD=AGLS;"), 12, "METHOD=" + method + ",AGLS;");
+  };
   const struct {
     const char* name;
     std::string command;
@@ -584,6 +591,8 @@ TEST_F(CategoricalRun, AglsOfPolychoricCorrelations) {
     int df;
   } cases[] = {
       {"one group", one, 1, 0.0287604, 0.911211, 144.899517, 2},
+      {"after ML", after("ML"), 1, 0.0287604, 0.911211, 144.899517, 2},
+      {"after GLS", after("GLS"), 1, 0.0287604, 0.911211, 144.899517, 2},
       {"two groups", first + second, 2, 0.0287604 / std::sqrt(2.0), 2 * 0.911211, 2 * 144.899517, 5},
   };
   for (const auto& c : cases) {
@@ -1549,24 +1558,29 @@ void expect_agls_fit(const std::vector<std::string>& zvi, const std::vector<std:
 // loadings and their errors below, 137.845574 on 5 degrees of freedom and
 // the independence model's 3234.041883 on 10, those of the fit with the
 // thresholds as parameters above (their derivatives the identity), as the
-// script checks. It was refused ("CORRELATION STRUCTURES").
+// script checks. The AGLS pass after ML or GLS minimises the same function
+// from the ML or GLS estimates, so it ends at the same values. It was
+// refused ("CORRELATION STRUCTURES"), after ML or GLS until later.
 TEST_F(CategoricalRun, BfiAglsOfThePairwiseLikelihoodCorrelations) {
-  std::string command = with_sections(bfi_job(false, "GCM;"), "/TECHNICAL\n CONVERGENCE=0.00000001;\n");
-  command.replace(command.find("METHOD=LS;"), 10, "METHOD=AGLS;");
-  go(bfi_data(), command);
-  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
   const double loadings[5] = {-0.4626065, 0.7389006, 0.8207623, 0.5310250, 0.6985319};
   // The script's errors over sqrt(N / (N - 1)), as expect_agls_fit takes them.
   const double factor = std::sqrt(2708.0 / 2709.0);
   const double errors[5] = {0.0185515 * factor, 0.0125426 * factor, 0.0112426 * factor, 0.0169686 * factor,
                             0.0129740 * factor};
-  expect_agls_fit(zvi_, out_, loadings, errors, 137.845574, "BASED ON       5 DEGREES OF FREEDOM");
-  std::string independence;
-  for (const std::string& l : out_)
-    if (l.find("INDEPENDENCE MODEL CHI-SQUARE ") != std::string::npos) independence = l;
-  EXPECT_NEAR(std::atof(independence.c_str() + independence.find('=') + 1), 3234.041883, 3e-3)
-      << independence;
-  EXPECT_NE(independence.find("ON    10 DEGREES OF FREEDOM"), std::string::npos) << independence;
+  for (const char* method : {"METHOD=AGLS;", "METHOD=ML,AGLS;", "METHOD=GLS,AGLS;"}) {
+    SCOPED_TRACE(method);
+    std::string command = with_sections(bfi_job(false, "GCM;"), "/TECHNICAL\n CONVERGENCE=0.00000001;\n");
+    command.replace(command.find("METHOD=LS;"), 10, method);
+    go(bfi_data(), command);
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    expect_agls_fit(zvi_, out_, loadings, errors, 137.845574, "BASED ON       5 DEGREES OF FREEDOM");
+    std::string independence;
+    for (const std::string& l : out_)
+      if (l.find("INDEPENDENCE MODEL CHI-SQUARE ") != std::string::npos) independence = l;
+    EXPECT_NEAR(std::atof(independence.c_str() + independence.find('=') + 1), 3234.041883, 3e-3)
+        << independence;
+    EXPECT_NE(independence.find("ON    10 DEGREES OF FREEDOM"), std::string::npos) << independence;
+  }
 }
 
 // bfi_a in halves as two groups (the first 1354 respondents, then 1355) by
