@@ -212,6 +212,13 @@ bool correlation_structure(const Run& run) {
          !run.SPECIFICATIONS.CategoricalPresent;
 }
 
+// One group's correlations of categorical variables alone: the data pass
+// formed their covariance, which the AGLS estimation took as it is.
+bool categorical_correlations(const Run& run) {
+  return run.BWVARS.IANALY == 2 && run.CorrelationStructureCount > 0 &&
+         run.BWVARS.CategoricalList[kMaxListVariables] > 0 && run.NGRDEF <= 1;
+}
+
 // MISSING=ML: covariance or moment structures by ML with the expected
 // information over the patterns or the observed (the Hessian of the
 // observed-data likelihood, in moment form over the parameters alone).
@@ -337,8 +344,11 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   const bool moment_agls = moment_form(run) && b.IANALY == 1;
   const long long rows = b.NV2 - (moment_agls ? 1 : 0);
   // A correlation structure of continuous variables: the covariance of
-  // the sample correlations from those moments, the estimation's weight.
-  const bool correlation_agls = correlation_structure(run) && a.StandardDeviations != nullptr;
+  // the sample correlations from those moments, the estimation's weight;
+  // of categorical variables the covariance of their estimated
+  // correlations that the data pass formed.
+  const bool correlation_agls =
+      correlation_structure(run) && (a.StandardDeviations != nullptr || categorical_correlations(run));
   const bool agls = method == 4 && (b.IANALY == 0 || moment_agls || correlation_agls) && a.Gamma != nullptr &&
                     a.GammaLength >= rows * (rows + 1) / 2;
   if (method < 1 || (method > 3 && !agls)) return "THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD";
@@ -515,19 +525,22 @@ bool central_distribution_free(Run& run, const GroupModel& g, const LmGroupModel
 
 // A correlation structure (`deviations` the sample's standard deviations)
 // weighs its residual correlations by the inverse of the covariance of the
-// sample correlations, as its estimation did; the variances' moments are
-// not pivoted and their rows of the derivatives are zero.
+// sample correlations, as its estimation did, categorical variables by
+// that of their estimated correlations, already of correlations; the
+// variances' moments are not pivoted and their rows of the derivatives
+// are zero.
 bool distribution_free_gradient_information(Run& run, const GroupModel& g, const LmGroupModel& m,
                                             const double* S, const double* Gamma, const double* deviations,
                                             double* HBLM, double* GST) {
   if (moment_form(run)) return central_distribution_free(run, g, m, S, Gamma, HBLM, GST);
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2, K = std::max(m.LPGBM, 1);
-  const bool correlation = correlation_structure(run);
-  if (correlation && deviations == nullptr) return false;
-  std::vector<double> gamma = correlation ? sample_correlations_gamma(run, NV, Gamma, S, deviations)
-                                          : std::vector<double>(
-                                                Gamma, Gamma + static_cast<std::size_t>(NV2) * (NV2 + 1) / 2),
+  const bool correlation = correlation_structure(run), categorical = categorical_correlations(run);
+  if (correlation && !categorical && deviations == nullptr) return false;
+  std::vector<double> gamma = correlation && !categorical
+                                  ? sample_correlations_gamma(run, NV, Gamma, S, deviations)
+                                  : std::vector<double>(
+                                        Gamma, Gamma + static_cast<std::size_t>(NV2) * (NV2 + 1) / 2),
                       moments(S, S + NV2), Delta(static_cast<std::size_t>(NV2) * K), e(NV2),
                       D(static_cast<std::size_t>(NV) * std::max(b.N, 1)),
                       E(static_cast<std::size_t>(NV) * std::max(b.M, 1));

@@ -1583,6 +1583,81 @@ TEST_F(CategoricalRun, BfiAglsOfThePairwiseLikelihoodCorrelations) {
   }
 }
 
+// The LM test of the error covariances after that AGLS fit (after LS or
+// ML): the gradient and information of the AGLS function, the residual
+// correlations weighted by the inverse of the data pass's weight matrix,
+// which is already of the correlations (not converted again as a sample
+// covariance's fourth moments). lm_pairwise_correlation_agls_reference.py
+// (plain python: its own fit as pairwise_correlation_agls_reference.py's,
+// g = Delta' Gamma^-1 e and I = Delta' Gamma^-1 Delta over the loadings and
+// the ten error covariances, each candidate's n g_c^2 over its information
+// conditional on the loadings, n = N - 1, its change g_c over that
+// information and the change over sqrt(psi_i psi_j), the stepwise test
+// over the significant ones). The weight converted a second time gave E2,E1
+// 308.659.
+TEST_F(CategoricalRun, BfiAglsLagrangeMultiplierTestOfThePairwiseLikelihoodCorrelations) {
+  const struct {
+    const char* pair;
+    double chi, change, standardized;
+  } expected[] = {
+      {"E2,E1", 113.281708, -0.171711, -0.287441}, {"E3,E1", 4.736030, 0.032907, 0.064973},
+      {"E3,E2", 29.674090, -0.097321, -0.252829},  {"E4,E1", 10.777769, 0.057467, 0.076497},
+      {"E4,E2", 15.027297, 0.059994, 0.105076},    {"E4,E3", 1.962582, -0.022419, -0.046313},
+      {"E5,E1", 28.393426, 0.073526, 0.115897},    {"E5,E2", 16.358159, -0.060798, -0.126093},
+      {"E5,E3", 85.125304, 0.175736, 0.429895},    {"E5,E4", 0.384167, -0.010139, -0.016722},
+  };
+  const struct {
+    const char* pair;
+    double chi;
+  } steps[] = {{"E2,E1", 113.281708}, {"E4,E2", 131.584333}, {"E5,E1", 135.516551}};
+  for (const char* method : {"METHOD=AGLS;", "METHOD=ML,AGLS;"}) {
+    SCOPED_TRACE(method);
+    std::string command =
+        with_sections(bfi_job(false, "GCM;"), "/TECHNICAL\n CONVERGENCE=0.00000001;\n/LMTEST\n SET=PEE;\n");
+    command.replace(command.find("METHOD=LS;"), 10, method);
+    go(bfi_data(), command);
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    const int table = find_line(out_, "  ORDERED UNIVARIATE TEST STATISTICS:");
+    ASSERT_GE(table, 0);
+    // Each row: number, codes, pair, chi-square, two probabilities, change
+    // and standardized change.
+    std::map<std::string, std::vector<double>> rows;
+    for (std::size_t k = static_cast<std::size_t>(table) + 5; k < out_.size() && !out_[k].empty(); ++k) {
+      std::istringstream in(out_[k]);
+      int number, code, kind;
+      std::string pair;
+      std::vector<double> values(5);
+      if (in >> number >> code >> kind >> pair >> values[0] >> values[1] >> values[2] >> values[3] >>
+          values[4])
+        rows[pair] = values;
+    }
+    for (const auto& e : expected) {
+      SCOPED_TRACE(e.pair);
+      ASSERT_EQ(rows.count(e.pair), 1u);
+      EXPECT_NEAR(rows[e.pair][0], e.chi, 6e-4);
+      EXPECT_NEAR(rows[e.pair][3], e.change, 6e-4);
+      EXPECT_NEAR(rows[e.pair][4], e.standardized, 6e-4);
+    }
+    int at = find_line(out_, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+    ASSERT_GT(at, table);
+    while (at < static_cast<int>(out_.size()) && out_[static_cast<std::size_t>(at)].find(" ----  ---") != 0)
+      ++at;
+    for (const auto& st : steps) {
+      SCOPED_TRACE(st.pair);
+      ASSERT_LT(++at, static_cast<int>(out_.size()));
+      std::istringstream in(out_[static_cast<std::size_t>(at)]);
+      int step;
+      std::string pair;
+      double chi = 0.0;
+      in >> step >> pair >> chi;
+      EXPECT_EQ(pair, st.pair);
+      EXPECT_NEAR(chi, st.chi, 6e-4);
+    }
+    ASSERT_LT(++at, static_cast<int>(out_.size()));
+    EXPECT_TRUE(rtrim(out_[static_cast<std::size_t>(at)]).empty());
+  }
+}
+
 // bfi_a in halves as two groups (the first 1354 respondents, then 1355) by
 // AGLS of each group's pairwise-likelihood correlations alone, after the
 // LS pass: each group's residual correlations weighted by the inverse of

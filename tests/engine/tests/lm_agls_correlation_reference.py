@@ -96,16 +96,22 @@ def main():
         gc = g[12 + a]
         chi.append(n * gc * gc / C[a][a])
         print("%-6s %.6f %.6f" % (nm, chi[-1], gc / C[a][a]))
-    # The stepwise multivariate test over the significant candidates.
-    pool = [a for a in range(len(cross)) if chi[a] > CHI1_05]
+    stepwise(C, g[12:], chi, n, names, agls.inverse)
+
+
+def stepwise(C, gc, chi, n, names, inverse):
+    """The stepwise multivariate test over the candidates significant
+    alone: C their conditional information, gc their gradient, chi their
+    univariate statistics; prints each step."""
+    pool = [a for a in range(len(gc)) if chi[a] > CHI1_05]
     chosen, total = [], 0.0
     print("# step candidate cumulative increment")
     while pool:
         best = None
         for a in pool:
             A = chosen + [a]
-            Ci = agls.inverse([[C[u][v] for v in A] for u in A])
-            val = n * sum(g[12 + u] * Ci[x][y] * g[12 + v] for x, u in enumerate(A) for y, v in enumerate(A))
+            Ci = inverse([[C[u][v] for v in A] for u in A])
+            val = n * sum(gc[u] * Ci[x][y] * gc[v] for x, u in enumerate(A) for y, v in enumerate(A))
             if best is None or val > best[1]:
                 best = (a, val)
         inc = best[1] - total
