@@ -2033,21 +2033,66 @@ int robust_wald_covariance(SeveralGroupPhase& s, std::vector<double>& V) {
   return 2;
 }
 
+// The model parameters' part of the Wald tests' inputs on the thresholds
+// route, whose estimates hold each group's thresholds after its own
+// parameters: the tests number the run's model parameters 1 to JLPGB, group
+// after group, and take their block of the covariance of every estimate
+// (the thresholds' own rows out), so that they test the model's parameters
+// with the thresholds' sampling variability counted in, not a threshold in
+// a later group's parameter's place. `model_k0` gets each group's first
+// position in that order.
+struct RouteWaldBlock {
+  std::vector<double> estimates;
+  std::vector<float> lower, upper;
+  std::string labels;
+};
+
+void route_wald_block(SeveralGroupPhase& s, WaldInputs& in, RouteWaldBlock& block,
+                      std::vector<int>& model_k0) {
+  const int q = s.run.RunTotals.JLPGB;
+  std::vector<int> at;  // the route's position of each model parameter
+  for (const GroupPass& gp : s.groups) {
+    model_k0.push_back(static_cast<int>(at.size()));
+    for (int i = 0; i < gp.np; ++i) at.push_back(gp.k0 + i);
+  }
+  std::vector<double> V(static_cast<std::size_t>(q + 1) * (q + 2) / 2, 0.0);
+  std::vector<std::int32_t> status(static_cast<std::size_t>(q) + 1, 30);
+  const WaldArguments& w = in.w;
+  block.labels.assign(8 * static_cast<std::size_t>(std::max(q, 1)), ' ');
+  for (int i = 0; i < q; ++i) {
+    const int r = at[static_cast<std::size_t>(i)];
+    for (int j = 0; j <= i; ++j) {
+      const int c = at[static_cast<std::size_t>(j)];
+      V[static_cast<std::size_t>(i) * (i + 1) / 2 + j] = in.V[static_cast<std::size_t>(r) * (r + 1) / 2 + c];
+    }
+    status[static_cast<std::size_t>(i)] = w.status[r];
+    block.estimates.push_back(w.estimates[r]);
+    block.lower.push_back(w.lower[r]);
+    block.upper.push_back(w.upper[r]);
+    block.labels.replace(8 * static_cast<std::size_t>(i), 8, w.labels + 8L * r, 8);
+  }
+  in.V = std::move(V);
+  in.status = std::move(status);
+  WaldArguments& wa = in.w;
+  wa.matrix = in.V.data();
+  wa.status = in.status.data();
+  wa.estimates = block.estimates.data();
+  wa.lower = block.lower.data();
+  wa.upper = block.upper.data();
+  wa.labels = block.labels.data();
+  wa.q = q;
+}
+
 // The Wald tests of a /WTEST section: the information matrix of the run
 // read back from unit 1 and given the signs of the covariance matrix of the
 // estimates, group by group, or the robust covariance of the estimates;
 // with at most 6 groups the test for equality constraints between every
 // pair of groups, then the test for dropping parameters over the whole run.
+// On the thresholds route, the model parameters' block alone.
 void wald_tests(SeveralGroupPhase& s) {
   Run& run = s.run;
   EstimationArrays& a = s.a;
   if (s.independence || !run.WLDON || a.WaldTest == nullptr || a.WaldList == nullptr || s.NP < 1) return;
-  // The Wald tests lay the run's parameters out without the thresholds of
-  // the grouped continuous model's groups.
-  if (s.route) {
-    not_available(run, "THE WALD TEST FOR THIS METHOD", Unavailable::Note, false);
-    return;
-  }
   WaldInputs in;
   wald_inputs(run, a, s.unit1, s.NP, s.NB, in);
   run_covariance_signs(s, in.V);
@@ -2066,16 +2111,19 @@ void wald_tests(SeveralGroupPhase& s) {
   if (s.robust_kind == 1 && first.interaction && s.report_method == 1 &&
       first.int_run_covariance.size() == static_cast<std::size_t>(s.NP) * (s.NP + 1) / 2)
     wa.matrix_kind = 2;
+  RouteWaldBlock route_block;
+  std::vector<int> model_k0;
+  if (s.route) route_wald_block(s, in, route_block, model_k0);
   wa.method_index = s.report_method;
   if (run.NGRDEF <= 6) {
-    auto model_of = [&run](GroupPass& gp) {
+    auto model_of = [&run, &model_k0](GroupPass& gp) {
       make_current(run, gp);
       WaldGroupModel m;
       m.ISP = gp.view.ISP;
       m.ISG = gp.view.ISG;
       m.ISB = gp.view.ISB;
       m.vars = run.BWVARS;
-      m.k0 = gp.k0;
+      m.k0 = model_k0.empty() ? gp.k0 : model_k0[static_cast<std::size_t>(gp.g - 1)];
       return m;
     };
     std::vector<int> classes;
@@ -2083,7 +2131,8 @@ void wald_tests(SeveralGroupPhase& s) {
     for (int g1 = 1; g1 < run.NGRDEF; ++g1)
       for (int g2 = g1 + 1; g2 <= run.NGRDEF; ++g2) {
         const WaldGroupModel first = model_of(s.groups[g1 - 1]), second = model_of(s.groups[g2 - 1]);
-        CWALD1(run, g1, g2, first, second, a.C, classes, pairs);
+        // The user's constraints, over the model parameters alone.
+        CWALD1(run, g1, g2, first, second, s.route ? s.caller.C : a.C, classes, pairs);
         WaldDifferences d;
         CWALD2(run, pairs, in.V.data(), wa, d);
         CWALD3(run, g1, g2, d, wa.method_index, 0, wa.matrix_kind);

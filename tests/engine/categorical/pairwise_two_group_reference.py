@@ -30,7 +30,9 @@ rows, so the fit does not share the engine's way of imposing them):
      groups): 5 + 25 + 5 + 1 + 5 + 15 = 56 parameters, 70 moments, 14 df;
   B: the loadings equal across groups, phi free: 52 parameters, 18 df.
 Printed for each: T, the df, then each parameter's estimate and standard
-error. For comparison a third fit, C, is B with group 2's correlations
+error, then the Wald tests of the model parameters (wald_tests: their
+simultaneous processes, each step's cumulative statistic and increment).
+For comparison a third fit, C, is B with group 2's correlations
 fitted as covariances, rho_ij = phi l_i l_j without the division by
 sigma_i sigma_j (the derivatives a covariance structure of group 2 would
 take), while its thresholds keep the standardisation: the standardised
@@ -215,6 +217,7 @@ def main():
         print("# %s: T %.6f  df %d" % (label, T, 2 * pml.NPAR - len(th)))
         for a, nm in enumerate(m.names):
             print("%-10s %.7f %.7f" % (nm, th[a], math.sqrt(cov[a][a])))
+        wald_tests(m, th, cov)
     # The independence model of the two groups: each group's correlations 0
     # and its thresholds free (the equalities across groups, like the
     # model's own, are not the baseline's): the sum of the groups' closed
@@ -253,6 +256,76 @@ def main():
                  for k in range(K) for t in range(3, C)] +
                 [abs(th[at["l%d" % (i + 1)]] - one[i]) for i in range(K)])
     print("# check: group 1 twice: max |deviation| %.2e, T - 2 c_1 F_1 %.2e" % (worst, T - 2 * c1 * F1))
+
+
+def stepwise(names, d, W):
+    """The simultaneous Wald process: the set S grows by the element whose
+    addition raises d_S' W_SS^-1 d_S least; each step's name, cumulative
+    statistic and increment, to the end (the run stops at the first
+    significant step)."""
+    chosen, out, before = [], [], 0.0
+    while len(chosen) < len(d):
+        best = None
+        for j in range(len(d)):
+            if j in chosen:
+                continue
+            S = chosen + [j]
+            Wi = pml.inverse([[W[a][b] for b in S] for a in S])
+            t = sum(d[a] * Wi[x][y] * d[b] for x, a in enumerate(S) for y, b in enumerate(S))
+            if best is None or t < best[1]:
+                best = (j, t)
+        chosen.append(best[0])
+        out.append((names[best[0]], best[1], best[1] - before))
+        before = best[1]
+    return out
+
+
+def wald_tests(m, th, cov):
+    """The Wald tests of the model parameters, the thresholds left out of
+    the tests but their sampling variability in the covariance (D' W D)^-1
+    of every estimate. Equality across the groups: group 1's error
+    variances 1 - l_i^2 (the values of its correlation structure, which
+    enter with no variance of their own) against group 2's psi_i, and with
+    the loadings free in each group l1_i - l2_i; d the differences, W =
+    C' cov C. Dropping: the model parameters of both groups, d = theta, W
+    = cov (with the loadings free also the a priori process of group 2's
+    psi_1 then l2_1)."""
+    at, n = m.at, len(th)
+    names, d, contrasts = [], [], []
+    for i in range(K):
+        l = th[at[("l%d" if m.equal else "l1_%d") % (i + 1)]]
+        c = [0.0] * n
+        c[at["psi_%d" % (i + 1)]] = -1.0
+        names.append("E%d" % (i + 1))
+        d.append(1.0 - l * l - th[at["psi_%d" % (i + 1)]])
+        contrasts.append(c)
+    if not m.equal:
+        for i in range(K):
+            a, b = at["l1_%d" % (i + 1)], at["l2_%d" % (i + 1)]
+            c = [0.0] * n
+            c[a], c[b] = 1.0, -1.0
+            names.append("l_%d" % (i + 1))
+            d.append(th[a] - th[b])
+            contrasts.append(c)
+    W = [[sum(u[x] * cov[x][y] * v[y] for x in range(n) if u[x] for y in range(n) if v[y]) for v in contrasts]
+         for u in contrasts]
+    print("# Wald equality across the groups: step, cumulative, increment")
+    for nm, t, inc in stepwise(names, d, W):
+        print("%-10s %.6f %.6f" % (nm, t, inc))
+    if not m.equal:
+        # The a priori process of dropping group 2's psi_1, then its l2_1.
+        S = [at["psi_1"], at["l2_1"]]
+        print("# Wald a priori drop: cumulative")
+        for k in (1, 2):
+            Wi = pml.inverse([[cov[a][b] for b in S[:k]] for a in S[:k]])
+            t = sum(th[a] * Wi[x][y] * th[b] for x, a in enumerate(S[:k]) for y, b in enumerate(S[:k]))
+            print("%-10s %.6f" % (m.names[S[k - 1]], t))
+    model = [a for a, nm in enumerate(m.names) if not nm.startswith("tau")]
+    d = [th[a] for a in model]
+    W = [[cov[a][b] for b in model] for a in model]
+    print("# Wald drop of the model parameters: step, cumulative, increment")
+    for nm, t, inc in stepwise([m.names[a] for a in model], d, W):
+        print("%-10s %.6f %.6f" % (nm, t, inc))
 
 
 def one_independence(s, V):

@@ -278,21 +278,90 @@ TEST_F(SeveralGroupThresholdsRun, ThreeGroupsEquateTheirThresholdsWithTheFirst) 
   }
 }
 
-// With /WTEST (and /LMTEST) in the last group the tests of this route
-// are not built: their notes, with the fit as without them (the Wald
-// tests overran their code tables, laid out without the thresholds).
-TEST_F(SeveralGroupThresholdsRun, WaldAndLmTestsKeepTheirNotes) {
-  std::string text = job(kCases[1]);
-  const std::size_t at = text.rfind("/TECHNICAL");
-  text.insert(at, "/LMTEST\n/WTEST\n");
-  go(text);
-  EXPECT_NE(last(" *** NOTE *** THE WALD TEST FOR THIS METHOD IS NOT AVAILABLE IN THIS VERSION."), "");
-  EXPECT_NE(
-      last(" *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD IS NOT AVAILABLE IN THIS VERSION."),
-      "");
-  const std::string chi = last("  CHI-SQUARE = ");
-  ASSERT_NE(chi, "");
-  EXPECT_NEAR(std::atof(chi.substr(chi.find('=') + 1).c_str()), kCases[1].statistic, 1e-3);
+// The steps of the simultaneous Wald process printed after `heading`: the
+// parameter's label and the cumulative statistic.
+struct WaldStep {
+  std::string label;
+  double cumulative;
+};
+
+std::vector<WaldStep> wald_steps(const std::vector<std::string>& out, const std::string& heading) {
+  std::vector<WaldStep> steps;
+  std::size_t k = 0;
+  while (k < out.size() && out[k] != heading) ++k;
+  for (; k < out.size(); ++k) {
+    std::istringstream in(out[k]);
+    std::vector<std::string> t;
+    for (std::string w; in >> w;) t.push_back(w);
+    if (t.size() < 7 || t[0] != std::to_string(steps.size() + 1)) {
+      if (!steps.empty()) break;
+      continue;
+    }
+    std::string label = t[1];
+    for (std::size_t w = 2; w + 5 < t.size(); ++w) label += " " + t[w];
+    steps.push_back({label, std::atof(t[t.size() - 5].c_str())});
+  }
+  return steps;
+}
+
+// With /WTEST and /LMTEST in the last group the Wald tests are those of
+// the model parameters, numbered over the run without the thresholds, on
+// the block of the covariance of all estimates (the reference's (D' W D)^-1
+// over every parameter, thresholds included, its model parameters' rows):
+// the equality of each pair of like parameters across the groups (group 1's
+// error variances, 1 - l^2 by its correlation structure, enter with their
+// values and no variance of their own), and dropping parameters, of which
+// only group 2's factor mean goes (kappa^2 / var kappa). Each process
+// stops at its first significant increment: A's ninth equality step (l_5,
+// 4.647) and both runs' second drop (psi_1, 63.811; psi_3, 82.933). The
+// LM test keeps its note, with the fit as without the tests.
+TEST_F(SeveralGroupThresholdsRun, WaldTestsOfTheModelParameters) {
+  struct Expected {
+    const Case& c;
+    const char* wtest;
+    std::vector<WaldStep> equality, dropping;
+  };
+  const std::vector<WaldStep> free_loadings = {{"V3,F1", 0.043336}, {"E2,E2", 0.079107}, {"V4,F1", 0.138555},
+                                               {"E4,E4", 0.216114}, {"E5,E5", 1.536646}, {"E1,E1", 3.314085},
+                                               {"V1,F1", 5.662015}, {"V2,F1", 9.452036}};
+  const Expected expected[] = {
+      {kCases[0], "/WTEST\n", free_loadings, {{"2, F1,V999", 0.618958}}},
+      {kCases[1],
+       "/WTEST\n",
+       {{"E4,E4", 0.003239}, {"E2,E2", 0.025387}, {"E1,E1", 1.076936}, {"E5,E5", 2.418470}},
+       {{"2, F1,V999", 0.062778}}},
+      // The a priori process numbers group 2's parameters after group 1's
+      // ten: psi_1, then with l2_1.
+      {kCases[0],
+       "/WTEST\n APRIORI=(2,V1,F1),(2,E1,E1);\n",
+       free_loadings,
+       {{"2, E1,E1", 64.134568}, {"2, V1,F1", 140.396188}}},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(std::string(e.c.name) + " " + e.wtest);
+    std::string text = job(e.c);
+    const std::size_t at = text.rfind("/TECHNICAL");
+    text.insert(at, std::string("/LMTEST\n") + e.wtest);
+    go(text);
+    EXPECT_EQ(last(" *** NOTE *** THE WALD TEST FOR THIS METHOD IS NOT AVAILABLE IN THIS VERSION."), "");
+    EXPECT_NE(
+        last(" *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD IS NOT AVAILABLE IN THIS VERSION."),
+        "");
+    const std::string chi = last("  CHI-SQUARE = ");
+    ASSERT_NE(chi, "");
+    EXPECT_NEAR(std::atof(chi.substr(chi.find('=') + 1).c_str()), e.c.statistic, 1e-3);
+    for (const auto& [heading, want] :
+         {std::pair{"  WALD TEST (FOR ADDING EQUALITY CONSTRAINTS)", &e.equality},
+          std::pair{"  WALD TEST (FOR DROPPING PARAMETERS)", &e.dropping}}) {
+      SCOPED_TRACE(heading);
+      const std::vector<WaldStep> got = wald_steps(out_, heading);
+      ASSERT_EQ(got.size(), want->size());
+      for (std::size_t k = 0; k < got.size(); ++k) {
+        EXPECT_EQ(got[k].label, (*want)[k].label);
+        EXPECT_NEAR(got[k].cumulative, (*want)[k].cumulative, 6e-4);
+      }
+    }
+  }
 }
 
 }  // namespace
