@@ -4579,6 +4579,37 @@ TEST_F(LmWald, MeanStructureByLsAndGlsWithTheObservedInformation) {
                         {"E8,E7", 0.0, 0.0}});
 }
 
+// A fixed intercept as the candidate: the six complete cases V1 = 1..6,
+// V2 = 3 2 5 4 6 8, V1 = *V999 + E1, V2 = 0V999 + *V1 + E2, by LS and GLS
+// with the expected and the observed information.
+// lm_observed_intercept_reference.py fits each central function itself
+// and forms v = H_cc - H_cF H_FF^-1 H_Fc of the expanded model (H the
+// Hessian of (N - 1) F / 2 by central differences, or the expected
+// information); LM = s_c^2 / v. By LS with SE=OBSERVED 1.219261 (with the
+// constant's own variance swept beside the free parameters, 1.205). By
+// GLS with SE=OBSERVED v is -0.229959 (the profile of (N - 1) F / 2 in the
+// intercept, the others re-fitted, curves by -0.229952): no test, 0.
+TEST_F(LmWald, FixedInterceptWithTheObservedInformation) {
+  write("em6.dat", "1 3\n2 2\n3 5\n4 4\n5 6\n6 8\n");
+  const struct {
+    const char* options;
+    double chi, change;
+  } cases[] = {{"METHOD=LS; SE=OBSERVED;", 1.219261, 1.674802},
+               {"METHOD=LS;", 0.877517, 1.205375},
+               {"METHOD=GLS; SE=OBSERVED;", 0.0, 0.0},
+               {"METHOD=GLS;", 0.924441, 1.579387}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const auto l =
+        run_job(std::string("/TITLE\n a fixed intercept\n/SPECIFICATIONS\n DATA='em6.dat'; VARIABLES=2;"
+                            " CASES=6; MATRIX=RAW;\n ANALYSIS=MOMENT; ") +
+                c.options +
+                "\n/EQUATIONS\n V1 = *V999 + E1;\n V2 = 0V999 + *V1 + E2;\n/VARIANCES\n E1 TO E2 = *;\n"
+                "/LMTEST\n/END\n");
+    expect_chi_change(l, {{"V2,V999", c.chi, c.change}});
+  }
+}
+
 // hs9 by ERLS with SE=OBSERVED: c1 times the Hessian of the ML function
 // less 2 c2 t t', as the estimation takes it (lm_elliptical_reference.py
 // observed-ml: its own ERLS fit, T 77.503306, the analytic Hessian of
