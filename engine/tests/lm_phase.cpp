@@ -204,12 +204,22 @@ long long required_words(const Run& run, const PhaseSizes& z, int nxlm_capacity,
   return w;
 }
 
+// Categorical variables in the current group or in any group of the run
+// (each group's count is kept in its option word from the data pass on).
+bool categorical_run(const Run& run) {
+  if (run.BWVARS.CategoricalList[kMaxListVariables] > 0) return true;
+  const int G = std::min(std::max(run.NGRDEF, 1), kMaxGroups);
+  for (int g = 0; g < G; ++g)
+    if (run.GroupOptionWords[g] / 64 > 0) return true;
+  return false;
+}
+
 // A correlation structure of continuous variables without means: every
 // group analyses correlations, the error variances are functions of the
-// other parameters.
+// other parameters. Estimated correlations of categorical variables are
+// not sample correlations, so their normal-theory weight does not apply.
 bool correlation_structure(const Run& run) {
-  return run.BWVARS.IANALY == 2 && run.CorrelationStructureCount > 0 &&
-         !run.SPECIFICATIONS.CategoricalPresent;
+  return run.BWVARS.IANALY == 2 && run.CorrelationStructureCount > 0 && !categorical_run(run);
 }
 
 // One group's correlations of categorical variables alone: the data pass
@@ -348,15 +358,16 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // of categorical variables the covariance of their estimated
   // correlations that the data pass formed.
   const bool correlation_agls =
-      correlation_structure(run) && (a.StandardDeviations != nullptr || categorical_correlations(run));
+      (correlation_structure(run) && a.StandardDeviations != nullptr) || categorical_correlations(run);
   const bool agls = method == 4 && (b.IANALY == 0 || moment_agls || correlation_agls) && a.Gamma != nullptr &&
                     a.GammaLength >= rows * (rows + 1) / 2;
   if (method < 1 || (method > 3 && !agls)) return "THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD";
   // Covariances, moments with the constant V999 (its own variance is
-  // never tested), or correlations of continuous variables.
+  // never tested), or correlations of continuous variables; those of
+  // categorical variables by AGLS alone.
   const bool moments = moment_form(run) && b.IANALY != 3;
-  if (!(b.IANALY == 0 || moments || correlation_structure(run)) ||
-      (run.CorrelationStructureCount > 0 && !correlation_structure(run)))
+  const bool correlations = correlation_structure(run) || (agls && categorical_correlations(run));
+  if (!(b.IANALY == 0 || moments || correlations) || (run.CorrelationStructureCount > 0 && !correlations))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   if ((run.SPECIFICATIONS.MissingMode == kMissingML && !incomplete_route(run, method)) ||
       run.SPECIFICATIONS.ISEOPT == 3 || (run.SPECIFICATIONS.ISEOPT == 2 && !observed_information_built(run)))
@@ -535,7 +546,8 @@ bool distribution_free_gradient_information(Run& run, const GroupModel& g, const
   if (moment_form(run)) return central_distribution_free(run, g, m, S, Gamma, HBLM, GST);
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2, K = std::max(m.LPGBM, 1);
-  const bool correlation = correlation_structure(run), categorical = categorical_correlations(run);
+  const bool categorical = categorical_correlations(run),
+             correlation = correlation_structure(run) || categorical;
   if (correlation && !categorical && deviations == nullptr) return false;
   std::vector<double> gamma = correlation && !categorical
                                   ? sample_correlations_gamma(run, NV, Gamma, S, deviations)
@@ -1052,7 +1064,7 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
   const int NV = b.NV, NV2 = b.NV2;
   // A correlation structure: the error variances are functions of the
   // other parameters (unit diagonal), as in the estimation.
-  const bool correlation = correlation_structure(run);
+  const bool correlation = correlation_structure(run) || categorical_correlations(run);
   std::vector<double> sigma(NV2), W(NV2), R(NV2);
   model_sigma(run, g, sigma.data(), 0, correlation);
   bool ok = true;

@@ -626,6 +626,47 @@ TEST_F(CategoricalRun, AglsOfPolychoricCorrelations) {
   }
 }
 
+// The LM test of the error covariances of tri3's correlation structure
+// (loadings equal) by LS, GLS or ML, in one group or two: the polychoric
+// correlations are not sample correlations, so the normal-theory weight
+// the test takes for continuous variables is no valid weight of theirs;
+// the run notes that this test is not built and prints no LM table (it
+// printed one, the categorical variables taken as continuous). By AGLS
+// the test weights them by the partition's Gamma as the estimation did
+// (its values are checked on bfi below).
+TEST_F(CategoricalRun, LagrangeMultiplierTestOfPolychoricCorrelationsByNormalTheory) {
+  // The LMTEST section belongs to the last group.
+  auto one = [](const std::string& method, bool tests = true) {
+    return job(
+        3, 348, "CATEGORY=V1,V2,V3; METHOD=" + method + ";",
+        std::string("/CONSTRAINTS\n (V1,F1) = (V2,F1) = (V3,F1);\n") + (tests ? "/LMTEST\n SET=PEE;\n" : ""));
+  };
+  std::string first = one("LS", false), second = one("LS");
+  first.replace(first.find("METHOD=LS;"), 10, "METHOD=LS; GROUPS=2;");
+  second.replace(second.find("(V3,F1);\n"), 9, "(V3,F1);\n (1,V1,F1) = (2,V1,F1);\n");
+  const struct {
+    const char* name;
+    std::string command;
+    bool built;
+  } cases[] = {
+      {"LS", one("LS"), false},
+      {"GLS", one("GLS"), false},
+      {"ML", one("ML"), false},
+      {"robust LS", one("LS,ROBUST"), false},
+      {"two groups", first + second, false},
+      {"AGLS", one("AGLS"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    go(tri3_data(), c.command);
+    EXPECT_EQ(
+        has(" *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE IN THIS VERSION."),
+        !c.built);
+    EXPECT_EQ(holds("LAGRANGE MULTIPLIER TEST (FOR"), c.built);
+    EXPECT_EQ(has("  ORDERED UNIVARIATE TEST STATISTICS:"), c.built);
+  }
+}
+
 std::string ord2_twostep() { return job(2, 100, "CATEGORY=V1,V2; TWOSTEP;"); }
 
 // ord2 by the two-step method: thresholds 0 with standard error
