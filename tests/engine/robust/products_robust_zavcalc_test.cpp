@@ -28,6 +28,7 @@
 
 #include "../driver/zavcalc_fixture.h"
 #include "../estimation/printed_checks.h"
+#include "../estimation/three_tests.h"
 #include "../reference/report_numbers.h"
 #include "halves_run.h"
 
@@ -44,18 +45,6 @@ struct ProductsCase {
   double independence_trace;
   double se[3];  // a, b, c
 };
-
-// hs9.dat's first three columns.
-std::string three_tests(const std::string& data) {
-  std::istringstream in(data);
-  std::string line, out;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string a, b, c;
-    if (fields >> a >> b >> c) out += a + " " + b + " " + c + "\n";
-  }
-  return out;
-}
 
 // The 21 free values of Phi in packed order (F1 to F6), each the
 // parameter of the earlier of its two positions along F1, F4, F5, F2, F6,
