@@ -117,11 +117,6 @@ void central_model(Run& run, const GroupModel& g, const ExactGroupMoments& in, s
   central_derivatives(derivatives.data(), NV, NP, delta);
 }
 
-void central_model(Run& run, OneGroupPhase& s, std::vector<double>& moments, std::vector<double>& delta) {
-  const EstimationArrays& a = s.a;
-  central_model(run, s.p.g, {a.KD, a.INN, a.Sigma, a.S, a.W, s.NV, s.NP}, moments, delta);
-}
-
 }  // namespace
 
 // The exact observed information of ML with means (SE=EXACTOBS) at the
@@ -161,27 +156,38 @@ void exact_information(Run& run, OneGroupPhase& s) {
   std::copy(info.begin(), info.end(), a.H);
 }
 
+}  // namespace
+
 // SE=EXACTOBS under MISSING=ML: OBXACTM's observed information of the
 // incomplete data at the model's central moments and means, over the
-// patterns as the likelihood saw them. A pattern whose covariances cannot
-// be inverted leaves the information of the iterations.
-void exact_incomplete_information(Run& run, OneGroupPhase& s) {
-  EstimationArrays& a = s.a;
-  const int NV = s.NV, NP = s.NP, k = NV - 1, n = k * (k + 1) / 2 + k;
-  if (s.ml.data.patterns.count < 1 || s.ml.data.cases == nullptr) return;
+// patterns as the likelihood saw them.
+bool exact_incomplete_information(Run& run, const GroupModel& g, const ExactGroupMoments& in,
+                                  const IncompleteMl& ml, std::vector<double>& info) {
+  const int k = in.NV - 1, n = k * (k + 1) / 2 + k;
+  if (ml.data.patterns.count < 1 || ml.data.cases == nullptr) return false;
   std::vector<double> central, delta, residual(static_cast<std::size_t>(n), 0.0);
-  central_model(run, s, central, delta);
+  central_model(run, g, in, central, delta);
   CorrectedArguments x;
   x.k = k;
-  x.q = NP;
+  x.q = in.NP;
   x.means = true;
   x.Delta = delta.data();
   x.ld = n;
   x.s = central.data();
   x.e = residual.data();
-  incomplete_cases(s.ml, k, x);
+  incomplete_cases(ml, k, x);
+  return OBXACTM(run, x, info);
+}
+
+namespace {
+
+// A pattern whose covariances cannot be inverted leaves the information
+// of the iterations.
+void exact_incomplete_information(Run& run, OneGroupPhase& s) {
+  EstimationArrays& a = s.a;
   std::vector<double> info;
-  if (OBXACTM(run, x, info)) std::copy(info.begin(), info.end(), a.H);
+  if (exact_incomplete_information(run, s.p.g, {a.KD, a.INN, a.Sigma, a.S, a.W, s.NV, s.NP}, s.ml, info))
+    std::copy(info.begin(), info.end(), a.H);
 }
 
 // Gradient and information of the normal-theory function. The LS and GLS
@@ -435,7 +441,7 @@ bool exact_information_built(const Run& run) {
       run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
   return b.IANALY == 1 && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3 &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
-          (run.SPECIFICATIONS.MissingMode == kMissingML && run.NGRDEF == 1)) &&
+          run.SPECIFICATIONS.MissingMode == kMissingML) &&
          run.SPECIFICATIONS.JROBST <= 0 && run.SPECIFICATIONS.CaseWeighting == 0 && b.IADF <= 1 &&
          run.SPECIFICATIONS.KanoCorrection == 0 && !elliptical && run.CorrelationStructureCount == 0 &&
          run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0;

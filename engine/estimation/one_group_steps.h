@@ -367,9 +367,9 @@ struct CvMoments {
 bool cv_final_gamma(const CvMoments& m, std::vector<double>& Gamma);
 
 // SE=EXACTOBS is built for ML with means (ANALYSIS=MOMENT), of complete
-// data in one group or several, under MISSING=ML in one group: the final
-// turn's information is then OBXACT's for complete data, OBXACTM's over
-// the missing-data patterns under MISSING=ML.
+// data or under MISSING=ML, in one group or several: the final turn's
+// information is then OBXACT's for complete data, OBXACTM's over the
+// missing-data patterns under MISSING=ML.
 bool exact_information_built(const Run& run);
 // A moment-form group at its estimates: the row-offset table and the
 // parameter statuses DERIV reads, the residuals Sigma - S, S and the ML
@@ -385,6 +385,13 @@ struct ExactGroupMoments {
 // the weight 1/2 of one group.
 void exact_moment_information(Run& run, const GroupModel& g, const ExactGroupMoments& in,
                               std::vector<double>& info);
+// OBXACTM's exact observed information (packed NP, per case, at the
+// weight 1/2 of one group) of the group's incomplete data `ml` under
+// MISSING=ML at the model's moments (`in` as above, S the expected moments
+// of the last E-step). False, `info` left, when the cases are not at hand
+// or a pattern's model covariances cannot be inverted.
+bool exact_incomplete_information(Run& run, const GroupModel& g, const ExactGroupMoments& in,
+                                  const IncompleteMl& ml, std::vector<double>& info);
 // The cases of MISSING=ML as CORECSE, CORREC1 and OBXACTM read them: the
 // records, their weight column and each pattern's observed variables
 // among the first k.

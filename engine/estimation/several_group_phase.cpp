@@ -1189,6 +1189,16 @@ void route_gradient(SeveralGroupPhase& s, GroupPass& gp) {
     s.adf_failed = true;
 }
 
+// A group's exact observed information `info` (packed over its
+// parameters, one group's at the weight 1/2) scaled to GroupWeight, in the
+// group's block of the run's information matrix.
+void weighted_block(const GroupPass& gp, const std::vector<double>& info, double* block) {
+  const double scale = 2.0 * static_cast<double>(gp.weight);
+  for (long i = 1; i <= gp.np; ++i)
+    for (long j = 1; j <= i; ++j)
+      block[static_cast<long>(gp.k0) * i + i * (i - 1) / 2 + j - 1] = scale * info[i * (i - 1) / 2 + j - 1];
+}
+
 // The group's gradient into its slice of GST and its information block,
 // weighted by GroupWeight.
 void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
@@ -1241,8 +1251,15 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
     CGSTAR(run, p.g, gp.sigma.data(), gp.w.data(), gst, p.TRACE, p.PRODUCTS);
   }
   for (int i = 0; i < gp.np; ++i) gst[i] = -gst[i] * static_cast<double>(gp.weight);
+  const ExactGroupMoments exact{a.KD, a.INN + gp.k0, gp.sigma.data(), gp.in.S, gp.w.data(), gp.nv, gp.np};
+  std::vector<double> info;
   if (s.stop && gp.s->missing_ml && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence) {
     OBSRVD(run, p.g, gp.s->ml, block, gp.k0, gp.weight);
+  } else if (s.stop && gp.s->missing_ml && run.SPECIFICATIONS.ISEOPT == 3 && gp.s->ml.moment &&
+             !s.independence && exact_incomplete_information(run, p.g, exact, gp.s->ml, info)) {
+    // The exact observed information of the group's incomplete data, per
+    // case, at its weight.
+    weighted_block(gp, info, block);
   } else if (s.stop && gp.s->missing_ml) {
     // The expected information of the incomplete data.
     std::vector<double> sigma(gp.sigma);
@@ -1254,15 +1271,8 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
     const ObservedArguments x{.method = p.method, .S = gp.in.S, .W = gp.w.data()};
     OBSRVD(run, p.g, x, block, gp.k0, gp.weight);
   } else if (s.stop && run.SPECIFICATIONS.ISEOPT == 3 && !s.independence) {
-    // The group's exact observed information, one group's (weight 1/2)
-    // scaled to GroupWeight, in the group's block.
-    std::vector<double> info;
-    exact_moment_information(
-        run, p.g, {a.KD, a.INN + gp.k0, gp.sigma.data(), gp.in.S, gp.w.data(), gp.nv, gp.np}, info);
-    const double scale = 2.0 * static_cast<double>(gp.weight);
-    for (long i = 1; i <= gp.np; ++i)
-      for (long j = 1; j <= i; ++j)
-        block[static_cast<long>(gp.k0) * i + i * (i - 1) / 2 + j - 1] = scale * info[i * (i - 1) / 2 + j - 1];
+    exact_moment_information(run, p.g, exact, info);
+    weighted_block(gp, info, block);
   } else {
     CH(run, p.PRODUCTS, block, gp.k0, gp.weight);
   }

@@ -14,14 +14,26 @@
 # sum_g (n_g - 1) F_g (S_g of divisor n_g - 1), its Hessian H_T the exact
 # observed information (the model still linear), standard errors
 # sqrt(diag((H_T/2)^-1)).
+# With "missing" (the folder of hs9_miss7.dat after it or the project's):
+# V1, V5 and V9 of hs9_miss7.dat ("*" missing), its first 101 cases and its
+# other 200 as two groups, the same model (each group its own D1 and E, g
+# equal across them) fitted to the incomplete data: each group's -2 ln L_g
+# = sum over its cases of log|Sigma_o| + (x_o - mu_o)' Sigma_o^-1 (x_o -
+# mu_o) on the case's observed variables o, taken per case at the group
+# weight (n_g - 1): T = sum_g (n_g - 1) / n_g (-2 ln L_g), minimised by
+# Newton steps on central differences; the exact observed information is
+# its Hessian H_T (the model linear), standard errors sqrt(diag((H_T/2)^-1)),
+# beside them those of the plain likelihood's maximum (sum_g -2 ln L_g).
 # Run: python3 exact_information_reference.py [path of hs9.dat]
 #      python3 exact_information_reference.py halves [hs9 folder]
+#      python3 exact_information_reference.py missing [folder]
 import math, os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
 from plain_matrices import det, inv  # noqa: E402
 HALVES = sys.argv[1:2] == ["halves"] and __name__ == "__main__"
-FOLDER = sys.argv[2] if HALVES and len(sys.argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference")
-path = sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" and not HALVES else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
+MISSING = sys.argv[1:2] == ["missing"] and __name__ == "__main__"
+FOLDER = sys.argv[2] if (HALVES or MISSING) and len(sys.argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference")
+path = sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" and not (HALVES or MISSING) else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
 rows = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
 N = len(rows)
 def case(p):
@@ -108,8 +120,55 @@ def halves(p=3):
     names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (i + 1) for i in range(p)]]
     for k, name in enumerate(names):
         print("  %-12s estimate %.8f  se exact %.8f" % (name, t[k], math.sqrt(C[k][k])))
+def pattern_sums(X):
+    # Per missing-data pattern: its observed variables, its case count and
+    # the sums of x_o and of x_o x_o'.
+    out = {}
+    for r in X:
+        o = tuple(i for i, v in enumerate(r) if v is not None)
+        n, s1, s2 = out.get(o, (0, [0.0] * len(o), [[0.0] * len(o) for _ in o]))
+        x = [r[i] for i in o]
+        out[o] = (n + 1, [s1[a] + x[a] for a in range(len(o))],
+                  [[s2[a][b] + x[a] * x[b] for b in range(len(o))] for a in range(len(o))])
+    return out
+def minus_two_ln_l(u, patterns, p):
+    # sum over the cases of log|Sigma_o| + (x_o - mu_o)' Sigma_o^-1 (x_o - mu_o)
+    Sg, mu = model(u, p)
+    f = 0.0
+    for o, (n, s1, s2) in patterns.items():
+        k = len(o)
+        So = [[Sg[i][j] for j in o] for i in o]
+        W = inv(So); m = [mu[i] for i in o]
+        # sum (x - m)(x - m)' = s2 - s1 m' - m s1' + n m m'
+        C = [[s2[a][b] - s1[a] * m[b] - m[a] * s1[b] + n * m[a] * m[b] for b in range(k)] for a in range(k)]
+        f += n * math.log(det(So)) + sum(W[a][b] * C[b][a] for a in range(k) for b in range(k))
+    return f
+def missing(p=3, columns=(0, 4, 8), first=101):
+    rows = [[None if v == "*" else float(v) for v in line.split()] for line in open(os.path.join(FOLDER, "hs9_miss7.dat")) if line.strip()]
+    rows = [[r[c] for c in columns] for r in rows]
+    groups = [(len(X), pattern_sums(X)) for X in (rows[:first], rows[first:])]
+    split = lambda t: [[t[0]] + t[1:2 + p], [t[0]] + t[2 + p:]]
+    def solve(T):
+        t = [5.0] + [0.5, 1.0, 1.0, 1.0] * 2
+        for _ in range(40):
+            g = grad(T, t); H = inv(hessian(T, t))
+            t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
+        return t
+    T = lambda t: sum((n - 1) / n * minus_two_ln_l(u, pt, p) for (n, pt), u in zip(groups, split(t)))
+    L = lambda t: sum(minus_two_ln_l(u, pt, p) for (n, pt), u in zip(groups, split(t)))
+    t = solve(T)
+    C = inv([[0.5 * v for v in row] for row in hessian(T, t)])
+    print("missing: groups of", [n for n, _ in groups], "patterns", [len(pt) for _, pt in groups])
+    print("  T", T(t), "|gradient|", max(abs(v) for v in grad(T, t)))
+    tl = solve(L)
+    print("  plain likelihood's maximum: -2 ln L", L(tl), "|gradient|", max(abs(v) for v in grad(L, tl)))
+    names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (i + 1) for i in range(p)]]
+    for k, name in enumerate(names):
+        print("  %-12s estimate %.8f  se exact %.8f  (plain maximum %.8f)" % (name, t[k], math.sqrt(C[k][k]), tl[k]))
 if __name__ == "__main__" and HALVES:
     halves()
+elif __name__ == "__main__" and MISSING:
+    missing()
 elif __name__ == "__main__":
     for p in (2, 3):
         t, f = fit(p)

@@ -54,6 +54,25 @@ class ExactInformation : public Zavcalc {
            option + "\n/EQUATIONS\n" + equations + " F1 = *V999 + D1;\n/VARIANCES\n" + variances +
            "\n/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n";
   }
+
+  // Two groups' records of the run's interface file against the
+  // reference's estimates and exact-information standard errors, five
+  // values each.
+  void expect_groups(const std::vector<std::vector<double>>& value,
+                     const std::vector<std::vector<double>>& exact) {
+    const auto estimates = zvi_record_values("FREE PARAMETER VALUES");
+    const auto se = zvi_record_values("PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(estimates.size(), 2u);
+    ASSERT_EQ(se.size(), 2u);
+    for (std::size_t g = 0; g < 2; ++g) {
+      ASSERT_EQ(estimates[g].size(), 5u);
+      ASSERT_EQ(se[g].size(), 5u);
+      for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_NEAR(estimates[g][k], value[g][k], 2e-6 * std::max(1.0, value[g][k])) << g << " " << k;
+        EXPECT_NEAR(se[g][k], exact[g][k], 1e-5 * exact[g][k]) << g << " " << k;
+      }
+    }
+  }
 };
 
 TEST_F(ExactInformation, StandardErrorsAreTheObservedHessiansOfTheScriptAndFisherKeepsTheExpected) {
@@ -100,23 +119,50 @@ TEST_F(ExactInformation, TwoGroupsTakeTheExactHessianOfTheirPooledFunction) {
   const auto out = run_job(group("hs9_odd.dat", 151, " GROUPS=2;", "") +
                            group("hs9_even.dat", 150, "", "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n"));
   EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
-  const auto estimates = zvi_record_values("FREE PARAMETER VALUES");
-  const auto se = zvi_record_values("PARAMETER STANDARD ERRORS");
   const std::vector<std::vector<double>> value = {
       {1.01111294, 2.50149358, 9.09845839, 0.33405039, 5.09467806},
       {1.34014358, 2.05479002, 9.46903165, 0.01695538, 5.09467806}};
   const std::vector<std::vector<double>> exact = {
       {0.23633813, 0.34207860, 1.12865752, 0.18026347, 0.07051739},
       {0.24138087, 0.28795741, 1.17062351, 0.13952962, 0.07051739}};
-  ASSERT_EQ(estimates.size(), 2u);
-  ASSERT_EQ(se.size(), 2u);
-  for (std::size_t g = 0; g < 2; ++g) {
-    ASSERT_EQ(se[g].size(), 5u);
-    for (std::size_t k = 0; k < 5; ++k) {
-      EXPECT_NEAR(estimates[g][k], value[g][k], 2e-6 * std::max(1.0, value[g][k])) << g << " " << k;
-      EXPECT_NEAR(se[g][k], exact[g][k], 1e-5 * exact[g][k]) << g << " " << k;
-    }
-  }
+  expect_groups(value, exact);
+}
+
+// Two groups of incomplete data under MISSING=ML (exact_information_reference.py
+// missing): V1, V5 and V9 of hs9_miss7.dat, its first 101 cases and its
+// other 200 as the groups, the same model with g equal across them. Each
+// group's -2 ln L_g is taken per case at its weight n_g - 1, T = sum_g
+// (n_g - 1) / n_g (-2 ln L_g); the estimates are T's minimum (the plain
+// likelihood's maximum puts g at 5.00793825), the exact observed
+// information its Hessian, standard errors sqrt(diag((H_T/2)^-1)); the
+// expected information gives g 0.04940, not 0.05564. Each group's record:
+// E1, E5, E9, D1, g.
+TEST_F(ExactInformation, TwoGroupsOfIncompleteDataTakeTheExactHessianOfTheirWeightedLikelihood) {
+  std::istringstream data(slurp("hs9_miss7.dat"));
+  std::string first, second;
+  int cases = 0;
+  for (std::string line; std::getline(data, line);) (++cases <= 101 ? first : second) += line + "\n";
+  ASSERT_EQ(cases, 301);
+  write("first.dat", first);
+  write("second.dat", second);
+  auto group = [](const std::string& file, int n, const std::string& head, const std::string& tail) {
+    return "/TITLE\n equal means, incomplete\n/SPECIFICATIONS\n DATA='" + file +
+           "'; VARIABLES=9; CASES=" + std::to_string(n) + ";" + head +
+           "\n ANALYSIS=MOMENT; METHOD=ML; MATRIX=RAW; MISSING=ML; SE=EXACTOBS;\n"
+           "/EQUATIONS\n V1 = F1 + E1;\n V5 = F1 + E5;\n V9 = F1 + E9;\n F1 = *V999 + D1;\n"
+           "/VARIANCES\n D1 = *; E1 = *; E5 = *; E9 = *;\n" +
+           tail + "/TECHNICAL\n CONVERGENCE=0.00000001; ITERATIONS=500;\n/END\n";
+  };
+  const auto out = run_job(group("first.dat", 101, " GROUPS=2;", "/PRINT\n ZVI;\n") +
+                           group("second.dat", 200, "", "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n"));
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  const std::vector<std::vector<double>> value = {
+      {1.04319991, 3.05646765, 0.89909385, 0.26307229, 5.00821221},
+      {0.85131027, 1.18865996, 0.85479961, 0.36737444, 5.00821221}};
+  const std::vector<std::vector<double>> exact = {
+      {0.22066406, 0.49502127, 0.17349370, 0.12629885, 0.05564095},
+      {0.12224928, 0.15183712, 0.12027014, 0.07840864, 0.05564095}};
+  expect_groups(value, exact);
 }
 
 // Without means there is no exact-information form to take (the reader's
