@@ -1254,6 +1254,9 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
   const ExactGroupMoments exact{a.KD, a.INN + gp.k0, gp.sigma.data(), gp.in.S, gp.w.data(), gp.nv, gp.np};
   std::vector<double> info;
   if (s.stop && gp.s->missing_ml && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence) {
+    // Its expectation steps read the group's own pattern sums, not those
+    // the last group's step left on the pattern unit.
+    restore_pattern_sums(run, gp);
     OBSRVD(run, p.g, gp.s->ml, block, gp.k0, gp.weight);
   } else if (s.stop && gp.s->missing_ml && run.SPECIFICATIONS.ISEOPT == 3 && gp.s->ml.moment &&
              !s.independence && exact_incomplete_information(run, p.g, exact, gp.s->ml, info)) {

@@ -135,8 +135,10 @@ TEST_F(ExactInformation, TwoGroupsTakeTheExactHessianOfTheirPooledFunction) {
 // (n_g - 1) / n_g (-2 ln L_g); the estimates are T's minimum (the plain
 // likelihood's maximum puts g at 5.00793825), the exact observed
 // information its Hessian, standard errors sqrt(diag((H_T/2)^-1)); the
-// expected information gives g 0.04940, not 0.05564. Each group's record:
-// E1, E5, E9, D1, g.
+// expected information gives g 0.04940, not 0.05564. The model being
+// linear, SE=OBSERVED's numerical Hessian of each group's observed-data
+// likelihood (its expectation steps on its own patterns) is the same
+// matrix. Each group's record: E1, E5, E9, D1, g.
 TEST_F(ExactInformation, TwoGroupsOfIncompleteDataTakeTheExactHessianOfTheirWeightedLikelihood) {
   std::istringstream data(slurp("hs9_miss7.dat"));
   std::string first, second;
@@ -145,24 +147,31 @@ TEST_F(ExactInformation, TwoGroupsOfIncompleteDataTakeTheExactHessianOfTheirWeig
   ASSERT_EQ(cases, 301);
   write("first.dat", first);
   write("second.dat", second);
-  auto group = [](const std::string& file, int n, const std::string& head, const std::string& tail) {
+  std::string option;
+  auto group = [&option](const std::string& file, int n, const std::string& head, const std::string& tail) {
     return "/TITLE\n equal means, incomplete\n/SPECIFICATIONS\n DATA='" + file +
            "'; VARIABLES=9; CASES=" + std::to_string(n) + ";" + head +
-           "\n ANALYSIS=MOMENT; METHOD=ML; MATRIX=RAW; MISSING=ML; SE=EXACTOBS;\n"
+           "\n ANALYSIS=MOMENT; METHOD=ML; MATRIX=RAW; MISSING=ML; SE=" + option +
+           ";\n"
            "/EQUATIONS\n V1 = F1 + E1;\n V5 = F1 + E5;\n V9 = F1 + E9;\n F1 = *V999 + D1;\n"
            "/VARIANCES\n D1 = *; E1 = *; E5 = *; E9 = *;\n" +
            tail + "/TECHNICAL\n CONVERGENCE=0.00000001; ITERATIONS=500;\n/END\n";
   };
-  const auto out = run_job(group("first.dat", 101, " GROUPS=2;", "/PRINT\n ZVI;\n") +
-                           group("second.dat", 200, "", "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n"));
-  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
   const std::vector<std::vector<double>> value = {
       {1.04319991, 3.05646765, 0.89909385, 0.26307229, 5.00821221},
       {0.85131027, 1.18865996, 0.85479961, 0.36737444, 5.00821221}};
   const std::vector<std::vector<double>> exact = {
       {0.22066406, 0.49502127, 0.17349370, 0.12629885, 0.05564095},
       {0.12224928, 0.15183712, 0.12027014, 0.07840864, 0.05564095}};
-  expect_groups(value, exact);
+  for (const char* se : {"EXACTOBS", "OBSERVED"}) {
+    SCOPED_TRACE(se);
+    option = se;
+    const auto out = run_job(group("first.dat", 101, " GROUPS=2;", "/PRINT\n ZVI;\n") +
+                             group("second.dat", 200, "", "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n"));
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    EXPECT_EQ(find_prefix(out, " *** WARNING *** OBSERVED INFORMATION MATRIX"), -1);
+    expect_groups(value, exact);
+  }
 }
 
 // Without means there is no exact-information form to take (the reader's
