@@ -31,11 +31,12 @@ bool observed_information_built(const Run& run) {
       run.SPECIFICATIONS.KKELS == 1 && (b.IANALY != 0 || run.SPECIFICATIONS.JROBST == 1);
   // With means: of complete data the Hessian of the fit function, under
   // MISSING=ML that of the observed-data likelihood over the parameters;
-  // under MISSING=TS, by LS, GLS or ML alone, that of the method's
-  // function of the EM moments, with the two-stage covariance from the
-  // observed information of the saturated moments.
+  // under MISSING=TS, by LS, GLS or ML or a range of them, that of each
+  // pass's function of the EM moments (the robust statistics follow the
+  // last pass's), with the two-stage covariance from the observed
+  // information of the saturated moments.
   const bool two_stage = run.SPECIFICATIONS.MissingMode == kMissingTS && run.SPECIFICATIONS.ITI >= 1 &&
-                         run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF && run.SPECIFICATIONS.ITF <= 3;
+                         run.SPECIFICATIONS.ITI <= run.SPECIFICATIONS.ITF && run.SPECIFICATIONS.ITF <= 3;
   const bool means_data = run.SPECIFICATIONS.MissingMode == kMissingComplete ||
                           run.SPECIFICATIONS.MissingMode == kMissingML || two_stage;
   // A CV or RA analysis is fitted as a covariance structure of its

@@ -473,23 +473,27 @@ def normal_theory_observed(m, S, N, Gm):
     print("  LM test of V2,V999 %.8f" % ((N - 1) / 2 * sum(g5[a] * H5i[a][b] * g5[b] for a in range(5) for b in range(5))))
     return T, trace
 
-# SE=OBSERVED of that mean structure by GLS and by LS, with V2's intercept
+# SE=OBSERVED of that mean structure by GLS, by LS and by ML, with V2's intercept
 # fixed at k (0: V2 = *V1 + E2, as above; 2: V2 = 2V999 + *V1 + E2, mu =
 # (c, k + b c)), at the EM moments (m, S):
 #   GLS  F = 1/2 tr[((S - Sigma) S^-1)^2] + (m - mu)' S^-1 (m - mu),
 #   LS   F = 1/2 tr[(S - Sigma)^2] + (m - mu)'(m - mu),
+#   ML   F = ln|Sigma| + tr(S Sigma^-1) + (m - mu)' Sigma^-1 (m - mu)
+#        (the last method of METHOD=LS,ML and GLS,ML, whose first
+#        methods only start it),
 # minimised by Newton steps on central differences. H is F's
 # central-difference Hessian, C the mixed second derivatives of F in the
 # parameters and the moments (s11, s21, s22, m1, m2; GLS's weight S^-1
 # formed again at every moved S, so C holds its part with the residuals).
-# The normal-theory SEs sqrt(2 [H^-1]_kk / (N - 1)) by GLS; by LS the
+# The normal-theory SEs sqrt(2 [H^-1]_kk / (N - 1)) by GLS and ML; by LS the
 # sandwich B^-1 D'Iw V^-1 Iw D B^-1 / (N - 1), B = H / 2 (or, with the
 # expected information, D'Iw D), Iw the LS weight (1/2 at the variances, 1
 # at the covariance and the means), V the normal weight at the LS model.
 # The robust SEs by the delta method, J Gm J' / (N - 1), J = -H^-1 C (with
 # the expected information of LS (D'Iw D)^-1 D'Iw). The scaled chi-square: by GLS
 # T = (N - 1) F on 1 df over tr(U Gm), U = W - 1/2 C'H^-1 C, W the normal
-# weight of S^-1 (means S^-1); by LS the printed normal-theory chi-square
+# weight of S^-1 (means S^-1); by ML T = (N - 1)(F - ln|S| - 2), W that
+# of Sigma^-1 at the model; by LS the printed normal-theory chi-square
 # at the LS estimates, (N - 1)(F_ML - 1/2 g'(2 D'V D)^-1 g), F_ML the ML
 # function there and g its gradient, over tr(U Gm) with U = V - V D
 # (D'V D)^-1 D'V, V the normal weight at the LS model's Sigma.
@@ -502,6 +506,10 @@ def other_methods(m, S, N, Gm, method, k0, label, observed=True):
         mu, Sg = model(t)
         d = [mm_[0] - mu[0], mm_[1] - mu[1]]
         R = [[SS[i][j] - Sg[i][j] for j in range(2)] for i in range(2)]
+        if method == "ML":
+            Si = inv(Sg)
+            return (math.log(det(Sg)) + sum(SS[i][j] * Si[j][i] for i in range(2) for j in range(2)) +
+                    sum(d[i] * Si[i][j] * d[j] for i in range(2) for j in range(2)))
         if method == "LS":
             W = [[1.0, 0.0], [0.0, 1.0]]
         else:
@@ -560,12 +568,12 @@ def other_methods(m, S, N, Gm, method, k0, label, observed=True):
         return Wm
     print(label)
     print("  %s estimates " % method + " ".join("%.10f" % x for x in t))
-    if method == "GLS":
+    if method in ("GLS", "ML"):
         se = [math.sqrt(2 * Hi[k][k] / (N - 1)) for k in range(p)]
-        Wm = normal_weight(inv([row[:2] for row in S[:2]]))
+        Wm = normal_weight(inv([row[:2] for row in S[:2]] if method == "GLS" else model(t)[1]))
         CHC = mm(mm(tr(C), Hi), C)
         U = [[Wm[a][b] - 0.5 * CHC[a][b] for b in range(5)] for a in range(5)]
-        T = (N - 1) * F(t)
+        T = (N - 1) * (F(t) if method == "GLS" else F(t) - math.log(det([row[:2] for row in S[:2]])) - 2)
     else:
         # LS: the normal-theory covariance of the moments at the LS model
         # is V^-1.
@@ -604,7 +612,7 @@ for aux in (False, True):
     for robust in (False, True):
         _, _, _, (mu_, S_, Gm_) = moment_aux_run(cases3 if aux else cases2, 3 if aux else 2, True, robust,
                                                 "(for GLS and LS)")
-        for method, k0 in (("GLS", 0), ("LS", 2)):
+        for method, k0 in (("GLS", 0), ("LS", 2), ("ML", 2), ("GLS", 2)):
             other_methods(mu_, S_, len(cases2), Gm_, method, k0, "%s, ANALYSIS=MOMENT, %sSE=OBSERVED%s, intercept of V2 %d" %
                           (method, "AUX=V3, " if aux else "", ", ROBUST" if robust else "", k0))
 # LS with the expected information (the LS bread D'Iw D), without and with

@@ -582,6 +582,11 @@ TEST_F(TwoStage, HomogeneityTestsFollowTheFit) {
 // SE=OBSERVED that chi-square's one-step decrease on the Hessian of the ML
 // function at the LS estimates). two_stage_auxiliary_reference.py
 // (other_methods: its own fit, Hessian and C by central differences).
+// A range of methods (METHOD=LS,ML, GLS,ML, LS,GLS) fits the last method
+// from the first's estimates: each pass prints the standard errors its
+// method alone prints, the robust ones and the scaled chi-square follow
+// the last method's Hessian and derivative (other_methods by ML and GLS
+// of V2 = 2V999 + *V1 + E2 with AUX=V3).
 TEST_F(TwoStage, MeanStructureWithTheObservedInformationTakesTheDerivativeOfTheEstimates) {
   const char* misfit = "V1 = *V999 + E1;\n V2 = *V1 + E2;";
   const char* fixed_intercept = "V1 = *V999 + E1;\n V2 = 2V999 + *V1 + E2;";
@@ -590,6 +595,9 @@ TEST_F(TwoStage, MeanStructureWithTheObservedInformationTakesTheDerivativeOfTheE
     const char* equations;
     std::vector<double> se, robust;
     double scaled;  // -1: no degrees of freedom
+    // A range of methods: the last pass's standard errors (`se` the
+    // first pass's).
+    std::vector<double> last = {};
   } cases[] = {
       {"METHOD=ML; SE=OBSERVED;",
        misfit,
@@ -661,6 +669,30 @@ TEST_F(TwoStage, MeanStructureWithTheObservedInformationTakesTheDerivativeOfTheE
        {3.96428096, 0.75731066, 0.99422895, 0.08344653},
        {3.92275940, 0.71320656, 0.98987258, 0.07815021},
        0.30808868},
+      {"METHOD=LS,ML; SE=OBSERVED; AUX=V3;",
+       fixed_intercept,
+       {3.92491361, 0.75230355, 1.00296353, 0.08435288},
+       {3.88908739, 0.51382362, 0.95742710, 0.07399186},
+       0.20455795,
+       {3.88908715, 0.46754389, 0.95742711, 0.05350110}},
+      {"METHOD=LS,ML,ROBUST; SE=OBSERVED; AUX=V3;",
+       fixed_intercept,
+       {3.92491361, 0.75230355, 1.00296353, 0.08435288},
+       {2.42212032, 0.31487307, 0.95742710, 0.07175825},
+       0.31415949,
+       {3.88908715, 0.46754389, 0.95742711, 0.05350110}},
+      {"METHOD=GLS,ML; SE=OBSERVED;",
+       misfit,
+       {3.36328160, 0.39476811, 0.93690252, 0.06031785},
+       {3.88908775, 0.64277180, 0.95742710, 0.12747913},
+       0.96957530,
+       {3.88908679, 0.49355306, 0.95742711, 0.05496908}},
+      {"METHOD=LS,GLS; SE=OBSERVED; AUX=V3;",
+       fixed_intercept,
+       {3.92491361, 0.75230355, 1.00296353, 0.08435288},
+       {3.92738836, 0.52627331, 0.95490277, 0.07299730},
+       0.22802291,
+       {3.87332652, 0.45770015, 0.95215521, 0.05417733}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.specifications) + " " + c.equations);
@@ -681,6 +713,17 @@ TEST_F(TwoStage, MeanStructureWithTheObservedInformationTakesTheDerivativeOfTheE
       ASSERT_EQ(se.size(), c.se.size());
       for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(se[k], c.se[k], 2e-6 * c.se[k]) << k;
     }
+    const auto zvi = lines("x.zvi");
+    const int second =
+        find_line(zvi, ">PARAMETER STANDARD ERRORS", find_line(zvi, ">PARAMETER STANDARD ERRORS") + 1);
+    if (c.last.empty()) {
+      EXPECT_EQ(second, -1);
+    } else {
+      ASSERT_GE(second, 0);
+      const auto last = numbers(zvi[static_cast<std::size_t>(second) + 2]);
+      ASSERT_EQ(last.size(), c.last.size());
+      for (std::size_t k = 0; k < last.size(); ++k) EXPECT_NEAR(last[k], c.last[k], 2e-6 * c.last[k]) << k;
+    }
     expect_scaled(out, c.scaled, 1);
   }
 }
@@ -688,8 +731,8 @@ TEST_F(TwoStage, MeanStructureWithTheObservedInformationTakesTheDerivativeOfTheE
 // The LM test of releasing V2's intercept in that misfitting model takes
 // the observed information of the ML function of the EM moments:
 // (N - 1)/2 g'H^-1 g over the released model, 3.92281507, with the
-// auxiliary V3 14.07182864 (two_stage_auxiliary_reference.py); its
-// robust form is not built.
+// auxiliary V3 14.07182864 (two_stage_auxiliary_reference.py), after
+// GLS,ML the ML pass's; its robust form is not built.
 TEST_F(TwoStage, LagrangeMultiplierTestOfAMeanStructureTakesTheObservedInformation) {
   const struct {
     const char* specifications;
@@ -697,6 +740,7 @@ TEST_F(TwoStage, LagrangeMultiplierTestOfAMeanStructureTakesTheObservedInformati
   } cases[] = {
       {"METHOD=ML; SE=OBSERVED;", "    1  2 11       V2,V999    3.923  0.048  0.048"},
       {"METHOD=ML; SE=OBSERVED; AUX=V3;", "    1  2 11       V2,V999   14.072  0.000  0.000"},
+      {"METHOD=GLS,ML; SE=OBSERVED;", "    1  2 11       V2,V999    3.923  0.048  0.048"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.specifications);
@@ -822,12 +866,8 @@ TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
     const char* equation;
     const char* line;
   } cases[] = {
-      {"METHOD=LS,ML;", "ANALYSIS=MOMENT; MISSING=TS; AUX=V3; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
-       " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."},
       {"METHOD=ML;", "ANALYSIS=ZSCORE; MISSING=TS;", "V2 = *V1 + E2;",
        " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
-      {"METHOD=GLS,ML;", "ANALYSIS=MOMENT; MISSING=TS; SE=OBSERVED;", "V2 = *V999 + *V1 + E2;",
-       " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + c.specifications);
