@@ -406,12 +406,15 @@ LmPhaseArguments lm_phase_arguments(Run& run, JobLayout& job) {
   lm.LMLIST = p1.lmwork + (p1.nlmpar - t.NLMFRE - t.NLMAPR);
   lm.lists = p1.lists;
   lm.S = p1.moments;
-  // The fourth-order moments of the robust test and of AGLS.
-  if ((run.SPECIFICATIONS.JROBST > 0 || run.BWVARS.IADF > 1) && run.NGRDEF == 1) {
+  // The fourth-order moments of the robust test and of AGLS; under
+  // MISSING=TS, whose statistics are always robust, the two-stage
+  // covariance of the EM moments in their place.
+  const bool robust = run.SPECIFICATIONS.JROBST > 0 || run.SPECIFICATIONS.MissingMode == kMissingTS;
+  if ((robust || run.BWVARS.IADF > 1) && run.NGRDEF == 1) {
     lm.Gamma = p1.weights;
     lm.GammaLength = run.GroupWeightSizes[0];
     lm.StandardDeviations = p1.statistics[0];
-  } else if (run.SPECIFICATIONS.JROBST > 0 && run.NGRDEF > 1) {
+  } else if (robust && run.NGRDEF > 1) {
     // Several groups: each group's matrix and standard deviations after
     // those before it.
     lm.Gamma = p1.weights;

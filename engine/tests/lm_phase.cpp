@@ -946,8 +946,12 @@ bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* s
            code);
     if (code != 0) return false;
   }
-  for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= i; ++j) G[ppos(k2 + i, k2 + j)] = C[ppos(i, j)];
+  // The means' block of complete data's Gamma is the covariance the
+  // weight is formed from; the two-stage covariance of the EM moments
+  // holds that of the EM means, which the missing data widen: kept.
+  if (run.SPECIFICATIONS.MissingMode != kMissingTS)
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= i; ++j) G[ppos(k2 + i, k2 + j)] = C[ppos(i, j)];
   if (e != nullptr) {
     std::vector<double> WE(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
     dsum(A.data(), A.data(), k, 0.5, WE.data());
@@ -1824,7 +1828,11 @@ void expanded_models(Run& run, const LmPhaseArguments& a, std::vector<LmGroupMod
     at.free += b.NFREE;
     at.fixed += b.NFIXED;
     at.codes += static_cast<long long>(b.N) * (b.N + 1) / 2 + static_cast<long long>(b.M) * (b.N + b.M);
-    at.moments += b.NV2;
+    // Under MISSING=TS the auxiliary variables' rows follow the model's in
+    // each group's block of the moments (with NV2 alone a later group's
+    // test read the block before it).
+    const long long p = b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0);
+    at.moments += b.NV2 + (p * (p + 1) - static_cast<long long>(b.NV) * (b.NV + 1)) / 2;
   }
   RECVAR(run, 1, a.lists, 0);
 }

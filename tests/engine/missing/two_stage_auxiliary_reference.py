@@ -688,3 +688,126 @@ def homogeneity(cases):
 for label, v2 in (("em2", V2), ("em2b", V2b)):
     print("GLS homogeneity tests of %s: means %.6f, covariances %.6f, total %.6f" %
           ((label,) + homogeneity([[a, b] for a, b in zip(V1, v2)])))
+
+# The LM test (/LMTEST) of one candidate and its robust form under
+# MISSING=TS, at the EM moments (m, S) with their two-stage covariance Gm
+# (per case): by ML, GLS or LS (F as in other_methods), of the mean
+# structure V1 = *V999 + E1, V2 = k0 V999 + *V1 + E2 with the candidate d
+# added to V2's intercept (u = var E1, var E2, c, b, d; mu = (c, k0 + b c
+# + d)), or of the covariance structure V1, V2 uncorrelated with the
+# candidate b = V2,V1 (u = var V1, var E2, b). The model is fitted with
+# the candidate at 0 (Newton steps); g and H are F's gradient and
+# Hessian over u there, C the derivative of the gradient in the moments
+# (s11, s21, s22[, m1, m2]). With the observed information H and C by
+# central differences (C moving GLS's weight S^-1 with the moments);
+# with the expected one H = 2 D'W D and C = -2 D'W, D the derivatives of
+# the moments in u, W the normal weight at the model's Sigma (ML), at S
+# (GLS) or LS's Iw. The test (N - 1)/2 g'H^-1 g; its robust form
+# l^2 / (L C Gm C'L' / (N - 1)), l = L g, L the candidate's row of the
+# efficient score, e_d - H_d0 H_00^-1.
+def lm_tests(m, S, N, Gm, method, means, k0, observed, label):
+    p = 5 if means else 3
+    cand = p - 1
+    r = 5 if means else 3
+    def model(u):
+        if means:
+            a, e, c, b, d = u
+            return [c, k0 + b * c + d], [[a, b * a], [b * a, b * b * a + e]]
+        a, e, b = u
+        return [0.0, 0.0], [[a, b * a], [b * a, b * b * a + e]]
+    def F_of(u, mm_, SS):
+        mu, Sg = model(u)
+        d = [mm_[0] - mu[0], mm_[1] - mu[1]] if means else [0.0, 0.0]
+        R = [[SS[i][j] - Sg[i][j] for j in range(2)] for i in range(2)]
+        if method == "ML":
+            Si = inv(Sg)
+            return (math.log(det(Sg)) + sum(SS[i][j] * Si[j][i] for i in range(2) for j in range(2)) +
+                    sum(d[i] * Si[i][j] * d[j] for i in range(2) for j in range(2)))
+        W = [[1.0, 0.0], [0.0, 1.0]] if method == "LS" else inv([row[:2] for row in SS[:2]])
+        RW = mm(R, W)
+        return (0.5 * sum(RW[i][j] * RW[j][i] for i in range(2) for j in range(2)) +
+                sum(d[i] * W[i][j] * d[j] for i in range(2) for j in range(2)))
+    F = lambda u: F_of(u, m, S)
+    def at(u, k, dd):
+        u = list(u); u[k] += dd; return u
+    def grad(u, ks, h=1e-5):
+        return [(F(at(u, k, h)) - F(at(u, k, -h))) / (2 * h) for k in ks]
+    def hess(u, ks, h=1e-3):
+        q = lambda k, l, s: (F(at(at(u, k, s), l, s)) - F(at(at(u, k, s), l, -s)) - F(at(at(u, k, -s), l, s)) +
+                             F(at(at(u, k, -s), l, -s))) / (4 * s * s)
+        return [[(4 * q(k, l, h / 2) - q(k, l, h)) / 3 for l in ks] for k in ks]
+    free = list(range(cand))
+    u = ([S[0][0], S[1][1] - S[1][0] ** 2 / S[0][0], m[0], S[1][0] / S[0][0], 0.0] if means else
+         [S[0][0], S[1][1], 0.0])
+    for it in range(80):
+        g = grad(u, free); Hi = inv(hess(u, free))
+        step = [sum(Hi[k][l] * g[l] for l in range(len(free))) for k in range(len(free))]
+        for half in range(30):
+            if F([x - (step[k] if k < cand else 0.0) for k, x in enumerate(u)]) <= F(u) + 1e-12: break
+            step = [s_ / 2 for s_ in step]
+        u = [x - (step[k] if k < cand else 0.0) for k, x in enumerate(u)]
+        if max(abs(s_) for s_ in step) < 1e-13: break
+    allk = list(range(p))
+    g = grad(u, allk)
+    def moments(uu):
+        mu, Sg = model(uu)
+        return ([Sg[0][0], Sg[1][0], Sg[1][1]] + mu)[:r]
+    D = [[(moments(at(u, k, 1e-6))[x] - moments(at(u, k, -1e-6))[x]) / 2e-6 for k in allk] for x in range(r)]
+    if observed:
+        H = hess(u, allk)
+        C = [row[:r] for row in cross_derivatives(F_of, u, m, S, p)]
+    else:
+        mp = [(0, 0), (1, 0), (1, 1)]
+        Xi = (inv(model(u)[1]) if method == "ML" else inv([row[:2] for row in S[:2]]) if method == "GLS" else
+              [[1.0, 0.0], [0.0, 1.0]])
+        W = [[0.0] * 5 for _ in range(5)]
+        for x, (i, j) in enumerate(mp):
+            for y, (k, l) in enumerate(mp):
+                fx = 1.0 if i == j else 2.0; fy = 1.0 if k == l else 2.0
+                W[x][y] = 0.25 * fx * fy * (Xi[i][k] * Xi[j][l] + Xi[i][l] * Xi[j][k])
+        for x in range(2):
+            for y in range(2): W[3 + x][3 + y] = Xi[x][y]
+        W = [row[:r] for row in W[:r]]
+        H = [[2 * v for v in row] for row in mm(mm(tr(D), W), D)]
+        C = [[-2 * v for v in row] for row in mm(tr(D), W)]
+    Hi = inv(H)
+    T = (N - 1) / 2 * sum(g[a] * Hi[a][b] * g[b] for a in allk for b in allk)
+    H00i = inv([[H[k][l] for l in free] for k in free])
+    Lrow = [-sum(H[cand][free[i]] * H00i[i][j] for i in range(len(free))) for j in range(len(free))] + [1.0]
+    l = sum(Lrow[k] * g[k] for k in allk)
+    def robust(C):
+        LC = [sum(Lrow[k] * C[k][x] for k in allk) for x in range(r)]
+        return l * l / (sum(LC[x] * Gm[x][y] * LC[y] for x in range(r) for y in range(r)) / (N - 1))
+    print(label)
+    print("  %s estimates %s, LM test %.8f, robust %.8f" % (method, " ".join("%.8f" % x for x in u), T, robust(C)))
+    if observed and method == "GLS" and not means:
+        # A covariance structure by GLS with the observed information takes
+        # C with the weight S^-1 held where it is, -2 D'W (the estimation's
+        # robust statistics of that route do so too).
+        Xi = inv([row[:2] for row in S[:2]])
+        W = weight_of(Xi)
+        print("  robust, the weight held at S^-1, %.8f" % robust([[-2 * v for v in row] for row in mm(tr(D), W)]))
+
+print("The LM tests under MISSING=TS")
+for aux in (False, True):
+    for observed, robust in ((True, False), (True, True), (False, False)):
+        _, _, _, (mu_, S_, Gm_) = moment_aux_run(cases3 if aux else cases2, 3 if aux else 2, observed, robust,
+                                                "(for the LM tests)")
+        for method, k0 in (("ML", 0), ("GLS", 0), ("LS", 2)):
+            lm_tests(mu_, S_, len(cases2), Gm_, method, True, k0, observed,
+                     "LM test of V2,V999, %s, %s%s%s, intercept of V2 %d" %
+                     (method, "AUX=V3, " if aux else "", "SE=OBSERVED" if observed else "expected information",
+                      ", ROBUST" if robust else "", k0))
+for observed in (False, True):
+    S_, Gm_, N_ = run(cases3, 3, 2, observed, False, "(for the LM tests)")
+    for method in ("ML", "GLS", "LS"):
+        lm_tests([0.0, 0.0], S_, N_, Gm_, method, False, 0, observed,
+                 "LM test of V2,V1, V1 and V2 uncorrelated, %s, AUX=V3, %s" %
+                 (method, "SE=OBSERVED" if observed else "expected information"))
+# Two groups with V3 (em2 and em2c, as above), sharing no parameter: each
+# group's candidate is tested as in that group alone; em2c's here.
+for method in ("ML", "GLS"):
+    _, _, _, (mu_, S_, Gm_) = moment_aux_run([[a, b, c] for a, b, c in zip(V1, V2b, V3c)], 3, True, False,
+                                            "(for the LM tests of em2c)")
+    lm_tests(mu_, S_, len(cases2), Gm_, method, True, 0, True,
+             "LM test of V2,V999, %s, em2c, AUX=V3, SE=OBSERVED, intercept of V2 0" % method)

@@ -729,31 +729,73 @@ TEST_F(TwoStage, MeanStructureWithTheObservedInformationTakesTheDerivativeOfTheE
 }
 
 // The LM test of releasing V2's intercept in that misfitting model takes
-// the observed information of the ML function of the EM moments:
-// (N - 1)/2 g'H^-1 g over the released model, 3.92281507, with the
-// auxiliary V3 14.07182864 (two_stage_auxiliary_reference.py), after
-// GLS,ML the ML pass's; its robust form is not built.
-TEST_F(TwoStage, LagrangeMultiplierTestOfAMeanStructureTakesTheObservedInformation) {
+// the information of the method's function of the EM moments: (N - 1)/2
+// g'H^-1 g over the released model (by ML with SE=OBSERVED 3.92281507,
+// with the auxiliary V3 14.07182864; after GLS,ML the ML pass's). Its
+// robust form takes the two-stage covariance Gm of the EM moments as the
+// middle matrix, the means' block of the EM means included: l^2 / (L C Gm
+// C'L' / (N - 1)), l = L g the candidate's efficient score, C the
+// derivative of the gradient in the moments (with the observed
+// information by central differences, with the expected one -2 D'W).
+// two_stage_auxiliary_reference.py (lm_tests, its own fit and
+// derivatives); LS of V2 = 2V999 + *V1 + E2, the covariance structure of
+// V1 and V2 uncorrelated with the candidate V2,V1. A covariance structure
+// by GLS with SE=OBSERVED holds the weight S^-1 in C, as its robust
+// standard errors do (0.29542227; moving it would give 1.92891593). The
+// observed conditional information of GLS's intercept is negative
+// (-0.80638604 as the statistic), so 0 prints beside the robust form.
+TEST_F(TwoStage, LagrangeMultiplierTestTakesTheTwoStageCovarianceAsTheRobustMiddle) {
+  const char* misfit = "V1 = *V999 + E1;\n V2 = *V1 + E2;";
+  const char* fixed_intercept = "V1 = *V999 + E1;\n V2 = 2V999 + *V1 + E2;";
+  const char* uncorrelated = "V2 = 0V1 + E2;";
   const struct {
     const char* specifications;
-    const char* line;
+    const char* equations;
+    const char* lmtest;
+    const char* line;  // the normal-theory test's
+    double robust;
   } cases[] = {
-      {"METHOD=ML; SE=OBSERVED;", "    1  2 11       V2,V999    3.923  0.048  0.048"},
-      {"METHOD=ML; SE=OBSERVED; AUX=V3;", "    1  2 11       V2,V999   14.072  0.000  0.000"},
-      {"METHOD=GLS,ML; SE=OBSERVED;", "    1  2 11       V2,V999    3.923  0.048  0.048"},
+      {"METHOD=ML; SE=OBSERVED; ANALYSIS=MOMENT;", misfit, "SET=GVV;",
+       "    1  2 11       V2,V999    3.923  0.048  0.048", 1.86302314},
+      {"METHOD=ML; SE=OBSERVED; ANALYSIS=MOMENT; AUX=V3;", misfit, "SET=GVV;",
+       "    1  2 11       V2,V999   14.072  0.000  0.000", 5.11531022},
+      {"METHOD=GLS,ML; SE=OBSERVED; ANALYSIS=MOMENT;", misfit, "SET=GVV;",
+       "    1  2 11       V2,V999    3.923  0.048  0.048", 1.86302314},
+      {"METHOD=ML,ROBUST; SE=OBSERVED; ANALYSIS=MOMENT; AUX=V3;", misfit, "SET=GVV;",
+       "    1  2 11       V2,V999   14.072  0.000  0.000", 8.10681630},
+      {"METHOD=ML; ANALYSIS=MOMENT; AUX=V3;", misfit, "SET=GVV; APRIORI=(V2,V999);",
+       "    1  1  1       V2,V999    3.410", 2.82182473},
+      {"METHOD=GLS; ANALYSIS=MOMENT;", misfit, "SET=GVV; APRIORI=(V2,V999);",
+       "    1  1  1       V2,V999    1.826", 1.28247347},
+      {"METHOD=GLS; SE=OBSERVED; ANALYSIS=MOMENT; AUX=V3;", misfit, "SET=GVV; APRIORI=(V2,V999);",
+       "    1  1  1       V2,V999    0.000", 2.31362333},
+      {"METHOD=LS; SE=OBSERVED; ANALYSIS=MOMENT; AUX=V3;", fixed_intercept, "SET=GVV; APRIORI=(V2,V999);",
+       "    1  1  1       V2,V999    0.382", 0.20808651},
+      {"METHOD=LS,ROBUST; SE=OBSERVED; ANALYSIS=MOMENT;", fixed_intercept, "SET=GVV; APRIORI=(V2,V999);",
+       "    1  1  1       V2,V999    2.303", 1.48945129},
+      {"METHOD=ML; AUX=V3;", uncorrelated, "SET=GVV;", "    1  2 11       V2,V1      7.693", 4.11875912},
+      {"METHOD=GLS; SE=OBSERVED; AUX=V3;", uncorrelated, "SET=GVV; APRIORI=(V2,V1);",
+       "    1  1  1       V2,V1      0.000", 0.29542227},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.specifications);
+    SCOPED_TRACE(std::string(c.specifications) + " " + c.equations);
     write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
-    const auto out =
-        run_job(std::string("/TITLE\n em2\n/SPECIFICATIONS\n DATA='em2.dat'; VARIABLES=3; CASES=10;\n ") +
-                c.specifications +
-                " MATRIX=RAW; ANALYSIS=MOMENT; MISSING=TS;\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n"
-                "/EQUATIONS\n V1 = *V999 + E1;\n V2 = *V1 + E2;\n/VARIANCES\n E1 = *; E2 = *;\n"
-                "/LMTEST\n SET=GVV;\n/TECHNICAL\n CONV=0.00000001;\n/END\n");
+    const bool means = std::string(c.equations).find("V999") != std::string::npos;
+    const auto out = run_job(
+        std::string("/TITLE\n em2\n/SPECIFICATIONS\n DATA='em2.dat'; VARIABLES=3; CASES=10;\n ") +
+        c.specifications + " MATRIX=RAW; MISSING=TS;\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/EQUATIONS\n " +
+        c.equations + "\n/VARIANCES\n " + (means ? "E1" : "V1") + " = *; E2 = *;\n/LMTEST\n " + c.lmtest +
+        "\n/TECHNICAL\n CONV=0.00000001;\n/END\n");
     const int lm = find_line(out, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)");
     ASSERT_GE(lm, 0);
     EXPECT_GT(find_prefix(out, c.line, lm), lm);
+    const int robust = find_line(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", lm);
+    ASSERT_GT(robust, lm);
+    const int at = find_prefix(out, "    1    CONSTR:    1 ", robust);
+    ASSERT_GT(at, robust);
+    const auto v = numbers(out[static_cast<std::size_t>(at)]);
+    ASSERT_GE(v.size(), 3u);
+    EXPECT_NEAR(v[2], c.robust, 6e-4);
   }
 }
 
@@ -762,23 +804,33 @@ TEST_F(TwoStage, LagrangeMultiplierTestOfAMeanStructureTakesTheObservedInformati
 // chi-square the sum of the groups' (ML 4.28562625 + 4.50375817, GLS
 // 2.65389746 + 2.72583408), the scaled one T / (sum_g tr(U_g Gamma_g) /
 // 2), the second group's standard errors and robust ones as one group's.
+// The LM test of each group's V2,V999 is that group's own, its robust
+// form too (lm_tests; em2c's 16.67100303 by ML and robust 4.94899832, by
+// GLS robust 1.74582140): the second group reads its own moments after
+// the first group's auxiliary rows.
 TEST_F(TwoStage, SeveralGroupsOfAMeanStructureTakeEachGroupsObservedForm) {
   const struct {
     const char* method;
     const char* chisquare;
     double scaled;
     std::vector<double> se, robust;
+    const char* lm;  // the second group's candidate
+    std::vector<double> robust_lm;
   } cases[] = {
       {"ML",
        "  CHI-SQUARE =        8.789 BASED ON       2 DEGREES OF FREEDOM",
        5.29096413,
        {3.88908684, 0.43186768, 0.95742711, 0.05141938},
-       {3.88908650, 0.51477740, 0.95742711, 0.08023051}},
+       {3.88908650, 0.51477740, 0.95742711, 0.08023051},
+       "    1  1  2   2,  V2,V999   16.671",
+       {5.11531022, 4.94899832}},
       {"GLS",
        "  CHI-SQUARE =        5.380 BASED ON       2 DEGREES OF FREEDOM",
        3.12017278,
        {2.71569705, 0.29017487, 0.94800913, 0.05845770},
-       {2.67515172, 0.27289010, 0.94180556, 0.07810678}},
+       {2.67515172, 0.27289010, 0.94180556, 0.07810678},
+       "    1  1  2   2,  V2,V999    0.000",
+       {2.31362333, 1.74582140}},
   };
   write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
   write("em2c.dat", "1 2 3\n2 4 2\n3 3 3\n4 6 5\n5 5 6\n6 7 6\n7 * 8\n8 9 7\n9 * 9\n10 * 10\n");
@@ -792,10 +844,25 @@ TEST_F(TwoStage, SeveralGroupsOfAMeanStructureTakeEachGroupsObservedForm) {
              " V2 = *V1 + E2;\n/VARIANCES\n E1 = *; E2 = *;\n" +
              extra + "/END\n";
     };
-    const auto out =
-        run_job(group("em2.dat", "") + group("em2c.dat", "/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n"));
+    const auto out = run_job(group("em2.dat", "") +
+                             group("em2c.dat",
+                                   "/LMTEST\n SET=GVV; APRIORI=(1,V2,V999),(2,V2,V999);\n/PRINT\n ZVI;\n"
+                                   "/TECHNICAL\n CONV=0.00000001;\n"));
     EXPECT_GE(find_line(out, c.chisquare), 0);
     expect_scaled(out, c.scaled, 2);
+    const int lm = find_line(out, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)");
+    ASSERT_GE(lm, 0);
+    EXPECT_GT(find_prefix(out, c.lm, lm), lm);
+    const int robust = find_line(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", lm);
+    ASSERT_GT(robust, lm);
+    for (int k = 1; k <= 2; ++k) {
+      const int at =
+          find_prefix(out, "    " + std::to_string(k) + "    CONSTR:    " + std::to_string(k) + " ", robust);
+      ASSERT_GT(at, robust);
+      const auto v = numbers(out[static_cast<std::size_t>(at)]);
+      ASSERT_GE(v.size(), 3u);
+      EXPECT_NEAR(v[2], c.robust_lm[static_cast<std::size_t>(k - 1)], 6e-4) << k;
+    }
     const auto zvi = lines("x.zvi");
     const auto second = [&](const std::string& name) {
       const int first = find_line(zvi, name);
