@@ -811,3 +811,43 @@ for method in ("ML", "GLS"):
                                             "(for the LM tests of em2c)")
     lm_tests(mu_, S_, len(cases2), Gm_, method, True, 0, True,
              "LM test of V2,V999, %s, em2c, AUX=V3, SE=OBSERVED, intercept of V2 0" % method)
+
+# ANALYSIS=ZSCORE under MISSING=TS (refused): em2's cases standardised by
+# their available-case means and SDs, as the case loop standardises them,
+# then the EM. The EM moments of the z-scores are no correlation matrix
+# (V2's observed cases are the first six), and the two-stage covariance
+# of the fitted correlations R depends on where the information is
+# taken: at the EM moments of the z-scores, or at R with zero means,
+# where the observed information is not at the likelihood's maximum.
+# Neither covers the standardisation.
+def zscores(col):
+    pres = [x for x in col if x is not None]; n = len(pres); m = sum(pres) / n
+    sd = math.sqrt(sum((x - m) ** 2 for x in pres) / (n - 1))
+    return [None if x is None else (x - m) / sd for x in col]
+zcases = [[a, b] for a, b in zip(zscores(V1), zscores(V2))]
+zmu, zS = em(zcases, 2)
+zr = zS[1][0] / math.sqrt(zS[0][0] * zS[1][1])
+print("ANALYSIS=ZSCORE, MISSING=TS: EM means of the z-scores %.6f %.6f, variances (divisor N - 1) %.6f %.6f, "
+      "correlation %.6f" % (zmu[0], zmu[1], zS[0][0] * 10 / 9, zS[1][1] * 10 / 9, zr))
+def zinfo(S, mu, observed):
+    pairs = [(0, 0), (1, 0), (1, 1)]
+    A = [[0.0] * 3 for _ in range(3)]
+    for c in zcases:
+        W = embedded_inverse(S, c, 2)
+        e = [[c[k] - mu[k] if c[k] is not None else 0.0] for k in range(2)]
+        for k, (i, j) in enumerate(pairs):
+            for l, (m_, n_) in enumerate(pairs):
+                X = mm(mm(W, unit(2, i, j)), mm(W, unit(2, m_, n_)))
+                val = 0.5 * sum(X[t][t] for t in range(2))
+                if observed:
+                    Y = mm(X, W); Z = mm(mm(mm(W, unit(2, m_, n_)), mm(W, unit(2, i, j))), W)
+                    val = -val + 0.5 * mm(mm(tr(e), [[Y[a][b] + Z[a][b] for b in range(2)] for a in range(2)]), e)[0][0]
+                A[k][l] += val / len(zcases)
+    return inv(A)
+for observed in (False, True):
+    for where, S_, mu_ in (("the EM moments of the z-scores", zS, zmu), ("R and zero means", [[1.0, zr], [zr, 1.0]],
+                                                                           [0.0, 0.0])):
+        G = zinfo(S_, mu_, observed)
+        J = [-zr, 1.0, 0.0]  # beta = s21 / s11 of V2 = *V1 + E2 at R
+        print("  %s information at %s: SE of beta %.6f" % ("observed" if observed else "expected", where,
+              math.sqrt(sum(J[a] * G[a][b] * J[b] for a in range(3) for b in range(3)) / 9)))

@@ -926,6 +926,14 @@ TEST_F(TwoStage, CovarianceStructureByLsTakesTheTwoStageCovariance) {
   }
 }
 
+// ANALYSIS=ZSCORE: the EM moments of the z-scores (standardised by the
+// available cases) are no correlation matrix (em2: V2's EM mean 0.952272,
+// variance 2.269366), and the two-stage covariance of the correlations
+// fitted depends on where its information is taken (the SE of beta of V2
+// = *V1 + E2 with the observed information 0.276570 at the EM moments of
+// the z-scores, 0.050677 at R with zero means;
+// two_stage_auxiliary_reference.py), neither covering the
+// standardisation: refused, with either information.
 TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
   const struct {
     const char* method;
@@ -934,6 +942,8 @@ TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
     const char* line;
   } cases[] = {
       {"METHOD=ML;", "ANALYSIS=ZSCORE; MISSING=TS;", "V2 = *V1 + E2;",
+       " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
+      {"METHOD=LS,ML;", "ANALYSIS=ZSCORE; MISSING=TS; SE=OBSERVED;", "V2 = *V1 + E2;",
        " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
   };
   for (const auto& c : cases) {
