@@ -335,11 +335,13 @@ void MIXRITE(Run& run, const double* work, const char* labels);
 // from the start's tables in `work`, and its case count N pi_g to the
 // nearest case, so that the estimation fits each group's model to them.
 // `lists`: the groups' variable lists (RECVAR's; null leaves them as they
-// are). Built for complete data without case weights whose every group
-// has the start's Q variables, the same as group 1's in the same order,
-// in a covariance analysis (the moment vector is Sigma_g) or every group
-// in a MOMENT analysis (Sigma_g, then the row of the means mu_g and the
-// constant's 1), each by a normal-theory method without ROBUST (the
+// are). Built for complete data without case weights or categorical
+// variables whose every group has the start's Q variables, the same as
+// group 1's in the same order, and group 1's analysis: covariance (the
+// moment vector is Sigma_g), correlation (Sigma_g's correlations), MOMENT
+// (Sigma_g, then the row of the means mu_g and the constant's 1) or CM
+// (the correlations above that row), each by a normal-theory method
+// without ROBUST (the
 // robust, elliptical, heterogeneous-kurtosis and distribution-free
 // statistics would rest on the data pass's fourth-order moments); any
 // other job gets the not-available note (NERR + 1) and false.

@@ -120,16 +120,20 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
   const int G = run.NGRDEF, Q = run.BWVARS.NVOBS, N = run.SPECIFICATIONS.KNNN, current = run.IGROUP;
   const std::size_t Q2 = static_cast<std::size_t>(std::max(Q, 0)) * (Q + 1) / 2;
   // Each group's moment vector must be its component's: complete data,
-  // the same variables, and a covariance structure (the covariance matrix)
-  // or a MOMENT analysis (the covariance matrix above the row of the means
-  // and the constant's 1). The methods must rest on those moments alone:
-  // the robust, elliptical, heterogeneous-kurtosis and distribution-free
-  // statistics would take the fourth-order moments of the data pass,
-  // which are not the components', and RGLS its weight matrix regularised
-  // from the pooled cases. Case weights the start does not take.
+  // the same variables and the same analysis in every group, a covariance
+  // or correlation structure (the covariance or correlation matrix) or a
+  // MOMENT or CM analysis (that matrix above the row of the means and the
+  // constant's 1). A correlation structure is fitted to the component's
+  // own correlations, as to the sample's, not to its covariances. The
+  // methods must rest on those moments alone: the robust, elliptical,
+  // heterogeneous-kurtosis and distribution-free statistics would take
+  // the fourth-order moments of the data pass, which are not the
+  // components', and RGLS its weight matrix regularised from the pooled
+  // cases. Case weights the start does not take, nor categorical
+  // variables, whose correlations are not the normal components'.
   bool fits =
       work != nullptr && moments != nullptr && run.SPECIFICATIONS.MissingMode == kMissingComplete && Q >= 1;
-  bool with_means = false;
+  int analysis = 0;
   std::vector<int> first;
   for (int g = 1; g <= G && fits; ++g) {
     RECVAR(run, g, lists, lists != nullptr ? 1 : 0);
@@ -137,14 +141,16 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
     // The same variables in the same order as group 1's.
     std::vector<int> list(static_cast<std::size_t>(std::max(b.NDV + b.NIV, 0)) + 1, 0);
     SETDX(run, list.data());
-    if (g == 1) first = list;
-    const bool m = b.IANALY == 1;
+    if (g == 1) {
+      first = list;
+      analysis = b.IANALY;
+    }
     const bool normal = run.SPECIFICATIONS.JROBST == 0 && b.IADF <= 1 && run.SPECIFICATIONS.KKELS == 0 &&
                         run.SPECIFICATIONS.KKEGL == 0 && run.SPECIFICATIONS.KKEML == 0 &&
                         run.SPECIFICATIONS.KanoCorrection == 0 && run.SPECIFICATIONS.RGLSSW == 0;
-    fits = normal && run.SPECIFICATIONS.CaseWeighting == 0 && (b.IANALY == 0 || m) &&
-           b.NV == Q + (m ? 1 : 0) && (g == 1 || (m == with_means && list == first));
-    with_means = m;
+    fits = normal && run.SPECIFICATIONS.CaseWeighting == 0 && b.CategoricalList[kMaxListVariables] == 0 &&
+           b.IANALY >= 0 && b.IANALY <= 3 && b.IANALY == analysis &&
+           b.NV == Q + (constant_in_variables(b.IANALY) ? 1 : 0) && (g == 1 || list == first);
   }
   const int restore = current >= 1 && current <= G ? current : G;
   RECVAR(run, restore, lists, lists != nullptr ? 1 : 0);
@@ -152,14 +158,20 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
     not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
     return false;
   }
+  const bool with_means = constant_in_variables(analysis);
+  const bool correlations = analysis == 2 || analysis == 3;
   const MixtureStartTables t = mixture_start_tables(run);
   const int p = Q + (with_means ? 1 : 0);
   const std::size_t P2 = static_cast<std::size_t>(p) * (p + 1) / 2;
+  std::vector<int> kd(static_cast<std::size_t>(Q));
   for (int g = 0; g < G; ++g) {
     const double* mu = work + t.means + static_cast<std::size_t>(g) * Q;
     const double* sigma = work + t.moments + static_cast<std::size_t>(g) * Q2;
     double* group = moments + static_cast<std::size_t>(g) * P2;
-    std::copy(sigma, sigma + Q2, group);
+    if (correlations)
+      COVCOR(group, Q, kd.data(), sigma);
+    else
+      std::copy(sigma, sigma + Q2, group);
     if (with_means) {
       std::copy(mu, mu + Q, group + Q2);
       group[P2 - 1] = 1.0;

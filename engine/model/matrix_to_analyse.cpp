@@ -604,8 +604,12 @@ void BENWEE(Run& run, BenweeArguments& a) {
   const bool raw = run.SPECIFICATIONS.INDATA == 3;
   const bool report_on = run.item(OUT_LISTING) != 0 || (run.SIMINF.CURREP <= 1 && run.DataPass <= 1);
   const bool mixture_ok = run.SPECIFICATIONS.MixtureCount == 0 || run.MixtureState < 0;
+  // The mixture start (WT=MIXTURE) replaces every group's matrix by its
+  // component's, whose covariance matrix its EM has inverted: the matrices
+  // of this pass are not analysed, and a later group's, which reads no
+  // data of its own, is empty and cannot be smoothed.
   const bool smoothing = run.SPECIFICATIONS.SmoothingMode >= 1 && run.SPECIFICATIONS.SmoothingMode <= 3 &&
-                         (analysis == 2 || analysis == 3);
+                         (analysis == 2 || analysis == 3) && run.WTSWM == 0;
   const bool case_robust = run.SPECIFICATIONS.CaseWeighting < 0;
   const std::string title = smoothing ? "BEFORE SMOOTHING:" : "TO BE ANALYZED:  ";
   const bool show_representation =

@@ -1,8 +1,10 @@
 // MIXRITE's hand-over of the mixture start to the groups: each group's
 // moment vector, standard deviations, means and case count from its
-// component, for covariance and MOMENT analyses; other analyses, groups
-// of other sizes and case weights keep the not-available note. The
-// expected vectors are the tables' values placed by hand; the case counts
+// component, for covariance, correlation, MOMENT and CM analyses; other
+// analyses, groups of other sizes or analyses, case weights and
+// categorical variables keep the not-available note. The expected vectors
+// are the tables' values placed by hand (a correlation structure's the
+// components' correlations, 1 / (2 x 3) and -2 / (4 x 5)); the case counts
 // N pi_g to the nearest case: 7 x 0.3 = 2.1 -> 2, 7 x 0.7 = 4.9 -> 5.
 #include <gtest/gtest.h>
 
@@ -20,12 +22,13 @@ using test::ListingRun;
 
 struct HandOverCase {
   const char* name;
-  int analysis;         // IANALY of both groups
+  int analysis[2];      // IANALY of group 1, 2
   int independents[2];  // NIV of group 1, 2 (one dependent V each)
   bool handed;
   std::vector<double> moments;    // both groups' moment vectors, one after the other
   std::vector<double> sd, means;  // p a group
   bool weighted = false;          // case weights
+  int categorical = 0;            // categorical variables of each group
 };
 
 class MixtureHandOver : public ::testing::TestWithParam<HandOverCase> {};
@@ -39,7 +42,8 @@ TEST_P(MixtureHandOver, PutsEachComponentInItsGroup) {
   for (int g = 1; g <= 2; ++g) {
     run.count(g, GC_NDV) = 1;
     run.count(g, GC_NIV) = c.independents[g - 1];
-    run.count(g, GC_IANALY) = c.analysis;
+    run.count(g, GC_IANALY) = c.analysis[g - 1];
+    run.GroupOptionWords[g - 1] = 64 * c.categorical;
     run.count(g, GC_NCASES) = 7;
   }
   run.IGROUP = 2;
@@ -78,27 +82,57 @@ const std::vector<double> kUntouched6(6, -1.0);
 INSTANTIATE_TEST_SUITE_P(
     Analyses, MixtureHandOver,
     ::testing::Values(
-        HandOverCase{"covariance", 0, {1, 1}, true, {4, 1, 9, 16, -2, 25}, {2, 3, 4, 5}, {1, 2, 10, 20}},
+        HandOverCase{"covariance", {0, 0}, {1, 1}, true, {4, 1, 9, 16, -2, 25}, {2, 3, 4, 5}, {1, 2, 10, 20}},
+        HandOverCase{
+            "correlation", {2, 2}, {1, 1}, true, {1, 1.0 / 6, 1, 1, -0.1, 1}, {2, 3, 4, 5}, {1, 2, 10, 20}},
         // The constant V999 is the third variable: its standard deviation
         // and mean stay.
         HandOverCase{"moment",
-                     1,
+                     {1, 1},
                      {2, 2},
                      true,
                      {4, 1, 9, 1, 2, 1, 16, -2, 25, 10, 20, 1},
                      {2, 3, -1, 4, 5, -1},
                      {1, 2, -1, 10, 20, -1}},
-        HandOverCase{
-            "correlation", 2, {1, 1}, false, std::vector<double>(12, -1.0), kUntouched6, kUntouched6},
+        HandOverCase{"CM",
+                     {3, 3},
+                     {2, 2},
+                     true,
+                     {1, 1.0 / 6, 1, 1, 2, 1, 1, -0.1, 1, 10, 20, 1},
+                     {2, 3, -1, 4, 5, -1},
+                     {1, 2, -1, 10, 20, -1}},
+        HandOverCase{"CV", {10, 10}, {1, 1}, false, std::vector<double>(12, -1.0), kUntouched6, kUntouched6},
+        HandOverCase{"covariance and correlation",
+                     {0, 2},
+                     {1, 1},
+                     false,
+                     std::vector<double>(12, -1.0),
+                     kUntouched6,
+                     kUntouched6},
         HandOverCase{"groups of other sizes",
-                     0,
+                     {0, 0},
                      {1, 2},
                      false,
                      std::vector<double>(12, -1.0),
                      kUntouched6,
                      kUntouched6},
-        HandOverCase{
-            "case weights", 0, {1, 1}, false, std::vector<double>(12, -1.0), kUntouched6, kUntouched6, true}),
+        HandOverCase{"case weights",
+                     {0, 0},
+                     {1, 1},
+                     false,
+                     std::vector<double>(12, -1.0),
+                     kUntouched6,
+                     kUntouched6,
+                     true},
+        HandOverCase{"categorical variables",
+                     {2, 2},
+                     {1, 1},
+                     false,
+                     std::vector<double>(12, -1.0),
+                     kUntouched6,
+                     kUntouched6,
+                     false,
+                     1}),
     [](const ::testing::TestParamInfo<HandOverCase>& info) {
       std::string n = info.param.name;
       for (char& ch : n)

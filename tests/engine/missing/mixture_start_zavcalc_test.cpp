@@ -3,7 +3,8 @@
 // its covariance matrix and a cloud whose every start is singular stop the
 // job with their lines; a start that succeeds prints each group's
 // component statistics and estimates each group's model from them, also
-// with the means (ANALYSIS=MOMENT).
+// with the means (ANALYSIS=MOMENT), and as correlation structures (the
+// components' correlations, also above their means: CM).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -234,43 +235,93 @@ TEST_F(MixtureStatistics, GroupsOfOtherVariablesKeepTheNote) {
   EXPECT_EQ(find_prefix(out, " ITEM2   =V2  ="), -1);
 }
 
-// ANALYSIS=MOMENT: each group's moment matrix is its component's
-// covariance matrix above the row of its means, so V1 = *V999 + E1 and
-// V2 = *V999 + *V1 + E2 (saturated) give each cloud's mean of V1 and the
-// intercept of V2 on V1. The upper cloud lies near (12, 12) here (the
-// posteriors stay 0 and 1 to about 1e-23). By hand from the clouds'
-// moments (divisor 20, plain python): means 0.15 and 12.15 (standard
-// errors sqrt(s11/19) = 0.3255), intercepts m2 - b m1 = -0.08 and
-// 9.2026087 (sqrt(var E2 (1 + m1^2/s11) / 19) = 0.4652 and 4.0259),
+// Each group's model is fitted to its component's moments in the job's
+// analysis. ANALYSIS=MOMENT: each group's moment matrix is its
+// component's covariance matrix above the row of its means, so V1 =
+// *V999 + E1 and V2 = *V999 + *V1 + E2 (saturated) give each cloud's mean
+// of V1 and the intercept of V2 on V1. The upper cloud lies near (12, 12)
+// there (the posteriors stay 0 and 1 to about 1e-23). By hand from the
+// clouds' moments (divisor 20, plain python): means 0.15 and 12.15
+// (standard errors sqrt(s11/19) = 0.3255), intercepts m2 - b m1 = -0.08
+// and 9.2026087 (sqrt(var E2 (1 + m1^2/s11) / 19) = 0.4652 and 4.0259),
 // slopes and variances as above.
-TEST_F(MixtureStatistics, AMomentAnalysisGivesEachGroupItsComponentsMeans) {
-  write("mix.dat", clouds(false, false, 40, 12.0));
+// A correlation structure (ANALYSIS=CORRELATION) is fitted to each
+// component's correlations and CM to them above the component's means:
+// mixture_start_analyses_reference.py gives r = .1393172 and .1817982 (b,
+// with the standard error of a correlation (1 - r^2) / sqrt(19), .2249629
+// and .2218334; var E2 = 1 - r^2, .9805907 and .9669494) and for CM the
+// means .15 and 12.15 (standard errors sqrt(1/19) = .2294157) and the
+// intercepts m2 - r m1, -.0708976 and 10.2161519 (.2296709 and
+// 2.7047004). The pooled cases' correlation would be .9989501 (.9359425
+// for the clouds at 12).
+struct AnalysisCase {
+  const char* name;
+  std::string analysis, data;
+  std::vector<std::pair<std::string, std::string>> estimates;  // a line's start and the next one's
+};
+
+class MixtureAnalyses : public Zavcalc, public ::testing::WithParamInterface<AnalysisCase> {};
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+TEST_P(MixtureAnalyses, EachGroupFitsItsComponent) {
+  const AnalysisCase& c = GetParam();
+  write("mix.dat", c.data);
   std::string job = group(" GROUPS=2;") + group("");
-  for (std::size_t at = job.find("METHOD=ML;"); at != std::string::npos; at = job.find("METHOD=ML;", at + 1))
-    job.replace(at, 10, "METHOD=ML; ANALYSIS=MOMENT;");
-  for (std::size_t at = job.find(" V2 = *V1"); at != std::string::npos; at = job.find(" V2 = *V1", at + 1))
-    job.replace(at, 9, " V1 = *V999 + E1; V2 = *V999 + *V1");
-  for (std::size_t at = job.find(" V1 = *; E2"); at != std::string::npos;
-       at = job.find(" V1 = *; E2", at + 1))
-    job.replace(at, 11, " E1 = *; E2");
+  replace_all(job, " MATRIX=RAW;", " MATRIX=RAW; ANALYSIS=" + c.analysis + ";");
+  if (c.analysis == "MOMENT" || c.analysis == "CM") {
+    replace_all(job, " V2 = *V1", " V1 = *V999 + E1; V2 = *V999 + *V1");
+    replace_all(job, " V1 = *; E2", " E1 = *; E2");
+  }
   const auto out = run_job(job);
+  EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1) << c.name;
   const int g2 = find_line(out, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    ",
                            find_line(out, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    ") + 1);
-  ASSERT_GT(g2, 0);
-  const std::vector<std::pair<std::string, std::string>> estimates = {
-      {" ITEM1   =V1  =   .150*V999  +1.000 E1", "                  .325"},
-      {" ITEM2   =V2  =   .200*V1    - .080*V999  +1.000 E2", "                  .326         .465"},
-      {" E2  -ITEM2               4.067*I", "                          1.320 I"},
-      {" ITEM1   =V1  =  12.150*V999  + 1.000 E1", "                   .325"},
-      {" ITEM2   =V2  =    .265*V1    + 9.203*V999  + 1.000 E2", "                   .329         4.026"},
-      {" E2  -ITEM2               4.142*I", "                          1.344 I"}};
+  ASSERT_GT(g2, 0) << c.name;
   int at = g2;
-  for (const auto& [line, se] : estimates) {
+  for (const auto& [line, next] : c.estimates) {
     at = find_prefix(out, line, at + 1);
-    ASSERT_GT(at, g2) << line;
-    EXPECT_EQ(out[at + 1].substr(0, se.size()), se) << line;
+    ASSERT_GT(at, g2) << c.name << ": " << line;
+    EXPECT_EQ(out[at + 1].substr(0, next.size()), next) << c.name << ": " << line;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Structures, MixtureAnalyses,
+    ::testing::Values(
+        AnalysisCase{
+            "MOMENT",
+            "MOMENT",
+            clouds(false, false, 40, 12.0),
+            {{" ITEM1   =V1  =   .150*V999  +1.000 E1", "                  .325"},
+             {" ITEM2   =V2  =   .200*V1    - .080*V999  +1.000 E2", "                  .326         .465"},
+             {" E2  -ITEM2               4.067*I", "                          1.320 I"},
+             {" ITEM1   =V1  =  12.150*V999  + 1.000 E1", "                   .325"},
+             {" ITEM2   =V2  =    .265*V1    + 9.203*V999  + 1.000 E2",
+              "                   .329         4.026"},
+             {" E2  -ITEM2               4.142*I", "                          1.344 I"}}},
+        AnalysisCase{
+            "correlation",
+            "CORRELATION",
+            clouds(false, false, 40),
+            {{" ITEM2   =V2  =          .139*V1    +       1.000 E2", "                         .225"},
+             {" E2  -ITEM2                .981*I", "                           ^"},
+             {" ITEM2   =V2  =          .182*V1    +       1.000 E2", "                         .222"},
+             {" E2  -ITEM2                .967*I", "                           ^"}}},
+        AnalysisCase{
+            "CM",
+            "CM",
+            clouds(false, false, 40, 12.0),
+            {{" ITEM1   =V1  =          .150*V999  +       1.000 E1", "                         .229"},
+             {" ITEM2   =V2  =          .139*V1    -        .071*V999  +       1.000 E2",
+              "                         .225                .230"},
+             {" ITEM1   =V1  =        12.150*V999  +       1.000 E1", "                         .229"},
+             {" ITEM2   =V2  =          .182*V1    +      10.216*V999  +       1.000 E2",
+              "                         .222               2.705"}}}),
+    [](const ::testing::TestParamInfo<AnalysisCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zav::testing

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Plain-python reference for a WT=MIXTURE start's components analysed as
+correlation structures.
+
+Rebuilds the far clouds of mixture_start_zavcalc_test.cpp (20 cases near
+(0, 0) and 20 near (far, far), the values as C++'s std::to_string writes
+them, six decimals). The clouds are far apart, so the two-component normal
+mixture's maximum likelihood components are the clouds themselves (the
+posteriors are 0 and 1 to rounding); each component's moments are its
+cloud's means and covariances with divisor 20, its share of the cases 1/2.
+
+For ANALYSIS=CORRELATION the saturated model V2 = b V1 + E2 fitted to a
+component's correlation matrix gives b = r and var E2 = 1 - r^2; the
+pooled cases would give the correlation of all 40 cases instead. The
+standard error of b is that of a correlation coefficient under
+normality, (1 - r^2) / sqrt(n - 1), n = 20 the component's share of the
+cases. For ANALYSIS=CM (the correlations above the raw means) the model
+V1 = a1 + E1, V2 = a2 + b V1 + E2 gives a1 = m1 with standard error
+sqrt(1 / (n - 1)) (V1's variance is 1) and a2 = m2 - b m1 with
+sqrt((1 - r^2)(1 + m1^2 (1 - r^2)) / (n - 1)), the variance of E2's
+mean and m1^2 times that of b. No package beyond the standard library.
+"""
+import math
+
+
+def clouds(far):
+    cases = []
+    for i in range(40):
+        base = 0.0 if i < 20 else far
+        k = i % 20
+        a = base + (k % 5) - 2 + 0.1 * (k // 5)
+        b = base + ((3 * k) % 7) - 3 + (0.0 if i < 20 else 0.05 * k)
+        cases.append((float("%.6f" % a), float("%.6f" % b)))
+    return cases
+
+
+def moments(cases):
+    n = len(cases)
+    m = [sum(c[v] for c in cases) / n for v in range(2)]
+    s = lambda u, v: sum((c[u] - m[u]) * (c[v] - m[v]) for c in cases) / n
+    return m, (s(0, 0), s(1, 0), s(1, 1))
+
+
+def report(name, cases):
+    m, (s11, s21, s22) = moments(cases)
+    r = s21 / math.sqrt(s11 * s22)
+    print("%s: means %.7f %.7f  covariances %.7f %.7f %.7f" % (name, m[0], m[1], s11, s21, s22))
+    print("   correlation r = b %.7f (se %.7f)  var E2 = 1 - r^2 %.7f" % (r, (1 - r * r) / math.sqrt(19), 1 - r * r))
+    e = 1 - r * r
+    print("   CM: a1 = m1 %.7f (se %.7f)  a2 = m2 - r m1 %.7f (se %.7f)"
+          % (m[0], math.sqrt(1 / 19), m[1] - r * m[0], math.sqrt(e * (1 + m[0] ** 2 * e) / 19)))
+
+
+for far in (100.0, 12.0):
+    cases = clouds(far)
+    print("clouds at %g" % far)
+    report(" component 1", cases[:20])
+    report(" component 2", cases[20:])
+    report(" all 40 cases", cases)
