@@ -45,7 +45,9 @@ bool missing_value(double x) { return !(std::fabs(x) < MissingDataMark); }
 bool usable_weight(double w) { return w > 0 && w < MissingDataMark; }
 
 // Whether the case loop reads the known groups of a MIXTURE= run's cases
-// (CLUSTER= within the data record; the cases are read in group 1).
+// (CLUSTER= within the data record; the cases are read in group 1, whose
+// record also holds a second data file's values after the file's own, so
+// the later passes, which read the file's values alone, keep these).
 bool known_memberships_read(const Run& run) {
   const SpecificationWords& s = run.SPECIFICATIONS;
   return s.MixtureCount > 0 && !run.SimPresent && s.ClusterVariable >= 1 && s.ClusterVariable <= s.IVB &&

@@ -116,8 +116,8 @@ const char* mixture_route_not_built(const Run& run) {
                                 o.SVSIMS != 0 || o.SVQUAS != 0 || o.SVGUTT > 0);
   // One group is estimated by the one-group phase, which renews no
   // posteriors: its summary would have no iteration to show.
-  if (run.NGRDEF < 2 || run.SimPresent || s.ClusterVariable > s.IVB || s.MissingMode != kMissingComplete ||
-      s.CaseWeighting != 0 || s.MultilevelMode != 0 || (!normal_theory && !s.UnstructuredMixture) ||
+  if (run.NGRDEF < 2 || run.SimPresent || s.MissingMode != kMissingComplete || s.CaseWeighting != 0 ||
+      s.MultilevelMode != 0 || (!normal_theory && !s.UnstructuredMixture) ||
       run.BWVARS.CategoricalList[kMaxListVariables] > 0 || saved_cases)
     return "MIXTURE MODELS";
   return nullptr;

@@ -299,33 +299,45 @@ TEST_F(MixtureRun, FarCloudsKeepTheirPartitionInEverySample) {
 // in each group, from which the saturated run takes 8 iterations (L
 // -129.7796750 ... -123.7259870; the fractions in effect .5, .5206557,
 // .5429777, .5654865, .5855558, .5984022, .6018587, .6024789). In a
-// likelihood-mode run the known groups pin no posterior.
+// likelihood-mode run the known groups pin no posterior. V3 is the data
+// file's third value or the one value of a second data file (XD=, XV=1),
+// which joins the data record after the file's two; without the pins the
+// run takes 3 iterations from fractions .6 and .4 (the reference's
+// k-means partition).
 TEST_F(MixtureRun, KnownGroupsPinTheirCasesInThePartition) {
-  std::string data;
+  std::string data, pins;
   const std::string plain = cases_file();
   std::size_t from = 0;
   for (int i = 0; i < 40; ++i) {
     const std::size_t end = plain.find('\n', from);
     data += plain.substr(from, end - from) + (i < 3 ? " 2\n" : " 0\n");
+    pins += i < 3 ? "2\n" : "0\n";
     from = end + 1;
   }
-  write("mix.dat", data);
-  std::string first = group(" GROUPS=2; MIXTURE=30; CLUSTER=V3;", true, "ML", "/PRINT\n ZVI;\n"),
-              second = group("", true);
-  for (std::string* g : {&first, &second}) g->replace(g->find("VARIABLES=2"), 11, "VARIABLES=3");
-  const auto out = run_job(first + second);
-  EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
-  EXPECT_GE(find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    8 ITERATIONS."), 1);
-  EXPECT_GE(find_line(out, "    1  -129.8       0.500  0.500"), 1);
-  EXPECT_GE(find_line(out, "    8  -123.7       0.602  0.398"), 1);
-  const auto f = zvi_rows(lines("x.zvi"), "FRACTIONS IN GROUPS");
-  const double want[] = {0.5,          0.5206557412, 0.5429777441, 0.5654864782,
-                         0.5855558339, 0.5984022222, 0.6018587,    0.6024789};
-  ASSERT_EQ(f.size(), 2u);
-  ASSERT_EQ(f[0].size(), 8u);
-  for (int i = 0; i < 8; ++i) {
-    EXPECT_NEAR(f[0][i], want[i], 1e-6) << i;
-    EXPECT_NEAR(f[1][i], 1 - want[i], 1e-6) << i;
+  for (const bool second_file : {false, true}) {
+    write("mix.dat", second_file ? plain : data);
+    write("pins.dat", pins);
+    std::string first = group(second_file ? " GROUPS=2; MIXTURE=30; CLUSTER=V3; XD='pins.dat'; XV=1;"
+                                          : " GROUPS=2; MIXTURE=30; CLUSTER=V3;",
+                              true, "ML", "/PRINT\n ZVI;\n"),
+                second = group("", true);
+    if (!second_file)
+      for (std::string* g : {&first, &second}) g->replace(g->find("VARIABLES=2"), 11, "VARIABLES=3");
+    const auto out = run_job(first + second);
+    EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1)
+        << second_file;
+    EXPECT_GE(find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    8 ITERATIONS."), 1) << second_file;
+    EXPECT_GE(find_line(out, "    1  -129.8       0.500  0.500"), 1) << second_file;
+    EXPECT_GE(find_line(out, "    8  -123.7       0.602  0.398"), 1) << second_file;
+    const auto f = zvi_rows(lines("x.zvi"), "FRACTIONS IN GROUPS");
+    const double want[] = {0.5,          0.5206557412, 0.5429777441, 0.5654864782,
+                           0.5855558339, 0.5984022222, 0.6018587,    0.6024789};
+    ASSERT_EQ(f.size(), 2u) << second_file;
+    ASSERT_EQ(f[0].size(), 8u) << second_file;
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_NEAR(f[0][i], want[i], 1e-6) << i;
+      EXPECT_NEAR(f[1][i], 1 - want[i], 1e-6) << i;
+    }
   }
 }
 
