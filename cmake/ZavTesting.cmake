@@ -1,6 +1,6 @@
 # zav_add_gtest(NAME <test> LABELS <labels...> SOURCES <files...> LIBS <targets...>
 #               [ENV <VAR=VALUE>...] [TIMEOUT <seconds>] [WORKING_DIRECTORY <dir>]
-#               [LAUNCHER <program> <arguments...>])
+#               [LAUNCHER <program> <arguments...>] [SHARDS <n>])
 # One GoogleTest executable is one ctest test. LAUNCHER runs it (xvfb-run -a
 # gives it an X display of its own).
 #
@@ -40,28 +40,39 @@ set(ZAV_TEST_PRECOMPILED_HEADERS
   <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <filesystem>
   <fstream> <sstream> <string> <vector>)
 
-# zav_test_pch_target(<name> [LIBS <targets...>] [HEADERS <headers...>]): a
-# small program whose only purpose is to own the precompiled headers (the
-# common ones and HEADERS) that test programs with the same flags reuse (Qt,
-# for instance, adds its own position-independence flags).
+# zav_test_pch_target(<name> [LIBS <targets...>] [HEADERS <headers...>]
+#                     [OPTIONS <options...>]): a small program whose only
+# purpose is to own the precompiled headers (the common ones and HEADERS)
+# that test programs with the same flags reuse (Qt, for instance, adds its
+# own position-independence flags).
 function(zav_test_pch_target name)
-  cmake_parse_arguments(P "" "" "LIBS;HEADERS" ${ARGN})
+  cmake_parse_arguments(P "" "" "LIBS;HEADERS;OPTIONS" ${ARGN})
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
   add_executable(${name} ${source})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${name} PRIVATE ${P_LIBS} GTest::gtest Threads::Threads)
-  target_compile_options(${name} PRIVATE ${ZAV_TEST_COMPILE_OPTIONS})
+  target_compile_options(${name} PRIVATE ${ZAV_TEST_COMPILE_OPTIONS} ${P_OPTIONS})
   target_precompile_headers(${name} PRIVATE ${ZAV_TEST_PRECOMPILED_HEADERS} ${P_HEADERS})
 endfunction()
 
 zav_test_pch_target(zav_test_pch)
+# Under the sanitizers the whole-engine test programs themselves are not
+# instrumented: they only start zavcalc, which is, and read what it wrote;
+# instrumenting their own code took a third of their compile time. The
+# unit tests, which call the engine in-process with their own buffers, stay
+# instrumented.
+set(ZAV_WHOLE_ENGINE_TEST_OPTIONS)
+if(ZAV_SANITIZE)
+  set(ZAV_WHOLE_ENGINE_TEST_OPTIONS -fno-sanitize=all)
+  zav_test_pch_target(zav_whole_engine_test_pch OPTIONS ${ZAV_WHOLE_ENGINE_TEST_OPTIONS})
+endif()
 # The test programs of a folder (and its subfolders) reuse the precompiled
 # headers of the target this variable names.
 set(ZAV_TEST_PCH zav_test_pch)
 
 function(zav_add_gtest)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT;WORKING_DIRECTORY" "LABELS;SOURCES;LIBS;ENV;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;WORKING_DIRECTORY;SHARDS" "LABELS;SOURCES;LIBS;ENV;LAUNCHER" ${ARGN})
   if(NOT T_NAME)
     message(FATAL_ERROR "zav_add_gtest: NAME is required")
   endif()
@@ -108,7 +119,10 @@ function(zav_add_gtest)
   target_compile_options(${T_NAME} PRIVATE ${ZAV_TEST_COMPILE_OPTIONS})
   # Shared fixtures: #include "support/listing_run.h".
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  if(ZAV_TEST_PCH)
+  if(T_WHOLE_ENGINE AND ZAV_WHOLE_ENGINE_TEST_OPTIONS)
+    target_compile_options(${T_NAME} PRIVATE ${ZAV_WHOLE_ENGINE_TEST_OPTIONS})
+    target_precompile_headers(${T_NAME} REUSE_FROM zav_whole_engine_test_pch)
+  elseif(ZAV_TEST_PCH)
     target_precompile_headers(${T_NAME} REUSE_FROM ${ZAV_TEST_PCH})
   endif()
   target_compile_definitions(${T_NAME} PRIVATE
@@ -130,17 +144,37 @@ function(zav_add_gtest)
   if(NOT T_BUILT)
     return()
   endif()
-  add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}> WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
-  if(T_ENV)
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
-  endif()
+  zav_register_gtest(${T_NAME} ${T_NAME} "${T_LABELS}" "${T_ENV}")
   if(T_WHOLE_ENGINE AND ZAV_OPTIMISED_ZAVCALC)
     set(optimised_env ${T_ENV})
     list(FILTER optimised_env EXCLUDE REGEX "^ZAVCALC=")
     list(APPEND optimised_env "ZAVCALC=${ZAV_OPTIMISED_ZAVCALC}")
-    add_test(NAME ${T_NAME}_optimised COMMAND ${T_NAME} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
-    set_tests_properties(${T_NAME}_optimised PROPERTIES TIMEOUT ${T_TIMEOUT}
-      LABELS "${T_LABELS};optimised" ENVIRONMENT "${optimised_env}")
+    zav_register_gtest(${T_NAME}_optimised ${T_NAME} "${T_LABELS};optimised" "${optimised_env}")
   endif()
+endfunction()
+
+# zav_register_gtest(<test> <program> <labels> <environment>): the ctest
+# test(s) of one program, with zav_add_gtest's TIMEOUT, WORKING_DIRECTORY,
+# LAUNCHER and SHARDS. SHARDS n > 1 registers n tests <test>_1of<n> ...,
+# each running every n-th case of the program (GoogleTest's sharding), so
+# that a long program does not run alone at the end of a parallel ctest;
+# they start before the other tests.
+function(zav_register_gtest name program labels environment)
+  if(NOT T_SHARDS OR T_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${program}> WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
+    if(environment)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    endif()
+    return()
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(shard ${name}_${number}of${T_SHARDS})
+    set(shard_environment ${environment} GTEST_TOTAL_SHARDS=${T_SHARDS} GTEST_SHARD_INDEX=${index})
+    add_test(NAME ${shard} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${program}> WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+    set_tests_properties(${shard} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}" COST 1000
+      ENVIRONMENT "${shard_environment}")
+  endforeach()
 endfunction()
