@@ -12,16 +12,6 @@
 
 #include "zavcalc_fixture.h"
 
-// GCC says it builds with the address sanitizer by a macro, clang by
-// __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZAV_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZAV_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace zav {
 namespace {
 
@@ -134,11 +124,11 @@ TEST_F(RunFiles, TheNullDeviceAsCommandFileCreatesNoFile) {
 // Under a 1.5 GB address-space limit the 4 GB work array of LEN=999999999
 // is refused: "Cannot allocate memory." in the window and in the report.
 TEST_F(RunFiles, ARefusedAllocationIsReported) {
-#if defined(ZAV_ADDRESS_SANITIZER)
+#if defined(ZAV_SANITIZED_ZAVCALC)
   // The address sanitizer reserves terabytes of address space for its shadow
   // memory, so no program of that build starts under an address-space limit;
-  // the optimised build runs this case.
-  GTEST_SKIP() << "an address-space limit cannot be set for a sanitizer build";
+  // the run against the optimised zavcalc takes this case.
+  if (exe_ == ZAVCALC_PATH) GTEST_SKIP() << "an address-space limit cannot be set for a sanitizer build";
 #endif
   write("d.dat", kData);
   write("m.zav", job());
