@@ -115,8 +115,9 @@ void independence_trace(Run& run, const RobustArguments& a) {
 // G, the sandwich's middle, the derivative of the gradient in the sample
 // moments, so that M H M is the delta method's covariance of the
 // estimates as they move with the sample moments (for a covariance
-// structure by ML that derivative is W Delta itself; GLS's includes its
-// weight S^-1 moving with the sample covariances).
+// structure by ML that derivative is W Delta itself, as by ELS, whose
+// observed bread M then inverts, W its elliptical weight of I; GLS's
+// includes its weight S^-1 moving with the sample covariances).
 void model_matrices(const RobustArguments& a, RobustResults& r, const double* W, bool observed) {
   const int n = a.n, q = a.q;
   const double twoc = 2.0 * a.c;

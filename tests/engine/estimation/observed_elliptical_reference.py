@@ -27,7 +27,15 @@ dSigma_b) the normal-theory covariance of the LS gradient, the bread B =
 1/2 (a H_Q - 2 c2 t t') with H_Q the Hessian of Q = 1/2 tr(e^2) by central
 differences and t_a = tr(dSigma_a); beside them those of the expected
 bread 1/2 (a tr(dSigma_a dSigma_b) - 2 c2 t t').
-Run as: observed_elliptical_reference.py [erls | els]
+With "els-robust": ELS,ROBUST of that model with the observed bread B
+(over the packed moments: W = a W_I - c2 w w' the elliptical weight of
+A = I, W_I = 1/2 D'D, w the moments' coefficients in tr(S - Sigma);
+Delta the packed dSigma; Gamma the fourth-order moments about the means,
+divisor n, less the products of the divisor-n covariances): the robust
+standard errors sqrt(diag(B^-1 Delta'W Gamma W Delta B^-1) / (n - 1)),
+U = W - W Delta B^-1 Delta'W, tr(U Gamma) and tr((U Gamma)^2); beside them
+the same with the expected bread Delta'W Delta.
+Run as: observed_elliptical_reference.py [erls | els | els-robust]
 """
 import math
 import os
@@ -120,12 +128,11 @@ def erls():
                                                        math.sqrt(Ce[i][i])))
 
 
-def els():
-    from lm_groups_reference import tr
-    R = held_fit(True)
-    S, n, L, P, psi, free, a, c2 = (R[x] for x in ('S', 'n', 'L', 'P', 'psi', 'free', 'a', 'c2'))
-    kappa, names, T, theta = R['kappa'], R['names'], R['T'], R['theta']
-    k = len(theta)
+def ls_part(R):
+    """H_Q, the Hessian of Q = 1/2 tr(e^2) by central differences at the
+    ELS estimates of held_fit(True) (the model left there), dSigma and
+    t_a = tr(dSigma_a) of the free parameters."""
+    S, L, P, psi, free, theta = (R[x] for x in ('S', 'L', 'P', 'psi', 'free', 'theta'))
 
     def Q(t):
         for q, v in zip(free, t):
@@ -135,10 +142,19 @@ def els():
     HQ = hessian(Q, theta)
     for q, v in zip(free, theta):
         place(L, P, psi, q, v)
+    dS = [dsig(L, P, q) for q in free]
+    return HQ, dS, [sum(d[i][i] for i in range(9)) for d in dS]
+
+
+def els():
+    from lm_groups_reference import tr
+    R = held_fit(True)
+    S, n, L, P, psi, free, a, c2 = (R[x] for x in ('S', 'n', 'L', 'P', 'psi', 'free', 'a', 'c2'))
+    kappa, names, T, theta = R['kappa'], R['names'], R['T'], R['theta']
+    k = len(theta)
+    HQ, dS, t = ls_part(R)
     Sg = sigma(L, P, psi)
     z = sum(Sg[i][i] - S[i][i] for i in range(9))
-    dS = [dsig(L, P, q) for q in free]
-    t = [sum(d[i][i] for i in range(9)) for d in dS]
     SdS = [mm(Sg, d) for d in dS]
     M = [[0.5 * tr(SdS[i], SdS[j]) for j in range(k)] for i in range(k)]
 
@@ -153,10 +169,41 @@ def els():
         print('%-22s %.8f  se %.8f  expected %.8f' % (q, theta[i], math.sqrt(Co[i][i]), math.sqrt(Ce[i][i])))
 
 
+def els_robust():
+    from lm_groups_reference import tr
+    from robust_groups_reference import PAIRS, fourth_moments
+    R = held_fit(True)
+    S, n, L, P, psi, free, a, c2 = (R[x] for x in ('S', 'n', 'L', 'P', 'psi', 'free', 'a', 'c2'))
+    names, theta = R['names'], R['theta']
+    k, m = len(theta), len(PAIRS)
+    HQ, dS, t = ls_part(R)
+    G = fourth_moments(read('hs9.dat'))
+    w = [1.0 if i == j else 0.0 for i, j in PAIRS]
+    W = [[a * ((0.5 if w[x] else 1.0) if x == y else 0.0) - c2 * w[x] * w[y] for y in range(m)] for x in range(m)]
+    WD = [[sum(W[x][y] * d[PAIRS[y][0]][PAIRS[y][1]] for y in range(m)) for x in range(m)] for d in dS]
+    GWD = [[sum(G[x][y] * c[y] for y in range(m)) for x in range(m)] for c in WD]
+    mid = [[sum(x * y for x, y in zip(ca, gb)) for gb in GWD] for ca in WD]
+    breads = (('observed', [[0.5 * (a * HQ[i][j] - 2 * c2 * t[i] * t[j]) for j in range(k)] for i in range(k)]),
+              ('expected', [[0.5 * (a * tr(dS[i], dS[j]) - 2 * c2 * t[i] * t[j]) for j in range(k)]
+                            for i in range(k)]))
+    for label, B in breads:
+        Bi = inv(B)
+        C = [[sum(Bi[i][r] * mid[r][c] * Bi[c][j] for r in range(k) for c in range(k)) for j in range(k)]
+             for i in range(k)]
+        U = [[W[x][y] - sum(WD[i][x] * Bi[i][j] * WD[j][y] for i in range(k) for j in range(k))
+              for y in range(m)] for x in range(m)]
+        UG = mm(U, G)
+        print('%s tr(U Gamma) %.8f tr((U Gamma)^2) %.8f' % (label, sum(UG[x][x] for x in range(m)), tr(UG, UG)))
+        for i, q in enumerate(names):
+            print('%s %-22s robust se %.8f' % (label, q, math.sqrt(C[i][i] / (n - 1))))
+
+
 if __name__ == '__main__':
     if sys.argv[1:2] == ['erls']:
         erls()
     elif sys.argv[1:2] == ['els']:
         els()
+    elif sys.argv[1:2] == ['els-robust']:
+        els_robust()
     else:
         main()

@@ -12,7 +12,7 @@
 // (E2) to 1.4 % (V7,F3), which the tolerance tells apart. Two groups of the same
 // cases without constraints reproduce the one group in each. ERLS likewise
 // with its ML part, and ELS with its LS part as the bread of its LS
-// sandwich (see below).
+// sandwich and of its robust statistics (see below).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -160,12 +160,53 @@ TEST_F(ObservedElliptical, ElsTakesTheObservedInformationOfItsLsPartAsTheBreadOf
       }
     }
   }
-  // Its robust statistics with the observed information are not built.
-  const auto robust =
-      run_job(edit(group(true, 1, "ELS"), "METHOD=ELS; SE=OBSERVED;", "METHOD=ELS,ROBUST;\n SE=OBSERVED;"));
-  EXPECT_GE(
-      find_line(robust, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."),
-      0);
+}
+
+// ELS,ROBUST (observed_elliptical_reference.py els-robust): the same fit;
+// its robust statistics take that observed bread B beside the elliptical
+// weight W = a W_I - c2 w w' of the moments (A = I) and Gamma of divisor
+// n: the sandwich B^-1 Delta'W Gamma W Delta B^-1 / (n - 1) (V7,F3
+// 0.090104 against the expected bread's 0.077987) and
+// U = W - W Delta B^-1 Delta'W, tr(U Gamma) 18.56274015 and
+// tr((U Gamma)^2) 30.05721582 (the expected bread's 19.56376880 and
+// 28.06019093). The printed chi-square is ELS's LS-type statistic, against
+// which the scaled and the adjusted ones are checked. Two groups of the
+// same cases: each group's robust errors as one group's, the traces and
+// the statistic twice.
+TEST_F(ObservedElliptical, ElsRobustTakesTheObservedBreadInItsSandwichAndTraces) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const double se[] = {0.06689334, 0.07743419, 0.07539845, 0.06206975, 0.05836104, 0.06376879, 0.09010400,
+                       0.08318514, 0.08643285, 0.11470678, 0.09175452, 0.06200292, 0.07088739, 0.05190117,
+                       0.08706070, 0.09414784, 0.13081307, 0.07289100, 0.07009502, 0.07279081};
+  const double trace = 18.56274015, trace2 = 30.05721582;
+  auto robust = [&](bool first, int groups) {
+    return edit(group(first, groups, "ELS"), "METHOD=ELS; SE=OBSERVED;", "METHOD=ELS,ROBUST;\n SE=OBSERVED;");
+  };
+  for (const int groups : {1, 2}) {
+    SCOPED_TRACE(groups);
+    const auto all = run_job(groups == 1 ? robust(true, 1) : robust(true, 2) + robust(false, 2));
+    EXPECT_EQ(find_prefix(all, " *** ESTIMATION BY"), -1);
+    const int at = find_prefix(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = ELS");
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> out(all.begin() + at, all.end());
+    const double T = printed_value(out, "  CHI-SQUARE =");
+    const double df = 25.0 * groups, tr = trace * groups, tr2 = trace2 * groups;
+    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * df / tr, 1e-3 * groups);
+    const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(mv, 0);
+    EXPECT_NEAR(printed_value(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"), T * tr / tr2, 2e-3 * groups);
+    const std::string on = groups == 1 ? " ON    11 D.F." : " ON    23 D.F.";
+    EXPECT_NE(out[static_cast<std::size_t>(mv)].find(on), std::string::npos)
+        << out[static_cast<std::size_t>(mv)];
+    // The LS pass's records, then the ELS pass's.
+    const auto records = zvi_record_values("PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(records.size(), 2u * groups);
+    for (int g = 0; g < groups; ++g) {
+      const auto& s = records[static_cast<std::size_t>(groups + g)];
+      ASSERT_EQ(s.size(), 20u);
+      for (int k = 0; k < 20; ++k) EXPECT_NEAR(s[k], se[kOrder[k]], 2e-5 * se[kOrder[k]]) << g << " " << k;
+    }
+  }
 }
 
 }  // namespace
