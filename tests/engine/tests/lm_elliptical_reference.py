@@ -47,7 +47,7 @@ gls|ml" with (V1,F1) = (V2,F1),
 gls|ml" the same with SE=OBSERVED (see kurtosis_observed,
 kurtosis_means_observed);
 "observed-gls [robust]" EGLS with SE=OBSERVED (see observed_gls),
-"observed-ls" ELS with SE=OBSERVED,
+"observed-ls [robust]" ELS with SE=OBSERVED,
 "observed-gls-constrained" with (V2,F1) = (V3,F1); "observed-ml [robust]"
 and "observed-ml-constrained" the same after ERLS.
 lm_wald_zavcalc_test.cpp holds its output.
@@ -1096,8 +1096,8 @@ if __name__ == '__main__':
         kurtosis(sys.argv[2], tie=(0, 1))
     elif sys.argv[1:2] == ['observed-gls']:
         observed_gls(sys.argv[2:] == ['robust'])
-    elif sys.argv[1:] == ['observed-ls']:
-        observed_gls(kind='ls')
+    elif sys.argv[1:2] == ['observed-ls']:
+        observed_gls(sys.argv[2:] == ['robust'], kind='ls')
     elif sys.argv[1:] == ['observed-gls-constrained']:
         observed_gls(ties={('path', 2, 0): ('path', 1, 0)})
     elif sys.argv[1:2] == ['observed-ml']:

@@ -4456,6 +4456,29 @@ TEST_F(LmWald, RobustTestWithTheObservedInformation) {
   }
 }
 
+// hs9 by ELS,ROBUST with SE=OBSERVED (lm_elliptical_reference.py
+// observed-ls robust: its own ELS fit, the information the estimation
+// takes, c1 times the LS function's Hessian less 2 c2 t t', and the cases'
+// middle matrix of the elliptical score of W = I): the normal-theory table
+// is that of ELS with SE=OBSERVED (Hs9LoadingsByElsWithTheObservedInformation),
+// then the carried candidates' robust test (V1,F2's 156.549 is 3.719).
+TEST_F(LmWald, RobustTestAfterElsWithTheObservedInformation) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ELS,ROBUST;\n SE=OBSERVED;");
+  job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
+  const auto l = run_case(with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"), {"hs9.dat"});
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
+  expect_chi_change(l, {{"V1,F2", 156.549003, 5.045748},
+                        {"V7,F1", 14.904534, -0.278926},
+                        {"V3,F2", 9.956979, -0.185872},
+                        {"V9,F2", 4.898103, 0.270770},
+                        {"V9,F1", 0.0, 0.0}});
+  int added = -1;
+  expect_robust_test(
+      l, {{3.719121, 0.119871}, {6.942012, -0.129590}, {7.955423, -0.148879}, {0.911897, 0.050410}},
+      {{3, 7.955423}, {2, 14.862468}}, added);
+}
+
 // V4-V9 of hs9 with free intercepts, two correlated factors of unit
 // variance and the intercepts of V8 and V9 equal (ANALYSIS=MOMENT), by
 // `method` with SE=OBSERVED, of the cases of `data` (`head` the group
