@@ -34,8 +34,10 @@ Delta the packed dSigma; Gamma the fourth-order moments about the means,
 divisor n, less the products of the divisor-n covariances): the robust
 standard errors sqrt(diag(B^-1 Delta'W Gamma W Delta B^-1) / (n - 1)),
 U = W - W Delta B^-1 Delta'W, tr(U Gamma) and tr((U Gamma)^2); beside them
-the same with the expected bread Delta'W Delta.
-Run as: observed_elliptical_reference.py [erls | els | els-robust]
+the same with the expected bread Delta'W Delta. With "els-robust tied" the
+same under (V3,F1) = (V2,F1), one parameter (its fit, Hessian and
+columns), 26 df.
+Run as: observed_elliptical_reference.py [erls | els | els-robust [tied]]
 """
 import math
 import os
@@ -50,9 +52,10 @@ from observed_means_reference import hessian  # noqa: E402
 import csv  # noqa: E402
 
 
-def held_fit(ls):
+def held_fit(ls, tie=False):
     """hs9_cfa_gls's model with E1's variance held at 0.5, fitted by EGLS
-    (W = S^-1) or ELS (`ls`, W = I)."""
+    (W = S^-1) or ELS (`ls`, W = I); with `tie` (V3,F1) = (V2,F1), one
+    parameter."""
     X = read('hs9.dat')
     S, n = cov(X)
     est = [dict(r, group=r.get('group', '1')) for r in csv.DictReader(open(D + 'hs9_cfa_gls.estimates.csv'))]
@@ -65,8 +68,13 @@ def held_fit(ls):
     c2 = kappa / (4 * (kappa + 1) ** 2 + 18 * kappa * (kappa + 1))
     G = dict(S=S, n=n, L=L, P=P, psi=psi, free=free, W=W, a=a, c2=c2)
     names, index = run_parameters([free], False)
+    if tie:
+        second, first = (0, ('path', 2, 0)), (0, ('path', 1, 0))
+        keys = [names[i] for i in index[0]]
+        names.remove(second)
+        index = [[names.index(first if key == second else key) for key in keys]]
     T, theta, se_expected = fit([G], index, len(names))
-    return dict(G, kappa=kappa, names=names, T=T, theta=theta, se=se_expected)
+    return dict(G, kappa=kappa, names=names, index=index[0], T=T, theta=theta, se=se_expected)
 
 
 def main():
@@ -131,18 +139,21 @@ def erls():
 def ls_part(R):
     """H_Q, the Hessian of Q = 1/2 tr(e^2) by central differences at the
     ELS estimates of held_fit(True) (the model left there), dSigma and
-    t_a = tr(dSigma_a) of the free parameters."""
-    S, L, P, psi, free, theta = (R[x] for x in ('S', 'L', 'P', 'psi', 'free', 'theta'))
+    t_a = tr(dSigma_a) of the run's parameters (a tie's two columns
+    summed)."""
+    S, L, P, psi, free, theta, index = (R[x] for x in ('S', 'L', 'P', 'psi', 'free', 'theta', 'index'))
 
     def Q(t):
-        for q, v in zip(free, t):
-            place(L, P, psi, q, v)
+        for q, i in zip(free, index):
+            place(L, P, psi, q, t[i])
         e = [[x - y for x, y in zip(rs, rg)] for rs, rg in zip(S, sigma(L, P, psi))]
         return 0.5 * sum(e[i][j] * e[j][i] for i in range(9) for j in range(9))
     HQ = hessian(Q, theta)
-    for q, v in zip(free, theta):
-        place(L, P, psi, q, v)
-    dS = [dsig(L, P, q) for q in free]
+    Q(theta)
+    dS = [[[0.0] * 9 for _ in range(9)] for _ in theta]
+    for q, i in zip(free, index):
+        d = dsig(L, P, q)
+        dS[i] = [[x + y for x, y in zip(r, s)] for r, s in zip(dS[i], d)]
     return HQ, dS, [sum(d[i][i] for i in range(9)) for d in dS]
 
 
@@ -169,10 +180,10 @@ def els():
         print('%-22s %.8f  se %.8f  expected %.8f' % (q, theta[i], math.sqrt(Co[i][i]), math.sqrt(Ce[i][i])))
 
 
-def els_robust():
+def els_robust(tie=False):
     from lm_groups_reference import tr
     from robust_groups_reference import PAIRS, fourth_moments
-    R = held_fit(True)
+    R = held_fit(True, tie)
     S, n, L, P, psi, free, a, c2 = (R[x] for x in ('S', 'n', 'L', 'P', 'psi', 'free', 'a', 'c2'))
     names, theta = R['names'], R['theta']
     k, m = len(theta), len(PAIRS)
@@ -204,6 +215,6 @@ if __name__ == '__main__':
     elif sys.argv[1:2] == ['els']:
         els()
     elif sys.argv[1:2] == ['els-robust']:
-        els_robust()
+        els_robust(sys.argv[2:] == ['tied'])
     else:
         main()

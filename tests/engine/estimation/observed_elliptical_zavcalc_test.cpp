@@ -172,39 +172,70 @@ TEST_F(ObservedElliptical, ElsTakesTheObservedInformationOfItsLsPartAsTheBreadOf
 // 28.06019093). The printed chi-square is ELS's LS-type statistic, against
 // which the scaled and the adjusted ones are checked. Two groups of the
 // same cases: each group's robust errors as one group's, the traces and
-// the statistic twice.
+// the statistic twice. Under (V2,F1) = (V3,F1) (els-robust tied: its own
+// fit of the tied model, 26 df) the bread and the columns of the one
+// parameter.
 TEST_F(ObservedElliptical, ElsRobustTakesTheObservedBreadInItsSandwichAndTraces) {
   write("hs9.dat", slurp("hs9.dat"));
-  const double se[] = {0.06689334, 0.07743419, 0.07539845, 0.06206975, 0.05836104, 0.06376879, 0.09010400,
-                       0.08318514, 0.08643285, 0.11470678, 0.09175452, 0.06200292, 0.07088739, 0.05190117,
-                       0.08706070, 0.09414784, 0.13081307, 0.07289100, 0.07009502, 0.07279081};
-  const double trace = 18.56274015, trace2 = 30.05721582;
-  auto robust = [&](bool first, int groups) {
-    return edit(group(first, groups, "ELS"), "METHOD=ELS; SE=OBSERVED;", "METHOD=ELS,ROBUST;\n SE=OBSERVED;");
-  };
-  for (const int groups : {1, 2}) {
-    SCOPED_TRACE(groups);
-    const auto all = run_job(groups == 1 ? robust(true, 1) : robust(true, 2) + robust(false, 2));
+  const struct {
+    int groups;
+    bool tied;
+    double trace, trace2;
+    const char* adjusted_df;
+    double se[20];  // the record's order: F2,F1, F3,F1, F3,F2, E2..E9, the loadings
+  } cases[] = {{1,
+                false,
+                18.56274015,
+                30.05721582,
+                " ON    11 D.F.",
+                {0.07289100, 0.07009502, 0.07279081, 0.11470678, 0.09175452, 0.06200292, 0.07088739,
+                 0.05190117, 0.08706070, 0.09414784, 0.13081307, 0.06689334, 0.07743419, 0.07539845,
+                 0.06206975, 0.05836104, 0.06376879, 0.09010400, 0.08318514, 0.08643285}},
+               {2,
+                false,
+                2 * 18.56274015,
+                2 * 30.05721582,
+                " ON    23 D.F.",
+                {0.07289100, 0.07009502, 0.07279081, 0.11470678, 0.09175452, 0.06200292, 0.07088739,
+                 0.05190117, 0.08706070, 0.09414784, 0.13081307, 0.06689334, 0.07743419, 0.07539845,
+                 0.06206975, 0.05836104, 0.06376879, 0.09010400, 0.08318514, 0.08643285}},
+               {1,
+                true,
+                20.61629491,
+                35.97178467,
+                " ON    12 D.F.",
+                {0.07315920, 0.07038891, 0.07277342, 0.11313887, 0.08454725, 0.06198079, 0.07051267,
+                 0.05188204, 0.08708865, 0.09476300, 0.13278979, 0.06719592, 0.06309022, 0.06309022,
+                 0.06209563, 0.05821713, 0.06374539, 0.09054371, 0.08370953, 0.08748150}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.groups) + (c.tied ? " tied" : ""));
+    auto robust = [&](bool first) {
+      std::string text = edit(group(first, c.groups, "ELS"), "METHOD=ELS; SE=OBSERVED;",
+                              "METHOD=ELS,ROBUST;\n SE=OBSERVED;");
+      return c.tied ? edit(text, "/PRINT", "/CONSTRAINTS\n (V2,F1)=(V3,F1);\n/PRINT") : text;
+    };
+    const auto all = run_job(c.groups == 1 ? robust(true) : robust(true) + robust(false));
     EXPECT_EQ(find_prefix(all, " *** ESTIMATION BY"), -1);
     const int at = find_prefix(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = ELS");
     ASSERT_GE(at, 0);
     const std::vector<std::string> out(all.begin() + at, all.end());
     const double T = printed_value(out, "  CHI-SQUARE =");
-    const double df = 25.0 * groups, tr = trace * groups, tr2 = trace2 * groups;
-    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * df / tr, 1e-3 * groups);
+    const double df = (c.tied ? 26.0 : 25.0) * c.groups;
+    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * df / c.trace,
+                1e-3 * c.groups);
     const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
     ASSERT_GE(mv, 0);
-    EXPECT_NEAR(printed_value(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"), T * tr / tr2, 2e-3 * groups);
-    const std::string on = groups == 1 ? " ON    11 D.F." : " ON    23 D.F.";
-    EXPECT_NE(out[static_cast<std::size_t>(mv)].find(on), std::string::npos)
-        << out[static_cast<std::size_t>(mv)];
+    EXPECT_NEAR(printed_value(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"), T * c.trace / c.trace2,
+                2e-3 * c.groups);
+    const std::string& line = out[static_cast<std::size_t>(mv)];
+    EXPECT_NE(line.find(c.adjusted_df), std::string::npos) << line;
     // The LS pass's records, then the ELS pass's.
     const auto records = zvi_record_values("PARAMETER ROBUST STANDARD ERRORS");
-    ASSERT_EQ(records.size(), 2u * groups);
-    for (int g = 0; g < groups; ++g) {
-      const auto& s = records[static_cast<std::size_t>(groups + g)];
+    ASSERT_EQ(records.size(), 2u * c.groups);
+    for (int g = 0; g < c.groups; ++g) {
+      const auto& s = records[static_cast<std::size_t>(c.groups + g)];
       ASSERT_EQ(s.size(), 20u);
-      for (int k = 0; k < 20; ++k) EXPECT_NEAR(s[k], se[kOrder[k]], 2e-5 * se[kOrder[k]]) << g << " " << k;
+      for (int k = 0; k < 20; ++k) EXPECT_NEAR(s[k], c.se[k], 2e-5 * c.se[k]) << g << " " << k;
     }
   }
 }
