@@ -34,7 +34,8 @@ rows "g,V,F", the joint statistic the sum of the groups'.
 after the elliptical pass (see robust_group and robust);
 "els-constrained" the test of releasing the tie after ELS (see
 els_constrained), "els-observed-constrained" with SE=OBSERVED,
-"els-robust-constrained" its robust test; "shared
+"els-robust-constrained" its robust test,
+"els-observed-robust-constrained" that with SE=OBSERVED; "shared
 ml|gls|ls [robust]" the halves with equal loadings (see shared_groups);
 "means ml|gls|ls [kappa]" the equal-means model of V1-V3 (see means),
 "means-groups ml|gls|ls" the hs9 halves as two groups with nothing
@@ -230,7 +231,7 @@ def cases_middle(X, W, vals, pars, c1, c2):
     return [[(N - 1) * sum((r[a] - hb[a]) * (r[b] - hb[b]) for r in h) / N for b in range(K)] for a in range(K)]
 
 
-def robust_group(kind, f, ties={}):
+def robust_group(kind, f, ties={}, observed=False):
     """One group's parts of the robust test (ROBUST): the elliptical fit of
     file f's cases, the information I = (n - 1) Delta'W_E Delta and score
     s = (n - 1) Delta'W_E e over the free parameters (the ties' members on
@@ -241,12 +242,19 @@ def robust_group(kind, f, ties={}):
     c1/2 u'W dSigma_k W u - c2 tr(W dSigma_k) u'W u, u about the cases'
     means (Delta'W_E Gamma W_E Delta with Gamma of divisor N). Also the
     candidates' normal-theory statistics with the ties kept (for the
-    carried ones)."""
+    carried ones). With `observed` after ELS (SE=OBSERVED) H is the
+    Hessian of the ELS function by second central differences of its
+    values over the free parameters and the candidates (observed_gls's)."""
     X, S, N, c1, c2, vals, free = fit(kind, f, ties)
     W = weight(kind, S, vals)
     cand = [('path', v, g) for v in range(9) for g in range(3) if v // 3 != g]
     pars = free + cand
     _, g, H = derivatives(S, vals, pars, W, c1, c2)
+    if observed and kind == 'ls':
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'estimation'))
+        from observed_kurtosis_reference import second_differences
+        H = second_differences(lambda x: derivatives(S, {**vals, **dict(zip(pars, x))}, [], W, c1, c2)[0],
+                               [vals.get(q, 0.0) for q in pars])
     n = N - 1
     I = [[n / 2 * x for x in r] for r in H]
     s = [-n / 2 * x for x in g]
@@ -264,13 +272,13 @@ def robust_group(kind, f, ties={}):
     return dict(free=free, cand=cand, I=I, s=s, M=M, chi=chi)
 
 
-def robust(kind, files, ties={}):
+def robust(kind, files, ties={}, observed=False):
     """The robust test after an elliptical pass: the candidates significant
     by the elliptical test (p <= .05) are carried; the user's ties and a
     unit row per carried candidate border I over the free and the carried
     parameters of every group (the groups' blocks side by side, nothing
     shared): lambda = P s, V = P M P' (held_tests), the ties' tests first."""
-    groups = [robust_group(kind, f, ties) for f in files]
+    groups = [robust_group(kind, f, ties, observed) for f in files]
     F = [(gi, a) for gi, G in enumerate(groups) for a in range(len(G['free']))]
     carried = [(gi, len(G['free']) + c) for gi, G in enumerate(groups) for c in range(len(G['cand']))
                if G['chi'][c] >= 3.841459]
@@ -1116,5 +1124,7 @@ if __name__ == '__main__':
         held_tests(P['I'], P['s'], P['M'], P['rows'], len(P['labels']), ['TIE'] + P['labels'])
     elif sys.argv[1:] == ['els-robust-constrained']:
         robust('ls', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)})
+    elif sys.argv[1:] == ['els-observed-robust-constrained']:
+        robust('ls', ['hs9.dat'], {('path', 2, 0): ('path', 1, 0)}, observed=True)
     else:
         main(sys.argv[1] if sys.argv[1:] else 'ml', sys.argv[2:] or ['hs9.dat'])

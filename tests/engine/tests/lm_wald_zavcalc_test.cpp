@@ -4462,21 +4462,51 @@ TEST_F(LmWald, RobustTestWithTheObservedInformation) {
 // middle matrix of the elliptical score of W = I): the normal-theory table
 // is that of ELS with SE=OBSERVED (Hs9LoadingsByElsWithTheObservedInformation),
 // then the carried candidates' robust test (V1,F2's 156.549 is 3.719).
+// Under (V2,F1)-(V3,F1)=0 (els-observed-robust-constrained: its own fit of
+// the tied model) the tie's robust test from that information's bordered
+// inverse comes first, then the carried loadings with it kept.
 TEST_F(LmWald, RobustTestAfterElsWithTheObservedInformation) {
   std::string job = slurp(kReference + "hs9_cfa.zav");
   job.replace(job.find("METHOD=ML;"), 10, "METHOD=ELS,ROBUST;\n SE=OBSERVED;");
   job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
-  const auto l = run_case(with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"), {"hs9.dat"});
-  EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
-  expect_chi_change(l, {{"V1,F2", 156.549003, 5.045748},
-                        {"V7,F1", 14.904534, -0.278926},
-                        {"V3,F2", 9.956979, -0.185872},
-                        {"V9,F2", 4.898103, 0.270770},
-                        {"V9,F1", 0.0, 0.0}});
-  int added = -1;
-  expect_robust_test(
-      l, {{3.719121, 0.119871}, {6.942012, -0.129590}, {7.955423, -0.148879}, {0.911897, 0.050410}},
-      {{3, 7.955423}, {2, 14.862468}}, added);
+  const struct {
+    const char* name;
+    const char* constraints;
+    std::vector<std::tuple<const char*, double, double>> normal;
+    std::vector<ConstraintRow> rows;
+    std::vector<std::pair<int, double>> steps;
+  } cases[] = {{"free",
+                "",
+                {{"V1,F2", 156.549003, 5.045748},
+                 {"V7,F1", 14.904534, -0.278926},
+                 {"V3,F2", 9.956979, -0.185872},
+                 {"V9,F2", 4.898103, 0.270770},
+                 {"V9,F1", 0.0, 0.0}},
+                {{3.719121, 0.119871}, {6.942012, -0.129590}, {7.955423, -0.148879}, {0.911897, 0.050410}},
+                {{3, 7.955423}, {2, 14.862468}}},
+               {"tied",
+                "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n",
+                {{"V1,F2", 72.061125, 2.512139},
+                 {"V7,F1", 15.336533, -0.281244},
+                 {"V3,F3", 6.468001, 0.141452},
+                 {"V2,F3", 6.401066, -0.143786},
+                 {"V9,F1", 0.0, 0.0}},
+                {{1.967908, -0.055992},
+                 {3.252653, 0.113391},
+                 {3.263595, -0.073310},
+                 {3.239808, 0.070853},
+                 {8.044909, -0.147529},
+                 {0.954030, 0.051680}},
+                {{5, 8.044909}, {4, 12.212630}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto l = run_case(
+        with_section(job, "/TECHNICAL", std::string(c.constraints) + "/LMTEST\n PVAL=0.05;\n"), {"hs9.dat"});
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
+    expect_chi_change(l, c.normal);
+    int added = -1;
+    expect_robust_test(l, c.rows, c.steps, added);
+  }
 }
 
 // V4-V9 of hs9 with free intercepts, two correlated factors of unit
