@@ -3051,25 +3051,40 @@ TEST_F(LmWald, TwoGroupsByEllipticalTheory) {
 // shared: each group's block is the one group's observed information, and
 // with w = (n_g - 1)/2/(N - G) each group's rows are the one group's
 // (lm_elliptical_reference.py observed-ls, as in
-// Hs9LoadingsByElsWithTheObservedInformation).
+// Hs9LoadingsByElsWithTheObservedInformation). By ELS,ROBUST each group's
+// carried candidates' robust tests are the one group's too (observed-ls
+// robust, as in RobustTestAfterElsWithTheObservedInformation).
 TEST_F(LmWald, TwoGroupsByElsWithTheObservedInformation) {
-  std::string job = halves_job("ELS", "/LMTEST\n PVAL=0.05;\n");
-  for (const std::string half : {"hs9_odd.dat", "hs9_even.dat"})
-    job.replace(job.find(half), half.size(), "hs9.dat");
-  for (const char* cases : {"CASES=151;", "CASES=150;"}) job.replace(job.find(cases), 10, "CASES=301;");
-  for (std::size_t at = job.find("MATRIX=RAW;"); at != std::string::npos;
-       at = job.find("MATRIX=RAW;", at + 1))
-    job.insert(at + 11, "\n SE=OBSERVED;");
-  job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
-  const auto l = run_case(job, {"hs9.dat"});
-  const auto rows = univariate_rows(l, 0);
-  ASSERT_EQ(rows.size(), 42u) << ::testing::PrintToString(l);
-  for (const int g : {1, 2})
-    expect_group_rows(rows, {{g, "V1,F2", 156.549003, 5.045748, 4.322091},
-                             {g, "V7,F1", 14.904534, -0.278926, -0.256005},
-                             {g, "V3,F2", 9.956979, -0.185872, -0.164346},
-                             {g, "V9,F2", 4.898103, 0.270770, 0.268315},
-                             {g, "V9,F1", 0.0, 0.0, 0.0}});
+  for (const std::string method : {"ELS", "ELS,ROBUST"}) {
+    SCOPED_TRACE(method);
+    std::string job = halves_job(method, "/LMTEST\n PVAL=0.05;\n");
+    for (const std::string half : {"hs9_odd.dat", "hs9_even.dat"})
+      job.replace(job.find(half), half.size(), "hs9.dat");
+    for (const char* cases : {"CASES=151;", "CASES=150;"}) job.replace(job.find(cases), 10, "CASES=301;");
+    for (std::size_t at = job.find("MATRIX=RAW;"); at != std::string::npos;
+         at = job.find("MATRIX=RAW;", at + 1))
+      job.insert(at + 11, "\n SE=OBSERVED;");
+    job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
+    const auto l = run_case(job, {"hs9.dat"});
+    const auto rows = univariate_rows(l, 0);
+    ASSERT_EQ(rows.size(), 42u) << ::testing::PrintToString(l);
+    for (const int g : {1, 2})
+      expect_group_rows(rows, {{g, "V1,F2", 156.549003, 5.045748, 4.322091},
+                               {g, "V7,F1", 14.904534, -0.278926, -0.256005},
+                               {g, "V3,F2", 9.956979, -0.185872, -0.164346},
+                               {g, "V9,F2", 4.898103, 0.270770, 0.268315},
+                               {g, "V9,F1", 0.0, 0.0, 0.0}});
+    if (method == "ELS") continue;
+    // Group 1's V1,F2, V3,F2, V7,F1 and V9,F2, then group 2's.
+    const int added = find_trimmed(l, "  ADDITIONAL CONSTRAINTS ON INDIVIDUAL PARAMETERS:",
+                                   find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+    ASSERT_GE(added, 0);
+    const std::vector<ConstraintRow> one = {
+        {3.719121, 0.119871}, {6.942012, -0.129590}, {7.955423, -0.148879}, {0.911897, 0.050410}};
+    std::vector<ConstraintRow> both = one;
+    both.insert(both.end(), one.begin(), one.end());
+    expect_constraint_rows(l, added, both);
+  }
 }
 
 // The equal-means model in the hs9 halves as two groups with nothing
