@@ -209,7 +209,13 @@ void fill_arrays(Run& run, JobLayout& job, const EstimationLayout& e, Estimation
     std::copy(weight, weight + b.NV2, a.W);
   }
   a.ParameterNames = reinterpret_cast<char*>(words_at(run, e.names));
-  std::memset(a.ParameterNames, ' ', 8 * static_cast<std::size_t>(run.RunTotals.JLPGB));
+  // On the thresholds route each group's names stand after the thresholds
+  // of the groups before it, the thresholds' places blank: the region,
+  // laid out for the route's rows, holds every group's parameters and
+  // thresholds.
+  const std::int64_t named =
+      run.RunTotals.JLPGB + (run.GcWeightMode ? std::int64_t{run.NGRDEF} * run.KeptWeightSize : 0);
+  std::memset(a.ParameterNames, ' ', 8 * static_cast<std::size_t>(named));
   a.Labels = run.CMDTXT.data() + (job.labelpos - 1);
   a.INN = words_at(run, e.inn);
   a.Flags = words_at(run, e.flags);
