@@ -26,6 +26,20 @@ struct CategoryCounts {
   // coefficients (correlations, then thresholds) and the right-hand sides.
   std::vector<std::int32_t> ThresholdConstraintCount;
   std::vector<std::vector<float>> ThresholdConstraintRows, ThresholdConstraintValues;
+  // The AGLS fit with the thresholds as parameters as its LM test reads
+  // it, group g at index g - 1: the group's sample thresholds, their
+  // estimates, its categories less one per item and its moment weight
+  // block with the thresholds' weights merged (packed, order NV2 - 1 +
+  // ThresholdTotal, not swept); and the constraints that bind thresholds
+  // alone (GCMCON's equalities across the groups, /TCONSTRAINTS), each a
+  // row of groups x ThresholdTotal coefficients, group after group. Empty
+  // until such a fit ends.
+  struct RouteGroupFit {
+    std::vector<double> sample, estimates, weight;
+    std::vector<std::int32_t> counts;
+  };
+  std::vector<RouteGroupFit> RouteFit;
+  std::vector<std::vector<double>> RouteThresholdConstraints;
 };
 
 }  // namespace zav

@@ -95,7 +95,8 @@ void SCHINV(Run& run, double* H, const std::int32_t* status, const int* kd, int 
   }
 }
 
-void HSAVE(Run& run, const double* H, const double* g, int unit, int count, double* S, int mode) {
+void HSAVE(Run& run, const double* H, const double* g, int unit, int count, double* S, int mode,
+           const RouteRows* route) {
   const bool lm = run.LMTON;
   const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(double);
   if (run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML || mode == 2) {
@@ -111,10 +112,19 @@ void HSAVE(Run& run, const double* H, const double* g, int unit, int count, doub
   const int q = run.RunTotals.JNCON, p = run.RunTotals.JLPGB;
   if (lm && q > 0) {
     const double* Mx = mode == 1 ? S : H;
+    // The user's constraints are the first rows after the parameters
+    // (the thresholds' own constraints follow them on the route).
+    const int n = route != nullptr ? route->parameters : p;
     auto row = [&](int r) { return Mx + static_cast<long>(r) * (r - 1) / 2; };
-    for (int k = 1; k <= q; ++k) run.units.write_unformatted(unit, row(p + k), sizeof(double) * p);
-    for (int k = 1; k <= q; ++k) run.units.write_unformatted(unit, row(p + k) + p, sizeof(double) * k);
-    run.units.write_unformatted(unit, g + p, sizeof(double) * q);
+    std::vector<double> model(static_cast<std::size_t>(p));
+    for (int k = 1; k <= q; ++k) {
+      const double* r = row(n + k);
+      for (int i = 0; i < p; ++i)
+        model[static_cast<std::size_t>(i)] = r[route != nullptr ? route->model[i] : i];
+      run.units.write_unformatted(unit, model.data(), sizeof(double) * p);
+    }
+    for (int k = 1; k <= q; ++k) run.units.write_unformatted(unit, row(n + k) + n, sizeof(double) * k);
+    run.units.write_unformatted(unit, g + n, sizeof(double) * q);
   }
   double* Hw = const_cast<double*>(H);
   if (run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML)

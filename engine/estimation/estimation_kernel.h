@@ -599,7 +599,18 @@ void WGTFIX(int n, double* G, const double* a, const double* b);
 void CEMEAN(Run& run, double* ce, const float* C);
 void COPYH(const double* H, double* D, int n, int k0, const int* KD);
 void SCHINV(Run& run, double* H, const std::int32_t* status, const int* kd, int k0);
-void HSAVE(Run& run, const double* H, const double* g, int unit, int count, double* S, int mode);
+// HSAVE: H (and the second record) on the information file and, with the
+// LM test, the rows of the constraints JNCON: their coefficients at the
+// JLPGB model parameters, the packed block of their multipliers'
+// covariance and the multipliers. With the thresholds as parameters
+// (`route`) H's constraint rows follow all the route's parameters, the
+// model's among them at their own places.
+struct RouteRows {
+  int parameters = 0;          // the route's parameter count, the thresholds included
+  const int* model = nullptr;  // each model parameter's place among them, 0-based
+};
+void HSAVE(Run& run, const double* H, const double* g, int unit, int count, double* S, int mode,
+           const RouteRows* route = nullptr);
 void HREAD(Run& run, double* H, int unit, int count);
 void MERGWT(int nobs, int nv, int t, const double* A, double* W);
 // MOVTHD: the thresholds of each categorical variable, in order.

@@ -474,8 +474,23 @@ void phase_exit(Run& run, OneGroupPhase& s) {
   run.SPECIFICATIONS.KanoCorrection = s.kano;
   run.HeterogeneousKurtosisMode = 0;
   if (s.thresholds > 0) {
-    threshold_parameters_out(s.NP - s.thresholds, s.thresholds, run.BWVARS.NFIXED, s.threshold_vectors,
-                             s.caller_CE, nullptr);
+    // The estimated thresholds and the rows of their constraints (columns
+    // of NP rows after the model's constraints) for the LM test.
+    const int NPAR = s.NP - s.thresholds;
+    std::vector<double> estimates(static_cast<std::size_t>(s.thresholds));
+    threshold_parameters_out(NPAR, s.thresholds, run.BWVARS.NFIXED, s.threshold_vectors, s.caller_CE,
+                             estimates.data());
+    if (run.RouteFit.size() == 1) {
+      run.RouteFit.front().estimates = estimates;
+      const std::vector<float>& C = s.threshold_vectors.C;
+      for (int j = s.model_constraints; j < s.model_constraints + s.threshold_constraints; ++j) {
+        const std::size_t at = static_cast<std::size_t>(j) * s.NP + NPAR;
+        if (C.size() < at + s.thresholds) break;
+        run.RouteThresholdConstraints.emplace_back(
+            C.begin() + static_cast<std::ptrdiff_t>(at),
+            C.begin() + static_cast<std::ptrdiff_t>(at + s.thresholds));
+      }
+    }
     s.a.CE = s.caller_CE;
     s.a.PMIN = s.caller_PMIN;
     s.a.PMAX = s.caller_PMAX;
@@ -535,6 +550,15 @@ bool threshold_pass_start(Run& run, OneGroupPhase& s) {
   const int T = s.thresholds, NPAR = s.NP - T;
   if (!group_threshold_start(run, s.NV, a.S, a.FourthMoments, a.CE + NPAR, s.threshold_counts)) return false;
   s.sample_thresholds.assign(a.CE + NPAR, a.CE + NPAR + T);
+  // The fit as the LM test reads it: the weight block before the sweep.
+  const long long n = s.NV2 - 1 + T;
+  run.RouteFit.assign(1, {});
+  run.RouteThresholdConstraints.clear();
+  Run::RouteGroupFit& fit = run.RouteFit.front();
+  fit.sample = s.sample_thresholds;
+  fit.counts = s.threshold_counts;
+  if (a.FourthMomentLength >= n * (n + 1) / 2)
+    fit.weight.assign(a.FourthMoments, a.FourthMoments + n * (n + 1) / 2);
   return true;
 }
 

@@ -321,7 +321,12 @@ double method_chisquare(Run& run, OneGroupPhase& s, const MethodPass& mp) {
     second = ls_matrix.data();
     step = ls_step.data();
   }
-  HSAVE(run, a.H, step, s.unit1, static_cast<int>(s.NBP), second, s.evaluation_mode);
+  // The thresholds follow the model's parameters.
+  std::vector<int> model(static_cast<std::size_t>(std::max(s.NP - s.thresholds, 0)));
+  for (std::size_t i = 0; i < model.size(); ++i) model[i] = static_cast<int>(i);
+  const RouteRows route{s.NP, model.data()};
+  HSAVE(run, a.H, step, s.unit1, static_cast<int>(s.NBP), second, s.evaluation_mode,
+        s.thresholds > 0 ? &route : nullptr);
   const float* h2 = &s.p.history(2, 1);
   double chi;
   if (s.missing_ml) {

@@ -449,6 +449,18 @@ bool route_entry(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver) {
     if (g == 1)
       for (const std::int32_t c : counts) ncat.push_back(c + 1);
     s.entry_counts[static_cast<std::size_t>(g - 1)] = counts;
+    // The fit as the LM test reads it: the weight block before the sweep.
+    if (g == 1) {
+      run.RouteFit.assign(static_cast<std::size_t>(G), {});
+      run.RouteThresholdConstraints.clear();
+    }
+    Run::RouteGroupFit& fit = run.RouteFit[static_cast<std::size_t>(g - 1)];
+    const long long n = run.BWVARS.NV2 - 1 + T;
+    fit.sample.assign(thresholds.begin() + static_cast<std::ptrdiff_t>(g - 1) * T,
+                      thresholds.begin() + static_cast<std::ptrdiff_t>(g) * T);
+    fit.counts = counts;
+    if (d.FourthMomentLength >= n * (n + 1) / 2)
+      fit.weight.assign(d.FourthMoments, d.FourthMoments + n * (n + 1) / 2);
     const std::size_t gi = static_cast<std::size_t>(g - 1);
     if (gi < run.ThresholdConstraintCount.size() && run.ThresholdConstraintCount[gi] > 0) {
       tcon[gi] = {run.ThresholdConstraintCount[gi], run.CategoricalParameterCount,
@@ -513,7 +525,27 @@ void route_exit(SeveralGroupPhase& s) {
   if (!s.route) return;
   EstimationArrays& a = s.a;
   double* CE = s.caller.CE;
-  group_threshold_parameters_out(s.run, s.run.NGRDEF, s.route_fixed, s.route_vectors, CE, nullptr);
+  // The estimated thresholds and the rows of the constraints beyond the
+  // user's, at every group's thresholds, for the LM test.
+  Run& run = s.run;
+  const int G = run.NGRDEF, T = run.ThresholdTotal;
+  std::vector<double> estimates(static_cast<std::size_t>(G) * T);
+  group_threshold_parameters_out(run, G, s.route_fixed, s.route_vectors, CE, estimates.data());
+  if (run.RouteFit.size() == static_cast<std::size_t>(G)) {
+    for (int g = 0; g < G; ++g)
+      run.RouteFit[static_cast<std::size_t>(g)].estimates.assign(
+          estimates.begin() + static_cast<std::ptrdiff_t>(g) * T,
+          estimates.begin() + static_cast<std::ptrdiff_t>(g + 1) * T);
+    const std::vector<float>& C = s.route_vectors.C;
+    for (int j = s.user_ncon; j < s.route_ncon; ++j) {
+      if (C.size() < static_cast<std::size_t>(j + 1) * s.NP) break;
+      std::vector<double> row;
+      for (const GroupPass& gp : s.groups)
+        for (int l = 0; l < gp.nt; ++l)
+          row.push_back(C[static_cast<std::size_t>(j) * s.NP + gp.k0 + gp.np + l]);
+      run.RouteThresholdConstraints.push_back(std::move(row));
+    }
+  }
   a.CE = s.caller.CE;
   a.StartCE = s.caller.StartCE;
   a.PMIN = s.caller.PMIN;
@@ -1600,7 +1632,15 @@ void statistics_stage(SeveralGroupPhase& s) {
   make_current(run, s.groups.front());
   std::vector<double> hs(static_cast<std::size_t>(s.NBP) + 1, 0.0);
   s.saved_mode = s.evaluation_mode;
-  HSAVE(run, a.H, a.DELTA, s.unit1, static_cast<int>(s.NBP), hs.data(), s.evaluation_mode);
+  // On the thresholds route each group's thresholds follow its own
+  // parameters.
+  std::vector<int> model;
+  if (s.route)
+    for (const GroupPass& gp : s.groups)
+      for (int i = 0; i < gp.np; ++i) model.push_back(gp.k0 + i);
+  const RouteRows route{s.NP, model.data()};
+  HSAVE(run, a.H, a.DELTA, s.unit1, static_cast<int>(s.NBP), hs.data(), s.evaluation_mode,
+        s.route ? &route : nullptr);
   const float* h2 = &s.p.history(2, 1);
   const bool ls_evaluated = s.evaluation_mode == 1;
   double chi;

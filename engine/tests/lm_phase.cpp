@@ -48,6 +48,7 @@
 #include "base/base.h"
 #include "estimation/estimation.h"
 #include "estimation/estimation_kernel.h"
+#include "estimation/threshold_route.h"
 #include "model/index_lists.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -343,10 +344,22 @@ bool kurtosis_route(const Run& run, const LmPhaseArguments& a, int method) {
          run.CorrelationStructureCount == 0 && a.KurtosisFactors != nullptr && !elliptical_test(run, method);
 }
 
+// The grouped continuous model by AGLS with its thresholds as parameters,
+// one group or several, of which the fit left what the test reads.
+bool threshold_route_test(const Run& run, int method) {
+  const std::size_t G = static_cast<std::size_t>(std::max(run.NGRDEF, 1));
+  const std::size_t T = static_cast<std::size_t>(std::max(run.ThresholdTotal, 0));
+  if (method != 4 || !run.GcWeightMode || T == 0 || run.LmRobustTest || run.RouteFit.size() != G)
+    return false;
+  for (const Run::RouteGroupFit& f : run.RouteFit)
+    if (f.estimates.size() != T || f.sample.size() != T || f.weight.empty()) return false;
+  return true;
+}
+
 // The route of this version: covariance structures by LS, GLS or ML with
 // the expected information.
 const char* route_not_built(const Run& run, const LmPhaseArguments& a, int method) {
-  if (interaction_lm_distribution_free(run, method)) return nullptr;
+  if (interaction_lm_distribution_free(run, method) || threshold_route_test(run, method)) return nullptr;
   const BWVarsRecord& b = run.BWVARS;
   // AGLS of a covariance structure with its fourth-order moments, or of a
   // mean structure with those of the central covariances and the means
@@ -1614,6 +1627,178 @@ bool phase_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::v
   return bordered_multipliers(run, np, J, std::move(H), C, g, mid, lambda, V);
 }
 
+// A later group's model thresholds follow each item's one factor path;
+// an expanded model that gives an item another (a candidate loading) has
+// no thresholds of that form.
+bool later_groups_paths(Run& run, const std::vector<LmGroupModel>& models,
+                        const std::vector<GroupPlace>& places, const LmPhaseArguments& a) {
+  bool ok = true;
+  for (std::size_t k = 1; k < models.size() && ok; ++k) {
+    RECVAR(run, places[k].group, a.lists, 0);
+    const BWVarsRecord& b = run.BWVARS;
+    for (int c = 1; c <= b.CategoricalList[kMaxListVariables] && ok; ++c) {
+      int d = 0;
+      for (int r = 1; r <= b.NDV; ++r)
+        if (std::abs(b.DVLIST[r - 1]) == b.CategoricalList[c - 1]) d = r;
+      int paths = 0;
+      for (int f = b.NDV + 1; f <= b.M && d > 0; ++f)
+        paths += models[k].ISBM[static_cast<std::size_t>(f - 1) * b.M + (d - 1)] != 0 ? 1 : 0;
+      ok = paths == 1;
+    }
+  }
+  RECVAR(run, 1, a.lists, 0);
+  return ok;
+}
+
+// The thresholds route (each group's thresholds estimated with the model
+// by AGLS): every group's share of the function, its gradient and
+// information over its expanded model's parameters and its thresholds
+// (group_threshold_terms at the estimates, the candidates at their fixed
+// values, on the merged weight block swept as the fit swept it), the
+// thresholds then eliminated under their own constraints A (GCMCON's
+// equalities across the groups, /TCONSTRAINTS):
+//     H* = H_mm - H_mt P H_tm,  g* = g_m - H_mt P g_t,
+//     P = H_tt^-1 - H_tt^-1 A' (A H_tt^-1 A')^-1 A H_tt^-1,
+// the information and gradient of the model's parameters with the
+// thresholds at their best values under the constraints for each value of
+// them, so that the test counts the thresholds' sampling variability. Into
+// HBLM (packed, order K) and GST. False when a block is singular.
+bool route_gradient_information(Run& run, const std::vector<LmGroupModel>& models,
+                                const std::vector<GroupPlace>& places, const LmPhaseArguments& a,
+                                double* HBLM, double* GST) {
+  const int G = static_cast<int>(models.size()), T = run.ThresholdTotal;
+  int K = 0;
+  for (const LmGroupModel& m : models) K += m.LPGBM;
+  const int n = K + G * T, nt = G * T;
+  std::vector<double> H(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0), g(static_cast<std::size_t>(n), 0.0);
+  const std::int32_t kept_group = run.IGROUP;
+  bool ok = true;
+  for (int k = 0; k < G && ok; ++k) {
+    const LmGroupModel& m = models[static_cast<std::size_t>(k)];
+    const GroupPlace& at = places[static_cast<std::size_t>(k)];
+    RECVAR(run, at.group, a.lists, 0);
+    run.IGROUP = at.group;
+    const Run::RouteGroupFit& fit = run.RouteFit[static_cast<std::size_t>(k)];
+    const int NV = run.BWVARS.NV, NV2 = run.BWVARS.NV2, w = NV2 - 1 + T, np = m.LPGBM + T;
+    std::vector<double> swept(fit.weight), S(a.S + at.moments, a.S + at.moments + NV2);
+    latent_means(S.data(), NV);
+    ok = swept.size() >= static_cast<std::size_t>(w) * (w + 1) / 2 &&
+         sweep_threshold_block(run, NV, w, swept.data());
+    if (!ok) break;
+    const float o = static_cast<float>((run.BWVARS.NCASES - 1) * 0.5 / run.STPTST.CHIMUL);
+    ExpandedGroup x(run, m, a.values + run.RunTotals.JLPGB + at.fixed);
+    std::vector<int> KD(static_cast<std::size_t>(std::max(NV, run.BWVARS.NCONST + np + 1)) + 1);
+    std::vector<std::int32_t> status(static_cast<std::size_t>(np) + 1, 0);
+    std::vector<double> h(static_cast<std::size_t>(np), 0.0),
+        block(static_cast<std::size_t>(np) * (np + 1) / 2);
+    GroupThresholdTerms t;
+    t.g = &x.g;
+    t.KD = KD.data();
+    t.S = S.data();
+    t.swept = swept.data();
+    t.tau = fit.estimates.data();
+    t.sample = fit.sample.data();
+    t.counts = fit.counts.data();
+    t.status = status.data();
+    t.o = o;
+    t.h = h.data();
+    t.H = block.data();
+    ok = group_threshold_terms(run, t);
+    auto place = [&](int i) { return i < m.LPGBM ? static_cast<int>(at.k0) + i : K + k * T + i - m.LPGBM; };
+    for (int i = 0; i < np && ok; ++i) {
+      g[static_cast<std::size_t>(place(i))] = h[static_cast<std::size_t>(i)];
+      for (int j = 0; j <= i; ++j) H[ppos(place(i) + 1, place(j) + 1)] = block[ppos(i + 1, j + 1)];
+    }
+  }
+  RECVAR(run, 1, a.lists, 0);
+  run.IGROUP = kept_group;
+  if (!ok) return false;
+  auto h = [&](int i, int j) { return H[ppos(i + 1, j + 1)]; };  // 0-based
+  std::vector<double> Hi(static_cast<std::size_t>(nt) * (nt + 1) / 2);
+  for (int i = 0; i < nt; ++i)
+    for (int j = 0; j <= i; ++j) Hi[ppos(i + 1, j + 1)] = h(K + i, K + j);
+  if (!invert_packed(run, nt, Hi.data())) return false;
+  auto hi = [&](int i, int j) { return Hi[ppos(i + 1, j + 1)]; };
+  // B = H_mt H_tt^-1, then H_mm - B H_tm and g_m - B g_t.
+  std::vector<double> B(static_cast<std::size_t>(K) * nt, 0.0);
+  for (int i = 0; i < K; ++i)
+    for (int l = 0; l < nt; ++l) {
+      double v = 0.0;
+      for (int c = 0; c < nt; ++c) v += h(i, K + c) * hi(c, l);
+      B[static_cast<std::size_t>(i) * nt + l] = v;
+    }
+  std::vector<double> Hs(static_cast<std::size_t>(K) * (K + 1) / 2), gs(static_cast<std::size_t>(K));
+  for (int i = 0; i < K; ++i) {
+    double v = g[static_cast<std::size_t>(i)];
+    for (int l = 0; l < nt; ++l)
+      v -= B[static_cast<std::size_t>(i) * nt + l] * g[static_cast<std::size_t>(K + l)];
+    gs[static_cast<std::size_t>(i)] = v;
+    for (int j = 0; j <= i; ++j) {
+      double u = h(i, j);
+      for (int l = 0; l < nt; ++l) u -= B[static_cast<std::size_t>(i) * nt + l] * h(K + l, j);
+      Hs[ppos(i + 1, j + 1)] = u;
+    }
+  }
+  // The constraints: with E = A H_tt^-1 and R = E A', add P' R^-1 P to H
+  // and P' R^-1 E g_t to g, P = E H_tm.
+  const std::vector<std::vector<double>>& A = run.RouteThresholdConstraints;
+  const int r = static_cast<int>(A.size());
+
+  if (r > 0) {
+    std::vector<double> E(static_cast<std::size_t>(r) * nt, 0.0),
+        R(static_cast<std::size_t>(r) * (r + 1) / 2), P(static_cast<std::size_t>(r) * K, 0.0),
+        u(static_cast<std::size_t>(r), 0.0);
+    for (int c = 0; c < r; ++c) {
+      if (A[static_cast<std::size_t>(c)].size() != static_cast<std::size_t>(nt)) return false;
+      for (int l = 0; l < nt; ++l) {
+        double v = 0.0;
+        for (int q = 0; q < nt; ++q)
+          v += A[static_cast<std::size_t>(c)][static_cast<std::size_t>(q)] * hi(q, l);
+        E[static_cast<std::size_t>(c) * nt + l] = v;
+      }
+    }
+    for (int c = 0; c < r; ++c) {
+      const double* e = E.data() + static_cast<std::size_t>(c) * nt;
+      for (int d = 0; d <= c; ++d) {
+        double v = 0.0;
+        for (int l = 0; l < nt; ++l) v += e[l] * A[static_cast<std::size_t>(d)][static_cast<std::size_t>(l)];
+        R[ppos(c + 1, d + 1)] = v;
+      }
+      for (int l = 0; l < nt; ++l)
+        u[static_cast<std::size_t>(c)] += e[l] * g[static_cast<std::size_t>(K + l)];
+      for (int i = 0; i < K; ++i) {
+        double v = 0.0;
+        for (int l = 0; l < nt; ++l) v += e[l] * h(K + l, i);
+        P[static_cast<std::size_t>(c) * K + i] = v;
+      }
+    }
+    if (!invert_packed(run, r, R.data())) return false;
+    // Q = R^-1 P and R^-1 u.
+    std::vector<double> Q(static_cast<std::size_t>(r) * K, 0.0), v(static_cast<std::size_t>(r), 0.0);
+    for (int c = 0; c < r; ++c)
+      for (int d = 0; d < r; ++d) {
+        const double x = R[ppos(c + 1, d + 1)];
+        v[static_cast<std::size_t>(c)] += x * u[static_cast<std::size_t>(d)];
+        for (int i = 0; i < K; ++i)
+          Q[static_cast<std::size_t>(c) * K + i] += x * P[static_cast<std::size_t>(d) * K + i];
+      }
+    for (int i = 0; i < K; ++i) {
+      for (int c = 0; c < r; ++c)
+        gs[static_cast<std::size_t>(i)] +=
+            P[static_cast<std::size_t>(c) * K + i] * v[static_cast<std::size_t>(c)];
+      for (int j = 0; j <= i; ++j)
+        for (int c = 0; c < r; ++c)
+          Hs[ppos(i + 1, j + 1)] +=
+              P[static_cast<std::size_t>(c) * K + i] * Q[static_cast<std::size_t>(c) * K + j];
+    }
+  }
+  for (int i = 0; i < K; ++i) {
+    GST[i] = gs[static_cast<std::size_t>(i)];
+    for (int j = 0; j <= i; ++j) HBLM[ppos(i + 1, j + 1)] = Hs[ppos(i + 1, j + 1)];
+  }
+  return true;
+}
+
 // LMNOR: the matrix and the gradient of the expanded model group by group
 // (each group's block on the diagonal at its own parameters, the blocks
 // between groups zero), the constraint rows, the labels and the report;
@@ -1668,7 +1853,16 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
   // w_g) on the diagonal of the run's, the groups being independent.
   const bool robust = robust_test_runs(run, a, method);
   if (robust) middle.assign(static_cast<std::size_t>(K) * (K + 1) / 2, 0.0);
-  for (int g = 0; g < G; ++g) {
+  const bool route = threshold_route_test(run, method);
+  if (route && !later_groups_paths(run, models, places, a)) {
+    not_available(run, "THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD", Unavailable::Note, false);
+    return;
+  }
+  if (route && !route_gradient_information(run, models, places, a, HBLM.data(), GST.data())) {
+    singular_warning(run);
+    return;
+  }
+  for (int g = 0; g < G && !route; ++g) {
     const LmGroupModel& m = models[g];
     const GroupPlace& at = places[g];
     if (G > 1) RECVAR(run, at.group, a.lists, 0);
@@ -1744,7 +1938,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     const bool central_observed = run.SPECIFICATIONS.ISEOPT == 2 &&
                                   (method == 1 || method == 2 || incomplete != nullptr) &&
                                   !interaction_lm_extended(run, a.interactions);
-    if (elliptical_test(run, method) || kurtosis_route(run, a, method) || central_observed)
+    if (elliptical_test(run, method) || kurtosis_route(run, a, method) || central_observed || route)
       constant_variance_inert(K, labels.data(), HBLM.data(), GST.data());
   }
   LmReportInputs in;

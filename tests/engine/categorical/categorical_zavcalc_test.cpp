@@ -22,6 +22,7 @@
 
 #include "../reference/report_numbers.h"
 #include "engine/driver/zavcalc_fixture.h"
+#include "lm_tables.h"
 
 namespace zav {
 namespace {
@@ -1882,6 +1883,47 @@ TEST_F(CategoricalRun, BfiAglsWithEqualLoadingsAndThresholdsApart) {
   const double loadings[5] = {-0.4698990, 0.7852171, 0.7852171, 0.5335512, 0.7007286};
   const double errors[5] = {0.0183211, 0.0081584, 0.0081584, 0.0168797, 0.0128475};
   expect_agls_fit(zvi_, out_, loadings, errors, 158.032555, "BASED ON       7 DEGREES OF FREEDOM");
+}
+
+// The LM tests of that fit: of the equality constraint and of the ten error
+// covariances (SET=PEE). lm_pairwise_threshold_reference.py (plain python:
+// pairwise_agls_reference.py's fit, the expanded model's D over every
+// parameter, the thresholds included, by central differences, g = D' V^-1
+// e and I = D' V^-1 D, each statistic (N - 1)/N g' I^-1 g over the free
+// parameters with the tested ones added; the release a difference added to
+// A3's loading). The run's test takes the information of the model's
+// parameters with the thresholds profiled out under their constraint. It
+// printed its note, and the constraint's rows on the information file were
+// read at the model's parameter count, among the thresholds' rows.
+TEST_F(CategoricalRun, BfiAglsLagrangeMultiplierTestsWithTheThresholds) {
+  go(bfi_data(), bfi_agls_job("/CONSTRAINTS\n (V2,F1) = (V3,F1);\n/TCONSTRAINTS\n (T2,1) - (T3,1) = -0.2;\n"
+                              "/THRESHOLDS\n T2,1 = -2.05*; T3,1 = -1.85*;\n/TECHNICAL\n"
+                              " CONVERGENCE=0.00000001;\n/LMTEST\n SET=PEE;\n"));
+  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+  const std::vector<LmEntry> released = lm_constraints(out_), released_steps = lm_constraint_steps(out_);
+  ASSERT_EQ(released.size(), 1u);
+  EXPECT_EQ(released[0].label, "CONSTR: 1");
+  EXPECT_NEAR(released[0].chi, 18.029937, 6e-4);
+  ASSERT_EQ(released_steps.size(), 1u);
+  EXPECT_NEAR(released_steps[0].chi, 18.029937, 6e-4);
+  const std::map<std::string, double> expected = {
+      {"E2,E1", 61.481526}, {"E3,E1", 0.435570}, {"E3,E2", 32.643403}, {"E4,E1", 10.165114},
+      {"E4,E2", 6.617244},  {"E4,E3", 0.003452}, {"E5,E1", 29.148053}, {"E5,E2", 34.541784},
+      {"E5,E3", 93.620647}, {"E5,E4", 0.962121}};
+  const std::map<std::string, double> got = lm_univariate(out_);
+  for (const auto& [pair, chi] : expected) {
+    SCOPED_TRACE(pair);
+    ASSERT_EQ(got.count(pair), 1u);
+    EXPECT_NEAR(got.at(pair), chi, 6e-4);
+  }
+  const std::vector<LmEntry> steps = lm_steps(out_);
+  const LmEntry want[] = {
+      {"E5,E3", 93.620647}, {"E2,E1", 143.460518}, {"E4,E1", 149.990559}, {"E5,E1", 154.525891}};
+  ASSERT_EQ(steps.size(), std::size(want));
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    EXPECT_EQ(steps[k].label, want[k].label) << k;
+    EXPECT_NEAR(steps[k].chi, want[k].chi, 6e-4) << k;
+  }
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/driver/zavcalc_fixture.h"
+#include "lm_tables.h"
 
 namespace zav {
 namespace {
@@ -314,37 +316,102 @@ std::vector<WaldStep> wald_steps(const std::vector<std::string>& out, const std:
 // only group 2's factor mean goes (kappa^2 / var kappa). Each process
 // stops at its first significant increment: A's ninth equality step (l_5,
 // 4.647) and both runs' second drop (psi_1, 63.811; psi_3, 82.933). The
-// LM test keeps its note, with the fit as without the tests.
-TEST_F(SeveralGroupThresholdsRun, WaldTestsOfTheModelParameters) {
+// fit is as without the tests.
+//
+// The LM tests (SET=PEE: each group's ten error covariances; with the
+// loadings equal also the five constraints) against
+// lm_pairwise_threshold_reference.py (plain python: the reference's fit,
+// the expanded model's D over every parameter, the thresholds included, by
+// central differences, g = D' W e and I = D' W D with W the block c_g
+// V_g^-1, each statistic g' I^-1 g over the free parameters with the
+// tested ones added; a released equality a difference added to group 2's
+// loading; the stepwise process over the univariately significant
+// candidates). The test takes the information of the model's parameters
+// with the thresholds profiled out under GCMCON's equalities; it printed
+// its note, and the constraint rows on the information file were
+// thresholds' rows.
+struct LmExpected {
+  std::map<std::string, double> univariate;
+  std::vector<LmEntry> steps, released, released_steps;
+};
+
+const LmExpected kLmFree = {
+    {{"1,E2,E1", 34.175217}, {"1,E3,E1", 4.586069},  {"1,E3,E2", 1.587008},  {"1,E4,E1", 1.712014},
+     {"1,E4,E2", 3.170753},  {"1,E4,E3", 5.089805},  {"1,E5,E1", 6.771513},  {"1,E5,E2", 15.915396},
+     {"1,E5,E3", 27.486710}, {"1,E5,E4", 2.363302},  {"2,E2,E1", 83.647883}, {"2,E3,E1", 0.720133},
+     {"2,E3,E2", 41.128141}, {"2,E4,E1", 11.449412}, {"2,E4,E2", 14.312206}, {"2,E4,E3", 0.158329},
+     {"2,E5,E1", 24.167129}, {"2,E5,E2", 2.951835},  {"2,E5,E3", 62.017034}, {"2,E5,E4", 5.916834}},
+    {{"2,E2,E1", 83.647883},
+     {"1,E2,E1", 117.955639},
+     {"2,E4,E2", 132.413437},
+     {"1,E4,E3", 144.758368},
+     {"2,E3,E2", 149.078169}},
+    {},
+    {}};
+
+const LmExpected kLmEqual = {
+    {{"1,E2,E1", 28.335542}, {"1,E3,E1", 4.443967},  {"1,E3,E2", 0.729545},  {"1,E4,E1", 1.702445},
+     {"1,E4,E2", 3.048143},  {"1,E4,E3", 2.230946},  {"1,E5,E1", 8.482788},  {"1,E5,E2", 18.357424},
+     {"1,E5,E3", 24.452009}, {"1,E5,E4", 2.101096},  {"2,E2,E1", 87.372478}, {"2,E3,E1", 0.520491},
+     {"2,E3,E2", 37.214521}, {"2,E4,E1", 11.204507}, {"2,E4,E2", 13.408885}, {"2,E4,E3", 0.053701},
+     {"2,E5,E1", 21.955561}, {"2,E5,E2", 0.884005},  {"2,E5,E3", 44.658878}, {"2,E5,E4", 5.726230}},
+    {{"2,E2,E1", 87.372478},
+     {"1,E2,E1", 120.952005},
+     {"2,E4,E2", 134.402375},
+     {"1,E5,E2", 141.368287},
+     {"1,E5,E1", 147.336230},
+     {"2,E5,E1", 151.640141}},
+    // The constraints (1,Vi,F1) = (2,Vi,F1), i = 1..5; the fifth
+    // released with the others leaves group 2's factor unscaled and
+    // cannot enter.
+    {{"CONSTR: 1", 1.942790},
+     {"CONSTR: 2", 0.608748},
+     {"CONSTR: 3", 2.634486},
+     {"CONSTR: 4", 1.015828},
+     {"CONSTR: 5", 1.018503}},
+    {{"CONSTR: 3", 2.634486}, {"CONSTR: 4", 4.984416}, {"CONSTR: 1", 5.990140}, {"CONSTR: 2", 5.995409}}};
+
+void expect_entries(const std::vector<LmEntry>& got, const std::vector<LmEntry>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    EXPECT_EQ(got[k].label, want[k].label) << k;
+    EXPECT_NEAR(got[k].chi, want[k].chi, 6e-4) << k;
+  }
+}
+
+TEST_F(SeveralGroupThresholdsRun, WaldAndLmTestsOfTheModelParameters) {
   struct Expected {
     const Case& c;
     const char* wtest;
     std::vector<WaldStep> equality, dropping;
+    const LmExpected& lm;
   };
   const std::vector<WaldStep> free_loadings = {{"V3,F1", 0.043336}, {"E2,E2", 0.079107}, {"V4,F1", 0.138555},
                                                {"E4,E4", 0.216114}, {"E5,E5", 1.536646}, {"E1,E1", 3.314085},
                                                {"V1,F1", 5.662015}, {"V2,F1", 9.452036}};
   const Expected expected[] = {
-      {kCases[0], "/WTEST\n", free_loadings, {{"2, F1,V999", 0.618958}}},
+      {kCases[0], "/WTEST\n", free_loadings, {{"2, F1,V999", 0.618958}}, kLmFree},
       {kCases[1],
        "/WTEST\n",
        {{"E4,E4", 0.003239}, {"E2,E2", 0.025387}, {"E1,E1", 1.076936}, {"E5,E5", 2.418470}},
-       {{"2, F1,V999", 0.062778}}},
+       {{"2, F1,V999", 0.062778}},
+       kLmEqual},
       // The a priori process numbers group 2's parameters after group 1's
       // ten: psi_1, then with l2_1.
       {kCases[0],
        "/WTEST\n APRIORI=(2,V1,F1),(2,E1,E1);\n",
        free_loadings,
-       {{"2, E1,E1", 64.134568}, {"2, V1,F1", 140.396188}}},
+       {{"2, E1,E1", 64.134568}, {"2, V1,F1", 140.396188}},
+       kLmFree},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(std::string(e.c.name) + " " + e.wtest);
     std::string text = job(e.c);
     const std::size_t at = text.rfind("/TECHNICAL");
-    text.insert(at, std::string("/LMTEST\n") + e.wtest);
+    text.insert(at, std::string("/LMTEST\n SET=PEE;\n") + e.wtest);
     go(text);
     EXPECT_EQ(last(" *** NOTE *** THE WALD TEST FOR THIS METHOD IS NOT AVAILABLE IN THIS VERSION."), "");
-    EXPECT_NE(
+    EXPECT_EQ(
         last(" *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD IS NOT AVAILABLE IN THIS VERSION."),
         "");
     const std::string chi = last("  CHI-SQUARE = ");
@@ -361,6 +428,16 @@ TEST_F(SeveralGroupThresholdsRun, WaldTestsOfTheModelParameters) {
         EXPECT_NEAR(got[k].cumulative, (*want)[k].cumulative, 6e-4);
       }
     }
+    const std::map<std::string, double> univariate = lm_univariate(out_);
+    EXPECT_EQ(univariate.size(), e.lm.univariate.size() + (e.c.equal ? 1 : 2));  // and each fixed D1,D1
+    for (const auto& [label, chi] : e.lm.univariate) {
+      SCOPED_TRACE(label);
+      ASSERT_EQ(univariate.count(label), 1u);
+      EXPECT_NEAR(univariate.at(label), chi, 6e-4);
+    }
+    expect_entries(lm_steps(out_), e.lm.steps);
+    expect_entries(lm_constraints(out_), e.lm.released);
+    expect_entries(lm_constraint_steps(out_), e.lm.released_steps);
   }
 }
 
