@@ -43,9 +43,8 @@ bool observed_information_built(const Run& run) {
   // A CV or RA analysis is fitted as a covariance structure of its
   // transformed matrix (the coefficients of variation, the raw moments),
   // an RM analysis as a mean structure of the raw moments and the means:
-  // by GLS or ML the Hessian of that function (the LS sandwich of the
-  // analysis is not taken).
-  const bool cv = (b.IANALY == 10 || b.IANALY == 11 || b.IANALY == 12) && run.SPECIFICATIONS.ITI >= 2 &&
+  // the Hessian of that function, by LS the bread of its sandwich.
+  const bool cv = (b.IANALY == 10 || b.IANALY == 11 || b.IANALY == 12) && run.SPECIFICATIONS.ITI >= 1 &&
                   !egls && run.SPECIFICATIONS.MissingMode == kMissingComplete;
   // HKGLS and HKRLS of covariance and mean structures of complete data
   // (one group: several groups' kurtosis estimation is not built)

@@ -165,7 +165,61 @@ const EstimationCase kCases[] = {
      6},
 };
 
-using CvRmEstimation = Zavcalc;
+// One group's fit in a run of one group or several: its chi-square, the
+// free parameters' estimates and standard errors in the ZVI records' order.
+struct GroupFit {
+  double chi;
+  std::vector<double> estimate, se;
+};
+
+class CvRmEstimation : public Zavcalc {
+ protected:
+  // The run of `out` estimated each group in `fits` (in group order): the
+  // run's chi-square the sum of theirs, their estimates and standard
+  // errors.
+  void expect_group_fits(const std::vector<std::string>& out, const std::vector<const GroupFit*>& fits) {
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+    ASSERT_GE(chi.size(), 2u);
+    double total = 0.0;
+    for (const GroupFit* f : fits) total += f->chi;
+    EXPECT_NEAR(chi[0], total, 6e-4);
+    const auto estimates = zvi_record_values("FREE PARAMETER VALUES");
+    const auto se = zvi_record_values("PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(estimates.size(), fits.size());
+    ASSERT_EQ(se.size(), fits.size());
+    for (std::size_t g = 0; g < fits.size(); ++g) {
+      const GroupFit& f = *fits[g];
+      ASSERT_EQ(estimates[g].size(), f.estimate.size());
+      ASSERT_EQ(se[g].size(), f.se.size());
+      for (std::size_t k = 0; k < f.se.size(); ++k) {
+        EXPECT_NEAR(estimates[g][k], f.estimate[k], 2e-6 * f.estimate[k]) << g << " " << k;
+        EXPECT_NEAR(se[g][k], f.se[k], 2e-5 * f.se[k]) << g << " " << k;
+      }
+    }
+  }
+
+  // The univariate LM tests of `job` with /LMTEST SET=PEE: each
+  // parameter's chi-square and change.
+  void expect_univariate_tests(std::string job,
+                               const std::vector<std::pair<const char*, std::pair<double, double>>>& tests) {
+    job.insert(job.find("/PRINT"), "/LMTEST\n SET=PEE;\n");
+    const auto out = run_job(job);
+    const int ordered = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:");
+    ASSERT_GE(ordered, 0);
+    for (const auto& [parameter, want] : tests) {
+      SCOPED_TRACE(parameter);
+      std::vector<double> row;
+      for (std::size_t k = static_cast<std::size_t>(ordered); k < out.size() && row.empty(); ++k)
+        if (out[k].find(std::string(" ") + parameter + " ") != std::string::npos) row = numbers_of(out[k]);
+      // NO, the code's two numbers, the chi-square, its probability,
+      // Hancock's probability, the change.
+      ASSERT_GE(row.size(), 7u);
+      EXPECT_NEAR(row[3], want.first, 6e-4);
+      EXPECT_NEAR(row[6], want.second, 6e-4);
+    }
+  }
+};
 
 TEST_F(CvRmEstimation, EstimatesAndChiSquareAgreeWithAnIndependentMinimisation) {
   write("d10.dat", kD10Cases);
@@ -680,17 +734,14 @@ TEST_F(CvRmEstimation, TheObservedInformationIsTheHessianOfTheTransformedMatrixF
 // V3,F1 0.90557402; ML only in the sixth digit); the intercepts' equal
 // them. Two groups, D10 and the twenty cases, each reproduce their own
 // fit. The LM test takes the
-// observed information too. LS keeps the not-available note.
+// observed information too.
 TEST_F(CvRmEstimation, TheObservedInformationOfAnRmAnalysisIsTheHessianOfItsMomentFunction) {
   write("d10.dat", kD10Cases);
   write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
-  struct Fit {
-    double chi;
-    std::vector<double> estimate, se;  // (V1,V999), (V1,F1) .. (V3,V999), (V3,F1)
-  };
+  // (V1,V999), (V1,F1) .. (V3,V999), (V3,F1)
   struct Case {
     const char* method;
-    Fit d10, twenty;
+    GroupFit d10, twenty;
   };
   const Case cases[] = {{"ML",
                          {13.585887,
@@ -719,53 +770,109 @@ TEST_F(CvRmEstimation, TheObservedInformationOfAnRmAnalysisIsTheHessianOfItsMome
   for (const Case& c : cases) {
     for (const int groups : {1, 2}) {
       SCOPED_TRACE(std::string(c.method) + " " + std::to_string(groups));
-      const auto out =
-          run_job(groups == 1 ? job(c.method, "d10.dat", 1, true)
-                              : job(c.method, "d10.dat", 2, true) + job(c.method, "g2.dat", 2, false));
-      EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
-      const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
-      ASSERT_GE(chi.size(), 2u);
-      EXPECT_NEAR(chi[0], groups == 1 ? c.d10.chi : c.d10.chi + c.twenty.chi, 6e-4);
-      const auto estimates = zvi_record_values("FREE PARAMETER VALUES");
-      const auto se = zvi_record_values("PARAMETER STANDARD ERRORS");
-      ASSERT_EQ(estimates.size(), static_cast<std::size_t>(groups));
-      ASSERT_EQ(se.size(), static_cast<std::size_t>(groups));
-      for (int g = 0; g < groups; ++g) {
-        const Fit& f = g == 0 ? c.d10 : c.twenty;
-        ASSERT_EQ(se[g].size(), 6u);
-        for (std::size_t k = 0; k < 6; ++k) {
-          EXPECT_NEAR(estimates[g][k], f.estimate[k], 2e-6 * f.estimate[k]) << g << " " << k;
-          EXPECT_NEAR(se[g][k], f.se[k], 2e-5 * f.se[k]) << g << " " << k;
-        }
-      }
+      if (groups == 1)
+        expect_group_fits(run_job(job(c.method, "d10.dat", 1, true)), {&c.d10});
+      else
+        expect_group_fits(run_job(job(c.method, "d10.dat", 2, true) + job(c.method, "g2.dat", 2, false)),
+                          {&c.d10, &c.twenty});
     }
   }
   // The univariate LM tests of the GLS fit of D10 take the observed
   // information of the widened model (rm_lm_case: E3,E2 4.073812, change
   // -0.145942; E1,E1 2.367418, -0.063773; the expected information's
   // 4.077097 and 2.368295).
-  std::string lm = job("GLS", "d10.dat", 1, true);
-  lm.insert(lm.find("/PRINT"), "/LMTEST\n SET=PEE;\n");
-  const auto tested = run_job(lm);
-  const int ordered = find_prefix(tested, "  ORDERED UNIVARIATE TEST STATISTICS:");
-  ASSERT_GE(ordered, 0);
-  const std::pair<const char*, std::pair<double, double>> univariate[] = {{"E3,E2", {4.073812, -0.145942}},
-                                                                          {"E1,E1", {2.367418, -0.063773}}};
-  for (const auto& [parameter, want] : univariate) {
-    SCOPED_TRACE(parameter);
-    std::vector<double> row;
-    for (std::size_t k = static_cast<std::size_t>(ordered); k < tested.size() && row.empty(); ++k)
-      if (tested[k].find(std::string(" ") + parameter + " ") != std::string::npos)
-        row = numbers_of(tested[k]);
-    // NO, the code's two numbers, the chi-square, its probability, Hancock's
-    // probability, the change.
-    ASSERT_GE(row.size(), 7u);
-    EXPECT_NEAR(row[3], want.first, 6e-4);
-    EXPECT_NEAR(row[6], want.second, 6e-4);
+  expect_univariate_tests(job("GLS", "d10.dat", 1, true),
+                          {{"E3,E2", {4.073812, -0.145942}}, {"E1,E1", {2.367418, -0.063773}}});
+}
+
+// SE=OBSERVED of a CV, RA or RM analysis by LS: the Hessian of the LS
+// function of the transformed moments is the bread of the LS sandwich, its
+// middle matrix the normal-theory covariance of the LS gradient at the
+// model as without SE=OBSERVED, and the printed chi-square the ML
+// function's one step from the LS estimates with the ML function's
+// Hessian (observed_cvrm_reference.py's ls_case: its own LS fits, the
+// Hessians by central differences, the sandwich B^-1 M B^-1). One factor
+// of unit variance, loadings free; CV and RA: E1 and E2 of equal variance,
+// E3's free; RM: the error variances fixed at 1, 0.1 and 3, the
+// intercepts free. Without SE=OBSERVED the expected forms (the script's
+// second column): D10's CV V2,F1 0.06390107 for 0.06395606, RM V3,F1
+// 1.03672107 for 1.02842613, T 23.421670 for 23.420769. Two groups, the
+// twenty cases and D10, each reproduce their own fit. The univariate LM
+// tests of the RM fit take the LS function's observed information of the
+// widened model (rm_lm_case with "LS": E1,E1 3.857692, change -1.386411;
+// E3,E2 3.742819, 0.884639; the expected information's 3.911991 and
+// 3.803727).
+TEST_F(CvRmEstimation, TheLsSandwichOfTheTransformedMomentsTakesTheirObservedInformation) {
+  write("d10.dat", kD10Cases);
+  write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
+  // CV, RA: E1,E1 (twice), E3,E3, V1,F1 .. V3,F1; RM: (V1,V999), (V1,F1)
+  // .. (V3,V999), (V3,F1).
+  struct Case {
+    const char* analysis;
+    bool observed;
+    GroupFit d10, twenty;
+  };
+  const std::vector<double> cv_d10 = {0.00314438, 0.00314438, 0.01538219, 0.33062418, 0.25897050, 0.41023320};
+  const std::vector<double> cv_twenty = {0.00381240, 0.00381240, 0.04753695,
+                                         0.32496992, 0.26696268, 0.32299002};
+  const std::vector<double> ra_d10 = {0.12278469, 0.12278469, 0.35320451, 4.73655068, 5.46987370, 3.76122261};
+  const std::vector<double> ra_twenty = {0.13585003, 0.13585003, 0.89740903,
+                                         4.72734098, 5.58395444, 4.62629344};
+  const std::vector<double> rm_d10 = {4.5, 4.70301326, 5.3, 5.50593462, 3.5, 3.63787461};
+  const std::vector<double> rm_twenty = {4.5, 4.69874195, 5.4, 5.61755985, 4.4, 4.52356549};
+  const Case cases[] = {
+      {"CV",
+       true,
+       {1.286467, cv_d10, {0.00148763, 0.00148763, 0.00878804, 0.08014307, 0.06395606, 0.10533563}},
+       {1.327132, cv_twenty, {0.00124290, 0.00124290, 0.01617150, 0.05471449, 0.04562119, 0.07283580}}},
+      {"CV",
+       false,
+       {1.286584, cv_d10, {0.00148227, 0.00148227, 0.00878021, 0.08018515, 0.06390107, 0.10533309}},
+       {1.327812, cv_twenty, {0.00123691, 0.00123691, 0.01616903, 0.05466339, 0.04567748, 0.07282687}}},
+      {"RA",
+       true,
+       {5.024428, ra_d10, {0.05791204, 0.05791204, 0.18283591, 1.12250560, 1.29457091, 0.90844884}},
+       {0.200114, ra_twenty, {0.04407726, 0.04407726, 0.30928426, 0.77154518, 0.90978536, 0.78139957}}},
+      {"RA",
+       false,
+       {5.024430, ra_d10, {0.05788126, 0.05788126, 0.18281268, 1.12252422, 1.29455459, 0.90844852}},
+       {0.200114, ra_twenty, {0.04407557, 0.04407557, 0.30928347, 0.77154130, 0.90978864, 0.78139955}}},
+      {"RM",
+       true,
+       {23.420769, rm_d10, {1.60271761, 1.15727417, 1.83833609, 1.30214757, 1.34305339, 1.02842613}},
+       {23.403582, rm_twenty, {1.10210745, 0.79593896, 1.29079695, 0.91426356, 1.11124976, 0.83336080}}},
+      {"RM",
+       false,
+       {23.421670, rm_d10, {1.60271761, 1.15814533, 1.83833609, 1.30218927, 1.34305339, 1.03672107}},
+       {23.405831, rm_twenty, {1.10210745, 0.79644711, 1.29079695, 0.91429317, 1.11124976, 0.83630139}}}};
+  // A group of D10's cases ("d10.dat") or the twenty ("g2.dat").
+  auto job = [](const Case& c, const char* data, int groups, bool first) {
+    const std::string a = c.analysis, cases = std::string(data) == "g2.dat" ? "20" : "10";
+    const std::string model =
+        a == "RM"   ? " V1 = 4*V999 + 4*F1 + E1;\n V2 = 5*V999 + 4*F1 + E2;\n V3 = 3*V999 + 4*F1 + E3;\n"
+                      "/VARIANCES\n F1 = 1;\n E1 = 1; E2 = 0.1; E3 = 3;\n"
+        : a == "CV" ? " V1 = 0.3*F1 + E1;\n V2 = 0.3*F1 + E2;\n V3 = 0.3*F1 + E3;\n/VARIANCES\n F1 = 1;\n"
+                      " E1 TO E3 = 0.005*;\n/CONSTRAINTS\n (E1,E1) = (E2,E2);\n"
+                    : " V1 = 4*F1 + E1;\n V2 = 4*F1 + E2;\n V3 = 4*F1 + E3;\n/VARIANCES\n F1 = 1;\n"
+                      " E1 TO E3 = 0.2*;\n/CONSTRAINTS\n (E1,E1) = (E2,E2);\n";
+    return "/TITLE\n d10 " + a + "\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + cases + "; MATRIX=RAW;" +
+           (first && groups > 1 ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + a +
+           "; METHOD=LS;" + (c.observed ? " SE=OBSERVED;" : "") + "\n/EQUATIONS\n" + model +
+           (first ? "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n" : "") + "/END\n";
+  };
+  for (const Case& c : cases) {
+    for (const int groups : {1, 2}) {
+      SCOPED_TRACE(std::string(c.analysis) + (c.observed ? " observed " : " expected ") +
+                   std::to_string(groups));
+      if (groups == 1)
+        expect_group_fits(run_job(job(c, "d10.dat", 1, true)), {&c.d10});
+      else
+        expect_group_fits(run_job(job(c, "g2.dat", 2, true) + job(c, "d10.dat", 2, false)),
+                          {&c.twenty, &c.d10});
+    }
   }
-  // LS: the CV and RA routes do not take its observed information either.
-  const auto out = run_job(job("LS", "d10.dat", 1, true));
-  EXPECT_GE(find_prefix(out, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE"), 0);
+  expect_univariate_tests(job(cases[4], "d10.dat", 1, true),
+                          {{"E1,E1", {3.857692, -1.386411}}, {"E3,E2", {3.742819, 0.884639}}});
 }
 
 // SE=OBSERVED of the products of CV,2, RA,2 and RM,2 (CV1 or RM1 V1 TO

@@ -17,7 +17,7 @@ CV1 and RM1 they equal the expected ones, so last a CV model in which they
 differ (factor_case), an RA model that does not fit (raw_moments_case) and
 an RM model that does not fit, of D10 and of twenty cases, D10's and
 cvrm_groups_reference's shifted second group's (rm_factor_case), with the LM tests of its GLS fit
-(rm_lm_case).
+(rm_lm_case); last these CV, RA and RM models fitted by LS (ls_case).
 Run as: observed_cvrm_reference.py
 """
 import math
@@ -113,11 +113,11 @@ def factor_case(method):
         print("  %-6s %.8f  se %.8f" % (name, theta[k], math.sqrt(C[k][k])))
 
 
-def extrapolated(T, t):
+def extrapolated(T, t, h=1e-3):
     """The Hessian of T with steps h and 2h extrapolated (h = 1e-3 of each
     value: with the raw moments' scale smaller steps lose digits to
     rounding)."""
-    H1, H2 = hessian(T, t, 1e-3), hessian(T, t, 2e-3)
+    H1, H2 = hessian(T, t, h), hessian(T, t, 2 * h)
     return [[(4 * x - y) / 3 for x, y in zip(r1, r2)] for r1, r2 in zip(H1, H2)]
 
 
@@ -210,19 +210,21 @@ def rm_factor_case(method, cases=D10, name="D10"):
         print("  %-7s %.8f  se %.8f  expected %.8f" % (label, theta[k], math.sqrt(C[k][k]), math.sqrt(E[k][k])))
 
 
-def rm_lm_case():
+def rm_lm_case(method="GLS", errors=(0.1, 0.1, 0.1)):
     # The univariate LM tests of rm_factor_case's GLS fit of D10 with the
     # observed information: the model widened by one parameter x at 0 (the
     # covariance of E2 and E3, or E1's variance beyond its fixed 0.1), the
     # gradient d of T / 2 at the GLS estimates and x = 0, LM = d' H^-1 d
     # with H the Hessian of T / 2 of the widened model, the parameter
-    # change -(H^-1 d)_x; beside them the expected information's.
+    # change -(H^-1 d)_x; beside them the expected information's. With
+    # "LS" the same of ls_case's LS fit of D10 (W = I, the error variances
+    # fixed at `errors`).
     m, s = moments(D10)
     R = [[s[i][j] + m[i] * m[j] for j in range(3)] for i in range(3)]
-    W = inverse(R)
+    W = inverse(R) if method == "GLS" else [[1.0 if i == j else 0.0 for j in range(3)] for i in range(3)]
     for added, (u, v) in (("E3,E2", (1, 2)), ("E1,E1", (0, 0))):
         def sigma(t):
-            S = [[t[i] * t[j] + (0.1 if i == j else 0.0) for j in range(3)] for i in range(3)]
+            S = [[t[i] * t[j] + (errors[i] if i == j else 0.0) for j in range(3)] for i in range(3)]
             S[u][v] += t[6]
             if u != v:
                 S[v][u] += t[6]
@@ -243,9 +245,90 @@ def rm_lm_case():
         Ei = inverse(info)
         for label, C in (("observed", Hi), ("expected", Ei)):
             lm = sum(d[a] * C[a][b] * d[b] for a in range(7) for b in range(7))
-            print("RM one factor D10 GLS LM %s %s  chi-square %.6f  change %.6f" % (
-                added, label, lm, -sum(C[6][b] * d[b] for b in range(7))))
+            print("RM one factor D10 %s LM %s %s  chi-square %.6f  change %.6f" % (
+                method, added, label, lm, -sum(C[6][b] * d[b] for b in range(7))))
 
+
+def ls_case(kind, cases=D10, name="D10"):
+    # One-factor models of D10's CV matrix (CV), raw moments (RA) and raw
+    # moments with the means (RM, as in rm_factor_case) fitted by LS, F =
+    # 1/2 tr((S - Sigma)^2) (RM: + (m - g)'(m - g)), T = (n - 1) F. The
+    # factor's variance 1, the loadings l free; CV and RA: the error
+    # variances of V1 and V2 equal (e12), V3's free (e3), Sigma = l l' +
+    # diag(e12, e12, e3); RM: the error variances fixed at 1, 0.1 and 3
+    # and the intercepts g free. (With equal error variances the LS, GLS
+    # and ML minima of such a model share S's eigenvectors and coincide.)
+    # The standard errors the sandwich B^-1 M B^-1 with B the Hessian of
+    # T / 2 by central differences (observed) or its expected form (n - 1)
+    # (1/2 tr(dS_a dS_b) + dg_a' dg_b), and M = (n - 1) (1/2 tr(Sigma dS_a
+    # Sigma dS_b) + dg_a' Sigma dg_b), the covariance of the LS gradient
+    # were the matrix analysed a normal sample's. The chi-square the ML
+    # function's one step from the LS estimates, (n - 1) (F_ML - 1/2 g'
+    # K^-1 g), with g and K the gradient and the Hessian of F_ML there by
+    # central differences (observed) or K twice its Fisher information
+    # (expected).
+    n = len(cases)
+    m, s = moments(cases)
+    if kind == "CV":
+        S = [[s[i][j] / (m[i] * m[j]) for j in range(3)] for i in range(3)]
+    else:
+        S = [[s[i][j] + m[i] * m[j] for j in range(3)] for i in range(3)]
+    rm = kind == "RM"
+    if rm:
+        sigma = lambda t: [[t[i] * t[j] + ([1.0, 0.1, 3.0][i] if i == j else 0.0) for j in range(3)] for i in range(3)]
+        count = 6
+    else:
+        sigma = lambda t: [[t[i] * t[j] + ((t[3] if i < 2 else t[4]) if i == j else 0.0) for j in range(3)]
+                           for i in range(3)]
+        count = 5
+
+    def F(t, ml):
+        sig = sigma(t)
+        d = [m[i] - t[3 + i] for i in range(3)] if rm else [0.0] * 3
+        if ml:
+            W = inverse(sig)
+            return (math.log(det(sig)) + trace(mul(S, W)) - math.log(det(S)) - 3 +
+                    sum(d[i] * W[i][j] * d[j] for i in range(3) for j in range(3)))
+        E = [[S[i][j] - sig[i][j] for j in range(3)] for i in range(3)]
+        return 0.5 * trace(mul(E, E)) + sum(v * v for v in d)
+    T = lambda t: (n - 1) * F(t, False)
+    if kind == "CV":
+        start = [0.33, 0.26, 0.42, 0.005, 0.005]
+    elif kind == "RA":
+        start = [4.7, 5.4, 3.7, 0.2, 0.2]
+    else:
+        start = [math.sqrt(S[i][i] - 0.1) for i in range(3)] + m
+    theta = newton_minimum(T, start)
+    # The CV matrix's error variances are about 0.005: steps of 1e-5.
+    h = 1e-5 if kind == "CV" else 1e-3
+    sig = sigma(theta)
+    d = sigma_derivatives(sigma, theta, count)
+    dg = [[1.0 if (rm and a == 3 + i) else 0.0 for i in range(3)] for a in range(count)]
+
+    def information(w):
+        return [[(n - 1) * (0.5 * trace(mul(mul(w, d[a]), mul(w, d[b]))) +
+                            sum(dg[a][i] * w[i][j] * dg[b][j] for i in range(3) for j in range(3)))
+                 for b in range(count)] for a in range(count)]
+    identity = [[1.0 if i == j else 0.0 for j in range(3)] for i in range(3)]
+    M = information(sig)
+    forms = []
+    for B in ([[0.5 * v for v in row] for row in extrapolated(T, theta, h)], information(identity)):
+        Bi = inverse(B)
+        forms.append([[sum(Bi[a][r] * M[r][c] * Bi[c][b] for r in range(count) for c in range(count))
+                       for b in range(count)] for a in range(count)])
+    fml = lambda t: F(t, True)
+    g = grad(fml, theta)
+    chis = []
+    for K in (extrapolated(fml, theta, h), [[2.0 / (n - 1) * v for v in row] for row in information(inverse(sig))]):
+        Ki = inverse(K)
+        step = sum(g[a] * Ki[a][b] * g[b] for a in range(count) for b in range(count))
+        chis.append((n - 1) * (fml(theta) - 0.5 * step))
+    print("%s one factor %s LS  chi-square observed %.6f  expected %.6f  |gradient| %.1e" % (
+        kind, name, chis[0], chis[1], max(abs(v) for v in grad(T, theta))))
+    labels = ["V1,F1", "V2,F1", "V3,F1"] + (["V1,V999", "V2,V999", "V3,V999"] if rm else ["E1,E2", "E3"])
+    for k, label in enumerate(labels):
+        print("  %-7s %.8f  se %.8f  expected %.8f" % (
+            label, theta[k], math.sqrt(forms[0][k][k]), math.sqrt(forms[1][k][k])))
 
 if __name__ == "__main__":
     for rm in (False, True):
@@ -259,3 +342,7 @@ if __name__ == "__main__":
         rm_factor_case(method)
         rm_factor_case(method, D10 + GROUP2, "D10 and shifted")
     rm_lm_case()
+    for kind in ("CV", "RA", "RM"):
+        ls_case(kind)
+        ls_case(kind, D10 + GROUP2, "D10 and shifted")
+    rm_lm_case("LS", (1.0, 0.1, 3.0))
