@@ -299,6 +299,8 @@ std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, Independenc
       a.LPGC = ig.lpgc.data();
       a.S = ig.moments.data();
       if (!ig.order.empty()) a.CaseOrder = ig.order.data();
+      if (run.SPECIFICATIONS.KanoCorrection > 0 && ig.kappa.size() >= static_cast<std::size_t>(b.NV))
+        a.HKFactors = ig.kappa.data();
     } else {
       a.ISP = group_codes(run, p1.codes, g);
       a.ISG = a.ISP + static_cast<std::int64_t>(b.N) * (b.N + 1) / 2;
@@ -319,6 +321,10 @@ std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, Independenc
       a.RegularisedWeight = regularised_weight(run, p1, g);
       if (a.RegularisedWeight == nullptr) a.RegularisedWeight = a.S;
     }
+    // Each group's heterogeneous-kurtosis factors, from its own cases.
+    if (ind == nullptr && run.SPECIFICATIONS.KanoCorrection > 0 &&
+        p1.hk_factors.size() >= static_cast<std::size_t>(statistics + b.NV))
+      a.HKFactors = p1.hk_factors.data() + statistics;
     if (p1.statistics[2] != nullptr) a.Means = p1.statistics[2] + statistics;
     if (p1.statistics[0] != nullptr) a.StandardDeviations = p1.statistics[0] + statistics;
     if (run.SPECIFICATIONS.MissingMode > 1 && p1.sample_sizes != nullptr)

@@ -463,7 +463,7 @@ void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H
 // True when the current group's analysis takes the observed information:
 // covariance and mean structures (ANALYSIS=MOMENT) by the normal-theory
 // methods without correction terms, also of incomplete data by ML,
-// covariance structures by ELS, EGLS and ERLS and, in one group,
+// covariance structures by ELS, EGLS and ERLS and, one group's or several,
 // covariance and mean structures by HKGLS and HKRLS.
 bool observed_information_built(const Run& run);
 

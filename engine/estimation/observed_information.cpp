@@ -47,11 +47,10 @@ bool observed_information_built(const Run& run) {
   const bool cv = (b.IANALY == 10 || b.IANALY == 11 || b.IANALY == 12) && run.SPECIFICATIONS.ITI >= 1 &&
                   !egls && run.SPECIFICATIONS.MissingMode == kMissingComplete;
   // HKGLS and HKRLS of covariance and mean structures of complete data
-  // (one group: several groups' kurtosis estimation is not built)
-  // differentiate the pass's own kurtosis gradient.
+  // differentiate the pass's own kurtosis gradient, in several groups
+  // each group's at its weight.
   const bool kurtosis_built =
-      (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete)) &&
-      run.NGRDEF <= 1 && !egls;
+      (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete)) && !egls;
   return (b.IANALY == 0 || (b.IANALY == 1 && !egls && means_data) || cv) && !other_elliptical &&
          b.IADF <= 1 && run.CorrelationStructureCount == 0 &&
          (run.SPECIFICATIONS.KanoCorrection == 0 || kurtosis_built);

@@ -234,6 +234,18 @@ bool correlation_groups_built(const Run& run) {
           categorical_groups_correlations(run));
 }
 
+// HKGLS and HKRLS of several groups: each group's covariance or mean
+// structure of complete data weighted by its own kurtosis factors, as one
+// group's is; not with the elliptical, distribution-free, case-weighted or
+// PLS forms. Checked for the current group.
+bool kurtosis_groups_built(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  const SpecificationWords& sp = run.SPECIFICATIONS;
+  return b.IANALY <= 1 && sp.MissingMode == kMissingComplete && b.IADF <= 1 && sp.KKELS == 0 &&
+         sp.KKEGL == 0 && sp.KKEML == 0 && sp.CaseWeighting == 0 && run.TECH.PLSMOD <= 0 &&
+         sp.MultilevelMode == 0 && run.ThresholdTotal == 0 && run.CorrelationStructureCount == 0;
+}
+
 // The routes of several groups this version does not estimate: the
 // route's name, or nullptr. Checked for the current group.
 const char* group_route_not_built(const Run& run) {
@@ -252,7 +264,7 @@ const char* group_route_not_built(const Run& run) {
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
     return "INTERACTION AND MODERATION MODELS";
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
-  if (run.SPECIFICATIONS.KanoCorrection > 0) return "HETEROGENEOUS KURTOSIS";
+  if (run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_groups_built(run)) return "HETEROGENEOUS KURTOSIS";
   if (run.SPECIFICATIONS.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   // Under GCM the SE option chooses the pairwise likelihood's information
   // in each group's weight matrix, and an LS fit of the correlations takes
@@ -407,6 +419,13 @@ void lay_out_groups(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver)
     p.PRODUCTS = gp.products.data();
     p.history_limit = a.HistoryLimit;
     p.method = gp.method;
+    // HKGLS and HKRLS weight each group by its own kurtosis factors; the
+    // kurtosis weight takes the larger work space.
+    o.hk_pass = o.kurtosis_run && gp.method >= 2;
+    if (o.hk_pass) {
+      p.ct = &o.kurtosis_ct;
+      p.FWORK = o.hk_work.data();
+    }
     several_group_interaction_setup(run, o);
 
     k0 += gp.np + gp.nt;
@@ -1059,7 +1078,7 @@ bool pass_setup(SeveralGroupPhase& s) {
     int code = 0;
     WSIGMA(run, 1, FitMoments{gp.sigma.data(), gp.w.data(), gp.in.S}, p.method,
            run.IterationCount > 0 ? run.IterationCount : -1, lnsigma, code, KernelWork{p.IWORK, p.FWORK},
-           nullptr);
+           gp.s->hk_pass ? &gp.s->kurtosis_ct : nullptr);
     if (p.method == 3) run.LogDetSigma[gp.g - 1] = lnsigma;
     correlation_setup(s, gp);
   }
@@ -1275,7 +1294,25 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
            GradientInformation{gst, block, gp.k0}, p.method);
     return;
   }
-  if (gp.moment && p.method != 3) {
+  if (o.hk_pass) {
+    // The group's kurtosis gradient, as one group's, at its weight.
+    const bool c = o.central_means;
+    const KurtosisGradient k{.method = p.method,
+                             .S = gp.in.S,
+                             .residual = gp.sigma.data(),
+                             .W = gp.w.data(),
+                             .ct = &o.kurtosis_ct,
+                             .halved = &o.kurtosis_derivatives,
+                             .KD = a.KD,
+                             .delta = o.hk_delta.data(),
+                             .d = o.hk_d.data(),
+                             .e = o.hk_e.data(),
+                             .work = KernelWork{p.IWORK, p.FWORK},
+                             .central_r = c ? gp.central_r.data() : nullptr,
+                             .central_w = c ? gp.central_w.data() : nullptr,
+                             .central_work = c ? gp.central_work.data() : nullptr};
+    kurtosis_gradient(run, p.g, k, gst, p.TRACE, p.PRODUCTS);
+  } else if (gp.moment && p.method != 3) {
     central_moment_form(run, p.method, gp.sigma.data(), gp.in.S, gp.w.data(), gp.central_r.data(),
                         gp.central_w.data(), gp.central_work.data());
     CGSTAR(run, p.g, gp.central_r.data(), gp.central_w.data(), gst, p.TRACE, p.PRODUCTS, nullptr, true);
@@ -1303,13 +1340,17 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
     const IncompleteData& d = gp.s->ml.data;
     FISHER(run, p.g, sigma.data(), gp.w.data(), d, block, gp.k0, gp.weight, p.PRODUCTS);
   } else if (s.stop && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence) {
-    const ObservedArguments x{.method = p.method, .S = gp.in.S, .W = gp.w.data()};
+    const ObservedArguments x{.method = p.method,
+                              .S = gp.in.S,
+                              .W = gp.w.data(),
+                              .kurtosis = o.hk_pass ? &o.kurtosis_ct : nullptr,
+                              .KD = a.KD};
     OBSRVD(run, p.g, x, block, gp.k0, gp.weight);
   } else if (s.stop && run.SPECIFICATIONS.ISEOPT == 3 && !s.independence) {
     exact_moment_information(run, p.g, exact, info);
     weighted_block(gp, info, block);
   } else {
-    CH(run, p.PRODUCTS, block, gp.k0, gp.weight);
+    CH(run, p.PRODUCTS, block, gp.k0, gp.weight, o.hk_pass ? &o.kurtosis_derivatives : nullptr);
   }
   // The elliptical form c1 F - c2 c3^2, c3 = CTWSS: the one-group
   // correction scaled from the weight 1/2 to GroupWeight.
@@ -2304,7 +2345,10 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
     parameter_labels(s);
     group_weights(s);
     run.ModelStatistics.FitMultiplier = run.GroupDivisor;
-    s.limit = run.TECH.ITENOR;
+    // The kurtosis methods have their own iteration limit.
+    const bool kurtosis = s.groups.back().s->hk_pass;
+    s.limit = kurtosis ? run.TECH.ITRHET : run.TECH.ITENOR;
+    run.HeterogeneousKurtosisMode = kurtosis ? run.SPECIFICATIONS.KanoCorrection : 0;
     s.stop = false;
     // A moderation analysis is not iterated: each group's regressions.
     if (run.TECH.MODERA != 0) {
@@ -2350,6 +2394,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
   route_exit(s);
   make_current(run, s.groups.front());
   listing_switch(run) = std::abs(listing_switch(run));
+  run.HeterogeneousKurtosisMode = 0;
 }
 
 }  // namespace zav

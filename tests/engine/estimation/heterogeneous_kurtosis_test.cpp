@@ -56,6 +56,7 @@
 // means) are those above, and AIC and BIC count 4 parameters more.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -450,6 +451,129 @@ TEST_F(HeterogeneousKurtosis, FactorMeanAgainstIndependentMinimum) {
       const double independence =
           std::string(c.method) == "HKGLS" ? kCases[0].independence : kCases[2].independence;
       expect_fit(out, c.chi, 3, independence, c.aic, c.bic);
+    }
+}
+
+// Two groups, the odd- and the even-numbered cases of hs9, each weighted by
+// its own kurtosis factors (observed_kurtosis_reference.py gls|ml groups
+// [means]): the one-factor model with its loadings equal across the
+// groups, or the factor-mean model with its loadings and the intercepts
+// of V2 and V3 equal across them. The reference fits the joint function
+// sum_g (n_g - 1)/(N - G) F_g itself and takes its expected information
+// and, with SE=OBSERVED, the observed one (HKGLS second differences of the
+// joint function's values, HKRLS the symmetrised Jacobian of the joint
+// gradient, every group's W, V and Chk re-formed); standard errors
+// sqrt(2 [H^-1]_ii / (N - G)), the chi-square (N - G) F; the independence
+// model's chi-square of the covariance model the sum of the groups'
+// diagonal fits by the same method.
+TEST_F(HeterogeneousKurtosis, TwoGroupsAgainstTheirJointFit) {
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  struct Parameter {
+    const char* key;
+    double theta, expected, observed;
+  };
+  struct Groups {
+    const char* method;
+    bool means;
+    double chi;
+    int df;
+    double independence;  // on 12 degrees of freedom; 0: not checked
+    std::vector<Parameter> shared, first, second;
+  };
+  // clang-format off
+  const Groups cases[] = {
+      {"HKGLS", false, 17.365513, 8, 91.979370,
+       {{"path:V1,F1", .9177521, .0878220, .0941070}, {"path:V2,F1", .5029136, .0782435, .0852358},
+        {"path:V3,F1", .6494014, .0714608, .0792448}, {"path:V4,F1", .4882966, .0775772, .0813512}},
+       {{"variance:E1", .3970546, .1459442, .1494861}, {"variance:E2", 1.1658750, .1556164, .1559429},
+        {"variance:E3", .9415057, .1001057, .1022555}, {"variance:E4", 1.1227825, .1335706, .1326415}},
+       {{"variance:E1", .5640673, .1637412, .1678365}, {"variance:E2", .9143511, .1413287, .1412945},
+        {"variance:E3", .7176773, .0983870, .1005799}, {"variance:E4", .9809896, .1470670, .1465974}}},
+      {"HKRLS", false, 18.838434, 8, 185.732789,
+       {{"path:V1,F1", .9208659, .0884690, .0959585}, {"path:V2,F1", .5188441, .0803840, .0870456},
+        {"path:V3,F1", .6423970, .0719841, .0776495}, {"path:V4,F1", .4812849, .0777507, .0786423}},
+       {{"variance:E1", .4260922, .1532559, .1749017}, {"variance:E2", 1.2486190, .1613051, .1660080},
+        {"variance:E3", .9931911, .1036649, .1120458}, {"variance:E4", 1.2093819, .1352449, .1358241}},
+       {{"variance:E1", .6311091, .1609179, .1665326}, {"variance:E2", 1.0036249, .1468270, .1510372},
+        {"variance:E3", .7457242, .0988480, .1035514}, {"variance:E4", 1.0307141, .1504167, .1512745}}},
+      {"HKGLS", true, 19.583850, 12, 0,
+       {{"path:V1,F1", .8807741, .0709195, .0798787}, {"path:V2,F1", .5111387, .0785747, .0835005},
+        {"path:V3,F1", .6469895, .0700424, .0761318}, {"path:V4,F1", .5466237, .0446339, .0501825},
+        {"path:V2,V999", 3.2245530, .4903674, .5760915}, {"path:V3,V999", -1.3748814, .5221903, .6133949}},
+       {{"variance:E1", .4453806, .1249241, .1299087}, {"variance:E2", 1.1575655, .1557378, .1560417},
+        {"variance:E3", .9307246, .0973172, .0998396}, {"variance:E4", 1.0847491, .1274572, .1275948},
+        {"path:F1,V999", 5.6259431, .4631109, .5260243}},
+       {{"variance:E1", .6164119, .1399684, .1465778}, {"variance:E2", .9164236, .1413331, .1413506},
+        {"variance:E3", .7097759, .0960518, .0983556}, {"variance:E4", .9565597, .1451481, .1451359},
+        {"path:F1,V999", 5.5715715, .4590409, .5088886}}},
+      {"HKRLS", true, 21.399882, 12, 0,
+       {{"path:V1,F1", .8750006, .0714527, .0825514}, {"path:V2,F1", .5317464, .0804534, .0845877},
+        {"path:V3,F1", .6513274, .0703542, .0746538}, {"path:V4,F1", .5415010, .0448494, .0515513},
+        {"path:V2,V999", 3.0845745, .5013597, .5856224}, {"path:V3,V999", -1.4252122, .5235701, .6123948}},
+       {{"variance:E1", .4852370, .1302703, .1516692}, {"variance:E2", 1.2351144, .1609009, .1641897},
+        {"variance:E3", .9774988, .1016028, .1083825}, {"variance:E4", 1.1930460, .1335118, .1360785},
+        {"path:F1,V999", 5.6640385, .4713922, .5482384}},
+       {{"variance:E1", .6807930, .1401262, .1481672}, {"variance:E2", .9881931, .1459213, .1483225},
+        {"variance:E3", .7365697, .0975768, .1009236}, {"variance:E4", 1.0112940, .1496396, .1508953},
+        {"path:F1,V999", 5.6113072, .4692333, .5332424}}},
+  };
+  // clang-format on
+  auto group = [](const Groups& c, int g, bool observed) {
+    const std::string head = g == 1 ? std::string(" GROUPS=2;") + (observed ? " SE=OBSERVED;" : "") : "";
+    std::string text = "/TITLE\n group " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='hs9_" +
+                       (g == 1 ? "odd" : "even") + ".dat'; VARIABLES=9; CASES=" + (g == 1 ? "151" : "150") +
+                       "; METHOD=" + c.method + "; MATRIX=RAW;\n" + head +
+                       (c.means ? " ANALYSIS=MOMENT;" : "") + "\n/EQUATIONS\n";
+    text += c.means ? " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n V4 = *F1 + E4;\n"
+                      " F1 = 5*V999 + D1;\n/VARIANCES\n D1 = 1;\n E1 TO E4 = *;\n"
+                    : " V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
+                      "/VARIANCES\n F1 = 1;\n E1 TO E4 = *;\n";
+    if (g == 2) {
+      text += "/CONSTRAINTS\n";
+      for (const Parameter& p : c.shared) {
+        const std::string pair = std::string(p.key).substr(5);
+        text += " (1," + pair + ") = (2," + pair + ");\n";
+      }
+    }
+    text += "/PRINT\n DIGITS=7;\n";
+    if (g == 2) text += "/TECHNICAL\n CONVERGENCE=0.00000001;\n";
+    return text + "/END\n";
+  };
+  for (const Groups& c : cases)
+    for (const bool observed : {false, true}) {
+      SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : "") + (observed ? " observed" : ""));
+      const auto out = run_job(group(c, 1, observed) + group(c, 2, observed));
+      EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+      EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](const std::string& l) {
+        return l.find("NOT AVAILABLE") != std::string::npos;
+      }));
+      const auto chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+      ASSERT_GE(chi.size(), 2u);
+      EXPECT_NEAR(chi[0], c.chi, 2e-3);
+      EXPECT_EQ(chi[1], c.df);
+      if (c.independence > 0) {
+        const auto i = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+        ASSERT_GE(i.size(), 2u);
+        EXPECT_NEAR(i[0], c.independence, 2e-3);
+        EXPECT_EQ(i[1], 12);
+      }
+      // Group 2's report begins at its measurement equations.
+      const std::string equations = "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS";
+      const int first = find_prefix(out, equations);
+      ASSERT_GE(first, 0);
+      const int second = first + 1 + find_prefix({out.begin() + first + 1, out.end()}, equations);
+      ASSERT_GT(second, first);
+      const PrintedMap one = read_parameters({out.begin(), out.begin() + second});
+      const PrintedMap two = read_parameters({out.begin() + second, out.end()});
+      auto expect = [&](const PrintedMap& printed, const std::vector<Parameter>& list) {
+        for (const Parameter& p : list)
+          expect_printed(printed, p.key, p.theta, observed ? p.observed : p.expected, 1e-6, 2e-6);
+      };
+      expect(one, c.shared);
+      expect(two, c.shared);
+      expect(one, c.first);
+      expect(two, c.second);
     }
 }
 

@@ -29,7 +29,8 @@ W = Sigma^-1 at the estimates instead gives another matrix (printed).
 Standard errors sqrt(2 [H^-1]_ii / (n - 1)); the expected ones from
 H = tr(W dS_a W dS_b) - 1/2 tau_a'Chk tau_b reproduce the test's table.
 With "means" the factor-mean model of the test (see means()).
-Run as: observed_kurtosis_reference.py gls|ml [average|unit|means]
+With "groups" two groups of hs9's halves (see groups()).
+Run as: observed_kurtosis_reference.py gls|ml [average|unit|means|groups [means]]
 """
 import math
 import os
@@ -68,17 +69,17 @@ def dsigma(t):
     return out
 
 
-def parts(S, K, t, kind, held=None):
+def parts(S, K, t, kind, held=None, model=None):
     """F, g and the Gauss-Newton H at t; V = S (gls) or Sigma (ml),
-    or the V of `held`."""
-    Sg = sigma(t)
+    or the V of `held`; `model` gives Sigma and its derivatives at t
+    (the one-factor model's by default)."""
+    Sg, dS = (sigma(t), dsigma(t)) if model is None else model(t)
     V = held if held is not None else (S if kind == 'gls' else Sg)
     W, Chk = hk_terms(K, V)
     e = add(Sg, S, -1.0)
     WVW = mm(mm(W, V), W)
     eW = mm(e, W)
     u = [-tr(eW), -trp(e, WVW)]
-    dS = dsigma(t)
     WdS = [mm(W, d) for d in dS]
     tau = [[tr(A), trp(WVW, d)] for A, d in zip(WdS, dS)]
     WeW = mm(W, eW)
@@ -233,8 +234,108 @@ def means(kind):
     print('observed se ' + ' '.join('%.7f' % v for v in se(Hobs)))
 
 
+def groups(kind, with_means):
+    """With "groups" (or "groups means"): the odd- and the even-numbered
+    cases of hs9 (hs9_odd.dat, hs9_even.dat) as two groups, each with its
+    own S, means and kurtosis factors (GEOMETRIC). The covariance model of
+    main() with the loadings equal across the groups, or the factor-mean
+    model of means() with the loadings and the intercepts of V2 and V3
+    equal across the groups; the joint function
+    F = sum_g w_g F_g, w_g = (n_g - 1)/(N - G), each group's F_g as above;
+    the joint fit by Gauss-Newton on F's gradient (HKRLS the reweighted
+    fixed point of it). Its observed information as for one group, of the
+    joint function (HKGLS second differences of F's values, HKRLS the
+    symmetrised Jacobian of the joint gradient, every group's W, V and Chk
+    re-formed at every point); standard errors
+    sqrt(2 [H^-1]_ii / (N - G)), for the shared parameters once."""
+    data = []
+    for f in ('hs9_odd.dat', 'hs9_even.dat'):
+        X = [r[:P] for r in read(f)]
+        S, n = cov(X)
+        x = [sum(r[j] for r in X) / n for j in range(P)]
+        data.append((S, x, n, hk_factors(X, False)))
+    N = sum(d[2] for d in data)
+    w = [(d[2] - 1.0) / (N - len(data)) for d in data]
+    if with_means:
+        # joint: l1..l4, a2, a3 shared; then per group p1..p4, k
+        names = ['V1,F1', 'V2,F1', 'V3,F1', 'V4,F1', 'V2,V999', 'V3,V999']
+        for g in (1, 2):
+            names += ['%d:E%d' % (g, i + 1) for i in range(P)] + ['%d:F1,V999' % g]
+        maps = [list(range(4)) + [6 + 5 * g + i for i in range(4)] + [4, 5, 6 + 5 * g + 4] for g in range(2)]
+        t = [0.87, 0.54, 0.66, 0.54, 3.0, -1.5]
+        for S, x, n, K in data:
+            t += [S[i][i] - v ** 2 for i, v in enumerate([0.87, 0.54, 0.66, 0.54])] + [5.7]
+
+        def group_parts(d, tg):
+            S, x, n, K = d
+            return means_parts(S, x, K, tg, kind)
+    else:
+        names = ['V1,F1', 'V2,F1', 'V3,F1', 'V4,F1']
+        for g in (1, 2):
+            names += ['%d:E%d' % (g, i + 1) for i in range(P)]
+        maps = [list(range(4)) + [4 + 4 * g + i for i in range(4)] for g in range(2)]
+        t = [0.9, 0.5, 0.65, 0.47]
+        for S, x, n, K in data:
+            t += [S[i][i] - v ** 2 for i, v in enumerate([0.9, 0.5, 0.65, 0.47])]
+
+        def group_parts(d, tg):
+            S, x, n, K = d
+            return parts(S, K, tg, kind)
+    k = len(t)
+
+    def joint(y):
+        F, g, H = 0.0, [0.0] * k, [[0.0] * k for _ in range(k)]
+        for d, m, wg in zip(data, maps, w):
+            Fg, gg, Hg = group_parts(d, [y[j] for j in m])
+            F += wg * Fg
+            for a, ja in enumerate(m):
+                g[ja] += wg * gg[a]
+                for b, jb in enumerate(m):
+                    H[ja][jb] += wg * Hg[a][b]
+        return F, g, H
+    for _ in range(500):
+        F, g, H = joint(t)
+        step = [-sum(a * b for a, b in zip(r, g)) for r in inv(H)]
+        t = [a + b for a, b in zip(t, step)]
+        if max(abs(v) for v in step) < 1e-13:
+            break
+    F, g, Hexp = joint(t)
+    print('T %.6f |g| %.1e' % ((N - 2) * F, max(abs(v) for v in g)))
+
+    def se(H):
+        Hi = inv(H)
+        return [math.sqrt(2 * Hi[i][i] / (N - 2)) for i in range(k)]
+    J, Jsym = jacobian(lambda y: joint(y)[1], t)
+    if kind == 'gls':
+        Hobs = second_differences(lambda y: joint(y)[0], t)
+        print('Hessian of F less Jacobian of g: %.1e' % biggest(Hobs, Jsym))
+    else:
+        Hobs = Jsym
+    for name, v, e, o in zip(names, t, se(Hexp), se(Hobs)):
+        print('%-10s %.7f expected se %.7f observed se %.7f' % (name, v, e, o))
+    # The independence model (Sigma diagonal, the means free) of each
+    # group by the same method: the sum of (n_g - 1) F_g at the groups'
+    # own minima.
+    def diagonal(v):
+        units = [[[1.0 if a == b == i else 0.0 for b in range(P)] for a in range(P)] for i in range(P)]
+        return [[v[i] if i == j else 0.0 for j in range(P)] for i in range(P)], units
+    total = 0.0
+    for S, x, n, K in data:
+        v = [S[i][i] for i in range(P)]
+        for _ in range(500):
+            F, g, H = parts(S, K, v, kind, model=diagonal)
+            step = [-sum(a * b for a, b in zip(r, g)) for r in inv(H)]
+            v = [a + b for a, b in zip(v, step)]
+            if max(abs(y) for y in step) < 1e-13:
+                break
+        total += (n - 1) * parts(S, K, v, kind, model=diagonal)[0]
+    print('independence chi-square %.6f' % total)
+
+
 if __name__ == '__main__':
-    if sys.argv[2:3] == ['means']:
+    if sys.argv[2:3] == ['groups']:
+        groups(sys.argv[1], sys.argv[3:4] == ['means'])
+    elif sys.argv[2:3] == ['means']:
         means(sys.argv[1])
     else:
         main()
