@@ -331,13 +331,13 @@ bool elliptical_means_robust(const Run& run, int method) {
          !run.LmRobustTest;
 }
 
-// HKGLS and HKRLS: one group's covariance or mean structure of complete
-// data with the group's kurtosis factors, with the expected information or
-// the observed one the estimation takes (the derivative of the pass's own
-// kurtosis gradient).
+// HKGLS and HKRLS: a covariance or mean structure of complete data with
+// the group's kurtosis factors (in several groups each group's own), with
+// the expected information or the observed one the estimation takes (the
+// derivative of the pass's own kurtosis gradient).
 bool kurtosis_route(const Run& run, const LmPhaseArguments& a, int method) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
-  return run.SPECIFICATIONS.KanoCorrection > 0 && (method == 2 || method == 3) && run.NGRDEF <= 1 &&
+  return run.SPECIFICATIONS.KanoCorrection > 0 && (method == 2 || method == 3) &&
          (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete &&
          (kind == 1 || (kind == 2 && observed_information_built(run))) &&
@@ -1009,14 +1009,18 @@ bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* s
   return true;
 }
 
-// The sample standard deviations of group `group` (the groups' rows one
-// after the other, one per observed variable), null when the run has
-// none.
-const double* group_deviations(const Run& run, const LmPhaseArguments& a, int group) {
-  if (a.StandardDeviations == nullptr) return nullptr;
+// Group `group`'s rows of a per-variable vector of the run (the groups'
+// rows one after the other, one per variable), null when the run has none.
+const double* group_rows(const Run& run, const double* rows, int group) {
+  if (rows == nullptr) return nullptr;
   long long offset = 0;
   for (int g = 1; g < group; ++g) offset += run.count(g, GC_NDV) + run.count(g, GC_NIV);
-  return a.StandardDeviations + offset;
+  return rows + offset;
+}
+
+// The sample standard deviations of group `group`.
+const double* group_deviations(const Run& run, const LmPhaseArguments& a, int group) {
+  return group_rows(run, a.StandardDeviations, group);
 }
 
 // The weight and kurtosis terms of a heterogeneous-kurtosis group.
@@ -1118,7 +1122,8 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
       // HKGLS and HKRLS weigh by (K o V)^-1 with the kurtosis terms.
       KurtosisTerms kurtosis;
       const bool hk = a != nullptr && kurtosis_route(run, *a, method);
-      if (hk && !kurtosis_terms(run, g, m, sigma.data(), S, method, a->KurtosisFactors, kurtosis))
+      if (hk && !kurtosis_terms(run, g, m, sigma.data(), S, method,
+                                group_rows(run, a->KurtosisFactors, group), kurtosis))
         return false;
       if (hk) W = kurtosis.W;
       const CorrectionTerms* ct = hk ? &kurtosis.ct : nullptr;

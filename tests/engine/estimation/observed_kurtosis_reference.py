@@ -29,8 +29,9 @@ W = Sigma^-1 at the estimates instead gives another matrix (printed).
 Standard errors sqrt(2 [H^-1]_ii / (n - 1)); the expected ones from
 H = tr(W dS_a W dS_b) - 1/2 tau_a'Chk tau_b reproduce the test's table.
 With "means" the factor-mean model of the test (see means()).
-With "groups" two groups of hs9's halves (see groups()).
-Run as: observed_kurtosis_reference.py gls|ml [average|unit|means|groups [means]]
+With "groups" two groups of hs9's halves (see groups()), with "groups lm"
+their LM test (see groups_lm()).
+Run as: observed_kurtosis_reference.py gls|ml [average|unit|means|groups [means|lm [means]]]
 """
 import math
 import os
@@ -168,13 +169,14 @@ def main():
     print('observed se ' + ' '.join('%.6f' % v for v in se(Hobs)))
 
 
-def means_parts(S, x, K, t, kind):
+def means_parts(S, x, K, t, kind, pairs=()):
     """The factor-mean model: mu = (l1 k, a2 + l2 k, a3 + l3 k, l4 k),
-    Sigma = l l' + diag(p), t = (l, p, a2, a3, k); F with the means' part
-    e_mu' V^-1 e_mu (V = S or Sigma), its gradient and Gauss-Newton H."""
+    Sigma = l l' + diag(p) (+ the error covariances c of `pairs`),
+    t = (l, p, a2, a3, k, c); F with the means' part e_mu' V^-1 e_mu
+    (V = S or Sigma), its gradient and Gauss-Newton H."""
     lam, k = t[:P], t[10]
     mu = [lam[0] * k, t[8] + lam[1] * k, t[9] + lam[2] * k, lam[3] * k]
-    Sg = sigma(t[:2 * P])
+    Sg, cols = factor_model(t[:2 * P] + list(t[11:]), pairs)
     V = S if kind == 'gls' else Sg
     W, Chk = hk_terms(K, V)
     e = add(Sg, S, -1.0)
@@ -182,9 +184,10 @@ def means_parts(S, x, K, t, kind):
     eW = mm(e, W)
     u = [-tr(eW), -trp(e, WVW)]
     zero = [[0.0] * P for _ in range(P)]
-    dS = dsigma(t[:2 * P]) + [zero, zero, zero]
+    dS = cols[:2 * P] + [zero, zero, zero] + cols[2 * P:]
     unit = lambda i, f: [f if j == i else 0.0 for j in range(P)]
     dmu = [unit(i, k) for i in range(P)] + [[0.0] * P] * P + [unit(1, 1.0), unit(2, 1.0), list(lam)]
+    dmu += [[0.0] * P] * len(pairs)
     Vi = inv(V)
     em = [mu[i] - x[i] for i in range(P)]
     q = lambda a, b: sum(a[i] * Vi[i][j] * b[j] for i in range(P) for j in range(P))
@@ -332,8 +335,109 @@ def groups(kind, with_means):
     print('independence chi-square %.6f' % total)
 
 
+def factor_model(t, pairs=()):
+    """Sigma = l l' + diag(p) + the error covariances c (one per pair of
+    `pairs`) at t = (l, p, c), and its derivatives."""
+    Sg = sigma(t[:2 * P])
+    cols = dsigma(t[:2 * P])
+    for (i, j), v in zip(pairs, t[2 * P:]):
+        Sg[i][j] += v
+        Sg[j][i] += v
+        cols.append([[1.0 if (a, b) in ((i, j), (j, i)) else 0.0 for b in range(P)] for a in range(P)])
+    return Sg, cols
+
+
+def groups_lm(kind, with_means=False):
+    """With "groups lm": the LM test after the covariance model of groups()
+    (loadings equal across the halves; with "means" the factor-mean model,
+    the intercepts of V2 and V3 tied too), its information the expected one
+    (Gauss-Newton) or the observed one (HKGLS second differences of the
+    joint function's values, HKRLS the symmetrised Jacobian of its
+    gradient), over the joint parameters and the candidates: each group's
+    six error covariances at 0. A candidate's test with the ties kept:
+    (N - G)/2 g^2 / v of the conditional gradient and information, change
+    -g / v. Releasing the tie of loading j: over the joint parameters with
+    group 2's loading j a parameter of its own, (N - G)/2 g'H^-1 g, and the
+    change of group 1's loading less group 2's by one scoring step."""
+    data = []
+    for f in ('hs9_odd.dat', 'hs9_even.dat'):
+        X = [r[:P] for r in read(f)]
+        S, n = cov(X)
+        data.append((S, n, hk_factors(X, False), [sum(r[j] for r in X) / n for j in range(P)]))
+    N = sum(d[1] for d in data)
+    w = [(d[1] - 1.0) / (N - len(data)) for d in data]
+    pairs = [(i, j) for i in range(P) for j in range(i)]
+    nc = len(pairs)
+
+    def joint(y, maps, with_pairs):
+        k = len(y)
+        F, g, H = 0.0, [0.0] * k, [[0.0] * k for _ in range(k)]
+        for (S, n, K, x), m, wg in zip(data, maps, w):
+            t = [y[j] for j in m]
+            if with_means:
+                Fg, gg, Hg = means_parts(S, x, K, t, kind, pairs if with_pairs else ())
+            else:
+                model = (lambda t: factor_model(t, pairs)) if with_pairs else factor_model
+                Fg, gg, Hg = parts(S, K, t, kind, model=model)
+            F += wg * Fg
+            for a, ja in enumerate(m):
+                g[ja] += wg * gg[a]
+                for b, jb in enumerate(m):
+                    H[ja][jb] += wg * Hg[a][b]
+        return F, g, H
+    if with_means:
+        # l1..l4, a2, a3 shared, then each group's p1..p4 and k
+        base = [list(range(4)) + [6 + 5 * g + i for i in range(4)] + [4, 5, 6 + 5 * g + 4] for g in range(2)]
+        y = [0.87, 0.54, 0.66, 0.54, 3.0, -1.5] + ([1.0] * 4 + [5.7]) * 2
+        ties = range(6)
+    else:
+        base = [list(range(4)) + [4 + 4 * g + i for i in range(4)] for g in range(2)]
+        y = [0.9, 0.5, 0.65, 0.47] + [1.0] * 8
+        ties = range(4)
+    for _ in range(500):
+        F, g, H = joint(y, base, False)
+        step = [-sum(a * b for a, b in zip(r, g)) for r in inv(H)]
+        y = [a + b for a, b in zip(y, step)]
+        if max(abs(v) for v in step) < 1e-13:
+            break
+    print('T %.6f' % ((N - 2) * F))
+    n = N - 2
+
+    def information(f, x, which):
+        if which == 'expected':
+            return f(x)[2]
+        if kind == 'gls':
+            return second_differences(lambda z: f(z)[0], x)
+        return jacobian(lambda z: f(z)[1], x)[1]
+    R = len(y)
+    for which in ('expected', 'observed'):
+        # Releasing each tie, the others kept.
+        for j in ties:
+            maps = [base[0], [R if b == j else b for b in base[1]]]
+            x = y + [y[j]]
+            f = lambda z: joint(z, maps, False)
+            _, g, _ = f(x)
+            H = information(f, x, which)
+            z = [sum(a * b for a, b in zip(r, g)) for r in inv(H)]
+            print('%s CONSTR %d %.6f %.6f' % (which, j + 1, n / 2 * sum(a * b for a, b in zip(g, z)), -(z[j] - z[R])))
+        # The candidates with the ties kept.
+        maps = [base[g] + [R + nc * g + c for c in range(nc)] for g in range(2)]
+        x = y + [0.0] * (2 * nc)
+        f = lambda z: joint(z, maps, True)
+        _, g, _ = f(x)
+        H = information(f, x, which)
+        IFF = inv([r[:R] for r in H[:R]])
+        for k in range(R, len(x)):
+            v = H[k][k] - sum(H[k][a] * IFF[a][b] * H[b][k] for a in range(R) for b in range(R))
+            gk = g[k] - sum(H[k][a] * IFF[a][b] * g[b] for a in range(R) for b in range(R))
+            i, j = pairs[(k - R) % nc]
+            print('%s %d,E%d,E%d %.6f %.6f' % (which, (k - R) // nc + 1, i + 1, j + 1, n / 2 * gk * gk / v, -gk / v))
+
+
 if __name__ == '__main__':
-    if sys.argv[2:3] == ['groups']:
+    if sys.argv[2:4] == ['groups', 'lm']:
+        groups_lm(sys.argv[1], sys.argv[4:5] == ['means'])
+    elif sys.argv[2:3] == ['groups']:
         groups(sys.argv[1], sys.argv[3:4] == ['means'])
     elif sys.argv[2:3] == ['means']:
         means(sys.argv[1])

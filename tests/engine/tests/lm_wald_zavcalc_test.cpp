@@ -5209,5 +5209,113 @@ TEST_F(LmWald, RobustTestOfLoadingsUnderCrossGroupConstraints) {
   EXPECT_EQ(seen, table.size());
 }
 
+// hs9's odd and even halves by HKGLS and HKRLS, the loadings equal across
+// them, each group weighted by its own kurtosis factors, and the
+// factor-mean model with the intercepts of V2 and V3 equal too
+// (observed_kurtosis_reference.py gls|ml groups lm [means], plain python:
+// the joint fit of sum_g (n_g - 1)/(N - G) F_g, T 17.365513, 18.838434,
+// 19.583850 and 21.399882): with the
+// expected information (Gauss-Newton) and with SE=OBSERVED (HKGLS second
+// differences of the joint function's values, HKRLS the symmetrised
+// Jacobian of its gradient, every group's W, V and Chk formed again at
+// every point), the release of each tie, (N - G)/2 g'H^-1 g over the joint
+// parameters with group 2's loading its own and the change of group 1's
+// loading less group 2's by one scoring step, and each group's error
+// covariances with the ties kept, (N - G)/2 g^2 / v conditional, change
+// -g / v.
+TEST_F(LmWald, TwoGroupsByHeterogeneousKurtosisTheory) {
+  struct Case {
+    const char* method;
+    bool observed, means;
+    std::vector<std::pair<double, double>> ties;  // chi-square, change
+    std::vector<std::tuple<const char*, double, double>> rows;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"HKGLS", false, false, {{2.267681, .258395}, {.726691, .133423}, {.001218, -.004811}, {.048654, -.034353}},
+       {{"1,E2,E1", .010856, -.012431}, {"1,E3,E1", .000549, .002798}, {"1,E3,E2", 4.061278, .223057},
+        {"1,E4,E1", 5.827691, .313127}, {"1,E4,E2", 1.409991, -.123477}, {"1,E4,E3", 3.384947, -.172353},
+        {"2,E2,E1", 7.961151, -.316443}, {"2,E3,E1", .000013, .000430}, {"2,E3,E2", 3.115914, .171488},
+        {"2,E4,E1", .975215, .123448}, {"2,E4,E2", 1.524837, .127430}, {"2,E4,E3", 2.588994, -.141862}}},
+      {"HKGLS", true, false, {{2.472317, .281713}, {.784946, .144118}, {.001224, -.004834}, {.053994, -.038124}},
+       {{"1,E2,E1", .010071, -.011533}, {"1,E3,E1", .000550, .002805}, {"1,E3,E2", 4.814232, .264411},
+        {"1,E4,E1", 8.149761, .437894}, {"1,E4,E2", 1.424141, -.124716}, {"1,E4,E3", 3.267126, -.166353},
+        {"2,E2,E1", 7.086413, -.281673}, {"2,E3,E1", .000013, .000433}, {"2,E3,E2", 3.965304, .218235},
+        {"2,E4,E1", 1.395885, .176699}, {"2,E4,E2", 1.523695, .127335}, {"2,E4,E3", 2.462760, -.134945}}},
+      {"HKRLS", false, false, {{2.412870, .268417}, {.497198, .112361}, {.000776, .003876}, {.044024, -.032396}},
+       {{"1,E2,E1", .181086, -.053594}, {"1,E3,E1", .017580, -.016339}, {"1,E3,E2", 6.027860, .253384},
+        {"1,E4,E1", 7.792286, .328009}, {"1,E4,E2", 3.027630, -.188123}, {"1,E4,E3", 4.991417, -.215415},
+        {"2,E2,E1", 6.911983, -.325032}, {"2,E3,E1", .068784, -.031943}, {"2,E3,E2", 2.690255, .155781},
+        {"2,E4,E1", .719639, .101049}, {"2,E4,E2", .761962, .090240}, {"2,E4,E3", 1.914552, -.128380}}},
+      {"HKRLS", true, false, {{2.534790, .281980}, {.532173, .120265}, {.000804, .004015}, {.044617, -.032832}},
+       {{"1,E2,E1", .184558, -.054621}, {"1,E3,E1", .018577, -.017266}, {"1,E3,E2", 6.596125, .277271},
+        {"1,E4,E1", 11.809134, .497095}, {"1,E4,E2", 3.406101, -.211639}, {"1,E4,E3", 5.322788, -.229716},
+        {"2,E2,E1", 9.265722, -.435716}, {"2,E3,E1", .067409, -.031304}, {"2,E3,E2", 3.305311, .191397},
+        {"2,E4,E1", .884155, .124150}, {"2,E4,E2", .763593, .090433}, {"2,E4,E3", 2.196406, -.147280}}},
+      {"HKGLS", false, true,
+       {{.635795, -.018507}, {.773462, .019905}, {.206090, .009483}, {.046433, .004895}, {.645916, .102948},
+        {.224434, .056070}},
+       {{"1,E3,E2", 2.821945, .176676}, {"1,E4,E1", 5.111856, .293125}, {"1,E4,E3", 4.115648, -.172539},
+        {"2,E2,E1", 5.956042, -.253791}, {"2,E3,E2", 2.753797, .158528}, {"2,E4,E3", 3.296247, -.148653}}},
+      {"HKGLS", true, true,
+       {{.644753, -.018768}, {.775817, .019966}, {.206132, .009485}, {.046569, .004910}, {.647518, .103204},
+        {.225340, .056296}},
+       {{"1,E3,E2", 3.271852, .204844}, {"1,E4,E1", 6.508349, .373203}, {"1,E4,E3", 4.204975, -.176284},
+        {"2,E2,E1", 5.704573, -.243076}, {"2,E3,E2", 3.308678, .190471}, {"2,E4,E3", 3.297107, -.148692}}},
+      {"HKRLS", false, true,
+       {{.691895, -.019549}, {.922347, .021794}, {.291902, .011436}, {.002457, .001122}, {.770459, .113466},
+        {.291014, .065136}},
+       {{"1,E3,E2", 5.122509, .228006}, {"1,E4,E1", 6.386927, .295008}, {"1,E4,E3", 5.816715, -.215414},
+        {"2,E2,E1", 5.221943, -.259850}, {"2,E3,E2", 1.900172, .127822}, {"2,E4,E3", 2.782075, -.143917}}},
+      {"HKRLS", true, true,
+       {{.703210, -.019869}, {.929644, .021967}, {.292882, .011474}, {.002458, .001123}, {.773981, .113985},
+        {.293111, .065606}},
+       {{"1,E3,E2", 5.504443, .245006}, {"1,E4,E1", 7.964726, .367886}, {"1,E4,E3", 6.879976, -.254791},
+        {"2,E2,E1", 7.135680, -.355080}, {"2,E3,E2", 2.152115, .144770}, {"2,E4,E3", 3.404433, -.176112}}},
+  };
+  // clang-format on
+  auto group = [](const Case& c, int g) {
+    std::string text = "/TITLE\n group " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='hs9_" +
+                       (g == 1 ? "odd" : "even") + ".dat'; VARIABLES=9; CASES=" + (g == 1 ? "151" : "150") +
+                       "; METHOD=" + c.method + "; MATRIX=RAW;\n" +
+                       (g == 1 ? std::string(" GROUPS=2;") + (c.observed ? " SE=OBSERVED;" : "") : "") +
+                       (c.means ? " ANALYSIS=MOMENT;" : "") + "\n/EQUATIONS\n";
+    text += c.means ? " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n V4 = *F1 + E4;\n"
+                      " F1 = 5*V999 + D1;\n/VARIANCES\n D1 = 1;\n E1 TO E4 = *;\n"
+                    : " V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
+                      "/VARIANCES\n F1 = 1;\n E1 TO E4 = *;\n";
+    if (g == 1) return text + "/END\n";
+    text += "/CONSTRAINTS\n";
+    for (int i = 1; i <= 4; ++i)
+      text += " (1,V" + std::to_string(i) + ",F1) = (2,V" + std::to_string(i) + ",F1);\n";
+    if (c.means) text += " (1,V2,V999) = (2,V2,V999);\n (1,V3,V999) = (2,V3,V999);\n";
+    return text + "/LMTEST\n SET=PEE;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.observed ? " observed" : "") + (c.means ? " means" : ""));
+    const auto l = run_case(group(c, 1) + group(c, 2), {"hs9_odd.dat", "hs9_even.dat"});
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
+    const int released = find_prefix(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+    ASSERT_GE(released, 0);
+    for (std::size_t k = 0; k < c.ties.size(); ++k) {
+      SCOPED_TRACE(k + 1);
+      const std::string no = width4(static_cast<int>(k) + 1);
+      const int at = find_prefix(l, " " + no + "    CONSTR: " + no, released);
+      ASSERT_GE(at, 0);
+      const auto f = fields(l[static_cast<std::size_t>(at)]);
+      ASSERT_EQ(f.size(), 6u);
+      EXPECT_TRUE(agrees3(std::stod(f[3]), c.ties[k].first));
+      EXPECT_TRUE(agrees3(std::stod(f[5]), c.ties[k].second));
+    }
+    const auto rows = univariate_rows(l, released);
+    for (const auto& [pair, chi, change] : c.rows) {
+      SCOPED_TRACE(pair);
+      ASSERT_EQ(rows.count(pair), 1u) << ::testing::PrintToString(l);
+      EXPECT_TRUE(agrees3(std::stod(rows.at(pair)[5]), chi));
+      EXPECT_TRUE(agrees3(std::stod(rows.at(pair)[8]), change));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
