@@ -575,6 +575,18 @@ TEST_F(HeterogeneousKurtosis, TwoGroupsAgainstTheirJointFit) {
       expect(one, c.first);
       expect(two, c.second);
     }
+  // The kurtosis methods weight every group or none: beside a group by GLS
+  // (either one first) the run is refused, not fitted by GLS alone.
+  for (const int g : {1, 2}) {
+    SCOPED_TRACE(g);
+    std::string one = group(cases[0], 1, true), two = group(cases[0], 2, true);
+    std::string& plain = g == 1 ? one : two;
+    plain.replace(plain.find("METHOD=HKGLS"), 12, "METHOD=GLS");
+    const auto out = run_job(one + two);
+    EXPECT_GE(find_prefix(out, " *** ESTIMATION BY HETEROGENEOUS KURTOSIS IS NOT AVAILABLE IN THIS VERSION."),
+              0);
+    EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
+  }
 }
 
 // LS keeps its identity weight and forms no kurtosis terms, in the pass
