@@ -237,6 +237,22 @@ def means(kind):
     print('observed se ' + ' '.join('%.7f' % v for v in se(Hobs)))
 
 
+def pooled(y, groups):
+    """sum_g w_g F_g over the joint parameters y, its gradient and H:
+    `groups` holds (w_g, map_g, f_g), map_g the joint index of each of group
+    g's parameters and f_g its F, gradient and H at its own values."""
+    k = len(y)
+    F, g, H = 0.0, [0.0] * k, [[0.0] * k for _ in range(k)]
+    for wg, m, f in groups:
+        Fg, gg, Hg = f([y[j] for j in m])
+        F += wg * Fg
+        for a, ja in enumerate(m):
+            g[ja] += wg * gg[a]
+            for b, jb in enumerate(m):
+                H[ja][jb] += wg * Hg[a][b]
+    return F, g, H
+
+
 def groups(kind, with_means):
     """With "groups" (or "groups means"): the odd- and the even-numbered
     cases of hs9 (hs9_odd.dat, hs9_even.dat) as two groups, each with its
@@ -287,15 +303,7 @@ def groups(kind, with_means):
     k = len(t)
 
     def joint(y):
-        F, g, H = 0.0, [0.0] * k, [[0.0] * k for _ in range(k)]
-        for d, m, wg in zip(data, maps, w):
-            Fg, gg, Hg = group_parts(d, [y[j] for j in m])
-            F += wg * Fg
-            for a, ja in enumerate(m):
-                g[ja] += wg * gg[a]
-                for b, jb in enumerate(m):
-                    H[ja][jb] += wg * Hg[a][b]
-        return F, g, H
+        return pooled(y, [(wg, m, lambda tg, d=d: group_parts(d, tg)) for d, m, wg in zip(data, maps, w)])
     for _ in range(500):
         F, g, H = joint(t)
         step = [-sum(a * b for a, b in zip(r, g)) for r in inv(H)]
@@ -369,22 +377,15 @@ def groups_lm(kind, with_means=False):
     pairs = [(i, j) for i in range(P) for j in range(i)]
     nc = len(pairs)
 
+    def group_parts(d, t, with_pairs):
+        S, n, K, x = d
+        if with_means:
+            return means_parts(S, x, K, t, kind, pairs if with_pairs else ())
+        model = (lambda t: factor_model(t, pairs)) if with_pairs else factor_model
+        return parts(S, K, t, kind, model=model)
+
     def joint(y, maps, with_pairs):
-        k = len(y)
-        F, g, H = 0.0, [0.0] * k, [[0.0] * k for _ in range(k)]
-        for (S, n, K, x), m, wg in zip(data, maps, w):
-            t = [y[j] for j in m]
-            if with_means:
-                Fg, gg, Hg = means_parts(S, x, K, t, kind, pairs if with_pairs else ())
-            else:
-                model = (lambda t: factor_model(t, pairs)) if with_pairs else factor_model
-                Fg, gg, Hg = parts(S, K, t, kind, model=model)
-            F += wg * Fg
-            for a, ja in enumerate(m):
-                g[ja] += wg * gg[a]
-                for b, jb in enumerate(m):
-                    H[ja][jb] += wg * Hg[a][b]
-        return F, g, H
+        return pooled(y, [(wg, m, lambda t, d=d: group_parts(d, t, with_pairs)) for d, m, wg in zip(data, maps, w)])
     if with_means:
         # l1..l4, a2, a3 shared, then each group's p1..p4 and k
         base = [list(range(4)) + [6 + 5 * g + i for i in range(4)] + [4, 5, 6 + 5 * g + 4] for g in range(2)]
