@@ -1050,6 +1050,41 @@ TEST_F(CategoricalRun, Ord2PairwiseLikelihood) {
   EXPECT_NEAR(th[1], 0.0, 1e-5);
 }
 
+// Three items whose every pair is ord2's table (40/10/10/40: cells 111 and
+// 222 35 times each, the six others 5 times), so every pair is saturated
+// by thresholds 0 and rho 0.8090170; then 40 cases lacking V3 that, were
+// they counted, would move pair (1,2) and the first two items' margins.
+// The pairwise likelihood is of complete cases: by default the incomplete
+// ones are left out and the estimates are the closed form; under
+// MISSING=PAIR the grouped continuous model is refused and nothing is
+// estimated.
+std::string ord2_triple_with_incomplete_cases() {
+  return rows({{"1 1 1", 35},
+               {"2 2 2", 35},
+               {"1 1 2", 5},
+               {"1 2 1", 5},
+               {"2 1 1", 5},
+               {"2 2 1", 5},
+               {"2 1 2", 5},
+               {"1 2 2", 5},
+               {"1 2 *", 40}});
+}
+
+TEST_F(CategoricalRun, PairwiseLikelihoodOfCompleteCasesOnly) {
+  const std::string technical = "/TECHNICAL\n CONVERGENCE=0.000001;\n";
+  go(ord2_triple_with_incomplete_cases(), job(3, 140, "CATEGORY=V1,V2,V3; GCM;", technical));
+  EXPECT_TRUE(has("  MAXIMUM PAIRWISE LIKELIHOOD RESULTS BELOW"));
+  EXPECT_TRUE(has("    1   ITEM1       2           1          50    50.000"));
+  expect_near_all(record(zvi_, "POLYCHORIC CORRELATION MATRIX BETWEEN DISCRETE VARIABLES"),
+                  {1, 0.8090170, 1, 0.8090170, 0.8090170, 1}, 1e-5);
+  expect_near_all(record(zvi_, "AVERAGE THRESHOLDS OF DISCRETE VARIABLES"), {0, 0, 0}, 1e-5);
+
+  go(ord2_triple_with_incomplete_cases(), job(3, 140, "CATEGORY=V1,V2,V3; GCM; MISSING=PAIR;", technical));
+  EXPECT_TRUE(has(" *** ERROR *** GROUPED CONTINUOUS MODEL REQUIRES MISSING=COMPLETE."));
+  EXPECT_FALSE(has("  MAXIMUM PAIRWISE LIKELIHOOD RESULTS BELOW"));
+  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+}
+
 // Pairwise likelihood given the continuous V3 on pser: V1's thresholds
 // shifted by w V3 fit its two conditional proportions exactly (Phi(tau -+
 // w s) = 0.7, 0.3 with s = sqrt(199/200)), so tau = 0, w = -qnorm(0.7)/s,
