@@ -426,7 +426,7 @@ LmPhaseArguments lm_phase_arguments(Run& run, JobLayout& job) {
     lm.Gamma = p1.weights;
     lm.GammaLength = run.GroupWeightSizes[0];
     lm.StandardDeviations = p1.statistics[0];
-  } else if (robust && run.NGRDEF > 1) {
+  } else if ((robust || run.BWVARS.IADF > 1) && run.NGRDEF > 1) {
     // Several groups: each group's matrix and standard deviations after
     // those before it.
     lm.Gamma = p1.weights;

@@ -356,24 +356,26 @@ bool threshold_route_test(const Run& run, int method) {
   return true;
 }
 
+const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group);
+
 // The route of this version: covariance structures by LS, GLS or ML with
-// the expected information.
-const char* route_not_built(const Run& run, const LmPhaseArguments& a, int method) {
+// the expected information. `group` is the current group (AGLS takes its
+// own fourth-order moments).
+const char* route_not_built(const Run& run, const LmPhaseArguments& a, int method, int group = 1) {
   if (interaction_lm_distribution_free(run, method) || threshold_route_test(run, method)) return nullptr;
   const BWVarsRecord& b = run.BWVARS;
   // AGLS of a covariance structure with its fourth-order moments, or of a
   // mean structure with those of the central covariances and the means
   // (the constant's own moment has no row).
   const bool moment_agls = moment_form(run) && b.IANALY == 1;
-  const long long rows = b.NV2 - (moment_agls ? 1 : 0);
   // A correlation structure of continuous variables: the covariance of
   // the sample correlations from those moments, the estimation's weight;
   // of categorical variables the covariance of their estimated
   // correlations that the data pass formed.
   const bool correlation_agls =
       (correlation_structure(run) && a.StandardDeviations != nullptr) || categorical_correlations(run);
-  const bool agls = method == 4 && (b.IANALY == 0 || moment_agls || correlation_agls) && a.Gamma != nullptr &&
-                    a.GammaLength >= rows * (rows + 1) / 2;
+  const bool agls = method == 4 && (b.IANALY == 0 || moment_agls || correlation_agls) &&
+                    group_gamma(run, a, group) != nullptr;
   if (method < 1 || (method > 3 && !agls)) return "THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD";
   // Covariances, moments with the constant V999 (its own variance is
   // never tested), or correlations of continuous variables; those of
@@ -1877,9 +1879,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     const bool ok =
         expanded_gradient_information(run, m, a.values + run.RunTotals.JLPGB + at.fixed, a.S + at.moments,
                                       method, {block.data(), grad.data(), robust ? &group_middle : nullptr},
-                                      robust        ? group_gamma(run, a, at.group)
-                                      : method == 4 ? a.Gamma
-                                                    : nullptr,
+                                      robust || method == 4 ? group_gamma(run, a, at.group) : nullptr,
                                       incomplete != nullptr ? &(*incomplete)[g] : nullptr, &a, at.group);
     if (!ok) {
       if (G > 1) RECVAR(run, 1, a.lists, 0);
@@ -2091,7 +2091,7 @@ void SAVE4G(Run& run, const LmPhaseArguments& a, int& lm_room) {
   run.STPTST.ModelDf = run.LMFIT.d;
   for (int g = 1; g <= run.NGRDEF; ++g) {
     RECVAR(run, g, a.lists, 0);
-    const char* route = route_not_built(run, a, method);
+    const char* route = route_not_built(run, a, method, g);
     if (route == nullptr) continue;
     RECVAR(run, 1, a.lists, 0);
     not_available(run, route, Unavailable::Note, false);

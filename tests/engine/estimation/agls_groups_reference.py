@@ -13,13 +13,16 @@ freedom, each group's estimates and standard errors in the order loadings,
 factor variances (group 2 of gvf), error variances, factor covariances, and
 the independence model's T0: per group the variances v minimising the same
 form with Sigma = diag(v), summed.
-Run as: agls_groups_reference.py halves | gvf | means (halves: no
+Run as: agls_groups_reference.py halves | gvf | means | means-equal (halves: no
 constraint; gvf: loadings equal across the halves, group 2's factor
 variances free; means: the halves with a free intercept of each variable,
 the moments s and the means (divisor n), Gamma of (vech of the deviations'
 products, the deviations) with the third-order moments as its cross block,
 divisor n; the intercepts follow each group's other estimates; the
-independence model's means free as well).
+independence model's means free as well; means-equal: the same with the
+intercepts of V4 to V9 equal across the halves, from the groups' own
+values, the later group's as the start; those of V1 to V3 equal too would
+take E1's variance below 0, to -0.031296).
 several_groups_zavcalc_test.cpp holds its output.
 """
 import csv
@@ -104,15 +107,16 @@ def derivative(G, q, means):
     return vech(dsig(G['L'], G['P'], q)) + ([0.0] * 9 if means else [])
 
 
-def run_parameters(frees, equal_loadings):
-    """The run's parameters from each group's free list, a loading shared by
-    all groups when `equal_loadings`: their keys and, per group, the run
-    index of each of its free parameters."""
+def run_parameters(frees, shared):
+    """The run's parameters from each group's free list, a parameter of kind
+    `shared` ('path' the loadings, 'mean' the intercepts of V4 to V9) shared
+    by all groups: their keys and, per group, the run index of each of its
+    free parameters."""
     names, index = [], []
     for g, free in enumerate(frees):
         idx = []
         for q in free:
-            key = q if (equal_loadings and q[0] == 'path') else (g, q)
+            key = q if q[0] == shared and (shared == 'path' or q[1] >= 3) else (g, q)
             if key not in names:
                 names.append(key)
             idx.append(names.index(key))
@@ -129,9 +133,13 @@ def start_values(groups, index, k):
     return theta
 
 
-def main(which):
+def fit(which):
+    """The fit of `which`: the groups (each at the final estimates, with
+    its moments s, n, Gamma^-1 and free list), each group's run index of
+    its free parameters, the run's parameter keys, their values, the
+    inverse information and T."""
     f = 'hs9_halves_gvf.estimates.csv' if which == 'gvf' else 'hs9_halves.estimates.csv'
-    means = which == 'means'
+    means = which in ('means', 'means-equal')
     est = list(csv.DictReader(open(D + f)))
     groups = []
     for g, data, var_free in ((1, 'hs9_odd.dat', False), (2, 'hs9_even.dat', which == 'gvf')):
@@ -145,7 +153,7 @@ def main(which):
         else:
             groups.append(dict(s=vech(S), n=n, Gi=inv(fourth_moments(X)), L=L, P=P, psi=psi, mu=None,
                                free=free_list(L, var_free)))
-    names, index = run_parameters([G['free'] for G in groups], which == 'gvf')
+    names, index = run_parameters([G['free'] for G in groups], {'gvf': 'path', 'means-equal': 'mean'}.get(which))
     k = len(names)
     theta = start_values(groups, index, k)
     for _ in range(100):
@@ -171,6 +179,12 @@ def main(which):
         theta = [t + d for t, d in zip(theta, step)]
         if max(abs(d) for d in step) < 1e-12:
             break
+    return groups, index, names, theta, Ii, T
+
+
+def main(which):
+    groups, index, names, theta, Ii, T = fit(which)
+    k = len(names)
     T0 = sum(independence(G['Gi'], G['s'], G['n']) for G in groups)
     print('T %.6f df %d T0 %.6f' % (T, sum(len(G['s']) for G in groups) - k, T0))
     for g, idx in enumerate(index):

@@ -2962,6 +2962,186 @@ TEST_F(LmWald, LmTestOfTwoGroupsUnderCrossGroupConstraints) {
   }
 }
 
+// The chi-square and change of each expected row (no standardized change).
+void expect_group_chi_change(const std::map<std::string, std::vector<std::string>>& rows,
+                             const std::vector<LmGroupRow>& expected) {
+  for (const LmGroupRow& e : expected) {
+    const std::string key = std::to_string(e.group) + "," + e.pair;
+    SCOPED_TRACE(key);
+    ASSERT_EQ(rows.count(key), 1u);
+    EXPECT_TRUE(agrees3(std::stod(rows.at(key)[5]), e.chi));
+    EXPECT_TRUE(agrees3(std::stod(rows.at(key)[8]), e.change));
+  }
+}
+
+// The LM test after AGLS of the hs9 halves as two groups: each group's
+// gradient and information of its own distribution-free function
+// (e_g' Gamma_g^-1 e_g over its own fourth-order moments) at its group
+// weight, side by side, bordered by the cross-group constraints. "gvf":
+// the loadings equal across the halves (group 2's factor variances free);
+// "means": each variable with a free intercept (ANALYSIS=MOMENT, the
+// central moments and the means, the third moments in Gamma), the
+// intercepts of V4 to V9 equal across the halves. Expected values:
+// lm_agls_groups_reference.py gvf | means-equal (plain python: its own AGLS
+// fit of both groups, agls_groups_reference.py's T 149.832027 on 54 df and
+// 146.804640 on 54; each candidate's sum_g (n_g - 1) Delta_g' Gamma_g^-1 e_g
+// and information, conditional on the run's parameters; releasing a
+// constraint frees group 2's parameter; the forward steps). The test was
+// refused ("THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD").
+TEST_F(LmWald, AglsTestOfTwoGroupsUnderCrossGroupConstraints) {
+  const std::string gvf = slurp(kReference + "hs9_halves_gvf.zav");
+  std::string means = gvf;
+  const std::string shared = "/CONSTRAINTS\n SET = GVF;\n";
+  means.replace(means.find(shared), shared.size(), "");
+  means.replace(means.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
+  for (std::size_t at = means.find(" MATRIX=RAW;"); at != std::string::npos;
+       at = means.find(" MATRIX=RAW;", at + 1))
+    means.insert(at + 12, "\n ANALYSIS=MOMENT;");
+  for (std::size_t at = means.find("= *F"); at != std::string::npos; at = means.find("= *F", at + 10))
+    means.insert(at + 2, "*V999 + ");
+  std::string tied = "/CONSTRAINTS\n";
+  for (int v = 4; v <= 9; ++v)
+    tied += " (1,V" + std::to_string(v) + ",V999)-(2,V" + std::to_string(v) + ",V999)=0;\n";
+  means.insert(means.rfind("/END"), tied);
+  const struct {
+    const char* name;
+    const std::string* job;
+    const char* chi;
+    std::size_t rows;
+    std::vector<LmGroupRow> candidates;
+    std::vector<LmGroupStep> steps;
+    std::vector<std::pair<double, double>> constraints;
+    std::vector<std::pair<int, double>> constraint_steps;
+  } cases[] = {{"gvf",
+                &gvf,
+                "  CHI-SQUARE =      149.832 BASED ON      54 DEGREES OF FREEDOM",
+                39,
+                {{1, "V1,F2", 6.371852, 0.327484},
+                 {1, "V5,F1", 18.025981, -0.396619},
+                 {1, "V7,F1", 0.821444, -0.093836},
+                 {1, "V9,F1", 11.919281, 0.330628},
+                 {2, "V3,F2", 4.129389, -0.204729},
+                 {2, "V5,F1", 2.060870, -0.102237},
+                 {2, "V7,F1", 22.491520, -0.350444},
+                 {2, "V8,F2", 0.922158, -0.075294},
+                 {2, "V9,F1", 8.547983, 0.242572}},
+                {{"2,V7,F1", 22.491520, 22.491520},
+                 {"1,V9,F1", 43.459028, 20.967507},
+                 {"2,V9,F1", 60.943258, 17.484230},
+                 {"1,V5,F1", 75.724037, 14.780779},
+                 {"2,V3,F2", 80.314317, 4.590280},
+                 {"1,V1,F2", 89.364348, 9.050032}},
+                {{0.143710, 0.078969},
+                 {0.930055, 0.102036},
+                 {1.126766, -0.142289},
+                 {1.277137, 0.091195},
+                 {1.518459, -0.140727},
+                 {0.033572, -0.017616},
+                 {1.024120, 0.102853},
+                 {1.722728, -0.139768},
+                 {0.099308, 0.036203}},
+                // Step 4 frees a second loading of F2 in group 2, whose
+                // factor variance is free: constraints 4 and 6 give
+                // equivalent models (a tie), so it is not checked.
+                {{8, 1.722728}, {5, 3.727303}, {3, 4.801163}}},
+               {"means",
+                &means,
+                "  CHI-SQUARE =      146.805 BASED ON      54 DEGREES OF FREEDOM",
+                // The loadings, the factors' fixed variances and their
+                // means beside the free intercepts (both 0).
+                48,
+                {{1, "V1,F2", 10.839825, 1.054446},
+                 {1, "V5,F1", 13.504645, -0.348759},
+                 {1, "V7,F1", 1.018567, -0.119352},
+                 {1, "V9,F1", 25.252104, 0.706882},
+                 {2, "V3,F2", 8.825302, -0.297714},
+                 {2, "V5,F1", 5.441368, -0.191902},
+                 {2, "V7,F1", 27.731594, -0.557999},
+                 {2, "V8,F2", 4.406451, -0.164911},
+                 {2, "V9,F1", 24.418443, 0.723141}},
+                {{"2,V7,F1", 27.731594, 27.731594},
+                 {"1,V9,F1", 53.273834, 25.542240},
+                 {"1,V5,F1", 64.778351, 11.504517},
+                 {"2,V8,F2", 75.994276, 11.215925},
+                 {"2,V3,F2", 83.134985, 7.140709},
+                 {"1,V1,F2", 90.247196, 7.112211},
+                 {"2,V5,F1", 94.912057, 4.664861}},
+                {{0.023533, 0.011230},
+                 {0.178141, -0.034097},
+                 {0.315625, 0.038880},
+                 {0.008483, -0.008725},
+                 {0.370880, 0.048434},
+                 {1.256770, 0.099207}},
+                {{6, 1.256770}, {5, 2.260511}, {4, 2.844649}, {3, 3.207018}, {1, 3.543912}, {2, 3.896628}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string job = *c.job;
+    for (std::size_t at = job.find("METHOD=ML;"); at != std::string::npos; at = job.find("METHOD=ML;", at))
+      job.replace(at, 10, "METHOD=AGLS;");
+    job.insert(job.rfind("/END"), "/LMTEST\n PVAL=0.05;\n");
+    const auto l = run_case(job, {"hs9_odd.dat", "hs9_even.dat"});
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_GE(find_trimmed(l, c.chi), 0);
+    const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+    ASSERT_GE(t, 0) << ::testing::PrintToString(l);
+    expect_released_constraints(l, t, c.constraints);
+    const int table = find_prefix(l, "  ---- -----------", t);
+    ASSERT_GT(table, t);
+    expect_constraint_steps(l, table, c.constraint_steps);
+    const auto rows = univariate_rows(l, t);
+    ASSERT_EQ(rows.size(), c.rows);
+    expect_group_chi_change(rows, c.candidates);
+    const int stage =
+        find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1", t);
+    ASSERT_GE(stage, 0);
+    expect_group_steps(l, stage, c.steps);
+  }
+}
+
+// The hs9 halves as correlation structures by ML,AGLS, nothing shared (the
+// factors' variances 1 in both): each group's residual correlations
+// weighted by the inverse of the covariance of its own sample
+// correlations. As the groups share no parameter, a candidate's statistic
+// is that of its half alone (n_g - 1 = 150 and 149) and the steps add the
+// halves' own: lm_agls_correlation_reference.py on hs9_odd.dat and on
+// hs9_even.dat (plain python: each half's own AGLS fit of its
+// correlations, T 76.903246 and 77.278345 on 24 df; their sum the run's
+// chi-square). The odd half's steps V9,F1 25.319488, V5,F1 40.805335,
+// V1,F2 50.802711 and the even half's V7,F1 27.645571, V3,F2 37.710691
+// interleave by their increments.
+TEST_F(LmWald, AglsTestOfTwoGroupsCorrelationStructures) {
+  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+  const std::string shared = "/CONSTRAINTS\n SET = GVF;\n";
+  job.replace(job.find(shared), shared.size(), "");
+  job.replace(job.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
+  for (std::size_t at = job.find("METHOD=ML;"); at != std::string::npos; at = job.find("METHOD=ML;", at))
+    job.replace(at, 10, "METHOD=ML,AGLS;\n ANALYSIS=CORRELATION;");
+  job.insert(job.rfind("/END"), "/LMTEST\n PVAL=0.05;\n");
+  const auto l = run_case(job, {"hs9_odd.dat", "hs9_even.dat"});
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =      154.182 BASED ON      48 DEGREES OF FREEDOM"), 0);
+  const auto rows = univariate_rows(l, 0);
+  // 36 loadings and the factors' fixed variances.
+  ASSERT_EQ(rows.size(), 42u) << ::testing::PrintToString(l);
+  const std::vector<LmGroupRow> expected = {
+      {1, "V1,F2", 14.513752, 0.886736},  {1, "V3,F2", 3.692324, -0.207139},
+      {1, "V5,F1", 17.550116, -0.278412}, {1, "V7,F1", 4.010762, -0.203369},
+      {1, "V8,F2", 0.763778, -0.078749},  {1, "V9,F1", 25.319488, 0.706896},
+      {2, "V1,F2", 1.702813, 0.234147},   {2, "V3,F2", 9.605799, -0.371440},
+      {2, "V5,F1", 3.753324, -0.151972},  {2, "V7,F1", 27.645571, -0.563960},
+      {2, "V8,F2", 2.324367, -0.129436},  {2, "V9,F1", 23.706908, 0.741592}};
+  expect_group_chi_change(rows, expected);
+  const int stage =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+  ASSERT_GE(stage, 0);
+  expect_group_steps(l, stage,
+                     {{"2,V7,F1", 27.645571, 27.645571},
+                      {"1,V9,F1", 52.965059, 25.319488},
+                      {"1,V5,F1", 68.450906, 15.485848},
+                      {"2,V3,F2", 78.516026, 10.065121},
+                      {"1,V1,F2", 88.513402, 9.997376}});
+}
+
 // The halves of hs9 as two groups with nothing shared, by ERLS: each
 // group's elliptical gradient and information take its own kappa (the
 // odd half's Mardia-based kappa is -0.002415, the even half's 0.043361).
