@@ -224,6 +224,16 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& groups
 // the variances become identity rows.
 void STEIGER(int n, double* gamma, const double* R, const double* R2, const double* sd, double* work,
              bool add);
+// N times the asymptotic covariance of the sample correlations (STEIGER)
+// from the fourth moments Gamma (packed, as the data pass divides them by
+// N - 1) of a group of N cases and NV variables, S its packed sample
+// correlations and `deviations` its sample standard deviations; with
+// `central_means` (a correlation structure with means, the constant last
+// in S) also the correlations' rows against the means and the means' own
+// block. `size` the length of Gamma. False without the deviations or
+// cases, or when Gamma is too short.
+bool sample_correlation_gamma(double N, int NV, bool central_means, const double* S, const double* deviations,
+                              double* Gamma, std::size_t size);
 
 // FUNSUB: minus twice the log-likelihood (without the 2 pi term) of the
 // pattern-sorted incomplete cases D of `data` (its cases, column-major,

@@ -78,18 +78,22 @@ void keep_robust_covariance(const Run& run, OneGroupPhase& s, const std::vector<
 // means' block stays the covariance matrix. False without the standard
 // deviations.
 bool correlation_gamma(const Run& run, const OneGroupPhase& s, double* Gamma, std::size_t size) {
-  const EstimationArrays& a = s.a;
-  const double N = run.BWVARS.NCASES;
-  if (a.StandardDeviations == nullptr || !(N > 1.0)) return false;
-  const int k = s.central_means ? s.NV - 1 : s.NV;
+  return sample_correlation_gamma(run.BWVARS.NCASES, s.NV, s.central_means, s.a.S, s.a.StandardDeviations,
+                                  Gamma, size);
+}
+
+bool sample_correlation_gamma(double N, int NV, bool central_means, const double* S, const double* deviations,
+                              double* Gamma, std::size_t size) {
+  if (deviations == nullptr || !(N > 1.0)) return false;
+  const int k = central_means ? NV - 1 : NV;
   const double f = (N - 1.0) / N;
   const long long q = static_cast<long long>(k) * (k + 1) / 2;
   std::vector<double> sd(static_cast<std::size_t>(k));
-  for (int i = 0; i < k; ++i) sd[i] = a.StandardDeviations[i] * std::sqrt(f);
+  for (int i = 0; i < k; ++i) sd[i] = deviations[i] * std::sqrt(f);
   std::vector<double> work(static_cast<std::size_t>(q * (q + 1) / 2));
-  if (!s.central_means) {
+  if (!central_means) {
     for (std::size_t x = 0; x < size; ++x) Gamma[x] *= f;
-    STEIGER(k, Gamma, a.S, a.S, sd.data(), work.data(), false);
+    STEIGER(k, Gamma, S, S, sd.data(), work.data(), false);
     return true;
   }
   // The means' own block comes with divisor N already; the fourth and
@@ -101,7 +105,7 @@ bool correlation_gamma(const Run& run, const OneGroupPhase& s, double* Gamma, st
   // means in the constant's row.
   std::vector<double> R(static_cast<std::size_t>(q));
   for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= i; ++j) R[pk(i, j)] = a.S[pk(i, j)] - a.S[pk(s.NV, i)] * a.S[pk(s.NV, j)];
+    for (int j = 1; j <= i; ++j) R[pk(i, j)] = S[pk(i, j)] - S[pk(NV, i)] * S[pk(NV, j)];
   for (int t = 1; t <= k; ++t) {
     double* row = Gamma + pk(q + t, 1);
     const std::vector<double> third(row, row + q);

@@ -223,6 +223,12 @@ bool correlation_structure(const Run& run) {
   return run.BWVARS.IANALY == 2 && run.CorrelationStructureCount > 0 && !categorical_run(run);
 }
 
+// A correlation structure of continuous variables with means
+// (ANALYSIS=CM): the central block the correlations.
+bool correlation_means(const Run& run) {
+  return run.BWVARS.IANALY == 3 && run.CorrelationStructureCount > 0 && !categorical_run(run);
+}
+
 // One group's correlations of categorical variables alone: the data pass
 // formed their covariance, which the AGLS estimation took as it is.
 bool categorical_correlations(const Run& run) {
@@ -373,7 +379,8 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // of categorical variables the covariance of their estimated
   // correlations that the data pass formed.
   const bool correlation_agls =
-      (correlation_structure(run) && a.StandardDeviations != nullptr) || categorical_correlations(run);
+      ((correlation_structure(run) || correlation_means(run)) && a.StandardDeviations != nullptr) ||
+      categorical_correlations(run);
   const bool agls = method == 4 && (b.IANALY == 0 || moment_agls || correlation_agls) &&
                     group_gamma(run, a, group) != nullptr;
   if (method < 1 || (method > 3 && !agls)) return "THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD";
@@ -381,7 +388,8 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // never tested), or correlations of continuous variables; those of
   // categorical variables by AGLS alone.
   const bool moments = moment_form(run) && b.IANALY != 3;
-  const bool correlations = correlation_structure(run) || (agls && categorical_correlations(run));
+  const bool correlations =
+      correlation_structure(run) || (agls && (categorical_correlations(run) || correlation_means(run)));
   if (!(b.IANALY == 0 || moments || correlations) || (run.CorrelationStructureCount > 0 && !correlations))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   if ((run.SPECIFICATIONS.MissingMode == kMissingML && !incomplete_route(run, method)) ||
@@ -558,19 +566,21 @@ bool central_distribution_free(Run& run, const GroupModel& g, const LmGroupModel
 bool distribution_free_gradient_information(Run& run, const GroupModel& g, const LmGroupModel& m,
                                             const double* S, const double* Gamma, const double* deviations,
                                             double* HBLM, double* GST) {
-  if (moment_form(run)) return central_distribution_free(run, g, m, S, Gamma, HBLM, GST);
+  const bool with_means = correlation_means(run);
+  if (moment_form(run) && !with_means) return central_distribution_free(run, g, m, S, Gamma, HBLM, GST);
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2, K = std::max(m.LPGBM, 1);
   const bool categorical = categorical_correlations(run),
-             correlation = correlation_structure(run) || categorical;
+             correlation = correlation_structure(run) || categorical || with_means;
   if (correlation && !categorical && deviations == nullptr) return false;
-  std::vector<double> gamma = correlation && !categorical
-                                  ? sample_correlations_gamma(run, NV, Gamma, S, deviations)
-                                  : std::vector<double>(
-                                        Gamma, Gamma + static_cast<std::size_t>(NV2) * (NV2 + 1) / 2),
-                      moments(S, S + NV2), Delta(static_cast<std::size_t>(NV2) * K), e(NV2),
-                      D(static_cast<std::size_t>(NV) * std::max(b.N, 1)),
-                      E(static_cast<std::size_t>(NV) * std::max(b.M, 1));
+  // With means the constant's own moment has no row.
+  const std::size_t rows = static_cast<std::size_t>(with_means ? NV2 - 1 : NV2);
+  std::vector<double> gamma(Gamma, Gamma + rows * (rows + 1) / 2), moments(S, S + NV2),
+      Delta(static_cast<std::size_t>(NV2) * K), e(NV2), D(static_cast<std::size_t>(NV) * std::max(b.N, 1)),
+      E(static_cast<std::size_t>(NV) * std::max(b.M, 1));
+  if (correlation && !categorical &&
+      !sample_correlation_gamma(b.NCASES, NV, with_means, S, deviations, gamma.data(), gamma.size()))
+    return false;
   std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1);
   std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
   AdfArguments x;
@@ -590,6 +600,19 @@ bool distribution_free_gradient_information(Run& run, const GroupModel& g, const
   x.iteration = -1;
   x.h = GST;
   x.H = HBLM;
+  if (with_means) {
+    // DERIV's columns of the raw moment matrix keep the products of a
+    // factor's mean, which the central correlations do not have: the
+    // central moments' derivatives, the variances' rows out, and the
+    // residual of the raw moments, which ADFSUB takes to central form.
+    std::vector<double> sigma(static_cast<std::size_t>(NV2));
+    model_sigma(run, g, sigma.data(), -1, false);
+    for (int k = 0; k < NV2; ++k) e[k] = sigma[k] - S[k];
+    central_columns(run, g, -1, m.LPGBM, NV2 - 1, Delta.data(), NV2);
+    for (int c = 0; c < m.LPGBM; ++c)
+      for (int i = 1; i < NV; ++i) Delta[static_cast<std::size_t>(c) * NV2 + ppos(i, i)] = 0.0;
+    x.function_mode = true;
+  }
   ADFSUB(run, x);
   return !x.failed;
 }
@@ -609,13 +632,9 @@ struct CorrelationFourthMoments {
 // estimation takes it; its variances' rows are the identity's.
 std::vector<double> sample_correlations_gamma(const Run& run, int NV, const double* Gamma, const double* S,
                                               const double* deviations) {
-  const int NV2 = NV * (NV + 1) / 2;
-  const double N = run.BWVARS.NCASES, f = N > 1.0 ? (N - 1.0) / N : 1.0;
-  std::vector<double> G(Gamma, Gamma + static_cast<std::size_t>(NV2) * (NV2 + 1) / 2), sd(NV),
-      work(static_cast<std::size_t>(NV2) * (NV2 + 1) / 2 + 1);
-  for (double& x : G) x *= f;
-  for (int i = 0; i < NV; ++i) sd[i] = deviations[i] * std::sqrt(f);
-  STEIGER(NV, G.data(), S, S, sd.data(), work.data(), false);
+  const std::size_t NV2 = static_cast<std::size_t>(NV) * (NV + 1) / 2;
+  std::vector<double> G(Gamma, Gamma + NV2 * (NV2 + 1) / 2);
+  sample_correlation_gamma(run.BWVARS.NCASES, NV, false, S, deviations, G.data(), G.size());
   return G;
 }
 
@@ -1943,7 +1962,11 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     const bool central_observed = run.SPECIFICATIONS.ISEOPT == 2 &&
                                   (method == 1 || method == 2 || incomplete != nullptr) &&
                                   !interaction_lm_extended(run, a.interactions);
-    if (elliptical_test(run, method) || kurtosis_route(run, a, method) || central_observed || route)
+    // Nor does it of a correlation structure with means by AGLS, whose
+    // central correlations do not move with it.
+    const bool correlations_agls = method == 4 && correlation_means(run);
+    if (elliptical_test(run, method) || kurtosis_route(run, a, method) || central_observed || route ||
+        correlations_agls)
       constant_variance_inert(K, labels.data(), HBLM.data(), GST.data());
   }
   LmReportInputs in;

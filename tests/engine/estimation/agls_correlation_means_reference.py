@@ -30,10 +30,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from agls_correlation_reference import correlations_gamma, inverse, sample  # noqa: E402
 
 
-def main():
-    N, mean, m2, sd, U, R = sample(sys.argv[1] if len(sys.argv) > 1 else None)
-    p = len(mean)
-    pairs = [(i, j) for i in range(p) for j in range(i)]
+def joint_gamma(N, m2, sd, U, R, pairs):
+    """Gamma of (r, m) over the correlations `pairs` and the means."""
+    p = len(sd)
     q = len(pairs)
     n = q + p
 
@@ -48,7 +47,16 @@ def main():
     for k in range(p):
         for l in range(p):
             G[q + k][q + l] = m2[k][l]
-    W = inverse(G)
+    return G
+
+
+def main():
+    N, mean, m2, sd, U, R = sample(sys.argv[1] if len(sys.argv) > 1 else None)
+    p = len(mean)
+    pairs = [(i, j) for i in range(p) for j in range(i)]
+    q = len(pairs)
+    n = q + p
+    W = inverse(joint_gamma(N, m2, sd, U, R, pairs))
     observed = [R[i][j] for (i, j) in pairs] + mean
     factor = [i // 3 for i in range(p)]
     fpairs = [(1, 0), (2, 0), (2, 1)]

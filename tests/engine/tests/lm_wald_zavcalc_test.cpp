@@ -2962,10 +2962,17 @@ TEST_F(LmWald, LmTestOfTwoGroupsUnderCrossGroupConstraints) {
   }
 }
 
-// The chi-square and change of each expected row (no standardized change).
+// A row's group, pair, chi-square and change.
+struct LmGroupChange {
+  int group;
+  const char* pair;
+  double chi, change;
+};
+
+// The chi-square and change of each expected row.
 void expect_group_chi_change(const std::map<std::string, std::vector<std::string>>& rows,
-                             const std::vector<LmGroupRow>& expected) {
-  for (const LmGroupRow& e : expected) {
+                             const std::vector<LmGroupChange>& expected) {
+  for (const LmGroupChange& e : expected) {
     const std::string key = std::to_string(e.group) + "," + e.pair;
     SCOPED_TRACE(key);
     ASSERT_EQ(rows.count(key), 1u);
@@ -3008,7 +3015,7 @@ TEST_F(LmWald, AglsTestOfTwoGroupsUnderCrossGroupConstraints) {
     const std::string* job;
     const char* chi;
     std::size_t rows;
-    std::vector<LmGroupRow> candidates;
+    std::vector<LmGroupChange> candidates;
     std::vector<LmGroupStep> steps;
     std::vector<std::pair<double, double>> constraints;
     std::vector<std::pair<int, double>> constraint_steps;
@@ -3108,38 +3115,47 @@ TEST_F(LmWald, AglsTestOfTwoGroupsUnderCrossGroupConstraints) {
 // correlations, T 76.903246 and 77.278345 on 24 df; their sum the run's
 // chi-square). The odd half's steps V9,F1 25.319488, V5,F1 40.805335,
 // V1,F2 50.802711 and the even half's V7,F1 27.645571, V3,F2 37.710691
-// interleave by their increments.
+// interleave by their increments. With means (ANALYSIS=CM), every test
+// with a free intercept, the means drop out: the same tests.
 TEST_F(LmWald, AglsTestOfTwoGroupsCorrelationStructures) {
-  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
-  const std::string shared = "/CONSTRAINTS\n SET = GVF;\n";
-  job.replace(job.find(shared), shared.size(), "");
-  job.replace(job.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
-  for (std::size_t at = job.find("METHOD=ML;"); at != std::string::npos; at = job.find("METHOD=ML;", at))
-    job.replace(at, 10, "METHOD=ML,AGLS;\n ANALYSIS=CORRELATION;");
-  job.insert(job.rfind("/END"), "/LMTEST\n PVAL=0.05;\n");
-  const auto l = run_case(job, {"hs9_odd.dat", "hs9_even.dat"});
-  EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
-  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =      154.182 BASED ON      48 DEGREES OF FREEDOM"), 0);
-  const auto rows = univariate_rows(l, 0);
-  // 36 loadings and the factors' fixed variances.
-  ASSERT_EQ(rows.size(), 42u) << ::testing::PrintToString(l);
-  const std::vector<LmGroupRow> expected = {
-      {1, "V1,F2", 14.513752, 0.886736},  {1, "V3,F2", 3.692324, -0.207139},
-      {1, "V5,F1", 17.550116, -0.278412}, {1, "V7,F1", 4.010762, -0.203369},
-      {1, "V8,F2", 0.763778, -0.078749},  {1, "V9,F1", 25.319488, 0.706896},
-      {2, "V1,F2", 1.702813, 0.234147},   {2, "V3,F2", 9.605799, -0.371440},
-      {2, "V5,F1", 3.753324, -0.151972},  {2, "V7,F1", 27.645571, -0.563960},
-      {2, "V8,F2", 2.324367, -0.129436},  {2, "V9,F1", 23.706908, 0.741592}};
-  expect_group_chi_change(rows, expected);
-  const int stage =
-      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
-  ASSERT_GE(stage, 0);
-  expect_group_steps(l, stage,
-                     {{"2,V7,F1", 27.645571, 27.645571},
-                      {"1,V9,F1", 52.965059, 25.319488},
-                      {"1,V5,F1", 68.450906, 15.485848},
-                      {"2,V3,F2", 78.516026, 10.065121},
-                      {"1,V1,F2", 88.513402, 9.997376}});
+  for (const bool means : {false, true}) {
+    SCOPED_TRACE(means ? "with means" : "correlations");
+    std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+    const std::string shared = "/CONSTRAINTS\n SET = GVF;\n";
+    job.replace(job.find(shared), shared.size(), "");
+    job.replace(job.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
+    for (std::size_t at = job.find("METHOD=ML;"); at != std::string::npos; at = job.find("METHOD=ML;", at))
+      job.replace(at, 10,
+                  means ? "METHOD=ML,AGLS;\n ANALYSIS=CM;" : "METHOD=ML,AGLS;\n ANALYSIS=CORRELATION;");
+    for (std::size_t at = job.find("= *F"); means && at != std::string::npos; at = job.find("= *F", at + 10))
+      job.insert(at + 2, "*V999 + ");
+    job.insert(job.rfind("/END"), "/LMTEST\n PVAL=0.05;\n");
+    const auto l = run_case(job, {"hs9_odd.dat", "hs9_even.dat"});
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =      154.182 BASED ON      48 DEGREES OF FREEDOM"), 0);
+    const auto rows = univariate_rows(l, 0);
+    // 36 loadings and the factors' fixed variances (and their means,
+    // not identified beside the intercepts: 0).
+    ASSERT_EQ(rows.size(), means ? 48u : 42u) << ::testing::PrintToString(l);
+    std::vector<LmGroupChange> expected = {
+        {1, "V1,F2", 14.513752, 0.886736},  {1, "V3,F2", 3.692324, -0.207139},
+        {1, "V5,F1", 17.550116, -0.278412}, {1, "V7,F1", 4.010762, -0.203369},
+        {1, "V8,F2", 0.763778, -0.078749},  {1, "V9,F1", 25.319488, 0.706896},
+        {2, "V1,F2", 1.702813, 0.234147},   {2, "V3,F2", 9.605799, -0.371440},
+        {2, "V5,F1", 3.753324, -0.151972},  {2, "V7,F1", 27.645571, -0.563960},
+        {2, "V8,F2", 2.324367, -0.129436},  {2, "V9,F1", 23.706908, 0.741592}};
+    if (means) expected.insert(expected.end(), {{1, "F1,V999", 0.0, 0.0}, {2, "F3,V999", 0.0, 0.0}});
+    expect_group_chi_change(rows, expected);
+    const int stage =
+        find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+    ASSERT_GE(stage, 0);
+    expect_group_steps(l, stage,
+                       {{"2,V7,F1", 27.645571, 27.645571},
+                        {"1,V9,F1", 52.965059, 25.319488},
+                        {"1,V5,F1", 68.450906, 15.485848},
+                        {"2,V3,F2", 78.516026, 10.065121},
+                        {"1,V1,F2", 88.513402, 9.997376}});
+  }
 }
 
 // The halves of hs9 as two groups with nothing shared, by ERLS: each
@@ -4186,6 +4202,79 @@ TEST_F(LmWald, AglsTestOfACorrelationStructure) {
        {"V9,F1", 35.676690, 0.826488, 0.826488},
        {"V9,F2", 7.216911, 0.177464, 0.177464}},
       {{"V9,F1", 35.676690, 35.676690}, {"V3,F2", 43.636769, 7.960079}, {"V5,F1", 52.346866, 8.710098}});
+}
+
+// hs9 as a correlation structure with means (ANALYSIS=CM), every test with
+// a free intercept, by ML,AGLS: the test after the AGLS pass takes its
+// function, the residual correlations and means weighted by the inverse
+// of their joint covariance (the correlations' rows against the means from
+// the third moments), the constant's own variance out (it would move the
+// raw moments the correlations are taken from). With the intercepts free
+// the means drop out and the test is the correlations' own
+// (AglsTestOfACorrelationStructure's values; V9,F1 36.878 with the
+// constant's variance swept). With the intercepts of V8 and V9 equal:
+// lm_agls_correlation_means_reference.py (plain python: its own AGLS fit of
+// the 36 correlations and 9 means, T 91.355765 on 25 df, mu8 = mu9
+// 5.408894; each cross loading's n g_c^2 over its information conditional
+// on the model's 20 parameters, n = 300; releasing the constraint frees
+// mu9). The factors' means beside the free intercepts are not identified
+// (0); DERIV's raw columns of them, which keep the means' products, gave
+// F1,V999 2.535 there. The test was refused ("THE LAGRANGE MULTIPLIER TEST
+// FOR THIS ANALYSIS").
+TEST_F(LmWald, AglsTestOfACorrelationStructureWithMeans) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job.replace(job.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=CM;");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ML,AGLS;");
+  for (std::size_t at = job.find(" = *F"); at != std::string::npos; at = job.find(" = *F", at + 10))
+    job.replace(at, 5, " = *V999 + *F");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  {
+    SCOPED_TRACE("free intercepts");
+    const auto l = run_case(job, {"hs9.dat"});
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       88.556 BASED ON      24 DEGREES OF FREEDOM"), 0);
+    expect_one_group(
+        l,
+        {{"V1,F2", 9.811867, 0.291525, 0.291525},
+         {"V3,F2", 11.734571, -0.245559, -0.245559},
+         {"V5,F1", 6.567868, -0.129231, -0.129231},
+         {"V7,F1", 20.009426, -0.438263, -0.438263},
+         {"V9,F1", 35.676690, 0.826488, 0.826488},
+         {"F1,V999", 0.0, 0.0, 0.0}},
+        {{"V9,F1", 35.676690, 35.676690}, {"V3,F2", 43.636769, 7.960079}, {"V5,F1", 52.346866, 8.710098}},
+        24);
+  }
+  SCOPED_TRACE("V8 and V9 with equal intercepts");
+  const auto l =
+      run_case(with_section(job, "/LMTEST", "/CONSTRAINTS\n (V8,V999)-(V9,V999)=0;\n"), {"hs9.dat"});
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       91.356 BASED ON      25 DEGREES OF FREEDOM"), 0);
+  const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(t, 0) << ::testing::PrintToString(l);
+  expect_released_constraints(l, t, {{2.755858, 0.094637}});
+  expect_one_group(l,
+                   {{"V1,F2", 10.468028, 0.313507, 0.313507},
+                    {"V2,F3", 0.816171, -0.071591, -0.071591},
+                    {"V3,F2", 11.805487, -0.250245, -0.250245},
+                    {"V4,F1", 2.746676, 0.094176, 0.094176},
+                    {"V5,F1", 7.291035, -0.138979, -0.138979},
+                    {"V6,F3", 0.933914, 0.037755, 0.037755},
+                    {"V7,F1", 19.421765, -0.418292, -0.418292},
+                    {"V8,F2", 3.815534, -0.106723, -0.106723},
+                    {"V9,F1", 30.926317, 0.723408, 0.723408},
+                    {"V9,F2", 6.170028, 0.163027, 0.163027},
+                    {"F1,V999", 0.0, 0.0, 0.0},
+                    {"F2,V999", 0.0, 0.0, 0.0}},
+                   {{"V9,F1", 30.926317, 30.926317},
+                    {"V3,F2", 39.073360, 8.147044},
+                    {"V5,F1", 48.625353, 9.551993},
+                    {"V7,F1", 52.637469, 4.012116}},
+                   24);
+  // F3's mean moves V7 to V9 by their loadings: beside their intercepts,
+  // mu8 = mu9, it frees the difference of V8's and V9's means, as releasing
+  // the constraint does.
+  const auto rows = lm_rows(l);
+  ASSERT_EQ(rows.count("F3,V999"), 1u);
+  EXPECT_TRUE(agrees3(rows.at("F3,V999").chi, 2.755858));
 }
 
 // hs9 by LS,ROBUST: the LS gradient and information of the expanded model
