@@ -229,11 +229,12 @@ bool correlation_means(const Run& run) {
   return run.BWVARS.IANALY == 3 && run.CorrelationStructureCount > 0 && !categorical_run(run);
 }
 
-// One group's correlations of categorical variables alone: the data pass
-// formed their covariance, which the AGLS estimation took as it is.
+// A group's correlations of categorical variables alone: the data pass
+// formed their covariance (each group's its own), which the AGLS
+// estimation took as it is.
 bool categorical_correlations(const Run& run) {
   return run.BWVARS.IANALY == 2 && run.CorrelationStructureCount > 0 &&
-         run.BWVARS.CategoricalList[kMaxListVariables] > 0 && run.NGRDEF <= 1;
+         run.BWVARS.CategoricalList[kMaxListVariables] > 0;
 }
 
 // MISSING=ML: covariance or moment structures by ML with the expected

@@ -1660,6 +1660,25 @@ TEST_F(CategoricalRun, BfiAglsOfThePairwiseLikelihoodCorrelations) {
   }
 }
 
+// The rows of the ordered univariate LM table at line `table`, keyed by
+// pair (with `groups` by group and pair, "2,E2,E1"): each row's number,
+// codes, (group,) pair, then its chi-square, two probabilities, change and
+// standardized change, the values kept.
+std::map<std::string, std::vector<double>> lm_table_rows(const std::vector<std::string>& out, int table,
+                                                         bool groups) {
+  std::map<std::string, std::vector<double>> rows;
+  for (std::size_t k = static_cast<std::size_t>(table) + 5; k < out.size() && !out[k].empty(); ++k) {
+    std::istringstream in(out[k]);
+    int number, code, kind;
+    std::string group, pair;
+    std::vector<double> values(5);
+    if (!(in >> number >> code >> kind) || (groups && !(in >> group))) continue;
+    if (in >> pair >> values[0] >> values[1] >> values[2] >> values[3] >> values[4])
+      rows[group + pair] = values;
+  }
+  return rows;
+}
+
 // The LM test of the error covariances after that AGLS fit (after LS or
 // ML): the gradient and information of the AGLS function, the residual
 // correlations weighted by the inverse of the data pass's weight matrix,
@@ -1696,18 +1715,7 @@ TEST_F(CategoricalRun, BfiAglsLagrangeMultiplierTestOfThePairwiseLikelihoodCorre
     EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
     const int table = find_line(out_, "  ORDERED UNIVARIATE TEST STATISTICS:");
     ASSERT_GE(table, 0);
-    // Each row: number, codes, pair, chi-square, two probabilities, change
-    // and standardized change.
-    std::map<std::string, std::vector<double>> rows;
-    for (std::size_t k = static_cast<std::size_t>(table) + 5; k < out_.size() && !out_[k].empty(); ++k) {
-      std::istringstream in(out_[k]);
-      int number, code, kind;
-      std::string pair;
-      std::vector<double> values(5);
-      if (in >> number >> code >> kind >> pair >> values[0] >> values[1] >> values[2] >> values[3] >>
-          values[4])
-        rows[pair] = values;
-    }
+    auto rows = lm_table_rows(out_, table, false);
     for (const auto& e : expected) {
       SCOPED_TRACE(e.pair);
       ASSERT_EQ(rows.count(e.pair), 1u);
@@ -1815,6 +1823,68 @@ TEST_F(CategoricalRun, BfiHalvesAglsOfTwoGroupsCorrelations) {
       }
     }
   }
+}
+
+// The LM test of bfi_a's halves by AGLS of their pairwise-likelihood
+// correlations alone, the loadings free in each group: each group's
+// residual correlations weighted by the inverse of its own data pass's
+// weight matrix. As the groups share no parameter, a candidate's statistic
+// is its half's own: lm_pairwise_correlation_agls_reference.py on each
+// half (plain python: each half's own AGLS fit, T 47.382733 and
+// 103.580704, their sum the run's 150.963437; n_g - 1 = 1353 and 1354);
+// the steps add the halves' (1 E2,E1 34.207320 then E4,E3 46.311650; 2
+// E2,E1 83.347538, E4,E2 97.523984, E3,E2 102.078735). The test was
+// refused ("THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD").
+TEST_F(CategoricalRun, BfiHalvesAglsLagrangeMultiplierTest) {
+  ASSERT_TRUE(write_bfi_halves());
+  std::string second = bfi_half(2, false, "AGLS", "");
+  second.insert(second.find("/TECHNICAL"), "/LMTEST\n SET=PEE;\n");
+  go("", bfi_half(1, false, "AGLS", "") + second);
+  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+  const int table = find_line(out_, "  ORDERED UNIVARIATE TEST STATISTICS:");
+  ASSERT_GE(table, 0);
+  auto rows = lm_table_rows(out_, table, true);
+  // Ten error covariances and the factor's fixed variance in each group.
+  EXPECT_EQ(rows.size(), 22u);
+  const struct {
+    const char* pair;
+    double chi, change, standardized;
+  } expected[] = {{"1,E2,E1", 34.207320, -0.122099, -0.196579}, {"1,E4,E3", 4.850062, -0.049563, -0.099756},
+                  {"1,E5,E3", 27.428266, 0.137385, 0.315890},   {"2,E2,E1", 83.347538, -0.220307, -0.385259},
+                  {"2,E3,E2", 41.939072, -0.158829, -0.441269}, {"2,E4,E3", 0.185579, 0.009759, 0.020963},
+                  {"2,E5,E3", 61.710711, 0.216173, 0.569859}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.pair);
+    ASSERT_EQ(rows.count(e.pair), 1u);
+    EXPECT_NEAR(rows[e.pair][0], e.chi, 6e-4);
+    EXPECT_NEAR(rows[e.pair][3], e.change, 6e-4);
+    EXPECT_NEAR(rows[e.pair][4], e.standardized, 6e-4);
+  }
+  int at = find_line(out_, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+  ASSERT_GT(at, table);
+  while (at < static_cast<int>(out_.size()) && out_[static_cast<std::size_t>(at)].find(" ----  ---") != 0)
+    ++at;
+  const struct {
+    const char* pair;
+    double chi;
+  } steps[] = {{"2,E2,E1", 83.347538},
+               {"1,E2,E1", 117.554858},
+               {"2,E4,E2", 131.731304},
+               {"1,E4,E3", 143.835635},
+               {"2,E3,E2", 148.390387}};
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.pair);
+    ASSERT_LT(++at, static_cast<int>(out_.size()));
+    std::istringstream in(out_[static_cast<std::size_t>(at)]);
+    int step;
+    std::string group, pair;
+    double chi = 0.0;
+    in >> step >> group >> pair >> chi;
+    EXPECT_EQ(group + pair, st.pair);
+    EXPECT_NEAR(chi, st.chi, 6e-4);
+  }
+  ASSERT_LT(++at, static_cast<int>(out_.size()));
+  EXPECT_TRUE(rtrim(out_[static_cast<std::size_t>(at)]).empty());
 }
 
 // The first thresholds of A2 and A3 equal in the pairwise likelihood
