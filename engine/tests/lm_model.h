@@ -81,7 +81,8 @@ struct LmReportInputs {
   int method = 3, ellipse = 0;
   std::string robust_label = "      ";
   // Per item, its parameter of the expanded model for the standardized
-  // change (null: item k is parameter k).
+  // change and the group of its rows and steps (null: item k is
+  // parameter k).
   const int* item_param = nullptr;
   // In: how many candidates the robust test may carry (0: no selection).
   // Out: the significant candidates in rank order, at most that many; the

@@ -399,7 +399,9 @@ void LMREAD(Run& run, LmReportInputs& in) {
     hi[k - 1] = in.PMAXM[q - 1];
     x[k - 1] = in.CEM[q - 1];
     labels.replace(8 * (k - 1), 8, in.labels + 8L * (q - 1), 8);
-    lmapos[lm.NLMAPR + k - 1] = q;
+    // Behind the a priori entries: the candidate's run-wide parameter,
+    // whose group labels its steps (a carried candidate's own number).
+    lmapos[lm.NLMAPR + k - 1] = in.item_param != nullptr ? in.item_param[q - 1] : q;
     if (codes[k - 1] / 1000 == 1) {
       lmapos[codes[k - 1] % 1000 - 1] = k;
       ++apriori_included;

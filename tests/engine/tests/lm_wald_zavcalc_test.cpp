@@ -2714,6 +2714,29 @@ std::vector<std::pair<int, std::string>> freed_loadings(const std::vector<std::s
   return freed;
 }
 
+// The steps of the robust stepwise table, the first stage table after the
+// robust test's heading: the parameter as printed ("1,V9,F1" with groups,
+// "V9,F1" with one), the cumulative statistic and the increment.
+struct PrintedStep {
+  std::string item;
+  double chi, increment;
+};
+std::vector<PrintedStep> robust_stepwise(const std::vector<std::string>& l) {
+  std::vector<PrintedStep> steps;
+  const int robust = find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+  const int stage =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1", robust);
+  const int head = robust < 0 || stage < 0 ? -1 : find_prefix(l, " ----  ----------", stage);
+  if (head < 0) return steps;
+  for (int k = head + 1; k < static_cast<int>(l.size()); ++k) {
+    const auto f = fields(l[static_cast<std::size_t>(k)]);
+    const std::size_t at = f.size() == 12 ? 2 : 1;
+    if (f.size() != 11 && f.size() != 12) break;
+    steps.push_back({(at == 2 ? f[1] : "") + f[at], std::stod(f[at + 1]), std::stod(f[at + 4])});
+  }
+  return steps;
+}
+
 TEST_F(LmWald, RobustTestOfTwoGroupsTestsEachHalf) {
   const std::string sections = "/PRINT\n RETEST='r.zav'; LMTEST=YES;\n/LMTEST\n PVAL=0.05;\n";
   const std::string job = halves_job("ML,ROBUST", sections);
@@ -2725,12 +2748,15 @@ TEST_F(LmWald, RobustTestOfTwoGroupsTestsEachHalf) {
   const std::vector<std::string> data = {"hs9_odd.dat", "hs9_even.dat"};
   auto l = run_case(job, data);
   const auto both = univariate_rows(l, find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+  const auto steps_both = robust_stepwise(l);
   const auto freed_both = freed_loadings(lines("r.zav"));
   std::map<std::string, LmRow> alone[2];
+  std::vector<PrintedStep> steps_alone[2];
   std::vector<std::pair<int, std::string>> freed_alone;
   for (int g = 0; g < 2; ++g) {
     l = run_case(g == 0 ? odd : even, data);
     alone[g] = lm_rows(l, find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
+    steps_alone[g] = robust_stepwise(l);
     const auto f = freed_loadings(lines("r.zav"));
     freed_alone.insert(freed_alone.end(), f.begin(), f.end());
   }
@@ -2749,6 +2775,27 @@ TEST_F(LmWald, RobustTestOfTwoGroupsTestsEachHalf) {
     ASSERT_NE(it, alone[g - 1].end());
     EXPECT_NEAR(std::stod(f[5]), it->second.chi, 0.0011);
     EXPECT_NEAR(std::stod(f[8]), it->second.change, 0.0011);
+  }
+  // Each step names the group of its loading. The largest robust row
+  // (1,V9,F1 17.028) enters first; as the groups share nothing, a step's
+  // increment depends only on the steps of its own group, so each group's
+  // steps in the table of both, in order, are the table of its half alone.
+  std::vector<std::string> items;
+  for (const PrintedStep& s : steps_both) items.push_back(s.item);
+  EXPECT_EQ(items,
+            (std::vector<std::string>{"1,V9,F1", "1,V5,F1", "2,V7,F1", "1,V1,F2", "2,V3,F2", "2,V9,F1"}));
+  ASSERT_FALSE(steps_both.empty());
+  EXPECT_NEAR(steps_both.front().increment, std::stod(both.at("1,V9,F1")[5]), 0.0011);
+  for (int g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    std::vector<PrintedStep> own;
+    for (const PrintedStep& s : steps_both)
+      if (s.item.rfind(std::to_string(g + 1) + ",", 0) == 0) own.push_back(s);
+    ASSERT_EQ(own.size(), steps_alone[g].size());
+    for (std::size_t k = 0; k < own.size(); ++k) {
+      EXPECT_EQ(own[k].item.substr(2), steps_alone[g][k].item);
+      EXPECT_NEAR(own[k].increment, steps_alone[g][k].increment, 0.0011);
+    }
   }
 }
 
