@@ -339,8 +339,10 @@ void MIXRITE(Run& run, const double* work, const char* labels);
 // variables whose every group has the start's Q variables, the same as
 // group 1's in the same order, and group 1's analysis: covariance (the
 // moment vector is Sigma_g), correlation (Sigma_g's correlations), MOMENT
-// (Sigma_g, then the row of the means mu_g and the constant's 1) or CM
-// (the correlations above that row), each by a normal-theory method
+// (Sigma_g, then the row of the means mu_g and the constant's 1), CM
+// (the correlations above that row) or AM (Sigma_g + mu_g mu_g', the raw
+// moments, with the constant V999 above that row), each by a
+// normal-theory method
 // without ROBUST (the
 // robust, elliptical, heterogeneous-kurtosis and distribution-free
 // statistics would rest on the data pass's fourth-order moments); any

@@ -121,10 +121,14 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
   const std::size_t Q2 = static_cast<std::size_t>(std::max(Q, 0)) * (Q + 1) / 2;
   // Each group's moment vector must be its component's: complete data,
   // the same variables and the same analysis in every group, a covariance
-  // or correlation structure (the covariance or correlation matrix) or a
+  // or correlation structure (the covariance or correlation matrix), a
   // MOMENT or CM analysis (that matrix above the row of the means and the
-  // constant's 1). A correlation structure is fitted to the component's
-  // own correlations, as to the sample's, not to its covariances. The
+  // constant's 1) or an AM one (the raw moments about zero, the covariances
+  // plus the products of the means, with the constant V999 above that
+  // row). A correlation structure is fitted to the component's own
+  // correlations, as to the sample's, not to its covariances; an AM
+  // analysis to its own raw moments, which the matrix routines formed from
+  // the pooled cases before the start ran and phase 2 does not form. The
   // methods must rest on those moments alone: the robust, elliptical,
   // heterogeneous-kurtosis and distribution-free statistics would take
   // the fourth-order moments of the data pass, which are not the
@@ -149,7 +153,7 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
                         run.SPECIFICATIONS.KKEGL == 0 && run.SPECIFICATIONS.KKEML == 0 &&
                         run.SPECIFICATIONS.KanoCorrection == 0 && run.SPECIFICATIONS.RGLSSW == 0;
     fits = normal && run.SPECIFICATIONS.CaseWeighting == 0 && b.CategoricalList[kMaxListVariables] == 0 &&
-           b.IANALY >= 0 && b.IANALY <= 3 && b.IANALY == analysis &&
+           ((b.IANALY >= 0 && b.IANALY <= 3) || b.IANALY == 8 || b.IANALY == 9) && b.IANALY == analysis &&
            b.NV == Q + (constant_in_variables(b.IANALY) ? 1 : 0) && (g == 1 || list == first);
   }
   const int restore = current >= 1 && current <= G ? current : G;
@@ -160,6 +164,7 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
   }
   const bool with_means = constant_in_variables(analysis);
   const bool correlations = analysis == 2 || analysis == 3;
+  const bool raw = analysis == 8 || analysis == 9;
   const MixtureStartTables t = mixture_start_tables(run);
   const int p = Q + (with_means ? 1 : 0);
   const std::size_t P2 = static_cast<std::size_t>(p) * (p + 1) / 2;
@@ -172,6 +177,9 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
       COVCOR(group, Q, kd.data(), sigma);
     else
       std::copy(sigma, sigma + Q2, group);
+    if (raw)
+      for (int i = 0; i < Q; ++i)
+        for (int j = 0; j <= i; ++j) group[static_cast<std::size_t>(i) * (i + 1) / 2 + j] += mu[i] * mu[j];
     if (with_means) {
       std::copy(mu, mu + Q, group + Q2);
       group[P2 - 1] = 1.0;

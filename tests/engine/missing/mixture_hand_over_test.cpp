@@ -1,10 +1,12 @@
 // MIXRITE's hand-over of the mixture start to the groups: each group's
 // moment vector, standard deviations, means and case count from its
-// component, for covariance, correlation, MOMENT and CM analyses; other
-// analyses, groups of other sizes or analyses, case weights and
+// component, for covariance, correlation, MOMENT, CM and AM analyses;
+// other analyses, groups of other sizes or analyses, case weights and
 // categorical variables keep the not-available note. The expected vectors
 // are the tables' values placed by hand (a correlation structure's the
-// components' correlations, 1 / (2 x 3) and -2 / (4 x 5)); the case counts
+// components' correlations, 1 / (2 x 3) and -2 / (4 x 5); AM's raw
+// moments s_ij + m_i m_j, 4 + 1 x 1, 1 + 1 x 2, 9 + 2 x 2 and 16 + 100,
+// -2 + 200, 25 + 400); the case counts
 // N pi_g to the nearest case: 7 x 0.3 = 2.1 -> 2, 7 x 0.7 = 4.9 -> 5.
 #include <gtest/gtest.h>
 
@@ -101,7 +103,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {1, 1.0 / 6, 1, 1, 2, 1, 1, -0.1, 1, 10, 20, 1},
                      {2, 3, -1, 4, 5, -1},
                      {1, 2, -1, 10, 20, -1}},
+        HandOverCase{"AM", {8, 8}, {1, 1}, true, {5, 3, 13, 116, 198, 425}, {2, 3, 4, 5}, {1, 2, 10, 20}},
+        HandOverCase{"AM with V999",
+                     {9, 9},
+                     {2, 2},
+                     true,
+                     {5, 3, 13, 1, 2, 1, 116, 198, 425, 10, 20, 1},
+                     {2, 3, -1, 4, 5, -1},
+                     {1, 2, -1, 10, 20, -1}},
         HandOverCase{"CV", {10, 10}, {1, 1}, false, std::vector<double>(12, -1.0), kUntouched6, kUntouched6},
+        HandOverCase{"RA", {11, 11}, {1, 1}, false, std::vector<double>(12, -1.0), kUntouched6, kUntouched6},
+        HandOverCase{"RM", {12, 12}, {2, 2}, false, std::vector<double>(12, -1.0), kUntouched6, kUntouched6},
         HandOverCase{"covariance and correlation",
                      {0, 2},
                      {1, 1},

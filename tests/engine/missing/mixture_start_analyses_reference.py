@@ -21,6 +21,11 @@ sqrt((1 - r^2)(1 + m1^2 (1 - r^2)) / (n - 1)), the variance of E2's
 mean and m1^2 times that of b. No package beyond the standard library.
 """
 import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
+from plain_matrices import inv, mat, tr  # noqa: E402
 
 
 def clouds(far):
@@ -57,3 +62,63 @@ for far in (100.0, 12.0):
     report(" component 1", cases[:20])
     report(" component 2", cases[20:])
     report(" all 40 cases", cases)
+
+
+# ANALYSIS=AM: each component's augmented moment matrix, its covariances
+# plus the products of its means (raw moments about zero), and with the
+# constant V999 the row of its means and the constant's 1 below them. The
+# model is fitted to that matrix as to a covariance matrix: by ML the
+# information is (n - 1)/2 tr(A^-1 dA A^-1 dA) over the free parameters,
+# here taken by central differences of the implied matrix A(theta) and
+# inverted, independently of the closed forms.
+def standard_errors(implied, theta, n):
+    h = 1e-6
+    a_inv = inv(implied(theta))
+    d = []
+    for k in range(len(theta)):
+        up, down = list(theta), list(theta)
+        up[k] += h
+        down[k] -= h
+        au, ad = implied(up), implied(down)
+        d.append([[(au[i][j] - ad[i][j]) / (2 * h) for j in range(len(au))] for i in range(len(au))])
+    info = [[(n - 1) / 2 * tr(mat(mat(a_inv, dk), mat(a_inv, dl))) for dl in d] for dk in d]
+    cov = inv(info)
+    return [math.sqrt(cov[k][k]) for k in range(len(theta))]
+
+
+def augmented(name, cases):
+    m, (s11, s21, s22) = moments(cases)
+    r11, r21, r22 = s11 + m[0] ** 2, s21 + m[0] * m[1], s22 + m[1] ** 2
+    print("%s: AM raw moments %.7f %.7f %.7f" % (name, r11, r21, r22))
+    # Without the constant: V2 = b V1 + E2 on the raw moments.
+    b = r21 / r11
+    theta = [b, r11, r22 - b * b * r11]
+
+    def plain(t):
+        return [[t[1], t[0] * t[1]], [t[0] * t[1], t[0] ** 2 * t[1] + t[2]]]
+
+    se = standard_errors(plain, theta, len(cases))
+    print("   AM: b %.7f (%.7f)  var V1 %.7f (%.7f)  var E2 %.7f (%.7f)"
+          % (theta[0], se[0], theta[1], se[1], theta[2], se[2]))
+    # With V999: V1 = a1 V999 + E1, V2 = a2 V999 + b V1 + E2.
+    b = s21 / s11
+    theta = [m[0], m[1] - b * m[0], b, s11, s22 - b * b * s11]
+
+    def with_constant(t):
+        a1, a2, b, e1, e2 = t
+        m2 = a2 + b * a1
+        return [[e1 + a1 * a1, b * e1 + a1 * m2, a1],
+                [b * e1 + a1 * m2, b * b * e1 + e2 + m2 * m2, m2],
+                [a1, m2, 1.0]]
+
+    se = standard_errors(with_constant, theta, len(cases))
+    print("   AM with V999: a1 %.7f (%.7f)  a2 %.7f (%.7f)  b %.7f (%.7f)  var E1 %.7f (%.7f)  var E2 %.7f (%.7f)"
+          % tuple(x for pair in zip(theta, se) for x in pair))
+
+
+for far in (12.0,):
+    cases = clouds(far)
+    print("clouds at %g, augmented moments" % far)
+    augmented(" component 1", cases[:20])
+    augmented(" component 2", cases[20:])
+    augmented(" all 40 cases", cases)

@@ -4,7 +4,8 @@
 // job with their lines; a start that succeeds prints each group's
 // component statistics and estimates each group's model from them, also
 // with the means (ANALYSIS=MOMENT), and as correlation structures (the
-// components' correlations, also above their means: CM).
+// components' correlations, also above their means: CM) or of raw
+// moments (AM, also with V999).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -254,10 +255,24 @@ TEST_F(MixtureStatistics, GroupsOfOtherVariablesKeepTheNote) {
 // intercepts m2 - r m1, -.0708976 and 10.2161519 (.2296709 and
 // 2.7047004). The pooled cases' correlation would be .9989501 (.9359425
 // for the clouds at 12).
+// ANALYSIS=AM fits each component's raw moments about zero, its
+// covariances plus the products of its means: the same reference gives,
+// for the clouds at 12, raw moments 2.035, .395, 4.15 and 149.635,
+// 151.4975, 158.66375, so V2 = b V1 + E2 has b .1941032 (.3245755) and
+// 1.0124470 (.0430970), var V1 2.035 (.6602412) and 149.635 (48.5480048),
+// var E2 4.0733292 (1.3215625) and 5.2805675 (1.7132423), its standard
+// errors from the information (n - 1)/2 tr(A^-1 dA A^-1 dA) of the
+// implied raw moments A; the pooled cases would give b 1.0014670. With
+// V999 (the row of the means below them) the model of MOMENT gives, by
+// the same information, MOMENT's estimates and standard errors: a1 .15
+// and 12.15 (.3254551), a2 -.08 and 9.2026087 (.4652373 and 4.0258176),
+// b .2 and .2652174 (.3261312 and .3291073), var E2 4.067 and 4.1415652
+// (1.3195090 and 1.3437012); the pooled cases' b would be .9968596.
 struct AnalysisCase {
   const char* name;
   std::string analysis, data;
   std::vector<std::pair<std::string, std::string>> estimates;  // a line's start and the next one's
+  bool constant = false;                                       // the model's V999 terms of MOMENT and CM
 };
 
 class MixtureAnalyses : public Zavcalc, public ::testing::WithParamInterface<AnalysisCase> {};
@@ -272,7 +287,7 @@ TEST_P(MixtureAnalyses, EachGroupFitsItsComponent) {
   write("mix.dat", c.data);
   std::string job = group(" GROUPS=2;") + group("");
   replace_all(job, " MATRIX=RAW;", " MATRIX=RAW; ANALYSIS=" + c.analysis + ";");
-  if (c.analysis == "MOMENT" || c.analysis == "CM") {
+  if (c.analysis == "MOMENT" || c.analysis == "CM" || c.constant) {
     replace_all(job, " V2 = *V1", " V1 = *V999 + E1; V2 = *V999 + *V1");
     replace_all(job, " V1 = *; E2", " E1 = *; E2");
   }
@@ -289,20 +304,19 @@ TEST_P(MixtureAnalyses, EachGroupFitsItsComponent) {
   }
 }
 
+// The clouds at 12 by ANALYSIS=MOMENT, and by AM with V999.
+const std::vector<std::pair<std::string, std::string>> kMomentEstimates = {
+    {" ITEM1   =V1  =   .150*V999  +1.000 E1", "                  .325"},
+    {" ITEM2   =V2  =   .200*V1    - .080*V999  +1.000 E2", "                  .326         .465"},
+    {" E2  -ITEM2               4.067*I", "                          1.320 I"},
+    {" ITEM1   =V1  =  12.150*V999  + 1.000 E1", "                   .325"},
+    {" ITEM2   =V2  =    .265*V1    + 9.203*V999  + 1.000 E2", "                   .329         4.026"},
+    {" E2  -ITEM2               4.142*I", "                          1.344 I"}};
+
 INSTANTIATE_TEST_SUITE_P(
     Structures, MixtureAnalyses,
     ::testing::Values(
-        AnalysisCase{
-            "MOMENT",
-            "MOMENT",
-            clouds(false, false, 40, 12.0),
-            {{" ITEM1   =V1  =   .150*V999  +1.000 E1", "                  .325"},
-             {" ITEM2   =V2  =   .200*V1    - .080*V999  +1.000 E2", "                  .326         .465"},
-             {" E2  -ITEM2               4.067*I", "                          1.320 I"},
-             {" ITEM1   =V1  =  12.150*V999  + 1.000 E1", "                   .325"},
-             {" ITEM2   =V2  =    .265*V1    + 9.203*V999  + 1.000 E2",
-              "                   .329         4.026"},
-             {" E2  -ITEM2               4.142*I", "                          1.344 I"}}},
+        AnalysisCase{"MOMENT", "MOMENT", clouds(false, false, 40, 12.0), kMomentEstimates},
         AnalysisCase{
             "correlation",
             "CORRELATION",
@@ -320,7 +334,17 @@ INSTANTIATE_TEST_SUITE_P(
               "                         .225                .230"},
              {" ITEM1   =V1  =        12.150*V999  +       1.000 E1", "                         .229"},
              {" ITEM2   =V2  =          .182*V1    +      10.216*V999  +       1.000 E2",
-              "                         .222               2.705"}}}),
+              "                         .222               2.705"}}},
+        AnalysisCase{"AM",
+                     "AM",
+                     clouds(false, false, 40, 12.0),
+                     {{" ITEM2   =V2  =   .194*V1    +1.000 E2", "                  .325"},
+                      {" V1  -ITEM1               2.035*I", "                           .660 I"},
+                      {" E2  -ITEM2               4.073*I", "                          1.322 I"},
+                      {" ITEM2   =V2  =    1.012*V1    +  1.000 E2", "                    .043"},
+                      {" V1  -ITEM1             149.635*I", "                         48.548 I"},
+                      {" E2  -ITEM2               5.281*I", "                          1.713 I"}}},
+        AnalysisCase{"AM_with_V999", "AM", clouds(false, false, 40, 12.0), kMomentEstimates, true}),
     [](const ::testing::TestParamInfo<AnalysisCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
