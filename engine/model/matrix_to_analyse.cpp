@@ -676,7 +676,14 @@ void BENWEE(Run& run, BenweeArguments& a) {
     // block scores are not yet written, as they are.
     const int lead = generated_lead(run, a);
     const char* tested = labels.data() + 8 * static_cast<std::ptrdiff_t>(lead);
-    if (analysis == 10)
+    // The mixture start gives no CV, RA or RM analysis its component: their
+    // fitting order and generated constraints come from this matrix. A
+    // later group, which reads no data, would fail the means' test below
+    // with means it never had, so the job is stopped here, in its first
+    // group, with the note.
+    if (run.WTSWM != 0 && cvrm_analysis(analysis)) {
+      if (g == 1) not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
+    } else if (analysis == 10)
       CVMAT(run, a.S, mean, mean + lead, a.MeansSD + a.NV + lead, tested, nm, lead, run.IOUNIT.report);
     else
       RMMAT(run, a.S, mean, mean + lead, analysis, tested, nm, lead, run.IOUNIT.report);

@@ -236,6 +236,26 @@ TEST_F(MixtureStatistics, GroupsOfOtherVariablesKeepTheNote) {
   EXPECT_EQ(find_prefix(out, " ITEM2   =V2  ="), -1);
 }
 
+// A CV, RA or RM analysis takes no component (its fitting order comes from
+// the pooled matrix): the job stops in its first group with the note, not
+// with the means' test of the second group, which reads no data (" THE
+// MEAN OF V1 IS NOT POSITIVE." though every case's values are).
+TEST_F(MixtureStatistics, RegressionAnalysesStopWithTheNote) {
+  for (const char* analysis : {"RA", "CV"}) {
+    write("mix.dat", clouds(false, false, 40, 112.0));
+    std::string job = group(" GROUPS=2;") + group("");
+    for (std::size_t at = job.find(" MATRIX=RAW;"); at != std::string::npos;
+         at = job.find(" MATRIX=RAW;", at + 1))
+      job.insert(at + 12, std::string(" ANALYSIS=") + analysis + ";");
+    write("x.zav", job);
+    run({"IN=x.zav", "OUT=x.out"});
+    const auto out = lines("x.out");
+    EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 0)
+        << analysis;
+    EXPECT_EQ(find_prefix(out, " *** ERROR *** THE MEAN OF"), -1) << analysis;
+  }
+}
+
 // Each group's model is fitted to its component's moments in the job's
 // analysis. ANALYSIS=MOMENT: each group's moment matrix is its
 // component's covariance matrix above the row of its means, so V1 =
