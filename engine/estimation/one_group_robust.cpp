@@ -533,6 +533,40 @@ bool corrected_group(Run& run, OneGroupPhase& s, const double* M, CorrectedGroup
   return true;
 }
 
+CorrectedArguments covariance_part(const Run& run, const GroupModel& model, CorrectedGroup& g,
+                                   std::vector<double>& Delta, std::vector<double>& M) {
+  const BWVarsRecord& b = run.BWVARS;
+  CorrectedArguments ca = g.ca;
+  if (!g.ca.means || run.SPECIFICATIONS.TestMoment != 0) return ca;
+  const int k = g.ca.k, ks = k * (k + 1) / 2, q = g.ca.q;
+  std::vector<bool> intercept(static_cast<std::size_t>(q), false);
+  if (!g.ca.independence && b.NIV >= 1)
+    for (int i = 1; i <= b.M; ++i) {
+      const std::int32_t code = model.ISG[static_cast<long>(b.NIV - 1) * b.M + (i - 1)];
+      const long at = static_cast<long>(b.NFPHI) + code - 1;
+      if (code > 0 && at < q) intercept[static_cast<std::size_t>(at)] = true;
+    }
+  std::vector<int> kept;
+  for (int c = 0; c < q; ++c)
+    if (!intercept[static_cast<std::size_t>(c)]) kept.push_back(c);
+  const int r = static_cast<int>(kept.size());
+  Delta.assign(static_cast<std::size_t>(ks) * std::max(r, 1), 0.0);
+  M.assign(static_cast<std::size_t>(r) * (r + 1) / 2, 0.0);
+  for (int c = 0; c < r; ++c) {
+    const double* from = g.ca.Delta + static_cast<long>(kept[c]) * g.ca.ld;
+    std::copy(from, from + ks, Delta.begin() + static_cast<long>(c) * ks);
+    for (int d = 0; d <= c; ++d) M[pk(c + 1, d + 1)] = g.ca.M[pk(kept[c] + 1, kept[d] + 1)];
+  }
+  ca.means = false;
+  ca.q = r;
+  ca.Delta = Delta.data();
+  ca.ld = ks;
+  ca.M = M.data();
+  ca.data_means = g.model.data() + ks;
+  ca.saturated_means = g.saturated.data() + ks;
+  return ca;
+}
+
 namespace {
 
 // MISSING=ML with ROBUST (the Yuan-Zavezed correction, robust kind 2):
@@ -560,7 +594,8 @@ void corrected_stage(Run& run, OneGroupPhase& s) {
   }
   CorrectedResults cr;
   double statistic = run.ModelStatistics.S(15);
-  CORREC1(run, g.ca, cr, statistic);
+  std::vector<double> Delta, M;
+  CORREC1(run, covariance_part(run, s.p.g, g, Delta, M), cr, statistic);
   if (!s.independence) run.ModelStatistics.S(15) = statistic;
 }
 

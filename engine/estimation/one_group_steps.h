@@ -408,6 +408,16 @@ struct CorrectedGroup {
   CorrectedArguments ca;
 };
 bool corrected_group(Run& run, OneGroupPhase& s, const double* M, CorrectedGroup& g);
+// CORREC1's arguments of the group: g.ca, or for a mean structure tested
+// in its covariances alone (TEST=COVARIANCE, the mean structure
+// saturated) those of the central covariances, the cases centred on the
+// model's means at the model and on the saturated ones at the saturated
+// moments, and outside the independence pass without the intercepts'
+// columns of Delta (the free codes of the constant's column) and their
+// rows and columns of M, kept in `Delta` and `M`. The intercepts move
+// only the means, which that test leaves out.
+CorrectedArguments covariance_part(const Run& run, const GroupModel& model, CorrectedGroup& g,
+                                   std::vector<double>& Delta, std::vector<double>& M);
 
 // LS on the correlations of categorical variables in one group: the data
 // pass left their covariance as the weight matrix (an arbitrary-distribution

@@ -728,7 +728,8 @@ int several_group_corrected(Run& run, std::vector<RobustGroup>& groups, const do
         for (int j = 1; j <= i; ++j) B[pk(rg.k0 + i, rg.k0 + j)] = Bg[pk(i, j)];
     }
     CorrectedResults cr;
-    CORREC1(run, cg.ca, cr, statistic);
+    std::vector<double> Dc, Mc;
+    CORREC1(run, covariance_part(run, rg.phase->p.g, cg, Dc, Mc), cr, statistic);
     const int n = cg.ca.ld;
     const std::size_t size = static_cast<std::size_t>(n) * (n + 1) / 2;
     if (coupled && cr.A.size() == size && cr.Gamma.size() == size) {

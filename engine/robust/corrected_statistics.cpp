@@ -208,7 +208,8 @@ void CORREC1(Run& run, const CorrectedArguments& a, CorrectedResults& r, double&
     B = Dense(n, n);
     if (form >= 0) A = Dense(n, n);
     const double* m = form == 1 ? sigma.data() : a.s;
-    const double* centre = a.means ? m + ps : a.data_means;
+    const double* centre =
+        a.means ? m + ps : (form != 1 && a.saturated_means != nullptr ? a.saturated_means : a.data_means);
     double sw = 0.0;
     const bool observed = form >= 0 && run.SPECIFICATIONS.ISEOPT != 1;
     const bool walked = walk_patterns(

@@ -37,7 +37,11 @@ struct CorrectedArguments {
   const double* s = nullptr;           // n saturated moments
   const double* e = nullptr;           // n residuals sigma - s
   const double* data_means = nullptr;  // k means to centre on without a mean structure
-  const double* X = nullptr;           // N x k cases (column-major, leading dimension ldx), missing >= 1.0E30
+  // Without a mean structure's rows (a mean structure tested in its
+  // covariances alone): the k means the passes at the saturated moments
+  // centre on; data_means then holds the model's, the first pass's.
+  const double* saturated_means = nullptr;
+  const double* X = nullptr;  // N x k cases (column-major, leading dimension ldx), missing >= 1.0E30
   int ldx = 0, N = 0;
   const double* weights = nullptr;         // N case weights, or none
   std::vector<CasePattern> patterns = {};  // empty: complete data, one pattern

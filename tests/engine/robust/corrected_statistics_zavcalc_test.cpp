@@ -216,6 +216,21 @@ std::string with_intercepts(std::string text) {
   return text;
 }
 
+// The intercepts' model's robust standard errors in the engine's order
+// (the factor covariances, the error variances, then each V's intercept
+// and loading): the reference's and the script's intercepts' (divisor N).
+std::vector<double> intercepts_robust_se() {
+  const auto reference = reference_robust_se();
+  const double intercepts[] = {0.06957553, 0.06775429, 0.06508019, 0.06698700, 0.07565438,
+                               0.06304453, 0.06269526, 0.05826913, 0.06021363};
+  std::vector<double> expected(reference.begin(), reference.begin() + 12);
+  for (int i = 0; i < 9; ++i) {
+    expected.push_back(intercepts[i]);
+    expected.push_back(reference[12 + i]);
+  }
+  return expected;
+}
+
 TEST_F(CorrectedRun, InterceptsLeaveTheStatisticsAndTakeTheScriptsErrors) {
   const double N = 301.0, n = 300.0;
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
@@ -237,35 +252,99 @@ TEST_F(CorrectedRun, InterceptsLeaveTheStatisticsAndTakeTheScriptsErrors) {
   // The engine's order: the factor covariances, the error variances, then
   // each V's intercept and loading.
   const auto se = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");
-  const auto reference = reference_robust_se();
-  const double intercepts[] = {0.06957553, 0.06775429, 0.06508019, 0.06698700, 0.07565438,
-                               0.06304453, 0.06269526, 0.05826913, 0.06021363};
   ASSERT_EQ(se.size(), 30u);
-  std::vector<double> expected(reference.begin(), reference.begin() + 12);
-  for (int i = 0; i < 9; ++i) {
-    expected.push_back(intercepts[i]);
-    expected.push_back(reference[12 + i]);
-  }
+  const std::vector<double> expected = intercepts_robust_se();
   for (std::size_t k = 0; k < se.size(); ++k) {
     const double e = expected[k] * std::sqrt(N / n);
     EXPECT_NEAR(se[k], e, 1e-4 * e) << k;
   }
 }
 
-// A mean structure tested in its covariances alone (TEST=CO, which would
-// drop the intercept columns) stays refused, with the robust note.
-TEST_F(CorrectedRun, CovarianceTestsOfMeansStayRefused) {
+// A mean structure tested in its covariances alone (TEST=CO, the free
+// intercepts saturating the means): the statistics of the covariances, the
+// intercepts' columns out of Delta and M, the cases centred on the model's
+// means at the model and on the saturated EM means at the saturated
+// moments (missing_corrected_reference.py, "TEST=COVARIANCE with
+// intercepts"). At the model (TEST=ST) they are the covariance
+// structure's; at the saturated moments the centre sets them apart from it
+// (77.783397, 78.388900, 786.260597 by the expected information; 86.313033,
+// 77.624643, 570.405383 by the observed one). The robust standard errors
+// stay the intercepts' model's, the independence trace that of its
+// covariances.
+TEST_F(CorrectedRun, CovarianceTestsOfSaturatedMeansAreTheScripts) {
+  const double N = 301.0, n = 300.0;
+  const struct {
+    const char* option;
+    double scaled, residual, independence;  // independence 0: not computable
+    const char* scaled_line;
+    bool expected_information;
+  } cases[] = {
+      {" TEST=CO,ST;", 76.270521, 62.532431, 694.461423,
+       "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      76.271 ON    24 DEGREES OF FREEDOM", true},
+      {" TEST=CO;", 77.787441, 78.416203, 786.242538,
+       "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      77.787 ON    24 DEGREES OF FREEDOM", true},
+      {" TEST=CO,ST; SE=OBSERVED;", 77.468332, 36.012010, 0.0,
+       "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      77.468 ON    24 DEGREES OF FREEDOM", false},
+      {" TEST=CO; SE=OBSERVED;", 86.328552, 77.654934, 570.485156,
+       "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      86.329 ON    24 DEGREES OF FREEDOM", false},
+  };
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
-  {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
     std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;");
-    text = edit(with_intercepts(text), "MISSING=ML;", "MISSING=ML; TEST=CO;");
-    write("x.zav", text);
+    text = edit(edit(text, "MISSING=ML;", std::string("MISSING=ML;") + c.option), "/TECHNICAL\n",
+                "/PRINT\n ZVI;\n/TECHNICAL\n");
+    write("x.zav", with_intercepts(text));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
-    EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"),
-              0);
-    EXPECT_GE(find_line(out, " *** ESTIMATION BY MISSING=ML IS NOT AVAILABLE IN THIS VERSION."), 0);
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** TEST = MOMENT IS USED"), 0);
+    EXPECT_GE(find_line(out, c.scaled_line), 0);
+    const auto statistics = zvi_record(lines("x.zvi"), "MODEL STATISTICS");
+    ASSERT_GE(statistics.size(), 80u);
+    auto slot = [&](int k) { return statistics[static_cast<std::size_t>(k) - 1]; };
+    // The centre of the saturated moments moves the statistics by 5e-5
+    // (scaled) and 3.5e-4 (residual-based) of their values.
+    EXPECT_NEAR(slot(55), c.scaled, 1e-5 * c.scaled);
+    EXPECT_NEAR(slot(15), c.residual, 1e-5 * c.residual);
+    if (c.independence > 0.0)
+      EXPECT_NEAR(slot(56), c.independence, 1e-5 * c.independence);
+    else
+      EXPECT_EQ(slot(56), -9.0);
+    if (!c.expected_information) continue;
+    const auto se = zvi_record(lines("x.zvi"), "PARAMETER ROBUST STANDARD ERRORS");
+    const std::vector<double> expected = intercepts_robust_se();
+    ASSERT_EQ(se.size(), expected.size());
+    for (std::size_t k = 0; k < se.size(); ++k) {
+      const double e = expected[k] * std::sqrt(N / n);
+      EXPECT_NEAR(se[k], e, 1e-4 * e) << k;
+    }
   }
+}
+
+// Two groups take each group's own covariance part: twice the one group's
+// statistics on 48 degrees of freedom, with the observed information (where
+// the augmented moments' test would give 86.337 and 77.450 per group).
+TEST_F(CorrectedRun, TwoGroupsTestTheirSaturatedMeansCovariances) {
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  const std::string one =
+      with_intercepts(edit(edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;"),
+                           "MISSING=ML;", "MISSING=ML; TEST=CO; SE=OBSERVED;"));
+  write("x.zav", edit(one, "ANALYSIS=MOMENT;", "ANALYSIS=MOMENT; GROUPS=2;") + one);
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+  const auto value = [&](const std::string& prefix) {
+    const int at = find_prefix(out, prefix);
+    EXPECT_GE(at, 0) << prefix;
+    return at < 0 ? NAN : std::stod(out[static_cast<std::size_t>(at)].substr(prefix.size()));
+  };
+  EXPECT_NEAR(value("  SCALED CHI-SQUARE (YUAN-ZAVEZED)     ="), 2 * 86.328552, 1.5e-3);
+  const int scaled = find_prefix(out, "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =");
+  ASSERT_GE(scaled, 0);
+  EXPECT_NE(out[static_cast<std::size_t>(scaled)].find(" ON    48 DEGREES OF FREEDOM"), std::string::npos);
+  EXPECT_NEAR(value("  RESIDUAL-BASED TEST STATISTIC                      ="), 2 * 77.654934, 1.5e-3);
 }
 
 // SE=EXACTOBS with free intercepts: the observed information of the
@@ -472,14 +551,7 @@ TEST_F(CorrectedRun, TwoGroupsWithInterceptsTakeEachGroupsOwnCorrection) {
   ASSERT_GE(at, 0);
   EXPECT_NEAR(std::stod(out[static_cast<std::size_t>(at)].substr(40)), 2 * scaled, 1.5e-3);
   EXPECT_NE(out[static_cast<std::size_t>(at)].find(" ON    48 DEGREES OF FREEDOM"), std::string::npos);
-  const auto reference = reference_robust_se();
-  const double intercepts[] = {0.06957553, 0.06775429, 0.06508019, 0.06698700, 0.07565438,
-                               0.06304453, 0.06269526, 0.05826913, 0.06021363};
-  std::vector<double> expected(reference.begin(), reference.begin() + 12);
-  for (int i = 0; i < 9; ++i) {
-    expected.push_back(intercepts[i]);
-    expected.push_back(reference[12 + i]);
-  }
+  const std::vector<double> expected = intercepts_robust_se();
   const auto se = robust_se_records();
   ASSERT_EQ(se.size(), 60u);
   for (std::size_t k = 0; k < se.size(); ++k) {

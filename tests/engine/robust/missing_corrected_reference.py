@@ -390,3 +390,34 @@ for a in range(nv):
         Hl[a][b] = Hl[b][a] = (at(ha, hb) - at(ha, -hb) - at(-ha, hb) + at(-ha, -hb)) / (4 * ha * hb)
 Vl = inv([[-x for x in row] for row in Hl])
 print("observed se, intercepts' model: " + " ".join("%.8f" % math.sqrt(Vl[a][a]) for a in range(nv)))
+
+# TEST=COVARIANCE with free intercepts (ANALYSIS=MOMENT, the means
+# saturated): the statistics of the covariances alone, the intercepts'
+# columns out of Delta and their rows and columns out of M. At the model
+# moments the cases are centred on the model's means (the reference's
+# means), at the saturated ones on the saturated EM means mu; U is that of
+# the covariances, so TEST=ST gives the covariance structure's values
+# above. The independence model likewise: at its own moments centred on
+# its means m0, at the saturated ones on mu.
+print("TEST=COVARIANCE with intercepts:")
+A2, B2 = information_and_scores(S, mu)
+A2i = inv(A2)
+Gamma_cu = mat(mat(A2i, B2), A2i)
+for name, Gamma in (("ST", Gamma_st), ("UN", Gamma_cu)):
+    t = tr(mat(U, Gamma))
+    print("  %s: tr(U Gamma) %.8f scaled %.6f residual-based %.6f" % (name, t, T * 24 / t, residual(Gamma)))
+A03, B03 = information_and_scores(S, mu)
+A03i = inv(A03)
+for name, Gamma in (("ST", mat(mat(A00i, B00), A00i)), ("UN", mat(mat(A03i, B03), A03i))):
+    t0 = tr(mat(U0, Gamma))
+    print("  %s: tr(U0 Gamma0) %.8f independence scaled %.6f" % (name, t0, T0 * 36 / t0))
+Aoc = observed_A(S, mu)
+for name, Ao, Bx in (("ST", Ao1, B1), ("UN", Aoc, B2)):
+    Aoi = inv(Ao)
+    Gamma = mat(mat(Aoi, Bx), Aoi)
+    t = abs(tr(mat(Uo, Gamma)))
+    print("  observed %s: tr(U Gamma) %.8f scaled %.6f residual-based %.6f" % (name, t, T * 24 / t, residual(Gamma)))
+if positive_definite(observed_A(S, mu)):
+    Aoi = inv(observed_A(S, mu))
+    t0 = abs(tr(mat(Uo0, mat(mat(Aoi, B03), Aoi))))
+    print("  observed UN independence: tr(U0 Gamma0) %.8f scaled %.6f" % (t0, T0 * 36 / t0))
