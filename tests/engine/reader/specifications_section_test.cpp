@@ -139,6 +139,23 @@ TEST(SpecificationsPhase1, RuleMessages) {
        2,
        " *** ERROR *** MULTISAMPLE RUNS DISALLOW MORE THAN ONE OF METHOD = LS,GLS,ML."},
       {{"MATRIX=COVARIANCE;", "MISSING=ML;"}, 1, " *** ERROR *** IF RAW DATA IS NOT READ OR GENERATED, THEN"},
+      // The elliptical methods take no incomplete data by ML or TS and no
+      // analysis of correlations, coefficients or raw moments.
+      {{"MATRIX=RAW;", "MISSING=ML;", "METHOD=ELS;"},
+       1,
+       " *** ERROR *** THE SPECIFIED METHOD IS NOT ALLOWED WHEN MISSING=ML OR TS."},
+      {{"MATRIX=RAW;", "MISSING=TS;", "METHOD=ERLS;"},
+       1,
+       " *** ERROR *** THE SPECIFIED METHOD IS NOT ALLOWED WHEN MISSING=ML OR TS."},
+      {{"MATRIX=RAW;", "ANALYSIS=CV;", "METHOD=EGLS;"},
+       1,
+       " *** ERROR *** ANALYSIS=CORR; DISALLOWS ELLIPTICAL METHODS."},
+      {{"MATRIX=RAW;", "ANALYSIS=RA;", "METHOD=ELS;"},
+       1,
+       " *** ERROR *** ANALYSIS=CORR; DISALLOWS ELLIPTICAL METHODS."},
+      {{"MATRIX=RAW;", "ANALYSIS=RM;", "METHOD=ERLS;"},
+       1,
+       " *** ERROR *** ANALYSIS=CORR; DISALLOWS ELLIPTICAL METHODS."},
   };
   for (const Case& c : cases) {
     Phase1 p(c.statements);
