@@ -182,13 +182,15 @@ bool replication_run(const Run& run) {
 }
 
 // A group's categorical correlations alone (ANALYSIS=CORRELATION) of
-// complete data: by LS, or by AGLS after the LS pass (without ROBUST),
-// each group's residual correlations weighted by the inverse of the
-// covariance of its estimated correlations that the data pass formed.
+// complete data: by LS, or by AGLS after an LS, GLS or ML pass (without
+// ROBUST), each group's residual correlations weighted by the inverse of
+// the covariance of its estimated correlations that the data pass formed;
+// the AGLS pass minimises the same function from any of those starts.
 bool categorical_groups_correlations(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return b.IANALY == 2 && b.CategoricalList[kMaxListVariables] > 0 && run.SPECIFICATIONS.ITI == 1 &&
-         run.SPECIFICATIONS.ITF == 1 && (b.IADF <= 1 || run.SPECIFICATIONS.JROBST != 1) &&
+  return b.IANALY == 2 && b.CategoricalList[kMaxListVariables] > 0 &&
+         run.SPECIFICATIONS.ITF == run.SPECIFICATIONS.ITI && (run.SPECIFICATIONS.ITI == 1 || b.IADF > 1) &&
+         (b.IADF <= 1 || run.SPECIFICATIONS.JROBST != 1) &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete;
 }
 

@@ -560,19 +560,19 @@ TEST_F(CategoricalRun, LeastSquaresRobustStatisticsOfPolychoricCorrelations) {
 }
 
 // The same three loadings held equal by AGLS (its LS pass first): the
-// residual correlations weighted by the inverse of the partition's Gamma,
-// in one group (also after an ML or a GLS pass: the same function from
-// their estimates, so the same values) and in two groups of the same
-// cases (group 2's loadings equal to group 1's). polychoric_robust_reference.py: c = l^2 = 1'G^-1 r /
-// 1'G^-1 1 = 0.6902225^2, SE sqrt(1 / ((N - 1) 1'G^-1 1)) / (2 l) =
-// 0.0287604, the chi-square (N - 1) e'G^-1 e = 0.911211 on 2 df (the
-// residual-based statistic of the LS fit above) and the independence
-// model's (N - 1) r'G^-1 r = 144.899517 on 3; two like groups double both
-// statistics and divide the SE by sqrt(2), on 6 - 1 and 6 df. The
-// partition's correlations lie within 1e-5 of the pairs' maxima, which
-// moves the statistics by up to 2e-4 of themselves. AGLS of categorical
-// correlations was refused ("CORRELATION STRUCTURES"), after ML or GLS
-// until later.
+// residual correlations weighted by the inverse of the partition's Gamma, in
+// one group and in two groups of the same cases (group 2's loadings equal to
+// group 1's), each also after an ML or a GLS pass, which prints its own fit:
+// the same function from their estimates, so the same values.
+// polychoric_robust_reference.py: c = l^2 = 1'G^-1 r / 1'G^-1 1 =
+// 0.6902225^2, SE sqrt(1 / ((N - 1) 1'G^-1 1)) / (2 l) = 0.0287604, the
+// chi-square (N - 1) e'G^-1 e = 0.911211 on 2 df (the residual-based
+// statistic of the LS fit above) and the independence model's (N - 1) r'G^-1
+// r = 144.899517 on 3; two like groups double both statistics and divide the
+// SE by sqrt(2), on 6 - 1 and 6 df. The partition's correlations lie within
+// 1e-5 of the pairs' maxima, which moves the statistics by up to 2e-4 of
+// themselves. AGLS of categorical correlations was refused ("CORRELATION
+// STRUCTURES"), after ML or GLS until later, in several groups later still.
 TEST_F(CategoricalRun, AglsOfPolychoricCorrelations) {
   const std::string one =
       job(3, 348, "CATEGORY=V1,V2,V3; METHOD=AGLS;", "/CONSTRAINTS\n (V1,F1) = (V2,F1) = (V3,F1);\n");
@@ -580,8 +580,7 @@ TEST_F(CategoricalRun, AglsOfPolychoricCorrelations) {
   first.replace(first.find("METHOD=AGLS;"), 12, "METHOD=AGLS; GROUPS=2;");
   second.replace(second.find("(V3,F1);\n"), 9, "(V3,F1);\n (1,V1,F1) = (2,V1,F1);\n");
   // The AGLS pass after ML or GLS: the same function from their estimates.
-  auto after = [&](const std::string& method) {
-    std::string text = one;
+  auto after = [](const std::string& method, std::string text) {
     return text.replace(text.find("METHOD=AGLS;"), 12, "METHOD=" + method + ",AGLS;");
   };
   const struct {
@@ -590,18 +589,24 @@ TEST_F(CategoricalRun, AglsOfPolychoricCorrelations) {
     std::size_t groups;
     double se, chi, independence;
     int df;
+    std::string pass;  // the first pass's method
   } cases[] = {
-      {"one group", one, 1, 0.0287604, 0.911211, 144.899517, 2},
-      {"after ML", after("ML"), 1, 0.0287604, 0.911211, 144.899517, 2},
-      {"after GLS", after("GLS"), 1, 0.0287604, 0.911211, 144.899517, 2},
-      {"two groups", first + second, 2, 0.0287604 / std::sqrt(2.0), 2 * 0.911211, 2 * 144.899517, 5},
+      {"one group", one, 1, 0.0287604, 0.911211, 144.899517, 2, "LS"},
+      {"after ML", after("ML", one), 1, 0.0287604, 0.911211, 144.899517, 2, "ML"},
+      {"after GLS", after("GLS", one), 1, 0.0287604, 0.911211, 144.899517, 2, "GLS"},
+      {"two groups", first + second, 2, 0.0287604 / std::sqrt(2.0), 2 * 0.911211, 2 * 144.899517, 5, "LS"},
+      {"two groups after ML", after("ML", first) + after("ML", second), 2, 0.0287604 / std::sqrt(2.0),
+       2 * 0.911211, 2 * 144.899517, 5, "ML"},
+      {"two groups after GLS", after("GLS", first) + after("GLS", second), 2, 0.0287604 / std::sqrt(2.0),
+       2 * 0.911211, 2 * 144.899517, 5, "GLS"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     go(tri3_data(), c.command);
     EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
     EXPECT_FALSE(holds("SINGULAR"));
-    // The AGLS pass's records follow the LS pass's, group by group.
+    EXPECT_TRUE(holds("GOODNESS OF FIT SUMMARY FOR METHOD = " + c.pass));
+    // The AGLS pass's records follow the first pass's, group by group.
     const auto v = records("FREE PARAMETER VALUES");
     const auto se = records("PARAMETER STANDARD ERRORS");
     const auto st = records("MODEL STATISTICS");
@@ -1745,17 +1750,16 @@ TEST_F(CategoricalRun, BfiAglsLagrangeMultiplierTestOfThePairwiseLikelihoodCorre
 
 // bfi_a in halves as two groups (the first 1354 respondents, then 1355) by
 // AGLS of each group's pairwise-likelihood correlations alone, after the
-// LS pass: each group's residual correlations weighted by the inverse of
-// its own weight matrix. pairwise_correlation_agls_reference.py (plain
-// python: Gauss-Newton on sum_g (n_g - 1)/n_g e_g' V_g^-1 e_g, V_g each
-// half's pairwise sandwich of its correlations, the covariance of the
-// estimates the inverse of sum_g (n_g - 1)/n_g D_g' V_g^-1 D_g): the
-// loadings free in each group, or equal across them with group 2's factor
+// LS pass (or an ML or a GLS pass, which prints its own fit: the same
+// function from their estimates, so the same values): each group's
+// residual correlations weighted by the inverse of its own weight matrix.
+// pairwise_correlation_agls_reference.py (plain python: Gauss-Newton on sum_g (n_g - 1)/n_g e_g' V_g^-1 e_g,
+// V_g each half's pairwise sandwich of its correlations, the covariance of the estimates the inverse of sum_g
+// (n_g - 1)/n_g D_g' V_g^-1 D_g): the loadings free in each group, or equal across them with group 2's factor
 // variance free (SET = GVF); the independence model sum_g (n_g - 1)/n_g
 // r_g' V_g^-1 r_g = 3355.525416 on 20 degrees of freedom.
 TEST_F(CategoricalRun, BfiHalvesAglsOfTwoGroupsCorrelations) {
   ASSERT_TRUE(write_bfi_halves());
-  auto group = [](int g, bool equal) { return bfi_half(g, equal, "AGLS", ""); };
   const struct {
     bool equal;
     double loading[2][5], se[2][5], phi2, phi2_se, chi;
@@ -1780,49 +1784,55 @@ TEST_F(CategoricalRun, BfiHalvesAglsOfTwoGroupsCorrelations) {
        152.915255,
        14},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.equal ? "equal loadings" : "free loadings");
-    go("", group(1, c.equal) + group(2, c.equal));
-    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
-    EXPECT_FALSE(holds("SINGULAR"));
-    // The last summary is the AGLS pass's.
-    std::string chi, independence;
-    for (const std::string& l : out_) {
-      if (l.find("  CHI-SQUARE = ") == 0) chi = l;
-      if (l.find("INDEPENDENCE MODEL CHI-SQUARE ") != std::string::npos) independence = l;
-    }
-    EXPECT_NEAR(std::atof(chi.c_str() + chi.find('=') + 1), c.chi, 1e-3) << chi;
-    EXPECT_NE(chi.find("BASED ON      " + std::to_string(c.df) + " DEGREES OF FREEDOM"), std::string::npos)
-        << chi;
-    EXPECT_NEAR(std::atof(independence.c_str() + independence.find('=') + 1), 3355.525416, 3e-3)
-        << independence;
-    EXPECT_NE(independence.find("ON    20 DEGREES OF FREEDOM"), std::string::npos) << independence;
-    // Each group's records, the LS pass's first.
-    const auto v = records("FREE PARAMETER VALUES");
-    const auto se = records("PARAMETER STANDARD ERRORS");
-    ASSERT_EQ(v.size(), 4u);
-    ASSERT_EQ(se.size(), 4u);
-    for (std::size_t g = 0; g < 2; ++g) {
-      SCOPED_TRACE(g + 1);
-      // Group 2 with its factor variance free lists it first.
-      const std::size_t f = g == 1 && c.equal ? 1 : 0;
-      const std::vector<double>& vg = v[2 + g];
-      const std::vector<double>& sg = se[2 + g];
-      ASSERT_EQ(vg.size(), 10 + f);
-      ASSERT_EQ(sg.size(), 10 + f);
-      if (f == 1) {
-        EXPECT_NEAR(vg[0], c.phi2, 2e-6);
-        EXPECT_NEAR(sg[0], c.phi2_se, 2e-5 * c.phi2_se);
+  const struct {
+    const char *method, *pass;
+  } methods[] = {{"AGLS", "LS"}, {"ML,AGLS", "ML"}, {"GLS,AGLS", "GLS"}};
+  for (const auto& m : methods)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(m.method);
+      SCOPED_TRACE(c.equal ? "equal loadings" : "free loadings");
+      go("", bfi_half(1, c.equal, m.method, "") + bfi_half(2, c.equal, m.method, ""));
+      EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+      EXPECT_FALSE(holds("SINGULAR"));
+      EXPECT_TRUE(holds(std::string("GOODNESS OF FIT SUMMARY FOR METHOD = ") + m.pass));
+      // The last summary is the AGLS pass's.
+      std::string chi, independence;
+      for (const std::string& l : out_) {
+        if (l.find("  CHI-SQUARE = ") == 0) chi = l;
+        if (l.find("INDEPENDENCE MODEL CHI-SQUARE ") != std::string::npos) independence = l;
       }
-      const double phi = g == 1 ? c.phi2 : 1.0;
-      for (std::size_t k = 0; k < 5; ++k) {
-        const double l = c.loading[g][k];
-        EXPECT_NEAR(vg[f + k], 1.0 - phi * l * l, 2e-6) << k;
-        EXPECT_NEAR(vg[f + 5 + k], l, 2e-6) << k;
-        EXPECT_NEAR(sg[f + 5 + k], c.se[g][k], 2e-5 * c.se[g][k]) << k;
+      EXPECT_NEAR(std::atof(chi.c_str() + chi.find('=') + 1), c.chi, 1e-3) << chi;
+      EXPECT_NE(chi.find("BASED ON      " + std::to_string(c.df) + " DEGREES OF FREEDOM"), std::string::npos)
+          << chi;
+      EXPECT_NEAR(std::atof(independence.c_str() + independence.find('=') + 1), 3355.525416, 3e-3)
+          << independence;
+      EXPECT_NE(independence.find("ON    20 DEGREES OF FREEDOM"), std::string::npos) << independence;
+      // Each group's records, the first pass's first.
+      const auto v = records("FREE PARAMETER VALUES");
+      const auto se = records("PARAMETER STANDARD ERRORS");
+      ASSERT_EQ(v.size(), 4u);
+      ASSERT_EQ(se.size(), 4u);
+      for (std::size_t g = 0; g < 2; ++g) {
+        SCOPED_TRACE(g + 1);
+        // Group 2 with its factor variance free lists it first.
+        const std::size_t f = g == 1 && c.equal ? 1 : 0;
+        const std::vector<double>& vg = v[2 + g];
+        const std::vector<double>& sg = se[2 + g];
+        ASSERT_EQ(vg.size(), 10 + f);
+        ASSERT_EQ(sg.size(), 10 + f);
+        if (f == 1) {
+          EXPECT_NEAR(vg[0], c.phi2, 2e-6);
+          EXPECT_NEAR(sg[0], c.phi2_se, 2e-5 * c.phi2_se);
+        }
+        const double phi = g == 1 ? c.phi2 : 1.0;
+        for (std::size_t k = 0; k < 5; ++k) {
+          const double l = c.loading[g][k];
+          EXPECT_NEAR(vg[f + k], 1.0 - phi * l * l, 2e-6) << k;
+          EXPECT_NEAR(vg[f + 5 + k], l, 2e-6) << k;
+          EXPECT_NEAR(sg[f + 5 + k], c.se[g][k], 2e-5 * c.se[g][k]) << k;
+        }
       }
     }
-  }
 }
 
 // The LM test of bfi_a's halves by AGLS of their pairwise-likelihood
