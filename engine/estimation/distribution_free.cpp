@@ -86,9 +86,15 @@ void ADFSUB(Run& run, AdfArguments& x) {
       DRVGCM(run, x.ld, m, x.g->CE + b.NFREE, x.threshold_counts, x.delta);
     }
     if (x.interaction != nullptr) INTDRV(run, *x.interaction, x.delta, x.ld, x.interaction_mode);
-    if (M && !x.pairwise && x.interaction == nullptr && !x.correlation && x.moments <= 0 &&
-        independent_means(run, *x.g))
+    // A mean of an independent factor leaves its products in DERIV's raw
+    // columns; the central moments (of a correlation structure with means
+    // its correlations, whose unit diagonal then holds again) do not have
+    // them.
+    if (M && !x.pairwise && x.interaction == nullptr && x.moments <= 0 && independent_means(run, *x.g)) {
       central_columns(run, *x.g, x.iteration, np, n, x.delta, x.ld);
+      if (x.correlation)
+        unit_diagonal_columns(run, *x.g, x.delta, CorrelationRule{true, x.iteration >= 0, x.status}, x.ld);
+    }
   }
   std::vector<double> work(static_cast<std::size_t>(NV) + 1);
   if (M) MMANDS(x.e, x.S, work.data(), NV, 4);

@@ -88,6 +88,11 @@ struct CorrelationRule {
 // `rule`: the unit-diagonal structure's rule (`CorrelationRule`).
 void DERIV(Run& run, const GroupModel& g, bool negate_beta, int* KD, double* DER, double* D, double* E,
            const CorrelationRule& rule, int LDD);
+// The unit-diagonal structure's rule on columns of d Sigma (DERIV's, or
+// the central moments' of central_columns): the variances' rows out and
+// the columns of the parameters that only fill the unit diagonal (an
+// error's variance or path) zero, those marked 50 under `rule.mark`.
+void unit_diagonal_columns(Run& run, const GroupModel& g, double* DER, const CorrelationRule& rule, int LDD);
 // MLPY: D and E alone (see DERIV).
 void MLPY(Run& run, const GroupModel& g, double* D, double* E, bool mean_structure);
 // True when an independent variable other than the constant has a mean:

@@ -161,7 +161,16 @@ void DERIV(Run& run, const GroupModel& g, bool negate_beta, int* KD, double* DER
                              negate_beta ? -1.0 : 1.0);
       }
 
-  if (!correlation) return;
+  if (correlation) unit_diagonal_columns(run, g, DER, CorrelationRule{correlation, mark, status}, LDD);
+}
+
+void unit_diagonal_columns(Run& run, const GroupModel& g, double* DER, const CorrelationRule& rule, int LDD) {
+  const bool mark = rule.mark;
+  std::int32_t* status = rule.status;
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, N = b.N, M = b.M, NDV = b.NDV;
+  const int NPHI = b.NFPHI, NPAR = b.NFREE;
+  auto col = [&](int k) { return DER + static_cast<long>(k - 1) * LDD; };
   for (int k = 1; k <= NPAR; ++k)
     for (int i = 1; i <= NV; ++i) col(k)[i * (i + 1) / 2 - 1] = 0.0;
   for (int l = 1; l <= NDV; ++l) {

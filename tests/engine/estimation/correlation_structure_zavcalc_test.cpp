@@ -504,6 +504,77 @@ INSTANTIATE_TEST_SUITE_P(FirstMethods, DistributionFreeCorrelations,
                          ::testing::Combine(::testing::Values("ML,AGLS", "GLS,AGLS", "AGLS"),
                                             ::testing::Bool()));
 
+// A factor with a mean under ANALYSIS=CM by ML,AGLS: V1-V6 of hs9.dat, F1
+// (V1-V3) and F2 (V4-V6) correlated, V1 without an intercept, so that F1's
+// mean kappa is identified (mu1 = lambda1 kappa, mu_i = a_i + lambda_i
+// kappa for V2 and V3). Reference: agls_correlation_means_reference.py
+// factor-mean (plain python Gauss-Newton over the 15 correlations and 6
+// means with the joint weight, its own standard errors), T = 22.585094 on
+// 8 df either way. As F1 = *V999 + D1 the correlations do not move with
+// kappa. As a covariance of an independent F1 with the constant (the
+// reference's raw-factor-mean), F1's variance 1 is its raw moment, its
+// central variance 1 - kappa^2, which the correlations of V1-V3 take:
+// DERIV's raw columns have no kappa in those rows, and the fit stopped
+// at 51.774 with other loadings.
+struct FactorMeanCase {
+  const char* name;
+  const char* factor_mean;  // the equation of F1, or its covariance with the constant
+  const char* variances;
+  const char* covariances;
+  std::vector<Row> rows;
+};
+
+TEST_F(CorrelationStructure, AglsFitOfAFactorMean) {
+  const FactorMeanCase cases[] = {
+      {"F1 = *V999 + D1",
+       " F1 = 6*V999 + D1;\n",
+       " D1 = 1; F2 = 1;",
+       " D1,F2 = *;",
+       {{"path:V1,F1", 0.753775597, 0.066054480},
+        {"path:V2,F1", 0.457129656, 0.052146338},
+        {"path:V3,F1", 0.613530503, 0.054517682},
+        {"path:V4,F2", 0.858966536, 0.024295409},
+        {"covariance:D1,F2", 0.449989023, 0.068442793},
+        {"path:F1,V999", 6.544392240, 0.575346699},
+        {"path:V2,V999", 3.043167795, 0.455022148},
+        {"path:V3,V999", -1.783273834, 0.610560442},
+        {"path:V6,V999", 2.215030579, 0.061804223}}},
+      {"F1,V999 = *",
+       "",
+       " F1 = 1; F2 = 1;",
+       " F1,F2 = *; F1,V999 = 0.97*;",
+       {{"path:V1,F1", 4.990260304, 0.067075248},
+        {"path:V2,F1", 3.026359549, 0.462593280},
+        {"path:V3,F1", 4.061788316, 0.611678636},
+        {"path:V4,F2", 0.858966536, 0.024295409},
+        {"covariance:F1,F2", 0.067970551, 0.010949986},
+        {"covariance:F1,V999", 0.988526222, 0.001982833},
+        {"path:V2,V999", 3.043167795, 0.455022148},
+        {"path:V3,V999", -1.783273834, 0.610560442},
+        {"path:V6,V999", 2.215030579, 0.061804223}}},
+  };
+  write("hs9.dat", slurp("hs9.dat"));
+  for (const FactorMeanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = estimate(
+        std::string("/TITLE\n a factor mean\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301;\n"
+                    " METHOD=ML,AGLS; MATRIX=RAW; ANALYSIS=CM;\n/EQUATIONS\n V1 = *F1 + E1;\n"
+                    " V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n V4 = *V999 + *F2 + E4;\n"
+                    " V5 = *V999 + *F2 + E5;\n V6 = *V999 + *F2 + E6;\n") +
+        c.factor_mean + "/VARIANCES\n" + c.variances + "\n E1 TO E6 = *;\n/COVARIANCES\n" + c.covariances +
+        "\n/PRINT\n DIGITS=6;\n/TECHNICAL\n CONVERGENCE=0.000001;\n/END\n");
+    const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+    ASSERT_GE(at, 0);
+    const int chi = find_prefix(out, "  CHI-SQUARE =", at);
+    ASSERT_GE(chi, 0);
+    const auto fit = numbers_of(out[static_cast<std::size_t>(chi)]);
+    ASSERT_GE(fit.size(), 2u);
+    EXPECT_NEAR(fit[0], 22.585094479, 2e-3);
+    EXPECT_EQ(fit[1], 8);
+    expect_rows(read_parameters(std::vector<std::string>(out.begin() + at, out.end())), c.rows);
+  }
+}
+
 // ANALYSIS=CM: the correlation structure of the central block with free
 // intercepts. V1-V3 of hs9.dat, one factor of variance 1: the loadings are
 // the just-identified lambda_i = sqrt(r_ij r_ik / r_jk) of the sample
