@@ -1847,54 +1847,60 @@ TEST_F(CategoricalRun, BfiHalvesAglsOfTwoGroupsCorrelations) {
 // refused ("THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD").
 TEST_F(CategoricalRun, BfiHalvesAglsLagrangeMultiplierTest) {
   ASSERT_TRUE(write_bfi_halves());
-  std::string second = bfi_half(2, false, "AGLS", "");
-  second.insert(second.find("/TECHNICAL"), "/LMTEST\n SET=PEE;\n");
-  go("", bfi_half(1, false, "AGLS", "") + second);
-  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
-  const int table = find_line(out_, "  ORDERED UNIVARIATE TEST STATISTICS:");
-  ASSERT_GE(table, 0);
-  auto rows = lm_table_rows(out_, table, true);
-  // Ten error covariances and the factor's fixed variance in each group.
-  EXPECT_EQ(rows.size(), 22u);
-  const struct {
-    const char* pair;
-    double chi, change, standardized;
-  } expected[] = {{"1,E2,E1", 34.207320, -0.122099, -0.196579}, {"1,E4,E3", 4.850062, -0.049563, -0.099756},
-                  {"1,E5,E3", 27.428266, 0.137385, 0.315890},   {"2,E2,E1", 83.347538, -0.220307, -0.385259},
-                  {"2,E3,E2", 41.939072, -0.158829, -0.441269}, {"2,E4,E3", 0.185579, 0.009759, 0.020963},
-                  {"2,E5,E3", 61.710711, 0.216173, 0.569859}};
-  for (const auto& e : expected) {
-    SCOPED_TRACE(e.pair);
-    ASSERT_EQ(rows.count(e.pair), 1u);
-    EXPECT_NEAR(rows[e.pair][0], e.chi, 6e-4);
-    EXPECT_NEAR(rows[e.pair][3], e.change, 6e-4);
-    EXPECT_NEAR(rows[e.pair][4], e.standardized, 6e-4);
-  }
-  int at = find_line(out_, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
-  ASSERT_GT(at, table);
-  while (at < static_cast<int>(out_.size()) && out_[static_cast<std::size_t>(at)].find(" ----  ---") != 0)
-    ++at;
-  const struct {
-    const char* pair;
-    double chi;
-  } steps[] = {{"2,E2,E1", 83.347538},
-               {"1,E2,E1", 117.554858},
-               {"2,E4,E2", 131.731304},
-               {"1,E4,E3", 143.835635},
-               {"2,E3,E2", 148.390387}};
-  for (const auto& st : steps) {
-    SCOPED_TRACE(st.pair);
+  // After ML or GLS the AGLS pass comes to the same estimates with the same
+  // weight, so its LM test is the one after LS.
+  for (const char* method : {"AGLS", "ML,AGLS", "GLS,AGLS"}) {
+    SCOPED_TRACE(method);
+    std::string second = bfi_half(2, false, method, "");
+    second.insert(second.find("/TECHNICAL"), "/LMTEST\n SET=PEE;\n");
+    go("", bfi_half(1, false, method, "") + second);
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    const int table = find_line(out_, "  ORDERED UNIVARIATE TEST STATISTICS:");
+    ASSERT_GE(table, 0);
+    auto rows = lm_table_rows(out_, table, true);
+    // Ten error covariances and the factor's fixed variance in each group.
+    EXPECT_EQ(rows.size(), 22u);
+    const struct {
+      const char* pair;
+      double chi, change, standardized;
+    } expected[] = {
+        {"1,E2,E1", 34.207320, -0.122099, -0.196579}, {"1,E4,E3", 4.850062, -0.049563, -0.099756},
+        {"1,E5,E3", 27.428266, 0.137385, 0.315890},   {"2,E2,E1", 83.347538, -0.220307, -0.385259},
+        {"2,E3,E2", 41.939072, -0.158829, -0.441269}, {"2,E4,E3", 0.185579, 0.009759, 0.020963},
+        {"2,E5,E3", 61.710711, 0.216173, 0.569859}};
+    for (const auto& e : expected) {
+      SCOPED_TRACE(e.pair);
+      ASSERT_EQ(rows.count(e.pair), 1u);
+      EXPECT_NEAR(rows[e.pair][0], e.chi, 6e-4);
+      EXPECT_NEAR(rows[e.pair][3], e.change, 6e-4);
+      EXPECT_NEAR(rows[e.pair][4], e.standardized, 6e-4);
+    }
+    int at = find_line(out_, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+    ASSERT_GT(at, table);
+    while (at < static_cast<int>(out_.size()) && out_[static_cast<std::size_t>(at)].find(" ----  ---") != 0)
+      ++at;
+    const struct {
+      const char* pair;
+      double chi;
+    } steps[] = {{"2,E2,E1", 83.347538},
+                 {"1,E2,E1", 117.554858},
+                 {"2,E4,E2", 131.731304},
+                 {"1,E4,E3", 143.835635},
+                 {"2,E3,E2", 148.390387}};
+    for (const auto& st : steps) {
+      SCOPED_TRACE(st.pair);
+      ASSERT_LT(++at, static_cast<int>(out_.size()));
+      std::istringstream in(out_[static_cast<std::size_t>(at)]);
+      int step;
+      std::string group, pair;
+      double chi = 0.0;
+      in >> step >> group >> pair >> chi;
+      EXPECT_EQ(group + pair, st.pair);
+      EXPECT_NEAR(chi, st.chi, 6e-4);
+    }
     ASSERT_LT(++at, static_cast<int>(out_.size()));
-    std::istringstream in(out_[static_cast<std::size_t>(at)]);
-    int step;
-    std::string group, pair;
-    double chi = 0.0;
-    in >> step >> group >> pair >> chi;
-    EXPECT_EQ(group + pair, st.pair);
-    EXPECT_NEAR(chi, st.chi, 6e-4);
+    EXPECT_TRUE(rtrim(out_[static_cast<std::size_t>(at)]).empty());
   }
-  ASSERT_LT(++at, static_cast<int>(out_.size()));
-  EXPECT_TRUE(rtrim(out_[static_cast<std::size_t>(at)]).empty());
 }
 
 // The first thresholds of A2 and A3 equal in the pairwise likelihood
