@@ -120,11 +120,10 @@ function(zav_add_gtest)
   # Shared fixtures: #include "support/listing_run.h".
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(T_WHOLE_ENGINE AND ZAV_SANITIZE)
-    # What the build's own zavcalc is, for a case that cannot run under the
-    # sanitizers (the test program itself is not instrumented).
+    # ZAV_SANITIZED_ZAVCALC says what the build's own zavcalc is, for a case
+    # that cannot run under the sanitizers (the test program itself is not
+    # instrumented).
     target_compile_definitions(${T_NAME} PRIVATE ZAV_SANITIZED_ZAVCALC=1)
-  endif()
-  if(T_WHOLE_ENGINE AND ZAV_WHOLE_ENGINE_TEST_OPTIONS)
     target_compile_options(${T_NAME} PRIVATE ${ZAV_WHOLE_ENGINE_TEST_OPTIONS})
     target_precompile_headers(${T_NAME} REUSE_FROM zav_whole_engine_test_pch)
   elseif(ZAV_TEST_PCH)
