@@ -90,11 +90,9 @@ void ADFSUB(Run& run, AdfArguments& x) {
     // columns; the central moments (of a correlation structure with means
     // its correlations, whose unit diagonal then holds again) do not have
     // them.
-    if (M && !x.pairwise && x.interaction == nullptr && x.moments <= 0 && independent_means(run, *x.g)) {
-      central_columns(run, *x.g, x.iteration, np, n, x.delta, x.ld);
-      if (x.correlation)
-        unit_diagonal_columns(run, *x.g, x.delta, CorrelationRule{true, x.iteration >= 0, x.status}, x.ld);
-    }
+    if (M && !x.pairwise && x.interaction == nullptr && x.moments <= 0)
+      central_mean_columns(run, *x.g, x.iteration, np, n, x.delta, x.ld,
+                           CorrelationRule{x.correlation, x.iteration >= 0, x.status});
   }
   std::vector<double> work(static_cast<std::size_t>(NV) + 1);
   if (M) MMANDS(x.e, x.S, work.data(), NV, 4);

@@ -108,6 +108,17 @@ bool independent_means(const Run& run, const GroupModel& g);
 // columns of leading dimension ld, for the first np free values; the
 // model's matrices are left at the values.
 void central_columns(Run& run, const GroupModel& g, int iteration, int np, int n, double* delta, int ld);
+// With a mean of an independent factor (independent_means) the central
+// moments' derivatives (central_columns) in place of DERIV's raw columns,
+// under `rule` again for a correlation structure with means; nothing
+// otherwise.
+void central_mean_columns(Run& run, const GroupModel& g, int iteration, int np, int n, double* delta, int ld,
+                          const CorrelationRule& rule);
+// The derivatives of a correlation structure's moments by its rule
+// (DERIV's columns, of leading dimension NV2); with means (`central`)
+// those of its central block and the means (central_mean_columns).
+void correlation_columns(Run& run, const GroupModel& g, int* KD, double* DER, double* D, double* E,
+                         const CorrelationRule& rule, bool central);
 
 // ---- Weight matrices (weight_matrices.cpp, corrections.cpp) ----
 

@@ -216,4 +216,21 @@ void central_columns(Run& run, const GroupModel& g, int iteration, int np, int n
   central_model_moments(run, g, iteration, up);
 }
 
+void central_mean_columns(Run& run, const GroupModel& g, int iteration, int np, int n, double* delta, int ld,
+                          const CorrelationRule& rule) {
+  if (!independent_means(run, g)) return;
+  central_columns(run, g, iteration, np, n, delta, ld);
+  // The differences fill the variances' rows and the error parameters'
+  // columns, which the unit diagonal takes out again.
+  if (rule.correlation) unit_diagonal_columns(run, g, delta, rule, ld);
+}
+
+void correlation_columns(Run& run, const GroupModel& g, int* KD, double* DER, double* D, double* E,
+                         const CorrelationRule& rule, bool central) {
+  const int NV2 = run.BWVARS.NV2;
+  DERIV(run, g, true, KD, DER, D, E, rule, NV2);
+  if (central)
+    central_mean_columns(run, g, rule.mark ? run.IterationCount : -1, run.BWVARS.NFREE, NV2, DER, NV2, rule);
+}
+
 }  // namespace zav

@@ -210,8 +210,8 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
   if (s.correlation_terms) {
     // The error parameters are functions of the others: their derivative
     // columns are zero and, while iterating, they are left out of the step.
-    DERIV(run, p.g, true, a.KD, s.ct_delta.data(), s.ct_d.data(), s.ct_e.data(),
-          CorrelationRule{true, !mp.stop && !s.independence, a.INN}, NV2);
+    correlation_columns(run, p.g, a.KD, s.ct_delta.data(), s.ct_d.data(), s.ct_e.data(),
+                        CorrelationRule{true, !mp.stop && !s.independence, a.INN}, s.central_means);
     const double *e = a.Sigma, *S = a.S, *W = a.W;
     if (s.central_means) {
       // With means the structure is that of the central block (see
@@ -310,7 +310,8 @@ std::vector<double> correlation_delta(Run& run, OneGroupPhase& s) {
   std::vector<double> Delta(static_cast<std::size_t>(NV2) * std::max(NP, 1), 0.0);
   std::vector<double> D(static_cast<std::size_t>(NV) * std::max<int>(b.N, 1)),
       E(static_cast<std::size_t>(NV) * std::max<int>(b.M, 1));
-  DERIV(run, s.p.g, true, a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{true, false, a.INN}, NV2);
+  correlation_columns(run, s.p.g, a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{true, false, a.INN},
+                      s.central_means);
   return Delta;
 }
 

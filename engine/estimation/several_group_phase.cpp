@@ -1289,8 +1289,8 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
   if (o.correlation_terms) {
     // The error parameters are functions of the others: their derivative
     // columns are zero and, while iterating, they are left out of the step.
-    DERIV(run, p.g, true, a.KD, o.ct_delta.data(), o.ct_d.data(), o.ct_e.data(),
-          CorrelationRule{true, !s.stop && !s.independence, a.INN + gp.k0}, gp.nv2);
+    correlation_columns(run, p.g, a.KD, o.ct_delta.data(), o.ct_d.data(), o.ct_e.data(),
+                        CorrelationRule{true, !s.stop && !s.independence, a.INN + gp.k0}, gp.moment);
     const double *e = gp.sigma.data(), *S = gp.in.S, *W = gp.w.data();
     if (gp.moment) {
       // With means the structure is that of the central block.
@@ -1389,8 +1389,8 @@ void correlation_ls_block(SeveralGroupPhase& s, GroupPass& gp, const double* sig
   std::vector<double> Delta(static_cast<std::size_t>(gp.nv2) * std::max(np, 1), 0.0);
   std::vector<double> D(static_cast<std::size_t>(gp.nv) * std::max<int>(b.N, 1)),
       E(static_cast<std::size_t>(gp.nv) * std::max<int>(b.M, 1));
-  DERIV(run, o.p.g, true, a.KD, Delta.data(), D.data(), E.data(), CorrelationRule{true, false, a.INN + gp.k0},
-        gp.nv2);
+  correlation_columns(run, o.p.g, a.KD, Delta.data(), D.data(), E.data(),
+                      CorrelationRule{true, false, a.INN + gp.k0}, gp.moment);
   std::vector<double> own(static_cast<std::size_t>(np) * (np + 1) / 2 + 1, 0.0);
   // One group's block has the scale 1 against its weight 1/2. The
   // correlations of categorical variables have the covariance their

@@ -504,32 +504,76 @@ INSTANTIATE_TEST_SUITE_P(FirstMethods, DistributionFreeCorrelations,
                          ::testing::Combine(::testing::Values("ML,AGLS", "GLS,AGLS", "AGLS"),
                                             ::testing::Bool()));
 
-// A factor with a mean under ANALYSIS=CM by ML,AGLS: V1-V6 of hs9.dat, F1
-// (V1-V3) and F2 (V4-V6) correlated, V1 without an intercept, so that F1's
-// mean kappa is identified (mu1 = lambda1 kappa, mu_i = a_i + lambda_i
-// kappa for V2 and V3). Reference: agls_correlation_means_reference.py
-// factor-mean (plain python Gauss-Newton over the 15 correlations and 6
-// means with the joint weight, its own standard errors), T = 22.585094 on
-// 8 df either way. As F1 = *V999 + D1 the correlations do not move with
-// kappa. As a covariance of an independent F1 with the constant (the
-// reference's raw-factor-mean), F1's variance 1 is its raw moment, its
-// central variance 1 - kappa^2, which the correlations of V1-V3 take:
-// DERIV's raw columns have no kappa in those rows, and the fit stopped
-// at 51.774 with other loadings.
-struct FactorMeanCase {
-  const char* name;
-  const char* factor_mean;  // the equation of F1, or its covariance with the constant
+// A factor with a mean under ANALYSIS=CM: V1-V6 of hs9.dat, F1 (V1-V3) and
+// F2 (V4-V6) correlated, V1 without an intercept, so that F1's mean kappa
+// is identified (mu1 = lambda1 kappa, mu_i = a_i + lambda_i kappa for V2
+// and V3). As F1 = *V999 + D1 the correlations do not move with kappa. As
+// a covariance of an independent F1 with the constant (the references'
+// raw-factor-mean), F1's variance 1 is its raw moment, its central
+// variance 1 - kappa^2, which the correlations of V1-V3 take: DERIV's raw
+// columns have no kappa in those rows. The two forms are one model, with
+// one chi-square.
+struct FactorMeanForm {
+  const char* factor_mean;  // the equation of F1, or nothing
   const char* variances;
   const char* covariances;
+};
+
+const FactorMeanForm kFactorEquation{" F1 = 6*V999 + D1;\n", " D1 = 1; F2 = 1;", " D1,F2 = *;"};
+const FactorMeanForm kConstantCovariance{"", " F1 = 1; F2 = 1;", " F1,F2 = *; F1,V999 = 0.97*;"};
+
+// One group's job of the factor-mean model on `data`; `groups` on the
+// first of several.
+std::string factor_mean_job(const std::string& method, const FactorMeanForm& f, const std::string& data,
+                            int cases, const std::string& groups = "") {
+  return "/TITLE\n a factor mean\n/SPECIFICATIONS\n DATA='" + data +
+         "'; VARIABLES=9; CASES=" + std::to_string(cases) + ";\n METHOD=" + method +
+         "; MATRIX=RAW; ANALYSIS=CM;" + groups +
+         "\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
+         " V4 = *V999 + *F2 + E4;\n V5 = *V999 + *F2 + E5;\n V6 = *V999 + *F2 + E6;\n" +
+         f.factor_mean + "/VARIANCES\n" + f.variances + "\n E1 TO E6 = *;\n/COVARIANCES\n" + f.covariances +
+         "\n/PRINT\n DIGITS=6;\n/TECHNICAL\n CONVERGENCE=0.000001;\n/END\n";
+}
+
+// The numbers of the chi-square line of the fit summary of `method`.
+std::vector<double> summary_chisquare(const std::vector<std::string>& out, const std::string& method) {
+  const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = " + method);
+  if (at < 0) return {};
+  const int chi = find_prefix(out, "  CHI-SQUARE =", at);
+  if (chi < 0) return {};
+  return numbers_of(out[static_cast<std::size_t>(chi)]);
+}
+
+// The references: agls_correlation_means_reference.py, plain python
+// Gauss-Newton over the 15 correlations and 6 means of its own sample
+// moments. AGLS (factor-mean, raw-factor-mean): the joint weight Gamma^-1
+// of the correlations and means, T = 22.585094 on 8 df either way (the
+// raw columns had stopped it at 51.774 with other loadings). ML, GLS and
+// LS (ml|gls|ls factor-mean|raw-factor-mean): the function of the central
+// correlations P and the means, 1/2 tr[((P - R) W)^2] + d'W d - c'C c,
+// d = mu - m, c = diag((P - R) W), C = (W o V + I)^-1, with W = V^-1 and
+// V = P at the estimates (ML, W and C held within a step) or R (GLS), or
+// W = I and C = I/2 (LS); ML and GLS standard errors from the Gauss-Newton
+// matrix, LS ones from the sandwich whose middle is the normal-theory
+// covariance of the correlations and the means (P their covariance), the
+// LS chi-square the ML function at the LS estimates less its Gauss-Newton
+// decrease. T = 24.406278 (ML), 23.843516 (GLS), 23.022200 (LS) on 8 df in
+// both forms; with the raw columns the covariance form had stopped at
+// 34.827, 92.334 and 29.424.
+struct FactorMeanCase {
+  const char* method;   // METHOD=
+  const char* summary;  // the method whose fit summary is read
+  const FactorMeanForm* form;
+  double chi;
   std::vector<Row> rows;
 };
 
-TEST_F(CorrelationStructure, AglsFitOfAFactorMean) {
+TEST_F(CorrelationStructure, FitOfAFactorMean) {
   const FactorMeanCase cases[] = {
-      {"F1 = *V999 + D1",
-       " F1 = 6*V999 + D1;\n",
-       " D1 = 1; F2 = 1;",
-       " D1,F2 = *;",
+      {"ML,AGLS",
+       "AGLS",
+       &kFactorEquation,
+       22.585094479,
        {{"path:V1,F1", 0.753775597, 0.066054480},
         {"path:V2,F1", 0.457129656, 0.052146338},
         {"path:V3,F1", 0.613530503, 0.054517682},
@@ -539,10 +583,10 @@ TEST_F(CorrelationStructure, AglsFitOfAFactorMean) {
         {"path:V2,V999", 3.043167795, 0.455022148},
         {"path:V3,V999", -1.783273834, 0.610560442},
         {"path:V6,V999", 2.215030579, 0.061804223}}},
-      {"F1,V999 = *",
-       "",
-       " F1 = 1; F2 = 1;",
-       " F1,F2 = *; F1,V999 = 0.97*;",
+      {"ML,AGLS",
+       "AGLS",
+       &kConstantCovariance,
+       22.585094479,
        {{"path:V1,F1", 4.990260304, 0.067075248},
         {"path:V2,F1", 3.026359549, 0.462593280},
         {"path:V3,F1", 4.061788316, 0.611678636},
@@ -552,26 +596,163 @@ TEST_F(CorrelationStructure, AglsFitOfAFactorMean) {
         {"path:V2,V999", 3.043167795, 0.455022148},
         {"path:V3,V999", -1.783273834, 0.610560442},
         {"path:V6,V999", 2.215030579, 0.061804223}}},
+      {"ML",
+       "ML",
+       &kFactorEquation,
+       24.406278475,
+       {{"path:V1,F1", 0.777885679, 0.061922383},
+        {"path:V2,F1", 0.431102833, 0.060879490},
+        {"path:V3,F1", 0.568447129, 0.058931788},
+        {"path:V4,F2", 0.852343363, 0.022570186},
+        {"covariance:D1,F2", 0.460628692, 0.064130339},
+        {"path:F1,V999", 6.345109303, 0.510516596},
+        {"path:V2,V999", 3.352645273, 0.481822553},
+        {"path:V3,V999", -1.356443882, 0.554102941},
+        {"path:V6,V999", 2.185571902, 0.057735027}}},
+      {"ML",
+       "ML",
+       &kConstantCovariance,
+       24.406278475,
+       {{"path:V1,F1", 4.996691729, 0.057840098},
+        {"path:V2,F1", 2.769157496, 0.482276895},
+        {"path:V3,F1", 3.651378530, 0.554330945},
+        {"path:V4,F2", 0.852343363, 0.022570186},
+        {"covariance:F1,F2", 0.071710740, 0.010458828},
+        {"covariance:F1,V999", 0.987807518, 0.001926236},
+        {"path:V2,V999", 3.352645273, 0.481822553},
+        {"path:V3,V999", -1.356443882, 0.554102941},
+        {"path:V6,V999", 2.185571902, 0.057735027}}},
+      {"GLS",
+       "GLS",
+       &kFactorEquation,
+       23.843516323,
+       {{"path:V1,F1", 0.783751977, 0.056597607},
+        {"path:V2,F1", 0.454763739, 0.057081428},
+        {"path:V3,F1", 0.589312168, 0.054894998},
+        {"path:V4,F2", 0.854669248, 0.022004769},
+        {"covariance:D1,F2", 0.494850431, 0.061912832},
+        {"path:F1,V999", 6.297616849, 0.460701573},
+        {"path:V2,V999", 3.224112084, 0.438047332},
+        {"path:V3,V999", -1.460846955, 0.508193005},
+        {"path:V6,V999", 2.185571902, 0.057735027}}},
+      {"GLS",
+       "GLS",
+       &kConstantCovariance,
+       23.843516323,
+       {{"path:V1,F1", 4.997608354, 0.057707322},
+        {"path:V2,F1", 2.899809029, 0.438042326},
+        {"path:V3,F1", 3.757759468, 0.508267999},
+        {"path:V4,F2", 0.854669248, 0.022004769},
+        {"covariance:F1,F2", 0.077605122, 0.010006238},
+        {"covariance:F1,V999", 0.987626342, 0.001776925},
+        {"path:V2,V999", 3.224112084, 0.438047332},
+        {"path:V3,V999", -1.460846955, 0.508193005},
+        {"path:V6,V999", 2.185571902, 0.057735027}}},
+      {"LS",
+       "LS",
+       &kFactorEquation,
+       23.022200136,
+       {{"path:V1,F1", 0.849149357, 0.071744359},
+        {"path:V2,F1", 0.434489136, 0.065139844},
+        {"path:V3,F1", 0.517459145, 0.063636175},
+        {"path:V4,F2", 0.860491025, 0.024949983},
+        {"covariance:D1,F2", 0.436276052, 0.065779007},
+        {"path:F1,V999", 5.812604833, 0.495789380},
+        {"path:V2,V999", 3.562526212, 0.493413349},
+        {"path:V3,V999", -0.757370245, 0.533278738},
+        {"path:V6,V999", 2.185571902, 0.057735027}}},
+      {"LS",
+       "LS",
+       &kConstantCovariance,
+       23.022200136,
+       {{"path:V1,F1", 5.008280816, 0.058184860},
+        {"path:V2,F1", 2.562615857, 0.494258209},
+        {"path:V3,F1", 3.051972763, 0.533849664},
+        {"path:V4,F2", 0.860491025, 0.024949983},
+        {"covariance:F1,F2", 0.073970199, 0.010551033},
+        {"covariance:F1,V999", 0.985521746, 0.002416481},
+        {"path:V2,V999", 3.562526212, 0.493413349},
+        {"path:V3,V999", -0.757370245, 0.533278738},
+        {"path:V6,V999", 2.185571902, 0.057735027}}},
   };
   write("hs9.dat", slurp("hs9.dat"));
   for (const FactorMeanCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto out = estimate(
-        std::string("/TITLE\n a factor mean\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301;\n"
-                    " METHOD=ML,AGLS; MATRIX=RAW; ANALYSIS=CM;\n/EQUATIONS\n V1 = *F1 + E1;\n"
-                    " V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n V4 = *V999 + *F2 + E4;\n"
-                    " V5 = *V999 + *F2 + E5;\n V6 = *V999 + *F2 + E6;\n") +
-        c.factor_mean + "/VARIANCES\n" + c.variances + "\n E1 TO E6 = *;\n/COVARIANCES\n" + c.covariances +
-        "\n/PRINT\n DIGITS=6;\n/TECHNICAL\n CONVERGENCE=0.000001;\n/END\n");
-    const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+    SCOPED_TRACE(std::string(c.method) + (c.form == &kFactorEquation ? " F1 = *V999 + D1" : " F1,V999 = *"));
+    const auto out = estimate(factor_mean_job(c.method, *c.form, "hs9.dat", 301));
+    const int at = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.summary);
     ASSERT_GE(at, 0);
-    const int chi = find_prefix(out, "  CHI-SQUARE =", at);
-    ASSERT_GE(chi, 0);
-    const auto fit = numbers_of(out[static_cast<std::size_t>(chi)]);
+    const auto fit = summary_chisquare(out, c.summary);
     ASSERT_GE(fit.size(), 2u);
-    EXPECT_NEAR(fit[0], 22.585094479, 2e-3);
+    EXPECT_NEAR(fit[0], c.chi, 2e-3);
     EXPECT_EQ(fit[1], 8);
     expect_rows(read_parameters(std::vector<std::string>(out.begin() + at, out.end())), c.rows);
+  }
+}
+
+// The factor mean as a covariance with the constant in two groups
+// (hs9_odd.dat, hs9_even.dat), each with its own parameters: the joint fit
+// is each half's own, the reference's raw-factor-mean by ML, GLS and LS on
+// each half, and the chi-square their sum on 16 df: ML 23.560508 +
+// 12.134999, GLS 25.282828 + 13.403048, LS 21.533670 + 11.474367 (with
+// the raw columns ML had not come to a solution, its weight singular, GLS
+// stopped at 204.777 and LS at 45.540).
+struct FactorMeanGroupsCase {
+  const char* method;
+  double chi;
+  std::vector<Row> odd, even;
+};
+
+TEST_F(CorrelationStructure, FactorMeanInTwoGroups) {
+  const FactorMeanGroupsCase cases[] = {
+      {"ML",
+       23.560508473 + 12.134998611,
+       {{"path:V1,F1", 5.003278212, 0.081868933},
+        {"path:V2,F1", 2.564296905, 0.613119925},
+        {"covariance:F1,F2", 0.074486486, 0.014790942},
+        {"covariance:F1,V999", 0.985005403, 0.003052290}},
+       {{"path:V1,F1", 4.993380002, 0.082045952},
+        {"path:V2,F1", 2.941665706, 0.762761373},
+        {"covariance:F1,F2", 0.072910262, 0.014709910},
+        {"covariance:F1,V999", 0.989977397, 0.002481872}}},
+      {"GLS",
+       25.282827520 + 13.403047746,
+       {{"path:V1,F1", 5.005401748, 0.081473411},
+        {"path:V2,F1", 2.784269137, 0.539362667},
+        {"covariance:F1,F2", 0.087427617, 0.013747536},
+        {"covariance:F1,V999", 0.984587515, 0.002650780}},
+       {{"path:V1,F1", 5.000065339, 0.081899015},
+        {"path:V2,F1", 2.963036755, 0.646252534},
+        {"covariance:F1,F2", 0.081547098, 0.014007113},
+        {"covariance:F1,V999", 0.988653747, 0.002429481}}},
+      {"LS",
+       21.533669689 + 11.474367084,
+       {{"path:V1,F1", 5.023729737, 0.083235608},
+        {"path:V2,F1", 2.161588374, 0.617636115},
+        {"covariance:F1,F2", 0.073463071, 0.015192021},
+        {"covariance:F1,V999", 0.980995461, 0.004462751}},
+       {{"path:V1,F1", 4.996174978, 0.082189132},
+        {"path:V2,F1", 3.163180256, 0.825911221},
+        {"covariance:F1,F2", 0.075891877, 0.014680089},
+        {"covariance:F1,V999", 0.989423580, 0.002714568}}},
+  };
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  for (const FactorMeanGroupsCase& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out =
+        estimate(factor_mean_job(c.method, kConstantCovariance, "hs9_odd.dat", 151, " GROUPS=2;") +
+                 factor_mean_job(c.method, kConstantCovariance, "hs9_even.dat", 150));
+    const auto fit = summary_chisquare(out, c.method);
+    ASSERT_GE(fit.size(), 2u);
+    EXPECT_NEAR(fit[0], c.chi, 2e-3);
+    EXPECT_EQ(fit[1], 16);
+    // Each group's report starts with its measurement equations.
+    const int first = find_prefix(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS");
+    ASSERT_GE(first, 0);
+    const int second = find_prefix(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS", first + 1);
+    ASSERT_GT(second, first);
+    expect_rows(read_parameters(std::vector<std::string>(out.begin() + first, out.begin() + second)), c.odd);
+    expect_rows(read_parameters(std::vector<std::string>(out.begin() + second, out.end())), c.even);
   }
 }
 
