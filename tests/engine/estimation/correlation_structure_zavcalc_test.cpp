@@ -859,6 +859,33 @@ TEST_P(CorrelationsWithMeans, OverIdentifiedAsWithoutMeans) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, CorrelationsWithMeans, ::testing::Values("ML", "GLS", "LS"));
 
+// The correlations of V1-V3 of hs9.dat, one factor of variance 1, by LS: a
+// just-identified model, so LS reaches the ML solution, lambda_i =
+// sqrt(r_ij r_ik / r_jk) (a plain python computation from the cases:
+// .620931, .478870, .709689) with error variances 1 - lambda_i^2
+// (.614444, .770683, .496342), and a chi-square of 0. Its sandwich with
+// the correlations' middle matrix is the delta-method covariance, so its
+// standard errors are the ML run's (1e-4).
+TEST_F(CorrelationStructure, JustIdentifiedCorrelationsByLeastSquaresGiveTheMlSolution) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const auto ls = estimate(hs9_one_factor("LS", "CORRELATION", 3));
+  const auto ml = estimate(hs9_one_factor("ML", "CORRELATION", 3));
+  EXPECT_EQ(find_prefix(ls, " *** ESTIMATION BY"), -1);
+  const auto by_ls = read_parameters(ls), by_ml = read_parameters(ml);
+  const double loadings[3] = {0.620931, 0.478870, 0.709689}, errors[3] = {0.614444, 0.770683, 0.496342};
+  for (int v = 0; v < 3; ++v) {
+    const std::string name = std::to_string(v + 1), key = "path:V" + name + ",F1";
+    ASSERT_NE(by_ml.find(key), by_ml.end()) << key;
+    ASSERT_TRUE(by_ml.at(key).se.has_value()) << key;
+    expect_printed(by_ls, key, loadings[v], *by_ml.at(key).se, 2e-6, 1e-4);
+    expect_printed(by_ls, "variance:E" + name, errors[v], NAN, 2e-6);
+  }
+  const auto chi = numbers_of(line_with(ls, "  CHI-SQUARE ="));
+  ASSERT_GE(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 0.0, 1e-3);
+  EXPECT_EQ(chi[1], 0);
+}
+
 // GLS with V1's intercept fixed at 4: the covariance part does not move
 // (its weight is the sample one), and the free intercepts minimise
 // e' R^-1 e with e_1 = m_1 - 4, so e_j = r_j1 e_1. The residuals are
