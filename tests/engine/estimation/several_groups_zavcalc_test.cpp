@@ -1174,9 +1174,20 @@ TEST_F(SeveralGroups, EfficientPlsOfExactCorrelations) {
 // sandwich standard errors of the one group over sqrt(2): with the middle
 // matrix sum_g GroupWeight tr(Sigma dS_a Sigma dS_b) and the LS information
 // both the one group's, only the divisor N - G = 600 differs from n - 1.
+// The ML evaluation at the LS estimates prints no progress line: standard
+// output holds two runs, the independence model's and the LS iteration's.
 TEST_F(SeveralGroups, LeastSquaresWithItsSandwich) {
   Result r;
   job(twin("LS"), &r);
+  int runs = 0, previous = 0;
+  std::istringstream progress(r.out);
+  for (std::string line; std::getline(progress, line);) {
+    if (line.rfind(" Iteration :", 0) != 0) continue;
+    const int k = std::stoi(line.substr(12, 5));
+    if (runs == 0 || k <= previous) ++runs;
+    previous = k;
+  }
+  EXPECT_EQ(runs, 2) << r.out;
   const auto blocks = technical_blocks(lines("case.tec"), {21, 21});
   ASSERT_EQ(blocks.size(), 2u);
   for (const auto& b : blocks) {
