@@ -137,6 +137,17 @@ TEST_F(TwoLevelEstimation, ThePairIsTheTwoLevelMaximumLikelihoodFit) {
   ASSERT_GT(b, w);
   EXPECT_EQ(out[b + 4], "      V1           0.569");
   EXPECT_EQ(out[b + 8], "      V999         0.190      0.270      0.817      1.136      1.000");
+  // The interface file holds them under the same titles: the first values
+  // of the python saturated within matrix (1.60828167, 0.91848950,
+  // 1.03955789) and of the between one (0.56879068).
+  const std::vector<double> zw = records("ESTIMATED WITHIN-CLUSTERS COVARIANCE MATRIX FOR SATURATED MODEL");
+  const std::vector<double> zb =
+      records("ESTIMATED BETWEEN-CLUSTERS COVARIANCE/MEAN MATRIX FOR SATURATED MODEL");
+  ASSERT_GE(zw.size(), 3u);
+  ASSERT_GE(zb.size(), 1u);
+  const double within[3] = {1.60828167, 0.91848950, 1.03955789};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(zw[k], within[k], 1e-6 * within[k]) << k;
+  EXPECT_NEAR(zb[0], 0.56879068, 1e-6 * 0.56879068);
   // The model-based intraclass correlations of the within group's report,
   // (b_i^2 phi_b + d_i) / (that + l_i^2 phi_w + psi_i) at the python
   // estimates: 0.25813, 0.32874, 0.27510, 0.21049.

@@ -1237,6 +1237,18 @@ TEST(IntraclassCorrelations, AreTheBetweenSharesOfTheVariances) {
   const double w2[] = {1.0, 0.0, 2.0}, b2[] = {9.0, 0.0, 3.0, 0.0, 0.0, 2.0};
   EXPECT_EQ(MBINTR(lr.run, 6, 2, w2, b2, perm, kMultilevelML), (std::vector<double>{0.75, 0.5}));
   EXPECT_EQ(MBINTR(lr.run, 6, 2, w2, b2, perm, kMultilevelMUML), (std::vector<double>{0.9, 0.6}));
+  // W diag (1, 3) and B diag (1, 0.5): 1 / 2 and 0.5 / 3.5 = 1 / 7; the
+  // packed swap (3, 2, 1) exchanges the between variances: 0.5 / 1.5 and
+  // 1 / 4.
+  const double w3[] = {1.0, 0.0, 3.0}, b3[] = {1.0, 0.0, 0.5};
+  const std::vector<double> plain = MBINTR(lr.run, 3, 2, w3, b3, {}, kMultilevelML);
+  const std::vector<double> swapped = MBINTR(lr.run, 3, 2, w3, b3, {3, 2, 1}, kMultilevelML);
+  ASSERT_EQ(plain.size(), 2u);
+  ASSERT_EQ(swapped.size(), 2u);
+  EXPECT_NEAR(plain[0], 0.5, 1e-15);
+  EXPECT_NEAR(plain[1], 1.0 / 7.0, 1e-15);
+  EXPECT_NEAR(swapped[0], 1.0 / 3.0, 1e-15);
+  EXPECT_NEAR(swapped[1], 0.25, 1e-15);
 }
 
 // twolevel.dat (597 cases in 100 clusters of 2 to 10) against an
