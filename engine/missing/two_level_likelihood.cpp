@@ -331,7 +331,7 @@ int LEEFIT(Run& run, const TwoLevelPair& pair, const std::vector<double>& sigma_
   const std::vector<double> B = joint_between(sigma_b, pair.perm);
   std::vector<double> W(static_cast<std::size_t>(pw) * (pw + 1) / 2, 0.0);
   std::vector<double> d(static_cast<std::size_t>(q)), w(static_cast<std::size_t>(q));
-  std::vector<double> J, X, XJX(W.size());
+  std::vector<double> mean(static_cast<std::size_t>(pw)), dev(static_cast<std::size_t>(pw));
   int previous = 0, N = 0, next_case = 0;
   double ell = 0.0;
   for (int g = 0; g < G; ++g) {
@@ -339,8 +339,6 @@ int LEEFIT(Run& run, const TwoLevelPair& pair, const std::vector<double>& sigma_
     if (n != previous) {
       ell = 0.0;
       for (int i = 0; i < pw; ++i) ell += std::log(t.lambda[i] / n + 1.0);
-      J.assign(static_cast<std::size_t>(n) * (n + 1) / 2, -1.0 / n);
-      for (int i = 1; i <= n; ++i) J[IDSYMM(i, i) - 1] += 1.0;
       previous = n;
     }
     for (int i = 0; i < q; ++i)
@@ -353,19 +351,23 @@ int LEEFIT(Run& run, const TwoLevelPair& pair, const std::vector<double>& sigma_
       quad += i < pw ? w[i] * w[i] * n / (n + t.lambda[i]) : w[i] * w[i];
     }
     fit += ell + quad;
-    X.assign(static_cast<std::size_t>(pw) * n, 0.0);
+    // The cluster's cross-products about its own means, X (I - 11'/n) X',
+    // summed case by case: nothing of order n^2 is formed, so a cluster of
+    // any size needs no more room than its means.
+    auto value = [&](int m, int i) {
+      const int col = pair.columns[i], cas = pair.case_order[next_case + m];
+      return col == 0 ? 1.0 : pair.data[static_cast<std::size_t>(col - 1) * pair.cases + (cas - 1)];
+    };
+    std::fill(mean.begin(), mean.end(), 0.0);
+    for (int m = 0; m < n; ++m)
+      for (int i = 0; i < pw; ++i) mean[i] += value(m, i) / n;
     for (int m = 0; m < n; ++m) {
-      const int cas = pair.case_order[next_case + m];
-      for (int i = 0; i < pw; ++i) {
-        const int col = pair.columns[i];
-        X[static_cast<std::size_t>(m) * pw + i] =
-            col == 0 ? 1.0 : pair.data[static_cast<std::size_t>(col - 1) * pair.cases + (cas - 1)];
-      }
+      for (int i = 0; i < pw; ++i) dev[i] = value(m, i) - mean[i];
+      for (int i = 1; i <= pw; ++i)
+        for (int j = 1; j <= i; ++j) W[IDSYMM(i, j) - 1] += dev[i - 1] * dev[j - 1];
     }
     next_case += n;
     N += n;
-    ABAT(X.data(), J.data(), XJX.data(), pw, n, 0, 0);
-    for (std::size_t k = 0; k < W.size(); ++k) W[k] += XJX[k];
   }
   std::vector<double> inverse(B.begin(), B.begin() + static_cast<std::ptrdiff_t>(q) * (q + 1) / 2);
   std::vector<int> ipv(static_cast<std::size_t>(q) + pw, 0);

@@ -146,6 +146,37 @@ INSTANTIATE_TEST_SUITE_P(Pairs, TwoLevelFit,
                                            Case{"BetweenOrderDiffers", true, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// One cluster of 40 000 cases of one variable, no mean structure: its
+// stacked covariance is sigma_W I + sigma_B 11', so by hand log|V| =
+// (n - 1) ln sigma_W + ln(sigma_W + n sigma_B) and r'V^-1 r = SS / sigma_W
+// + n ybar^2 / (sigma_W + n sigma_B), SS the cases' squares about ybar;
+// LEEFIT is that less ln n. The centring matrix of such a cluster would
+// take n(n + 1)/2 = 800 020 000 reals.
+TEST(TwoLevelFitOfALargeCluster, NeedsNoRoomOfTheClusterSizeSquared) {
+  test::ListingRun lr;
+  const int n = 40000;
+  TwoLevelPair pair;
+  pair.pw = pair.p = 1;
+  pair.cases = n;
+  pair.columns = {1};
+  pair.sizes = {n};
+  double sum = 0.0;
+  for (int k = 1; k <= n; ++k) {
+    pair.data.push_back(std::sin(0.37 * k) + 0.25);
+    pair.case_order.push_back(k);
+    sum += pair.data.back();
+  }
+  const double ybar = sum / n, sw = 1.3, sb = 0.6;
+  pair.cluster_means = {ybar};
+  double ss = 0.0;
+  for (double y : pair.data) ss += (y - ybar) * (y - ybar);
+  double fit = 0.0;
+  ASSERT_EQ(LEEFIT(lr.run, pair, {sw}, {sb}, fit), 0);
+  const double reference = (n - 1) * std::log(sw) + std::log(sw + n * sb) + ss / sw +
+                           n * ybar * ybar / (sw + n * sb) - std::log(static_cast<double>(n));
+  EXPECT_NEAR(fit, reference, 1e-10 * std::fabs(reference));
+}
+
 // The moments of a pair as its data preparation forms them: cluster
 // means (centred at the grand means without a mean structure), the total
 // moments with divisor N (raw, with the means in the last row, with a mean
