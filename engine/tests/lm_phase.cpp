@@ -34,7 +34,10 @@
 // is their covariance. Under normality (Gamma = W_m^-1) V is the
 // conditional information and the robust test is the normal one. A
 // correlation structure takes the Gamma of each group's sample
-// correlations and the weight W_m of its correction for the diagonal; after
+// correlations and the weight W_m of its correction for the diagonal,
+// categorical variables' correlations by LS the covariance of their
+// estimates that the data pass formed (M = 2w Delta' Gamma Delta over the
+// correlations); after
 // an elliptical pass W_m is the elliptical weight c1 W_m - c2 w w'. Under
 // MISSING=ML the middle matrix is the sum of the cases' scores' products
 // of the observed-data likelihood over n.
@@ -46,8 +49,10 @@
 #include <vector>
 
 #include "base/base.h"
+#include "categorical/categorical.h"
 #include "estimation/estimation.h"
 #include "estimation/estimation_kernel.h"
+#include "estimation/one_group_steps.h"
 #include "estimation/threshold_route.h"
 #include "model/index_lists.h"
 #include "numerics/numerics.h"
@@ -387,10 +392,12 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   if (method < 1 || (method > 3 && !agls)) return "THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD";
   // Covariances, moments with the constant V999 (its own variance is
   // never tested), or correlations of continuous variables; those of
-  // categorical variables by AGLS alone.
+  // categorical variables by LS (the LS function's gradient and
+  // information, the robust test's middle matrix from the covariance of
+  // their estimates) or AGLS.
   const bool moments = moment_form(run) && b.IANALY != 3;
-  const bool correlations =
-      correlation_structure(run) || (agls && (categorical_correlations(run) || correlation_means(run)));
+  const bool correlations = correlation_structure(run) || (method == 1 && categorical_correlations(run)) ||
+                            (agls && (categorical_correlations(run) || correlation_means(run)));
   if (!(b.IANALY == 0 || moments || correlations) || (run.CorrelationStructureCount > 0 && !correlations))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   if ((run.SPECIFICATIONS.MissingMode == kMissingML && !incomplete_route(run, method)) ||
@@ -670,6 +677,21 @@ void correlation_middle(Run& run, int NV, int K, const double* Delta, const doub
   for (double& x : middle) x *= 2.0 * static_cast<double>(w);
 }
 
+// The derivatives of a correlation structure's moments over the current
+// group's expanded model (NV2 rows a column), the error parameters'
+// columns zero (the unit diagonal), as in the estimation.
+std::vector<double> correlation_derivatives(Run& run, const GroupModel& g, const LmGroupModel& m) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int NV = b.NV, NV2 = b.NV2, K = std::max(m.LPGBM, 1);
+  std::vector<double> Delta(static_cast<std::size_t>(NV2) * K),
+      D(static_cast<std::size_t>(NV) * std::max(b.N, 1)), E(static_cast<std::size_t>(NV) * std::max(b.M, 1));
+  std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1);
+  std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
+  DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(),
+        CorrelationRule{true, false, status.data()}, NV2);
+  return Delta;
+}
+
 // A correlation structure: the gradient and information of the function
 // corrected for the diagonal residuals (W and the correction held), the
 // error parameters' derivative columns zero, as in the estimation; R the
@@ -684,15 +706,10 @@ void correlation_gradient_information(Run& run, const GroupModel& g, const LmGro
   const double *Gamma = moments.Gamma, *deviations = moments.deviations, *weighting = moments.weighting;
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2, K = std::max(m.LPGBM, 1);
-  std::vector<double> Delta(static_cast<std::size_t>(NV2) * K),
-      D(static_cast<std::size_t>(NV) * std::max(b.N, 1)), E(static_cast<std::size_t>(NV) * std::max(b.M, 1)),
-      ccor(NV2), gcor(NV), X(static_cast<std::size_t>(NV) * K), work(3 * static_cast<std::size_t>(NV) + 3),
-      products(static_cast<std::size_t>(NV) * NV * (K + 1));
-  std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1),
-      iwork(static_cast<std::size_t>(NV) + 1);
-  std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
-  DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(),
-        CorrelationRule{true, false, status.data()}, NV2);
+  std::vector<double> ccor(NV2), gcor(NV), X(static_cast<std::size_t>(NV) * K),
+      work(3 * static_cast<std::size_t>(NV) + 3), products(static_cast<std::size_t>(NV) * NV * (K + 1));
+  std::vector<int> iwork(static_cast<std::size_t>(NV) + 1);
+  const std::vector<double> Delta = correlation_derivatives(run, g, m);
   CorrectionTerms ct;
   ct.method = method;
   ct.Ccor = ccor.data();
@@ -700,7 +717,13 @@ void correlation_gradient_information(Run& run, const GroupModel& g, const LmGro
   ct.X = X.data();
   ANLCOR(run, 4, R, S, W, Delta.data(), method, ct, iwork.data(), work.data());
   CORGRD(run, R, W, Delta.data(), ct, w, products.data(), GradientInformation{GST, HBLM, 0}, method);
-  if (Gamma != nullptr && deviations != nullptr && weighting != nullptr && middle != nullptr)
+  // Categorical variables' correlations by LS: M = 2w Delta' Gamma Delta
+  // over the correlations, Gamma the covariance of their estimates (N
+  // times it), as the estimation's LS sandwich takes it.
+  if (categorical_correlations(run) && Gamma != nullptr && middle != nullptr) {
+    middle->assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
+    categorical_ls_middle(NV, m.LPGBM, Delta.data(), Gamma, 2.0 * static_cast<double>(w), middle->data());
+  } else if (Gamma != nullptr && deviations != nullptr && weighting != nullptr && middle != nullptr)
     correlation_middle(run, NV, K, Delta.data(), S, W, {Gamma, deviations, weighting}, w, *middle);
 }
 
@@ -1249,6 +1272,17 @@ void ls_middle_block(Run& run, const LmGroupModel& m, const double* FIXED, int g
     elliptical_middle(NV, m.LPGBM, Delta.data(), I.data(), G.data(), e, block.data());
     return;
   }
+  // A correlation structure (of categorical variables too): the
+  // normal-theory covariance of correlations at the model's, over their
+  // derivatives with the unit diagonal kept (as the estimation's LS
+  // sandwich of METHOD=LS).
+  if (correlation_structure(run) || categorical_correlations(run)) {
+    model_sigma(run, x.g, sigma.data(), 0, true);
+    const std::vector<double> Delta = correlation_derivatives(run, x.g, m);
+    normal_correlation_middle(b.NV, m.LPGBM, Delta.data(), sigma.data(), false, 2.0 * static_cast<double>(w),
+                              block.data());
+    return;
+  }
   // A group in moment form: the LS function is that of the central
   // moments and the means, whose covariance is blockdiag(Sigma_c, 1) in
   // the central derivatives (as in the estimation's LS sandwich).
@@ -1290,7 +1324,10 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     if (G > 1) RECVAR(run, g, a.lists, 0);
     // A correlation structure: the Gamma of each group's correlations from
     // its fourth moments and standard deviations.
-    const bool correlation = correlation_structure(run) && group_deviations(run, a, g) != nullptr;
+    // Categorical variables' correlations by LS: the covariance of their
+    // estimates that the data pass formed.
+    const bool correlation = (correlation_structure(run) && group_deviations(run, a, g) != nullptr) ||
+                             (method == 1 && categorical_correlations(run));
     // A mean structure by LS, GLS or ML, also after an elliptical pass (in
     // the elliptical weight of the function it fitted): each group's
     // central moments and means; with the observed information by LS, GLS
@@ -1651,6 +1688,16 @@ bool phase_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::v
   if (!ok) return false;
   if (middle != nullptr && middle->size() == packed) mid = *middle;
   const std::vector<double> C(a.C, a.C + static_cast<std::size_t>(J) * np);
+  // The error variances of a correlation structure are functions of the
+  // other parameters (the unit diagonal): their rows of H are zero, and
+  // with no constraint on them a unit pivot keeps them out of P (its
+  // columns of them zero) where they made Hc singular.
+  for (int k = 1; k <= np; ++k) {
+    bool free_of = H[ppos(k, k)] == 0.0 && g[static_cast<std::size_t>(k - 1)] == 0.0;
+    for (int j = 0; j < J && free_of; ++j) free_of = C[static_cast<std::size_t>(j) * np + k - 1] == 0.0;
+    for (int l = 1; l <= np && free_of; ++l) free_of = H[ppos(k, l)] == 0.0;
+    if (free_of) H[ppos(k, k)] = 1.0;
+  }
   return bordered_multipliers(run, np, J, std::move(H), C, g, mid, lambda, V);
 }
 

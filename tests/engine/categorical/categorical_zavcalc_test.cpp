@@ -633,13 +633,16 @@ TEST_F(CategoricalRun, AglsOfPolychoricCorrelations) {
 }
 
 // The LM test of the error covariances of tri3's correlation structure
-// (loadings equal) by LS, GLS or ML, in one group or two: the polychoric
-// correlations are not sample correlations, so the normal-theory weight
-// the test takes for continuous variables is no valid weight of theirs;
-// the run notes that this test is not built and prints no LM table (it
-// printed one, the categorical variables taken as continuous). By AGLS
-// the test weights them by the partition's Gamma as the estimation did
-// (its values are checked on bfi below).
+// (loadings equal) by GLS or ML, which fit the polychoric correlations as
+// if they were sample correlations: the normal-theory weight the test
+// takes for continuous variables is no valid weight of theirs, so the run
+// notes that this test is not built and prints no LM table (it printed
+// one, the categorical variables taken as continuous). By LS (robust too,
+// one group or several) the test is the LS function's, whose robust
+// middle matrix takes the covariance of the estimated correlations (its
+// values are checked on quad4 below); by AGLS it weights them by the
+// partition's Gamma as the estimation did (its values are checked on bfi
+// below).
 TEST_F(CategoricalRun, LagrangeMultiplierTestOfPolychoricCorrelationsByNormalTheory) {
   // The LMTEST section belongs to the last group.
   auto one = [](const std::string& method, bool tests = true) {
@@ -655,11 +658,11 @@ TEST_F(CategoricalRun, LagrangeMultiplierTestOfPolychoricCorrelationsByNormalThe
     std::string command;
     bool built;
   } cases[] = {
-      {"LS", one("LS"), false},
+      {"LS", one("LS"), true},
       {"GLS", one("GLS"), false},
       {"ML", one("ML"), false},
-      {"robust LS", one("LS,ROBUST"), false},
-      {"two groups", first + second, false},
+      {"robust LS", one("LS,ROBUST"), true},
+      {"two groups", first + second, true},
       {"AGLS", one("AGLS"), true},
   };
   for (const auto& c : cases) {
@@ -670,6 +673,217 @@ TEST_F(CategoricalRun, LagrangeMultiplierTestOfPolychoricCorrelationsByNormalThe
         !c.built);
     EXPECT_EQ(holds("LAGRANGE MULTIPLIER TEST (FOR"), c.built);
     EXPECT_EQ(has("  ORDERED UNIVARIATE TEST STATISTICS:"), c.built);
+    EXPECT_FALSE(holds("SINGULAR"));
+  }
+}
+
+// quad4: four items of three categories, 536 cases; quad4b (group 2 of
+// two) 547. The counts of the 81 patterns (1,1,1,1), (1,1,1,2), ...,
+// (3,3,3,3) in order, lm_polychoric_ls_reference.py's: a common
+// three-class cause with V2 leaning on V1, rounded, each count moved.
+std::string quad4_data(bool second) {
+  const int counts[2][81] = {
+      {28, 18, 10, 17, 19, 5, 8, 4, 6, 8,  2,  3, 1,  5,  1,  1, 5,  1,  4, 1, 2, 1, 2,  4,  1, 3,  1,
+       6,  1,  1,  6,  3,  4, 1, 3, 1, 17, 21, 7, 20, 35, 19, 5, 18, 20, 1, 4, 1, 3, 1,  3,  4, 2,  7,
+       1,  2,  1,  1,  5,  1, 3, 1, 3, 1,  2,  4, 1,  6,  1,  2, 1,  5,  9, 6, 9, 5, 18, 15, 7, 21, 30},
+      {27, 19, 4, 20, 15, 10, 6, 11, 6, 1,  4,  1, 5,  2,  5,  1, 6,  1,  1, 2, 1, 3, 1,  4,  1, 5,  2,
+       1,  4,  1, 5,  2,  5,  1, 6,  1, 13, 19, 5, 20, 35, 21, 7, 22, 17, 1, 3, 1, 4, 2,  6,  1, 7,  5,
+       1,  2,  1, 3,  1,  4,  1, 5,  2, 1,  3,  1, 4,  2,  6,  1, 7,  5,  2, 8, 4, 9, 15, 21, 6, 22, 31},
+  };
+  std::string out;
+  for (int k = 0; k < 81; ++k) {
+    const std::string row = std::to_string(k / 27 + 1) + " " + std::to_string(k / 9 % 3 + 1) + " " +
+                            std::to_string(k / 3 % 3 + 1) + " " + std::to_string(k % 3 + 1) + "\n";
+    for (int n = 0; n < counts[second ? 1 : 0][k]; ++n) out += row;
+  }
+  return out;
+}
+
+// The LM tests by LS and LS,ROBUST of quad4's polychoric correlations
+// (one factor, the loadings of V2 and V3 equal), one group, and of quad4
+// and quad4b as two groups (group 1's loading of V1 also equal to group
+// 2's). lm_polychoric_ls_reference.py (plain python) takes each pair's
+// correlation by the partition's own scoring, Gamma the sandwich over the
+// pairs, fits the LS model itself and forms at its estimates the LS
+// score s = (n_g - 1) Delta'e and information (n_g - 1) Delta'Delta over
+// the loadings and the error covariances; the constraints' multipliers
+// lambda = P s with V = P M P', M = (n_g - 1) Delta'G Delta, G the
+// normal-theory covariance of the correlations at the model's (LS) or
+// Gamma (LS,ROBUST); the candidates s_c^2 / v conditional on the loadings
+// under the constraints and the forward steps; the robust test: the
+// significant candidates carried, held by unit rows beside the
+// constraints, lambda and V = P M P' with Gamma. (Near-zero later robust
+// increments are left out: their order is a matter of rounding.) The
+// normal-theory values are those of METHOD=LS in both runs. The two
+// groups' items taken as continuous (ANALYSIS=CORRELATION, the sample
+// correlations of the category numbers) by LS: the same tests of the
+// reference's `pearson`, the middle matrix of the constraints the normal
+// covariance of correlations too (the error variances' zero rows of the
+// information made the multipliers' matrix singular, and the middle was
+// that of covariances: CONSTR 1 15.090, not 67.091, for the polychoric
+// ones).
+TEST_F(CategoricalRun, LeastSquaresLagrangeMultiplierTestOfPolychoricCorrelations) {
+  const std::vector<LmEntry> one_univariate = {{"E2,E1", 54.098617}, {"E3,E1", 34.787456},
+                                               {"E3,E2", 7.602192},  {"E4,E1", 7.602192},
+                                               {"E4,E2", 1.495326},  {"E4,E3", 2.153675}},
+                             two_univariate = {
+                                 {"1,E2,E1", 46.009719}, {"1,E3,E1", 27.569790}, {"1,E3,E2", 6.130232},
+                                 {"1,E4,E1", 5.558767},  {"1,E4,E2", 1.267210},  {"1,E4,E3", 1.859906},
+                                 {"2,E2,E1", 42.020392}, {"2,E3,E1", 31.695526}, {"2,E3,E2", 2.992557},
+                                 {"2,E4,E1", 4.079465},  {"2,E4,E2", 2.003459},  {"2,E4,E3", 0.525791}};
+  const struct {
+    const char* name;
+    bool groups, robust, continuous;
+    // The constraints' univariate tests and steps (the robust middle
+    // matrix's with ROBUST), the candidates' and their steps; with
+    // ROBUST the additional constraints' tests and first steps, the robust
+    // LM tests and their steps.
+    std::vector<LmEntry> constraints, constraint_steps, univariate, steps, added, added_steps, robust_lm,
+        robust_steps;
+  } cases[] = {
+      {"one group",
+       false,
+       false,
+       false,
+       {{"CONSTR: 1", 67.610995}},
+       {{"CONSTR: 1", 67.610995}},
+       one_univariate,
+       {{"E2,E1", 54.098617}},
+       {},
+       {},
+       {},
+       {}},
+      {"one group, robust",
+       false,
+       true,
+       false,
+       {{"CONSTR: 1", 34.905150}},
+       {{"CONSTR: 1", 34.905150}},
+       one_univariate,
+       {{"E2,E1", 54.098617}},
+       {{"CONSTR: 1", 34.905150},
+        {"CONSTR: 2", 55.059638},
+        {"CONSTR: 3", 40.046161},
+        {"CONSTR: 4", 12.018887},
+        {"CONSTR: 5", 12.018887}},
+       {{"CONSTR: 2", 55.059638}, {"CONSTR: 3", 55.940614}, {"CONSTR: 1", 55.969740}},
+       {{"E2,E1", 55.059638}, {"E3,E1", 40.046161}, {"E3,E2", 12.018887}, {"E4,E1", 12.018887}},
+       {{"E2,E1", 55.059638}}},
+      {"two groups",
+       true,
+       false,
+       false,
+       {{"CONSTR: 1", 67.090990}, {"CONSTR: 2", 70.809107}, {"CONSTR: 3", 0.155418}},
+       {{"CONSTR: 2", 70.809107}, {"CONSTR: 1", 137.900097}, {"CONSTR: 3", 138.055515}},
+       two_univariate,
+       {{"1,E2,E1", 46.009719}, {"2,E2,E1", 106.574544}},
+       {},
+       {},
+       {},
+       {}},
+      {"two groups, robust",
+       true,
+       true,
+       false,
+       {{"CONSTR: 1", 34.604695}, {"CONSTR: 2", 41.416847}, {"CONSTR: 3", 0.083279}},
+       {{"CONSTR: 2", 41.416847}, {"CONSTR: 1", 76.021542}, {"CONSTR: 3", 76.156006}},
+       two_univariate,
+       {{"1,E2,E1", 46.009719}, {"2,E2,E1", 106.574544}},
+       {{"CONSTR: 1", 34.604695},
+        {"CONSTR: 2", 41.416847},
+        {"CONSTR: 3", 0.083279},
+        {"CONSTR: 4", 49.980952},
+        {"CONSTR: 5", 33.983932},
+        {"CONSTR: 6", 10.548795},
+        {"CONSTR: 7", 8.075851},
+        {"CONSTR: 8", 46.348318},
+        {"CONSTR: 9", 41.097098},
+        {"CONSTR: 10", 5.881801}},
+       {{"CONSTR: 4", 49.980952}, {"CONSTR: 8", 110.280627}, {"CONSTR: 6", 111.435489}},
+       {{"1,E2,E1", 49.980952},
+        {"1,E3,E1", 33.983932},
+        {"1,E3,E2", 10.548795},
+        {"1,E4,E1", 8.075851},
+        {"2,E2,E1", 46.348318},
+        {"2,E3,E1", 41.097098},
+        {"2,E4,E1", 5.881801}},
+       {{"1,E2,E1", 49.980952}, {"2,E2,E1", 110.280627}}},
+      {"two groups, continuous",
+       true,
+       false,
+       true,
+       {{"CONSTR: 1", 40.807564}, {"CONSTR: 2", 40.452440}, {"CONSTR: 3", 0.175452}},
+       {{"CONSTR: 1", 40.807564}, {"CONSTR: 2", 81.260004}, {"CONSTR: 3", 81.435456}},
+       {{"1,E2,E1", 33.391540},
+        {"1,E3,E1", 19.864932},
+        {"1,E3,E2", 4.278812},
+        {"1,E4,E1", 3.567328},
+        {"1,E4,E2", 0.851779},
+        {"1,E4,E3", 1.172025},
+        {"2,E2,E1", 29.015190},
+        {"2,E3,E1", 22.365690},
+        {"2,E3,E2", 2.091853},
+        {"2,E4,E1", 3.182764},
+        {"2,E4,E2", 1.258842},
+        {"2,E4,E3", 0.600436}},
+       {{"1,E2,E1", 33.391540}, {"2,E2,E1", 75.454598}},
+       {},
+       {},
+       {},
+       {}},
+  };
+  // Every row of `want` by its label; the steps in their order, and no
+  // more of them when `all`.
+  auto same = [](const std::vector<LmEntry>& got, const std::vector<LmEntry>& want, bool steps, bool all) {
+    if (steps) {
+      ASSERT_GE(got.size(), want.size());
+      if (all) EXPECT_EQ(got.size(), want.size());
+      for (std::size_t k = 0; k < want.size(); ++k) {
+        EXPECT_EQ(got[k].label, want[k].label) << k;
+        EXPECT_NEAR(got[k].chi, want[k].chi, 1.5e-3) << want[k].label;
+      }
+      return;
+    }
+    std::map<std::string, double> rows;
+    for (const LmEntry& e : got) rows[e.label] = e.chi;
+    for (const LmEntry& e : want) {
+      ASSERT_EQ(rows.count(e.label), 1u) << e.label;
+      EXPECT_NEAR(rows[e.label], e.chi, 1.5e-3) << e.label;
+    }
+  };
+  const std::string technical = "/LMTEST\n SET=PEE;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string method = c.robust ? "METHOD=LS,ROBUST;" : "METHOD=LS;",
+                      kind = c.continuous ? "ANALYSIS=CORRELATION; " : "CATEGORY=V1,V2,V3,V4; ";
+    std::string command =
+        job(4, 536, kind + method, "/CONSTRAINTS\n (V2,F1) = (V3,F1);\n" + (c.groups ? "" : technical));
+    if (c.groups) {
+      write("g1.dat", quad4_data(false));
+      write("g2.dat", quad4_data(true));
+      std::string second = job(4, 547, kind + method,
+                               "/CONSTRAINTS\n (V2,F1) = (V3,F1);\n (1,V1,F1) = (2,V1,F1);\n" + technical);
+      command.replace(command.find(method), method.size(), method + " GROUPS=2;");
+      command.replace(command.find("x.dat"), 5, "g1.dat");
+      second.replace(second.find("x.dat"), 5, "g2.dat");
+      command += second;
+    }
+    go(c.groups ? "" : quad4_data(false), command);
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    EXPECT_FALSE(holds("SINGULAR"));
+    same(lm_constraints(out_), c.constraints, false, false);
+    same(lm_table(out_, "  STEP  PARAMETER   CHI-SQUARE"), c.constraint_steps, true, true);
+    same(lm_table(out_, "  ORDERED UNIVARIATE TEST STATISTICS:", 0, 3), c.univariate, false, false);
+    same(lm_steps(out_), c.steps, true, true);
+    const int added = find_line(out_, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    ASSERT_EQ(added >= 0, c.robust);
+    if (!c.robust) continue;
+    const std::size_t at = static_cast<std::size_t>(added);
+    same(lm_table(out_, "           UNIVARIATE TEST STATISTICS:", at), c.added, true, true);
+    same(lm_table(out_, "  STEP  PARAMETER   CHI-SQUARE", at), c.added_steps, true, false);
+    same(lm_table(out_, "  ORDERED UNIVARIATE TEST STATISTICS:", at, 3), c.robust_lm, false, false);
+    same(lm_table(out_, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1", at),
+         c.robust_steps, true, true);
   }
 }
 

@@ -97,20 +97,75 @@ def fit(table, N):
             H.append([-(gu[m] - gd[m]) / (2 * h) for m in range(5)])
         Hi = inverse(H)
         step = [sum(Hi[k][m] * g[m] for m in range(5)) for k in range(5)]
+        # A strong correlation's first steps may overshoot past +-1.
+        while abs(theta[4] + step[4]) >= 0.99:
+            step = [s / 2 for s in step]
         theta = [t + s for t, s in zip(theta, step)]
         if max(abs(s) for s in step) < 1e-13:
             break
     return theta
 
 
-def main():
-    N = sum(PATTERNS.values())
+def scoring(table, N, criterion=0.0005):
+    """The pair's ML by Fisher scoring as the partition runs it: from the
+    marginal thresholds and the Pearson correlation of the category
+    numbers, steps I^-1 g on F = -sum n ln P / N (I = sum dP dP' / P),
+    halved while F rises, until the root mean square of F's gradient is
+    below `criterion` (after a step at least): within 1e-3 or so of the
+    maximum."""
+    from statistics import NormalDist
+
+    def margins(axis):
+        cum, out = 0, []
+        for c in range(1, C):
+            cum += sum(n for ab, n in table.items() if ab[axis] == c)
+            out.append(NormalDist().inv_cdf(cum / N))
+        return out
+
+    m = [sum(ab[k] * n for ab, n in table.items()) / N for k in range(2)]
+    c = [[sum((ab[k] - m[k]) * (ab[l] - m[l]) * n for ab, n in table.items()) for l in range(2)] for k in range(2)]
+    theta = margins(0) + margins(1) + [c[0][1] / math.sqrt(c[0][0] * c[1][1])]
+
+    def F(th):
+        return -sum(n * math.log(cell(th, a, b)[0]) for (a, b), n in table.items()) / N
+
+    for t in range(200):
+        g = [-x / N for x in gradient(theta, table)]
+        if t > 0 and math.sqrt(sum(x * x for x in g) / 5) < criterion:
+            break
+        I = [[0.0] * 5 for _ in range(5)]
+        for a in range(1, C + 1):
+            for b in range(1, C + 1):
+                P, d = cell(theta, a, b)
+                for k in range(5):
+                    for l in range(5):
+                        I[k][l] += d[k] * d[l] / P
+        Ii = inverse(I)
+        step = [sum(Ii[k][l] * g[l] for l in range(5)) for k in range(5)]
+        f0, factor = F(theta), 1.0
+        while True:
+            new = [x - factor * y for x, y in zip(theta, step)]
+            if F(new) <= f0 or factor < 1e-3:
+                break
+            factor /= 2
+        theta = new
+    return theta
+
+
+def partition(patterns=None, pair_fit=None):
+    """The pairs' correlations of the pattern counts (tri3's by default;
+    items of three categories, the pairs in packed order r12, r13, r23,
+    r14, ...), their Gamma (N times the sandwich covariance) and N."""
+    patterns = PATTERNS if patterns is None else patterns
+    k = len(next(iter(patterns)))
+    pairs = [(i, j) for j in range(k) for i in range(j)]
+    N = sum(patterns.values())
     thetas, infos = [], []
-    for i, j in PAIRS:
+    for i, j in pairs:
         table = {}
-        for x, n in PATTERNS.items():
+        for x, n in patterns.items():
             table[(x[i], x[j])] = table.get((x[i], x[j]), 0) + n
-        th = fit(table, N)
+        th = (pair_fit or fit)(table, N)
         I = [[0.0] * 5 for _ in range(5)]
         for a in range(1, C + 1):
             for b in range(1, C + 1):
@@ -121,24 +176,28 @@ def main():
         thetas.append(th)
         infos.append(inverse(I))
     scores = {}
-    for x in PATTERNS:
+    for x in patterns:
         s = []
-        for p, (i, j) in enumerate(PAIRS):
+        for p, (i, j) in enumerate(pairs):
             P, d = cell(thetas[p], x[i], x[j])
             s.append([v / P for v in d])
         scores[x] = s
     # Gamma over (r12, r13, r23): N [I_p^-1 V_pq I_q^-1]_(rho, rho).
-    G = [[0.0] * 3 for _ in range(3)]
-    for p in range(3):
-        for q in range(3):
+    G = [[0.0] * len(pairs) for _ in pairs]
+    for p in range(len(pairs)):
+        for q in range(len(pairs)):
             u = [0.0] * 5  # (I_p^-1 s_p)_rho weights: row 4 of I_p^-1
             v = 0.0
-            for x, n in PATTERNS.items():
+            for x, n in patterns.items():
                 ip = sum(infos[p][4][k] * scores[x][p][k] for k in range(5))
                 iq = sum(infos[q][4][k] * scores[x][q][k] for k in range(5))
                 v += n * ip * iq
             G[p][q] = N * v
-    r12, r13, r23 = (th[4] for th in thetas)
+    return [th[4] for th in thetas], G, N
+
+
+def main():
+    (r12, r13, r23), G, N = partition()
     print("# correlations %.7f %.7f %.7f" % (r12, r13, r23))
     lam = [math.sqrt(r12 * r13 / r23), math.sqrt(r12 * r23 / r13), math.sqrt(r13 * r23 / r12)]
     J = [
