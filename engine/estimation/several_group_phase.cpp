@@ -182,14 +182,16 @@ bool replication_run(const Run& run) {
 }
 
 // A group's categorical correlations alone (ANALYSIS=CORRELATION) of
-// complete data: by LS, or by AGLS after an LS, GLS or ML pass (without
+// complete data: by LS; by GLS or ML as one group's correlation structure
+// (without ROBUST); or by AGLS after an LS, GLS or ML pass (without
 // ROBUST), each group's residual correlations weighted by the inverse of
 // the covariance of its estimated correlations that the data pass formed;
 // the AGLS pass minimises the same function from any of those starts.
 bool categorical_groups_correlations(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   return b.IANALY == 2 && b.CategoricalList[kMaxListVariables] > 0 &&
-         run.SPECIFICATIONS.ITF == run.SPECIFICATIONS.ITI && (run.SPECIFICATIONS.ITI == 1 || b.IADF > 1) &&
+         run.SPECIFICATIONS.ITF == run.SPECIFICATIONS.ITI && run.SPECIFICATIONS.ITI >= 1 &&
+         run.SPECIFICATIONS.ITI <= 3 && (run.SPECIFICATIONS.ITI == 1 || run.SPECIFICATIONS.JROBST != 1) &&
          (b.IADF <= 1 || run.SPECIFICATIONS.JROBST != 1) &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete;
 }
@@ -219,8 +221,8 @@ bool threshold_groups_route(const Run& run) {
 // The correlations of categorical variables (ANALYSIS=CORRELATION, no
 // thresholds among the moments) are fitted by LS, each group's standard
 // errors from the covariance of its estimated correlations when the data
-// pass formed their weight matrix, and by AGLS on that weight
-// (categorical_groups_correlations).
+// pass formed their weight matrix, by GLS and ML as a correlation
+// structure, and by AGLS on that weight (categorical_groups_correlations).
 bool correlation_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical =
@@ -270,9 +272,12 @@ const char* group_route_not_built(const Run& run) {
   if (run.SPECIFICATIONS.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   // Under GCM the SE option chooses the pairwise likelihood's information
   // in each group's weight matrix, and an LS fit of the correlations takes
-  // no information of the model.
-  const bool pairwise_se = run.SPECIFICATIONS.GroupedContinuous &&
-                           (categorical_groups_correlations(run) || threshold_groups_route(run));
+  // no information of the model; GLS or ML alone takes that of its own
+  // function, as one group's does.
+  const bool pairwise_se =
+      run.SPECIFICATIONS.GroupedContinuous &&
+      ((categorical_groups_correlations(run) && (run.SPECIFICATIONS.ITF == 1 || b.IADF > 1)) ||
+       threshold_groups_route(run));
   if (run.SPECIFICATIONS.ISEOPT == 2 && !pairwise_se && !observed_information_built(run))
     return "OBSERVED OR EXACT INFORMATION";
   return nullptr;

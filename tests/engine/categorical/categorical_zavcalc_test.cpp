@@ -11,6 +11,7 @@
 //   0.5244005, Python statistics.NormalDist).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -107,6 +108,21 @@ class CategoricalRun : public Zavcalc {
         out.push_back(record(
             std::vector<std::string>(zvi_.begin() + static_cast<std::ptrdiff_t>(k), zvi_.end()), name));
     return out;
+  }
+  // The last fit's chi-square (within 5e-4 of itself) and independence
+  // chi-square (2e-4) on the record, and the printed chi-square's degrees
+  // of freedom.
+  void expect_statistics(double chi, double independence, int df) const {
+    const auto st = records("MODEL STATISTICS");
+    ASSERT_FALSE(st.empty());
+    ASSERT_GE(st.back().size(), 2u);
+    EXPECT_NEAR(st.back()[1], chi, 5e-4 * chi);
+    EXPECT_NEAR(st.back()[0], independence, 2e-4 * independence);
+    std::string line;
+    for (const std::string& l : out_)
+      if (l.find("  CHI-SQUARE = ") == 0) line = l;
+    EXPECT_NE(line.find("BASED ON       " + std::to_string(df) + " DEGREES OF FREEDOM"), std::string::npos)
+        << line;
   }
   // bfi_a's halves as g1.dat and g2.dat (the first 1354 respondents, then
   // 1355); false when the data file cannot be read.
@@ -621,14 +637,91 @@ TEST_F(CategoricalRun, AglsOfPolychoricCorrelations) {
         EXPECT_NEAR(se[g][k], c.se, 1e-4 * c.se) << k;
       }
     }
-    ASSERT_GE(st.back().size(), 2u);
-    EXPECT_NEAR(st.back()[1], c.chi, 5e-4 * c.chi);
-    EXPECT_NEAR(st.back()[0], c.independence, 2e-4 * c.independence);
-    std::string chi;
-    for (const std::string& l : out_)
-      if (l.find("  CHI-SQUARE = ") == 0) chi = l;
-    EXPECT_NE(chi.find("BASED ON       " + std::to_string(c.df) + " DEGREES OF FREEDOM"), std::string::npos)
-        << chi;
+    expect_statistics(c.chi, c.independence, c.df);
+  }
+}
+
+// tri3's items in the order V2, V3, V1, every pattern twice (696 cases):
+// its polychoric correlations are tri3's, r12 = tri3's r23, r13 = r12, r23
+// = r13.
+std::string tri3p_data() {
+  std::istringstream in(tri3_data());
+  std::string out;
+  for (int a, b, c; in >> a >> b >> c;) {
+    const std::string row = std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(a) + "\n";
+    out += row + row;
+  }
+  return out;
+}
+
+// ML and GLS of polychoric correlations alone, as a correlation structure
+// whose diagonal is not fitted (ML in the reweighted form): tri3 with its
+// three loadings equal, and tri3 and tri3p as two groups, each loading
+// equal across the groups, each group the correlation structure of its own
+// polychoric matrix as one group is. polychoric_two_group_ml_reference.py
+// (plain python: each pair's polychoric correlation by exact maximum
+// likelihood, the function 1/2 tr((e W)^2) - g'(W o V + I)^-1 g, g =
+// diag(e W), summed with n_g - 1, W = Sigma^-1 held at the last estimates
+// for ML, R^-1 for GLS; the SEs from 2 (sum_g (n_g - 1) A_g)^-1 with A_g's
+// correlation terms; the independence model Sigma = I). The partition's
+// correlations lie within 1e-5 of the pairs' maxima, which moves the
+// statistics by up to 2e-4 of themselves. Two groups were refused
+// ("CORRELATION STRUCTURES"); ML,ROBUST of two groups still is, and under
+// GCM SE=OBSERVED of ML alone is refused as in one group (it took the
+// pairwise likelihood's information, which an ML fit does not use).
+TEST_F(CategoricalRun, MlAndGlsOfPolychoricCorrelations) {
+  auto one = [](const std::string& method) {
+    return job(3, 348, "CATEGORY=V1,V2,V3; METHOD=" + method + ";",
+               "/CONSTRAINTS\n (V1,F1) = (V2,F1) = (V3,F1);\n");
+  };
+  auto two = [](const std::string& method) {
+    std::string first = job(3, 348, "CATEGORY=V1,V2,V3; METHOD=" + method + "; GROUPS=2;");
+    std::string second =
+        job(3, 696, "CATEGORY=V1,V2,V3; METHOD=" + method + ";",
+            "/CONSTRAINTS\n (1,V1,F1) = (2,V1,F1);\n (1,V2,F1) = (2,V2,F1);\n (1,V3,F1) = (2,V3,F1);\n");
+    second.replace(second.find("x.dat"), 5, "p.dat");
+    return first + second;
+  };
+  // Refused: the route's note.
+  write("p.dat", tri3p_data());
+  for (const auto& [method, note] :
+       {std::pair<std::string, std::string>{"ML,ROBUST", "CORRELATION STRUCTURES"},
+        {"ML; GCM; SE=OBSERVED", "OBSERVED OR EXACT INFORMATION"}}) {
+    SCOPED_TRACE(method);
+    go(tri3_data(), two(method));
+    EXPECT_TRUE(has(" *** ESTIMATION BY " + note + " IS NOT AVAILABLE IN THIS VERSION."));
+  }
+  // One group on 2 degrees of freedom, two on 3.
+  const struct {
+    const char* method;
+    std::size_t groups;
+    std::vector<double> loadings, se;
+    double chi, independence;
+  } cases[] = {
+      {"ML", 1, {0.6878786}, {0.0231004}, 1.879699, 233.786402},
+      {"GLS", 1, {0.6912533}, {0.0228600}, 1.922647, 230.514454},
+      {"ML", 2, {0.6963913, 0.6584639, 0.7092880}, {0.0262335, 0.0263739, 0.0262069}, 3.838172, 702.032943},
+      {"GLS", 2, {0.6985308, 0.6598882, 0.7123926}, {0.0260680, 0.0262263, 0.0260281}, 3.782850, 692.207668},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " in " + std::to_string(c.groups));
+    go(tri3_data(), c.groups == 1 ? one(c.method) : two(c.method));
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    EXPECT_TRUE(has(std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method));
+    const auto v = records("FREE PARAMETER VALUES");
+    const auto se = records("PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(v.size(), c.groups);
+    ASSERT_EQ(se.size(), c.groups);
+    for (std::size_t g = 0; g < c.groups; ++g) {
+      ASSERT_EQ(v[g].size(), 6u);
+      ASSERT_EQ(se[g].size(), 6u);
+      for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t at = std::min(k, c.loadings.size() - 1);
+        EXPECT_NEAR(v[g][k + 3], c.loadings[at], 2e-5) << k;
+        EXPECT_NEAR(se[g][k + 3], c.se[at], 1e-4 * c.se[at]) << k;
+      }
+    }
+    expect_statistics(c.chi, c.independence, static_cast<int>(c.groups) + 1);
   }
 }
 
@@ -650,9 +743,13 @@ TEST_F(CategoricalRun, LagrangeMultiplierTestOfPolychoricCorrelationsByNormalThe
         3, 348, "CATEGORY=V1,V2,V3; METHOD=" + method + ";",
         std::string("/CONSTRAINTS\n (V1,F1) = (V2,F1) = (V3,F1);\n") + (tests ? "/LMTEST\n SET=PEE;\n" : ""));
   };
-  std::string first = one("LS", false), second = one("LS");
-  first.replace(first.find("METHOD=LS;"), 10, "METHOD=LS; GROUPS=2;");
-  second.replace(second.find("(V3,F1);\n"), 9, "(V3,F1);\n (1,V1,F1) = (2,V1,F1);\n");
+  auto two = [&one](const std::string& method) {
+    std::string first = one(method, false), second = one(method);
+    first.replace(first.find("METHOD=" + method + ";"), 8 + method.size(),
+                  "METHOD=" + method + "; GROUPS=2;");
+    second.replace(second.find("(V3,F1);\n"), 9, "(V3,F1);\n (1,V1,F1) = (2,V1,F1);\n");
+    return first + second;
+  };
   const struct {
     const char* name;
     std::string command;
@@ -662,7 +759,8 @@ TEST_F(CategoricalRun, LagrangeMultiplierTestOfPolychoricCorrelationsByNormalThe
       {"GLS", one("GLS"), false},
       {"ML", one("ML"), false},
       {"robust LS", one("LS,ROBUST"), true},
-      {"two groups", first + second, true},
+      {"two groups", two("LS"), true},
+      {"two groups by ML", two("ML"), false},
       {"AGLS", one("AGLS"), true},
   };
   for (const auto& c : cases) {
@@ -949,16 +1047,17 @@ TEST_F(CategoricalRun, PserTwoStep) {
 // with " *** PROGRAM ERROR IN COUNTING CATEGORICAL VARIABLES." and status 1:
 // the second group's lists were read at the user's model's places with the
 // independence model's counts). Several groups' categorical correlations
-// are estimated by LS; by other methods the run ends with the route's note.
+// are estimated by LS, GLS or ML; with ML,ROBUST the run ends with the
+// route's note.
 TEST_F(CategoricalRun, TwoGroupsKeepTheirCategoricalCounts) {
-  for (const char* method : {"LS", "ML"}) {
+  for (const char* method : {"LS", "ML", "ML,ROBUST"}) {
     SCOPED_TRACE(method);
     const std::string group = job(3, 100, std::string("METHOD=") + method + "; GROUPS=2; CATEGORY=V1,V2,V3;");
     go(cat01_data(), group + group);
     EXPECT_TRUE(has("     CALCULATIONS FOR INDEPENDENCE MODEL NOW BEGIN."));
     EXPECT_FALSE(holds("PROGRAM ERROR IN COUNTING CATEGORICAL VARIABLES"));
     EXPECT_EQ(has(" *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."),
-              std::string(method) == "ML");
+              std::string(method) == "ML,ROBUST");
     EXPECT_FALSE(holds("THRESHOLDS OF CATEGORICAL VARIABLES IS NOT AVAILABLE"));
   }
 }
