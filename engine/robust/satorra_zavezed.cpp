@@ -411,11 +411,15 @@ bool robust_route_built(const Run& run) {
   // variables' moments, the products among them: singular, each product's
   // mean being its factors' raw moment, so the traces and the sandwich
   // stand and no residual-based statistic is formed. With the expected
-  // information (the observed one's sandwich of these analyses is not
-  // taken).
+  // information, or by LS with the observed one: the Hessian of the LS
+  // function of the analysed moments is the bread of the robust sandwich
+  // (the LS gradient's derivative in those moments is the identity
+  // weight's, W Delta), the traces those of the printed chi-square's
+  // normal-theory metric, as of a covariance structure.
+  const bool cv_information =
+      run.SPECIFICATIONS.ISEOPT == 1 || (run.SPECIFICATIONS.ISEOPT == 2 && run.SPECIFICATIONS.ITF == 1);
   const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-                  run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 &&
-                  run.SPECIFICATIONS.ISEOPT == 1;
+                  run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 && cv_information;
   // An RM analysis, a mean structure of the raw moments and the means, by
   // LS, GLS or ML from their joint Gamma by the delta method (RMWGT's),
   // LS in the metrics of the other LS routes. With the products of RM,2
@@ -425,8 +429,7 @@ bool robust_route_built(const Run& run) {
   // and stops at its first iteration, so ML keeps the note.
   const bool rm = b.IANALY == 12 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                   run.SPECIFICATIONS.ITF >= 1 &&
-                  run.SPECIFICATIONS.ITF <= (run.SPECIFICATIONS.CvRmVariant == 2 ? 2 : 3) &&
-                  run.SPECIFICATIONS.ISEOPT == 1;
+                  run.SPECIFICATIONS.ITF <= (run.SPECIFICATIONS.CvRmVariant == 2 ? 2 : 3) && cv_information;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS != 0 || run.SPECIFICATIONS.KKEGL != 0 || run.SPECIFICATIONS.KKEML != 0;
   // A mean structure by ERLS, EGLS or ELS with the expected information

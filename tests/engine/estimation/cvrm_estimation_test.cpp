@@ -848,16 +848,10 @@ TEST_F(CvRmEstimation, TheLsSandwichOfTheTransformedMomentsTakesTheirObservedInf
   // A group of D10's cases ("d10.dat") or the twenty ("g2.dat").
   auto job = [](const Case& c, const char* data, int groups, bool first) {
     const std::string a = c.analysis, cases = std::string(data) == "g2.dat" ? "20" : "10";
-    const std::string model =
-        a == "RM"   ? " V1 = 4*V999 + 4*F1 + E1;\n V2 = 5*V999 + 4*F1 + E2;\n V3 = 3*V999 + 4*F1 + E3;\n"
-                      "/VARIANCES\n F1 = 1;\n E1 = 1; E2 = 0.1; E3 = 3;\n"
-        : a == "CV" ? " V1 = 0.3*F1 + E1;\n V2 = 0.3*F1 + E2;\n V3 = 0.3*F1 + E3;\n/VARIANCES\n F1 = 1;\n"
-                      " E1 TO E3 = 0.005*;\n/CONSTRAINTS\n (E1,E1) = (E2,E2);\n"
-                    : " V1 = 4*F1 + E1;\n V2 = 4*F1 + E2;\n V3 = 4*F1 + E3;\n/VARIANCES\n F1 = 1;\n"
-                      " E1 TO E3 = 0.2*;\n/CONSTRAINTS\n (E1,E1) = (E2,E2);\n";
     return "/TITLE\n d10 " + a + "\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + cases + "; MATRIX=RAW;" +
            (first && groups > 1 ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + a +
-           "; METHOD=LS;" + (c.observed ? " SE=OBSERVED;" : "") + "\n/EQUATIONS\n" + model +
+           "; METHOD=LS;" + (c.observed ? " SE=OBSERVED;" : "") + "\n/EQUATIONS\n" +
+           d10_one_factor_sections(a) +
            (first ? "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n" : "") + "/END\n";
   };
   for (const Case& c : cases) {

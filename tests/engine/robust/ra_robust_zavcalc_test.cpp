@@ -270,5 +270,114 @@ INSTANTIATE_TEST_SUITE_P(
                        {{2.969233774, 3.050981627, 2.068010316}, {3.516237037, 3.369727981, 2.180298994}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// LS,ROBUST with SE=OBSERVED of CV, RA and RM analyses: the Hessian of the
+// LS function of the analysed moments is the bread of the robust sandwich,
+// the traces those of the printed LS chi-square's normal-theory metric at
+// the LS estimates (which the bread does not enter), that chi-square the
+// ML function's one step with its own Hessian, and the independence
+// model's weight in its observed form. The one-factor models of
+// ../estimation/cvrm_estimation_test.cpp's LS fits, whose structures are
+// not linear (CV and RA: loadings free, E1 and E2 of equal variance; RM:
+// the error variances fixed at 1, 0.1 and 3, the intercepts free).
+// Expected numbers: observed_cvrm_robust_reference.py (beside this file):
+// its own LS fits, the Hessian of the LS function by central differences,
+// the derivative of its gradient in the analysed moments by central cross
+// differences, the moments' Gamma by the delta method, the sandwich
+// B^-1 G Gamma G' B^-1 / (n - 1) and U in the normal-theory metric. The
+// expected bread gives other standard errors (D10: CV E3 0.00874808 for
+// 0.00898010, RA E1 0.03830277 for 0.03959427, RM V3,F1 0.48253943 for
+// 0.47823629). The independence model's observed weight of these
+// matrices, far from their fit, gives tr(U0 Gamma) below 0 (CV D10
+// -16.858, the twenty cases -11.378; RA and RM D10 -5.318), so no robust
+// independence model is printed. The residual-based statistic of CV and
+// RA is checked too (RM's Gamma of nine moments from ten cases is
+// singular). Two groups, the twenty cases (D10's and the shifted ones)
+// then D10, share nothing: the run's values are the sums of the groups',
+// each group's standard errors its own.
+TEST_F(Zavcalc, TheLsRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) {
+  write("d10.dat", kD10Cases);
+  write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
+  struct Case {
+    const char* analysis;
+    std::vector<const char*> data;  // each group's cases
+    double T, trace, trace2;
+    int df, adjusted_df;
+    double residual;  // NaN: not checked
+    // Each group's robust standard errors in the engine's order: CV, RA
+    // E1,E1, E2,E2, E3,E3, V1,F1 .. V3,F1; RM (V1,V999), (V1,F1) ..
+    // (V3,V999), (V3,F1).
+    std::vector<std::vector<double>> se;
+  };
+  const std::vector<double> cv_d10 = {0.00141625, 0.00141625, 0.00898010, 0.06684400, 0.05370815, 0.09534315};
+  const std::vector<double> cv_twenty = {0.00159379, 0.00159379, 0.01277100,
+                                         0.04707167, 0.03545002, 0.07211085};
+  const std::vector<double> ra_d10 = {0.03959427, 0.03959427, 0.13815190, 0.48076514, 0.48399347, 0.46744670};
+  const std::vector<double> ra_twenty = {0.04132015, 0.04132015, 0.18396541,
+                                         0.32962196, 0.33472705, 0.38557813};
+  const std::vector<double> rm_d10 = {0.5, 0.48454928, 0.47258156, 0.48001905, 0.5, 0.47823629};
+  const std::vector<double> rm_twenty = {0.34412360, 0.33194469, 0.33560629,
+                                         0.33256196, 0.39336604, 0.38995903};
+  const Case cases[] = {
+      {"CV", {"d10.dat"}, 1.286467, 0.9883278671, 0.9767919729, 1, 1, 1.211168, {cv_d10}},
+      {"CV",
+       {"g2.dat", "d10.dat"},
+       2.613599,
+       2.0813556718,
+       2.1715017547,
+       2,
+       2,
+       2.380485,
+       {cv_twenty, cv_d10}},
+      {"RA", {"d10.dat"}, 5.024428, 0.4500367679, 0.2025330925, 1, 1, 8.553734, {ra_d10}},
+      {"RA",
+       {"g2.dat", "d10.dat"},
+       5.224542,
+       1.3886822588,
+       1.0835884500,
+       2,
+       2,
+       8.765805,
+       {ra_twenty, ra_d10}},
+      {"RM", {"d10.dat"}, 23.420769, 0.0657351209, 0.0026973523, 3, 2, kNone, {rm_d10}},
+      {"RM", {"g2.dat", "d10.dat"}, 46.824351, 0.2211049988, 0.0130744188, 6, 4, kNone, {rm_twenty, rm_d10}}};
+  auto job = [](const Case& c, const char* data, bool first) {
+    const std::string a = c.analysis, cases = std::string(data) == "g2.dat" ? "20" : "10";
+    return "/TITLE\n d10 " + a + "\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + cases + "; MATRIX=RAW;" +
+           (first && c.data.size() > 1 ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + a +
+           "; METHOD=LS,ROBUST; SE=OBSERVED;\n/EQUATIONS\n" + d10_one_factor_sections(a) +
+           (first ? "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n" : "") + "/END\n";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + " " + c.data[0] + " of " + std::to_string(c.data.size()));
+    std::string text;
+    for (std::size_t g = 0; g < c.data.size(); ++g) text += job(c, c.data[g], g == 0);
+    write("x.zav", text);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
+    const double scaled = c.T * c.df / c.trace;
+    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), scaled, 1e-4 * scaled + 1e-4);
+    const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(mv, 0);
+    const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_NEAR(v[0], c.T * c.trace / c.trace2, 1e-3 * c.T * c.trace / c.trace2);
+    EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+    if (!std::isnan(c.residual)) {
+      EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
+    }
+    EXPECT_LT(find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), 0);
+    const auto records = run_records(lines("x.zvi"));
+    ASSERT_EQ(records.se.size(), c.se.size());
+    for (std::size_t g = 0; g < c.se.size(); ++g) {
+      SCOPED_TRACE(g + 1);
+      ASSERT_EQ(records.se[g].size(), c.se[g].size());
+      for (std::size_t x = 0; x < c.se[g].size(); ++x)
+        EXPECT_NEAR(records.se[g][x], c.se[g][x], 1e-5 * c.se[g][x]) << x;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
