@@ -417,7 +417,7 @@ bool robust_route_built(const Run& run) {
   // weight's, W Delta), the traces those of the printed chi-square's
   // normal-theory metric, as of a covariance structure.
   const bool cv_information =
-      run.SPECIFICATIONS.ISEOPT == 1 || (run.SPECIFICATIONS.ISEOPT == 2 && run.SPECIFICATIONS.ITF == 1);
+      run.SPECIFICATIONS.ISEOPT == 1 || (run.SPECIFICATIONS.ISEOPT == 2 && run.SPECIFICATIONS.ITF != 2);
   const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                   run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 && cv_information;
   // An RM analysis, a mean structure of the raw moments and the means, by

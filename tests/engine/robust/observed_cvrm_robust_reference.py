@@ -99,7 +99,7 @@ def traces(U, Gam):
     return sum(UG[i][i] for i in range(n)), sum(UG[i][j] * UG[j][i] for i in range(n) for j in range(n))
 
 
-def group(kind, cases):
+def group(kind, cases, method="LS"):
     n = len(cases)
     m, s = moments(cases)
     rm = kind == "RM"
@@ -121,9 +121,19 @@ def group(kind, cases):
     def model(t):
         return packed(sigma(t)) + (list(t[3:6]) if rm else [])
 
-    def F(t, x):
-        """The LS function of the analysed moments x (packed, then means)."""
+    def F(t, x, ml):
+        """The LS or ML function of the analysed moments x (packed, then
+        means)."""
         mv = model(t)
+        if ml:
+            sig = sigma(t)
+            W = inverse(sig)
+            X = [[0.0] * p for _ in range(p)]
+            for a, (i, j) in enumerate(pairs):
+                X[i][j] = X[j][i] = x[a]
+            d = [x[q + i] - mv[q + i] for i in range(K - q)]
+            return (math.log(det(sig)) + trace(mul(X, W)) - math.log(det(X)) - p +
+                    sum(d[i] * W[i][j] * d[j] for i in range(K - q) for j in range(K - q)))
         f = 0.0
         for a, (i, j) in enumerate(pairs):
             d = x[a] - mv[a]
@@ -132,21 +142,29 @@ def group(kind, cases):
             f += (x[r] - mv[r]) ** 2
         return f
 
-    T = lambda t: (n - 1) * F(t, obs)
+    ml = method == "ML"
+    T = lambda t: (n - 1) * F(t, obs, ml)
     if kind == "CV":
         start = [0.33, 0.26, 0.42, 0.005, 0.005]
     elif kind == "RA":
         start = [4.7, 5.4, 3.7, 0.2, 0.2]
     else:
         start = [math.sqrt(S[i][i] - 0.1) for i in range(p)] + m
-    theta = newton_minimum(T, start)
+    # ML from the LS estimates.
+    theta = newton_minimum(lambda t: (n - 1) * F(t, obs, False), start)
     h = 1e-5 if kind == "CV" else 1e-3
-    B = extrapolated(lambda t: F(t, obs), theta, h)
-    # G[a][r]: d^2 F / d theta_a d x_r by central cross differences (F is
-    # quadratic in x, so the x step leaves no truncation error).
+    for _ in range(40 if ml else 0):
+        # Newton steps with the steps h (the CV matrix's error variances of
+        # about 0.003 leave no room for 1e-3).
+        g = grad(T, theta)
+        Hi = inverse(extrapolated(T, theta, h))
+        theta = [theta[a] - sum(Hi[a][b] * g[b] for b in range(count)) for a in range(count)]
+    B = extrapolated(lambda t: F(t, obs, ml), theta, h)
+    # G[a][r]: d^2 F / d theta_a d x_r by central cross differences, the
+    # theta steps h and 2h extrapolated (F is linear or quadratic in x, so
+    # the x step leaves no truncation error).
     G = [[0.0] * K for _ in range(count)]
     for a in range(count):
-        ha = h * max(1.0, abs(theta[a]))
         for r in range(K):
             hr = 1e-3 * max(1.0, abs(obs[r]))
 
@@ -155,8 +173,12 @@ def group(kind, cases):
                 t[a] += da
                 x = obs[:]
                 x[r] += dr
-                return F(t, x)
-            G[a][r] = (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
+                return F(t, x, ml)
+
+            def cross(ha):
+                return (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
+            ha = h * max(1.0, abs(theta[a]))
+            G[a][r] = (4 * cross(ha) - cross(2 * ha)) / 3
     # Gamma by the delta method.
     dev = [[x[i] - m[i] for i in range(p)] for x in cases]
     z = [[d[i] * d[j] for i, j in pairs] + d for d in dev]
@@ -183,7 +205,7 @@ def group(kind, cases):
     D = [[dS[c][i][j] for c in range(count)] for i, j in pairs]
     if rm:
         D += [[1.0 if c == 3 + i else 0.0 for c in range(count)] for i in range(p)]
-    WI = normal_weight([[float(i == j) for j in range(p)] for i in range(p)], rm)
+    WI = normal_weight(sigma(theta) if ml else [[float(i == j) for j in range(p)] for i in range(p)], rm)
     WID = mul(WI, D)
     expected_B = [[2.0 * sum(D[x][a] * WID[x][b] for x in range(K)) for b in range(count)] for a in range(count)]
     ses = []
@@ -193,17 +215,20 @@ def group(kind, cases):
         cov = mul(mul(BG, Gam), [list(c) for c in zip(*BG)])
         ses.append([math.sqrt(cov[a][a] / (n - 1)) for a in range(count)])
     # The printed LS chi-square: the ML function's one step with its Hessian.
-    def fml(t):
-        sig = sigma(t)
-        W = inverse(sig)
-        d = [m[i] - t[3 + i] for i in range(p)] if rm else [0.0] * p
-        return (math.log(det(sig)) + trace(mul(S, W)) - math.log(det(S)) - p +
-                sum(d[i] * W[i][j] * d[j] for i in range(p) for j in range(p)))
+    fml = lambda t: F(t, obs, True)
     g = grad(fml, theta)
     Ki = inverse(extrapolated(fml, theta, h))
     chi = (n - 1) * (fml(theta) - 0.5 * sum(g[a] * Ki[a][b] * g[b] for a in range(count) for b in range(count)))
-    # The traces in that chi-square's normal-theory metric.
-    U = residual_weight(normal_weight(sigma(theta), rm), D)
+    V = normal_weight(sigma(theta), rm)
+    if ml:
+        # ML: its own chi-square, and U = V - 1/2 G'B^-1 G (with the
+        # expected bread 2 D'V D and G = -2 D'V the projection below).
+        chi = T(theta)
+        BiG = mul(inverse(B), G)
+        U = [[V[a][b] - 0.5 * sum(G[c][a] * BiG[c][b] for c in range(count)) for b in range(K)] for a in range(K)]
+    else:
+        # The traces in that chi-square's normal-theory metric.
+        U = residual_weight(V, D)
     t1, t2 = traces(U, Gam)
     # The independence model's trace in its observed form.
     A0 = [[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]
@@ -226,21 +251,21 @@ def group(kind, cases):
         Hi = inverse([[sum(D[x][a] * GD[x][b] for x in range(K)) for b in range(count)] for a in range(count)])
         res = (n - 1) * (sum(e[a] * Gi[a][b] * e[b] for a in range(K) for b in range(K)) -
                          sum(hv[a] * Hi[a][b] * hv[b] for a in range(count) for b in range(count)))
-    return dict(theta=theta, T=chi, t1=t1, t2=t2, t0=t0, res=res, se=ses[0], se_expected=ses[1],
+    return dict(theta=theta, T=chi, t1=t1, t2=t2, t0=t0, res=res, se=ses[0], se_expected=ses[1], B=B, G=G, Gam=Gam, D=D,
                 df=K - count)
 
 
 if __name__ == "__main__":
     labels = {"CV": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"], "RA": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"],
               "RM": ["V1,F1", "V2,F1", "V3,F1", "V1,V999", "V2,V999", "V3,V999"]}
-    for kind in ("CV", "RA", "RM"):
+    for method, kind in [("LS", k) for k in ("CV", "RA", "RM")] + [("ML", k) for k in ("CV", "RA", "RM")]:
         gs = []
         for name, cases in (("twenty", D10 + GROUP2), ("D10", D10)):
-            g = group(kind, cases)
+            g = group(kind, cases, method)
             gs.append(g)
-            print("%s %s LS observed: T %.6f on %d df  trace %.10f trace2 %.10f  scaled %.6f  adjusted %.6f on %.6f"
+            print("%s %s %s observed: T %.6f on %d df  trace %.10f trace2 %.10f  scaled %.6f  adjusted %.6f on %.6f"
                   "  independence trace %.10f  residual %s" % (
-                      kind, name, g["T"], g["df"], g["t1"], g["t2"], g["T"] * g["df"] / g["t1"],
+                      kind, name, method, g["T"], g["df"], g["t1"], g["t2"], g["T"] * g["df"] / g["t1"],
                       g["T"] * g["t1"] / g["t2"], g["t1"] ** 2 / g["t2"], g["t0"],
                       "none" if g["res"] is None else "%.6f" % g["res"]))
             for k, label in enumerate(labels[kind]):
@@ -250,7 +275,7 @@ if __name__ == "__main__":
         t1 = sum(g["t1"] for g in gs)
         t2 = sum(g["t2"] for g in gs)
         df = sum(g["df"] for g in gs)
-        print("%s two groups: T %.6f on %d df  trace %.10f trace2 %.10f  scaled %.6f  adjusted %.6f on %.6f"
+        print("%s %s two groups: T %.6f on %d df  trace %.10f trace2 %.10f  scaled %.6f  adjusted %.6f on %.6f"
               "  independence trace %.10f  residual %s" % (
-                  kind, T, df, t1, t2, T * df / t1, T * t1 / t2, t1 * t1 / t2, sum(g["t0"] for g in gs),
+                  kind, method, T, df, t1, t2, T * df / t1, T * t1 / t2, t1 * t1 / t2, sum(g["t0"] for g in gs),
                   "none" if gs[0]["res"] is None else "%.6f" % sum(g["res"] for g in gs)))

@@ -270,35 +270,42 @@ INSTANTIATE_TEST_SUITE_P(
                        {{2.969233774, 3.050981627, 2.068010316}, {3.516237037, 3.369727981, 2.180298994}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// LS,ROBUST with SE=OBSERVED of CV, RA and RM analyses: the Hessian of the
-// LS function of the analysed moments is the bread of the robust sandwich,
-// the traces those of the printed LS chi-square's normal-theory metric at
-// the LS estimates (which the bread does not enter), that chi-square the
-// ML function's one step with its own Hessian, and the independence
-// model's weight in its observed form. The one-factor models of
+// ROBUST with SE=OBSERVED of CV, RA and RM analyses by LS and ML: the
+// Hessian of the fit function of the analysed moments is the bread of the
+// robust sandwich, and the independence model's weight takes its observed
+// form. LS: the traces those of the printed LS chi-square's
+// normal-theory metric at the LS estimates (which the bread does not
+// enter), that chi-square the ML function's one step with its own
+// Hessian. ML: U = W - 1/2 G'B^-1 G with the observed bread B (F's
+// Hessian) and G the derivative of F's gradient in the analysed moments
+// (-2 Delta'W, the ML gradient being linear in them; RM's means add the
+// mean residuals' part). The one-factor models of
 // ../estimation/cvrm_estimation_test.cpp's LS fits, whose structures are
 // not linear (CV and RA: loadings free, E1 and E2 of equal variance; RM:
 // the error variances fixed at 1, 0.1 and 3, the intercepts free).
 // Expected numbers: observed_cvrm_robust_reference.py (beside this file):
-// its own LS fits, the Hessian of the LS function by central differences,
-// the derivative of its gradient in the analysed moments by central cross
-// differences, the moments' Gamma by the delta method, the sandwich
-// B^-1 G Gamma G' B^-1 / (n - 1) and U in the normal-theory metric. The
-// expected bread gives other standard errors (D10: CV E3 0.00874808 for
-// 0.00898010, RA E1 0.03830277 for 0.03959427, RM V3,F1 0.48253943 for
-// 0.47823629). The independence model's observed weight of these
+// its own LS and ML fits, the Hessian of the function by central
+// differences, G by central cross differences, the moments' Gamma by the
+// delta method, the sandwich B^-1 G Gamma G' B^-1 / (n - 1). The expected
+// bread gives other values (D10 by LS: CV E3 0.00874808 for 0.00898010,
+// RA E1 0.03830277 for 0.03959427, RM V3,F1 0.48253943 for 0.47823629; by
+// ML RA E1 0.03904464 for 0.03956721, tr(U Gamma) 0.44807313 for
+// 0.43304300). The independence model's observed weight of these
 // matrices, far from their fit, gives tr(U0 Gamma) below 0 (CV D10
 // -16.858, the twenty cases -11.378; RA and RM D10 -5.318), so no robust
 // independence model is printed. The residual-based statistic of CV and
 // RA is checked too (RM's Gamma of nine moments from ten cases is
 // singular). Two groups, the twenty cases (D10's and the shifted ones)
 // then D10, share nothing: the run's values are the sums of the groups',
-// each group's standard errors its own.
-TEST_F(Zavcalc, TheLsRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) {
+// each group's standard errors its own. (The CV matrix's error variances,
+// about 0.003, against the observed information's steps of 1e-4 leave its
+// ML standard errors 1e-5 of the script's.)
+TEST_F(Zavcalc, TheRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) {
   write("d10.dat", kD10Cases);
   write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
   struct Case {
     const char* analysis;
+    const char* method;
     std::vector<const char*> data;  // each group's cases
     double T, trace, trace2;
     int df, adjusted_df;
@@ -317,38 +324,40 @@ TEST_F(Zavcalc, TheLsRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) 
   const std::vector<double> rm_d10 = {0.5, 0.48454928, 0.47258156, 0.48001905, 0.5, 0.47823629};
   const std::vector<double> rm_twenty = {0.34412360, 0.33194469, 0.33560629,
                                          0.33256196, 0.39336604, 0.38995903};
+  const std::vector<double> ml_cv_d10 = {0.00140857, 0.00140857, 0.00897689,
+                                         0.06676099, 0.05395219, 0.09538281};
+  const std::vector<double> ml_cv_twenty = {0.00156925, 0.00156925, 0.01276320,
+                                            0.04626750, 0.03529654, 0.07207649};
+  const std::vector<double> ml_ra_d10 = {0.03956721, 0.03956721, 0.13817607,
+                                         0.48150452, 0.48341061, 0.46745319};
+  const std::vector<double> ml_ra_twenty = {0.04132038, 0.04132038, 0.18398069,
+                                            0.32996121, 0.33391511, 0.38557564};
+  const std::vector<double> ml_rm_d10 = {0.5, 0.48338568, 0.47258156, 0.48082104, 0.5, 0.47157034};
+  const std::vector<double> ml_rm_twenty = {0.34412360, 0.32989069, 0.33560629,
+                                            0.33415549, 0.39336604, 0.38793861};
+  const std::vector<const char*> one = {"d10.dat"}, two = {"g2.dat", "d10.dat"};
   const Case cases[] = {
-      {"CV", {"d10.dat"}, 1.286467, 0.9883278671, 0.9767919729, 1, 1, 1.211168, {cv_d10}},
-      {"CV",
-       {"g2.dat", "d10.dat"},
-       2.613599,
-       2.0813556718,
-       2.1715017547,
-       2,
-       2,
-       2.380485,
-       {cv_twenty, cv_d10}},
-      {"RA", {"d10.dat"}, 5.024428, 0.4500367679, 0.2025330925, 1, 1, 8.553734, {ra_d10}},
-      {"RA",
-       {"g2.dat", "d10.dat"},
-       5.224542,
-       1.3886822588,
-       1.0835884500,
-       2,
-       2,
-       8.765805,
-       {ra_twenty, ra_d10}},
-      {"RM", {"d10.dat"}, 23.420769, 0.0657351209, 0.0026973523, 3, 2, kNone, {rm_d10}},
-      {"RM", {"g2.dat", "d10.dat"}, 46.824351, 0.2211049988, 0.0130744188, 6, 4, kNone, {rm_twenty, rm_d10}}};
+      {"CV", "LS", one, 1.286467, 0.9883278671, 0.9767919729, 1, 1, 1.211168, {cv_d10}},
+      {"CV", "LS", two, 2.613599, 2.0813556718, 2.1715017547, 2, 2, 2.380485, {cv_twenty, cv_d10}},
+      {"RA", "LS", one, 5.024428, 0.4500367679, 0.2025330925, 1, 1, 8.553734, {ra_d10}},
+      {"RA", "LS", two, 5.224542, 1.3886822588, 1.0835884500, 2, 2, 8.765805, {ra_twenty, ra_d10}},
+      {"RM", "LS", one, 23.420769, 0.0657351209, 0.0026973523, 3, 2, kNone, {rm_d10}},
+      {"RM", "LS", two, 46.824351, 0.2211049988, 0.0130744188, 6, 4, kNone, {rm_twenty, rm_d10}},
+      {"CV", "ML", one, 1.286530, 0.8724978463, 0.8641684134, 1, 1, 1.293455, {ml_cv_d10}},
+      {"CV", "ML", two, 2.614156, 2.0140644261, 2.1458083304, 2, 2, 2.409410, {ml_cv_twenty, ml_cv_d10}},
+      {"RA", "ML", one, 5.024429, 0.4330429969, 0.1972750864, 1, 1, 8.592831, {ml_ra_d10}},
+      {"RA", "ML", two, 5.224543, 1.3785582516, 1.0858435998, 2, 2, 8.804040, {ml_ra_twenty, ml_ra_d10}},
+      {"RM", "ML", one, 23.421354, 0.0505809538, 0.0015905080, 3, 2, kNone, {ml_rm_d10}},
+      {"RM", "ML", two, 46.826375, 0.1947196127, 0.0095639948, 6, 4, kNone, {ml_rm_twenty, ml_rm_d10}}};
   auto job = [](const Case& c, const char* data, bool first) {
     const std::string a = c.analysis, cases = std::string(data) == "g2.dat" ? "20" : "10";
     return "/TITLE\n d10 " + a + "\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + cases + "; MATRIX=RAW;" +
            (first && c.data.size() > 1 ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + a +
-           "; METHOD=LS,ROBUST; SE=OBSERVED;\n/EQUATIONS\n" + d10_one_factor_sections(a) +
+           "; METHOD=" + c.method + ",ROBUST; SE=OBSERVED;\n/EQUATIONS\n" + d10_one_factor_sections(a) +
            (first ? "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n" : "") + "/END\n";
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.analysis) + " " + c.data[0] + " of " + std::to_string(c.data.size()));
+    SCOPED_TRACE(std::string(c.analysis) + " " + c.method + " of " + std::to_string(c.data.size()));
     std::string text;
     for (std::size_t g = 0; g < c.data.size(); ++g) text += job(c, c.data[g], g == 0);
     write("x.zav", text);
@@ -357,12 +366,12 @@ TEST_F(Zavcalc, TheLsRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) 
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
     EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
     const double scaled = c.T * c.df / c.trace;
-    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), scaled, 1e-4 * scaled + 1e-4);
+    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), scaled, 1e-5 * scaled + 1e-4);
     const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
     ASSERT_GE(mv, 0);
     const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
     ASSERT_GE(v.size(), 2u);
-    EXPECT_NEAR(v[0], c.T * c.trace / c.trace2, 1e-3 * c.T * c.trace / c.trace2);
+    EXPECT_NEAR(v[0], c.T * c.trace / c.trace2, 1e-3 + 1e-5 * c.T * c.trace / c.trace2);
     EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
     if (!std::isnan(c.residual)) {
       EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
@@ -370,11 +379,12 @@ TEST_F(Zavcalc, TheLsRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) 
     EXPECT_LT(find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), 0);
     const auto records = run_records(lines("x.zvi"));
     ASSERT_EQ(records.se.size(), c.se.size());
+    const double tolerance = std::string(c.analysis) == "CV" && std::string(c.method) == "ML" ? 2e-5 : 2e-6;
     for (std::size_t g = 0; g < c.se.size(); ++g) {
       SCOPED_TRACE(g + 1);
       ASSERT_EQ(records.se[g].size(), c.se[g].size());
       for (std::size_t x = 0; x < c.se[g].size(); ++x)
-        EXPECT_NEAR(records.se[g][x], c.se[g][x], 1e-5 * c.se[g][x]) << x;
+        EXPECT_NEAR(records.se[g][x], c.se[g][x], tolerance * c.se[g][x]) << x;
     }
   }
 }
