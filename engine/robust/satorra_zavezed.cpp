@@ -411,11 +411,14 @@ bool robust_route_built(const Run& run) {
   // variables' moments, the products among them: singular, each product's
   // mean being its factors' raw moment, so the traces and the sandwich
   // stand and no residual-based statistic is formed. With the expected
-  // information, or by LS with the observed one: the Hessian of the LS
+  // information, or by LS or ML with the observed one: the Hessian of the
   // function of the analysed moments is the bread of the robust sandwich
-  // (the LS gradient's derivative in those moments is the identity
-  // weight's, W Delta), the traces those of the printed chi-square's
-  // normal-theory metric, as of a covariance structure.
+  // (and by ML of its traces; LS's stay those of the printed chi-square's
+  // normal-theory metric), the gradient's derivative in those moments its
+  // middle, W Delta (with an RM analysis's mean residuals' part by ML), as
+  // of covariance and mean structures. By GLS that derivative would carry
+  // the weight S^-1 moving with the analysed moments, which this route
+  // does not form: the note stays.
   const bool cv_information =
       run.SPECIFICATIONS.ISEOPT == 1 || (run.SPECIFICATIONS.ISEOPT == 2 && run.SPECIFICATIONS.ITF != 2);
   const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.MissingMode == kMissingComplete &&

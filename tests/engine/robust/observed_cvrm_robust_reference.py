@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Offline reference of LS,ROBUST with SE=OBSERVED of CV, RA and RM
-analyses (ra_robust_zavcalc_test.cpp): the one-factor models of
+"""Offline reference of ROBUST with SE=OBSERVED of CV, RA and RM analyses
+by LS and ML (ra_robust_zavcalc_test.cpp): the one-factor models of
 ../estimation/observed_cvrm_reference.py's ls_case, whose structures are
-not linear, so that the Hessian of the LS function differs from its
+not linear, so that the Hessian of the fit function differs from its
 expected form.
 
 Plain python (no numpy). Per group of n cases (m the means, s the
@@ -11,15 +11,18 @@ divisor-N covariances): the matrix analysed is C, c_ij = s_ij / (m_i m_j)
 them). Models: one factor of unit variance, loadings l free; CV and RA
 Sigma = l l' + diag(e12, e12, e3) (E1 and E2 of equal variance); RM
 Phi = l l' + diag(1, 0.1, 3) and the intercepts g free.
-  LS   F = 1/2 tr((S - Sigma)^2) (RM: + (m - g)'(m - g)), its own minimum
-       by Newton steps on central differences of T = (n - 1) F
-       (observed_cvrm_reference.newton_minimum);
+  F    LS 1/2 tr((S - Sigma)^2) (RM: + (m - g)'(m - g)); ML ln|Sigma| +
+       tr(S Sigma^-1) - ln|S| - p (RM: + (m - g)'Sigma^-1 (m - g)); the
+       minimum by Newton steps on central differences of T = (n - 1) F,
+       ML's from the LS estimates;
   B    the Hessian of F by central differences (steps h and 2h
        extrapolated): the observed bread; beside it the expected one,
        2 Delta'W Delta, W the LS weight (1/2 for a variance, 1 for a
-       covariance, 1 for a mean);
+       covariance, 1 for a mean) or ML's 1/2 D'(A x A) D (and A for the
+       means), A = Sigma^-1;
   G    the derivative of the gradient of F in the analysed moments
-       (packed pairs, then RM's means), by central cross differences of F;
+       (packed pairs, then RM's means), by central cross differences of F
+       (the theta steps h and 2h extrapolated);
   Gamma the asymptotic covariance of the analysed moments by the delta
        method, J Q J', Q the divisor-N covariance of the cases' deviation
        products and deviations, J the Jacobian of the moments by (s, m):
@@ -27,19 +30,20 @@ Phi = l l' + diag(1, 0.1, 3) and the intercepts g free.
        m_j (the sample coefficients); RA and RM 1 at s_ij, m_j at m_i,
        m_i at m_j, RM's means 1 at m_i;
   se   sqrt(diag(B^-1 G Gamma G' B^-1) / (n - 1)), the robust sandwich;
-  T    the printed LS chi-square, the ML function's one step from the LS
-       estimates with its own Hessian, (n - 1)(F_ML - 1/2 g'K^-1 g)
-       (ls_case's observed chi-square);
-  U    the residual weight in the normal-theory metric of that
-       chi-square, V - V D (D'V D)^-1 D'V, V = 1/2 D'(A x A) D with
-       A = Sigma^-1 at the LS estimates (RM: and A for the means), D the
-       model's derivatives; tr(U Gamma), tr((U Gamma)^2); the scaled
-       statistic T d / tr(U Gamma), the adjusted T tr(U Gamma) /
-       tr((U Gamma)^2) on tr(U Gamma)^2 / tr((U Gamma)^2) df;
+  T    ML: (n - 1) F; LS: the printed LS chi-square, the ML function's
+       one step from the LS estimates with its own Hessian,
+       (n - 1)(F_ML - 1/2 g'K^-1 g) (ls_case's observed chi-square);
+  U    ML: V - 1/2 G'B^-1 G, V = 1/2 D'(A x A) D (RM: and A for the
+       means) at the ML estimates; LS: the residual weight in the
+       normal-theory metric of its chi-square, V - V D (D'V D)^-1 D'V with
+       V at the LS estimates, D the model's derivatives; tr(U Gamma),
+       tr((U Gamma)^2); the scaled statistic T d / tr(U Gamma), the
+       adjusted T tr(U Gamma) / tr((U Gamma)^2) on tr(U Gamma)^2 /
+       tr((U Gamma)^2) df;
   U0   the independence model's residual weight in its observed form,
        W0 = 1/2 the Hessian of ln|Sigma0| + tr(S Sigma0^-1) in the packed
        model moments at Sigma0 = diag(s_ii) (the sample's analysed
-       matrix S): 1/2 (-tr(A Ea A Eb) + tr(A Ea A Eb A S) + tr(A Eb A Ea A S)),
+       matrix S): 1/2 (-tr(A Ea A Eb) + tr(A Ea A Eb S) + tr(A Eb A Ea S)),
        A = Sigma0^-1, Ea the symmetric unit matrix of pair a; RM's means
        free (their rows 0); tr(U0 Gamma) over the covariance slot;
   the residual-based statistic (n - 1)(e'Gi e - h'(D'Gi D)^-1 h),
@@ -121,16 +125,16 @@ def group(kind, cases, method="LS"):
     def model(t):
         return packed(sigma(t)) + (list(t[3:6]) if rm else [])
 
-    def F(t, x, ml):
+    def F(t, x, fit):
         """The LS or ML function of the analysed moments x (packed, then
         means)."""
         mv = model(t)
-        if ml:
+        if fit == "ML":
             sig = sigma(t)
-            W = inverse(sig)
             X = [[0.0] * p for _ in range(p)]
             for a, (i, j) in enumerate(pairs):
                 X[i][j] = X[j][i] = x[a]
+            W = inverse(sig)
             d = [x[q + i] - mv[q + i] for i in range(K - q)]
             return (math.log(det(sig)) + trace(mul(X, W)) - math.log(det(X)) - p +
                     sum(d[i] * W[i][j] * d[j] for i in range(K - q) for j in range(K - q)))
@@ -143,7 +147,7 @@ def group(kind, cases, method="LS"):
         return f
 
     ml = method == "ML"
-    T = lambda t: (n - 1) * F(t, obs, ml)
+    T = lambda t: (n - 1) * F(t, obs, method)
     if kind == "CV":
         start = [0.33, 0.26, 0.42, 0.005, 0.005]
     elif kind == "RA":
@@ -151,7 +155,7 @@ def group(kind, cases, method="LS"):
     else:
         start = [math.sqrt(S[i][i] - 0.1) for i in range(p)] + m
     # ML from the LS estimates.
-    theta = newton_minimum(lambda t: (n - 1) * F(t, obs, False), start)
+    theta = newton_minimum(lambda t: (n - 1) * F(t, obs, "LS"), start)
     h = 1e-5 if kind == "CV" else 1e-3
     for _ in range(40 if ml else 0):
         # Newton steps with the steps h (the CV matrix's error variances of
@@ -159,7 +163,7 @@ def group(kind, cases, method="LS"):
         g = grad(T, theta)
         Hi = inverse(extrapolated(T, theta, h))
         theta = [theta[a] - sum(Hi[a][b] * g[b] for b in range(count)) for a in range(count)]
-    B = extrapolated(lambda t: F(t, obs, ml), theta, h)
+    B = extrapolated(lambda t: F(t, obs, method), theta, h)
     # G[a][r]: d^2 F / d theta_a d x_r by central cross differences, the
     # theta steps h and 2h extrapolated (F is linear or quadratic in x, so
     # the x step leaves no truncation error).
@@ -173,7 +177,7 @@ def group(kind, cases, method="LS"):
                 t[a] += da
                 x = obs[:]
                 x[r] += dr
-                return F(t, x, ml)
+                return F(t, x, method)
 
             def cross(ha):
                 return (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
@@ -215,7 +219,7 @@ def group(kind, cases, method="LS"):
         cov = mul(mul(BG, Gam), [list(c) for c in zip(*BG)])
         ses.append([math.sqrt(cov[a][a] / (n - 1)) for a in range(count)])
     # The printed LS chi-square: the ML function's one step with its Hessian.
-    fml = lambda t: F(t, obs, True)
+    fml = lambda t: F(t, obs, "ML")
     g = grad(fml, theta)
     Ki = inverse(extrapolated(fml, theta, h))
     chi = (n - 1) * (fml(theta) - 0.5 * sum(g[a] * Ki[a][b] * g[b] for a in range(count) for b in range(count)))
@@ -251,14 +255,14 @@ def group(kind, cases, method="LS"):
         Hi = inverse([[sum(D[x][a] * GD[x][b] for x in range(K)) for b in range(count)] for a in range(count)])
         res = (n - 1) * (sum(e[a] * Gi[a][b] * e[b] for a in range(K) for b in range(K)) -
                          sum(hv[a] * Hi[a][b] * hv[b] for a in range(count) for b in range(count)))
-    return dict(theta=theta, T=chi, t1=t1, t2=t2, t0=t0, res=res, se=ses[0], se_expected=ses[1], B=B, G=G, Gam=Gam, D=D,
+    return dict(theta=theta, T=chi, t1=t1, t2=t2, t0=t0, res=res, se=ses[0], se_expected=ses[1],
                 df=K - count)
 
 
 if __name__ == "__main__":
     labels = {"CV": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"], "RA": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"],
               "RM": ["V1,F1", "V2,F1", "V3,F1", "V1,V999", "V2,V999", "V3,V999"]}
-    for method, kind in [("LS", k) for k in ("CV", "RA", "RM")] + [("ML", k) for k in ("CV", "RA", "RM")]:
+    for method, kind in [(m, k) for m in ("LS", "ML") for k in ("CV", "RA", "RM")]:
         gs = []
         for name, cases in (("twenty", D10 + GROUP2), ("D10", D10)):
             g = group(kind, cases, method)

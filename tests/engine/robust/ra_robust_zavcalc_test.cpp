@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
 // then D10, share nothing: the run's values are the sums of the groups',
 // each group's standard errors its own. (The CV matrix's error variances,
 // about 0.003, against the observed information's steps of 1e-4 leave its
-// ML standard errors 1e-5 of the script's.)
+// ML standard errors 1e-5 of the script's.) By GLS the note stays.
 TEST_F(Zavcalc, TheRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) {
   write("d10.dat", kD10Cases);
   write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
@@ -386,6 +386,20 @@ TEST_F(Zavcalc, TheRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) {
       for (std::size_t x = 0; x < c.se[g].size(); ++x)
         EXPECT_NEAR(records.se[g][x], c.se[g][x], tolerance * c.se[g][x]) << x;
     }
+  }
+  // By GLS the weight S^-1 moves with the analysed moments, which this
+  // sandwich's middle does not take: the note stands, the observed
+  // standard errors are printed without robust ones.
+  for (const char* a : {"CV", "RM"}) {
+    SCOPED_TRACE(a);
+    const Case c{a, "GLS", one, 0.0, 0.0, 0.0, 0, 0, kNone, {}};
+    write("x.zav", job(c, "d10.dat", true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"),
+              0);
+    EXPECT_LT(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 0);
+    EXPECT_TRUE(run_records(lines("x.zvi")).se.empty());
   }
 }
 
