@@ -28,9 +28,11 @@ bool incomplete_ml_route_built(const Run& run, bool corrected_statistics) {
   // moments in the form of the parameters' (SE=FISHER or OBSERVED; the
   // exact form of incomplete data is not built). A mean structure takes
   // the augmented moments whole (TEST=MOMENT) or, its means saturated,
-  // the covariances alone (TEST=COVARIANCE) without equality constraints.
+  // the covariances alone (TEST=COVARIANCE) under no equality constraint
+  // but those of the intercepts alone.
   const bool moments =
-      b.IANALY == 0 || (b.IANALY == 1 && (run.SPECIFICATIONS.TestMoment == 1 || run.RunTotals.JNCON == 0));
+      b.IANALY == 0 ||
+      (b.IANALY == 1 && (run.SPECIFICATIONS.TestMoment == 1 || run.NonInterceptConstraints == 0));
   const bool robust =
       run.SPECIFICATIONS.JROBST <= 0 || (corrected_statistics && run.SPECIFICATIONS.JROBST == 1 && moments &&
                                          b.NAUX == 0 && run.SPECIFICATIONS.ISEOPT != 3);

@@ -537,7 +537,11 @@ CorrectedArguments covariance_part(const Run& run, const GroupModel& model, Corr
                                    std::vector<double>& Delta, std::vector<double>& M) {
   const BWVarsRecord& b = run.BWVARS;
   CorrectedArguments ca = g.ca;
-  if (!g.ca.means || run.SPECIFICATIONS.TestMoment != 0) return ca;
+  // The independence model keeps the constraints on the intercepts that
+  // it can state: its means are then not saturated, and its test is that
+  // of its moments whole.
+  if (!g.ca.means || run.SPECIFICATIONS.TestMoment != 0 || (g.ca.independence && run.RunTotals.JNCON > 0))
+    return ca;
   const int k = g.ca.k, ks = k * (k + 1) / 2, q = g.ca.q;
   std::vector<bool> intercept(static_cast<std::size_t>(q), false);
   if (!g.ca.independence && b.NIV >= 1)

@@ -415,7 +415,11 @@ bool corrected_group(Run& run, OneGroupPhase& s, const double* M, CorrectedGroup
 // moments, and outside the independence pass without the intercepts'
 // columns of Delta (the free codes of the constant's column) and their
 // rows and columns of M, kept in `Delta` and `M`. The intercepts move
-// only the means, which that test leaves out.
+// only the means, which that test leaves out; so do the constraints that
+// bind intercepts alone (M is the constrained inverse already, its
+// covariance parameters' block that of the covariances when the means
+// are saturated). An independence model under constraints, which binds
+// its intercepts, keeps its moments whole.
 CorrectedArguments covariance_part(const Run& run, const GroupModel& model, CorrectedGroup& g,
                                    std::vector<double>& Delta, std::vector<double>& M);
 

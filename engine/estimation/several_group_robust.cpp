@@ -701,8 +701,14 @@ int several_group_corrected(Run& run, std::vector<RobustGroup>& groups, const do
   double statistic = kStatisticMark;
   bool ok = true;
   // Under cross-group constraints each group's pieces for the statistics
-  // of the stacked groups.
-  const bool coupled = !independence && run.RunTotals.JNCON > 0 && groups_coupled(M, groups);
+  // of the stacked groups. A mean structure tested in its covariances
+  // alone has none there: its constraints bind intercepts alone, whose
+  // rows leave M, and with the means saturated the covariance parameters'
+  // block of M is that of the groups' covariances, block-diagonal over
+  // the groups.
+  const bool covariances_alone = run.BWVARS.IANALY == 1 && run.SPECIFICATIONS.TestMoment == 0;
+  const bool coupled =
+      !independence && !covariances_alone && run.RunTotals.JNCON > 0 && groups_coupled(M, groups);
   CoupledPart parts;
   std::vector<StackedResidual> stacked;
   for (RobustGroup& rg : groups) {

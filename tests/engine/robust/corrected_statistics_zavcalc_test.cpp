@@ -347,6 +347,99 @@ TEST_F(CorrectedRun, TwoGroupsTestTheirSaturatedMeansCovariances) {
   EXPECT_NEAR(value("  RESIDUAL-BASED TEST STATISTIC                      ="), 2 * 77.654934, 1.5e-3);
 }
 
+// F1's mean free (F1 = *V999 + D1, D1 in F1's place) beside the free
+// intercepts: the means stay saturated when the constraints take as many
+// of the intercepts as the factors' means add, and a mean structure is
+// still tested in its covariances alone (TEST=CO).
+std::string with_factor_mean(std::string text, const std::string& constraints, const std::string& start) {
+  text = edit(text, " V9 = *V999 + *F3 + E9;\n", " V9 = *V999 + *F3 + E9;\n F1 = " + start + "V999 + D1;\n");
+  text = edit(text, " F1 TO F3 = 1;", " D1 = 1; F2 TO F3 = 1;");
+  text = edit(text, " F1 TO F3 = *;", " D1,F2 = *; D1,F3 = *; F2,F3 = *;");
+  return edit(text, "/TECHNICAL\n", "/CONSTRAINTS\n" + constraints + "/PRINT\n ZVI;\n/TECHNICAL\n");
+}
+
+std::string covariance_test_job(const std::string& specifications) {
+  return with_intercepts(edit(edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;"),
+                              "MISSING=ML;", "MISSING=ML; TEST=CO;" + specifications));
+}
+
+// Constraints that bind intercepts alone leave with the intercepts'
+// columns: the model's statistics are the free intercepts' (M is the
+// constrained inverse, whose covariance block is the covariances' with
+// the means saturated). The independence model keeps the constraint, so
+// its means are not saturated: its test is that of its moments whole
+// (missing_corrected_reference.py, "intercepts of V1 and V2 equal" and
+// "V1 and V2 of a common mean": T0 999.880377 on 37).
+TEST_F(CorrectedRun, CovarianceTestsUnderInterceptConstraintsAreTheScripts) {
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  const struct {
+    const char* option;
+    double scaled, adjusted, residual, independence;  // independence NAN: not checked
+  } cases[] = {
+      {"", 77.787441, 64.252216, 78.416203, 995.163467},
+      {" TEST=ST;", 76.270521, 62.817196, 62.532431, NAN},
+      {" SE=OBSERVED;", 86.328552, 43.094910, 77.654934, NAN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    write("x.zav", with_factor_mean(covariance_test_job(c.option), " (V1,V999) = (V2,V999);\n", "-2.7*"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** TEST = MOMENT IS USED"), 0);
+    EXPECT_GE(find_line(out, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+    const auto statistics = zvi_record(lines("x.zvi"), "MODEL STATISTICS");
+    ASSERT_GE(statistics.size(), 80u);
+    auto slot = [&](int k) { return statistics[static_cast<std::size_t>(k) - 1]; };
+    EXPECT_NEAR(slot(55), c.scaled, 1e-5 * c.scaled);
+    EXPECT_NEAR(slot(73), c.adjusted, 1e-5 * c.adjusted);
+    EXPECT_NEAR(slot(15), c.residual, 1e-5 * c.residual);
+    if (!std::isnan(c.independence)) {
+      EXPECT_NEAR(slot(56), c.independence, 1e-5 * c.independence);
+    }
+  }
+}
+
+// Two groups: group 2's V1 intercept equal to group 1's, its F1 mean
+// free. Each group's covariance part, the groups' traces and residual-based
+// statistics summed (the covariance block of M is block-diagonal over the
+// groups); the independence model keeps the constraint and is tested in
+// its moments whole (the script's "two groups" lines).
+TEST_F(CorrectedRun, TwoGroupsTestTheirCovariancesUnderInterceptConstraints) {
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  const std::string first = edit(covariance_test_job(""), "ANALYSIS=MOMENT;", "ANALYSIS=MOMENT; GROUPS=2;");
+  write("x.zav", first + with_factor_mean(covariance_test_job(""), " (1,V1,V999) = (2,V1,V999);\n", "*"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  // The several groups' file rounds its statistics: the printed lines.
+  const auto value = [&](const std::string& prefix) {
+    const int at = find_prefix(out, prefix);
+    EXPECT_GE(at, 0) << prefix;
+    return at < 0 ? NAN : std::stod(out[static_cast<std::size_t>(at)].substr(prefix.size()));
+  };
+  EXPECT_GE(
+      find_line(out, "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =     155.575 ON    48 DEGREES OF FREEDOM"), 0);
+  EXPECT_GE(
+      find_line(out, "  SCALED (YUAN-ZAVEZED) INDEPENDENCE MODEL CHI-SQUARE=    1575.684 ON    73 D.F."), 0);
+  EXPECT_NEAR(value("  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             ="), 128.504431, 1.5e-3);
+  EXPECT_NEAR(value("  RESIDUAL-BASED TEST STATISTIC                      ="), 156.832406, 1.5e-3);
+}
+
+// A constraint that ties an intercept to another parameter has no test of
+// the covariances alone (the intercepts' columns cannot leave without it):
+// the run stays refused with the robust note.
+TEST_F(CorrectedRun, CovarianceTestsUnderMixedConstraintsStayRefused) {
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  write("x.zav", with_factor_mean(covariance_test_job(""), " (V1,V999) = (V1,F1);\n", "*"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"), 0);
+  EXPECT_GE(find_line(out, " *** ESTIMATION BY MISSING=ML IS NOT AVAILABLE IN THIS VERSION."), 0);
+}
+
 // SE=EXACTOBS with free intercepts: the observed information of the
 // augmented moments over the patterns, Delta'A Delta without Sigma's
 // second derivatives in the parameters (missing_corrected_reference.py,

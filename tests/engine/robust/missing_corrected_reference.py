@@ -421,3 +421,132 @@ if positive_definite(observed_A(S, mu)):
     Aoi = inv(observed_A(S, mu))
     t0 = abs(tr(mat(Uo0, mat(mat(Aoi, B03), Aoi))))
     print("  observed UN independence: tr(U0 Gamma0) %.8f scaled %.6f" % (t0, T0 * 36 / t0))
+
+# TEST=COVARIANCE under equality constraints that bind intercepts alone,
+# the means saturated through a factor's mean. One group: F1 = *V999 +
+# D1 (its mean kappa, D1 in F1's place), the intercepts of V1 and V2
+# equal: 9 + 1 mean parameters less 1 constraint for the 9 means. The
+# model's means are the reference's (the same likelihood, the covariance
+# parameters unchanged): kappa = (m1 - m2) / (l1 - l2), a1 = a2 = m1 - l1
+# kappa, a3 = m3 - l3 kappa, a_i = m_i else. The parameters: the 21, then
+# a1..a9, kappa; the constraint leaves them through K (the directions
+# that keep a1 = a2), M = K (K' I K)^-1 K' of the information I = D'Am D
+# of the augmented moments (expected) or of J'Hs J (observed: the
+# Hessian above over the means and the parameters, J the derivatives of
+# the means and parameters in the new ones; the gradient vanishes at the
+# estimates). The intercepts' and kappa's rows and columns of M go, as
+# their columns of Delta; U = A - A Delta M_cc Delta'A over the
+# covariances. The mean-and-variance adjusted statistic T tr(U Gamma) /
+# tr((U Gamma)^2).
+lam = theta0[12:15]
+kap = (means[0] - means[1]) / (lam[0] - lam[1])
+def tied_columns(kappa):
+    # D (54 x 31) of the augmented moments in the 31 parameters and J (30 x
+    # 31) of (means, theta) in them, at F1's mean kappa.
+    D = [row + [0.0] * 10 for row in Delta] + [[0.0] * 31 for _ in range(p)]
+    J = [[0.0] * 31 for _ in range(p + 21)]
+    for i in range(p):
+        for row in (D[ps + i], J[i]):
+            row[21 + i] = 1.0
+            if i < 3:
+                row[12 + i] = kappa
+                row[30] = lam[i]
+    for c in range(21): J[p + c][c] = 1.0
+    return D, J
+def keep_equal(n, a, b):
+    # n x (n - 1): the directions with parameter b equal to parameter a.
+    return [[1.0 if (r < b and r == c) or (r > b and r == c + 1) or (r == b and c == a) else 0.0
+             for c in range(n - 1)] for r in range(n)]
+def constrained_inverse(I, K):
+    return mat(mat(K, inv(mat(mat(tp(K), I), K))), tp(K))
+def u_of(A, M, f):
+    AD = mat(A, Delta)
+    P = mat(mat(AD, M), tp(AD))
+    return [[A[i][j] - f * P[i][j] for j in range(ps)] for i in range(ps)]
+def summary(name, Us, Gammas, Tt, d, residual_sum):
+    t = t2 = 0.0
+    for Ug, Gg in zip(Us, Gammas):
+        UG = mat(Ug, Gg)
+        t += abs(tr(UG))
+        t2 += tr(mat(UG, UG))
+    print("  %s: tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f residual-based %.6f" %
+          (name, t, t2, Tt * d / t, Tt * t / t2, residual_sum))
+print("TEST=COVARIANCE, intercepts of V1 and V2 equal, F1's mean free (kappa %.8f):" % kap)
+Dn, Jn = tied_columns(kap)
+Kn = keep_equal(31, 21, 22)
+Mn = constrained_inverse(mat(mat(tp(Dn), Am), Dn), Kn)
+Mcc = [row[:21] for row in Mn[:21]]
+summary("UN", [u_of(A1, Mcc, 1.0)], [Gamma_cu], T, 24, residual(Gamma_cu))
+summary("ST", [u_of(A1, Mcc, 1.0)], [Gamma_st], T, 24, residual(Gamma_st))
+Mo_n = constrained_inverse(mat(mat(tp(Jn), Hs), Jn), Kn)
+Gamma_ocu = mat(mat(inv(Aoc), B2), inv(Aoc))
+summary("observed UN", [u_of(Ao1, [row[:21] for row in Mo_n[:21]], 1.0)], [Gamma_ocu], T, 24,
+        residual(Gamma_ocu))
+# The independence model has no constraints: its trace and statistic
+# stay those above. Two groups, the same data in each: group 1 the free
+# intercepts, group 2 also F1's mean (kappa 0 at the estimates, the
+# groups' means being alike), its V1 intercept equal to group 1's. The
+# parameters of both groups side by side (30, then 31), the information
+# sum_g (N_g / N) I_g, the constraint by K, 2c_g = N_g / N = 1/2 in U_g;
+# T and the residual-based statistic are the groups' sums, on 48 degrees
+# of freedom. The independence model of the two groups (below) keeps the
+# constraint.
+D2, _ = tied_columns(0.0)
+I1 = mat(mat(tp(Dm), Am), Dm)
+I2 = mat(mat(tp(D2), Am), D2)
+It = [[0.0] * 61 for _ in range(61)]
+for a in range(30):
+    for b in range(30): It[a][b] = 0.5 * I1[a][b]
+for a in range(31):
+    for b in range(31): It[30 + a][30 + b] = 0.5 * I2[a][b]
+Mt2 = constrained_inverse(It, keep_equal(61, 21, 51))
+U1 = u_of(A1, [row[:21] for row in Mt2[:21]], 0.5)
+U2 = u_of(A1, [row[30:51] for row in Mt2[30:51]], 0.5)
+print("two groups, group 2's V1 intercept equal to group 1's:")
+summary("UN", [U1, U2], [Gamma_cu, Gamma_cu], 2 * T, 48, 2 * residual(Gamma_cu))
+# The independence model keeps the constraint on the intercepts: V1 and
+# V2 of a common mean. Its ML estimates (the likelihood factors by
+# variable): V1 and V2 the common mean of their observed values weighted
+# by n_i / v_i, each its own divisor-n variance about it, the others as
+# above; 37 degrees of freedom, its means not saturated, so its test is
+# that of its moments whole: U0 and Gamma0 over the augmented moments (8
+# mean parameters), Gamma0 at the saturated ones.
+obs = [[r[i] for r in rows if r[i] is not None] for i in range(p)]
+mc, vc = list(m0), [S0[i][i] for i in range(p)]
+for it in range(200):
+    w = [len(obs[i]) / vc[i] for i in (0, 1)]
+    mc[0] = mc[1] = (w[0] * m0[0] + w[1] * m0[1]) / (w[0] + w[1])
+    for i in (0, 1): vc[i] = sum((x - mc[i]) ** 2 for x in obs[i]) / len(obs[i])
+S0c = [[vc[i] if i == j else 0.0 for j in range(p)] for i in range(p)]
+T0c = -2.0 * (loglik(mc, S0c) - saturated_logl)
+D0m = [row + [0.0] * p for row in D0] + [[0.0] * p + [1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
+K0 = keep_equal(18, 9, 10)
+D0k = mat(D0m, K0)
+A0m, B0m = augmented(S0c, mc)
+AD0 = mat(A0m, D0k)
+P0m = mat(mat(AD0, inv(mat(tp(D0k), AD0))), tp(AD0))
+U0m = [[A0m[i][j] - P0m[i][j] for j in range(ps + p)] for i in range(ps + p)]
+A0s, B0s = augmented(S, mu)
+G0s = mat(mat(inv(A0s), B0s), inv(A0s))
+t0c = tr(mat(U0m, G0s))
+print("independence, V1 and V2 of a common mean %.8f: T0 %.6f tr(U0 Gamma0) %.8f scaled %.6f" %
+      (mc[0], T0c, t0c, T0c * 37 / t0c))
+# Two groups: the independence model keeps group 2's V1 intercept equal
+# to group 1's, its estimates those of each group alone (the groups' data
+# alike), 2 T0 on 73 degrees of freedom; its test that of the moments
+# whole, the groups' parameters side by side (18 and 18) as above.
+A0i, _ = augmented(S0, m0)
+I0 = mat(mat(tp(D0m), A0i), D0m)
+I0j = [[0.0] * 36 for _ in range(36)]
+for a in range(18):
+    for b in range(18): I0j[a][b] = I0j[18 + a][18 + b] = 0.5 * I0[a][b]
+M0j = constrained_inverse(I0j, keep_equal(36, 9, 27))
+t0j = 0.0
+for g in (0, 1):
+    Mg = [row[18 * g:18 * g + 18] for row in M0j[18 * g:18 * g + 18]]
+    AD = mat(A0i, D0m)
+    P = mat(mat(AD, Mg), tp(AD))
+    Ug = [[A0i[i][j] - 0.5 * P[i][j] for j in range(ps + p)] for i in range(ps + p)]
+    t0j += tr(mat(Ug, G0s))
+print("two groups' independence, V1's intercepts equal: tr(U0 Gamma0) %.8f scaled %.6f" %
+      (t0j, 2 * T0 * 73 / t0j))
