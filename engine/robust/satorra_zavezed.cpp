@@ -358,6 +358,12 @@ bool robust_route_built(const Run& run) {
   // The two-stage method always takes the robust statistics, its weight
   // matrix being the EM moments' covariance.
   const bool ts = run.SPECIFICATIONS.MissingMode == kMissingTS;
+  // Pairwise-present data (MISSING=PAIR): a covariance structure of one
+  // group fitted to the pairwise covariances takes them with Gamma of
+  // those covariances, the data pass's fourth-order moments over the cases
+  // observing all four variables, scaled by the pair counts.
+  const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 0 && run.NGRDEF == 1 &&
+                        run.CorrelationStructureCount == 0;
   // Under MISSING=ML a covariance structure, or a mean structure tested in
   // all its moments (TEST=MOMENT) or, its means saturated, in its
   // covariances alone (TEST=COVARIANCE; under no equality constraint but
@@ -389,7 +395,7 @@ bool robust_route_built(const Run& run) {
   // Under MISSING=TS likewise for covariance and mean structures, Gamma
   // the two-stage covariance of the EM moments.
   const bool ls = run.SPECIFICATIONS.ITF == 1 &&
-                  (run.SPECIFICATIONS.MissingMode == kMissingComplete || (ts && b.IANALY != 2)) &&
+                  (run.SPECIFICATIONS.MissingMode == kMissingComplete || (ts && b.IANALY != 2) || pairwise) &&
                   ((b.IANALY == 0 && run.CorrelationStructureCount == 0) ||
                    (b.IANALY == 1 && (run.SPECIFICATIONS.ISEOPT == 1 || observed_means) &&
                     run.CorrelationStructureCount == 0) ||
@@ -450,7 +456,7 @@ bool robust_route_built(const Run& run) {
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls || ts)) ||
           cm || cv || rm) &&
          run.SPECIFICATIONS.INDATA == 3 &&
-         (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected) &&
+         (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected || pairwise) &&
          run.SPECIFICATIONS.CaseWeighting == 0 &&
          (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3 || ls || cv || rm ||
           (cm && run.SPECIFICATIONS.ITF == 1)) &&

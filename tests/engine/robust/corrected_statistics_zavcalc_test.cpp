@@ -674,5 +674,72 @@ TEST_F(CorrectedRun, TheWaldTestReadsTheCorrectedCovariance) {
   EXPECT_NEAR(statistic, expected, 1.5e-3);
 }
 
+// Pairwise-present data (MISSING=PAIR, which adds ROBUST): a covariance
+// structure fitted to the pairwise covariances takes the robust
+// statistics with Gamma of those covariances, the fourth-order moments
+// over the cases observing all four variables less their count times the
+// covariances' products, times N / (n_ij n_kl) (pairwise_robust_reference.py:
+// its own pairwise moments, Gamma and fit; the traces in the weight of
+// the printed statistic; standard errors of divisor N - 1). The
+// independence model's robust statistic is 749.798683 (T0 928.506284);
+// GLS forms none.
+TEST_F(CorrectedRun, PairwisePresentDataTakeTheirOwnGamma) {
+  const struct {
+    const char* method;
+    double T, scaled, adjusted, residual;
+    bool independence;
+    std::vector<double> robust_se;
+  } cases[] = {
+      {"ML", 84.341388, 70.344221, 57.537650, 72.939361, true, {0.07429275, 0.07612366, 0.07568284,
+                                                                0.15412045, 0.11092096, 0.08443178,
+                                                                0.05309121, 0.06640028, 0.05018849,
+                                                                0.07995026, 0.07505157, 0.07335281,
+                                                                0.10281711, 0.07656849, 0.06928021,
+                                                                0.06228192, 0.06101935, 0.05783450,
+                                                                0.06789607, 0.06568836, 0.06422850}},
+      {"GLS", 77.666831, 65.058662, 56.488056, 73.086297, false, {0.08530271, 0.08434813, 0.07560327,
+                                                                  0.13778061, 0.10083819, 0.07384051,
+                                                                  0.04991307, 0.06074140, 0.04837417,
+                                                                  0.07327042, 0.06691790, 0.06754987,
+                                                                  0.10187343, 0.07468681, 0.07159661,
+                                                                  0.06274028, 0.06188562, 0.05872062,
+                                                                  0.06444482, 0.06301012, 0.06083515}},
+      {"LS", 82.644210, 67.539280, 53.554352, 72.127561, true, {0.07627853, 0.07514673, 0.07481607,
+                                                                0.19271363, 0.11739495, 0.09001050,
+                                                                0.06310510, 0.08119667, 0.05480004,
+                                                                0.08460996, 0.08896658, 0.12735467,
+                                                                0.11490230, 0.07574497, 0.07396777,
+                                                                0.06294380, 0.06444498, 0.06226453,
+                                                                0.07949604, 0.07156476, 0.08361684}},
+  };
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=PAIR;");
+    text = edit(text, "METHOD=ML;", std::string("METHOD=") + c.method + ";");
+    write("x.zav", edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_GE(find_line(out, " *** NOTE *** METHOD=ROBUST IS ADDED WHEN MISSING=PAIR;"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_GE(find_prefix(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), 0);
+    const auto zvi = lines("x.zvi");
+    const auto statistics = zvi_record(zvi, "MODEL STATISTICS");
+    ASSERT_GE(statistics.size(), 80u);
+    auto slot = [&](int k) { return statistics[static_cast<std::size_t>(k) - 1]; };
+    EXPECT_NEAR(slot(2), c.T, 1e-5 * c.T);
+    EXPECT_NEAR(slot(45), c.scaled, 1e-5 * c.scaled);
+    EXPECT_NEAR(slot(73), c.adjusted, 1e-5 * c.adjusted);
+    EXPECT_NEAR(slot(15), c.residual, 1e-5 * c.residual);
+    if (c.independence) {
+      EXPECT_NEAR(slot(44), 749.798683, 1e-5 * 749.798683);
+    }
+    const auto se = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(se.size(), c.robust_se.size());
+    for (std::size_t k = 0; k < se.size(); ++k)
+      EXPECT_NEAR(se[k], c.robust_se[k], 1e-5 * c.robust_se[k]) << k;
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

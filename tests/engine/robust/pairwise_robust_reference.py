@@ -1,0 +1,174 @@
+# The reference of the pairwise-present robust statistics (MISSING=PAIR
+# with ROBUST) in plain python (no numpy): hs9_cfa_mlmiss's model (three
+# correlated factors of unit variance, nine loadings, nine error
+# variances) on hs9_miss7.dat (N = 301 cases, values missing), from the
+# definitions:
+#   the available-case means m_i (over the cases observing i), the pair
+#   counts n_ij, the pairwise covariances: the cross-products about the
+#   pairwise means (the mean of i over the cases observing i and j),
+#   divided by n_ij (the diagonal: the variances about m_i over n_i); S
+#   those times n_ij / (n_ij - 1);
+#   Gamma of the pairwise covariances: element ((i,j),(k,l)) = N / (n_ij
+#   n_kl) times the sum, over the cases observing all four, of d_i d_j
+#   d_k d_l - c_ijkl s_ij s_kl (d about m, c_ijkl the number of those
+#   cases, s the covariances before the rescaling);
+#   the ML fit to S (Fisher scoring), T = (N - 1) F_ML;
+#   W the normal-theory weight of Sigma^-1 over the packed moments
+#   (1/2 D'(A x A)D), U = W - W Delta (Delta'W Delta)^-1 Delta'W;
+#   the scaled chi-square T 24 / tr(U Gamma), the mean- and
+#   variance-adjusted T tr(U Gamma) / tr((U Gamma)^2);
+#   the residual-based statistic (N - 1) e'(G - G Delta (Delta'G Delta)^-1
+#   Delta'G)e, G = Gamma^-1, e = s - sigma;
+#   the independence model diag(S): T0 = (N - 1)(sum ln s_ii - ln |S|),
+#   U0 in the weight of diag(S)^-1 with the variances projected out, the
+#   scaled T0 36 / tr(U0 Gamma);
+#   the robust standard errors sqrt(diag(M Delta'W Gamma W Delta M) /
+#   (N - 1)), M = (Delta'W Delta)^-1.
+# The parameters in the engine's order: the factor covariances F2,F1,
+# F3,F1, F3,F2, the error variances E1..E9, the loadings of V1..V9.
+# Run: python3 pairwise_robust_reference.py
+import math, os, sys
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "../common"))
+from plain_matrices import det, inv, mat, tp, tr  # noqa: E402
+ref = os.path.join(here, "../../data/reference")
+
+rows = []
+for line in open(os.path.join(ref, "hs9_miss7.dat")):
+    if line.strip():
+        rows.append([None if v == "*" else float(v) for v in line.split()])
+N, p = len(rows), 9
+pairs = [(i, j) for i in range(p) for j in range(i + 1)]
+n = len(pairs)
+
+m = [sum(r[i] for r in rows if r[i] is not None) / sum(1 for r in rows if r[i] is not None) for i in range(p)]
+count = [[0] * p for _ in range(p)]
+cov = [[0.0] * p for _ in range(p)]
+for i in range(p):
+    for j in range(i + 1):
+        both = [r for r in rows if r[i] is not None and r[j] is not None]
+        count[i][j] = count[j][i] = len(both)
+        if i == j:
+            v = sum((r[i] - m[i]) ** 2 for r in both) / len(both)
+        else:
+            mi = sum(r[i] for r in both) / len(both)
+            mj = sum(r[j] for r in both) / len(both)
+            v = sum((r[i] - mi) * (r[j] - mj) for r in both) / len(both)
+        cov[i][j] = cov[j][i] = v
+S = [[cov[i][j] * count[i][j] / (count[i][j] - 1.0) for j in range(p)] for i in range(p)]
+s = [S[i][j] for i, j in pairs]
+
+G = [[0.0] * n for _ in range(n)]
+C = [[0] * n for _ in range(n)]
+for r in rows:
+    z = [None if (r[i] is None or r[j] is None) else (r[i] - m[i]) * (r[j] - m[j]) for i, j in pairs]
+    for a in range(n):
+        if z[a] is None:
+            continue
+        for b in range(n):
+            if z[b] is None:
+                continue
+            G[a][b] += z[a] * z[b]
+            C[a][b] += 1
+for a, (i, j) in enumerate(pairs):
+    for b, (k, l) in enumerate(pairs):
+        if C[a][b] > 0:
+            G[a][b] = (G[a][b] - C[a][b] * cov[i][j] * cov[k][l]) * N / (count[i][j] * count[k][l])
+
+
+def model_of(t):
+    # Sigma and Delta at t (the engine's order of the parameters).
+    L = [[t[12 + i] if i // 3 == f else 0.0 for f in range(3)] for i in range(p)]
+    P = [[1.0] * 3 for _ in range(3)]
+    for (f, g), v in zip([(1, 0), (2, 0), (2, 1)], t[:3]):
+        P[f][g] = P[g][f] = v
+    LP = mat(L, P)
+    Sig = [[sum(LP[i][f] * L[j][f] for f in range(3)) + (t[3 + i] if i == j else 0.0) for j in range(p)]
+           for i in range(p)]
+    D = [[0.0] * 21 for _ in range(n)]
+    for a, (i, j) in enumerate(pairs):
+        for c, (f, g) in enumerate([(1, 0), (2, 0), (2, 1)]):
+            D[a][c] = L[i][f] * L[j][g] + L[i][g] * L[j][f]
+        if i == j:
+            D[a][3 + i] = 1.0
+        D[a][12 + i] += LP[j][i // 3]
+        D[a][12 + j] += LP[i][j // 3]
+    return Sig, D
+
+
+def weight(A):
+    def w(ij, kl):
+        (i, j), (k, l) = ij, kl
+        x = A[i][k] * A[j][l] + A[i][l] * A[j][k]
+        return x * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
+    return [[w(a, b) for b in pairs] for a in pairs]
+
+
+def residual_weight(W, D):
+    WD = mat(W, D)
+    M = inv(mat(tp(D), WD))
+    P = mat(mat(WD, M), tp(WD))
+    return [[W[a][b] - P[a][b] for b in range(len(W))] for a in range(len(W))], WD, M
+
+
+def fit(method):
+    # The estimates by ML (W of Sigma^-1 at each step, Fisher scoring), GLS
+    # (W of S^-1) or LS (the identity's W), Gauss-Newton steps.
+    t = [0.45, 0.47, 0.28] + [0.55, 1.13, 0.84, 0.37, 0.45, 0.36, 0.80, 0.49, 0.57] + \
+        [0.90, 0.50, 0.66, 1.00, 1.11, 0.93, 0.61, 0.73, 0.67]
+    fixed = {"GLS": weight(inv(S)), "LS": weight([[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)])}
+    for it in range(200):
+        Sig, D = model_of(t)
+        W = fixed.get(method) or weight(inv(Sig))
+        WD = mat(W, D)
+        e = [a - b for a, b in zip(s, [Sig[i][j] for i, j in pairs])]
+        g = [sum(WD[a][c] * e[a] for a in range(n)) for c in range(21)]
+        step = [sum(x * y for x, y in zip(row, g)) for row in inv(mat(tp(D), WD))]
+        t = [x + y for x, y in zip(t, step)]
+        if max(abs(x) for x in step) < 1e-12:
+            break
+    return t
+
+
+V0 = weight([[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)])
+D0 = [[1.0 if i == j == k else 0.0 for k in range(p)] for i, j in pairs]
+U0, _, _ = residual_weight(V0, D0)
+t0 = tr(mat(U0, G))
+T0 = (N - 1) * (sum(math.log(S[i][i]) for i in range(p)) - math.log(det(S)))
+Gi = inv(G)
+print("pair counts: smallest %d, largest %d" % (min(min(r) for r in count), max(max(r) for r in count)))
+print("independence T0 %.6f tr(U0 Gamma) %.8f scaled %.6f" % (T0, t0, T0 * 36 / t0))
+for method in ("ML", "GLS", "LS"):
+    t = fit(method)
+    Sig, D = model_of(t)
+    Si = inv(Sig)
+    e = [a - b for a, b in zip(s, [Sig[i][j] for i, j in pairs])]
+    # The printed statistic: ML's (N - 1) F_ML; GLS's (N - 1) 1/2 tr(((S -
+    # Sigma) S^-1)^2), its traces in the weight of S^-1; LS's the ML
+    # function at the LS estimates less its one-step improvement, the
+    # traces in the weight of Sigma^-1 there, the sandwich in the LS
+    # weight's.
+    V = weight(inv(S)) if method == "GLS" else weight(Si)
+    U, VD, Mv = residual_weight(V, D)
+    if method == "ML":
+        T = (N - 1) * (math.log(det(Sig)) + tr(mat(S, Si)) - math.log(det(S)) - p)
+    elif method == "GLS":
+        E = mat([[S[i][j] - Sig[i][j] for j in range(p)] for i in range(p)], inv(S))
+        T = (N - 1) * 0.5 * tr(mat(E, E))
+    else:
+        F = math.log(det(Sig)) + tr(mat(S, Si)) - math.log(det(S)) - p
+        g = [sum(VD[a][c] * e[a] for a in range(n)) for c in range(21)]
+        T = (N - 1) * (F - sum(g[a] * Mv[a][b] * g[b] for a in range(21) for b in range(21)))
+    UG = mat(U, G)
+    t1 = tr(UG)
+    t2 = tr(mat(UG, UG))
+    GD = mat(Gi, D)
+    R = mat(mat(GD, inv(mat(tp(D), GD))), tp(GD))
+    residual = (N - 1) * sum(e[a] * (Gi[a][b] - R[a][b]) * e[b] for a in range(n) for b in range(n))
+    W = weight([[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]) if method == "LS" else V
+    _, WD, M = residual_weight(W, D)
+    Rv = mat(mat(M, mat(mat(tp(WD), G), WD)), M)
+    print("%s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f residual-based %.6f" %
+          (method, T, t1, t2, T * 24 / t1, T * t1 / t2, residual))
+    print("  estimates: " + " ".join("%.8f" % x for x in t))
+    print("  robust se: " + " ".join("%.8f" % math.sqrt(Rv[c][c] / (N - 1)) for c in range(21)))
