@@ -358,12 +358,12 @@ bool robust_route_built(const Run& run) {
   // The two-stage method always takes the robust statistics, its weight
   // matrix being the EM moments' covariance.
   const bool ts = run.SPECIFICATIONS.MissingMode == kMissingTS;
-  // Pairwise-present data (MISSING=PAIR): a covariance structure of one
-  // group fitted to the pairwise covariances takes them with Gamma of
-  // those covariances, the data pass's fourth-order moments over the cases
-  // observing all four variables, scaled by the pair counts.
-  const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 0 && run.NGRDEF == 1 &&
-                        run.CorrelationStructureCount == 0;
+  // Pairwise-present data (MISSING=PAIR): a covariance structure fitted to
+  // the pairwise covariances takes them with Gamma of those covariances,
+  // the data pass's fourth-order moments over the cases observing all four
+  // variables, scaled by the pair counts (several groups each its own).
+  const bool pairwise =
+      run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 0 && run.CorrelationStructureCount == 0;
   // Under MISSING=ML a covariance structure, or a mean structure tested in
   // all its moments (TEST=MOMENT) or, its means saturated, in its
   // covariances alone (TEST=COVARIANCE; under no equality constraint but
@@ -452,7 +452,8 @@ bool robust_route_built(const Run& run) {
                                 run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                                 run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
-         (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected) &&
+         (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected ||
+          pairwise) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls || ts)) ||
           cm || cv || rm) &&
          run.SPECIFICATIONS.INDATA == 3 &&

@@ -415,11 +415,7 @@ TEST_F(CorrectedRun, TwoGroupsTestTheirCovariancesUnderInterceptConstraints) {
   EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
   // The several groups' file rounds its statistics: the printed lines.
-  const auto value = [&](const std::string& prefix) {
-    const int at = find_prefix(out, prefix);
-    EXPECT_GE(at, 0) << prefix;
-    return at < 0 ? NAN : std::stod(out[static_cast<std::size_t>(at)].substr(prefix.size()));
-  };
+  const auto value = [&](const std::string& prefix) { return printed_value(out, prefix); };
   EXPECT_GE(
       find_line(out, "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =     155.575 ON    48 DEGREES OF FREEDOM"), 0);
   EXPECT_GE(
@@ -739,6 +735,40 @@ TEST_F(CorrectedRun, PairwisePresentDataTakeTheirOwnGamma) {
     for (std::size_t k = 0; k < se.size(); ++k)
       EXPECT_NEAR(se[k], c.robust_se[k], 1e-5 * c.robust_se[k]) << k;
   }
+}
+
+// Two groups of pairwise-present data, each its own Gamma: hs9_miss7.dat
+// and its cases 51 to 301 (pairwise_robust_reference.py, "two groups"),
+// T 159.147 on 48; each group's robust standard errors its own.
+TEST_F(CorrectedRun, TwoGroupsOfPairwisePresentDataTakeEachGroupsGamma) {
+  const std::string data = slurp("hs9_miss7.dat");
+  write("hs9_miss7.dat", data);
+  std::size_t at = 0;
+  for (int c = 0; c < 50; ++c) at = data.find('\n', at) + 1;
+  write("later.dat", data.substr(at));
+  const std::string one = edit(edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=PAIR;"),
+                               "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n");
+  const std::string second = edit(edit(one, "hs9_miss7.dat", "later.dat"), "CASES=301;", "CASES=251;");
+  write("x.zav", edit(one, "ANALYSIS=COVARIANCE;", "ANALYSIS=COVARIANCE; GROUPS=2;") + second);
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  EXPECT_GE(find_line(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE =    132.0220 ON    48  D.F."), 0);
+  const auto value = [&](const std::string& prefix) { return printed_value(out, prefix); };
+  EXPECT_NEAR(value("  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             ="), 106.427817, 1.5e-3);
+  EXPECT_NEAR(value("  RESIDUAL-BASED TEST STATISTIC                      ="), 137.134675, 1.5e-3);
+  EXPECT_NEAR(value("  ROBUST INDEPENDENCE MODEL CHI-SQUARE ="), 1388.741867, 1.5e-3);
+  const std::vector<double> expected = {
+      0.07429275, 0.07612366, 0.07568284, 0.15412045, 0.11092096, 0.08443178, 0.05309121,
+      0.06640028, 0.05018849, 0.07995026, 0.07505157, 0.07335281, 0.10281711, 0.07656849,
+      0.06928021, 0.06228192, 0.06101935, 0.05783450, 0.06789607, 0.06568836, 0.06422850,
+      0.07474875, 0.08061945, 0.07980184, 0.16519536, 0.12091975, 0.08862986, 0.05895374,
+      0.07153675, 0.05780513, 0.09187510, 0.08116625, 0.07045923, 0.11129696, 0.07902883,
+      0.07553704, 0.06918801, 0.06910650, 0.06371386, 0.07453945, 0.07165727, 0.07003360};
+  const auto se = robust_se_records();
+  ASSERT_EQ(se.size(), expected.size());
+  // The fit converges to 1e-6 (CONVERGENCE=): 1e-4 of the errors.
+  for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(se[k], expected[k], 1e-4 * expected[k]) << k;
 }
 
 }  // namespace

@@ -33,47 +33,56 @@ sys.path.insert(0, os.path.join(here, "../common"))
 from plain_matrices import det, inv, mat, tp, tr  # noqa: E402
 ref = os.path.join(here, "../../data/reference")
 
-rows = []
-for line in open(os.path.join(ref, "hs9_miss7.dat")):
-    if line.strip():
-        rows.append([None if v == "*" else float(v) for v in line.split()])
-N, p = len(rows), 9
+def read(name):
+    rows = []
+    for line in open(os.path.join(ref, name)):
+        if line.strip():
+            rows.append([None if v == "*" else float(v) for v in line.split()])
+    return rows
+
+
+p = 9
 pairs = [(i, j) for i in range(p) for j in range(i + 1)]
 n = len(pairs)
 
-m = [sum(r[i] for r in rows if r[i] is not None) / sum(1 for r in rows if r[i] is not None) for i in range(p)]
-count = [[0] * p for _ in range(p)]
-cov = [[0.0] * p for _ in range(p)]
-for i in range(p):
-    for j in range(i + 1):
-        both = [r for r in rows if r[i] is not None and r[j] is not None]
-        count[i][j] = count[j][i] = len(both)
-        if i == j:
-            v = sum((r[i] - m[i]) ** 2 for r in both) / len(both)
-        else:
-            mi = sum(r[i] for r in both) / len(both)
-            mj = sum(r[j] for r in both) / len(both)
-            v = sum((r[i] - mi) * (r[j] - mj) for r in both) / len(both)
-        cov[i][j] = cov[j][i] = v
-S = [[cov[i][j] * count[i][j] / (count[i][j] - 1.0) for j in range(p)] for i in range(p)]
-s = [S[i][j] for i, j in pairs]
 
-G = [[0.0] * n for _ in range(n)]
-C = [[0] * n for _ in range(n)]
-for r in rows:
-    z = [None if (r[i] is None or r[j] is None) else (r[i] - m[i]) * (r[j] - m[j]) for i, j in pairs]
-    for a in range(n):
-        if z[a] is None:
-            continue
-        for b in range(n):
-            if z[b] is None:
+def moments(rows):
+    # The pair counts, the pairwise covariances before and after the
+    # rescaling and Gamma of the cases `rows`.
+    N = len(rows)
+    m = [sum(r[i] for r in rows if r[i] is not None) / sum(1 for r in rows if r[i] is not None)
+         for i in range(p)]
+    count = [[0] * p for _ in range(p)]
+    cov = [[0.0] * p for _ in range(p)]
+    for i in range(p):
+        for j in range(i + 1):
+            both = [r for r in rows if r[i] is not None and r[j] is not None]
+            count[i][j] = count[j][i] = len(both)
+            if i == j:
+                v = sum((r[i] - m[i]) ** 2 for r in both) / len(both)
+            else:
+                mi = sum(r[i] for r in both) / len(both)
+                mj = sum(r[j] for r in both) / len(both)
+                v = sum((r[i] - mi) * (r[j] - mj) for r in both) / len(both)
+            cov[i][j] = cov[j][i] = v
+    S = [[cov[i][j] * count[i][j] / (count[i][j] - 1.0) for j in range(p)] for i in range(p)]
+    G = [[0.0] * n for _ in range(n)]
+    C = [[0] * n for _ in range(n)]
+    for r in rows:
+        z = [None if (r[i] is None or r[j] is None) else (r[i] - m[i]) * (r[j] - m[j]) for i, j in pairs]
+        for a in range(n):
+            if z[a] is None:
                 continue
-            G[a][b] += z[a] * z[b]
-            C[a][b] += 1
-for a, (i, j) in enumerate(pairs):
-    for b, (k, l) in enumerate(pairs):
-        if C[a][b] > 0:
-            G[a][b] = (G[a][b] - C[a][b] * cov[i][j] * cov[k][l]) * N / (count[i][j] * count[k][l])
+            for b in range(n):
+                if z[b] is None:
+                    continue
+                G[a][b] += z[a] * z[b]
+                C[a][b] += 1
+    for a, (i, j) in enumerate(pairs):
+        for b, (k, l) in enumerate(pairs):
+            if C[a][b] > 0:
+                G[a][b] = (G[a][b] - C[a][b] * cov[i][j] * cov[k][l]) * N / (count[i][j] * count[k][l])
+    return N, count, S, G
 
 
 def model_of(t):
@@ -111,11 +120,12 @@ def residual_weight(W, D):
     return [[W[a][b] - P[a][b] for b in range(len(W))] for a in range(len(W))], WD, M
 
 
-def fit(method):
+def fit(method, S):
     # The estimates by ML (W of Sigma^-1 at each step, Fisher scoring), GLS
     # (W of S^-1) or LS (the identity's W), Gauss-Newton steps.
     t = [0.45, 0.47, 0.28] + [0.55, 1.13, 0.84, 0.37, 0.45, 0.36, 0.80, 0.49, 0.57] + \
         [0.90, 0.50, 0.66, 1.00, 1.11, 0.93, 0.61, 0.73, 0.67]
+    s = [S[i][j] for i, j in pairs]
     fixed = {"GLS": weight(inv(S)), "LS": weight([[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)])}
     for it in range(200):
         Sig, D = model_of(t)
@@ -130,45 +140,66 @@ def fit(method):
     return t
 
 
-V0 = weight([[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)])
-D0 = [[1.0 if i == j == k else 0.0 for k in range(p)] for i, j in pairs]
-U0, _, _ = residual_weight(V0, D0)
-t0 = tr(mat(U0, G))
-T0 = (N - 1) * (sum(math.log(S[i][i]) for i in range(p)) - math.log(det(S)))
-Gi = inv(G)
-print("pair counts: smallest %d, largest %d" % (min(min(r) for r in count), max(max(r) for r in count)))
-print("independence T0 %.6f tr(U0 Gamma) %.8f scaled %.6f" % (T0, t0, T0 * 36 / t0))
-for method in ("ML", "GLS", "LS"):
-    t = fit(method)
-    Sig, D = model_of(t)
-    Si = inv(Sig)
-    e = [a - b for a, b in zip(s, [Sig[i][j] for i, j in pairs])]
-    # The printed statistic: ML's (N - 1) F_ML; GLS's (N - 1) 1/2 tr(((S -
-    # Sigma) S^-1)^2), its traces in the weight of S^-1; LS's the ML
-    # function at the LS estimates less its one-step improvement, the
-    # traces in the weight of Sigma^-1 there, the sandwich in the LS
-    # weight's.
-    V = weight(inv(S)) if method == "GLS" else weight(Si)
-    U, VD, Mv = residual_weight(V, D)
-    if method == "ML":
-        T = (N - 1) * (math.log(det(Sig)) + tr(mat(S, Si)) - math.log(det(S)) - p)
-    elif method == "GLS":
-        E = mat([[S[i][j] - Sig[i][j] for j in range(p)] for i in range(p)], inv(S))
-        T = (N - 1) * 0.5 * tr(mat(E, E))
-    else:
-        F = math.log(det(Sig)) + tr(mat(S, Si)) - math.log(det(S)) - p
-        g = [sum(VD[a][c] * e[a] for a in range(n)) for c in range(21)]
-        T = (N - 1) * (F - sum(g[a] * Mv[a][b] * g[b] for a in range(21) for b in range(21)))
-    UG = mat(U, G)
-    t1 = tr(UG)
-    t2 = tr(mat(UG, UG))
-    GD = mat(Gi, D)
-    R = mat(mat(GD, inv(mat(tp(D), GD))), tp(GD))
-    residual = (N - 1) * sum(e[a] * (Gi[a][b] - R[a][b]) * e[b] for a in range(n) for b in range(n))
-    W = weight([[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]) if method == "LS" else V
-    _, WD, M = residual_weight(W, D)
-    Rv = mat(mat(M, mat(mat(tp(WD), G), WD)), M)
-    print("%s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f residual-based %.6f" %
-          (method, T, t1, t2, T * 24 / t1, T * t1 / t2, residual))
-    print("  estimates: " + " ".join("%.8f" % x for x in t))
-    print("  robust se: " + " ".join("%.8f" % math.sqrt(Rv[c][c] / (N - 1)) for c in range(21)))
+def analyse(rows, methods):
+    # The statistics of each method on `rows`, printed, and returned by
+    # method: T, the two traces, the residual-based statistic; and the
+    # independence model's T0 and trace.
+    N, count, S, G = moments(rows)
+    s = [S[i][j] for i, j in pairs]
+    results = {}
+    V0 = weight([[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)])
+    D0 = [[1.0 if i == j == k else 0.0 for k in range(p)] for i, j in pairs]
+    U0, _, _ = residual_weight(V0, D0)
+    t0 = tr(mat(U0, G))
+    T0 = (N - 1) * (sum(math.log(S[i][i]) for i in range(p)) - math.log(det(S)))
+    Gi = inv(G)
+    print("pair counts: smallest %d, largest %d" % (min(min(r) for r in count), max(max(r) for r in count)))
+    print("independence T0 %.6f tr(U0 Gamma) %.8f scaled %.6f" % (T0, t0, T0 * 36 / t0))
+    for method in methods:
+        t = fit(method, S)
+        Sig, D = model_of(t)
+        Si = inv(Sig)
+        e = [a - b for a, b in zip(s, [Sig[i][j] for i, j in pairs])]
+        # The printed statistic: ML's (N - 1) F_ML; GLS's (N - 1) 1/2 tr(((S -
+        # Sigma) S^-1)^2), its traces in the weight of S^-1; LS's the ML
+        # function at the LS estimates less its one-step improvement, the
+        # traces in the weight of Sigma^-1 there, the sandwich in the LS
+        # weight's.
+        V = weight(inv(S)) if method == "GLS" else weight(Si)
+        U, VD, Mv = residual_weight(V, D)
+        if method == "ML":
+            T = (N - 1) * (math.log(det(Sig)) + tr(mat(S, Si)) - math.log(det(S)) - p)
+        elif method == "GLS":
+            E = mat([[S[i][j] - Sig[i][j] for j in range(p)] for i in range(p)], inv(S))
+            T = (N - 1) * 0.5 * tr(mat(E, E))
+        else:
+            F = math.log(det(Sig)) + tr(mat(S, Si)) - math.log(det(S)) - p
+            g = [sum(VD[a][c] * e[a] for a in range(n)) for c in range(21)]
+            T = (N - 1) * (F - sum(g[a] * Mv[a][b] * g[b] for a in range(21) for b in range(21)))
+        UG = mat(U, G)
+        t1 = tr(UG)
+        t2 = tr(mat(UG, UG))
+        GD = mat(Gi, D)
+        R = mat(mat(GD, inv(mat(tp(D), GD))), tp(GD))
+        residual = (N - 1) * sum(e[a] * (Gi[a][b] - R[a][b]) * e[b] for a in range(n) for b in range(n))
+        W = weight([[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]) if method == "LS" else V
+        _, WD, M = residual_weight(W, D)
+        Rv = mat(mat(M, mat(mat(tp(WD), G), WD)), M)
+        print("%s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f residual-based %.6f" %
+              (method, T, t1, t2, T * 24 / t1, T * t1 / t2, residual))
+        print("  estimates: " + " ".join("%.8f" % x for x in t))
+        print("  robust se: " + " ".join("%.8f" % math.sqrt(Rv[c][c] / (N - 1)) for c in range(21)))
+        results[method] = (T, t1, t2, residual)
+    return results, T0, t0
+
+
+one, T01, t01 = analyse(read("hs9_miss7.dat"), ("ML", "GLS", "LS"))
+# Two groups, each its own Gamma: hs9_miss7.dat, then its cases 51 to
+# 301; no constraint ties them, so each group's U is its own, and T, the
+# traces and the residual-based statistics are the groups' sums (48
+# degrees of freedom, 72 for the independence model).
+print("group 2, cases 51 to 301:")
+two, T02, t02 = analyse(read("hs9_miss7.dat")[50:], ("ML",))
+T, t1, t2, residual = [a + b for a, b in zip(one["ML"], two["ML"])]
+print("two groups by ML: scaled %.6f adjusted %.6f residual-based %.6f independence %.6f" %
+      (T * 48 / t1, T * t1 / t2, residual, (T01 + T02) * 72 / (t01 + t02)))
