@@ -2329,34 +2329,79 @@ TEST_F(CategoricalRun, BfiAglsWithEqualLoadingsAndThresholdsApart) {
 // parameters with the thresholds profiled out under their constraint. It
 // printed its note, and the constraint's rows on the information file were
 // read at the model's parameter count, among the thresholds' rows.
+//
+// SE=OBSERVED on this route is the pairwise likelihood's own: minus its
+// Hessian stands for H in the sandwich V = H^-1 J H^-1 that weights the
+// fit (the script's --observed), so the fit (82.825394 against 158.032555)
+// and the tests move with the weight; the test keeps the AGLS information
+// D' V^-1 D, as the AGLS fit's standard errors do.
 TEST_F(CategoricalRun, BfiAglsLagrangeMultiplierTestsWithTheThresholds) {
-  go(bfi_data(), bfi_agls_job("/CONSTRAINTS\n (V2,F1) = (V3,F1);\n/TCONSTRAINTS\n (T2,1) - (T3,1) = -0.2;\n"
-                              "/THRESHOLDS\n T2,1 = -2.05*; T3,1 = -1.85*;\n/TECHNICAL\n"
-                              " CONVERGENCE=0.00000001;\n/LMTEST\n SET=PEE;\n"));
-  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
-  const std::vector<LmEntry> released = lm_constraints(out_), released_steps = lm_constraint_steps(out_);
-  ASSERT_EQ(released.size(), 1u);
-  EXPECT_EQ(released[0].label, "CONSTR: 1");
-  EXPECT_NEAR(released[0].chi, 18.029937, 6e-4);
-  ASSERT_EQ(released_steps.size(), 1u);
-  EXPECT_NEAR(released_steps[0].chi, 18.029937, 6e-4);
-  const std::map<std::string, double> expected = {
-      {"E2,E1", 61.481526}, {"E3,E1", 0.435570}, {"E3,E2", 32.643403}, {"E4,E1", 10.165114},
-      {"E4,E2", 6.617244},  {"E4,E3", 0.003452}, {"E5,E1", 29.148053}, {"E5,E2", 34.541784},
-      {"E5,E3", 93.620647}, {"E5,E4", 0.962121}};
-  const std::map<std::string, double> got = lm_univariate(out_);
-  for (const auto& [pair, chi] : expected) {
-    SCOPED_TRACE(pair);
-    ASSERT_EQ(got.count(pair), 1u);
-    EXPECT_NEAR(got.at(pair), chi, 6e-4);
-  }
-  const std::vector<LmEntry> steps = lm_steps(out_);
-  const LmEntry want[] = {
-      {"E5,E3", 93.620647}, {"E2,E1", 143.460518}, {"E4,E1", 149.990559}, {"E5,E1", 154.525891}};
-  ASSERT_EQ(steps.size(), std::size(want));
-  for (std::size_t k = 0; k < steps.size(); ++k) {
-    EXPECT_EQ(steps[k].label, want[k].label) << k;
-    EXPECT_NEAR(steps[k].chi, want[k].chi, 6e-4) << k;
+  const struct {
+    const char* se_option;
+    double chi, released;
+    std::map<std::string, double> univariate;
+    std::vector<LmEntry> steps;
+  } cases[] = {
+      {"",
+       158.032555,
+       18.029937,
+       {{"E2,E1", 61.481526},
+        {"E3,E1", 0.435570},
+        {"E3,E2", 32.643403},
+        {"E4,E1", 10.165114},
+        {"E4,E2", 6.617244},
+        {"E4,E3", 0.003452},
+        {"E5,E1", 29.148053},
+        {"E5,E2", 34.541784},
+        {"E5,E3", 93.620647},
+        {"E5,E4", 0.962121}},
+       {{"E5,E3", 93.620647}, {"E2,E1", 143.460518}, {"E4,E1", 149.990559}, {"E5,E1", 154.525891}}},
+      {" SE=OBSERVED;",
+       82.825394,
+       5.364927,
+       {{"E2,E1", 32.642653},
+        {"E3,E1", 0.035774},
+        {"E3,E2", 16.926913},
+        {"E4,E1", 8.566173},
+        {"E4,E2", 3.382999},
+        {"E4,E3", 0.031933},
+        {"E5,E1", 13.693342},
+        {"E5,E2", 13.832000},
+        {"E5,E3", 42.114926},
+        {"E5,E4", 0.230043}},
+       {{"E5,E3", 42.114926}, {"E2,E1", 72.002847}, {"E4,E1", 77.380589}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.se_option);
+    std::string command = bfi_agls_job(
+        "/CONSTRAINTS\n (V2,F1) = (V3,F1);\n/TCONSTRAINTS\n (T2,1) - (T3,1) = -0.2;\n"
+        "/THRESHOLDS\n T2,1 = -2.05*; T3,1 = -1.85*;\n/TECHNICAL\n"
+        " CONVERGENCE=0.00000001;\n/LMTEST\n SET=PEE;\n");
+    command.insert(command.find("ANALYSIS=CM;") + 12, c.se_option);
+    go(bfi_data(), command);
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    std::string chi;  // the AGLS pass's, after the LS pass's
+    for (const std::string& l : out_)
+      if (l.rfind("  CHI-SQUARE = ", 0) == 0) chi = l;
+    EXPECT_NEAR(std::atof(chi.c_str() + chi.find('=') + 1), c.chi, 1e-3) << chi;
+    const std::vector<LmEntry> released = lm_constraints(out_), released_steps = lm_constraint_steps(out_);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].label, "CONSTR: 1");
+    EXPECT_NEAR(released[0].chi, c.released, 6e-4);
+    ASSERT_EQ(released_steps.size(), 1u);
+    EXPECT_NEAR(released_steps[0].chi, c.released, 6e-4);
+    const std::map<std::string, double> got = lm_univariate(out_);
+    for (const auto& [pair, value] : c.univariate) {
+      SCOPED_TRACE(pair);
+      ASSERT_EQ(got.count(pair), 1u);
+      EXPECT_NEAR(got.at(pair), value, 6e-4);
+    }
+    const std::vector<LmEntry> steps = lm_steps(out_);
+    ASSERT_EQ(steps.size(), c.steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      EXPECT_EQ(steps[k].label, c.steps[k].label) << k;
+      EXPECT_NEAR(steps[k].chi, c.steps[k].chi, 6e-4) << k;
+    }
   }
 }
 

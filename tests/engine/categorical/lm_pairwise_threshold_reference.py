@@ -33,7 +33,13 @@ run's statistic); the candidates each group's ten error covariances (group
 B each loading's release in group 2 (its loading less group 1's). The
 releases are tested apart from the error covariances, as the run's test of
 its constraints is.
-Run: python3 lm_pairwise_threshold_reference.py bfi_a.dat   (several minutes)
+With --observed after the data file (SE=OBSERVED), each sandwich H^-1 J
+H^-1 takes minus the Hessian of its pairwise likelihood for H (central
+differences of its gradient, the thresholds' constraint not entering it,
+as the cross-products do not), and only model B of the two groups runs.
+The fit's information stays D' W D: the observed information changes the
+weight W and so the fit, not the form of the test.
+Run: python3 lm_pairwise_threshold_reference.py bfi_a.dat [--observed]   (several minutes)
 """
 import os
 import sys
@@ -104,14 +110,14 @@ def report(names, g, I, nfree, scale, released=False):
         before = best[0]
 
 
-def one_group(rows):
+def one_group(rows, observed=False):
     N = len(rows)
     n = pml.tables(rows)
     p, q = pml.tpos(1, 1), pml.tpos(2, 1)
     b = -0.2
     s = one.tied_estimates(rows, n, p, q, b)
     J = pml.cross(s, rows)
-    Hi = pml.inverse(pml.opg(s, n))
+    Hi = pml.inverse(pml.observed(s, n) if observed else pml.opg(s, n))
     V = pml.mul(pml.mul(Hi, J), Hi)
     W = pml.inverse(V)
     nthr = pml.NPAR - NPAIR
@@ -176,13 +182,14 @@ class Expanded:
         return out
 
 
-def two_groups(rows):
+def two_groups(rows, observed=False):
     g1, g2 = rows[:two.FIRST], rows[two.FIRST:]
-    s1, V1 = two.group_estimates(g1)
-    s2, V2 = two.group_estimates(g2)
+    s1, V1 = two.group_estimates(g1, observed)
+    s2, V2 = two.group_estimates(g2, observed)
     c1, c2 = (len(g1) - 1) / len(g1), (len(g2) - 1) / len(g2)
     W = two.block_weight(V1, V2, c1, c2)
-    for label, equal in (("A: loadings free", False), ("B: loadings equal", True)):
+    models = (("A: loadings free", False), ("B: loadings equal", True))
+    for label, equal in models[1:] if observed else models:
         model = two.Model(equal, s1, s2)
         th, _, T = two.fit(model, s1 + s2, W)
         print("# two groups, %s: T %.6f" % (label, T))
@@ -207,8 +214,11 @@ def two_groups(rows):
 
 def main():
     rows = pml.read(sys.argv[1])
-    one_group(rows)
-    two_groups(rows)
+    observed = sys.argv[2:] == ["--observed"]
+    if observed:
+        print("# SE=OBSERVED: H minus the Hessian of each pairwise likelihood")
+    one_group(rows, observed)
+    two_groups(rows, observed)
 
 
 if __name__ == "__main__":

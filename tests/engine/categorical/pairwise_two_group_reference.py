@@ -48,7 +48,8 @@ group 1's sample in both groups gives kappa = 0, phi = 1, psi_i = 1 -
 l_i^2, tau2 = tau1, group 1's one-group loadings and twice its one-group
 statistic.
 With --observed after the data file, only B, each group's sandwich taking
-minus the Hessian of its pairwise likelihood for H (SE=OBSERVED).
+minus the Hessian of its pairwise likelihood for H (SE=OBSERVED), with its
+Wald tests.
 Run: python3 pairwise_two_group_reference.py bfi_a.dat [--observed]   (a few minutes)
 """
 import math
@@ -189,6 +190,7 @@ def observed_b(g1, g2):
     print("# B with the observed information: T %.6f  df %d" % (T, 2 * pml.NPAR - len(th)))
     for a, nm in enumerate(m.names):
         print("%-10s %.7f %.7f" % (nm, th[a], math.sqrt(cov[a][a])))
+    wald_tests(m, th, cov)
     T0 = c1 * one_independence(s1, V1) + c2 * one_independence(s2, V2)
     print("# independence with the observed information: T %.6f  df %d" % (T0, 2 * len(pml.PAIRS)))
 

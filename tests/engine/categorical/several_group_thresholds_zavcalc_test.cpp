@@ -329,7 +329,9 @@ std::vector<WaldStep> wald_steps(const std::vector<std::string>& out, const std:
 // candidates). The test takes the information of the model's parameters
 // with the thresholds profiled out under GCMCON's equalities; it printed
 // its note, and the constraint rows on the information file were
-// thresholds' rows.
+// thresholds' rows. With SE=OBSERVED (B) the script's --observed: each
+// group's weight of its pairwise likelihood's Hessian, the tests' form the
+// same (the AGLS information D' W D).
 struct LmExpected {
   std::map<std::string, double> univariate;
   std::vector<LmEntry> steps, released, released_steps;
@@ -371,6 +373,22 @@ const LmExpected kLmEqual = {
      {"CONSTR: 5", 1.018503}},
     {{"CONSTR: 3", 2.634486}, {"CONSTR: 4", 4.984416}, {"CONSTR: 1", 5.990140}, {"CONSTR: 2", 5.995409}}};
 
+// B with SE=OBSERVED: the weights of each group's pairwise likelihood's
+// Hessian (the script's --observed), the test's form unchanged.
+const LmExpected kLmObserved = {
+    {{"1,E2,E1", 13.008926}, {"1,E3,E1", 1.264045}, {"1,E3,E2", 0.521479},  {"1,E4,E1", 1.593983},
+     {"1,E4,E2", 1.578411},  {"1,E4,E3", 0.655928}, {"1,E5,E1", 4.722014},  {"1,E5,E2", 10.184928},
+     {"1,E5,E3", 11.927280}, {"1,E5,E4", 1.525115}, {"2,E2,E1", 43.996121}, {"2,E3,E1", 0.013669},
+     {"2,E3,E2", 17.977580}, {"2,E4,E1", 8.391770}, {"2,E4,E2", 8.572345},  {"2,E4,E3", 0.055990},
+     {"2,E5,E1", 9.076390},  {"2,E5,E2", 0.160582}, {"2,E5,E3", 17.913301}, {"2,E5,E4", 3.339000}},
+    {{"2,E2,E1", 43.996121}, {"1,E2,E1", 61.571870}, {"2,E4,E2", 71.593598}, {"1,E5,E2", 75.891796}},
+    {{"CONSTR: 1", 1.048654},
+     {"CONSTR: 2", 0.885297},
+     {"CONSTR: 3", 1.655308},
+     {"CONSTR: 4", 0.928572},
+     {"CONSTR: 5", 0.363430}},
+    {{"CONSTR: 3", 1.655308}, {"CONSTR: 4", 3.530065}, {"CONSTR: 1", 3.995790}, {"CONSTR: 2", 4.029223}}};
+
 void expect_entries(const std::vector<LmEntry>& got, const std::vector<LmEntry>& want) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t k = 0; k < got.size(); ++k) {
@@ -396,6 +414,12 @@ TEST_F(SeveralGroupThresholdsRun, WaldAndLmTestsOfTheModelParameters) {
        {{"E4,E4", 0.003239}, {"E2,E2", 0.025387}, {"E1,E1", 1.076936}, {"E5,E5", 2.418470}},
        {{"2, F1,V999", 0.062778}},
        kLmEqual},
+      // pairwise_two_group_reference.py --observed's Wald tests of that fit.
+      {kCases[3],
+       "/WTEST\n",
+       {{"E4,E4", 0.005320}, {"E5,E5", 0.027856}, {"E2,E2", 0.155984}, {"E1,E1", 2.019838}},
+       {{"2, F1,V999", 0.065129}},
+       kLmObserved},
       // The a priori process numbers group 2's parameters after group 1's
       // ten: psi_1, then with l2_1.
       {kCases[0],
