@@ -400,8 +400,14 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
                             (agls && (categorical_correlations(run) || correlation_means(run)));
   if (!(b.IANALY == 0 || moments || correlations) || (run.CorrelationStructureCount > 0 && !correlations))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
+  // Under the grouped continuous model the SE option chose the pairwise
+  // likelihood's information of the correlations' covariance, the weight
+  // the AGLS fit and this test take as it is; the test's information stays
+  // the AGLS one.
+  const bool pairwise_weight = agls && categorical_correlations(run) && run.SPECIFICATIONS.GroupedContinuous;
   if ((run.SPECIFICATIONS.MissingMode == kMissingML && !incomplete_route(run, method)) ||
-      run.SPECIFICATIONS.ISEOPT == 3 || (run.SPECIFICATIONS.ISEOPT == 2 && !observed_information_built(run)))
+      run.SPECIFICATIONS.ISEOPT == 3 ||
+      (run.SPECIFICATIONS.ISEOPT == 2 && !observed_information_built(run) && !pairwise_weight))
     return "THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION";
   if ((run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_route(run, a, method)) ||
       ((run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1) &&

@@ -1997,6 +1997,54 @@ std::map<std::string, std::vector<double>> lm_table_rows(const std::vector<std::
   return rows;
 }
 
+// A candidate's expected row of that table, and a step of the first
+// stage's simultaneous process (its label and cumulative chi-square).
+struct LmRow {
+  const char* pair;
+  double chi, change, standardized;
+};
+struct LmStep {
+  const char* pair;
+  double chi;
+};
+
+// The run's univariate rows against `expected` and its first stage's steps
+// against `steps`, the stage ending after them.
+void expect_lm_table(const std::vector<std::string>& out, const std::vector<LmRow>& expected,
+                     const std::vector<LmStep>& steps, bool groups, std::size_t row_count = 0) {
+  const int table = find_line(out, "  ORDERED UNIVARIATE TEST STATISTICS:");
+  ASSERT_GE(table, 0);
+  auto rows = lm_table_rows(out, table, groups);
+  if (row_count > 0) {
+    EXPECT_EQ(rows.size(), row_count);
+  }
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.pair);
+    ASSERT_EQ(rows.count(e.pair), 1u);
+    EXPECT_NEAR(rows[e.pair][0], e.chi, 6e-4);
+    EXPECT_NEAR(rows[e.pair][3], e.change, 6e-4);
+    EXPECT_NEAR(rows[e.pair][4], e.standardized, 6e-4);
+  }
+  int at = find_line(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+  ASSERT_GT(at, table);
+  while (at < static_cast<int>(out.size()) && out[static_cast<std::size_t>(at)].find(" ----  ---") != 0) ++at;
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.pair);
+    ASSERT_LT(++at, static_cast<int>(out.size()));
+    std::istringstream in(out[static_cast<std::size_t>(at)]);
+    int step;
+    std::string group, pair;
+    double chi = 0.0;
+    in >> step;
+    if (groups) in >> group;
+    in >> pair >> chi;
+    EXPECT_EQ(group + pair, st.pair);
+    EXPECT_NEAR(chi, st.chi, 6e-4);
+  }
+  ASSERT_LT(++at, static_cast<int>(out.size()));
+  EXPECT_TRUE(rtrim(out[static_cast<std::size_t>(at)]).empty());
+}
+
 // The LM test of the error covariances after that AGLS fit (after LS or
 // ML): the gradient and information of the AGLS function, the residual
 // correlations weighted by the inverse of the data pass's weight matrix,
@@ -2011,53 +2059,51 @@ std::map<std::string, std::vector<double>> lm_table_rows(const std::vector<std::
 // 308.659.
 TEST_F(CategoricalRun, BfiAglsLagrangeMultiplierTestOfThePairwiseLikelihoodCorrelations) {
   const struct {
-    const char* pair;
-    double chi, change, standardized;
-  } expected[] = {
-      {"E2,E1", 113.281708, -0.171711, -0.287441}, {"E3,E1", 4.736030, 0.032907, 0.064973},
-      {"E3,E2", 29.674090, -0.097321, -0.252829},  {"E4,E1", 10.777769, 0.057467, 0.076497},
-      {"E4,E2", 15.027297, 0.059994, 0.105076},    {"E4,E3", 1.962582, -0.022419, -0.046313},
-      {"E5,E1", 28.393426, 0.073526, 0.115897},    {"E5,E2", 16.358159, -0.060798, -0.126093},
-      {"E5,E3", 85.125304, 0.175736, 0.429895},    {"E5,E4", 0.384167, -0.010139, -0.016722},
+    const char* method;
+    std::vector<LmRow> expected;
+    std::vector<LmStep> steps;
+  } cases[] = {
+      {"METHOD=AGLS;",
+       {{"E2,E1", 113.281708, -0.171711, -0.287441},
+        {"E3,E1", 4.736030, 0.032907, 0.064973},
+        {"E3,E2", 29.674090, -0.097321, -0.252829},
+        {"E4,E1", 10.777769, 0.057467, 0.076497},
+        {"E4,E2", 15.027297, 0.059994, 0.105076},
+        {"E4,E3", 1.962582, -0.022419, -0.046313},
+        {"E5,E1", 28.393426, 0.073526, 0.115897},
+        {"E5,E2", 16.358159, -0.060798, -0.126093},
+        {"E5,E3", 85.125304, 0.175736, 0.429895},
+        {"E5,E4", 0.384167, -0.010139, -0.016722}},
+       {{"E2,E1", 113.281708}, {"E4,E2", 131.584333}, {"E5,E1", 135.516551}}},
+      {"METHOD=ML,AGLS;", {}, {}},
+      // SE=OBSERVED: the weight of the pairwise likelihood's Hessian (the
+      // script's --observed; T 75.933736), the test's form the same. It
+      // was refused ("THE LAGRANGE MULTIPLIER TEST WITH OBSERVED
+      // INFORMATION").
+      {"METHOD=AGLS; SE=OBSERVED;",
+       {{"E2,E1", 59.641506, -0.169221, -0.287512},
+        {"E3,E1", 1.233614, 0.021368, 0.040898},
+        {"E3,E2", 15.741160, -0.091809, -0.237706},
+        {"E4,E1", 8.591926, 0.057095, 0.075218},
+        {"E4,E2", 8.365276, 0.056194, 0.100141},
+        {"E4,E3", 0.614431, -0.015310, -0.030737},
+        {"E5,E1", 13.350722, 0.065727, 0.101014},
+        {"E5,E2", 8.140751, -0.056622, -0.117714},
+        {"E5,E3", 40.840157, 0.158761, 0.371824},
+        {"E5,E4", 0.105705, -0.006338, -0.010216}},
+       {{"E2,E1", 59.641506}, {"E4,E2", 71.823349}}},
   };
-  const struct {
-    const char* pair;
-    double chi;
-  } steps[] = {{"E2,E1", 113.281708}, {"E4,E2", 131.584333}, {"E5,E1", 135.516551}};
-  for (const char* method : {"METHOD=AGLS;", "METHOD=ML,AGLS;"}) {
-    SCOPED_TRACE(method);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    // After ML the AGLS pass is the one after LS.
+    const auto& expected = c.expected.empty() ? cases[0].expected : c.expected;
+    const auto& steps = c.steps.empty() ? cases[0].steps : c.steps;
     std::string command =
         with_sections(bfi_job(false, "GCM;"), "/TECHNICAL\n CONVERGENCE=0.00000001;\n/LMTEST\n SET=PEE;\n");
-    command.replace(command.find("METHOD=LS;"), 10, method);
+    command.replace(command.find("METHOD=LS;"), 10, c.method);
     go(bfi_data(), command);
     EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
-    const int table = find_line(out_, "  ORDERED UNIVARIATE TEST STATISTICS:");
-    ASSERT_GE(table, 0);
-    auto rows = lm_table_rows(out_, table, false);
-    for (const auto& e : expected) {
-      SCOPED_TRACE(e.pair);
-      ASSERT_EQ(rows.count(e.pair), 1u);
-      EXPECT_NEAR(rows[e.pair][0], e.chi, 6e-4);
-      EXPECT_NEAR(rows[e.pair][3], e.change, 6e-4);
-      EXPECT_NEAR(rows[e.pair][4], e.standardized, 6e-4);
-    }
-    int at = find_line(out_, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
-    ASSERT_GT(at, table);
-    while (at < static_cast<int>(out_.size()) && out_[static_cast<std::size_t>(at)].find(" ----  ---") != 0)
-      ++at;
-    for (const auto& st : steps) {
-      SCOPED_TRACE(st.pair);
-      ASSERT_LT(++at, static_cast<int>(out_.size()));
-      std::istringstream in(out_[static_cast<std::size_t>(at)]);
-      int step;
-      std::string pair;
-      double chi = 0.0;
-      in >> step >> pair >> chi;
-      EXPECT_EQ(pair, st.pair);
-      EXPECT_NEAR(chi, st.chi, 6e-4);
-    }
-    ASSERT_LT(++at, static_cast<int>(out_.size()));
-    EXPECT_TRUE(rtrim(out_[static_cast<std::size_t>(at)]).empty());
+    expect_lm_table(out_, expected, steps, false);
   }
 }
 
@@ -2157,62 +2203,59 @@ TEST_F(CategoricalRun, BfiHalvesAglsOfTwoGroupsCorrelations) {
 // 103.580704, their sum the run's 150.963437; n_g - 1 = 1353 and 1354);
 // the steps add the halves' (1 E2,E1 34.207320 then E4,E3 46.311650; 2
 // E2,E1 83.347538, E4,E2 97.523984, E3,E2 102.078735). The test was
-// refused ("THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD").
+// refused ("THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD"). With SE=OBSERVED
+// each half's weight of its pairwise likelihood's Hessian (the script's
+// --observed on each half: T 26.331664 and 57.303529, the run's 83.635;
+// steps 1 E2,E1 18.124009, E5,E2 22.051022; 2 E2,E1 43.238008, E4,E2
+// 53.314925), where the test was refused ("THE LAGRANGE MULTIPLIER TEST
+// WITH OBSERVED INFORMATION").
 TEST_F(CategoricalRun, BfiHalvesAglsLagrangeMultiplierTest) {
   ASSERT_TRUE(write_bfi_halves());
-  // After ML or GLS the AGLS pass comes to the same estimates with the same
-  // weight, so its LM test is the one after LS.
-  for (const char* method : {"AGLS", "ML,AGLS", "GLS,AGLS"}) {
-    SCOPED_TRACE(method);
-    std::string second = bfi_half(2, false, method, "");
+  const struct {
+    const char* method;
+    const char* se;
+    std::vector<LmRow> expected;
+    std::vector<LmStep> steps;
+  } cases[] = {
+      {"AGLS",
+       "",
+       {{"1,E2,E1", 34.207320, -0.122099, -0.196579},
+        {"1,E4,E3", 4.850062, -0.049563, -0.099756},
+        {"1,E5,E3", 27.428266, 0.137385, 0.315890},
+        {"2,E2,E1", 83.347538, -0.220307, -0.385259},
+        {"2,E3,E2", 41.939072, -0.158829, -0.441269},
+        {"2,E4,E3", 0.185579, 0.009759, 0.020963},
+        {"2,E5,E3", 61.710711, 0.216173, 0.569859}},
+       {{"2,E2,E1", 83.347538},
+        {"1,E2,E1", 117.554858},
+        {"2,E4,E2", 131.731304},
+        {"1,E4,E3", 143.835635},
+        {"2,E3,E2", 148.390387}}},
+      // After ML or GLS the AGLS pass comes to the same estimates with the
+      // same weight, so its LM test is the one after LS.
+      {"ML,AGLS", "", {}, {}},
+      {"GLS,AGLS", "", {}, {}},
+      {"AGLS",
+       " SE=OBSERVED;",
+       {{"1,E2,E1", 18.124009, -0.119194, -0.194103},
+        {"1,E5,E2", 8.077628, -0.079434, -0.156944},
+        {"1,E5,E3", 12.889771, 0.123508, 0.274934},
+        {"2,E2,E1", 43.238008, -0.216796, -0.385232},
+        {"2,E3,E1", 0.071659, 0.007384, 0.014921},
+        {"2,E3,E2", 22.142401, -0.151768, -0.425324},
+        {"2,E5,E3", 29.548907, 0.194723, 0.486055}},
+       {{"2,E2,E1", 43.238008}, {"1,E2,E1", 61.362017}, {"2,E4,E2", 71.438934}, {"1,E5,E2", 75.365947}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + c.se);
+    const auto& expected = c.expected.empty() ? cases[0].expected : c.expected;
+    const auto& steps = c.steps.empty() ? cases[0].steps : c.steps;
+    std::string second = bfi_half(2, false, c.method, c.se);
     second.insert(second.find("/TECHNICAL"), "/LMTEST\n SET=PEE;\n");
-    go("", bfi_half(1, false, method, "") + second);
+    go("", bfi_half(1, false, c.method, c.se) + second);
     EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
-    const int table = find_line(out_, "  ORDERED UNIVARIATE TEST STATISTICS:");
-    ASSERT_GE(table, 0);
-    auto rows = lm_table_rows(out_, table, true);
     // Ten error covariances and the factor's fixed variance in each group.
-    EXPECT_EQ(rows.size(), 22u);
-    const struct {
-      const char* pair;
-      double chi, change, standardized;
-    } expected[] = {
-        {"1,E2,E1", 34.207320, -0.122099, -0.196579}, {"1,E4,E3", 4.850062, -0.049563, -0.099756},
-        {"1,E5,E3", 27.428266, 0.137385, 0.315890},   {"2,E2,E1", 83.347538, -0.220307, -0.385259},
-        {"2,E3,E2", 41.939072, -0.158829, -0.441269}, {"2,E4,E3", 0.185579, 0.009759, 0.020963},
-        {"2,E5,E3", 61.710711, 0.216173, 0.569859}};
-    for (const auto& e : expected) {
-      SCOPED_TRACE(e.pair);
-      ASSERT_EQ(rows.count(e.pair), 1u);
-      EXPECT_NEAR(rows[e.pair][0], e.chi, 6e-4);
-      EXPECT_NEAR(rows[e.pair][3], e.change, 6e-4);
-      EXPECT_NEAR(rows[e.pair][4], e.standardized, 6e-4);
-    }
-    int at = find_line(out_, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
-    ASSERT_GT(at, table);
-    while (at < static_cast<int>(out_.size()) && out_[static_cast<std::size_t>(at)].find(" ----  ---") != 0)
-      ++at;
-    const struct {
-      const char* pair;
-      double chi;
-    } steps[] = {{"2,E2,E1", 83.347538},
-                 {"1,E2,E1", 117.554858},
-                 {"2,E4,E2", 131.731304},
-                 {"1,E4,E3", 143.835635},
-                 {"2,E3,E2", 148.390387}};
-    for (const auto& st : steps) {
-      SCOPED_TRACE(st.pair);
-      ASSERT_LT(++at, static_cast<int>(out_.size()));
-      std::istringstream in(out_[static_cast<std::size_t>(at)]);
-      int step;
-      std::string group, pair;
-      double chi = 0.0;
-      in >> step >> group >> pair >> chi;
-      EXPECT_EQ(group + pair, st.pair);
-      EXPECT_NEAR(chi, st.chi, 6e-4);
-    }
-    ASSERT_LT(++at, static_cast<int>(out_.size()));
-    EXPECT_TRUE(rtrim(out_[static_cast<std::size_t>(at)]).empty());
+    expect_lm_table(out_, expected, steps, true, 22);
   }
 }
 

@@ -17,7 +17,10 @@ the error variances. The stepwise multivariate test adds, among the
 candidates significant at 0.05 alone, the one that raises
 n g_A' C_AA^-1 g_A most (C the candidates' information conditional on the
 loadings), while the increment is significant.
-Run: python3 lm_pairwise_correlation_agls_reference.py bfi_a.dat   (a few minutes)
+With --observed after the data file (SE=OBSERVED) the sandwich takes
+minus the Hessian of the pairwise likelihood for H: the weight, and so the
+fit and the test, move with it; the test's form is the same.
+Run: python3 lm_pairwise_correlation_agls_reference.py bfi_a.dat [--observed]   (a few minutes)
 """
 import os
 import sys
@@ -37,7 +40,7 @@ NR = len(pml.PAIRS)
 def main():
     rows = pml.read(sys.argv[1])
     N = len(rows)
-    s, V = two.group_estimates(rows)
+    s, V = two.group_estimates(rows, sys.argv[2:] == ["--observed"])
     r = s[:NR]
     W = [[x / N for x in row] for row in pml.inverse([row[:NR] for row in V[:NR]])]
     th, _, _ = agls.fit([r], [[[(N - 1) * x for x in row] for row in W]], agls.one_group_model, K,
