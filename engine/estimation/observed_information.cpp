@@ -24,12 +24,17 @@ bool observed_information_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   // The elliptical pass corrects the observed information of its LS, GLS
   // or ML function by the trace term as it corrects the expected one (ELS,
-  // EGLS and ERLS of covariance structures); for ELS that is the bread of
-  // its LS sandwich and, with ROBUST, of its robust sandwich and traces
-  // (the ELS gradient's derivative in the sample moments is the elliptical
-  // weight times Delta, its weight not moving with them).
+  // EGLS and ERLS of covariance structures, ELS also of mean structures of
+  // complete data: the Hessian of the LS function of the central moments
+  // and the means, its trace term over the central covariances); for ELS
+  // that is the bread of its LS sandwich and, with ROBUST, of its robust
+  // sandwich and traces (the ELS gradient's derivative in the sample
+  // moments is the elliptical weight times Delta, its weight not moving
+  // with them).
   const bool egls = run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
-  const bool other_elliptical = run.SPECIFICATIONS.KKELS == 1 && b.IANALY != 0;
+  const bool other_elliptical =
+      run.SPECIFICATIONS.KKELS == 1 &&
+      !(b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete));
   // With means: of complete data the Hessian of the fit function, under
   // MISSING=ML that of the observed-data likelihood over the parameters;
   // under MISSING=TS, by LS, GLS or ML or a range of them, that of each

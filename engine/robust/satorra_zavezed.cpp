@@ -447,10 +447,13 @@ bool robust_route_built(const Run& run) {
   // too: ERLS's trace term tr(Sigma_a^-1 (S_a - Sigma_a)) of the augmented
   // moments has no part along an intercept at the model, and EGLS's and
   // ELS's run over the central covariances alone (CTWSS), so the means'
-  // weight is a X beside the covariances' elliptical one.
-  const bool elliptical_built = (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.ISEOPT == 1)) &&
-                                run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-                                run.CorrelationStructureCount == 0;
+  // weight is a X beside the covariances' elliptical one. By ELS with the
+  // observed information as well: M inverts its observed bread, the
+  // derivative of its gradient in the sample moments being W Delta still.
+  const bool els_observed = run.SPECIFICATIONS.ISEOPT == 2 && run.SPECIFICATIONS.KKELS == 1;
+  const bool elliptical_built =
+      (b.IANALY == 0 || (b.IANALY == 1 && (run.SPECIFICATIONS.ISEOPT == 1 || els_observed))) &&
+      run.SPECIFICATIONS.MissingMode == kMissingComplete && run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected ||
           pairwise) &&

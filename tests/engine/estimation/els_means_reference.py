@@ -29,17 +29,23 @@ Prints per group kappa, then T and its df, then per group the estimates
 in the order intercepts, loadings, factor variances (group 2), error
 variances (E2 to E9), factor covariances. several_groups_zavcalc_test.cpp
 (gvv) and weighted_fit_zavcalc_test.cpp (one) hold its output.
+"observed one|gvv [robust]": SE=OBSERVED after that fit (see observed),
+the standard errors in the same order; observed_elliptical_zavcalc_test.cpp
+holds its output.
 """
 import csv
+import math
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests'))
-from lm_groups_reference import D, cov, dsig, inv, model, read, sigma  # noqa: E402
+from lm_groups_reference import D, cov, dsig, inv, mm, model, read, sigma, tr  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from agls_groups_reference import free_list, place, start_values  # noqa: E402
 from weighted_fit_reference import mardia_kappa  # noqa: E402
+from observed_kurtosis_reference import second_differences  # noqa: E402
+from robust_groups_reference import PAIRS, fourth_moments  # noqa: E402
 
 
 def pieces(G, q):
@@ -83,7 +89,9 @@ def fit(groups, index, k):
     return T, theta
 
 
-def main(which):
+def setup(which):
+    """The groups of `which` (see the docstring) and the run's parameters:
+    their keys and each group's indices into them."""
     if which == 'one':
         sets = [('hs9_cfa_ml.estimates.csv', 1, 'hs9.dat', False)]
     else:
@@ -104,7 +112,7 @@ def main(which):
         free = [q for q in free_list(L, var_free, True) if q not in held]
         mu = [5.0] + m[1:] if which == 'one' else m[:]
         kappa = mardia_kappa(X, S)
-        groups.append(dict(S=S, n=n, m=m, mu=mu, L=L, P=P, psi=psi, free=free,
+        groups.append(dict(X=X, S=S, n=n, m=m, mu=mu, L=L, P=P, psi=psi, free=free,
                            a=1 / (kappa + 1), c2=kappa / (4 * (kappa + 1) ** 2 + 18 * kappa * (kappa + 1))))
         print('group %d kappa %.6f' % (g, kappa))
     # The run's parameters: the loadings and the intercepts shared by the groups.
@@ -117,11 +125,127 @@ def main(which):
                 names.append(key)
             idx.append(names.index(key))
         index.append(idx)
+    return groups, names, index
+
+
+def main(which):
+    groups, names, index = setup(which)
     T, theta = fit(groups, index, len(names))
     print('T %.6f df %d' % (T, 54 * len(groups) - len(names)))
     for g, idx in enumerate(index):
         print('group %d estimate' % (g + 1), ' '.join('%.6f' % theta[i] for i in idx))
+    return groups, names, index, theta
+
+
+
+def group_parts(G, idx, theta):
+    """At the estimates: H_Q, the Hessian of the group's Q over its own
+    parameters by second central differences of Q's values (steps h and
+    2h, Richardson), their dSigma and dnu, t_a = tr(dSigma_a) and Sigma."""
+    S, m, mu = G['S'], G['m'], G['mu']
+
+    def Q(x):
+        for q, v in zip(G['free'], x):
+            place(G['L'], G['P'], G['psi'], q, v, mu)
+        Sg = sigma(G['L'], G['P'], G['psi'])
+        return 0.5 * sum((Sg[i][j] - S[i][j]) ** 2 for i in range(9) for j in range(9)) + sum(
+            (mu[i] - m[i]) ** 2 for i in range(9))
+    own = [theta[i] for i in idx]
+    HQ = second_differences(Q, own)
+    Q(own)
+    d = [pieces(G, q) for q in G['free']]
+    return HQ, d, [sum(dS[i][i] for i in range(9)) for dS, dn in d], sigma(G['L'], G['P'], G['psi'])
+
+
+def central_gamma(X):
+    """Gamma of the central moments (the covariances in PAIRS order, then
+    the means): the fourth-order moments about the means (divisor n) less
+    the products of the divisor-n covariances, the third-order ones against
+    the means, and in the means' block the sample covariances (divisor
+    n - 1), as ELS's robust statistics take them."""
+    n = len(X)
+    G4 = fourth_moments(X)
+    m = [sum(r[j] for r in X) / n for j in range(9)]
+    Z = [[r[j] - m[j] for j in range(9)] for r in X]
+    k = len(PAIRS)
+    G = [r + [0.0] * 9 for r in G4] + [[0.0] * (k + 9) for _ in range(9)]
+    for a, (i, j) in enumerate(PAIRS):
+        for c in range(9):
+            G[a][k + c] = G[k + c][a] = sum(z[i] * z[j] * z[c] for z in Z) / n
+    for i in range(9):
+        for j in range(9):
+            G[k + i][k + j] = sum(z[i] * z[j] for z in Z) / (n - 1)
+    return G
+
+
+def observed(which, robust=False):
+    """SE=OBSERVED: the ELS fit of main, each group's bread
+    B_g = 1/2 (a H_Q - 2 c2 t t') (the trace term's part in its expected
+    form, as for the expected information) and the normal-theory middle
+    M_g = 1/2 tr(Sigma dSigma_a Sigma dSigma_b) + dnu_a'Sigma dnu_b of the
+    LS gradient; the LS sandwich B^-1 M B^-1 with B = sum_g (n_g - 1) B_g,
+    M = sum_g (n_g - 1) M_g, beside it that of the expected bread
+    1/2 (a I_ab - 2 c2 t_a t_b). With `robust` (one group): over the
+    central moments the elliptical weight W = blockdiag(a W_I - c2 w w',
+    a I) (W_I = 1/2 D'D, w the coefficients of tr(S - Sigma)), Delta the
+    packed dSigma and dnu, Gamma central_gamma's: the robust standard
+    errors sqrt(diag(B^-1 Delta'W Gamma W Delta B^-1) / (n - 1)),
+    U = W - W Delta B^-1 Delta'W, tr(U Gamma) and tr((U Gamma)^2), with
+    the observed bread and the expected one."""
+    groups, names, index, theta = main(which)
+    k = len(names)
+    breads = {'observed': [[0.0] * k for _ in range(k)], 'expected': [[0.0] * k for _ in range(k)]}
+    M = [[0.0] * k for _ in range(k)]
+    for G, idx in zip(groups, index):
+        HQ, d, t, Sg = group_parts(G, idx, theta)
+        w, a, c2 = G['n'] - 1, G['a'], G['c2']
+        SdS = [mm(Sg, dS) for dS, dn in d]
+        for x, ia in enumerate(idx):
+            for y, ib in enumerate(idx):
+                I = tr(d[x][0], d[y][0]) + 2 * sum(u * v for u, v in zip(d[x][1], d[y][1]))
+                breads['observed'][ia][ib] += w * 0.5 * (a * HQ[x][y] - 2 * c2 * t[x] * t[y])
+                breads['expected'][ia][ib] += w * 0.5 * (a * I - 2 * c2 * t[x] * t[y])
+                M[ia][ib] += w * (0.5 * tr(SdS[x], SdS[y]) + sum(
+                    d[x][1][i] * Sg[i][j] * d[y][1][j] for i in range(9) for j in range(9)))
+        G['parts'] = (HQ, d, t)
+    for label, B in breads.items():
+        Bi = inv(B)
+        C = [[sum(Bi[i][r] * M[r][c] * Bi[c][j] for r in range(k) for c in range(k)) for j in range(k)]
+             for i in range(k)]
+        for g, idx in enumerate(index):
+            print('%s group %d se' % (label, g + 1), ' '.join('%.8f' % math.sqrt(C[i][i]) for i in idx))
+    if not robust:
+        return
+    G = groups[0]
+    n, a, c2 = G['n'], G['a'], G['c2']
+    HQ, d, t = G['parts']
+    p, m = len(PAIRS), len(PAIRS) + 9
+    Gamma = central_gamma(G['X'])
+    w = [1.0 if i == j else 0.0 for i, j in PAIRS]
+    W = [[0.0] * m for _ in range(m)]
+    for x in range(p):
+        for y in range(p):
+            W[x][y] = a * ((0.5 if w[x] else 1.0) if x == y else 0.0) - c2 * w[x] * w[y]
+    for i in range(9):
+        W[p + i][p + i] = a
+    Delta = [[dS[i][j] for i, j in PAIRS] + dn for dS, dn in d]
+    WD = [[sum(W[x][y] * c[y] for y in range(m)) for x in range(m)] for c in Delta]
+    GWD = [[sum(Gamma[x][y] * c[y] for y in range(m)) for x in range(m)] for c in WD]
+    mid = [[sum(x * y for x, y in zip(ca, gb)) for gb in GWD] for ca in WD]
+    q = len(d)
+    for label in ('observed', 'expected'):
+        Bi = inv([[x / (n - 1) for x in r] for r in breads[label]])
+        C = [[sum(Bi[i][r] * mid[r][c] * Bi[c][j] for r in range(q) for c in range(q)) for j in range(q)]
+             for i in range(q)]
+        U = [[W[x][y] - sum(WD[i][x] * Bi[i][j] * WD[j][y] for i in range(q) for j in range(q))
+              for y in range(m)] for x in range(m)]
+        UG = mm(U, Gamma)
+        print('%s tr(U Gamma) %.8f tr((U Gamma)^2) %.8f' % (label, sum(UG[x][x] for x in range(m)), tr(UG, UG)))
+        print('%s robust se' % label, ' '.join('%.8f' % math.sqrt(C[i][i] / (n - 1)) for i in range(q)))
 
 
 if __name__ == '__main__':
-    main(sys.argv[1] if len(sys.argv) > 1 else 'gvv')
+    if sys.argv[1:2] == ['observed']:
+        observed(sys.argv[2] if len(sys.argv) > 2 else 'one', sys.argv[3:] == ['robust'])
+    else:
+        main(sys.argv[1] if len(sys.argv) > 1 else 'gvv')

@@ -240,5 +240,127 @@ TEST_F(ObservedElliptical, ElsRobustTakesTheObservedBreadInItsSandwichAndTraces)
   }
 }
 
+// ELS of a mean structure (els_means_reference.py observed [one|gvv]
+// [robust]): hs9_cfa's model with an intercept of each variable
+// (ANALYSIS=MOMENT), E1's variance held at 0.5 and V1's intercept at 5,
+// the function a Q - c2 z^2 of the central moments (Q = 1/2 tr(E^2) +
+// sum (nu_i - m_i)^2, z = tr(E), E = Sigma - S; T 70.507495 on 26 df).
+// The script's own fit, and its own Hessian H_Q of Q by second central
+// differences of Q's values: the bread B = 1/2 (a H_Q - 2 c2 t t'), t_a =
+// tr(dSigma_a), of the LS sandwich B^-1 M B^-1 / (n - 1), M = 1/2
+// tr(Sigma dSigma_a Sigma dSigma_b) + dnu_a'Sigma dnu_b (V7,F3 0.090797
+// against the expected bread's 0.082118; the intercepts enter Q apart
+// from the covariances, their bread a I either way). The hs9 halves as
+// two groups, the loadings and the intercepts equal (gvv, 65 df): B and M
+// summed over the groups at n_g - 1. With ROBUST, one group: the sandwich
+// B^-1 Delta'W Gamma W Delta B^-1 / (n - 1) over the central moments, W =
+// blockdiag(a W_I - c2 w w', a I), Gamma's means block the sample
+// covariances; U = W - W Delta B^-1 Delta'W, tr(U Gamma) 19.86523713 and
+// tr((U Gamma)^2) 31.99459812 (the expected bread's 20.86626604,
+// 30.00545244). Two groups of the same cases, nothing shared: each
+// group's robust errors the one group's, the traces twice. The records'
+// order: the factor covariances (group 2 of gvv: F1, F2,F1, F2, F3,F1,
+// F3,F2, F3), E2 .. E9, then each equation's intercept and loading.
+TEST_F(ObservedElliptical, ElsOfAMeanStructureTakesTheObservedBreadInItsSandwichAndTraces) {
+  write("hs9.dat", slurp("hs9.dat"));
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  auto means = [](std::string text, const std::string& method) {
+    text = edit(text, " METHOD=ML; MATRIX=RAW;",
+                " METHOD=" + method + "; MATRIX=RAW;\n ANALYSIS=MOMENT; SE=OBSERVED;");
+    text = edit(text, " E1 TO E9 = *;", " E1 = 0.5; E2 TO E9 = *;");
+    for (int i = 1; i <= 9; ++i)
+      text = edit(text, " V" + std::to_string(i) + " = *F", " V" + std::to_string(i) + " = *V999 + *F");
+    return text;
+  };
+  auto one = [&](const std::string& method, int groups) {
+    std::string text = edit(slurp("hs9_cfa.zav"), "\n ANALYSIS=COVARIANCE;", "");
+    text = edit(text, "CONVERGENCE=0.000001;", "CONVERGENCE=0.00000001;");
+    text = edit(means(text, method), " V1 = *V999 + *F1", " V1 = 5V999 + *F1");
+    std::string all = edit(text, "/TECHNICAL", "/PRINT\n ZVI;\n/TECHNICAL");
+    if (groups == 2) all = edit(all, " SE=OBSERVED;", " SE=OBSERVED; GROUPS=2;") + text;
+    return all;
+  };
+  std::string gvv = edit(slurp("hs9_halves_gvf.zav"), "SET = GVF;", "SET = GVF, GVV;");
+  gvv = edit(gvv, "CONVERGENCE=0.000001;", "CONVERGENCE=0.00000001;");
+  gvv = edit(gvv, " FIT=ALL;", " FIT=ALL; ZVI;");
+  const std::size_t second = gvv.find("/TITLE", 1);
+  gvv = means(gvv.substr(0, second), "ELS") + means(gvv.substr(second), "ELS");
+  // The one group's standard errors and robust ones in the record's order.
+  const std::vector<double> se = {0.06813654, 0.07478517, 0.07020932, 0.11356217, 0.10301485, 0.06122717,
+                                  0.07962393, 0.05354750, 0.10273267, 0.09478390, 0.12916741, 0.06639428,
+                                  0.07115079, 0.08694687, 0.06834411, 0.08322039, 0.07034544, 0.06152629,
+                                  0.07797710, 0.07005453, 0.06620755, 0.05778084, 0.06584098, 0.09079697,
+                                  0.06119566, 0.08380713, 0.06098650, 0.08797946};
+  const std::vector<double> robust_se = {
+      0.07289100, 0.07009502, 0.07279081, 0.11470678, 0.09175452, 0.06200293, 0.07088739,
+      0.05190117, 0.08706070, 0.09414784, 0.13081307, 0.06689334, 0.06798014, 0.07743419,
+      0.06529713, 0.07539845, 0.06721029, 0.06206975, 0.07450544, 0.05836104, 0.06325468,
+      0.06376879, 0.06290425, 0.09010400, 0.05846336, 0.08318514, 0.05826340, 0.08643286};
+  const std::vector<double> equations = {0.06966823, 0.08386960, 0.06944225, 0.09884967, 0.06675288,
+                                         0.09530781, 0.06874801, 0.07835407, 0.07622329, 0.08722722,
+                                         0.06467533, 0.07451372, 0.06428486, 0.09545421, 0.05974849,
+                                         0.08607005, 0.05946084, 0.09551078};
+  auto with_equations = [&](std::vector<double> v) {
+    v.insert(v.end(), equations.begin(), equations.end());
+    return v;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    const char* record;
+    std::vector<std::vector<double>> se;
+    double trace, trace2;  // 0: no robust statistics
+  } cases[] = {
+      {"one", one("ELS", 1), "PARAMETER STANDARD ERRORS", {se}, 0.0, 0.0},
+      {"gvv",
+       gvv,
+       "PARAMETER STANDARD ERRORS",
+       {with_equations({0.09410094, 0.10533201, 0.09135148, 0.16911143, 0.14874722, 0.08508675, 0.11470650,
+                        0.07507483, 0.13706493, 0.10223734, 0.12907330}),
+        with_equations({0.19006262, 0.10377183, 0.14975255, 0.13642784, 0.10416499, 0.28680177, 0.14217327,
+                        0.12972719, 0.09252548, 0.11471963, 0.08497880, 0.13635033, 0.13139827, 0.16140950})},
+       0.0,
+       0.0},
+      {"robust one",
+       one("ELS,ROBUST", 1),
+       "PARAMETER ROBUST STANDARD ERRORS",
+       {robust_se},
+       19.86523713,
+       31.99459812},
+      {"robust two",
+       one("ELS,ROBUST", 2),
+       "PARAMETER ROBUST STANDARD ERRORS",
+       {robust_se, robust_se},
+       2 * 19.86523713,
+       2 * 31.99459812},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto all = run_job(c.text);
+    EXPECT_EQ(find_prefix(all, " *** ESTIMATION BY"), -1);
+    const std::size_t groups = c.se.size();
+    const auto records = zvi_record_values(c.record);
+    // The LS pass's records, then the ELS pass's.
+    ASSERT_EQ(records.size(), 2 * groups);
+    for (std::size_t g = 0; g < groups; ++g) {
+      const auto& s = records[groups + g];
+      ASSERT_EQ(s.size(), c.se[g].size()) << g;
+      for (std::size_t k = 0; k < s.size(); ++k)
+        EXPECT_NEAR(s[k], c.se[g][k], 2e-5 * c.se[g][k]) << g << " " << k;
+    }
+    if (c.trace == 0.0) continue;
+    const int at = find_prefix(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = ELS");
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> out(all.begin() + at, all.end());
+    const double T = printed_value(out, "  CHI-SQUARE =");
+    const double df = 26.0 * static_cast<double>(groups);
+    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * df / c.trace,
+                1e-3 * static_cast<double>(groups));
+    EXPECT_NEAR(printed_value(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"), T * c.trace / c.trace2,
+                2e-3 * static_cast<double>(groups));
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
