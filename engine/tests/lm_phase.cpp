@@ -323,8 +323,9 @@ bool elliptical_test(const Run& run, int method) {
 
 // The elliptical test of this version: covariance or mean structures of
 // complete data with the expected information (after ELS, EGLS or ERLS of
-// a covariance structure also the observed, corrected by the trace term as
-// the estimation corrects it), each group with its own kappa, and equality
+// a covariance structure and after ELS of a mean structure also the
+// observed, corrected by the trace term as the estimation corrects it),
+// each group with its own kappa, and equality
 // constraints (after EGLS or ERLS their multipliers are the elliptical
 // estimation's, on unit 1; after ELS the phase's own, of the ELS
 // function).
@@ -1339,10 +1340,11 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // central moments and means; with the observed information by LS, GLS
     // or ML (see moment_middle: LS's gradient is linear in the sample
     // moments, its derivative there the identity's weight; GLS's weight
-    // moves with them).
+    // moves with them), and after ELS, whose gradient's derivative there is
+    // its elliptical weight's, as with the expected information.
     const bool elliptical = elliptical_test(run, method);
-    const bool moments =
-        moment_form(run) && (run.SPECIFICATIONS.ISEOPT != 2 || (run.BWVARS.IANALY == 1 && !elliptical));
+    const bool moments = moment_form(run) && (run.SPECIFICATIONS.ISEOPT != 2 ||
+                                              (run.BWVARS.IANALY == 1 && (!elliptical || method == 1)));
     runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);

@@ -31,7 +31,8 @@ variances (E2 to E9), factor covariances. several_groups_zavcalc_test.cpp
 (gvv) and weighted_fit_zavcalc_test.cpp (one) hold its output.
 "observed one|gvv [robust]": SE=OBSERVED after that fit (see observed),
 the standard errors in the same order; observed_elliptical_zavcalc_test.cpp
-holds its output.
+holds its output. "lm [robust] [tied]": the LM test after ELS of "one"
+with SE=OBSERVED (see lm); lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
 import math
@@ -46,6 +47,7 @@ from agls_groups_reference import free_list, place, start_values  # noqa: E402
 from weighted_fit_reference import mardia_kappa  # noqa: E402
 from observed_kurtosis_reference import second_differences  # noqa: E402
 from robust_groups_reference import PAIRS, fourth_moments  # noqa: E402
+from lm_groups_reference import forward, held_tests  # noqa: E402
 
 
 def pieces(G, q):
@@ -128,8 +130,14 @@ def setup(which):
     return groups, names, index
 
 
-def main(which):
+def main(which, tie=False):
+    """The fit of `which`; with `tie` (one group) (V3,F1) held equal to
+    (V2,F1), one parameter of the run."""
     groups, names, index = setup(which)
+    if tie:
+        keys = [names[i] for i in index[0]]
+        names.remove(('path', 2, 0))
+        index = [[names.index(('path', 1, 0) if key == ('path', 2, 0) else key) for key in keys]]
     T, theta = fit(groups, index, len(names))
     print('T %.6f df %d' % (T, 54 * len(groups) - len(names)))
     for g, idx in enumerate(index):
@@ -244,8 +252,147 @@ def observed(which, robust=False):
         print('%s robust se' % label, ' '.join('%.8f' % math.sqrt(C[i][i] / (n - 1)) for i in range(q)))
 
 
+
+def lm(robust=False, tie=False):
+    """The LM test after ELS with SE=OBSERVED (one group): the fit of
+    main('one'), the expanded model of its free parameters and the
+    candidates (the cross loadings, the factor means F,V999, mu = nu +
+    Lambda kappa, each its factor's covariance with the constant, so that
+    the central Phi is Phi - kappa kappa'; V1's intercept, E1's variance,
+    the factor variances), the
+    ELS function's gradient g = a grad Q - 2 c2 z t and the information the
+    estimation takes, H = a H_Q - 2 c2 t t' with H_Q the Hessian of Q over
+    them all by second central differences of its values (dSigma and dmu
+    by central differences of the model, exact: it is at most quadratic in
+    each parameter); each candidate's LM = n/2 g^2 / v and change -g / v of
+    the conditional gradient and information (n = N - 1), the forward steps
+    over the significant ones. With `robust` the robust test of those
+    carried: I = n/2 H, s = -n/2 g over the free and the carried
+    parameters, the middle matrix n T'Gamma T, T = W Delta (observed's W
+    and Gamma), held_tests's lambda = P s and V = P M P'. With `tie` the
+    fit under (V2,F1) = (V3,F1): the tie's test from the ELS function's
+    score s and I over the free parameters with the tie's members on their
+    own, lambda = P s (P the tie's row of the bordered inverse of
+    [I r'; r 0]), V = P M P' with M the normal-theory middle of the LS
+    gradient, n (1/2 tr(Sigma dSigma_a Sigma dSigma_b) + dmu_a'Sigma dmu_b),
+    then the candidates' tests with the tie kept (its members' rows and
+    columns summed); the robust test borders by the tie's row as well."""
+    groups, names, index, theta = main('one', tie)
+    G = groups[0]
+    S, m, n, a, c2 = G['S'], G['m'], G['n'] - 1, G['a'], G['c2']
+    for q, i in zip(G['free'], index[0]):
+        place(G['L'], G['P'], G['psi'], q, theta[i], G['mu'])
+    cand = [('path', i, f) for f in range(3) for i in range(9) if i // 3 != f]
+    cand += [('fmean', f, f) for f in range(3)] + [('mean', 0, 0), ('evar', 0, 0)]
+    cand += [('fvar', f, f) for f in range(3)]
+    pars = G['free'] + cand
+
+    def moments(x):
+        L, P, psi, mu = [r[:] for r in G['L']], [r[:] for r in G['P']], G['psi'][:], G['mu'][:]
+        kap = [0.0] * 3
+        for q, v in zip(pars, x):
+            if q[0] == 'fmean':
+                kap[q[1]] = v
+            else:
+                place(L, P, psi, q, v, mu)
+        # A factor's mean is its covariance with the constant, whose raw
+        # moment is 1: its central covariances are Phi - kappa kappa'.
+        P = [[P[f][h] - kap[f] * kap[h] for h in range(3)] for f in range(3)]
+        return sigma(L, P, psi), [mu[i] + sum(L[i][f] * kap[f] for f in range(3)) for i in range(9)]
+
+    def Q(x):
+        Sg, mu = moments(x)
+        return 0.5 * sum((Sg[i][j] - S[i][j]) ** 2 for i in range(9) for j in range(9)) + sum(
+            (mu[i] - m[i]) ** 2 for i in range(9))
+    x0 = [theta[i] for i in index[0]] + [0.0] * 21 + [5.0, 0.5, 1.0, 1.0, 1.0]
+    HQ = second_differences(Q, x0)
+    Sg, mu = moments(x0)
+    d = []
+    for k in range(len(pars)):
+        up, dn = x0[:], x0[:]
+        up[k] += 1e-3
+        dn[k] -= 1e-3
+        (Su, mu_u), (Sd, mu_d) = moments(up), moments(dn)
+        d.append(([[(Su[i][j] - Sd[i][j]) / 2e-3 for j in range(9)] for i in range(9)],
+                  [(u - v) / 2e-3 for u, v in zip(mu_u, mu_d)]))
+    z = sum(Sg[i][i] - S[i][i] for i in range(9))
+    t = [sum(dS[i][i] for i in range(9)) for dS, dn in d]
+    g = [a * (sum((Sg[i][j] - S[i][j]) * dS[i][j] for i in range(9) for j in range(9)) +
+              2 * sum((mu[i] - m[i]) * dn[i] for i in range(9))) - 2 * c2 * z * t[k]
+         for k, (dS, dn) in enumerate(d)]
+    H = [[a * HQ[x][y] - 2 * c2 * t[x] * t[y] for y in range(len(pars))] for x in range(len(pars))]
+    R = len(G['free'])
+    rows = []
+    if tie:
+        first, second = G['free'].index(('path', 1, 0)), G['free'].index(('path', 2, 0))
+        r = [1.0 if x == first else -1.0 if x == second else 0.0 for x in range(R)]
+        I = [[n / 2 * H[x][y] for y in range(R)] for x in range(R)]
+        B = inv([I[x] + [r[x]] for x in range(R)] + [r + [0.0]])
+        P = B[R][:R]
+        lam = sum(P[x] * -n / 2 * g[x] for x in range(R))
+        SdS = [mm(Sg, dS) for dS, dn in d[:R]]
+        Mn = [[n * (0.5 * tr(SdS[x], SdS[y]) + sum(d[x][1][i] * Sg[i][j] * d[y][1][j] for i in range(9)
+                                                   for j in range(9))) for y in range(R)] for x in range(R)]
+        V = sum(P[x] * Mn[x][y] * P[y] for x in range(R) for y in range(R))
+        print('CONSTR %.6f %.6f' % (lam * lam / V, lam / V))
+        rows = [r]
+        # The candidates with the tie kept: the second member folded into
+        # the first.
+        keep = [x for x in range(len(pars)) if x != second]
+        gf = [g[x] + (g[second] if x == first else 0.0) for x in keep]
+        Hf = [[H[x][y] + (H[second][y] if x == first else 0.0) + (H[x][second] if y == first else 0.0) +
+               (H[second][second] if x == first and y == first else 0.0) for y in keep] for x in keep]
+        g_all, H_all, R_all = g, H, R
+        g, H, R = gf, Hf, R - 1
+    print('|g| of the free parameters %.2e' % max(abs(v) for v in g[:R]))
+    IFF = inv([r[:R] for r in H[:R]])
+
+    def label(q):
+        kind, i, f = q
+        return {'path': 'V%d,F%d' % (i + 1, f + 1), 'fmean': 'F%d,V999' % (i + 1), 'mean': 'V1,V999',
+                'evar': 'E1,E1', 'fvar': 'F%d,F%d' % (i + 1, i + 1)}[kind]
+    C = [[H[k][l] - sum(H[k][i] * IFF[i][j] * H[j][l] for i in range(R) for j in range(R))
+          for l in range(R, len(g))] for k in range(R, len(g))]
+    gk = [g[k] - sum(H[k][i] * IFF[i][j] * g[j] for i in range(R) for j in range(R)) for k in range(R, len(g))]
+    # The standardized change: in the standard deviations of the model's
+    # variables (the factors' and the constant's 1), a variance's in E1's.
+    scale = {'path': lambda i: Sg[i][i] ** -0.5, 'mean': lambda i: Sg[i][i] ** -0.5,
+             'fmean': lambda i: 1.0, 'evar': lambda i: 1 / G['psi'][i], 'fvar': lambda i: 1.0}
+    carried = []
+    for c, q in enumerate(cand):
+        change = -gk[c] / C[c][c]
+        print('%-8s v %.6e LM %.6f change %.6f standardized %.6f' % (
+            label(q), C[c][c], n / 2 * gk[c] ** 2 / C[c][c], change, change * scale[q[0]](q[1])))
+        if C[c][c] > 1e-6 and n / 2 * gk[c] ** 2 / C[c][c] >= 3.841459:
+            carried.append(c)
+
+    def joint(A):
+        Ci = inv([[C[x][y] for y in A] for x in A])
+        return n / 2 * sum(gk[x] * Ci[i][j] * gk[y] for i, x in enumerate(A) for j, y in enumerate(A))
+    forward(carried, joint, lambda c: label(cand[c]))
+    if not robust:
+        return
+    p, mm_ = len(PAIRS), len(PAIRS) + 9
+    Gamma = central_gamma(G['X'])
+    w = [1.0 if i == j else 0.0 for i, j in PAIRS]
+    W = [[(a * ((0.5 if w[x] else 1.0) if x == y else 0.0) - c2 * w[x] * w[y]) if x < p and y < p else
+          (a if x == y else 0.0) for y in range(mm_)] for x in range(mm_)]
+    if tie:
+        g, H, R = g_all, H_all, R_all
+    idx = list(range(R)) + [R + c for c in carried]
+    T = [[sum(W[x][y] * col[y] for y in range(mm_)) for x in range(mm_)]
+         for col in ([d[k][0][i][j] for i, j in PAIRS] + d[k][1] for k in idx)]
+    GT = [[sum(Gamma[x][y] * c[y] for y in range(mm_)) for x in range(mm_)] for c in T]
+    M = [[n * sum(u * v for u, v in zip(ta, gb)) for gb in GT] for ta in T]
+    held_tests([[n / 2 * H[x][y] for y in idx] for x in idx], [-n / 2 * g[x] for x in idx], M,
+               [r + [0.0] * len(carried) for r in rows], len(carried),
+               ['TIE'] * len(rows) + [label(cand[c]) for c in carried])
+
+
 if __name__ == '__main__':
-    if sys.argv[1:2] == ['observed']:
+    if sys.argv[1:2] == ['lm']:
+        lm('robust' in sys.argv[2:], 'tied' in sys.argv[2:])
+    elif sys.argv[1:2] == ['observed']:
         observed(sys.argv[2] if len(sys.argv) > 2 else 'one', sys.argv[3:] == ['robust'])
     else:
         main(sys.argv[1] if len(sys.argv) > 1 else 'gvv')

@@ -4840,6 +4840,103 @@ TEST_F(LmWald, RobustTestAfterElsWithTheObservedInformation) {
   }
 }
 
+// hs9_cfa with an intercept of each variable (ANALYSIS=MOMENT), E1's
+// variance held at 0.5 and V1's intercept at 5, by ELS with SE=OBSERVED
+// (els_means_reference.py lm [robust]: its own ELS fit of the central
+// function a Q - c2 z^2, T 70.507495 on 26 df; over the expanded model the
+// information the estimation takes, a times the Hessian of Q by second
+// central differences of its values less 2 c2 t t', and the ELS
+// gradient): the 26 candidates' tests (V9,F1's conditional information is
+// negative, -13.776 as the script's chi-square: not computed, 0; a factor
+// mean F1,V999 is F1's covariance with the constant, its central variance
+// 1 - kappa^2, which the Hessian holds: 1.186208, the expected
+// information's 1.182811) and the forward steps. By ELS,ROBUST the same
+// table, then the carried candidates' robust test in the elliptical weight
+// of the central moments, blockdiag(a W_I - c2 w w', a I), Gamma's means
+// block the sample covariances (V1,F2's 16.253 is 3.183). Two groups of
+// the same cases, nothing shared, reproduce the one group in each. Under
+// (V2,F1)-(V3,F1)=0 (see below) the tie's tests, normal-theory and robust.
+TEST_F(LmWald, MeanStructureByElsWithTheObservedInformation) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ELS;");
+  job.replace(job.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=MOMENT; SE=OBSERVED;");
+  job.replace(job.find(" E1 TO E9 = *;"), 14, " E1 = 0.5; E2 TO E9 = *;");
+  job.replace(job.find(" V1 = *F1"), 9, " V1 = 5V999 + *F1");
+  for (int i = 2; i <= 9; ++i) {
+    const std::string v = " V" + std::to_string(i) + " = *F";
+    job.replace(job.find(v), v.size(), " V" + std::to_string(i) + " = *V999 + *F");
+  }
+  job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
+  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  const std::vector<LmExpectedRow> rows = {{"V1,F2", 16.252914, 0.441782, 0.373954},
+                                           {"V7,F1", 14.378883, -0.276557, -0.253755},
+                                           {"V3,F2", 10.180489, -0.176532, -0.156045},
+                                           {"V9,F2", 4.736757, 0.264778, 0.262285},
+                                           {"V5,F1", 3.738100, -0.148798, -0.115281},
+                                           {"V2,F3", 2.280196, -0.115720, -0.098255},
+                                           {"F1,V999", 1.186208, -0.068063, -0.068063},
+                                           {"V1,V999", 1.182811, -0.064230, -0.054369},
+                                           {"E1,E1", 0.406519, -0.088474, -0.176947},
+                                           {"V9,F1", 0.0, 0.0, 0.0},
+                                           {"F2,V999", 0.0, 0.0, 0.0}};
+  const std::vector<LmExpectedStep> steps = {{"V1,F2", 16.252914, 16.252914},
+                                             {"V7,F1", 38.127979, 21.875065}};
+  const auto l = run_case(job, {"hs9.dat"});
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  expect_one_group(l, rows, steps, 26);
+  std::string robust = job;
+  robust.replace(robust.find("METHOD=ELS;"), 11, "METHOD=ELS,ROBUST;");
+  const auto r = run_case(robust, {"hs9.dat"});
+  expect_one_group(r, rows, steps, 26);
+  const std::vector<ConstraintRow> carried = {
+      {3.183024, 0.086520}, {6.713906, -0.116421}, {7.896778, -0.151883}, {0.890285, 0.049766}};
+  int added = -1;
+  expect_robust_test(r, carried, {{3, 7.896778}, {2, 14.581924}}, added);
+  // Two groups of the same cases, nothing shared: each group's rows and
+  // carried candidates' robust tests are the one group's.
+  std::string first = robust;
+  first.replace(first.find(" SE=OBSERVED;"), 13, " SE=OBSERVED; GROUPS=2;");
+  first.replace(first.find("/LMTEST\n PVAL=0.05;\n"), 20, "");
+  const auto two = run_case(first + robust, {"hs9.dat"});
+  const auto both_rows = univariate_rows(two, 0);
+  ASSERT_EQ(both_rows.size(), 52u) << ::testing::PrintToString(two);
+  for (const int g : {1, 2})
+    expect_group_rows(both_rows, {{g, "V1,F2", 16.252914, 0.441782, 0.373954},
+                                  {g, "V7,F1", 14.378883, -0.276557, -0.253755},
+                                  {g, "V3,F2", 10.180489, -0.176532, -0.156045},
+                                  {g, "V9,F1", 0.0, 0.0, 0.0}});
+  std::vector<ConstraintRow> both = carried;
+  both.insert(both.end(), carried.begin(), carried.end());
+  expect_robust_test(two, both, {}, added);
+  // Under (V2,F1)-(V3,F1)=0 (lm tied, its own fit of the tied model, T
+  // 74.871857 on 27 df): the tie's test from that information's bordered
+  // inverse and the LS gradient's normal-theory middle matrix, then the
+  // candidates with the tie kept; by ELS,ROBUST the tie's robust test, then
+  // the carried candidates' with it kept.
+  const std::string tie = "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n";
+  const auto t = run_case(with_section(job, "/LMTEST", tie), {"hs9.dat"});
+  expect_first_constraint(t, 1.290811, -0.037298);
+  const std::vector<LmExpectedRow> tied_rows = {
+      {"V7,F1", 14.798377, -0.278388, -0.255440},  {"V1,F2", 13.416501, 0.394756, 0.334406},
+      {"V2,F3", 6.740211, -0.145160, -0.123253},   {"V3,F3", 5.608172, 0.129004, 0.114034},
+      {"V9,F2", 5.332438, 0.291760, 0.289020},     {"V3,F2", 0.857375, -0.037183, -0.032868},
+      {"F1,V999", 1.186119, -0.068140, -0.068140}, {"E1,E1", 0.356606, -0.083055, -0.166110}};
+  const std::vector<LmExpectedStep> tied_steps = {
+      {"V7,F1", 14.798377, 14.798377}, {"V1,F2", 35.504175, 20.705798}, {"V2,F3", 48.500073, 12.995898}};
+  expect_one_group(t, tied_rows, tied_steps, 26);
+  const auto tr = run_case(with_section(robust, "/LMTEST", tie), {"hs9.dat"});
+  expect_first_constraint(tr, 1.920913, -0.055504);
+  expect_one_group(tr, tied_rows, tied_steps, 26);
+  expect_robust_test(tr,
+                     {{1.920913, -0.055504},
+                      {2.694806, 0.079290},
+                      {3.455671, -0.074423},
+                      {2.944410, 0.067730},
+                      {8.023897, -0.150946},
+                      {0.933822, 0.051093}},
+                     {{5, 8.023897}, {4, 12.207975}}, added);
+}
+
 // V4-V9 of hs9 with free intercepts, two correlated factors of unit
 // variance and the intercepts of V8 and V9 equal (ANALYSIS=MOMENT), by
 // `method` with SE=OBSERVED, of the cases of `data` (`head` the group
