@@ -31,7 +31,8 @@ variances (E2 to E9), factor covariances. several_groups_zavcalc_test.cpp
 (gvv) and weighted_fit_zavcalc_test.cpp (one) hold its output.
 "observed one|gvv [robust]": SE=OBSERVED after that fit (see observed),
 the standard errors in the same order; observed_elliptical_zavcalc_test.cpp
-holds its output. "lm [robust] [tied]": the LM test after ELS of "one"
+holds its output, as of "factor-mean [robust]" (see factor_mean).
+"lm [robust] [tied]": the LM test after ELS of "one"
 with SE=OBSERVED (see lm); lm_wald_zavcalc_test.cpp holds its output.
 """
 import csv
@@ -43,7 +44,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 from lm_groups_reference import D, cov, dsig, inv, mm, model, read, sigma, tr  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from agls_groups_reference import free_list, place, start_values  # noqa: E402
+from agls_groups_reference import free_list, place, start_values, value  # noqa: E402
 from weighted_fit_reference import mardia_kappa  # noqa: E402
 from observed_kurtosis_reference import second_differences  # noqa: E402
 from robust_groups_reference import PAIRS, fourth_moments  # noqa: E402
@@ -222,11 +223,17 @@ def observed(which, robust=False):
              for i in range(k)]
         for g, idx in enumerate(index):
             print('%s group %d se' % (label, g + 1), ' '.join('%.8f' % math.sqrt(C[i][i]) for i in idx))
-    if not robust:
-        return
-    G = groups[0]
+    if robust:
+        G = groups[0]
+        robust_statistics(G, G['parts'][1], [(x, [[v / (G['n'] - 1) for v in r] for r in breads[x]])
+                                             for x in ('observed', 'expected')])
+
+
+def robust_statistics(G, d, breads):
+    """ELS,ROBUST of one group (see observed) with each labelled bread B
+    of its parameters' columns d (dSigma, dnu): the robust standard errors,
+    tr(U Gamma) and tr((U Gamma)^2)."""
     n, a, c2 = G['n'], G['a'], G['c2']
-    HQ, d, t = G['parts']
     p, m = len(PAIRS), len(PAIRS) + 9
     Gamma = central_gamma(G['X'])
     w = [1.0 if i == j else 0.0 for i, j in PAIRS]
@@ -241,8 +248,8 @@ def observed(which, robust=False):
     GWD = [[sum(Gamma[x][y] * c[y] for y in range(m)) for x in range(m)] for c in WD]
     mid = [[sum(x * y for x, y in zip(ca, gb)) for gb in GWD] for ca in WD]
     q = len(d)
-    for label in ('observed', 'expected'):
-        Bi = inv([[x / (n - 1) for x in r] for r in breads[label]])
+    for label, B in breads:
+        Bi = inv(B)
         C = [[sum(Bi[i][r] * mid[r][c] * Bi[c][j] for r in range(q) for c in range(q)) for j in range(q)]
              for i in range(q)]
         U = [[W[x][y] - sum(WD[i][x] * Bi[i][j] * WD[j][y] for i in range(q) for j in range(q))
@@ -251,6 +258,104 @@ def observed(which, robust=False):
         print('%s tr(U Gamma) %.8f tr((U Gamma)^2) %.8f' % (label, sum(UG[x][x] for x in range(m)), tr(UG, UG)))
         print('%s robust se' % label, ' '.join('%.8f' % math.sqrt(C[i][i] / (n - 1)) for i in range(q)))
 
+
+
+def expanded(G, pars):
+    """The moments (Sigma, mu) of the group's model at the values x of
+    `pars` (a factor mean ('fmean', f, f) among them: mu = nu + Lambda
+    kappa, the factor's covariance with the constant, whose raw moment is
+    1, so that its central covariances are Phi - kappa kappa'), and Q."""
+    S, m = G['S'], G['m']
+
+    def moments(x):
+        L, P, psi, mu = [r[:] for r in G['L']], [r[:] for r in G['P']], G['psi'][:], G['mu'][:]
+        kap = [0.0] * 3
+        for q, v in zip(pars, x):
+            if q[0] == 'fmean':
+                kap[q[1]] = v
+            else:
+                place(L, P, psi, q, v, mu)
+        P = [[P[f][h] - kap[f] * kap[h] for h in range(3)] for f in range(3)]
+        return sigma(L, P, psi), [mu[i] + sum(L[i][f] * kap[f] for f in range(3)) for i in range(9)]
+
+    def Q(x):
+        Sg, mu = moments(x)
+        return 0.5 * sum((Sg[i][j] - S[i][j]) ** 2 for i in range(9) for j in range(9)) + sum(
+            (mu[i] - m[i]) ** 2 for i in range(9))
+    return moments, Q
+
+
+def columns(moments, x):
+    """dSigma and dmu of each value by central differences of the model
+    (exact: it is at most quadratic in each value)."""
+    d = []
+    for k in range(len(x)):
+        up, dn = x[:], x[:]
+        up[k] += 1e-3
+        dn[k] -= 1e-3
+        (Su, mu_u), (Sd, mu_d) = moments(up), moments(dn)
+        d.append(([[(Su[i][j] - Sd[i][j]) / 2e-3 for j in range(9)] for i in range(9)],
+                  [(u - v) / 2e-3 for u, v in zip(mu_u, mu_d)]))
+    return d
+
+
+def els_gradient(G, Sg, mu, d):
+    """z = tr(Sigma - S), t_a = tr(dSigma_a) and the gradient of the ELS
+    function a Q - c2 z^2 over the columns d."""
+    S, m, a, c2 = G['S'], G['m'], G['a'], G['c2']
+    z = sum(Sg[i][i] - S[i][i] for i in range(9))
+    t = [sum(dS[i][i] for i in range(9)) for dS, dn in d]
+    g = [a * (sum((Sg[i][j] - S[i][j]) * dS[i][j] for i in range(9) for j in range(9)) +
+              2 * sum((mu[i] - m[i]) * dn[i] for i in range(9))) - 2 * c2 * z * t[k]
+         for k, (dS, dn) in enumerate(d)]
+    return z, t, g
+
+
+def factor_mean(robust=False):
+    """SE=OBSERVED of "one" with V2's intercept held at 6 as well and F1's
+    mean free (F1,V999, its covariance with the constant): the means no
+    longer saturated and moving with the loadings, H_Q has cross terms of
+    the mean residuals between them. The script's own fit (Gauss-Newton
+    on (n - 1)(a Q - c2 z^2), dSigma and dmu by columns, to a gradient
+    below 1e-10), then observed's sandwich of the bread
+    B = 1/2 (a H_Q - 2 c2 t t') and its expected form; the estimates and
+    standard errors in the order F1,V999, the loadings, the error variances
+    E2 .. E9, the factor covariances, the intercepts V3 .. V9. With
+    `robust` ELS,ROBUST's statistics of both breads (robust_statistics)."""
+    groups, names, index = setup('one')
+    G = groups[0]
+    n, a, c2 = G['n'] - 1, G['a'], G['c2']
+    G['mu'][1] = 6.0
+    pars = [('fmean', 0, 0)] + [q for q in G['free'] if q[0] != 'mean']
+    pars += [q for q in G['free'] if q[0] == 'mean' and q[1] != 1]
+    moments, Q = expanded(G, pars)
+    x = [0.0] + [value(G['L'], G['P'], G['psi'], q, G['mu']) for q in pars[1:]]
+    k = len(x)
+    for _ in range(200):
+        Sg, mu = moments(x)
+        d = columns(moments, x)
+        z, t, g = els_gradient(G, Sg, mu, d)
+        I = [[a * (tr(d[p][0], d[q][0]) + 2 * sum(u * v for u, v in zip(d[p][1], d[q][1]))) - 2 * c2 * t[p] * t[q]
+              for q in range(k)] for p in range(k)]
+        if max(abs(v) for v in g) < 1e-10:
+            break
+        Ii = inv(I)
+        x = [v - sum(h * y for h, y in zip(row, g)) for v, row in zip(x, Ii)]
+    print('T %.6f df %d' % (n * (a * Q(x) - c2 * z * z), 26))
+    print('estimate', ' '.join('%.6f' % v for v in x))
+    HQ = second_differences(Q, x)
+    SdS = [mm(Sg, dS) for dS, dn in d]
+    M = [[0.5 * tr(SdS[p], SdS[q]) + sum(d[p][1][i] * Sg[i][j] * d[q][1][j] for i in range(9) for j in range(9))
+          for q in range(k)] for p in range(k)]
+    breads = [('observed', [[0.5 * (a * HQ[p][q] - 2 * c2 * t[p] * t[q]) for q in range(k)] for p in range(k)]),
+              ('expected', [[0.5 * I[p][q] for q in range(k)] for p in range(k)])]
+    for label, B in breads:
+        Bi = inv(B)
+        C = [[sum(Bi[p][r] * M[r][c] * Bi[c][q] for r in range(k) for c in range(k)) / n for q in range(k)]
+             for p in range(k)]
+        print('%s se' % label, ' '.join('%.8f' % math.sqrt(C[p][p]) for p in range(k)))
+    if robust:
+        robust_statistics(G, d, breads)
 
 
 def lm(robust=False, tie=False):
@@ -279,47 +384,19 @@ def lm(robust=False, tie=False):
     columns summed); the robust test borders by the tie's row as well."""
     groups, names, index, theta = main('one', tie)
     G = groups[0]
-    S, m, n, a, c2 = G['S'], G['m'], G['n'] - 1, G['a'], G['c2']
+    n, a, c2 = G['n'] - 1, G['a'], G['c2']
     for q, i in zip(G['free'], index[0]):
         place(G['L'], G['P'], G['psi'], q, theta[i], G['mu'])
     cand = [('path', i, f) for f in range(3) for i in range(9) if i // 3 != f]
     cand += [('fmean', f, f) for f in range(3)] + [('mean', 0, 0), ('evar', 0, 0)]
     cand += [('fvar', f, f) for f in range(3)]
     pars = G['free'] + cand
-
-    def moments(x):
-        L, P, psi, mu = [r[:] for r in G['L']], [r[:] for r in G['P']], G['psi'][:], G['mu'][:]
-        kap = [0.0] * 3
-        for q, v in zip(pars, x):
-            if q[0] == 'fmean':
-                kap[q[1]] = v
-            else:
-                place(L, P, psi, q, v, mu)
-        # A factor's mean is its covariance with the constant, whose raw
-        # moment is 1: its central covariances are Phi - kappa kappa'.
-        P = [[P[f][h] - kap[f] * kap[h] for h in range(3)] for f in range(3)]
-        return sigma(L, P, psi), [mu[i] + sum(L[i][f] * kap[f] for f in range(3)) for i in range(9)]
-
-    def Q(x):
-        Sg, mu = moments(x)
-        return 0.5 * sum((Sg[i][j] - S[i][j]) ** 2 for i in range(9) for j in range(9)) + sum(
-            (mu[i] - m[i]) ** 2 for i in range(9))
+    moments, Q = expanded(G, pars)
     x0 = [theta[i] for i in index[0]] + [0.0] * 21 + [5.0, 0.5, 1.0, 1.0, 1.0]
     HQ = second_differences(Q, x0)
     Sg, mu = moments(x0)
-    d = []
-    for k in range(len(pars)):
-        up, dn = x0[:], x0[:]
-        up[k] += 1e-3
-        dn[k] -= 1e-3
-        (Su, mu_u), (Sd, mu_d) = moments(up), moments(dn)
-        d.append(([[(Su[i][j] - Sd[i][j]) / 2e-3 for j in range(9)] for i in range(9)],
-                  [(u - v) / 2e-3 for u, v in zip(mu_u, mu_d)]))
-    z = sum(Sg[i][i] - S[i][i] for i in range(9))
-    t = [sum(dS[i][i] for i in range(9)) for dS, dn in d]
-    g = [a * (sum((Sg[i][j] - S[i][j]) * dS[i][j] for i in range(9) for j in range(9)) +
-              2 * sum((mu[i] - m[i]) * dn[i] for i in range(9))) - 2 * c2 * z * t[k]
-         for k, (dS, dn) in enumerate(d)]
+    d = columns(moments, x0)
+    z, t, g = els_gradient(G, Sg, mu, d)
     H = [[a * HQ[x][y] - 2 * c2 * t[x] * t[y] for y in range(len(pars))] for x in range(len(pars))]
     R = len(G['free'])
     rows = []
@@ -392,6 +469,8 @@ def lm(robust=False, tie=False):
 if __name__ == '__main__':
     if sys.argv[1:2] == ['lm']:
         lm('robust' in sys.argv[2:], 'tied' in sys.argv[2:])
+    elif sys.argv[1:2] == ['factor-mean']:
+        factor_mean(sys.argv[2:] == ['robust'])
     elif sys.argv[1:2] == ['observed']:
         observed(sys.argv[2] if len(sys.argv) > 2 else 'one', sys.argv[3:] == ['robust'])
     else:

@@ -261,6 +261,13 @@ TEST_F(ObservedElliptical, ElsRobustTakesTheObservedBreadInItsSandwichAndTraces)
 // group's robust errors the one group's, the traces twice. The records'
 // order: the factor covariances (group 2 of gvv: F1, F2,F1, F2, F3,F1,
 // F3,F2, F3), E2 .. E9, then each equation's intercept and loading.
+// With V2's intercept held at 6 as well and F1's mean free (F1,V999, its
+// covariance with the constant; factor-mean [robust]: the means no longer
+// saturated and moving with the loadings, H_Q's cross terms of the mean
+// residuals between them), F1,V999 first: its standard error 0.07631183
+// against the expected bread's 0.07542100, robust 0.07220561 against
+// 0.07053472, tr(U Gamma) 19.50324253 and tr((U Gamma)^2) 31.59162523
+// (20.56935353, 29.53589060).
 TEST_F(ObservedElliptical, ElsOfAMeanStructureTakesTheObservedBreadInItsSandwichAndTraces) {
   write("hs9.dat", slurp("hs9.dat"));
   write("hs9_odd.dat", slurp("hs9_odd.dat"));
@@ -280,6 +287,11 @@ TEST_F(ObservedElliptical, ElsOfAMeanStructureTakesTheObservedBreadInItsSandwich
     std::string all = edit(text, "/TECHNICAL", "/PRINT\n ZVI;\n/TECHNICAL");
     if (groups == 2) all = edit(all, " SE=OBSERVED;", " SE=OBSERVED; GROUPS=2;") + text;
     return all;
+  };
+  // V2's intercept held at 6 as well and F1's mean free.
+  auto factor_mean = [&](const std::string& method) {
+    const std::string text = edit(one(method, 1), " V2 = *V999 + *F1", " V2 = 6V999 + *F1");
+    return edit(text, " F1 TO F3 = *;", " F1 TO F3 = *; F1,V999 = *;");
   };
   std::string gvv = edit(slurp("hs9_halves_gvf.zav"), "SET = GVF;", "SET = GVF, GVV;");
   gvv = edit(gvv, "CONVERGENCE=0.000001;", "CONVERGENCE=0.00000001;");
@@ -334,6 +346,24 @@ TEST_F(ObservedElliptical, ElsOfAMeanStructureTakesTheObservedBreadInItsSandwich
        {robust_se, robust_se},
        2 * 19.86523713,
        2 * 31.99459812},
+      {"factor mean",
+       factor_mean("ELS"),
+       "PARAMETER STANDARD ERRORS",
+       {{0.07631183, 0.06812335, 0.07476879, 0.07021021, 0.11376938, 0.10301972, 0.06122701,
+         0.07962316, 0.05354832, 0.10273241, 0.09478020, 0.12915387, 0.06650116, 0.08737574,
+         0.06393119, 0.08322767, 0.07034581, 0.06152592, 0.07797742, 0.07005439, 0.06620794,
+         0.05778123, 0.06584137, 0.09079489, 0.06119607, 0.08380343, 0.06098692, 0.08797436}},
+       0.0,
+       0.0},
+      {"robust factor mean",
+       factor_mean("ELS,ROBUST"),
+       "PARAMETER ROBUST STANDARD ERRORS",
+       {{0.07220561, 0.07288863, 0.07008577, 0.07279079, 0.11448653, 0.09171964, 0.06200130,
+         0.07088720, 0.05189560, 0.08706234, 0.09413961, 0.13082686, 0.06720087, 0.07805373,
+         0.05851031, 0.07539939, 0.06721028, 0.06206650, 0.07450544, 0.05836151, 0.06325468,
+         0.06377339, 0.06290425, 0.09011188, 0.05846336, 0.08318195, 0.05826340, 0.08643210}},
+       19.50324253,
+       31.59162523},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
