@@ -17,6 +17,12 @@ inline constexpr bool constant_in_variables(int analysis) {
   return analysis == 1 || analysis == 3 || analysis == 9 || analysis == 12;
 }
 
+// The column of the unit constant among the independent variables (the
+// last independent V) under such an analysis, else 0.
+inline constexpr int constant_column(int analysis, int independent_vs) {
+  return constant_in_variables(analysis) && independent_vs > 0 ? independent_vs : 0;
+}
+
 // Items of a group's GroupCounts row (1-based, as the table is described).
 enum GroupCountItem : int {
   GC_NDV = 1,

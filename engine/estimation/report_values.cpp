@@ -123,8 +123,8 @@ void beta_in_printed_sign(Run& run, OutputArguments& args) {
 // of the path from the constant V999.
 void dependent_deviations(Run& run, const OutputArguments& args, OutputResults& out) {
   const BWVarsRecord& b = run.BWVARS;
-  const int M = b.NDV + b.NDF, N = b.NIV + b.NIF + b.NE + b.ND, kind = b.IANALY;
-  const bool Mn = kind == 1 || kind == 3 || kind == 12 || kind == 9;
+  const int M = b.NDV + b.NDF, N = b.NIV + b.NIF + b.NE + b.ND;
+  const int c = constant_column(b.IANALY, b.NIV);
   out.sd_dep.assign(M, 0.0);
   const bool beta_paths = b.BOFFD == 1 && args.reduced_form != nullptr;
   auto gstar = [&](int i, int j) {
@@ -141,22 +141,35 @@ void dependent_deviations(Run& run, const OutputArguments& args, OutputResults& 
         if (phi != 0.0) v += gij * gstar(i, l) * phi;
       }
     }
-    if (Mn && b.NIV > 0) {
-      const double g = gstar(i, b.NIV);
-      v -= g * g;
+    // Under a mean structure v is the raw second moment: less the squared
+    // model mean, which reaches the variable through the constant's paths
+    // and through the independent variables' covariances with it (a
+    // factor's mean given as its covariance with V999).
+    if (c > 0) {
+      double mean = 0.0;
+      for (int j = 1; j <= N; ++j) {
+        const double gij = gstar(i, j);
+        if (gij != 0.0) mean += gij * VALP(j, c, args.isp, args.phir, b.N2, args.phir1);
+      }
+      v -= mean * mean;
     }
     out.sd_dep[i - 1] = signed_root(v);
   }
 }
 
 // The model-based standard deviations of the independent variables: the
-// signed roots of Phi's diagonal.
+// signed roots of Phi's diagonal, about the means under a mean structure
+// (the constant keeps its own 1, its terms being shown as 0).
 void independent_deviations(Run& run, const OutputArguments& args, OutputResults& out) {
   const BWVarsRecord& b = run.BWVARS;
   const int N = b.NIV + b.NIF + b.NE + b.ND;
+  const int c = constant_column(b.IANALY, b.NIV);
   out.sd_ind.assign(N, 0.0);
-  for (int j = 1; j <= N; ++j)
-    out.sd_ind[j - 1] = signed_root(VALP(j, j, args.isp, args.phir, b.N2, args.phir1));
+  for (int j = 1; j <= N; ++j) {
+    const double v = j == c ? VALP(j, j, args.isp, args.phir, b.N2, args.phir1)
+                            : central_phi(j, j, args.isp, args.phir, args.phir1, c);
+    out.sd_ind[j - 1] = signed_root(v);
+  }
 }
 
 bool effects_requested(const Run& run) { return run.PRTINF.JEFFCT != 0 || run.item(OUT_EFFECTS) != 0; }

@@ -27,6 +27,12 @@ double VALB(int I, int J, const std::int32_t* ISB, const double* BETR, int M, co
 double VALG(int I, int J, const std::int32_t* ISG, const double* GAMR, int M, const double* GAMR1);
 // Element (I, J) of Phi, I and J in either order; N2 is not used.
 double VALP(int I, int J, const std::int32_t* ISP, const double* PHIR, int N2, const double* PHIR1);
+// Element (I, J) of Phi about the means. Under a mean structure the
+// independent variables' moments are taken about zero and the unit
+// constant, column C (the last independent V), holds their means in its
+// covariances: the central covariance is Phi(I, J) - Phi(I, C) Phi(J, C),
+// and the constant has none. C = 0 (no mean structure) gives Phi(I, J).
+double central_phi(int I, int J, const std::int32_t* ISP, const double* PHIR, const double* PHIR1, int C);
 
 // Column (independent position) of the error term of dependent variable I:
 // an E column for a dependent V, a D column for a dependent F; the first

@@ -35,6 +35,12 @@ double VALP(int I, int J, const std::int32_t* ISP, const double* PHIR, int /*N2*
   return by_code(ISP[m * (m - 1) / 2 + c - 1], PHIR, PHIR1);
 }
 
+double central_phi(int I, int J, const std::int32_t* ISP, const double* PHIR, const double* PHIR1, int C) {
+  if (C <= 0) return VALP(I, J, ISP, PHIR, 0, PHIR1);
+  if (I == C || J == C) return 0.0;
+  return VALP(I, J, ISP, PHIR, 0, PHIR1) - VALP(I, C, ISP, PHIR, 0, PHIR1) * VALP(J, C, ISP, PHIR, 0, PHIR1);
+}
+
 // GETED: E columns NINVS+NINFS+1 .. NINVS+NINFS+NES for a dependent V, D
 // columns NINVS+NINFS+NES+1 .. N for a dependent F. A fixed coefficient
 // (code < 0) ends the scan; a free one is taken only when nothing was found

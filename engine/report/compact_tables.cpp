@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/code_matrices.h"
 #include "report/headings.h"
 #include "report/labels.h"
 #include "report/line_buffer.h"
@@ -349,7 +350,8 @@ void PRIVRS(Run& run, const ParameterPrintInput& in, CompactWidths& w) {
       line.put(31, DP2CHR(value, w.b, code > 0, true, d));
       if (code > 0 && stats) put_statistics(line, in, v, w, d, code - 1, robust);
       const double product = std::fabs(in.sd_ind[i - 1] * in.sd_ind[j - 1]);
-      line.put(R, DP2CHR(product == 0.0 ? 0.0 : value / product, 2, false, true, d));
+      const double central = central_phi(i, j, in.isp, in.phir, in.phir1, constant_column(b.IANALY, b.NIV));
+      line.put(R, DP2CHR(product == 0.0 ? 0.0 : central / product, 2, false, true, d));
       int end = R + d + 2;
       if (in.sd_ind[i - 1] < 0.0 || in.sd_ind[j - 1] < 0.0) {
         line.put(R + d + 3, '#');

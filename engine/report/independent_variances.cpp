@@ -139,6 +139,7 @@ void PRIVAR(Run& run, const ParameterPrintInput& in, VarianceEntries& entries, i
         bool negative = false;
         if (mode == 2) {
           const double product = std::fabs(in.sd_ind[i - 1] * in.sd_ind[l - 1]);
+          value = central_phi(i, l, in.isp, in.phir, in.phir1, constant_column(b.IANALY, b.NIV));
           value = product == 0.0 ? 999.9999999 : value / product;
           negative = in.sd_ind[i - 1] < 0.0 || in.sd_ind[l - 1] < 0.0;
         }

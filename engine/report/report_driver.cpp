@@ -247,7 +247,9 @@ void OUTSTD(Run& run, const OutputArguments& args, const double* sd_dep, const d
       const std::int32_t code = args.isp[packed(i, j) - 1];
       if (code == 0) continue;
       const double product = std::fabs(sd_ind[i - 1] * sd_ind[j - 1]);
-      v.push_back(product != 0.0 ? VALP(i, j, args.isp, args.phir, b.N2, args.phir1) / product : 0.0);
+      const double central =
+          central_phi(i, j, args.isp, args.phir, args.phir1, constant_column(b.IANALY, b.NIV));
+      v.push_back(product != 0.0 ? central / product : 0.0);
     }
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) {

@@ -756,6 +756,65 @@ TEST_F(CorrelationStructure, FactorMeanInTwoGroups) {
   }
 }
 
+// The standardized solution of the factor-mean model, by ML, in a CM and in
+// a MOMENT analysis, each form: the coefficients and R-squares, worked out
+// here from the run's own unstandardized estimates, are those of the
+// central moments. F1's variance about its mean is 1 - kappa^2 when its
+// mean is its covariance with the constant (its raw moment fixed at 1), and
+// D1's 1 as F1 = *V999 + D1. So the loading of V_i is lambda_i sd(F1) /
+// sd(V_i), sd(V_i)^2 = lambda_i^2 sd(F1)^2 + theta_i, and F1's correlation
+// with F2 is phi12 / sd(F1) (to 1e-4: kappa is read to six decimals and
+// 1 - kappa^2 is small). Read as raw moments (as the report had them)
+// the covariance form's V3 loading was 1.776530 and V2's R-square 0.970.
+TEST_F(CorrelationStructure, StandardizedSolutionOfAFactorMean) {
+  write("hs9.dat", slurp("hs9.dat"));
+  for (const char* analysis : {"CM", "MOMENT"}) {
+    std::vector<PrintedMap> standardized;
+    for (const FactorMeanForm* form : {&kFactorEquation, &kConstantCovariance}) {
+      const bool path = form == &kFactorEquation;
+      SCOPED_TRACE(std::string(analysis) + (path ? " F1 = *V999 + D1" : " F1,V999 = *"));
+      std::string job = factor_mean_job("ML", *form, "hs9.dat", 301);
+      job.replace(job.find("ANALYSIS=CM;"), 12, std::string("ANALYSIS=") + analysis + ";");
+      const auto out = estimate(job);
+      const PrintedMap printed = read_parameters(out);
+      auto value = [&](const std::string& key) {
+        const auto it = printed.find(key);
+        EXPECT_NE(it, printed.end()) << key;
+        return it == printed.end() ? NAN : it->second.estimate;
+      };
+      double var_f1 = 1.0;
+      if (!path) {
+        const double kappa = value("covariance:F1,V999");
+        var_f1 = 1.0 - kappa * kappa;
+      }
+      for (int i = 1; i <= 3; ++i) {
+        const std::string v = "V" + std::to_string(i);
+        const double lambda = value("path:" + v + ",F1");
+        const double theta = value("variance:E" + std::to_string(i));
+        const double expected = lambda * std::sqrt(var_f1 / (lambda * lambda * var_f1 + theta));
+        expect_printed(printed, "std.path:" + v + ",F1", expected, NAN, 1e-4);
+      }
+      const double phi12 = value(path ? "covariance:D1,F2" : "covariance:F1,F2");
+      expect_printed(printed, path ? "std.covariance:D1,F2" : "std.covariance:F1,F2",
+                     phi12 / std::sqrt(var_f1), NAN, 1e-4);
+      const int head = find_prefix(out, "  STANDARDIZED SOLUTION:");
+      ASSERT_GE(head, 0);
+      const int v2 = find_prefix(out, "    V2   =V2  =", head);
+      ASSERT_GE(v2, 0);
+      const double std_v2 = value("std.path:V2,F1");
+      EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(v2)]).back(), std_v2 * std_v2, 6e-4);
+      standardized.push_back(printed);
+    }
+    // One model, one standardized solution.
+    for (const char* key : {"std.path:V1,F1", "std.path:V2,F1", "std.path:V3,F1", "std.path:V4,F2"}) {
+      SCOPED_TRACE(key);
+      ASSERT_EQ(standardized[0].count(key), 1u);
+      ASSERT_EQ(standardized[1].count(key), 1u);
+      EXPECT_NEAR(standardized[0].at(key).estimate, standardized[1].at(key).estimate, 3e-6);
+    }
+  }
+}
+
 // ANALYSIS=CM: the correlation structure of the central block with free
 // intercepts. V1-V3 of hs9.dat, one factor of variance 1: the loadings are
 // the just-identified lambda_i = sqrt(r_ij r_ik / r_jk) of the sample
