@@ -755,12 +755,9 @@ TEST_F(CategoricalRun, LagrangeMultiplierTestOfPolychoricCorrelationsByNormalThe
     std::string command;
     bool built;
   } cases[] = {
-      {"LS", one("LS"), true},
-      {"GLS", one("GLS"), false},
-      {"ML", one("ML"), false},
-      {"robust LS", one("LS,ROBUST"), true},
-      {"two groups", two("LS"), true},
-      {"two groups by ML", two("ML"), false},
+      {"LS", one("LS"), true},         {"GLS", one("GLS"), false},
+      {"ML", one("ML"), false},        {"robust LS", one("LS,ROBUST"), true},
+      {"two groups", two("LS"), true}, {"two groups by ML", two("ML"), false},
       {"AGLS", one("AGLS"), true},
   };
   for (const auto& c : cases) {
