@@ -10,13 +10,16 @@ namespace zav {
 // The data LEEFIT reads of an ML pair: p between variables in the joint
 // order (the last the constant with a mean structure), the first pw of
 // them within variables; cluster sizes in cluster order; cluster means
-// (q values a cluster); the case numbers (from 1) cluster by cluster; for
-// each within variable its column (from 1; 0 the constant 1) in the case
-// data, which holds column by column `cases` values.
+// (q values a cluster); the case numbers (from 1) cluster by cluster; the
+// packed permutation from the between group's order to the joint order
+// (empty: none); the case data, column by column `cases` values, one
+// column a between variable in the between group's order (the constant
+// left out), the columns that the permutation's variable map (XTRPRM)
+// names.
 struct TwoLevelPair {
   int p = 0, pw = 0, cases = 0;
   bool mean_structure = false;
-  std::vector<int> sizes, case_order, columns, perm;
+  std::vector<int> sizes, case_order, perm;
   std::vector<double> cluster_means, data;
 };
 

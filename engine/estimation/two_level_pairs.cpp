@@ -167,7 +167,7 @@ bool two_level_information(Run& run, const TwoLevelPairSlots& s, std::size_t k, 
     }
   if (meat == nullptr || meat->empty()) return true;
   std::fill(params.begin(), params.end(), 0.0);
-  if (!MMLINF(run, pair, m.sigma_w, m.sigma_b, delta, k0, params) ||
+  if (!MMLINF(run, pair, XTRPRM(run, pair.perm, m.p, m.p), m.sigma_w, m.sigma_b, delta, k0, params) ||
       meat->size() < static_cast<std::size_t>(n) * (n + 1) / 2) {
     meat->clear();
     return true;
@@ -205,7 +205,7 @@ double two_level_residual_statistic(Run& run, const TwoLevelPairSlots& s, std::s
   int iterations = 0;
   if (LEESAT(run, pair, sw, sb, sat_w, sat_b, iterations) != 0) return -9.0;
   SaturatedCovariance cov;
-  int status = ASCSAT(run, pair, sat_w, sat_b, cov);
+  int status = ASCSAT(run, pair, XTRPRM(run, pair.perm, m.p, m.p), sat_w, sat_b, cov);
   // Within covariances, between covariances, then the means (the between
   // matrix's last row without the constant's own entry).
   const std::size_t mw = m.mw, mb = pair.mean_structure ? m.mp - 1 : m.mp, d = mw + mb;
@@ -312,9 +312,14 @@ std::vector<double> two_level_intraclass(Run& run, const TwoLevelPairSlots& s, s
 bool two_level_totals(Run& run, const std::vector<TwoLevelPairSlots>& pairs, TwoLevelTotals& out) {
   out = TwoLevelTotals();
   bool failed = false;
+  const int current = run.IGROUP;
   for (std::size_t k = 0; k < pairs.size() && k < run.TwoLevelPairs.size(); ++k) {
     const TwoLevelPairSlots& s = pairs[k];
     const TwoLevelMoments& pair = run.TwoLevelPairs[k];
+    // The cases are read through the variable map, formed with the within
+    // group current.
+    make_group_current(run, s.within.g);
+    const std::vector<int> map = XTRPRM(run, pair.perm, s.between.nv, s.between.nv);
     std::vector<double> rw = copy_of(s.within.residual, s.within.nv),
                         sw = copy_of(s.within.sample, s.within.nv);
     std::vector<double> rb = copy_of(s.between.residual, s.between.nv),
@@ -328,15 +333,16 @@ bool two_level_totals(Run& run, const std::vector<TwoLevelPairSlots>& pairs, Two
     int iterations = 0;
     if (LEESAT(run, pair, sw, sb, sat_w, sat_b, iterations) != 0) failed = true;
     double fit = 0.0;
-    if (LEEFIT(run, pair, sat_w, sat_b, fit) != 0) failed = true;
+    if (LEEFIT(run, pair, map, sat_w, sat_b, fit) != 0) failed = true;
     out.saturated += fit;
     for (std::size_t e = 0; e < rw.size(); ++e) rw[e] += sw[e];
     for (std::size_t e = 0; e < rb.size(); ++e) rb[e] += sb[e];
-    if (LEEFIT(run, pair, rw, rb, fit) != 0) failed = true;
+    if (LEEFIT(run, pair, map, rw, rb, fit) != 0) failed = true;
     out.model += fit;
     out.saturated_w.push_back(sat_w);
     out.saturated_b.push_back(sat_b);
   }
+  if (current >= 1 && run.IGROUP != current) make_group_current(run, current);
   return failed ? cannot_proceed(run) : true;
 }
 
@@ -361,6 +367,27 @@ void two_level_saturated_report(Run& run, const TwoLevelTotals& totals, std::siz
   matrix(std::string("ESTIMATED BETWEEN") + "-CLUSTERS COVARIANCE" + (means ? "/MEAN" : "") +
              " MATRIX FOR SATURATED MODEL",
          totals.saturated_b[k], between);
+}
+
+std::vector<int> XTRPRM(const Run& run, const std::vector<int>& perm, int n, int m) {
+  std::vector<int> map(static_cast<std::size_t>(std::max(n, 0)));
+  const std::size_t packed = static_cast<std::size_t>(std::max(m, 0)) * (m + 1) / 2;
+  for (int i = 1; i <= n; ++i) {
+    if (perm.empty() || perm[0] <= 0) {
+      map[i - 1] = i;
+      continue;
+    }
+    // Variable i's diagonal element, and the variable whose diagonal the
+    // permutation puts there; a position past the vector has none.
+    const std::size_t diagonal = static_cast<std::size_t>(i) * (i + 1) / 2;
+    const int target = diagonal <= perm.size() && diagonal <= packed ? perm[diagonal - 1] : 0;
+    int j = 1;
+    while (j <= m && j * (j + 1) / 2 != target) ++j;
+    map[i - 1] = j;
+  }
+  const int kind = run.BWVARS.IANALY;
+  if (n >= 1 && (kind == 1 || kind == 3 || kind == 9 || kind == 12)) map[n - 1] = 0;
+  return map;
 }
 
 std::vector<double> MBINTR(Run& run, int npack, int p, const double* W, const double* B,

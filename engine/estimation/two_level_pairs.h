@@ -155,6 +155,17 @@ void two_level_saturated_report(Run& run, const TwoLevelTotals& totals, std::siz
 // order of the group's labels; empty when the pair has no data.
 std::vector<double> two_level_intraclass(Run& run, const TwoLevelPairSlots& s, std::size_t k);
 
+// XTRPRM: the variable map of a packed permutation `perm` of order m
+// (empty or a first entry below 1: none), n entries: entry i (from 1) is
+// the smallest j in 1..m whose diagonal position j(j + 1)/2 the
+// permutation gives to variable i's, m + 1 when there is none; 1..n
+// without a permutation. For a pair it names, for each variable in the
+// joint order, its place in the between group's order, which is its
+// column of the pair's case data. With a mean structure in the current
+// group (ANALYSIS MO, CM, AM with V999 or RM) the last entry is 0: the
+// constant has no column.
+std::vector<int> XTRPRM(const Run& run, const std::vector<int>& perm, int n, int m);
+
 // MBINTR: the intraclass correlations B_ii / (B_ii + W_ii) of the p
 // variables of a pair's within group, W its packed within matrix, B the
 // npack packed entries of the between matrix; under MULTILEVEL=ML (mode 2)

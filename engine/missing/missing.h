@@ -497,8 +497,7 @@ struct TwoLevelCases {
 // cluster sizes and means (centred at the grand means without a mean
 // structure), the mean vector, the total moments in the joint order
 // (divisor N; raw moments with a mean structure), the cases cluster by
-// cluster and the within variables' columns of `data`, a copy of which
-// the result keeps, and the identifiers of its clusters. A cluster
+// cluster and a copy of `data`, and the identifiers of its clusters. A cluster
 // without a case here (its cases skipped by this group alone) is left
 // out: the clusters are those with cases.
 bool LVPREP(Run& run, const TwoLevelCases& in, const std::vector<int>& within,
@@ -544,11 +543,10 @@ struct SaturatedCovariance {
 };
 
 // ASCSAT: for the saturated within (packed pw) and between (packed p, the
-// between group's order) matrices. Status 1 when the within matrix, a
-// cluster's mean covariance or the score matrix ("GAMMAHAT") is singular,
-// else 0.
-int ASCSAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sat_w,
-           const std::vector<double>& sat_b, SaturatedCovariance& out);
+// between group's order) matrices, the cases read through `map` (LEEFIT's). Status 1 when the within matrix,
+// a cluster's mean covariance or the score matrix ("GAMMAHAT") is singular, else 0.
+int ASCSAT(Run& run, const TwoLevelMoments& pair, const std::vector<int>& map,
+           const std::vector<double>& sat_w, const std::vector<double>& sat_b, SaturatedCovariance& out);
 
 // The derivatives of a pair's model matrices in its free parameters, one
 // column a parameter: the within matrix's (packed pw rows), then the
@@ -565,12 +563,13 @@ struct PairDerivatives {
 // MMLINF: adds to the pair's rows of the packed parameter matrix (the
 // pair's parameters after k0 earlier ones, within first) the sum over
 // clusters of the products of the clusters' scores in the parameters, the
-// middle of the robust standard errors of a two-level model. False, after
-// warning 29, when the within matrix or a cluster's mean covariance is
-// singular (the sum is completed all the same).
-bool MMLINF(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sigma_w,
-            const std::vector<double>& sigma_b, const PairDerivatives& delta, int k0,
-            std::vector<double>& params);
+// middle of the robust standard errors of a two-level model, the cases
+// read through `map` (LEEFIT's). False, after warning 29, when the within
+// matrix or a cluster's mean covariance is singular (the sum is completed
+// all the same).
+bool MMLINF(Run& run, const TwoLevelMoments& pair, const std::vector<int>& map,
+            const std::vector<double>& sigma_w, const std::vector<double>& sigma_b,
+            const PairDerivatives& delta, int k0, std::vector<double>& params);
 
 // ASCOVP: writes into the pair's rows of the packed parameter matrix (the
 // pair's parameters after k0 earlier ones, within first, whose k0 leading
@@ -613,10 +612,13 @@ bool MUMLINF(Run& run, int p, const std::vector<double>& sigma_w, const std::vec
 // LEEFIT: the two-level fit value, minus twice the log-likelihood of the
 // cases less (N pw + G (q - pw)) ln 2pi + pw sum ln n_g, for given within
 // (packed pw) and between (packed p; with a mean structure the means in
-// its last row) matrices. Status 0, TDELTA's, or INVSYM's code for the
+// its last row) matrices. `map` is the variable map of the pair's
+// permutation (XTRPRM): for each variable in the joint order its column
+// (from 1) in the case data, 0 for the constant; the first pw are read.
+// Status 0, TDELTA's, or INVSYM's code for the
 // between ("_SIGMAB_") or the within ("_SIGMAW_") matrix.
-int LEEFIT(Run& run, const TwoLevelPair& pair, const std::vector<double>& sigma_w,
-           const std::vector<double>& sigma_b, double& fit);
+int LEEFIT(Run& run, const TwoLevelPair& pair, const std::vector<int>& map,
+           const std::vector<double>& sigma_w, const std::vector<double>& sigma_b, double& fit);
 
 // GENMOD: user group g's within and between groups in the generated
 // model file "TEMP.ZAV" (in the current folder, kept). The first group

@@ -168,11 +168,10 @@ bool LVPREP(Run& run, const TwoLevelCases& in, const std::vector<int>& within,
   const int none = 0;
   PRMCDV(total.data(), static_cast<int>(total.size()), out.perm.empty() ? &none : out.perm.data(), false,
          out.total.data());
-  // The cases cluster by cluster, and each within variable's column.
+  // The cases cluster by cluster.
   for (int g = 1; g <= G; ++g)
     for (int c = 0; c < N; ++c)
       if (cluster[c] == g) out.case_order.push_back(c + 1);
-  for (int i = 0; i < pw; ++i) out.columns.push_back(joint.map[i]);
   out.data.assign(nq * N, 0.0);
   for (int k = 0; k < q; ++k)
     for (int c = 0; c < N; ++c) out.data[static_cast<std::size_t>(k) * N + c] = value(c, k);

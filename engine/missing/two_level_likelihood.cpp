@@ -319,8 +319,8 @@ int LEESAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sta
   return 0;
 }
 
-int LEEFIT(Run& run, const TwoLevelPair& pair, const std::vector<double>& sigma_w,
-           const std::vector<double>& sigma_b, double& fit) {
+int LEEFIT(Run& run, const TwoLevelPair& pair, const std::vector<int>& map,
+           const std::vector<double>& sigma_w, const std::vector<double>& sigma_b, double& fit) {
   const int q = pair.mean_structure ? pair.p - 1 : pair.p;
   const int pw = pair.pw;
   const int G = static_cast<int>(pair.sizes.size());
@@ -355,7 +355,7 @@ int LEEFIT(Run& run, const TwoLevelPair& pair, const std::vector<double>& sigma_
     // summed case by case: nothing of order n^2 is formed, so a cluster of
     // any size needs no more room than its means.
     auto value = [&](int m, int i) {
-      const int col = pair.columns[i], cas = pair.case_order[next_case + m];
+      const int col = map[i], cas = pair.case_order[next_case + m];
       return col == 0 ? 1.0 : pair.data[static_cast<std::size_t>(col - 1) * pair.cases + (cas - 1)];
     };
     std::fill(mean.begin(), mean.end(), 0.0);
@@ -397,12 +397,14 @@ struct ClusterScore {
   std::vector<double> SJ, SJ_inv, WJ, h;
 };
 
-// The clusters in order, each handed to fn(g, n, score). `B` is the
+// The clusters in order, each handed to fn(g, n, score). `map` gives the
+// within variables' columns of the case data (0: the constant), `B` is the
 // between matrix in the joint order, `WW` the within information W(Sigma_W).
 // `singular` is set when some Sigma_J is singular.
 template <class Fn>
-void for_each_cluster(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sw,
-                      const std::vector<double>& B, const std::vector<double>& WW, bool& singular, Fn fn) {
+void for_each_cluster(Run& run, const TwoLevelMoments& pair, const std::vector<int>& map,
+                      const std::vector<double>& sw, const std::vector<double>& B,
+                      const std::vector<double>& WW, bool& singular, Fn fn) {
   const int p = pair.p, pw = pair.pw, q = pair.mean_structure ? p - 1 : p;
   const int mw = pw * (pw + 1) / 2, mb = q * (q + 1) / 2;
   const int d = mw + mb + (pair.mean_structure ? q : 0);
@@ -422,7 +424,7 @@ void for_each_cluster(Run& run, const TwoLevelMoments& pair, const std::vector<d
       const int cas = pair.case_order[next_case + m];
       std::vector<double> dev(static_cast<std::size_t>(pw), 0.0);
       for (int i = 0; i < pw; ++i) {
-        const int col = pair.columns[i];
+        const int col = map[i];
         if (col == 0) continue;
         const double mean = pair.cluster_means[static_cast<std::size_t>(g) * q + i] +
                             (pair.mean_structure ? 0.0 : pair.mean_vector[i]);
@@ -454,8 +456,8 @@ void for_each_cluster(Run& run, const TwoLevelMoments& pair, const std::vector<d
 
 }  // namespace
 
-int ASCSAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sat_w,
-           const std::vector<double>& sat_b, SaturatedCovariance& out) {
+int ASCSAT(Run& run, const TwoLevelMoments& pair, const std::vector<int>& map,
+           const std::vector<double>& sat_w, const std::vector<double>& sat_b, SaturatedCovariance& out) {
   const int p = pair.p, pw = pair.pw, q = pair.mean_structure ? p - 1 : p;
   const int mw = pw * (pw + 1) / 2, mb = q * (q + 1) / 2;
   const int d = mw + mb + (pair.mean_structure ? q : 0);
@@ -478,7 +480,7 @@ int ASCSAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sat
   };
   // The within information of the cases about their cluster means.
   add_block(out.information, 0, 0, WW, mw, static_cast<double>(pair.cases - G));
-  for_each_cluster(run, pair, sw, B, WW, singular, [&](int, int n, const ClusterScore& c) {
+  for_each_cluster(run, pair, map, sw, B, WW, singular, [&](int, int n, const ClusterScore& c) {
     // Information: the between block, its within part through Sigma_W / n,
     // and the means.
     for (int i = 1; i <= mb; ++i)
@@ -508,9 +510,9 @@ int ASCSAT(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sat
   return singular ? 1 : 0;
 }
 
-bool MMLINF(Run& run, const TwoLevelMoments& pair, const std::vector<double>& sigma_w,
-            const std::vector<double>& sigma_b, const PairDerivatives& delta, int k0,
-            std::vector<double>& params) {
+bool MMLINF(Run& run, const TwoLevelMoments& pair, const std::vector<int>& map,
+            const std::vector<double>& sigma_w, const std::vector<double>& sigma_b,
+            const PairDerivatives& delta, int k0, std::vector<double>& params) {
   const int p = pair.p, pw = pair.pw, q = pair.mean_structure ? p - 1 : p;
   const int mw = pw * (pw + 1) / 2, mb = q * (q + 1) / 2, mp = p * (p + 1) / 2;
   const int nW = delta.within_count, nB = delta.between_count, nT = nW + nB;
@@ -530,7 +532,7 @@ bool MMLINF(Run& run, const TwoLevelMoments& pair, const std::vector<double>& si
   if (code == 1) singular = true;
   const std::vector<double> WW = information_of(sw_inv, pw);
   std::vector<double> score(static_cast<std::size_t>(nT));
-  for_each_cluster(run, pair, sw, B, WW, singular, [&](int, int, const ClusterScore& c) {
+  for_each_cluster(run, pair, map, sw, B, WW, singular, [&](int, int, const ClusterScore& c) {
     // The model parameters' score: the saturated score through the
     // derivatives, the within ones reading the within rows, the between
     // ones the covariance rows and the means row.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "estimation/two_level_pairs.h"
 #include "missing/missing.h"
 #include "support/listing_run.h"
 
@@ -201,7 +202,11 @@ TEST_P(TwoLevelData, AreTheClustersSizesMeansAndTotalMoments) {
   EXPECT_EQ(out.cases, 7);
   EXPECT_EQ(out.sizes, (std::vector<int>{2, 2, 3}));
   EXPECT_EQ(out.case_order, (std::vector<int>{2, 6, 1, 4, 3, 5, 7}));
-  EXPECT_EQ(out.columns, (std::vector<int>{2, 3}));
+  // The variable map of its permutation: the joint order's V1, V2, V3 are
+  // the between list's 2, 3, 1, and the constant has no column.
+  if (c.means) lr.run.BWVARS.IANALY = 1;
+  const std::vector<int> map = c.means ? std::vector<int>{2, 3, 1, 0} : std::vector<int>{2, 3, 1};
+  EXPECT_EQ(XTRPRM(lr.run, out.perm, out.p, out.p), map);
   EXPECT_FALSE(out.perm.empty());
   auto near = [](const std::vector<double>& got, const std::vector<double>& want) {
     ASSERT_EQ(got.size(), want.size());

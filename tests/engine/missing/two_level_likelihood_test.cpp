@@ -79,7 +79,6 @@ TEST_P(TwoLevelFit, EqualsTheStackedClusterDensities) {
   pair.p = c.mean_structure ? q + 1 : q;
   pair.mean_structure = c.mean_structure;
   pair.cases = 8;
-  pair.columns = {1, 2};
   pair.data.assign(kY1, kY1 + 8);
   pair.data.insert(pair.data.end(), kY2, kY2 + 8);
   const std::vector<double> sigma_w = {1.3, 0.4, 0.9};
@@ -115,7 +114,9 @@ TEST_P(TwoLevelFit, EqualsTheStackedClusterDensities) {
     if (c.between_only) pair.cluster_means.push_back(kZ[g]);
   }
   double fit = 0.0;
-  ASSERT_EQ(LEEFIT(lr.run, pair, sigma_w, sigma_b, fit), 0);
+  // The data hold Y1 and Y2 in columns 1 and 2 whatever the between
+  // group's order.
+  ASSERT_EQ(LEEFIT(lr.run, pair, {1, 2}, sigma_w, sigma_b, fit), 0);
 
   const double two_pi = std::log(2.0 * std::acos(-1.0));
   double reference = 0.0, added = 0.0;
@@ -158,7 +159,6 @@ TEST(TwoLevelFitOfALargeCluster, NeedsNoRoomOfTheClusterSizeSquared) {
   TwoLevelPair pair;
   pair.pw = pair.p = 1;
   pair.cases = n;
-  pair.columns = {1};
   pair.sizes = {n};
   double sum = 0.0;
   for (int k = 1; k <= n; ++k) {
@@ -171,11 +171,15 @@ TEST(TwoLevelFitOfALargeCluster, NeedsNoRoomOfTheClusterSizeSquared) {
   double ss = 0.0;
   for (double y : pair.data) ss += (y - ybar) * (y - ybar);
   double fit = 0.0;
-  ASSERT_EQ(LEEFIT(lr.run, pair, {sw}, {sb}, fit), 0);
+  ASSERT_EQ(LEEFIT(lr.run, pair, {1}, {sw}, {sb}, fit), 0);
   const double reference = (n - 1) * std::log(sw) + std::log(sw + n * sb) + ss / sw +
                            n * ybar * ybar / (sw + n * sb) - std::log(static_cast<double>(n));
   EXPECT_NEAR(fit, reference, 1e-10 * std::fabs(reference));
 }
+
+// The cases' columns of the pairs that `moments` forms: y1 and y2 (the
+// between-only value has no cases).
+const std::vector<int> kWithinColumns = {1, 2};
 
 // The moments of a pair as its data preparation forms them: cluster
 // means (centred at the grand means without a mean structure), the total
@@ -224,7 +228,6 @@ TwoLevelMoments moments(const std::vector<std::vector<std::vector<double>>>& clu
     for (int i = 0; i + 1 < t.p; ++i) t.total[(t.p - 1) * t.p / 2 + i] = t.mean_vector[i];
     t.total.back() = 1.0;
   }
-  t.columns = {1, 2};
   for (int v = 0; v < 2; ++v)
     for (const auto& cl : clusters)
       for (const auto& y : cl) t.data.push_back(y[v]);
@@ -335,7 +338,7 @@ TEST(UnbalancedSaturated, IsAStationaryPointOfTheFit) {
   const double N = t.cases;
   auto fit_at = [&](const std::vector<double>& w, const std::vector<double>& b) {
     double f = 0.0;
-    EXPECT_EQ(LEEFIT(lr.run, t, w, b, f), 0);
+    EXPECT_EQ(LEEFIT(lr.run, t, kWithinColumns, w, b, f), 0);
     return f;
   };
   const double h = 1e-5;
@@ -474,7 +477,7 @@ TEST_P(SaturatedScores, AreTheClustersScoreProducts) {
   ASSERT_EQ(em.saturated(t, {1, 0, 1, 0, 0, 1}), 0);
   const auto &sat_w = em.sat_w, &sat_b = em.sat_b;
   SaturatedCovariance out;
-  ASSERT_EQ(ASCSAT(lr.run, t, sat_w, sat_b, out), 0);
+  ASSERT_EQ(ASCSAT(lr.run, t, kWithinColumns, sat_w, sat_b, out), 0);
 
   const Saturated layout{3, 6, 3, means};
   std::vector<double> theta = sat_w;
@@ -488,7 +491,7 @@ TEST_P(SaturatedScores, AreTheClustersScoreProducts) {
     const TwoLevelPair one = cluster_alone(t, static_cast<int>(g), first, n);
     auto loglik = [&](const std::vector<double>& th) {
       double f = 0.0;
-      EXPECT_EQ(LEEFIT(lr.run, one, layout.split_w(th), layout.split_b(th), f), 0);
+      EXPECT_EQ(LEEFIT(lr.run, one, kWithinColumns, layout.split_w(th), layout.split_b(th), f), 0);
       return -0.5 * f;
     };
     std::vector<double> h(d);
@@ -596,7 +599,7 @@ TEST_P(ClusterScoreProducts, AreTheCentralDifferenceScores) {
   // One earlier parameter: its row holds 7 and stays so.
   std::vector<double> params(static_cast<std::size_t>(nT + 1) * (nT + 2) / 2, 0.0);
   params[0] = 7.0;
-  ASSERT_TRUE(MMLINF(lr.run, t, model.w(theta), model.b(theta), delta, 1, params));
+  ASSERT_TRUE(MMLINF(lr.run, t, kWithinColumns, model.w(theta), model.b(theta), delta, 1, params));
 
   Matrix sum(nT, std::vector<double>(nT, 0.0));
   int first = 1;
@@ -609,8 +612,8 @@ TEST_P(ClusterScoreProducts, AreTheCentralDifferenceScores) {
       auto up = theta, down = theta;
       up[i] += 1e-5, down[i] -= 1e-5;
       double fu = 0.0, fd = 0.0;
-      ASSERT_EQ(LEEFIT(lr.run, one, model.w(up), model.b(up), fu), 0);
-      ASSERT_EQ(LEEFIT(lr.run, one, model.w(down), model.b(down), fd), 0);
+      ASSERT_EQ(LEEFIT(lr.run, one, kWithinColumns, model.w(up), model.b(up), fu), 0);
+      ASSERT_EQ(LEEFIT(lr.run, one, kWithinColumns, model.w(down), model.b(down), fd), 0);
       h[i] = -0.5 * (fu - fd) / 2e-5;
     }
     for (int i = 0; i < nT; ++i)
@@ -651,7 +654,7 @@ TEST_P(SingularWithin, IsTheRoutinesWarning) {
   if (c.ascovp) {
     EXPECT_TRUE(ASCOVP(lr.run, t, w, b, delta, 0, params));
   } else {
-    EXPECT_FALSE(MMLINF(lr.run, t, w, b, delta, 0, params));
+    EXPECT_FALSE(MMLINF(lr.run, t, kWithinColumns, w, b, delta, 0, params));
   }
   const auto lines = lr.lines();
   ASSERT_GE(lines.size(), 3u);
@@ -1090,6 +1093,7 @@ TEST(TwoLevelFixture, MatchesThePythonTwoLevelFit) {
   std::vector<int> sizes;
   const TwoLevelMoments pair = fixture_pair(run, f, sizes);
   EXPECT_EQ(pair.sizes.size(), 30u);
+  const std::vector<int> map = XTRPRM(run, pair.perm, pair.p, pair.p);
 
   // The saturated maximum.
   std::vector<double> sat_w, sat_b;
@@ -1104,7 +1108,7 @@ TEST(TwoLevelFixture, MatchesThePythonTwoLevelFit) {
   for (int k = 0; k < 10; ++k) EXPECT_NEAR(sat_w[k], py_w[k], 2e-6) << k;
   for (int k = 0; k < 14; ++k) EXPECT_NEAR(sat_b[k], py_b[k], 2e-6) << k;
   double f_sat = 0.0;
-  ASSERT_EQ(LEEFIT(run, pair, sat_w, sat_b, f_sat), 0);
+  ASSERT_EQ(LEEFIT(run, pair, map, sat_w, sat_b, f_sat), 0);
   double constant = 4.0 * f.N * std::log(2.0 * std::acos(-1.0));
   for (const int n : sizes) constant += 4.0 * std::log(static_cast<double>(n));
   EXPECT_NEAR(f_sat + constant, 2041.13623287, 1e-6);
@@ -1114,7 +1118,7 @@ TEST(TwoLevelFixture, MatchesThePythonTwoLevelFit) {
   const double* se = kPythonErrors;
   auto fit = [&](const std::vector<double>& t) {
     double v = 0.0;
-    EXPECT_EQ(LEEFIT(run, pair, FactorPair::w(t), FactorPair::b(t), v), 0);
+    EXPECT_EQ(LEEFIT(run, pair, map, FactorPair::w(t), FactorPair::b(t), v), 0);
     return v;
   };
   const double f_model = fit(theta);
@@ -1282,6 +1286,46 @@ TEST(IntraclassCorrelations, AreTheBetweenSharesOfTheVariances) {
   EXPECT_NEAR(swapped[1], 0.25, 1e-15);
 }
 
+// XTRPRM's map: entry i is the variable j whose diagonal position j(j +
+// 1)/2 the permutation gives to variable i's. By hand: PERM(1) = 0 (or no
+// vector) is none, 1..n; the packed swap (3, 2, 1) puts position 3 at 1
+// and 1 at 3, so the two variables trade places, (2, 1); the cycle of
+// places (2, 3, 1) of three variables (PRMCOV: positions 3, 5, 6, 2, 4, 1
+// on the diagonal 1, 3, 6 give 3, 6, 1) is (2, 3, 1). A diagonal entry
+// that is no diagonal position has no variable, m + 1. A mean structure in
+// the current group (MO 1, CM 3, AM with V999 9, RM 12) makes the last
+// entry 0, the constant having no counterpart; COV (0), CORR (2) and AM
+// without V999 (8) leave it.
+TEST(VariableMap, IsTheDiagonalOfThePermutation) {
+  struct Case {
+    const char* what;
+    std::vector<int> perm;
+    int n, kind;
+    std::vector<int> map;
+  };
+  std::vector<int> cycle(6);
+  const int place[] = {2, 3, 1};
+  PRMCOV(place, 3, cycle.data());
+  const Case cases[] = {
+      {"none", {0, 0, 0, 0, 0, 0}, 3, 0, {1, 2, 3}},
+      {"empty", {}, 2, 0, {1, 2}},
+      {"swap", {3, 2, 1}, 2, 0, {2, 1}},
+      {"cycle", cycle, 3, 0, {2, 3, 1}},
+      {"no diagonal", {2, 1, 3}, 2, 0, {3, 2}},
+      {"moments", {3, 2, 1}, 2, 1, {2, 0}},
+      {"covariances and means", {0}, 3, 3, {1, 2, 0}},
+      {"AM with V999", cycle, 3, 9, {2, 3, 0}},
+      {"RM", {3, 2, 1}, 2, 12, {2, 0}},
+      {"correlations", {3, 2, 1}, 2, 2, {2, 1}},
+      {"AM", cycle, 3, 8, {2, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    test::ListingRun lr;
+    lr.run.BWVARS.IANALY = c.kind;
+    EXPECT_EQ(XTRPRM(lr.run, c.perm, c.n, c.n), c.map) << c.what;
+  }
+}
+
 // twolevel.dat (597 cases in 100 clusters of 2 to 10) against an
 // independent SEM program's two-level ML fit of the one-factor model of
 // both levels with free means (tests/data/reference/twolevel_ml.v2.csv
@@ -1316,8 +1360,9 @@ TEST(TwoLevelReference, MatchesTheIndependentProgram) {
   std::vector<int> sizes;
   const TwoLevelMoments pair = fixture_pair(run, f, sizes);
   ASSERT_EQ(pair.sizes.size(), 100u);
+  const std::vector<int> map = XTRPRM(run, pair.perm, pair.p, pair.p);
   double f_model = 0.0, f_sat = 0.0;
-  ASSERT_EQ(LEEFIT(run, pair, FactorPair::w(theta), FactorPair::b(theta), f_model), 0);
+  ASSERT_EQ(LEEFIT(run, pair, map, FactorPair::w(theta), FactorPair::b(theta), f_model), 0);
   double constant = 4.0 * f.N * std::log(2.0 * std::acos(-1.0));
   for (const int n : sizes) constant += 4.0 * std::log(static_cast<double>(n));
   EXPECT_NEAR(-0.5 * (f_model + constant), -3276.23849, 1e-5);
@@ -1326,13 +1371,13 @@ TEST(TwoLevelReference, MatchesTheIndependentProgram) {
   ASSERT_EQ(LEESAT(run, pair, {1, 0, 1, 0, 0, 1, 0, 0, 0, 1}, {0.5, 0, 0.5, 0, 0, 0.5, 0, 0, 0, 0.5}, sat_w,
                    sat_b, iterations),
             0);
-  ASSERT_EQ(LEEFIT(run, pair, sat_w, sat_b, f_sat), 0);
+  ASSERT_EQ(LEEFIT(run, pair, map, sat_w, sat_b, f_sat), 0);
   EXPECT_NEAR(f_model - f_sat, 8.94866743, 1e-4 * 8.94866743);
 
   const PairDerivatives delta = FactorPair::derivatives(theta);
   std::vector<double> info_rows(210, 0.0), score_rows(210, 0.0);
   ASSERT_TRUE(ASCOVP(run, pair, FactorPair::w(theta), FactorPair::b(theta), delta, 0, info_rows));
-  ASSERT_TRUE(MMLINF(run, pair, FactorPair::w(theta), FactorPair::b(theta), delta, 0, score_rows));
+  ASSERT_TRUE(MMLINF(run, pair, map, FactorPair::w(theta), FactorPair::b(theta), delta, 0, score_rows));
   Matrix I(20, std::vector<double>(20)), B = I;
   for (int i = 0; i < 20; ++i)
     for (int j = 0; j < 20; ++j) {
