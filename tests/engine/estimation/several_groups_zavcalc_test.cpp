@@ -7,7 +7,7 @@
 // /OUTPUT technical data file (one block per group: the group's free
 // parameters, then their standard errors, in the model's parameter order)
 // and compared with the reference rows after sorting both, as the reference
-// cases do.
+// cases do; the halves' against the reference rows parameter by parameter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -327,10 +327,25 @@ TEST_F(SeveralGroups, MeanStructuresOfEqualGroups) {
   }
 }
 
+// The place of a reference row (kind, first, second) in the model's
+// parameter order: the variances and covariances of the independent
+// variables F1-F3, E1-E9 by the rows of their lower triangle, then the
+// loadings in equation order.
+int parameter_place(const std::vector<std::string>& row) {
+  const auto independent = [](const std::string& name) {
+    return (name[0] == 'F' ? 0 : 3) + std::stoi(name.substr(1));
+  };
+  if (row[1] == "path") return 1000 + std::stoi(row[2].substr(1));
+  const int a = independent(row[2]), b = independent(row[3]);
+  const int i = std::max(a, b), j = std::min(a, b);
+  return i * (i - 1) / 2 + j;
+}
+
 // The odd and even halves of hs9.dat with the loadings equal across groups,
 // against the independent program (Wishart likelihood, T = sum (n_g - 1)
 // F_g, expected information): with the factor variances 1 in both groups,
-// and with group 2's free.
+// and with group 2's free. Each estimate and standard error is checked
+// against its own row of the reference file.
 struct HalvesCase {
   const char* name;
   bool free_variances;
@@ -362,14 +377,20 @@ TEST_P(HalvesCases, MatchTheIndependentProgram) {
   ASSERT_EQ(blocks.size(), 2u);
   for (int g = 1; g <= 2; ++g) {
     SCOPED_TRACE(g);
-    std::vector<double> est, se;
+    std::vector<std::vector<std::string>> group;
     for (const auto& row : rows)
-      if (std::stoi(row[0]) == g) {
-        est.push_back(std::stod(row[4]));
-        se.push_back(std::stod(row[5]));
-      }
-    expect_same(blocks[static_cast<std::size_t>(g - 1)].est, est, 1e-4, "estimate");
-    expect_same(blocks[static_cast<std::size_t>(g - 1)].se, se, 1e-3, "standard error");
+      if (std::stoi(row[0]) == g) group.push_back(row);
+    std::sort(group.begin(), group.end(),
+              [](const auto& x, const auto& y) { return parameter_place(x) < parameter_place(y); });
+    const GroupValues& b = blocks[static_cast<std::size_t>(g - 1)];
+    ASSERT_EQ(b.est.size(), group.size());
+    ASSERT_EQ(b.se.size(), group.size());
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      SCOPED_TRACE(group[k][2] + "," + group[k][3]);
+      const double est = std::stod(group[k][4]), se = std::stod(group[k][5]);
+      EXPECT_NEAR(b.est[k], est, 1e-4 * std::fabs(est));
+      EXPECT_NEAR(b.se[k], se, 1e-3 * se);
+    }
   }
 }
 
