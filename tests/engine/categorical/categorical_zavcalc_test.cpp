@@ -927,25 +927,7 @@ TEST_F(CategoricalRun, LeastSquaresLagrangeMultiplierTestOfPolychoricCorrelation
        {},
        {}},
   };
-  // Every row of `want` by its label; the steps in their order, and no
-  // more of them when `all`.
-  auto same = [](const std::vector<LmEntry>& got, const std::vector<LmEntry>& want, bool steps, bool all) {
-    if (steps) {
-      ASSERT_GE(got.size(), want.size());
-      if (all) EXPECT_EQ(got.size(), want.size());
-      for (std::size_t k = 0; k < want.size(); ++k) {
-        EXPECT_EQ(got[k].label, want[k].label) << k;
-        EXPECT_NEAR(got[k].chi, want[k].chi, 1.5e-3) << want[k].label;
-      }
-      return;
-    }
-    std::map<std::string, double> rows;
-    for (const LmEntry& e : got) rows[e.label] = e.chi;
-    for (const LmEntry& e : want) {
-      ASSERT_EQ(rows.count(e.label), 1u) << e.label;
-      EXPECT_NEAR(rows[e.label], e.chi, 1.5e-3) << e.label;
-    }
-  };
+  const auto same = expect_lm_entries;
   const std::string technical = "/LMTEST\n SET=PEE;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1669,6 +1651,81 @@ TEST_F(CategoricalRun, BfiLeastSquaresOfThePairwiseLikelihoodCorrelations) {
       EXPECT_EQ(se[k], 0.0) << k;
       EXPECT_NEAR(se[k + 5], c.se[k] * factor, 1e-4 * c.se[k]) << k;
     }
+  }
+}
+
+// The LM tests by LS and LS,ROBUST of bfi_a's pairwise-likelihood
+// correlations (one factor, the loadings of A2 and A3 held equal): the LS
+// function's score and information over the correlations, the
+// constraint's multiplier with the LS sandwich's covariance (the normal
+// covariance of correlations at the model's, or with ROBUST the middle
+// matrix of their Gamma = N V_rr), the robust test carrying the
+// significant error covariances. Expected values: lm_polychoric_ls_reference.py
+// pairwise bfi_a.dat (plain python: pairwise_sandwich_reference.py's
+// estimates and V = H^-1 J H^-1 with H the cells' cross-products, its own
+// LS fit, score, information and middle matrices, the bordered matrix of
+// the constraint, the forward steps). The pairwise estimation is run to
+// CONVERGENCE=0.000000001: at 0.000001 it stops with r53 1.2e-5 short of
+// the maximum, which at N = 2709 moves E5,E3 by 0.004.
+TEST_F(CategoricalRun, BfiLeastSquaresLagrangeMultiplierTestOfThePairwiseLikelihoodCorrelations) {
+  const std::vector<LmEntry> univariate = {{"E2,E1", 25.918640}, {"E3,E1", 0.076937},  {"E3,E2", 10.480018},
+                                           {"E4,E1", 7.461596},  {"E4,E2", 0.124431},  {"E4,E3", 1.046856},
+                                           {"E5,E1", 11.434611}, {"E5,E2", 13.727926}, {"E5,E3", 23.769880},
+                                           {"E5,E4", 1.487024}},
+                             steps = {{"E2,E1", 25.918640}, {"E5,E3", 47.428609}, {"E4,E1", 52.319498}};
+  const struct {
+    const char* method;
+    std::vector<LmEntry> constraint, added, added_steps, robust_lm, robust_steps;
+  } cases[] = {
+      {"LS", {{"CONSTR: 1", 13.655164}}, {}, {}, {}, {}},
+      {"LS,ROBUST",
+       {{"CONSTR: 1", 12.407216}},
+       {{"CONSTR: 1", 12.407216},
+        {"CONSTR: 2", 58.788004},
+        {"CONSTR: 3", 39.030019},
+        {"CONSTR: 4", 11.563187},
+        {"CONSTR: 5", 31.862558},
+        {"CONSTR: 6", 48.993591},
+        {"CONSTR: 7", 83.916770}},
+       {{"CONSTR: 7", 83.916770},
+        {"CONSTR: 2", 145.858708},
+        {"CONSTR: 4", 154.265848},
+        {"CONSTR: 5", 157.396275},
+        {"CONSTR: 1", 158.756523},
+        {"CONSTR: 6", 159.202447}},
+       {{"E2,E1", 58.788004},
+        {"E3,E2", 39.030019},
+        {"E4,E1", 11.563187},
+        {"E5,E1", 31.862558},
+        {"E5,E2", 48.993591},
+        {"E5,E3", 83.916770}},
+       {{"E5,E3", 83.916770}, {"E2,E1", 145.858708}, {"E4,E1", 154.265848}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string command = with_sections(bfi_job(false, "GCM;"),
+                                        "/CONSTRAINTS\n (V2,F1) = (V3,F1);\n/LMTEST\n SET=PEE;\n"
+                                        "/TECHNICAL\n CONVERGENCE=0.000000001;\n");
+    command.replace(command.find("METHOD=LS;"), 10, std::string("METHOD=") + c.method + ";");
+    go(bfi_data(), command);
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    EXPECT_FALSE(holds("SINGULAR"));
+    expect_lm_entries(lm_constraints(out_), c.constraint, false, false);
+    expect_lm_entries(lm_table(out_, "  STEP  PARAMETER   CHI-SQUARE"), c.constraint, true, true);
+    expect_lm_entries(lm_table(out_, "  ORDERED UNIVARIATE TEST STATISTICS:", 0, 3), univariate, false,
+                      false);
+    expect_lm_entries(lm_steps(out_), steps, true, true);
+    const int added = find_line(out_, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    ASSERT_EQ(added >= 0, !c.added.empty());
+    if (added < 0) continue;
+    const std::size_t at = static_cast<std::size_t>(added);
+    expect_lm_entries(lm_table(out_, "           UNIVARIATE TEST STATISTICS:", at), c.added, true, true);
+    expect_lm_entries(lm_table(out_, "  STEP  PARAMETER   CHI-SQUARE", at), c.added_steps, true, true);
+    expect_lm_entries(lm_table(out_, "  ORDERED UNIVARIATE TEST STATISTICS:", at, 3), c.robust_lm, false,
+                      false);
+    expect_lm_entries(
+        lm_table(out_, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1", at),
+        c.robust_steps, true, true);
   }
 }
 

@@ -39,7 +39,10 @@ blocks side by side.
 With `pearson` the two groups' items are taken as continuous: their
 sample correlations (of the category numbers) fitted by LS, the tests by
 LS alone.
-Run: python3 lm_polychoric_ls_reference.py one | two | pearson
+With `pairwise FILE` (bfi_a.dat) the one group's correlations are the
+grouped continuous model's pairwise-likelihood ones (pairwise below), five
+items, the loadings of V2 and V3 held equal.
+Run: python3 lm_polychoric_ls_reference.py one | two | pearson | pairwise FILE
 """
 import itertools
 import math
@@ -53,8 +56,6 @@ from pairwise_ls_reference import normal_covariance  # noqa: E402
 from polychoric_robust_reference import partition, scoring  # noqa: E402
 
 K = 4
-PAIRS = [(i, j) for j in range(K) for i in range(j)]
-NAMES = ['E%d,E%d' % (j + 1, i + 1) for i, j in PAIRS]
 
 
 def quad4():
@@ -77,6 +78,10 @@ def moved(counts, a, b):
     return {x: max(1, n + (a * k) % b - b // 2) for k, (x, n) in enumerate(sorted(counts.items()))}
 
 
+def pairs_of(k):
+    return [(i, j) for j in range(k) for i in range(j)]
+
+
 def fit(groups, at):
     """Gauss-Newton on sum_g (n_g - 1) |r_g - rho_g|^2; at[g][i] the
     distinct parameter of group g's loading i."""
@@ -86,7 +91,7 @@ def fit(groups, at):
         A = [[0.0] * npar for _ in range(npar)]
         b = [0.0] * npar
         for g, (r, _, n) in enumerate(groups):
-            for m, (i, j) in enumerate(PAIRS):
+            for m, (i, j) in enumerate(pairs_of(len(at[g]))):
                 li, lj = th[at[g][i]], th[at[g][j]]
                 d = [0.0] * npar
                 d[at[g][i]] += lj
@@ -105,19 +110,21 @@ def fit(groups, at):
 
 def group_terms(r, G, n, lam):
     """Delta, s, I and the two middle matrices of one group at lam."""
-    q = K + len(PAIRS)
+    k = len(lam)
+    pairs = pairs_of(k)
+    q = k + len(pairs)
     Delta = []
-    for m, (i, j) in enumerate(PAIRS):
+    for m, (i, j) in enumerate(pairs):
         row = [0.0] * q
         row[i] += lam[j]
         row[j] += lam[i]
-        row[K + m] = 1.0
+        row[k + m] = 1.0
         Delta.append(row)
-    e = [x - lam[i] * lam[j] for x, (i, j) in zip(r, PAIRS)]
-    P = [[1.0 if a == b else lam[a] * lam[b] for b in range(K)] for a in range(K)]
-    Gn = normal_covariance(P, PAIRS, K)
+    e = [x - lam[i] * lam[j] for x, (i, j) in zip(r, pairs)]
+    P = [[1.0 if a == b else lam[a] * lam[b] for b in range(k)] for a in range(k)]
+    Gn = normal_covariance(P, pairs, k)
     G = Gn if G is None else G
-    np_ = len(PAIRS)
+    np_ = len(pairs)
 
     def middle(Gm):
         GD = [[sum(Gm[p][u] * Delta[u][b] for u in range(np_)) for b in range(q)] for p in range(np_)]
@@ -180,22 +187,67 @@ def tests(lam, V, labels, title, every=True):
     forward(list(range(len(labels))), lambda T: quadratic(lam, V, T), lambda j: labels[j], every)
 
 
+def candidate_tests(F, cands, rows, at_, score, label):
+    """The candidates' tests given the free parameters F under the
+    constraint rows: s_c^2 / v and s_c / v, v = I_cc - [I_cF 0] A^-1
+    [I_Fc; 0] with A the bordered matrix [I_FF R'; R 0] (at_('I', x, y)
+    the information, score(c) the score); then the forward steps over the
+    significant ones (p <= .05), each the joint s_S' (A^-1)_SS s_S of A
+    over F and S. Returns the significant candidates in cands' order and
+    every candidate's statistic."""
+    def bordered(extra):
+        P = F + extra
+        A = [[at_('I', x, y) for y in P] + [(r[i] if i < len(F) else 0.0) for r in rows] for i, x in enumerate(P)]
+        A += [r[:] + [0.0] * (len(extra) + len(rows)) for r in rows]
+        return inv(A)
+
+    def conditional(c, S):
+        Ai = bordered(list(S))
+        u = [at_('I', c, x) for x in F + list(S)] + [0.0] * len(rows)
+        return at_('I', c, c) - sum(u[i] * Ai[i][j] * u[j] for i in range(len(u)) for j in range(len(u)))
+
+    chis = {}
+    print('# univariate')
+    for c in cands:
+        v = conditional(c, [])
+        s = score(c)
+        chis[c] = s * s / v
+        print('UNIVARIATE %s %.6f change %.6f' % (label(c), s * s / v, s / v))
+
+    def joint(S):
+        if conditional(S[-1], S[:-1]) < 1e-8 * at_('I', S[-1], S[-1]):
+            return None
+        Mi = bordered(list(S))
+        s = [score(x) for x in S]
+        k = len(F)
+        return sum(s[i] * Mi[k + i][k + j] * s[j] for i in range(len(S)) for j in range(len(S)))
+
+    significant = [c for c in cands if math.erfc(math.sqrt(chis[c] / 2)) <= 0.05]
+    print('# stepwise')
+    forward(sorted(significant, key=lambda c: -chis[c]), joint, label)
+    return significant, chis
+
+
 def pearson(counts):
     """The sample correlations of the category numbers (the items taken
     as continuous), no Gamma, N."""
     N = sum(counts.values())
     m = [sum(x[k] * n for x, n in counts.items()) / N for k in range(K)]
     c = [[sum((x[a] - m[a]) * (x[b] - m[b]) * n for x, n in counts.items()) for b in range(K)] for a in range(K)]
-    return [c[i][j] / math.sqrt(c[i][i] * c[j][j]) for i, j in PAIRS], None, N
+    return [c[i][j] / math.sqrt(c[i][i] * c[j][j]) for i, j in pairs_of(K)], None, N
 
 
 def run(groups):
     """The tests of groups (r, Gamma, N); with Gamma None (correlations of
     continuous variables) the tests by LS alone."""
     ng = len(groups)
+    K = round((1 + math.sqrt(1 + 8 * len(groups[0][0]))) / 2)
+    pairs = pairs_of(K)
     # Distinct loadings: V2's and V3's one; with two groups group 2's V1
     # group 1's.
-    at = [[0, 1, 1, 2]] if ng == 1 else [[0, 1, 1, 2], [0, 3, 3, 4]]
+    at = [[0, 1, 1] + list(range(2, K - 1))]
+    if ng == 2:
+        at.append([0, K - 1, K - 1] + list(range(K, 2 * K - 3)))
     th = fit(groups, at)
     for g, (r, _, n) in enumerate(groups):
         lam = [th[a] for a in at[g]]
@@ -203,7 +255,7 @@ def run(groups):
                                                        ' '.join('%.7f' % x for x in lam)))
     terms = [group_terms(r, G, n, [th[a] for a in at[g]]) for g, (r, G, n) in enumerate(groups)]
     F = [(g, a) for g in range(ng) for a in range(K)]
-    Cands = [(g, K + m) for g in range(ng) for m in range(len(PAIRS))]
+    Cands = [(g, K + m) for g in range(ng) for m in range(len(pairs))]
 
     def at_(key, x, y):
         return terms[x[0]][key][x[1]][y[1]] if x[0] == y[0] else 0.0
@@ -226,38 +278,11 @@ def run(groups):
         tests(*multipliers(IFF, sF, [[at_('M', x, y) for y in F] for x in F], rows), cons, 'LS,ROBUST')
 
     def label(c):
-        return ('%d,' % (c[0] + 1) if ng > 1 else '') + NAMES[c[1] - K]
+        i, j = pairs[c[1] - K]
+        return ('%d,' % (c[0] + 1) if ng > 1 else '') + 'E%d,E%d' % (j + 1, i + 1)
 
-    def bordered(extra):
-        P = F + extra
-        A = [[at_('I', x, y) for y in P] + [(r[i] if i < len(F) else 0.0) for r in rows] for i, x in enumerate(P)]
-        A += [r[:] + [0.0] * (len(extra) + len(rows)) for r in rows]
-        return inv(A)
-
-    def conditional(c, S):
-        Ai = bordered(list(S))
-        u = [at_('I', c, x) for x in F + list(S)] + [0.0] * len(rows)
-        return at_('I', c, c) - sum(u[i] * Ai[i][j] * u[j] for i in range(len(u)) for j in range(len(u)))
-
-    chis = {}
-    print('# univariate')
-    for c in Cands:
-        v = conditional(c, [])
-        s = terms[c[0]]['s'][c[1]]
-        chis[c] = s * s / v
-        print('UNIVARIATE %s %.6f change %.6f' % (label(c), s * s / v, s / v))
-
-    def joint(S):
-        if conditional(S[-1], S[:-1]) < 1e-8 * at_('I', S[-1], S[-1]):
-            return None
-        Mi = bordered(list(S))
-        s = [terms[x[0]]['s'][x[1]] for x in S]
-        k = len(F)
-        return sum(s[i] * Mi[k + i][k + j] * s[j] for i in range(len(S)) for j in range(len(S)))
-
-    significant = sorted((c for c in Cands if math.erfc(math.sqrt(chis[c] / 2)) <= 0.05), key=lambda c: -chis[c])
-    print('# stepwise')
-    forward(significant, joint, label)
+    significant, chis = candidate_tests(F, Cands, rows, at_, lambda c: terms[c[0]]['s'][c[1]], label)
+    significant.sort(key=lambda c: -chis[c])
     if not robust:
         return
     carried = sorted(significant[:20])
@@ -271,6 +296,25 @@ def run(groups):
     tests(lam[nr:], [row[nr:] for row in V[nr:]], [label(c) for c in carried], 'ROBUST LM', False)
 
 
+def pairwise(path):
+    """The grouped continuous model's pairwise-likelihood correlations of
+    `path` (pairwise_sandwich_reference's estimates), their Gamma N V_rr
+    (V = H^-1 J H^-1, H the cells' cross-products, J the cases' score
+    products, V_rr its correlations' block, as pairwise_ls_reference
+    forms them) and N."""
+    import pairwise_sandwich_reference as pml
+    rows = pml.read(path)
+    n = pml.tables(rows)
+    theta, _ = pml.estimates(rows, n)
+    Hi = pml.inverse(pml.opg(theta, n))
+    V = pml.mul(pml.mul(Hi, pml.cross(theta, rows)), Hi)
+    m = len(pml.PAIRS)
+    return theta[:m], [[len(rows) * v for v in row[:m]] for row in V[:m]], len(rows)
+
+
 if __name__ == '__main__':
+    if sys.argv[1] == 'pairwise':
+        run([pairwise(sys.argv[2])])
+        sys.exit(0)
     data = [moved(quad4(), 3, 7)] + ([moved(quad4(), 5, 9)] if sys.argv[1:] != ['one'] else [])
     run([pearson(d) if sys.argv[1:] == ['pearson'] else partition(d, scoring) for d in data])

@@ -2,6 +2,8 @@
 // categorical runs' LM tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -71,6 +73,28 @@ inline std::vector<LmEntry> lm_constraint_steps(const std::vector<std::string>& 
   std::size_t k = 0;
   while (k < out.size() && out[k] != "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)") ++k;
   return lm_table(out, "  STEP  PARAMETER   CHI-SQUARE", k);
+}
+
+// Every row of `want` in `got` by its label, its chi-square within
+// 1.5e-3; with `steps` the rows in their order, and no more of them when
+// `all`.
+inline void expect_lm_entries(const std::vector<LmEntry>& got, const std::vector<LmEntry>& want, bool steps,
+                              bool all) {
+  if (steps) {
+    ASSERT_GE(got.size(), want.size());
+    if (all) EXPECT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      EXPECT_EQ(got[k].label, want[k].label) << k;
+      EXPECT_NEAR(got[k].chi, want[k].chi, 1.5e-3) << want[k].label;
+    }
+    return;
+  }
+  std::map<std::string, double> rows;
+  for (const LmEntry& e : got) rows[e.label] = e.chi;
+  for (const LmEntry& e : want) {
+    ASSERT_EQ(rows.count(e.label), 1u) << e.label;
+    EXPECT_NEAR(rows[e.label], e.chi, 1.5e-3) << e.label;
+  }
 }
 
 }  // namespace zav

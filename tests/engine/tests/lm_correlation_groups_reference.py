@@ -35,8 +35,13 @@ Run as: lm_correlation_groups_reference.py ml | gls | ls | ml-gvf (the
 halves), whole-ls, whole-gls (hs9.dat as one group by LS, GLS), whole-tied (hs9.dat by ML
 with lambda_2 = lambda_3, fitted by
 ../robust/correlation_robust_groups_reference.tied_fit).
+ls-tied (the halves by LS, the loadings equal across them and group 1's
+lambda_2 = lambda_3) and whole-ls-tied (hs9.dat by LS, lambda_2 =
+lambda_3) print the tests of LS and LS,ROBUST under equality constraints
+(tied_ls below).
 lm_wald_zavcalc_test.cpp holds its output.
 """
+import math
 import os
 import sys
 
@@ -185,5 +190,102 @@ def main(which):
                len(carried), ['TIE'] * len(rows) + [label for _, label in carried])
 
 
+def tied_ls_fit(data, at):
+    """Gauss-Newton on sum_g (n_g - 1) |r_g - rho_g|^2 over the distinct
+    parameters; at[g][k] the distinct parameter of group g's k-th value
+    (lambda_1..9, phi_21, phi_31, phi_32)."""
+    q = max(max(a) for a in at) + 1
+    theta = [0.0] * q
+    for a in at:
+        for k, x in enumerate(a):
+            theta[x] = 0.7 if k < 9 else 0.4
+    for _ in range(200):
+        A, b = [[0.0] * q for _ in range(q)], [0.0] * q
+        for g, (R, n) in enumerate(data):
+            t = [theta[x] for x in at[g]]
+            P, J = cg.sigma(t), lsc.jacobian(t)
+            e = [R[i][j] - P[i][j] for i, j in lsc.PAIRS]
+            for u in range(12):
+                b[at[g][u]] += (n - 1) * sum(row[u] * x for row, x in zip(J, e))
+                for v in range(12):
+                    A[at[g][u]][at[g][v]] += (n - 1) * sum(row[u] * row[v] for row in J)
+        Ai = inv(A)
+        step = [sum(Ai[u][v] * b[v] for v in range(q)) for u in range(q)]
+        theta = [x + y for x, y in zip(theta, step)]
+        if max(abs(y) for y in step) < 1e-13:
+            break
+    return [[theta[x] for x in a] for a in at]
+
+
+def tied_ls(which):
+    """The LM tests by LS and LS,ROBUST under equality constraints.
+
+    The fit: tied_ls_fit. At the estimates each group's s, I and M (Gamma
+    the sample correlations' own) of group() and Mn = (n_g - 1) Delta'
+    G_n Delta, G_n the normal-theory covariance of the correlations at the
+    model's (ls_correlation_reference.acov), the estimation's LS sandwich.
+    The constraints' tests (../categorical/lm_polychoric_ls_reference's
+    multipliers and tests): lambda = P s, V = P M P' over the 12 model
+    parameters of each group (M = Mn for LS, M for LS,ROBUST), P the
+    constraint rows of the bordered inverse of [I R'; R 0], each
+    lambda_j^2 / V_jj and the forward steps through all of them. The
+    candidates (the 18 cross loadings of each group): candidate_tests
+    there, conditional on the model parameters under the constraints. The robust test: held_tests with the significant candidates
+    carried (the user's constraints first)."""
+    sys.path.insert(0, os.path.join(HERE, '..', 'categorical'))
+    from lm_polychoric_ls_reference import candidate_tests, multipliers, tests  # noqa: E402
+    whole = which.startswith('whole')
+    files = ['hs9.dat'] if whole else ['hs9_odd.dat', 'hs9_even.dat']
+    data = [cg.correlations(f) for f in files]
+    # Distinct parameters: lambda_3 is lambda_2 (of group 1 and, through
+    # the loadings shared, of group 2); each group its own factor
+    # correlations.
+    loadings = [0, 1, 1, 2, 3, 4, 5, 6, 7]
+    at = [loadings + [8, 9, 10]] + ([] if whole else [loadings + [11, 12, 13]])
+    est = tied_ls_fit(data, at)
+    for g, t in enumerate(est):
+        print('# group %d estimates %s' % (g + 1, ' '.join('%.7f' % x for x in t)))
+    groups = []
+    for f, t, (R, n) in zip(files, est, data):
+        G = group(f, t, R, n, False, True)
+        Sg = cg.sigma(t)
+        cols = columns(t)
+        Gn = [[lsc.acov(Sg, i, j, k, l) for k, l in PAIRS] for i, j in PAIRS]
+        GD = [[sum(Gn[u][v] * c[v] for v in range(36)) for u in range(36)] for c in cols]
+        G['Mn'] = [[(n - 1) * sum(x * y for x, y in zip(ca, gb)) for gb in GD] for ca in cols]
+        groups.append(G)
+    print('check %.2e' % max(G['check'] for G in groups))
+    F = [(g, k) for g in range(len(groups)) for k in range(12)]
+    rows = [[1.0 if x == (0, 1) else -1.0 if x == (0, 2) else 0.0 for x in F]]
+    if not whole:
+        for v in range(9):
+            rows.append([1.0 if x == (0, v) else -1.0 if x == (1, v) else 0.0 for x in F])
+    cons = ['CONSTR: %d' % (j + 1) for j in range(len(rows))]
+
+    def at_(key, x, y):
+        return groups[x[0]][key][x[1]][y[1]] if x[0] == y[0] else 0.0
+
+    sF = [groups[x[0]]['s'][x[1]] for x in F]
+    IFF = [[at_('I', x, y) for y in F] for x in F]
+    tests(*multipliers(IFF, sF, [[at_('Mn', x, y) for y in F] for x in F], rows), cons, 'LS')
+    tests(*multipliers(IFF, sF, [[at_('M', x, y) for y in F] for x in F], rows), cons, 'LS,ROBUST')
+
+    def label(c):
+        v, f = CAND[c[1] - 12]
+        return ('' if whole else '%d,' % (c[0] + 1)) + 'V%d,F%d' % (v + 1, f + 1)
+
+    Cands = [(g, 12 + c) for g in range(len(groups)) for c in range(18)]
+    significant, _ = candidate_tests(F, Cands, rows, at_, lambda c: groups[c[0]]['s'][c[1]], label)
+    Q = F + significant
+    print('# robust')
+    held_tests([[at_('I', x, y) for y in Q] for x in Q], [groups[x[0]]['s'][x[1]] for x in Q],
+               [[at_('M', x, y) for y in Q] for x in Q], [r + [0.0] * len(significant) for r in rows],
+               len(significant), ['TIE'] * len(rows) + [label(c) for c in significant])
+
+
 if __name__ == '__main__':
-    main(sys.argv[1] if len(sys.argv) > 1 else 'ml')
+    which = sys.argv[1] if len(sys.argv) > 1 else 'ml'
+    if which.endswith('ls-tied'):
+        tied_ls(which)
+    else:
+        main(which)

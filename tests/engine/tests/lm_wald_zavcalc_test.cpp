@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../categorical/lm_tables.h"
 #include "../driver/zavcalc_fixture.h"
 #include "../reference/report_numbers.h"
 
@@ -4667,6 +4668,173 @@ TEST_F(LmWald, RobustTestOfCorrelationStructuresOfGroupsByEachMethod) {
     expect_robust_test(l, c.rows, c.steps, added);
     if (added < 0) continue;
     expect_normal_rows(l, c.normal);
+  }
+}
+
+// The LM tests by LS and LS,ROBUST of correlation structures under
+// equality constraints: hs9.dat with (V2,F1) = (V3,F1), and the hs9 halves
+// with the loadings equal across them and group 1's (V2,F1) = (V3,F1)
+// (constraint 1, the nine cross-group ones after it). The constraints'
+// multipliers have the LS sandwich's covariance: P M P' with M the
+// normal-theory covariance of the correlations at the model's (LS), or the
+// robust middle matrix of the sample correlations' Gamma (LS,ROBUST); the
+// robust test then carries the normally significant loadings. Expected
+// values: lm_correlation_groups_reference.py whole-ls-tied | ls-tied
+// (plain python: its own LS fit under the constraints, score and
+// information of the LS function over each group's 36 correlations,
+// Gamma by the delta method from the divisor-n fourth moments, the
+// bordered matrix of the constraints, the forward steps). The printed
+// constraints' steps go on past p > .05, the reference's robust steps stop
+// there; the robust LM table holds the robustly significant carried
+// loadings alone.
+TEST_F(LmWald, LeastSquaresTestsOfCorrelationStructuresUnderEqualityConstraints) {
+  std::string whole = robust_lm_job("ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;");
+  whole = with_section(whole, "/LMTEST", "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n");
+  std::string halves = correlation_halves("LS", true);
+  halves = with_section(halves, "/TECHNICAL", "/CONSTRAINTS\n (V2,F1) = (V3,F1);\n");
+  auto method = [](std::string job, const std::string& from, const std::string& to) {
+    for (std::size_t at = job.find(from); at != std::string::npos; at = job.find(from, at + to.size()))
+      job.replace(at, from.size(), to);
+    return job;
+  };
+  const std::vector<LmEntry> whole_univariate = {{"V9,F1", 23.434013}, {"V7,F1", 13.359548},
+                                                 {"V3,F3", 6.098785},  {"V2,F3", 5.658060},
+                                                 {"V1,F2", 4.772647},  {"V9,F2", 2.257310},
+                                                 {"V4,F3", 0.000895}},
+                             whole_steps = {{"V9,F1", 23.434013}, {"V3,F3", 29.532798}},
+                             halves_univariate = {{"1,V1,F2", 5.872007}, {"1,V9,F1", 4.232207},
+                                                  {"2,V9,F1", 4.163319}, {"2,V7,F1", 3.516055},
+                                                  {"1,V7,F1", 3.341991}, {"2,V2,F3", 2.889614},
+                                                  {"1,V6,F3", 2.022737}, {"2,V2,F2", 0.008130}},
+                             halves_steps = {
+                                 {"1,V1,F2", 5.872007}, {"1,V9,F1", 10.104214}, {"2,V9,F1", 29.685411}};
+  const struct {
+    const char* name;
+    std::string job;
+    std::vector<std::string> data;
+    // The constraints' tests and steps; the candidates' and their steps;
+    // with ROBUST the robust test's constraints (the user's, then the
+    // carried loadings) and first steps, the robust LM rows and steps.
+    std::vector<LmEntry> constraints, constraint_steps, univariate, steps, added, added_steps, robust_lm,
+        robust_steps;
+  } cases[] = {
+      {"one group",
+       method(whole, "METHOD=ML,ROBUST;", "METHOD=LS;"),
+       {"hs9.dat"},
+       {{"CONSTR: 1", 2.920806}},
+       {{"CONSTR: 1", 2.920806}},
+       whole_univariate,
+       whole_steps,
+       {},
+       {},
+       {},
+       {}},
+      {"one group, robust",
+       method(whole, "METHOD=ML,ROBUST;", "METHOD=LS,ROBUST;"),
+       {"hs9.dat"},
+       {{"CONSTR: 1", 3.966147}},
+       {{"CONSTR: 1", 3.966147}},
+       whole_univariate,
+       whole_steps,
+       {{"CONSTR: 1", 3.966147},
+        {"CONSTR: 2", 3.845517},
+        {"CONSTR: 3", 5.102175},
+        {"CONSTR: 4", 5.544919},
+        {"CONSTR: 5", 15.846535},
+        {"CONSTR: 6", 28.452246}},
+       {{"CONSTR: 6", 28.452246}, {"CONSTR: 4", 36.572161}},
+       {{"V9,F1", 28.452246},
+        {"V7,F1", 15.846535},
+        {"V3,F3", 5.544919},
+        {"V2,F3", 5.102175},
+        {"V1,F2", 3.845517}},
+       {{"V9,F1", 28.452246}, {"V3,F3", 36.572161}}},
+      {"halves",
+       halves,
+       {"hs9_odd.dat", "hs9_even.dat"},
+       {{"CONSTR: 1", 2.773044},
+        {"CONSTR: 2", 3.101985},
+        {"CONSTR: 3", 1.174043},
+        {"CONSTR: 4", 0.572186},
+        {"CONSTR: 5", 0.998683},
+        {"CONSTR: 6", 0.009470},
+        {"CONSTR: 7", 3.758546},
+        {"CONSTR: 8", 0.000150},
+        {"CONSTR: 9", 0.262937},
+        {"CONSTR: 10", 0.697968}},
+       {{"CONSTR: 7", 3.758546},
+        {"CONSTR: 2", 6.612967},
+        {"CONSTR: 1", 9.386011},
+        {"CONSTR: 6", 10.732304},
+        {"CONSTR: 10", 11.595958},
+        {"CONSTR: 9", 11.703381},
+        {"CONSTR: 5", 11.802969},
+        {"CONSTR: 8", 11.877035},
+        {"CONSTR: 4", 11.909847},
+        {"CONSTR: 3", 11.911315}},
+       halves_univariate,
+       halves_steps,
+       {},
+       {},
+       {},
+       {}},
+      {"halves, robust",
+       method(halves, "METHOD=LS;", "METHOD=LS,ROBUST;"),
+       {"hs9_odd.dat", "hs9_even.dat"},
+       {{"CONSTR: 1", 3.640357},
+        {"CONSTR: 2", 2.002400},
+        {"CONSTR: 3", 1.274368},
+        {"CONSTR: 4", 0.624539},
+        {"CONSTR: 5", 0.943673},
+        {"CONSTR: 6", 0.013084},
+        {"CONSTR: 7", 3.435665},
+        {"CONSTR: 8", 0.000156},
+        {"CONSTR: 9", 0.298567},
+        {"CONSTR: 10", 0.666177}},
+       {{"CONSTR: 1", 3.640357},
+        {"CONSTR: 7", 8.931377},
+        {"CONSTR: 2", 11.039720},
+        {"CONSTR: 10", 11.890556},
+        {"CONSTR: 6", 12.495503},
+        {"CONSTR: 5", 12.623969},
+        {"CONSTR: 9", 12.720693},
+        {"CONSTR: 4", 12.840076},
+        {"CONSTR: 8", 12.885926},
+        {"CONSTR: 3", 12.926370}},
+       halves_univariate,
+       halves_steps,
+       {{"CONSTR: 1", 3.640357},
+        {"CONSTR: 7", 3.435665},
+        {"CONSTR: 10", 0.666177},
+        {"CONSTR: 11", 3.512738},
+        {"CONSTR: 12", 4.771624},
+        {"CONSTR: 13", 3.504806}},
+       {{"CONSTR: 12", 4.771624},
+        {"CONSTR: 13", 24.875377},
+        {"CONSTR: 1", 32.015177},
+        {"CONSTR: 7", 37.058890}},
+       {{"1,V9,F1", 4.771624}, {"1,V1,F2", 3.512738}, {"2,V9,F1", 3.504806}},
+       {{"1,V9,F1", 4.771624}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto l = run_case(c.job, c.data);
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    for (const std::string& line : l) EXPECT_EQ(line.find("SINGULAR"), std::string::npos) << line;
+    expect_lm_entries(lm_constraints(l), c.constraints, false, false);
+    expect_lm_entries(lm_table(l, "  STEP  PARAMETER   CHI-SQUARE"), c.constraint_steps, true, true);
+    expect_lm_entries(lm_table(l, "  ORDERED UNIVARIATE TEST STATISTICS:", 0, 3), c.univariate, false, false);
+    expect_lm_entries(lm_steps(l), c.steps, true, true);
+    const int added = find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    ASSERT_EQ(added >= 0, !c.added.empty());
+    if (added < 0) continue;
+    const std::size_t at = static_cast<std::size_t>(added);
+    expect_lm_entries(lm_table(l, "           UNIVARIATE TEST STATISTICS:", at), c.added, false, false);
+    expect_lm_entries(lm_table(l, "  STEP  PARAMETER   CHI-SQUARE", at), c.added_steps, true, false);
+    expect_lm_entries(lm_table(l, "  ORDERED UNIVARIATE TEST STATISTICS:", at, 3), c.robust_lm, false, false);
+    expect_lm_entries(
+        lm_table(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1", at),
+        c.robust_steps, true, true);
   }
 }
 
