@@ -182,17 +182,17 @@ bool replication_run(const Run& run) {
 }
 
 // A group's categorical correlations alone (ANALYSIS=CORRELATION) of
-// complete data: by LS; by GLS or ML as one group's correlation structure
-// (without ROBUST); or by AGLS after an LS, GLS or ML pass (without
-// ROBUST), each group's residual correlations weighted by the inverse of
-// the covariance of its estimated correlations that the data pass formed;
-// the AGLS pass minimises the same function from any of those starts.
+// complete data: by LS; by GLS or ML as one group's correlation
+// structure, with ROBUST each group's middle matrix from the covariance of
+// its estimated correlations that the data pass formed; or by AGLS after
+// an LS, GLS or ML pass (without ROBUST), each group's residual
+// correlations weighted by the inverse of that covariance; the AGLS pass
+// minimises the same function from any of those starts.
 bool categorical_groups_correlations(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   return b.IANALY == 2 && b.CategoricalList[kMaxListVariables] > 0 &&
          run.SPECIFICATIONS.ITF == run.SPECIFICATIONS.ITI && run.SPECIFICATIONS.ITI >= 1 &&
-         run.SPECIFICATIONS.ITI <= 3 && (run.SPECIFICATIONS.ITI == 1 || run.SPECIFICATIONS.JROBST != 1) &&
-         (b.IADF <= 1 || run.SPECIFICATIONS.JROBST != 1) &&
+         run.SPECIFICATIONS.ITI <= 3 && (b.IADF <= 1 || run.SPECIFICATIONS.JROBST != 1) &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete;
 }
 

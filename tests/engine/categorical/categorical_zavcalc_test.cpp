@@ -666,9 +666,16 @@ std::string tri3p_data() {
 // correlation terms; the independence model Sigma = I). The partition's
 // correlations lie within 1e-5 of the pairs' maxima, which moves the
 // statistics by up to 2e-4 of themselves. Two groups were refused
-// ("CORRELATION STRUCTURES"); ML,ROBUST of two groups still is, and under
-// GCM SE=OBSERVED of ML alone is refused as in one group (it took the
-// pairwise likelihood's information, which an ML fit does not use).
+// ("CORRELATION STRUCTURES"), and under GCM SE=OBSERVED of ML alone is
+// refused as in one group (it took the pairwise likelihood's information,
+// which an ML fit does not use). ML,ROBUST and GLS,ROBUST: the same
+// estimates, the sandwich H^-1 (sum_g (n_g - 1) Delta_g' Wc_g Gamma_g Wc_g
+// Delta_g) H^-1, H = sum_g (n_g - 1) Delta_g' Wc_g Delta_g, Wc_g the
+// Hessian of the group's function in its correlations and Gamma_g N_g
+// times the partition's covariance of its estimated correlations, and
+// the traces of U Gamma over the stacked groups in the chi-square's metric
+// (the robust statistics' ratios to T and T0 on the interface file, as in
+// one group; the residual-based statistic checked to 1e-3 as there).
 TEST_F(CategoricalRun, MlAndGlsOfPolychoricCorrelations) {
   auto one = [](const std::string& method) {
     return job(3, 348, "CATEGORY=V1,V2,V3; METHOD=" + method + ";",
@@ -684,13 +691,8 @@ TEST_F(CategoricalRun, MlAndGlsOfPolychoricCorrelations) {
   };
   // Refused: the route's note.
   write("p.dat", tri3p_data());
-  for (const auto& [method, note] :
-       {std::pair<std::string, std::string>{"ML,ROBUST", "CORRELATION STRUCTURES"},
-        {"ML; GCM; SE=OBSERVED", "OBSERVED OR EXACT INFORMATION"}}) {
-    SCOPED_TRACE(method);
-    go(tri3_data(), two(method));
-    EXPECT_TRUE(has(" *** ESTIMATION BY " + note + " IS NOT AVAILABLE IN THIS VERSION."));
-  }
+  go(tri3_data(), two("ML; GCM; SE=OBSERVED"));
+  EXPECT_TRUE(has(" *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."));
   // One group on 2 degrees of freedom, two on 3.
   const struct {
     const char* method;
@@ -722,6 +724,66 @@ TEST_F(CategoricalRun, MlAndGlsOfPolychoricCorrelations) {
       }
     }
     expect_statistics(c.chi, c.independence, static_cast<int>(c.groups) + 1);
+  }
+  // With ROBUST: the robust SEs, the scaled, adjusted (on its df), robust
+  // independence and residual-based statistics.
+  const struct {
+    const char* method;
+    std::size_t groups;
+    std::vector<double> se;
+    double chi, scaled, adjusted, adjusted_df, independence, robust_independence, residual;
+  } robust[] = {
+      {"ML", 1, {0.0289635}, 1.879699, 0.899155, 0.898633, 2, 233.786402, 216.974204, 0.911211},
+      {"GLS", 1, {0.0287382}, 1.922647, 0.917645, 0.917573, 2, 230.514454, 213.937549, 0.911211},
+      {"ML",
+       2,
+       {0.0367850, 0.0364336, 0.0370780},
+       3.838172,
+       1.997026,
+       1.960372,
+       3,
+       702.032943,
+       651.547897,
+       1.801837},
+      {"GLS",
+       2,
+       {0.0366213, 0.0362733, 0.0368896},
+       3.782850,
+       1.968775,
+       1.936665,
+       3,
+       692.207668,
+       642.429183,
+       1.801837},
+  };
+  for (const auto& c : robust) {
+    SCOPED_TRACE(std::string(c.method) + ",ROBUST in " + std::to_string(c.groups));
+    const std::string method = std::string(c.method) + ",ROBUST";
+    go(tri3_data(), c.groups == 1 ? one(method) : two(method));
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    EXPECT_TRUE(has("  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"));
+    const auto se = records("PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(se.size(), c.groups);
+    for (std::size_t g = 0; g < c.groups; ++g) {
+      ASSERT_EQ(se[g].size(), 6u);
+      for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t at = std::min(k, c.se.size() - 1);
+        EXPECT_NEAR(se[g][k + 3], c.se[at], 1e-4 * c.se[at]) << k;
+      }
+    }
+    const auto st = records("MODEL STATISTICS");
+    ASSERT_FALSE(st.empty());
+    ASSERT_EQ(st.back().size(), 83u);
+    const std::vector<double>& m = st.back();
+    EXPECT_NEAR(m[1], c.chi, 5e-4 * c.chi);
+    EXPECT_NEAR(m[44] / m[1], c.scaled / c.chi, 1e-4 * c.scaled / c.chi);
+    EXPECT_NEAR(m[72] / m[1], c.adjusted / c.chi, 1e-4 * c.adjusted / c.chi);
+    EXPECT_NEAR(m[43] / m[0], c.robust_independence / c.independence, 1e-4);
+    EXPECT_NEAR(m[14], c.residual, 1e-3 * c.residual);
+    const std::vector<double> adjusted =
+        testing::numbers_of(testing::line_with(out_, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"));
+    ASSERT_EQ(adjusted.size(), 2u);
+    EXPECT_EQ(adjusted[1], c.adjusted_df);
   }
 }
 
@@ -1026,8 +1088,8 @@ TEST_F(CategoricalRun, PserTwoStep) {
 // with " *** PROGRAM ERROR IN COUNTING CATEGORICAL VARIABLES." and status 1:
 // the second group's lists were read at the user's model's places with the
 // independence model's counts). Several groups' categorical correlations
-// are estimated by LS, GLS or ML; with ML,ROBUST the run ends with the
-// route's note.
+// are estimated by LS, GLS or ML, with ROBUST too (the run ended with the
+// route's note).
 TEST_F(CategoricalRun, TwoGroupsKeepTheirCategoricalCounts) {
   for (const char* method : {"LS", "ML", "ML,ROBUST"}) {
     SCOPED_TRACE(method);
@@ -1035,8 +1097,7 @@ TEST_F(CategoricalRun, TwoGroupsKeepTheirCategoricalCounts) {
     go(cat01_data(), group + group);
     EXPECT_TRUE(has("     CALCULATIONS FOR INDEPENDENCE MODEL NOW BEGIN."));
     EXPECT_FALSE(holds("PROGRAM ERROR IN COUNTING CATEGORICAL VARIABLES"));
-    EXPECT_EQ(has(" *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."),
-              std::string(method) == "ML,ROBUST");
+    EXPECT_FALSE(has(" *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."));
     EXPECT_FALSE(holds("THRESHOLDS OF CATEGORICAL VARIABLES IS NOT AVAILABLE"));
   }
 }

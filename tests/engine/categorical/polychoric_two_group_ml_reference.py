@@ -31,16 +31,19 @@ Printed: each group's polychoric correlations; tri3 with its three
 loadings equal (one parameter, 2 df) by ML and by GLS; tri3 and tri3p as
 two groups with each loading equal across the groups (three parameters, 3
 df) by ML and by GLS: the estimates, their standard errors, the
-chi-square and the independence model's.
+chi-square and the independence model's; and with ROBUST (see `robust`)
+the robust standard errors, the traces of U Gamma and the scaled,
+adjusted, robust independence and residual-based statistics.
 Run: python3 polychoric_two_group_ml_reference.py
 """
 import math
 
 from pairwise_sandwich_reference import inverse
-from polychoric_robust_reference import PAIRS, PATTERNS, fit
+from polychoric_robust_reference import PAIRS, PATTERNS, fit, partition
 
 # tri3's items in the order (V2, V3, V1), every pattern twice.
 TRI3P = {(x[1], x[2], x[0]): 2 * n for x, n in PATTERNS.items()}
+GROUP_PATTERNS = [PATTERNS, TRI3P]
 P = 3
 
 
@@ -166,6 +169,94 @@ def shared_loadings(th, g):
     return list(th), [[1.0 if a == b else 0.0 for b in range(P)] for a in range(P)]
 
 
+def correlation_weight(lam, R, method):
+    """The Hessian of the group's function in its off-diagonal
+    correlations (r12, r13, r23) with W and C held: F = 1/2 e'Wc e
+    exactly, as F is quadratic in e once W and C are held."""
+    _, W, C = pieces(lam, R, method)
+
+    def F(e):
+        E = [[0.0] * P for _ in range(P)]
+        for (i, j), v in zip(PAIRS, e):
+            E[i][j] = E[j][i] = v
+        eW = mul(E, W)
+        g = [eW[i][i] for i in range(P)]
+        q = 0.5 * sum(eW[i][j] * eW[j][i] for i in range(P) for j in range(P))
+        return q - sum(g[i] * C[i][j] * g[j] for i in range(P) for j in range(P))
+
+    n = len(PAIRS)
+    H = [[0.0] * n for _ in range(n)]
+    for a in range(n):
+        for b in range(n):
+            x = [0.0] * n
+            x[a] += 1.0
+            x[b] += 1.0
+            fa = [0.0] * n
+            fa[a] = 1.0
+            fb = [0.0] * n
+            fb[b] = 1.0
+            H[a][b] = F(x) - F(fa) - F(fb)
+    return H
+
+
+def robust(groups, loadings, method, th):
+    """ML,ROBUST (GLS,ROBUST): the sandwich H^-1 (sum_g (n_g - 1) Delta_g'
+    Wc_g Gamma_g Wc_g Delta_g) H^-1, H = sum_g (n_g - 1) Delta_g' Wc_g
+    Delta_g (the groups' information A_g), Gamma_g N_g times the partition's
+    covariance of group g's polychoric correlations, so that cov(r_g) =
+    Gamma_g / (n_g - 1); the robust statistics from U = V - V Delta (Delta'
+    V Delta)^-1 Delta' V over the stacked correlations, V the block
+    diagonal of (n_g - 1) Wc_g / 2 (the chi-square's weight) and Gamma the
+    block diagonal of Gamma_g / (n_g - 1): scaled T df / tr(U Gamma),
+    adjusted T tr(U Gamma) / tr((U Gamma)^2) on round(tr^2 / tr2) df, the
+    robust independence chi-square T0 q / tr(U0 Gamma) with U0 the weight
+    at Sigma = I (q the stacked correlations), and the residual-based
+    statistic e'(G^-1 - G^-1 Delta (Delta' G^-1 Delta)^-1 Delta' G^-1) e
+    with G the stacked Gamma."""
+    npar = len(th)
+    n = len(PAIRS)
+    q = n * len(groups)
+    V = [[0.0] * q for _ in range(q)]
+    V0 = [[0.0] * q for _ in range(q)]
+    G = [[0.0] * q for _ in range(q)]
+    D = [[0.0] * npar for _ in range(q)]
+    e = [0.0] * q
+    gammas = [partition(patterns)[1] for patterns in GROUP_PATTERNS[:len(groups)]]
+    for g, ((R, N), Gam) in enumerate(zip(groups, gammas)):
+        lam, J = loadings(th, g)
+        Wc = correlation_weight(lam, R, method)
+        W0 = correlation_weight([0.0] * P, R, "ML")
+        S = sigma(lam)
+        for a, (i, j) in enumerate(PAIRS):
+            e[g * n + a] = R[i][j] - S[i][j]
+            for k in range(npar):
+                D[g * n + a][k] = sum(derivative(lam, m)[i][j] * J[m][k] for m in range(P))
+            for b in range(n):
+                V[g * n + a][g * n + b] = (N - 1) * Wc[a][b] / 2
+                V0[g * n + a][g * n + b] = (N - 1) * W0[a][b] / 2
+                G[g * n + a][g * n + b] = Gam[a][b] / (N - 1)
+    DV = [[sum(D[c][k] * V[c][a] for c in range(q)) for a in range(q)] for k in range(npar)]
+    H = inverse([[sum(DV[k][a] * D[a][m] for a in range(q)) for m in range(npar)] for k in range(npar)])
+    mid = [[sum(DV[k][a] * G[a][b] * DV[m][b] for a in range(q) for b in range(q)) for m in range(npar)]
+           for k in range(npar)]
+    cov = mul(mul(H, mid), H)
+    se = [math.sqrt(cov[k][k]) for k in range(npar)]
+    U = [[V[a][b] - sum(DV[k][a] * H[k][m] * DV[m][b] for k in range(npar) for m in range(npar))
+          for b in range(q)] for a in range(q)]
+    UG = mul(U, G)
+    t1 = sum(UG[a][a] for a in range(q))
+    t2 = sum(UG[a][b] * UG[b][a] for a in range(q) for b in range(q))
+    t0 = sum(mul(V0, G)[a][a] for a in range(q))
+    Gi = inverse(G)
+    GD = mul(Gi, D)
+    K = inverse([[sum(D[a][k] * GD[a][m] for a in range(q)) for m in range(npar)] for k in range(npar)])
+    Ge = [sum(Gi[a][b] * e[b] for b in range(q)) for a in range(q)]
+    De = [sum(D[a][k] * Ge[a] for a in range(q)) for k in range(npar)]
+    residual = sum(e[a] * Ge[a] for a in range(q)) - sum(De[k] * K[k][m] * De[m] for k in range(npar)
+                                                        for m in range(npar))
+    return se, t1, t2, t0, q, residual
+
+
 def main():
     one = polychoric(PATTERNS)
     two = polychoric(TRI3P)
@@ -175,12 +266,22 @@ def main():
         th, se, T, T0 = fit_groups([one], equal_loading, method)
         print("# tri3, loadings equal, %s: %.7f SE %.7f chi-square %.6f on 2, independence %.6f on 3" %
               (method, th[0], se[0], T, T0))
+        robust_print([one], equal_loading, method, th, T, T0, 2)
     for method in ("ML", "GLS"):
         th, se, T, T0 = fit_groups([one, two], shared_loadings, method)
         print("# tri3 and tri3p, each loading equal across the groups, %s:" % method)
         print("#   loadings %.7f %.7f %.7f" % tuple(th))
         print("#   SEs      %.7f %.7f %.7f" % tuple(se))
         print("#   chi-square %.6f on 3, independence %.6f on 6" % (T, T0))
+        robust_print([one, two], shared_loadings, method, th, T, T0, 3)
+
+
+def robust_print(groups, loadings, method, th, T, T0, df):
+    se, t1, t2, t0, q, residual = robust(groups, loadings, method, th)
+    print("#   %s,ROBUST: robust SEs %s" % (method, " ".join("%.7f" % x for x in se)))
+    print("#   tr(U Gamma) %.8f tr((U Gamma)^2) %.8f tr(U0 Gamma) %.8f" % (t1, t2, t0))
+    print("#   scaled %.6f, adjusted %.6f on %d, robust independence %.6f, residual-based %.6f" %
+          (T * df / t1, T * t1 / t2, round(t1 * t1 / t2), T0 * q / t0, residual))
 
 
 if __name__ == "__main__":
