@@ -424,9 +424,11 @@ bool robust_route_built(const Run& run) {
   // (and by ML of its traces; LS's stay those of the printed chi-square's
   // normal-theory metric), the gradient's derivative in those moments its
   // middle, W Delta (with an RM analysis's mean residuals' part by ML), as
-  // of covariance and mean structures. By GLS that derivative would carry
-  // the weight S^-1 moving with the analysed moments, which this route
-  // does not form: the note stays.
+  // of covariance and mean structures. By GLS the note stays: with the
+  // weight S^-1 held in that derivative, as of covariance structures, the
+  // observed bread can leave tr(U Gamma) below 0 on a plain one-factor
+  // model, and moving S^-1 with the analysed moments leaves it further
+  // below.
   const bool cv_information =
       run.SPECIFICATIONS.ISEOPT == 1 || (run.SPECIFICATIONS.ISEOPT == 2 && run.SPECIFICATIONS.ITF != 2);
   const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.MissingMode == kMissingComplete &&

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Offline reference of ROBUST with SE=OBSERVED of CV, RA and RM analyses
-by LS and ML (ra_robust_zavcalc_test.cpp): the one-factor models of
+by LS, ML and GLS (ra_robust_zavcalc_test.cpp): the one-factor models of
 ../estimation/observed_cvrm_reference.py's ls_case, whose structures are
 not linear, so that the Hessian of the fit function differs from its
 expected form.
@@ -12,9 +12,13 @@ them). Models: one factor of unit variance, loadings l free; CV and RA
 Sigma = l l' + diag(e12, e12, e3) (E1 and E2 of equal variance); RM
 Phi = l l' + diag(1, 0.1, 3) and the intercepts g free.
   F    LS 1/2 tr((S - Sigma)^2) (RM: + (m - g)'(m - g)); ML ln|Sigma| +
-       tr(S Sigma^-1) - ln|S| - p (RM: + (m - g)'Sigma^-1 (m - g)); the
-       minimum by Newton steps on central differences of T = (n - 1) F,
-       ML's from the LS estimates;
+       tr(S Sigma^-1) - ln|S| - p (RM: + (m - g)'Sigma^-1 (m - g)); GLS
+       1/2 tr(((S - Sigma) W)^2) (RM: + (m - g)'W (m - g)), W the inverse
+       of the sample's analysed matrix held fixed (method GLS, as the
+       covariance structures' GLS route holds it), or, for comparison,
+       the inverse of the analysed matrix moving with it (GLS moving);
+       the minimum by Newton steps on central differences of
+       T = (n - 1) F, ML's and GLS's from the LS estimates;
   B    the Hessian of F by central differences (steps h and 2h
        extrapolated): the observed bread; beside it the expected one,
        2 Delta'W Delta, W the LS weight (1/2 for a variance, 1 for a
@@ -30,11 +34,12 @@ Phi = l l' + diag(1, 0.1, 3) and the intercepts g free.
        m_j (the sample coefficients); RA and RM 1 at s_ij, m_j at m_i,
        m_i at m_j, RM's means 1 at m_i;
   se   sqrt(diag(B^-1 G Gamma G' B^-1) / (n - 1)), the robust sandwich;
-  T    ML: (n - 1) F; LS: the printed LS chi-square, the ML function's
+  T    ML and GLS: (n - 1) F; LS: the printed LS chi-square, the ML function's
        one step from the LS estimates with its own Hessian,
        (n - 1)(F_ML - 1/2 g'K^-1 g) (ls_case's observed chi-square);
   U    ML: V - 1/2 G'B^-1 G, V = 1/2 D'(A x A) D (RM: and A for the
-       means) at the ML estimates; LS: the residual weight in the
+       means) at the ML estimates; GLS likewise with V at S (held), or
+       1/2 the Hessian of F in the analysed moments for V (moving); LS: the residual weight in the
        normal-theory metric of its chi-square, V - V D (D'V D)^-1 D'V with
        V at the LS estimates, D the model's derivatives; tr(U Gamma),
        tr((U Gamma)^2); the scaled statistic T d / tr(U Gamma), the
@@ -52,7 +57,8 @@ Phi = l l' + diag(1, 0.1, 3) and the intercepts g free.
 Two groups, the twenty cases (D10's and the shifted ones) and D10, share
 nothing: the run's T, traces and independence trace are the sums of the
 groups'.
-Run as: observed_cvrm_robust_reference.py
+Run as: observed_cvrm_robust_reference.py [LS|ML|GLS|"GLS moving" ...]
+(LS, ML and GLS when none is named).
 """
 import math
 import os
@@ -138,6 +144,18 @@ def group(kind, cases, method="LS"):
             d = [x[q + i] - mv[q + i] for i in range(K - q)]
             return (math.log(det(sig)) + trace(mul(X, W)) - math.log(det(X)) - p +
                     sum(d[i] * W[i][j] * d[j] for i in range(K - q) for j in range(K - q)))
+        if fit in ("GLS", "GLS moving"):
+            # The weight S^-1 of the sample's analysed matrix, held, or
+            # (for comparison) that of x, moving with it.
+            X = [[0.0] * p for _ in range(p)]
+            Y = [[0.0] * p for _ in range(p)]
+            for a, (i, j) in enumerate(pairs):
+                X[i][j] = X[j][i] = x[a] - mv[a]
+                Y[i][j] = Y[j][i] = (x if fit == "GLS moving" else obs)[a]
+            W = inverse(Y)
+            E = mul(X, W)
+            d = [x[q + i] - mv[q + i] for i in range(K - q)]
+            return 0.5 * trace(mul(E, E)) + sum(d[i] * W[i][j] * d[j] for i in range(K - q) for j in range(K - q))
         f = 0.0
         for a, (i, j) in enumerate(pairs):
             d = x[a] - mv[a]
@@ -147,6 +165,7 @@ def group(kind, cases, method="LS"):
         return f
 
     ml = method == "ML"
+    gls = method.startswith("GLS")
     T = lambda t: (n - 1) * F(t, obs, method)
     if kind == "CV":
         start = [0.33, 0.26, 0.42, 0.005, 0.005]
@@ -157,7 +176,7 @@ def group(kind, cases, method="LS"):
     # ML from the LS estimates.
     theta = newton_minimum(lambda t: (n - 1) * F(t, obs, "LS"), start)
     h = 1e-5 if kind == "CV" else 1e-3
-    for _ in range(40 if ml else 0):
+    for _ in range(40 if method != "LS" else 0):
         # Newton steps with the steps h (the CV matrix's error variances of
         # about 0.003 leave no room for 1e-3).
         g = grad(T, theta)
@@ -209,7 +228,8 @@ def group(kind, cases, method="LS"):
     D = [[dS[c][i][j] for c in range(count)] for i, j in pairs]
     if rm:
         D += [[1.0 if c == 3 + i else 0.0 for c in range(count)] for i in range(p)]
-    WI = normal_weight(sigma(theta) if ml else [[float(i == j) for j in range(p)] for i in range(p)], rm)
+    WI = normal_weight(sigma(theta) if ml else S if gls else [[float(i == j) for j in range(p)] for i in range(p)],
+                       rm)
     WID = mul(WI, D)
     expected_B = [[2.0 * sum(D[x][a] * WID[x][b] for x in range(K)) for b in range(count)] for a in range(count)]
     ses = []
@@ -223,12 +243,24 @@ def group(kind, cases, method="LS"):
     g = grad(fml, theta)
     Ki = inverse(extrapolated(fml, theta, h))
     chi = (n - 1) * (fml(theta) - 0.5 * sum(g[a] * Ki[a][b] * g[b] for a in range(count) for b in range(count)))
-    V = normal_weight(sigma(theta), rm)
-    if ml:
+    V = normal_weight(S if gls else sigma(theta), rm)
+    if ml or gls:
         # ML: its own chi-square, and U = V - 1/2 G'B^-1 G (with the
         # expected bread 2 D'V D and G = -2 D'V the projection below).
         chi = T(theta)
         BiG = mul(inverse(B), G)
+        if method == "GLS moving":
+            V = [[0.0] * K for _ in range(K)]
+            for a in range(K):
+                for b in range(K):
+                    ha, hb = 1e-4 * max(1.0, abs(obs[a])), 1e-4 * max(1.0, abs(obs[b]))
+
+                    def w(da, db):
+                        x = obs[:]
+                        x[a] += da
+                        x[b] += db
+                        return F(theta, x, method)
+                    V[a][b] = (w(ha, hb) - w(ha, -hb) - w(-ha, hb) + w(-ha, -hb)) / (8 * ha * hb)
         U = [[V[a][b] - 0.5 * sum(G[c][a] * BiG[c][b] for c in range(count)) for b in range(K)] for a in range(K)]
     else:
         # The traces in that chi-square's normal-theory metric.
@@ -262,7 +294,8 @@ def group(kind, cases, method="LS"):
 if __name__ == "__main__":
     labels = {"CV": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"], "RA": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"],
               "RM": ["V1,F1", "V2,F1", "V3,F1", "V1,V999", "V2,V999", "V3,V999"]}
-    for method, kind in [(m, k) for m in ("LS", "ML") for k in ("CV", "RA", "RM")]:
+    methods = sys.argv[1:] or ["LS", "ML", "GLS"]
+    for method, kind in [(m, k) for m in methods for k in ("CV", "RA", "RM")]:
         gs = []
         for name, cases in (("twenty", D10 + GROUP2), ("D10", D10)):
             g = group(kind, cases, method)

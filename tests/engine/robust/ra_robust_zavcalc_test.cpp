@@ -299,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
 // then D10, share nothing: the run's values are the sums of the groups',
 // each group's standard errors its own. (The CV matrix's error variances,
 // about 0.003, against the observed information's steps of 1e-4 leave its
-// ML standard errors 1e-5 of the script's.) By GLS the note stays.
+// ML standard errors 1e-5 of the script's.) By GLS the note stays (see
+// below).
 TEST_F(Zavcalc, TheRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) {
   write("d10.dat", kD10Cases);
   write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
@@ -387,10 +388,14 @@ TEST_F(Zavcalc, TheRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) {
         EXPECT_NEAR(records.se[g][x], c.se[g][x], tolerance * c.se[g][x]) << x;
     }
   }
-  // By GLS the weight S^-1 moves with the analysed moments, which this
-  // sandwich's middle does not take: the note stands, the observed
-  // standard errors are printed without robust ones.
-  for (const char* a : {"CV", "RM"}) {
+  // By GLS the note stands, the observed standard errors are printed
+  // without robust ones: with the weight S^-1 held in the gradient's
+  // derivative, as of covariance structures, the observed bread leaves
+  // tr(U Gamma) of D10 below 0 (the script's GLS: CV -0.1357162360, RA
+  // -2.1713520103; RM 5.0183569061), and with S^-1 moving with the
+  // analysed moments (GLS moving) further below (CV -149.908, RA
+  // -1326.229; RM 3293.630 against T 2050.998 on 3).
+  for (const char* a : {"CV", "RA", "RM"}) {
     SCOPED_TRACE(a);
     const Case c{a, "GLS", one, 0.0, 0.0, 0.0, 0, 0, kNone, {}};
     write("x.zav", job(c, "d10.dat", true));
