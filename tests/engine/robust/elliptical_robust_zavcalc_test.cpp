@@ -165,5 +165,76 @@ TEST_F(EllipticalRobust, ReweightedPassKeepsTheEllipticalLmTest) {
   EXPECT_NEAR(std::stod(lm[v9].substr(25)), 34.681758, 0.5e-3) << lm[v9];
 }
 
+// Pairwise-present data (MISSING=PAIR, which adds ROBUST) with KAPPA=0.1
+// given, there being no Mardia coefficient of such data: the elliptical
+// pass takes the robust statistics in its own weight with Gamma of the
+// pairwise covariances (pairwise_robust_reference.py: its own pairwise
+// moments, Gamma and Browne's fit on hs9_miss7.dat: the scaled statistic
+// T 24 / tr(U Gamma), the adjusted T tr(U Gamma) / tr((U Gamma)^2); ELS's
+// T is the engine's LS-type statistic, so only its ratios count). ERLS's independence
+// model, diag(S), has T0 1022.001572 (c1 times the normal-theory form),
+// tr(U0 Gamma) 40.52751634 in the elliptical weight of diag(S)^-1 and the
+// robust statistic 907.829048; EGLS forms none, as GLS.
+TEST_F(EllipticalRobust, PairwisePresentDataTakeTheirOwnGamma) {
+  const struct {
+    const char* method;
+    double T;                                      // 0: not checked
+    double trace, trace2, residual, independence;  // independence 0: none
+    double se[21];
+  } cases[] = {
+      {"ELS", 0.0, 18.84304996, 25.44240440, 72.127561, 0.0, {0.07627853, 0.07514673, 0.07481607, 0.19271363,
+                                                              0.11739495, 0.09001050, 0.06310510, 0.08119667,
+                                                              0.05480004, 0.08460996, 0.08896658, 0.12735467,
+                                                              0.11490230, 0.07574497, 0.07396777, 0.06294380,
+                                                              0.06444498, 0.06226453, 0.07949604, 0.07156476,
+                                                              0.08361684}},
+      {"EGLS", 68.982675, 26.02191093, 32.49904542, 73.086297, 0.0, {0.08731035, 0.08633330, 0.07738262,
+                                                                     0.13775730, 0.10078230, 0.07410669,
+                                                                     0.04987559, 0.06075457, 0.04826226,
+                                                                     0.07342700, 0.06678521, 0.06743685,
+                                                                     0.10310331, 0.07557909, 0.07251360,
+                                                                     0.06359226, 0.06258578, 0.05945248,
+                                                                     0.06527270, 0.06380873, 0.06164560}},
+      {"ERLS",
+       72.917830,
+       26.15958657,
+       34.85995452,
+       72.939361,
+       907.829048,
+       {0.07429275, 0.07612366, 0.07568284, 0.15412045, 0.11092096, 0.08443178, 0.05309121,
+        0.06640028, 0.05018849, 0.07995026, 0.07505157, 0.07335281, 0.10281711, 0.07656849,
+        0.06928021, 0.06228192, 0.06101935, 0.05783450, 0.06789607, 0.06568836, 0.06422850}},
+  };
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=PAIR; KAPPA=0.1;");
+    text = edit(text, "METHOD=ML;", std::string("METHOD=") + c.method + ";");
+    write("x.zav", edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    const int at = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
+    ASSERT_GE(at, 0);
+    EXPECT_GE(find_prefix(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE =", at), 0);
+    // The elliptical pass's record, the last.
+    const auto records = zvi_records(lines("x.zvi"), ">MODEL STATISTICS");
+    ASSERT_FALSE(records.empty());
+    const auto& statistics = records.back();
+    ASSERT_GE(statistics.size(), 80u);
+    auto slot = [&](int k) { return statistics[static_cast<std::size_t>(k) - 1]; };
+    const double T = slot(2);
+    if (c.T > 0.0) EXPECT_NEAR(T, c.T, 1e-5 * c.T);
+    EXPECT_NEAR(slot(45), T * 24.0 / c.trace, 1e-5 * slot(45));
+    EXPECT_NEAR(slot(73), T * c.trace / c.trace2, 1e-5 * slot(73));
+    EXPECT_NEAR(slot(15), c.residual, 1e-5 * c.residual);
+    if (c.independence > 0.0) EXPECT_NEAR(slot(44), c.independence, 1e-5 * c.independence);
+    const auto se = zvi_records(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_FALSE(se.empty());
+    ASSERT_EQ(se.back().size(), 21u);
+    for (int k = 0; k < 21; ++k) EXPECT_NEAR(se.back()[k], c.se[k], 1e-5 * c.se[k]) << k;
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

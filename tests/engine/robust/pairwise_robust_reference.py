@@ -120,16 +120,17 @@ def residual_weight(W, D):
     return [[W[a][b] - P[a][b] for b in range(len(W))] for a in range(len(W))], WD, M
 
 
-def fit(method, S):
+def fit(method, S, weigh=None):
     # The estimates by ML (W of Sigma^-1 at each step, Fisher scoring), GLS
-    # (W of S^-1) or LS (the identity's W), Gauss-Newton steps.
+    # (W of S^-1) or LS (the identity's W), or of the weight weigh(Sigma),
+    # Gauss-Newton steps.
     t = [0.45, 0.47, 0.28] + [0.55, 1.13, 0.84, 0.37, 0.45, 0.36, 0.80, 0.49, 0.57] + \
         [0.90, 0.50, 0.66, 1.00, 1.11, 0.93, 0.61, 0.73, 0.67]
     s = [S[i][j] for i, j in pairs]
     fixed = {"GLS": weight(inv(S)), "LS": weight([[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)])}
     for it in range(200):
         Sig, D = model_of(t)
-        W = fixed.get(method) or weight(inv(Sig))
+        W = weigh(Sig) if weigh else fixed.get(method) or weight(inv(Sig))
         WD = mat(W, D)
         e = [a - b for a, b in zip(s, [Sig[i][j] for i, j in pairs])]
         g = [sum(WD[a][c] * e[a] for a in range(n)) for c in range(21)]
@@ -203,3 +204,55 @@ two, T02, t02 = analyse(read("hs9_miss7.dat")[50:], ("ML",))
 T, t1, t2, residual = [a + b for a, b in zip(one["ML"], two["ML"])]
 print("two groups by ML: scaled %.6f adjusted %.6f residual-based %.6f independence %.6f" %
       (T * 48 / t1, T * t1 / t2, residual, (T01 + T02) * 72 / (t01 + t02)))
+
+# The elliptical methods under MISSING=PAIR, with the kappa given
+# (KAPPA=0.1: pairwise-present data have no Mardia coefficient):
+# Browne's elliptical function with A = I (ELS), S^-1 (EGLS) or Sigma^-1 at the
+# estimates (ERLS), the weight of the packed moments
+# W = c1 W_A - c2 w w', c1 = 1/(kappa + 1),
+# c2 = kappa / ((4(kappa + 1) + 2 p kappa)(kappa + 1)), w_(i,j) = A_ii or
+# 2 A_ij, fitted by Gauss-Newton steps (ERLS reweighted to its fixed
+# point), ELS with A = I; T = (N - 1) e'W e (ELS's printed statistic is
+# the engine's LS-type one, so only the traces count there), U in the same W, Gamma the pairwise one; the
+# independence model's U0 in the elliptical weight of diag(S)^-1.
+kappa = 0.1
+c1 = 1.0 / (kappa + 1.0)
+c2 = kappa / ((4 * (kappa + 1) + 2 * p * kappa) * (kappa + 1))
+
+
+def elliptical(A):
+    W = weight(A)
+    w = [A[i][j] * (1.0 if i == j else 2.0) for i, j in pairs]
+    return [[c1 * W[a][b] - c2 * w[a] * w[b] for b in range(n)] for a in range(n)]
+
+
+N, count, S, G = moments(read("hs9_miss7.dat"))
+s = [S[i][j] for i, j in pairs]
+Gi = inv(G)
+D0 = [[1.0 if i == j == k else 0.0 for k in range(p)] for i, j in pairs]
+U0, _, _ = residual_weight(elliptical([[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]), D0)
+t0 = tr(mat(U0, G))
+# ERLS's independence model: diag(S), at which w'e = 0, so its statistic
+# is c1 times (N - 1) 1/2 tr(((S - D) D^-1)^2).
+E0 = [[(S[i][j] if i != j else 0.0) / S[j][j] for j in range(p)] for i in range(p)]
+T0 = (N - 1) * c1 * 0.5 * tr(mat(E0, E0))
+print("elliptical, kappa %.2f: independence T0 %.6f tr(U0 Gamma) %.8f scaled %.6f" % (kappa, T0, t0, T0 * 36 / t0))
+I = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
+for method in ("ELS", "EGLS", "ERLS"):
+    t = fit(method, S, lambda Sig: elliptical(I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig)))
+    Sig, D = model_of(t)
+    W = elliptical(I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig))
+    e = [a - b for a, b in zip(s, [Sig[i][j] for i, j in pairs])]
+    T = (N - 1) * sum(e[a] * W[a][b] * e[b] for a in range(n) for b in range(n))
+    U, WD, M = residual_weight(W, D)
+    UG = mat(U, G)
+    t1 = tr(UG)
+    t2 = tr(mat(UG, UG))
+    GD = mat(Gi, D)
+    R = mat(mat(GD, inv(mat(tp(D), GD))), tp(GD))
+    residual = (N - 1) * sum(e[a] * (Gi[a][b] - R[a][b]) * e[b] for a in range(n) for b in range(n))
+    Rv = mat(mat(M, mat(mat(tp(WD), G), WD)), M)
+    print("%s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f residual-based %.6f" %
+          (method, T, t1, t2, T * 24 / t1, T * t1 / t2, residual))
+    print("  estimates: " + " ".join("%.8f" % x for x in t))
+    print("  robust se: " + " ".join("%.8f" % math.sqrt(Rv[c][c] / (N - 1)) for c in range(21)))
