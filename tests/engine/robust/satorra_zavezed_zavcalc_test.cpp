@@ -117,16 +117,24 @@ TEST_F(RobustRun, RobustBlockFollowsTheMlSummary) {
 // -1/2 Dsum(A0, A0) + Dsum(A0, A0 S A0), A0 = diag(S)^-1:
 // observed_independence_reference.py (plain python from hs9.dat, whose
 // expected form gives the 41.630982 above) has tr(U0 Gamma) = 58.99508951,
-// so the robust independence chi-square is T0 36 / 58.99508951.
+// so the robust independence chi-square is T0 36 / 58.99508951 (558.839077).
+// The LS pass prints the normal-theory independence chi-square, so its
+// independence model is weighed in ML's metric, in the same form.
 TEST_F(RobustRun, ObservedInformationWeighsTheIndependenceModelInItsForm) {
   write("hs9.dat", slurp("hs9.dat"));
-  write("x.zav", edit(robust_job("", ""), " ANALYSIS=COVARIANCE;", " ANALYSIS=COVARIANCE; SE=OBSERVED;"));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  const auto out = lines("x.out");
-  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
-  const int ind = find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE =");
-  ASSERT_GE(ind, 0);
-  expect_rel(numbers_of(out[ind])[0], reference_fit("baseline.chisq") * 36.0 / 58.99508951, 1e-4, 0.5e-3);
+  for (const char* method : {"ML", "LS"}) {
+    SCOPED_TRACE(method);
+    std::string job = edit(robust_job("", ""), " ANALYSIS=COVARIANCE;", " ANALYSIS=COVARIANCE; SE=OBSERVED;");
+    job = edit(job, "METHOD=ML,ROBUST;", std::string("METHOD=") + method + ",ROBUST;");
+    write("x.zav", job);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_GE(find_line(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + method + "    "), 0);
+    const int ind = find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE =");
+    ASSERT_GE(ind, 0);
+    expect_rel(numbers_of(out[ind])[0], reference_fit("baseline.chisq") * 36.0 / 58.99508951, 1e-4, 0.5e-3);
+  }
 }
 
 TEST_F(RobustRun, RobustStandardErrorsInParentheses) {
