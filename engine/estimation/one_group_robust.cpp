@@ -749,6 +749,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   ra.sandwich = true;
   ra.independence = s.independence;
   ra.method = cv && mp.method == 2 ? 3 : mp.method;
+  ra.identity_metric = ls && !normal_metric;
   if (mp.elliptical) {
     ra.ell_a = s.p.ell_a;
     ra.ell_delta = s.p.ell_delta;

@@ -327,6 +327,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   ra.c = rg.weight;
   ra.sandwich = false;
   ra.method = cv && rg.method == 2 ? 3 : rg.method;
+  ra.identity_metric = ls && !normal;
   if (pc.elliptical) {
     ra.ell_a = pc.ell_a;
     ra.ell_delta = pc.ell_delta;

@@ -40,6 +40,7 @@ bool weight_of(Run& run, const RobustArguments& a, const double* X, int mode, do
     r1.B = a.B;
     r1.correlation = a.correlation;
     r1.method = a.method;
+    r1.expected_form = mode == 1 && a.identity_metric;
     if (!ROBUST1(run, mode, r1, a.Gamma, W)) return false;
     if (elliptical) elliptical_weight(a.k, X, a.ell_a, a.ell_delta, W, true);
     return true;
@@ -47,7 +48,7 @@ bool weight_of(Run& run, const RobustArguments& a, const double* X, int mode, do
   if (a.correlation)
     ANLWGT(a.k, X, a.B, W, false);
   else if (mode == 1)
-    CORREC3(a.s, a.e, X, a.k, false, run.SPECIFICATIONS.ISEOPT, W);
+    CORREC3(a.s, a.e, X, a.k, false, a.identity_metric ? 1 : run.SPECIFICATIONS.ISEOPT, W);
   else
     dsum(X, X, a.k, 0.5, W);
   if (elliptical) elliptical_weight(a.k, X, a.ell_a, a.ell_delta, W);

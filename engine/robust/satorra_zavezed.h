@@ -27,18 +27,22 @@ struct RobustArguments {
   int n = 0, k = 0, q = 0;
   const double* Delta = nullptr;  // n x q derivatives, leading dimension ld
   int ld = 0;
-  const double* M = nullptr;      // packed q x q, minus the inverse information
-  const double* A = nullptr;      // packed k x k, defines W (the inverse model covariance matrix)
-  double* Gamma = nullptr;        // packed n x n; restored on return
-  const double* s = nullptr;      // n sample moments
-  const double* e = nullptr;      // n residuals sigma - s
-  double* d = nullptr;            // k: the independence model's weight diagonal; overwritten
-  double c = 0.5;                 // WeightScale
-  bool sandwich = true;           // the sandwich matrix and the Imhof probability
-  bool independence = false;      // the independence-model pass: UGammaTrace alone
-  bool means = false;             // ROBUST1 for the weight
-  bool correlation = false;       // ANLWGT for the weight
-  int method = 3;                 // 1 LS, 2 GLS, 3 ML, 4 AGLS
+  const double* M = nullptr;  // packed q x q, minus the inverse information
+  const double* A = nullptr;  // packed k x k, defines W (the inverse model covariance matrix)
+  double* Gamma = nullptr;    // packed n x n; restored on return
+  const double* s = nullptr;  // n sample moments
+  const double* e = nullptr;  // n residuals sigma - s
+  double* d = nullptr;        // k: the independence model's weight diagonal; overwritten
+  double c = 0.5;             // WeightScale
+  bool sandwich = true;       // the sandwich matrix and the Imhof probability
+  bool independence = false;  // the independence-model pass: UGammaTrace alone
+  bool means = false;         // ROBUST1 for the weight
+  bool correlation = false;   // ANLWGT for the weight
+  int method = 3;             // 1 LS, 2 GLS, 3 ML, 4 AGLS
+  // LS in its own metric: d is the identity, the LS weight, whose
+  // function is quadratic in the moments, so that its observed
+  // information is the expected one whatever SE= says.
+  bool identity_metric = false;
   const double* Sigma = nullptr;  // model moments for ROBUST1
   const double* B = nullptr;      // ANLWGT's auxiliary matrix
   // The cases for ROBCAS (none: a failed trace is marked).

@@ -95,6 +95,7 @@ struct Robust1Arguments {
   const double* B = nullptr;      // ANLWGT's auxiliary matrix (correlation structures)
   bool correlation = false;       // ANLWGT instead of CORREC3
   int method = 3;
+  bool expected_form = false;  // mode 1 in the expected form whatever SE= says
 };
 bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, double* W);
 

@@ -9,6 +9,12 @@
 # fourth-moment matrix of divisor N; T0 = (N - 1)(sum log s_ii - log|S|)
 # the independence chi-square; the robust one T0 36 / tr(U0 Gamma_N).
 # The expected form reproduces tr(U0 Gamma) = 41.630982 (computed in R).
+# An elliptical LS pass weighs the independence model in LS's own metric,
+# A0 = I: the LS function is quadratic in the moments, so its observed
+# information is its expected one, W0 = 1/2 Dsum(I, I), whatever SE= says
+# (the observed form of A0 = I would be the ML Hessian at Sigma = I, no
+# second derivative of LS; with the variances' correction -2 of the
+# expected form it is not even a projection: the trace 39.72222605).
 # Run: python3 observed_independence_reference.py
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
@@ -41,3 +47,12 @@ for name, W in (("expected", [[0.5 * v for v in row] for row in D00]),
     U = [[W[a][b] - P[a][b] for b in range(ps)] for a in range(ps)]
     t = tr(mat(U, G))
     print("%s: tr(U0 Gamma) %.8f, robust independence chi-square %.6f (T0 %.6f)" % (name, t, T0 * 36 / t, T0))
+I = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
+for name, W in (("LS metric", [[0.5 * v for v in row] for row in dsum(I, I)]),
+                ("LS metric, ML's observed form (wrong)",
+                 [[-0.5 * a + b for a, b in zip(ra, rb)] for ra, rb in zip(dsum(I, I), dsum(I, S))])):
+    WK = mat(W, K)
+    P = mat(WK, tp(WK))
+    U = [[W[a][b] - 2.0 * P[a][b] for b in range(ps)] for a in range(ps)]
+    t = tr(mat(U, G))
+    print("%s: tr(U0 Gamma) %.8f, robust independence chi-square %.6f" % (name, t, T0 * 36 / t))

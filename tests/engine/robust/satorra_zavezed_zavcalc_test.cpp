@@ -119,21 +119,30 @@ TEST_F(RobustRun, RobustBlockFollowsTheMlSummary) {
 // expected form gives the 41.630982 above) has tr(U0 Gamma) = 58.99508951,
 // so the robust independence chi-square is T0 36 / 58.99508951 (558.839077).
 // The LS pass prints the normal-theory independence chi-square, so its
-// independence model is weighed in ML's metric, in the same form.
+// independence model is weighed in ML's metric, in the same form. The
+// ELS pass weighs it in LS's own metric, A0 = I, whose observed form is
+// the expected one: tr(U0 Gamma) = 67.58227064, T0 36 / 67.58227064 =
+// 487.831513 (ML's observed form of I gave 829.982723).
 TEST_F(RobustRun, ObservedInformationWeighsTheIndependenceModelInItsForm) {
   write("hs9.dat", slurp("hs9.dat"));
-  for (const char* method : {"ML", "LS"}) {
-    SCOPED_TRACE(method);
+  const struct {
+    const char* method;
+    const char* summary;  // the block whose robust summary follows
+    double trace;
+  } cases[] = {{"ML", "ML    ", 58.99508951}, {"LS", "LS    ", 58.99508951}, {"ELS", "ELS   ", 67.58227064}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
     std::string job = edit(robust_job("", ""), " ANALYSIS=COVARIANCE;", " ANALYSIS=COVARIANCE; SE=OBSERVED;");
-    job = edit(job, "METHOD=ML,ROBUST;", std::string("METHOD=") + method + ",ROBUST;");
+    job = edit(job, "METHOD=ML,ROBUST;", std::string("METHOD=") + c.method + ",ROBUST;");
     write("x.zav", job);
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
-    EXPECT_GE(find_line(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + method + "    "), 0);
-    const int ind = find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE =");
-    ASSERT_GE(ind, 0);
-    expect_rel(numbers_of(out[ind])[0], reference_fit("baseline.chisq") * 36.0 / 58.99508951, 1e-4, 0.5e-3);
+    const int block = find_line(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.summary);
+    ASSERT_GE(block, 0);
+    const int ind = find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE =", block);
+    ASSERT_GT(ind, block);
+    expect_rel(numbers_of(out[ind])[0], reference_fit("baseline.chisq") * 36.0 / c.trace, 1e-4, 0.5e-3);
   }
 }
 
