@@ -108,17 +108,20 @@ bool independent_means(const Run& run, const GroupModel& g);
 // columns of leading dimension ld, for the first np free values; the
 // model's matrices are left at the values.
 void central_columns(Run& run, const GroupModel& g, int iteration, int np, int n, double* delta, int ld);
-// With a mean of an independent factor (independent_means) the central
-// moments' derivatives (central_columns) in place of DERIV's raw columns,
-// under `rule` again for a correlation structure with means; nothing
-// otherwise.
+// With a mean of an independent factor (independent_means), or `always`,
+// the central moments' derivatives (central_columns) in place of DERIV's
+// raw columns, under `rule` again for a correlation structure with means;
+// nothing otherwise. `always` serves a model whose factor means may all
+// stand at 0 (the LM test's candidates), where DERIV's raw columns of them
+// keep the products with the other means.
 void central_mean_columns(Run& run, const GroupModel& g, int iteration, int np, int n, double* delta, int ld,
-                          const CorrelationRule& rule);
+                          const CorrelationRule& rule, bool always = false);
 // The derivatives of a correlation structure's moments by its rule
 // (DERIV's columns, of leading dimension NV2); with means (`central`)
-// those of its central block and the means (central_mean_columns).
+// those of its central block and the means (central_mean_columns, with
+// `always`).
 void correlation_columns(Run& run, const GroupModel& g, int* KD, double* DER, double* D, double* E,
-                         const CorrelationRule& rule, bool central);
+                         const CorrelationRule& rule, bool central, bool always = false);
 
 // ---- Weight matrices (weight_matrices.cpp, corrections.cpp) ----
 

@@ -217,8 +217,8 @@ void central_columns(Run& run, const GroupModel& g, int iteration, int np, int n
 }
 
 void central_mean_columns(Run& run, const GroupModel& g, int iteration, int np, int n, double* delta, int ld,
-                          const CorrelationRule& rule) {
-  if (!independent_means(run, g)) return;
+                          const CorrelationRule& rule, bool always) {
+  if (!always && !independent_means(run, g)) return;
   central_columns(run, g, iteration, np, n, delta, ld);
   // The differences fill the variances' rows and the error parameters'
   // columns, which the unit diagonal takes out again.
@@ -226,11 +226,12 @@ void central_mean_columns(Run& run, const GroupModel& g, int iteration, int np, 
 }
 
 void correlation_columns(Run& run, const GroupModel& g, int* KD, double* DER, double* D, double* E,
-                         const CorrelationRule& rule, bool central) {
+                         const CorrelationRule& rule, bool central, bool always) {
   const int NV2 = run.BWVARS.NV2;
   DERIV(run, g, true, KD, DER, D, E, rule, NV2);
   if (central)
-    central_mean_columns(run, g, rule.mark ? run.IterationCount : -1, run.BWVARS.NFREE, NV2, DER, NV2, rule);
+    central_mean_columns(run, g, rule.mark ? run.IterationCount : -1, run.BWVARS.NFREE, NV2, DER, NV2, rule,
+                         always);
 }
 
 }  // namespace zav

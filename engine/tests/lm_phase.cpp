@@ -34,10 +34,11 @@
 // is their covariance. Under normality (Gamma = W_m^-1) V is the
 // conditional information and the robust test is the normal one. A
 // correlation structure takes the Gamma of each group's sample
-// correlations and the weight W_m of its correction for the diagonal,
-// categorical variables' correlations by LS the covariance of their
-// estimates that the data pass formed (M = 2w Delta' Gamma Delta over the
-// correlations); after
+// correlations and the weight W_m of its correction for the diagonal (with
+// means the joint Gamma of the correlations and means, W_m with the means'
+// block A), categorical variables' correlations by LS the covariance of
+// their estimates that the data pass formed (M = 2w Delta' Gamma Delta
+// over the correlations); after
 // an elliptical pass W_m is the elliptical weight c1 W_m - c2 w w'. Under
 // MISSING=ML the middle matrix is the sum of the cases' scores' products
 // of the observed-data likelihood over n.
@@ -398,6 +399,7 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // their estimates) or AGLS.
   const bool moments = moment_form(run) && b.IANALY != 3;
   const bool correlations = correlation_structure(run) || (method == 1 && categorical_correlations(run)) ||
+                            (method <= 3 && correlation_means(run)) ||
                             (agls && (categorical_correlations(run) || correlation_means(run)));
   if (!(b.IANALY == 0 || moments || correlations) || (run.CorrelationStructureCount > 0 && !correlations))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
@@ -686,7 +688,9 @@ void correlation_middle(Run& run, int NV, int K, const double* Delta, const doub
 
 // The derivatives of a correlation structure's moments over the current
 // group's expanded model (NV2 rows a column), the error parameters'
-// columns zero (the unit diagonal), as in the estimation.
+// columns zero (the unit diagonal), as in the estimation; with means
+// (ANALYSIS=CM) those of the central correlations and the means, also of
+// a candidate factor mean at 0.
 std::vector<double> correlation_derivatives(Run& run, const GroupModel& g, const LmGroupModel& m) {
   const BWVarsRecord& b = run.BWVARS;
   const int NV = b.NV, NV2 = b.NV2, K = std::max(m.LPGBM, 1);
@@ -694,9 +698,46 @@ std::vector<double> correlation_derivatives(Run& run, const GroupModel& g, const
       D(static_cast<std::size_t>(NV) * std::max(b.N, 1)), E(static_cast<std::size_t>(NV) * std::max(b.M, 1));
   std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1);
   std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
-  DERIV(run, g, true, KD.data(), Delta.data(), D.data(), E.data(),
-        CorrelationRule{true, false, status.data()}, NV2);
+  correlation_columns(run, g, KD.data(), Delta.data(), D.data(), E.data(),
+                      CorrelationRule{true, false, status.data()}, correlation_means(run), true);
   return Delta;
+}
+
+// The robust middle matrix of a correlation structure with means
+// (ANALYSIS=CM), M = 2w T' Gamma_r T over its k central correlations and
+// k means (the constant's own moment has no row): Gamma_r their joint
+// covariance (sample_correlation_gamma, as the robust statistics of the
+// estimation take it) with the variances' rows cleared, T the central
+// derivatives weighted by W_r = blockdiag(ANLWGT of the leading block A_c
+// of A and of B = (A_c * X_c + I)^-1, A_c), X_c the central block of the
+// weight-defining matrix X (raw moments, the constant last).
+void correlation_means_middle(Run& run, const GroupModel& g, int NV, int K, const double* S, const double* A,
+                              const CorrelationFourthMoments& moments, float w, std::vector<double>& middle) {
+  const int NV2 = NV * (NV + 1) / 2, k = NV - 1, q = k * (k + 1) / 2, n = q + k;
+  middle.assign(static_cast<std::size_t>(K) * (K + 1) / 2, 0.0);
+  std::vector<double> G(moments.Gamma, moments.Gamma + static_cast<std::size_t>(n) * (n + 1) / 2);
+  if (!sample_correlation_gamma(run.BWVARS.NCASES, NV, true, S, moments.deviations, G.data(), G.size()))
+    return;
+  for (int i = 1; i <= k; ++i) G[ppos(ppos(i, i) + 1, ppos(i, i) + 1)] = 0.0;
+  std::vector<double> X(moments.weighting, moments.weighting + NV2);
+  MMANDS(nullptr, X.data(), nullptr, NV, 3);
+  std::vector<double> B(static_cast<std::size_t>(q)), Wr(static_cast<std::size_t>(q) * (q + 1) / 2, 0.0);
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) B[ppos(i, j)] = A[ppos(i, j)] * X[ppos(i, j)] + (i == j ? 1.0 : 0.0);
+  if (!invert_packed(run, k, B.data())) return;
+  ANLWGT(k, A, B.data(), Wr.data(), false);
+  std::vector<double> Delta(static_cast<std::size_t>(NV2) * K, 0.0), T(static_cast<std::size_t>(n) * K, 0.0);
+  central_columns(run, g, -1, K, NV2 - 1, Delta.data(), NV2);
+  for (int c = 0; c < K; ++c) {
+    const double* d = Delta.data() + static_cast<std::size_t>(c) * NV2;
+    double* t = T.data() + static_cast<std::size_t>(c) * n;
+    for (int x = 1; x <= q; ++x)
+      for (int l = 1; l <= q; ++l) t[x - 1] += Wr[ppos(x, l)] * d[l - 1];
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= k; ++j) t[q + i - 1] += A[ppos(i, j)] * d[q + j - 1];
+  }
+  ATBA(T.data(), G.data(), middle.data(), K, n, 0, 0);
+  for (double& x : middle) x *= 2.0 * static_cast<double>(w);
 }
 
 // A correlation structure: the gradient and information of the function
@@ -717,20 +758,37 @@ void correlation_gradient_information(Run& run, const GroupModel& g, const LmGro
       work(3 * static_cast<std::size_t>(NV) + 3), products(static_cast<std::size_t>(NV) * NV * (K + 1));
   std::vector<int> iwork(static_cast<std::size_t>(NV) + 1);
   const std::vector<double> Delta = correlation_derivatives(run, g, m);
+  // With means (ANALYSIS=CM) the structure is that of the central block,
+  // as in the estimation.
+  const bool central = correlation_means(run);
+  std::vector<double> Rc, Wc, Sc;
+  const double *e = R, *s = S, *v = W;
+  if (central) {
+    Rc.assign(NV2, 0.0);
+    Wc.assign(NV2, 0.0);
+    Sc.assign(2 * static_cast<std::size_t>(NV2) + NV, 0.0);
+    central_moment_form(run, method, R, S, W, Rc.data(), Wc.data(), Sc.data());
+    e = Rc.data();
+    s = Sc.data();
+    v = Wc.data();
+  }
   CorrectionTerms ct;
   ct.method = method;
   ct.Ccor = ccor.data();
   ct.gcor = gcor.data();
   ct.X = X.data();
-  ANLCOR(run, 4, R, S, W, Delta.data(), method, ct, iwork.data(), work.data());
-  CORGRD(run, R, W, Delta.data(), ct, w, products.data(), GradientInformation{GST, HBLM, 0}, method);
+  ANLCOR(run, 4, e, s, v, Delta.data(), method, ct, iwork.data(), work.data());
+  CORGRD(run, e, v, Delta.data(), ct, w, products.data(), GradientInformation{GST, HBLM, 0}, method);
   // Categorical variables' correlations by LS: M = 2w Delta' Gamma Delta
   // over the correlations, Gamma the covariance of their estimates (N
   // times it), as the estimation's LS sandwich takes it.
   if (categorical_correlations(run) && Gamma != nullptr && middle != nullptr) {
     middle->assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
     categorical_ls_middle(NV, m.LPGBM, Delta.data(), Gamma, 2.0 * static_cast<double>(w), middle->data());
-  } else if (Gamma != nullptr && deviations != nullptr && weighting != nullptr && middle != nullptr)
+  } else if (Gamma != nullptr && deviations != nullptr && weighting != nullptr && middle != nullptr &&
+             central)
+    correlation_means_middle(run, g, NV, K, S, W, {Gamma, deviations, weighting}, w, *middle);
+  else if (Gamma != nullptr && deviations != nullptr && weighting != nullptr && middle != nullptr)
     correlation_middle(run, NV, K, Delta.data(), S, W, {Gamma, deviations, weighting}, w, *middle);
 }
 
@@ -1137,7 +1195,8 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
   const int NV = b.NV, NV2 = b.NV2;
   // A correlation structure: the error variances are functions of the
   // other parameters (unit diagonal), as in the estimation.
-  const bool correlation = correlation_structure(run) || categorical_correlations(run);
+  const bool correlation =
+      correlation_structure(run) || categorical_correlations(run) || correlation_means(run);
   std::vector<double> sigma(NV2), W(NV2), R(NV2);
   model_sigma(run, g, sigma.data(), 0, correlation);
   bool ok = true;
@@ -1282,12 +1341,16 @@ void ls_middle_block(Run& run, const LmGroupModel& m, const double* FIXED, int g
   // A correlation structure (of categorical variables too): the
   // normal-theory covariance of correlations at the model's, over their
   // derivatives with the unit diagonal kept (as the estimation's LS
-  // sandwich of METHOD=LS).
-  if (correlation_structure(run) || categorical_correlations(run)) {
+  // sandwich of METHOD=LS); with means (ANALYSIS=CM) of the central
+  // block's correlations and the means, the model's central moments
+  // their covariance.
+  const bool with_means = correlation_means(run);
+  if (correlation_structure(run) || categorical_correlations(run) || with_means) {
     model_sigma(run, x.g, sigma.data(), 0, true);
+    if (with_means) MMANDS(nullptr, sigma.data(), nullptr, b.NV, 3);
     const std::vector<double> Delta = correlation_derivatives(run, x.g, m);
-    normal_correlation_middle(b.NV, m.LPGBM, Delta.data(), sigma.data(), false, 2.0 * static_cast<double>(w),
-                              block.data());
+    normal_correlation_middle(b.NV, m.LPGBM, Delta.data(), sigma.data(), with_means,
+                              2.0 * static_cast<double>(w), block.data());
     return;
   }
   // A group in moment form: the LS function is that of the central
@@ -1329,12 +1392,13 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
   bool runs = true;
   for (int g = 1; g <= G && runs; ++g) {
     if (G > 1) RECVAR(run, g, a.lists, 0);
-    // A correlation structure: the Gamma of each group's correlations from
-    // its fourth moments and standard deviations.
-    // Categorical variables' correlations by LS: the covariance of their
-    // estimates that the data pass formed.
-    const bool correlation = (correlation_structure(run) && group_deviations(run, a, g) != nullptr) ||
-                             (method == 1 && categorical_correlations(run));
+    // A correlation structure: the Gamma of each group's correlations (with
+    // means also of its means) from its fourth moments and standard
+    // deviations. Categorical variables' correlations by LS: the
+    // covariance of their estimates that the data pass formed.
+    const bool correlation =
+        ((correlation_structure(run) || correlation_means(run)) && group_deviations(run, a, g) != nullptr) ||
+        (method == 1 && categorical_correlations(run));
     // A mean structure by LS, GLS or ML, also after an elliptical pass (in
     // the elliptical weight of the function it fitted): each group's
     // central moments and means; with the observed information by LS, GLS
@@ -1343,8 +1407,9 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // moves with them), and after ELS, whose gradient's derivative there is
     // its elliptical weight's, as with the expected information.
     const bool elliptical = elliptical_test(run, method);
-    const bool moments = moment_form(run) && (run.SPECIFICATIONS.ISEOPT != 2 ||
-                                              (run.BWVARS.IANALY == 1 && (!elliptical || method == 1)));
+    const bool moments =
+        moment_form(run) && !correlation_means(run) &&
+        (run.SPECIFICATIONS.ISEOPT != 2 || (run.BWVARS.IANALY == 1 && (!elliptical || method == 1)));
     runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);
@@ -2018,11 +2083,10 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     const bool central_observed = run.SPECIFICATIONS.ISEOPT == 2 &&
                                   (method == 1 || method == 2 || incomplete != nullptr) &&
                                   !interaction_lm_extended(run, a.interactions);
-    // Nor does it of a correlation structure with means by AGLS, whose
-    // central correlations do not move with it.
-    const bool correlations_agls = method == 4 && correlation_means(run);
+    // Nor does it of a correlation structure with means, whose central
+    // correlations do not move with it.
     if (elliptical_test(run, method) || kurtosis_route(run, a, method) || central_observed || route ||
-        correlations_agls)
+        correlation_means(run))
       constant_variance_inert(K, labels.data(), HBLM.data(), GST.data());
   }
   LmReportInputs in;

@@ -225,14 +225,16 @@ def matmul(A, B):
     return [[sum(a * b for a, b in zip(row, col)) for col in zip(*B)] for row in A]
 
 
-def normal_correlations_gamma(P):
-    """The normal-theory covariance of the correlations of PAIRS at the
-    correlation matrix P (times N)."""
+def normal_correlations_gamma(P, pairs=None):
+    """The normal-theory covariance of the correlations of `pairs` (PAIRS)
+    at the correlation matrix P (times N)."""
+    pairs = PAIRS if pairs is None else pairs
+
     def acov(i, j, k, l):
         return (0.5 * P[i][j] * P[k][l] * (P[i][k] ** 2 + P[i][l] ** 2 + P[j][k] ** 2 + P[j][l] ** 2)
                 + P[i][k] * P[j][l] + P[i][l] * P[j][k] - P[i][j] * (P[i][k] * P[i][l] + P[j][k] * P[j][l])
                 - P[k][l] * (P[i][k] * P[j][k] + P[i][l] * P[j][l]))
-    return [[acov(i, j, k, l) for (k, l) in PAIRS] for (i, j) in PAIRS]
+    return [[acov(i, j, k, l) for (k, l) in pairs] for (i, j) in pairs]
 
 
 def ls_sandwich(model):
@@ -261,60 +263,76 @@ def ls_sandwich(model):
     return matmul(matmul(Ai, B), Ai)
 
 
+def normal_terms(R, mean, pairs, mom, D, how):
+    """The normal-theory function F of the model's correlations and means
+    mom (over `pairs`, then the means) against the sample's R and mean, its
+    gradient g and Gauss-Newton matrix H over the columns of D (see the
+    module's text), by `how` (ml, gls or ls), W and C at mom."""
+    p, q, k_par = len(mean), len(pairs), len(D[0])
+
+    def square(values):
+        """The p x p matrix of the pairs' values, 0 on the diagonal."""
+        A = [[0.0] * p for _ in range(p)]
+        for x, (i, j) in enumerate(pairs):
+            A[i][j] = A[j][i] = values[x]
+        return A
+
+    identity = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
+    P = square(mom[:q])
+    for i in range(p):
+        P[i][i] = 1.0
+    if how == 'ls':
+        W, C = identity, [[0.5 * v for v in row] for row in identity]
+    else:
+        V = P if how == 'ml' else R
+        W = inverse(V)
+        C = inverse([[W[i][j] * V[i][j] + identity[i][j] for j in range(p)] for i in range(p)])
+    E = [[P[i][j] - R[i][j] for j in range(p)] for i in range(p)]
+    d = [mom[q + i] - mean[i] for i in range(p)]
+    EW = matmul(E, W)
+    c = [EW[i][i] for i in range(p)]
+    Cc = [sum(C[i][j] * c[j] for j in range(p)) for i in range(p)]
+    Wd = [sum(W[i][j] * d[j] for j in range(p)) for i in range(p)]
+    F = (0.5 * sum(EW[i][j] * EW[j][i] for i in range(p) for j in range(p))
+         + sum(d[i] * Wd[i] for i in range(p)) - sum(c[i] * Cc[i] for i in range(p)))
+    DW = [matmul(square([D[x][k] for x in range(q)]), W) for k in range(k_par)]
+    dmu = [[D[q + i][k] for i in range(p)] for k in range(k_par)]
+    x = [[m[i][i] for i in range(p)] for m in DW]
+    Cx = [[sum(C[i][j] * xk[j] for j in range(p)) for i in range(p)] for xk in x]
+    Wdmu = [[sum(W[i][j] * dm[j] for j in range(p)) for i in range(p)] for dm in dmu]
+    g = [sum(EW[i][j] * m[j][i] for i in range(p) for j in range(p)) + 2.0 * sum(Wd[i] * dm[i] for i in range(p))
+         - 2.0 * sum(Cc[i] * xk[i] for i in range(p)) for m, dm, xk in zip(DW, dmu, x)]
+    H = [[sum(DW[a][i][j] * DW[b][j][i] for i in range(p) for j in range(p))
+          + 2.0 * sum(dmu[a][i] * Wdmu[b][i] for i in range(p))
+          - 2.0 * sum(x[a][i] * Cx[b][i] for i in range(p)) for b in range(k_par)] for a in range(k_par)]
+    return F, g, H
+
+
+def normal_fit(R, mean, pairs, model, theta, k, how):
+    """Minimises the normal-theory function (normal_terms) over the first k
+    parameters of theta (the others held) by Gauss-Newton to a step below
+    1e-12; model(theta) gives the model's correlations and means and their
+    derivatives."""
+    for _ in range(200):
+        F, g, H = normal_terms(R, mean, pairs, *model(theta), how)
+        Hi = inverse([row[:k] for row in H[:k]])
+        step = [-sum(Hi[a][b] * g[b] for b in range(k)) for a in range(k)]
+        theta = [t + s for t, s in zip(theta[:k], step)] + theta[k:]
+        if max(abs(s) for s in step) < 1e-12:
+            break
+    return theta
+
+
 def normal_theory(path, method, raw=False):
     """The factor-mean model by ML, GLS or LS (see the module's text)."""
     N, mean, m2, sd, U, R = factor_mean_sample(path)
     p, q, k_par = 6, len(PAIRS), len(NAMES)
 
-    def square(values):
-        """The p x p matrix of the pairs' values, 0 on the diagonal."""
-        A = [[0.0] * p for _ in range(p)]
-        for x, (i, j) in enumerate(PAIRS):
-            A[i][j] = A[j][i] = values[x]
-        return A
-
-    identity = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
-
     def terms(t, how):
-        """F, its gradient and Gauss-Newton matrix by `how` (ml, gls or
-        ls) at t, W and C those of t."""
-        mom, D = factor_mean_model(t, raw)
-        P = square(mom[:q])
-        for i in range(p):
-            P[i][i] = 1.0
-        if how == 'ls':
-            W, C = identity, [[0.5 * v for v in row] for row in identity]
-        else:
-            V = P if how == 'ml' else R
-            W = inverse(V)
-            C = inverse([[W[i][j] * V[i][j] + identity[i][j] for j in range(p)] for i in range(p)])
-        E = [[P[i][j] - R[i][j] for j in range(p)] for i in range(p)]
-        d = [mom[q + i] - mean[i] for i in range(p)]
-        EW = matmul(E, W)
-        c = [EW[i][i] for i in range(p)]
-        Cc = [sum(C[i][j] * c[j] for j in range(p)) for i in range(p)]
-        Wd = [sum(W[i][j] * d[j] for j in range(p)) for i in range(p)]
-        F = (0.5 * sum(EW[i][j] * EW[j][i] for i in range(p) for j in range(p))
-             + sum(d[i] * Wd[i] for i in range(p)) - sum(c[i] * Cc[i] for i in range(p)))
-        DW = [matmul(square([D[x][k] for x in range(q)]), W) for k in range(k_par)]
-        dmu = [[D[q + i][k] for i in range(p)] for k in range(k_par)]
-        x = [[m[i][i] for i in range(p)] for m in DW]
-        Cx = [[sum(C[i][j] * xk[j] for j in range(p)) for i in range(p)] for xk in x]
-        g = [sum(EW[i][j] * m[j][i] for i in range(p) for j in range(p)) + 2.0 * sum(Wd[i] * dm[i] for i in range(p))
-             - 2.0 * sum(Cc[i] * xk[i] for i in range(p)) for m, dm, xk in zip(DW, dmu, x)]
-        H = [[sum(DW[a][i][j] * DW[b][j][i] for i in range(p) for j in range(p))
-              + 2.0 * sum(dmu[a][i] * W[i][j] * dmu[b][j] for i in range(p) for j in range(p))
-              - 2.0 * sum(x[a][i] * Cx[b][i] for i in range(p)) for b in range(k_par)] for a in range(k_par)]
-        return F, g, H
+        return normal_terms(R, mean, PAIRS, *factor_mean_model(t, raw), how)
 
-    theta = factor_mean_start(mean, raw)
-    for _ in range(200):
-        F, g, H = terms(theta, method)
-        Hi = inverse(H)
-        step = [-sum(Hi[a][b] * g[b] for b in range(k_par)) for a in range(k_par)]
-        theta = [t + s for t, s in zip(theta, step)]
-        if max(abs(s) for s in step) < 1e-12:
-            break
+    theta = normal_fit(R, mean, PAIRS, lambda t: factor_mean_model(t, raw), factor_mean_start(mean, raw), k_par,
+                       method)
     F, g, H = terms(theta, method)
     if method == 'ls':
         # The ML function at the LS estimates less its Gauss-Newton step's

@@ -414,6 +414,27 @@ struct LmExpectedStep {
   const char* pair;
   double chi, increment;
 };
+// The leading steps of the first stepwise table after line `from`; `last`
+// the line of the last of them.
+void expect_leading_steps(const std::vector<std::string>& l, int from,
+                          const std::vector<LmExpectedStep>& steps, int& last) {
+  last = -1;
+  const int stage =
+      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1", from);
+  ASSERT_GE(stage, 0);
+  int at = find_prefix(l, " ----  ----------", stage);
+  ASSERT_GT(at, stage);
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.pair);
+    const auto f = fields(l[static_cast<std::size_t>(++at)]);
+    ASSERT_GE(f.size(), 6u);
+    EXPECT_EQ(f[1], s.pair);
+    EXPECT_TRUE(agrees3(std::stod(f[2]), s.chi));
+    EXPECT_TRUE(agrees3(std::stod(f[5]), s.increment));
+  }
+  last = at;
+}
+
 void expect_one_group(const std::vector<std::string>& l, const std::vector<LmExpectedRow>& expected,
                       const std::vector<LmExpectedStep>& steps, std::size_t count = 21) {
   const auto rows = lm_rows(l);
@@ -426,19 +447,9 @@ void expect_one_group(const std::vector<std::string>& l, const std::vector<LmExp
     EXPECT_TRUE(agrees3(r.change, e.change));
     EXPECT_TRUE(agrees3(r.standardized, e.standardized));
   }
-  const int stage =
-      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
-  ASSERT_GE(stage, 0);
-  int at = find_prefix(l, " ----  ----------", stage);
-  ASSERT_GT(at, stage);
-  for (const auto& s : steps) {
-    SCOPED_TRACE(s.pair);
-    const auto f = fields(l[static_cast<std::size_t>(++at)]);
-    ASSERT_GE(f.size(), 6u);
-    EXPECT_EQ(f[1], s.pair);
-    EXPECT_TRUE(agrees3(std::stod(f[2]), s.chi));
-    EXPECT_TRUE(agrees3(std::stod(f[5]), s.increment));
-  }
+  int at = -1;
+  expect_leading_steps(l, 0, steps, at);
+  ASSERT_GE(at, 0);
   EXPECT_TRUE(rtrim(l[static_cast<std::size_t>(at + 1)]).empty());
 }
 
@@ -4323,6 +4334,269 @@ TEST_F(LmWald, AglsTestOfACorrelationStructureWithMeans) {
   const auto rows = lm_rows(l);
   ASSERT_EQ(rows.count("F3,V999"), 1u);
   EXPECT_TRUE(agrees3(rows.at("F3,V999").chi, 2.755858));
+}
+
+// The hs9 job of AglsTestOfACorrelationStructureWithMeans (ANALYSIS=CM,
+// every test with a free intercept, those of V8 and V9 equal) by `method`.
+std::string correlation_means_job(const std::string& method) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job.replace(job.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=CM;");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=" + method + ";");
+  for (std::size_t at = job.find(" = *F"); at != std::string::npos; at = job.find(" = *F", at + 10))
+    job.replace(at, 5, " = *V999 + *F");
+  return with_section(job, "/TECHNICAL", "/CONSTRAINTS\n (V8,V999)-(V9,V999)=0;\n/LMTEST\n PVAL=0.05;\n");
+}
+
+// One group's rows (chi-square and change) of the ordered table after
+// line `from`.
+void expect_chi_change(const std::vector<std::string>& l, int from, const std::vector<LmGroupChange>& rows) {
+  const auto got = lm_rows(l, from);
+  for (const LmGroupChange& e : rows) {
+    SCOPED_TRACE(e.pair);
+    ASSERT_EQ(got.count(e.pair), 1u) << ::testing::PrintToString(l);
+    EXPECT_TRUE(agrees3(got.at(e.pair).chi, e.chi));
+    EXPECT_TRUE(agrees3(got.at(e.pair).change, e.change));
+  }
+}
+
+// The same model by ML, GLS and LS, with ROBUST also the robust test: the
+// test takes the estimation's function of the central correlations and
+// the means (its gradient and information, the correlations' correction
+// for the unit diagonal), with the central derivatives of the candidates
+// (F3's mean among them at 0: DERIV's raw columns of it keep its products
+// with the other means), and the constant's own variance out. Reference:
+// lm_agls_correlation_means_reference.py ml|gls|ls (plain python: its own
+// Gauss-Newton fit of F = 1/2 tr[((P - R) W)^2] + d'W d - c'C c over the 36
+// correlations and 9 means, W = P^-1 (ML), R^-1 (GLS) or I (LS), and the
+// gradient and Gauss-Newton matrix over the model's 20 parameters and
+// the candidates; each candidate's (N - 1)/2 g_c^2 / H_cc conditional on
+// the model, the stepwise test over those significant alone; the LS
+// constraint's test takes its multiplier's sandwich covariance with the
+// normal-theory middle, 7.343490, where F3's mean alone gives 3.509199).
+// A robust run prints the constraints' robust test alone. ROBUST
+// (ml-robust ...): the middle J Gamma J' of the gradient's derivatives J
+// in the residual correlations and means, Gamma their joint covariance
+// (the correlations' Steiger-Hakstian block, their rows against the means
+// from the third moments, the means' block), n g_c^2 / (L J Gamma J' L')_cc;
+// its robust steps after the fourth stand near a singular set (V7 to V9 on
+// F1 beside phi31) and are not compared. F3's mean moves V7 to V9 by
+// their loadings: beside their intercepts, mu8 = mu9, its test is that of
+// releasing the constraint; F1's and F2's are 0. The test was refused ("THE
+// LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS").
+TEST_F(LmWald, NormalTheoryTestOfACorrelationStructureWithMeans) {
+  struct Case {
+    const char* method;
+    std::vector<LmGroupChange> rows;
+    std::pair<double, double> constraint;
+    std::vector<LmExpectedStep> steps;
+    std::vector<LmGroupChange> robust_rows;
+    std::pair<double, double> robust_constraint;
+    std::vector<LmExpectedStep> robust_steps;
+  };
+  const Case cases[] = {
+      {"ML",
+       {{1, "V1,F2", 8.873179, 0.297489},
+        {1, "V3,F2", 9.120511, -0.238100},
+        {1, "V5,F1", 7.415927, -0.146569},
+        {1, "V7,F1", 18.568780, -0.348909},
+        {1, "V9,F1", 36.290050, 0.515249},
+        {1, "V9,F2", 4.780081, 0.135951},
+        {1, "F3,V999", 6.759264, 2.635540}},
+       {6.759264, 0.152953},
+       {{"V9,F1", 36.290050, 36.290050},
+        {"V3,F2", 45.410560, 9.120511},
+        {"V5,F1", 52.826487, 7.415927},
+        {"F3,V999", 59.585751, 6.759264}},
+       {{1, "V1,F2", 6.990363, 0.234364},
+        {1, "V3,F2", 10.773038, -0.281240},
+        {1, "V5,F1", 6.891182, -0.136198},
+        {1, "V7,F1", 19.525265, -0.366882},
+        {1, "V9,F1", 26.228865, 0.372400},
+        {1, "F3,V999", 6.253285, 2.438251}},
+       {6.253285, 0.141504},
+       {{"V9,F1", 26.228865, 26.228865},
+        {"V3,F2", 38.709570, 12.480705},
+        {"V5,F1", 46.636377, 7.926807},
+        {"V7,F1", 53.379100, 6.742723}}},
+      {"GLS",
+       {{1, "V1,F2", 9.031793, 0.342567},
+        {1, "V3,F2", 12.648050, -0.289870},
+        {1, "V4,F1", 5.289355, 0.136380},
+        {1, "V5,F1", 12.495996, -0.194090},
+        {1, "V7,F1", 18.506156, -0.370842},
+        {1, "V9,F1", 32.025751, 0.742788},
+        {1, "F3,V999", 6.368960, -5.857117}},
+       {6.368960, 0.152953},
+       {{"V9,F1", 32.025751, 32.025751},
+        {"V3,F2", 43.604243, 11.578492},
+        {"V5,F1", 54.656208, 11.051965},
+        {"F3,V999", 61.025168, 6.368960},
+        {"V7,F1", 65.727547, 4.702379}},
+       {{1, "V1,F2", 8.810964, 0.334191},
+        {1, "V3,F2", 12.521314, -0.286966},
+        {1, "V4,F1", 4.560461, 0.117586},
+        {1, "V5,F1", 11.089750, -0.172248},
+        {1, "V7,F1", 14.806378, -0.296703},
+        {1, "V9,F1", 33.124306, 0.768268},
+        {1, "F3,V999", 6.253285, -5.750738}},
+       {6.253285, 0.150175},
+       {{"V9,F1", 33.124306, 33.124306},
+        {"V3,F2", 47.145951, 14.021645},
+        {"V5,F1", 55.114843, 7.968892},
+        {"V7,F1", 59.889984, 4.775141}}},
+      {"LS",
+       {{1, "V1,F2", 5.742191, 0.265221},
+        {1, "V3,F2", 7.220185, -0.206609},
+        {1, "V5,F1", 2.270612, -0.130032},
+        {1, "V7,F1", 12.962379, -0.309730},
+        {1, "V9,F1", 23.086799, 0.726270},
+        {1, "F3,V999", 3.509199, -0.753772}},
+       {7.343490, 0.320076},
+       {{"V9,F1", 23.086799, 23.086799}, {"V3,F2", 30.306984, 7.220185}},
+       {{1, "V1,F2", 4.832170, 0.223189},
+        {1, "V3,F2", 8.999350, -0.257521},
+        {1, "V7,F1", 15.646602, -0.373868},
+        {1, "V9,F1", 28.365873, 0.892340}},
+       {6.253285, 0.272558},
+       {{"V9,F1", 28.365873, 28.365873}, {"V3,F2", 37.698211, 9.332338}}},
+  };
+  for (const Case& c : cases)
+    for (const bool robust : {false, true}) {
+      SCOPED_TRACE(std::string(c.method) + (robust ? ",ROBUST" : ""));
+      const auto l =
+          run_case(correlation_means_job(std::string(c.method) + (robust ? ",ROBUST" : "")), {"hs9.dat"});
+      EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+      const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+      ASSERT_GE(t, 0) << ::testing::PrintToString(l);
+      if (!robust) expect_released_constraints(l, t, {c.constraint});
+      const auto rows = lm_rows(l);
+      ASSERT_EQ(rows.size(), 24u) << ::testing::PrintToString(l);
+      EXPECT_EQ(rows.at("F1,V999").chi, 0.0);
+      EXPECT_EQ(rows.at("F2,V999").chi, 0.0);
+      EXPECT_EQ(rows.count("V999,V999"), 0u);
+      expect_chi_change(l, 0, c.rows);
+      expect_one_group(l, {}, c.steps, 24);
+      if (!robust) continue;
+      const int r = find_trimmed(l, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+      ASSERT_GE(r, 0);
+      expect_released_constraints(l, r, {c.robust_constraint});
+      const int added = find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+      ASSERT_GE(added, 0);
+      expect_chi_change(l, added, c.robust_rows);
+      int last = -1;
+      expect_leading_steps(l, added, c.robust_steps, last);
+    }
+}
+
+// The halves of hs9 as two groups of that model by ML and LS, each with its
+// own parameters and constraint (mu8 = mu9 in each): each group's tests
+// are its own, the reference's on its half (lm_agls_correlation_means_reference.py
+// ml|ls hs9_odd.dat and hs9_even.dat; with ROBUST ml-robust, each half's
+// own Gamma), the stepwise test interleaving the halves' steps by their
+// increments (the sums of the halves' own steps: 45.405478 = 33.439917 +
+// 11.965561 ...). LS takes the constraints' multipliers from each group's
+// LS gradient, information and normal-theory middle of the central
+// correlations and the means (the multipliers' sandwich of the reference,
+// 2.397130 and 5.287560); the moments' middle of a mean structure had
+// given other values. A tight convergence: F3's mean in the even half has
+// a small conditional information, its change moves with the estimates.
+TEST_F(LmWald, NormalTheoryTestOfTwoGroupsCorrelationStructuresWithMeans) {
+  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+  job.replace(
+      job.find("/CONSTRAINTS\n SET = GVF;\n"), 25,
+      "/CONSTRAINTS\n (1,V8,V999)-(1,V9,V999)=0;\n (2,V8,V999)-(2,V9,V999)=0;\n/LMTEST\n PVAL=0.05;\n");
+  job.replace(job.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
+  job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
+  for (std::size_t at = job.find(" = *F"); at != std::string::npos; at = job.find(" = *F", at + 10))
+    job.replace(at, 5, " = *V999 + *F");
+  struct Case {
+    const char* method;
+    std::vector<std::pair<double, double>> constraints;
+    std::vector<LmGroupChange> rows;
+    std::vector<LmGroupStep> steps;
+    std::vector<LmGroupChange> robust_rows;
+    std::vector<LmGroupStep> robust_steps;
+  };
+  const std::vector<LmGroupChange> ml_rows = {{1, "V1,F2", 7.715289, 0.413356},
+                                              {1, "V5,F1", 12.348238, -0.240135},
+                                              {1, "V7,F1", 5.775824, -0.241362},
+                                              {1, "V9,F1", 21.091679, 0.458066},
+                                              {1, "F3,V999", 2.198515, 0.756315},
+                                              {1, "F1,V999", 0.0, 0.0},
+                                              {2, "V3,F2", 4.485327, -0.255980},
+                                              {2, "V7,F1", 9.205869, -0.377162},
+                                              {2, "V9,F1", 11.965561, 0.481184},
+                                              {2, "F3,V999", 4.814503, -9.755949},
+                                              {2, "F2,V999", 0.0, 0.0}};
+  const std::vector<LmGroupStep> ml_steps = {
+      {"1,V9,F1", 21.091679, 21.091679},  {"1,V5,F1", 33.439917, 12.348238},
+      {"2,V9,F1", 45.405478, 11.965561},  {"1,V1,F2", 53.120767, 7.715289},
+      {"2,F3,V999", 57.935270, 4.814503}, {"2,V3,F2", 62.420595, 4.485327}};
+  const Case cases[] = {
+      {"ML", {{2.198515, 0.128219}, {4.814503, 0.177852}}, ml_rows, ml_steps, {}, {}},
+      {"ML,ROBUST",
+       {{2.207890, 0.128766}, {4.183468, 0.154541}},
+       ml_rows,
+       ml_steps,
+       {{1, "V1,F2", 5.818340, 0.311725},
+        {1, "V5,F1", 11.934150, -0.232082},
+        {1, "V7,F1", 5.002053, -0.209027},
+        {1, "V9,F1", 18.359097, 0.398720},
+        {2, "V3,F2", 6.412953, -0.365991},
+        {2, "V7,F1", 11.692709, -0.479047},
+        {2, "V9,F1", 8.676593, 0.348921},
+        {2, "F3,V999", 4.183468, -8.477241}},
+       {{"1,V9,F1", 18.359097, 18.359097},
+        {"1,V5,F1", 37.530970, 19.171873},
+        {"1,V1,F2", 52.008937, 14.477967},
+        {"2,V7,F1", 63.701646, 11.692709},
+        {"2,V3,F2", 68.269907, 4.568261},
+        {"2,F3,V999", 73.564636, 5.294729}}},
+      {"LS",
+       {{2.397130, 0.249274}, {5.287560, 0.399062}},
+       {{1, "V1,F2", 5.916744, 0.408971},
+        {1, "V5,F1", 3.524112, -0.204379},
+        {1, "V7,F1", 7.941041, -0.325691},
+        {1, "V9,F1", 15.214524, 0.657063},
+        {2, "V3,F2", 4.395861, -0.243753},
+        {2, "V7,F1", 5.191506, -0.256553},
+        {2, "V9,F1", 7.604517, 0.533377}},
+       {{"1,V9,F1", 15.214524, 15.214524},
+        {"2,V9,F1", 22.819041, 7.604517},
+        {"1,V1,F2", 28.735786, 5.916744},
+        {"2,V3,F2", 33.131648, 4.395861}},
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const bool robust = !c.robust_rows.empty();
+    std::string j = job;
+    for (std::size_t at = j.find("METHOD=ML;"); at != std::string::npos; at = j.find("METHOD=ML;", at + 10))
+      j.replace(at, 10, "METHOD=" + std::string(c.method) + ";\n ANALYSIS=CM;");
+    const auto l = run_case(j, {"hs9_odd.dat", "hs9_even.dat"});
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    // A robust run prints the constraints' robust test alone.
+    const int t = find_trimmed(l, robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
+                                         : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+    ASSERT_GE(t, 0) << ::testing::PrintToString(l);
+    expect_released_constraints(l, t, c.constraints);
+    const auto rows = univariate_rows(l, 0);
+    ASSERT_EQ(rows.size(), 48u) << ::testing::PrintToString(l);
+    expect_group_chi_change(rows, c.rows);
+    int stage =
+        find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+    ASSERT_GE(stage, 0);
+    expect_group_steps(l, stage, c.steps);
+    if (!robust) continue;
+    const int added = find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    ASSERT_GE(added, 0);
+    expect_group_chi_change(univariate_rows(l, added), c.robust_rows);
+    stage =
+        find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1", added);
+    ASSERT_GE(stage, 0);
+    expect_group_steps(l, stage, c.robust_steps);
+  }
 }
 
 // hs9 by LS,ROBUST: the LS gradient and information of the expanded model
