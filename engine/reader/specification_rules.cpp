@@ -288,7 +288,16 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
     run.SPECIFICATIONS.MissingMode = kMissingComplete;
     error(run, 384, {std::string(" *** ERROR *** ") + "CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."});
   } else if (ml_or_ts && run.SPECIFICATIONS.IANALY > 1) {
+    // The group is now a covariance structure, so the job no longer
+    // analyses correlation structures throughout: the count the pre-pass
+    // left (it stops before this rule) goes with the analysis, or the run
+    // would go on to the RLS function and the unit-variance rule of a
+    // correlation structure on the EM covariances. The group's saved code
+    // follows too, so that R33 announces no smoothing of a correlation
+    // matrix that is not analysed (the section pass stores it right after).
     run.SPECIFICATIONS.IANALY = 0;
+    b.IANALY = 0;
+    run.CorrelationStructureCount = 0;
     message(
         run, 3, 94,
         {std::string(" *** NOTE: *** ") + "ANALYSIS=CORRELATION IS NOT AVAILABLE WHEN MISSING = ML OR TS."});
