@@ -219,6 +219,14 @@ int PRZAV(Run& run, int call) {
       }
     }
     if (run.LISTPOS + run.BWVARS.M + run.BWVARS.N + run.BWVARS.NAUX > listpos_room) return -1;
+    // Incomplete data by ML or TS analyse the covariances (the note comes
+    // with the section's second reading): the model is decoded as a
+    // covariance structure's, with no variance held at 1 for the
+    // correlation metric, and the job analyses no correlation structure.
+    const int missing = run.SPECIFICATIONS.MissingMode;
+    if ((missing == kMissingML || missing == kMissingTS) &&
+        run.BWVARS.CategoricalList[kMaxListVariables] == 0 && run.SPECIFICATIONS.IANALY > 1)
+      run.SPECIFICATIONS.IANALY = 0;
     CLEAR(run, g, run.WORK.IP(1));
     run.count(g, GC_NCASES) = run.SPECIFICATIONS.KNNN;
     run.count(g, GC_IANALY) = run.SPECIFICATIONS.IANALY;

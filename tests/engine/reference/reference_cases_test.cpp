@@ -560,29 +560,62 @@ TEST_F(CompleteDataMl, CorrelationAnalysisBecomesCovarianceAnalysis) {
   EXPECT_GE(find_prefix(report, "  LIKELIHOOD RATIO CHI-SQUARE ="), 0);
 }
 
-// The same under MISSING=TS: the note, then the covariance structure's
-// two-stage run, estimate by estimate and its chi-square, as the job with
-// ANALYSIS=COVARIANCE gives them.
-TEST_F(CompleteDataMl, CorrelationAnalysisUnderTwoStageIsTheCovarianceRun) {
-  const auto covariance = read_parameters(
-      run_reference("hs9_cfa_mlmiss.zav", "hs9_miss7.dat", kFitAll, {" MISSING=ML;", " MISSING=TS;"}));
-  const auto report =
-      run_reference("hs9_corr_mlmiss.zav", "hs9_miss7.dat", kFitAll, {" MISSING=ML;", " MISSING=TS;"});
-  EXPECT_TRUE(waits_for(report).empty()) << waits_for(report);
-  EXPECT_GE(
-      find_prefix(report, " *** NOTE: *** ANALYSIS=CORRELATION IS NOT AVAILABLE WHEN MISSING = ML OR TS."),
-      0);
-  const auto printed = read_parameters(report);
-  ASSERT_EQ(covariance.size(), printed.size());
-  for (const auto& [key, value] : covariance) {
-    SCOPED_TRACE(key);
-    const auto p = printed.find(key);
-    ASSERT_NE(p, printed.end());
-    EXPECT_TRUE(near(p->second.estimate, value.estimate, kRelEstimate, kSixDecimals));
-    ASSERT_EQ(p->second.se.has_value(), value.se.has_value());
-    if (value.se) {
-      EXPECT_TRUE(near(*p->second.se, *value.se, kRelSe, kSixDecimals));
+// The same under MISSING=TS, and by ML with independent V's (whose
+// variances a correlation structure would hold at 1): the note, then the
+// covariance structure's run, estimate by estimate and its chi-square, as
+// the job with ANALYSIS=COVARIANCE gives them.
+TEST_F(CompleteDataMl, CorrelationAnalysisOfIncompleteDataIsTheCovarianceRun) {
+  std::string two_stage = slurp(kReference + "/hs9_cfa_mlmiss.zav");
+  const auto at = two_stage.find("MISSING=ML;");
+  ASSERT_NE(at, std::string::npos);
+  two_stage.replace(at, 11, "MISSING=TS;");
+  const std::string regression =
+      "/TITLE\n V1 on V2 and V3\n/SPECIFICATIONS\n"
+      " DATA='hs9_miss7.dat'; VARIABLES=9; CASES=301; METHOD=ML; MATRIX=RAW;\n"
+      " ANALYSIS=COVARIANCE; MISSING=ML;\n"
+      "/EQUATIONS\n V1 = *V2 + *V3 + E1;\n/VARIANCES\n E1 = *;\n/COVARIANCES\n V2,V3 = *;\n/END\n";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* chi;  // the model's chi-square line
+  } cases[] = {{"two-stage", two_stage, "  CHI-SQUARE ="},
+               {"independent V's by ML", regression, "  LIKELIHOOD RATIO CHI-SQUARE ="}};
+  write("hs9_miss7.dat", slurp(kReference + "/hs9_miss7.dat"));
+  const auto run_job = [&](const std::string& text) {
+    write("job.zav", with_print_section(text, kFitAll));
+    const Result r = run({"IN=job.zav", "OUT=case.out", "NOBEEP"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    return lines("case.out");
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto covariance_report = run_job(c.text);
+    std::string text = c.text;
+    const auto analysis = text.find("ANALYSIS=COVARIANCE;");
+    ASSERT_NE(analysis, std::string::npos);
+    text.replace(analysis, 20, "ANALYSIS=CORRELATION;");
+    const auto report = run_job(text);
+    EXPECT_TRUE(waits_for(report).empty()) << waits_for(report);
+    EXPECT_GE(
+        find_prefix(report, " *** NOTE: *** ANALYSIS=CORRELATION IS NOT AVAILABLE WHEN MISSING = ML OR TS."),
+        0);
+    const auto covariance = read_parameters(covariance_report);
+    const auto printed = read_parameters(report);
+    ASSERT_FALSE(covariance.empty());
+    ASSERT_EQ(covariance.size(), printed.size());
+    for (const auto& [key, value] : covariance) {
+      SCOPED_TRACE(key);
+      const auto p = printed.find(key);
+      ASSERT_NE(p, printed.end());
+      EXPECT_TRUE(near(p->second.estimate, value.estimate, kRelEstimate, kSixDecimals));
+      ASSERT_EQ(p->second.se.has_value(), value.se.has_value());
+      if (value.se) {
+        EXPECT_TRUE(near(*p->second.se, *value.se, kRelSe, kSixDecimals));
+      }
     }
+    const auto chi = numbers_of(line_with(report, c.chi));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_EQ(chi, numbers_of(line_with(covariance_report, c.chi)));
   }
 }
 
