@@ -394,11 +394,11 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   if (method < 1 || (method > 3 && !agls)) return "THE LAGRANGE MULTIPLIER TEST FOR THIS METHOD";
   // Covariances, moments with the constant V999 (its own variance is
   // never tested), or correlations of continuous variables; those of
-  // categorical variables by LS (the LS function's gradient and
+  // categorical variables by LS, GLS or ML (the function's gradient and
   // information, the robust test's middle matrix from the covariance of
   // their estimates) or AGLS.
   const bool moments = moment_form(run) && b.IANALY != 3;
-  const bool correlations = correlation_structure(run) || (method == 1 && categorical_correlations(run)) ||
+  const bool correlations = correlation_structure(run) || (method <= 3 && categorical_correlations(run)) ||
                             (method <= 3 && correlation_means(run)) ||
                             (agls && (categorical_correlations(run) || correlation_means(run)));
   if (!(b.IANALY == 0 || moments || correlations) || (run.CorrelationStructureCount > 0 && !correlations))
@@ -655,19 +655,15 @@ std::vector<double> sample_correlations_gamma(const Run& run, int NV, const doub
   return G;
 }
 
-// The robust middle matrix of a correlation structure: M = 2w T' Gamma_r T
-// with T = W_r Delta, Gamma_r the covariance of the sample correlations
-// (STEIGER from the fourth moments, which the data pass divides by N - 1:
-// divisor N throughout, as the robust statistics of the estimation take
-// it) with the variances' rows cleared, and W_r the weight of the
-// correction for the diagonal (ANLWGT of A = W and B = (A * X + I)^-1,
-// X the weight-defining matrix, * the elementwise product).
-void correlation_middle(Run& run, int NV, int K, const double* Delta, const double* S, const double* A,
-                        const CorrelationFourthMoments& moments, float w, std::vector<double>& middle) {
-  const double* X = moments.weighting;
+// The robust middle matrix of a correlation structure: M = 2w T' G T with
+// T = W_r Delta, G the covariance of the correlations (its variances' rows
+// never reached: T's are zero, the unit diagonal fixed) and W_r the
+// weight of the correction for the diagonal (ANLWGT of A = W and
+// B = (A * X + I)^-1, X the weight-defining matrix, * the elementwise
+// product).
+void weighted_correlation_middle(Run& run, int NV, int K, const double* Delta, const double* A,
+                                 const double* X, const double* G, float w, std::vector<double>& middle) {
   const int NV2 = NV * (NV + 1) / 2;
-  std::vector<double> G = sample_correlations_gamma(run, NV, moments.Gamma, S, moments.deviations);
-  for (int i = 1; i <= NV; ++i) G[ppos(ppos(i, i) + 1, ppos(i, i) + 1)] = 0.0;
   std::vector<double> B(static_cast<std::size_t>(NV2));
   for (int i = 1; i <= NV; ++i)
     for (int j = 1; j <= i; ++j) B[ppos(i, j)] = A[ppos(i, j)] * X[ppos(i, j)] + (i == j ? 1.0 : 0.0);
@@ -682,8 +678,20 @@ void correlation_middle(Run& run, int NV, int K, const double* Delta, const doub
       for (int l = 1; l <= NV2; ++l) t += Wr[ppos(i, l)] * Delta[static_cast<std::size_t>(k) * NV2 + l - 1];
       T[static_cast<std::size_t>(k) * NV2 + i - 1] = t;
     }
-  ATBA(T.data(), G.data(), middle.data(), K, NV2, 0, 0);
+  ATBA(T.data(), G, middle.data(), K, NV2, 0, 0);
   for (double& x : middle) x *= 2.0 * static_cast<double>(w);
+}
+
+// The robust middle matrix of a correlation structure of continuous
+// variables: G the covariance of the sample correlations (STEIGER from the
+// fourth moments, which the data pass divides by N - 1: divisor N
+// throughout, as the robust statistics of the estimation take it) with the
+// variances' rows cleared.
+void correlation_middle(Run& run, int NV, int K, const double* Delta, const double* S, const double* A,
+                        const CorrelationFourthMoments& moments, float w, std::vector<double>& middle) {
+  std::vector<double> G = sample_correlations_gamma(run, NV, moments.Gamma, S, moments.deviations);
+  for (int i = 1; i <= NV; ++i) G[ppos(ppos(i, i) + 1, ppos(i, i) + 1)] = 0.0;
+  weighted_correlation_middle(run, NV, K, Delta, A, moments.weighting, G.data(), w, middle);
 }
 
 // The derivatives of a correlation structure's moments over the current
@@ -779,12 +787,15 @@ void correlation_gradient_information(Run& run, const GroupModel& g, const LmGro
   ct.X = X.data();
   ANLCOR(run, 4, e, s, v, Delta.data(), method, ct, iwork.data(), work.data());
   CORGRD(run, e, v, Delta.data(), ct, w, products.data(), GradientInformation{GST, HBLM, 0}, method);
-  // Categorical variables' correlations by LS: M = 2w Delta' Gamma Delta
-  // over the correlations, Gamma the covariance of their estimates (N
-  // times it), as the estimation's LS sandwich takes it.
-  if (categorical_correlations(run) && Gamma != nullptr && middle != nullptr) {
+  // Categorical variables' correlations: Gamma the covariance of their
+  // estimates (N times it); by LS M = 2w Delta' Gamma Delta over the
+  // correlations, as the estimation's LS sandwich takes it, by GLS or ML
+  // M = 2w (W_r Delta)' Gamma (W_r Delta), as its ML and GLS sandwiches.
+  if (categorical_correlations(run) && Gamma != nullptr && middle != nullptr && method == 1) {
     middle->assign(static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2, 0.0);
     categorical_ls_middle(NV, m.LPGBM, Delta.data(), Gamma, 2.0 * static_cast<double>(w), middle->data());
+  } else if (categorical_correlations(run) && Gamma != nullptr && weighting != nullptr && middle != nullptr) {
+    weighted_correlation_middle(run, NV, K, Delta.data(), W, weighting, Gamma, w, *middle);
   } else if (Gamma != nullptr && deviations != nullptr && weighting != nullptr && middle != nullptr &&
              central)
     correlation_means_middle(run, g, NV, K, S, W, {Gamma, deviations, weighting}, w, *middle);
@@ -1394,11 +1405,11 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     if (G > 1) RECVAR(run, g, a.lists, 0);
     // A correlation structure: the Gamma of each group's correlations (with
     // means also of its means) from its fourth moments and standard
-    // deviations. Categorical variables' correlations by LS: the
+    // deviations. Categorical variables' correlations by LS, GLS or ML: the
     // covariance of their estimates that the data pass formed.
     const bool correlation =
         ((correlation_structure(run) || correlation_means(run)) && group_deviations(run, a, g) != nullptr) ||
-        (method == 1 && categorical_correlations(run));
+        categorical_correlations(run);
     // A mean structure by LS, GLS or ML, also after an elliptical pass (in
     // the elliptical weight of the function it fitted): each group's
     // central moments and means; with the observed information by LS, GLS

@@ -788,16 +788,12 @@ TEST_F(CategoricalRun, MlAndGlsOfPolychoricCorrelations) {
 }
 
 // The LM test of the error covariances of tri3's correlation structure
-// (loadings equal) by GLS or ML, which fit the polychoric correlations as
-// if they were sample correlations: the normal-theory weight the test
-// takes for continuous variables is no valid weight of theirs, so the run
-// notes that this test is not built and prints no LM table (it printed
-// one, the categorical variables taken as continuous). By LS (robust too,
-// one group or several) the test is the LS function's, whose robust
-// middle matrix takes the covariance of the estimated correlations (its
-// values are checked on quad4 below); by AGLS it weights them by the
-// partition's Gamma as the estimation did (its values are checked on bfi
-// below).
+// (loadings equal) by LS, GLS or ML (robust too, one group or several) is
+// that of the method's function of the polychoric correlations, the
+// robust middle matrix from the covariance of their estimates (its values
+// are checked on quad4 below; by GLS and ML the run noted that the test
+// was not built); by AGLS it weights them by the partition's Gamma as the
+// estimation did (its values are checked on bfi below).
 TEST_F(CategoricalRun, LagrangeMultiplierTestOfPolychoricCorrelationsByNormalTheory) {
   // The LMTEST section belongs to the last group.
   auto one = [](const std::string& method, bool tests = true) {
@@ -817,9 +813,9 @@ TEST_F(CategoricalRun, LagrangeMultiplierTestOfPolychoricCorrelationsByNormalThe
     std::string command;
     bool built;
   } cases[] = {
-      {"LS", one("LS"), true},         {"GLS", one("GLS"), false},
-      {"ML", one("ML"), false},        {"robust LS", one("LS,ROBUST"), true},
-      {"two groups", two("LS"), true}, {"two groups by ML", two("ML"), false},
+      {"LS", one("LS"), true},         {"GLS", one("GLS"), true},
+      {"ML", one("ML"), true},         {"robust LS", one("LS,ROBUST"), true},
+      {"two groups", two("LS"), true}, {"two groups by ML", two("ML"), true},
       {"AGLS", one("AGLS"), true},
   };
   for (const auto& c : cases) {
@@ -856,10 +852,10 @@ std::string quad4_data(bool second) {
   return out;
 }
 
-// The LM tests by LS and LS,ROBUST of quad4's polychoric correlations
-// (one factor, the loadings of V2 and V3 equal), one group, and of quad4
-// and quad4b as two groups (group 1's loading of V1 also equal to group
-// 2's). lm_polychoric_ls_reference.py (plain python) takes each pair's
+// The LM tests by LS and LS,ROBUST (and by ML, GLS and their ROBUST) of
+// quad4's polychoric correlations (one factor, the loadings of V2 and V3
+// equal), one group, and of quad4 and quad4b as two groups (group 1's
+// loading of V1 also equal to group 2's). lm_polychoric_ls_reference.py (plain python) takes each pair's
 // correlation by the partition's own scoring, Gamma the sandwich over the
 // pairs, fits the LS model itself and forms at its estimates the LS
 // score s = (n_g - 1) Delta'e and information (n_g - 1) Delta'Delta over
@@ -878,16 +874,29 @@ std::string quad4_data(bool second) {
 // covariance of correlations too (the error variances' zero rows of the
 // information made the multipliers' matrix singular, and the middle was
 // that of covariances: CONSTR 1 15.090, not 67.091, for the polychoric
-// ones).
+// ones). By GLS and ML (`lm_polychoric_ls_reference.py one|two ML|GLS`)
+// the reference fits the reweighted ML (GLS) function 1/2 e'Wc e, Wc the
+// Hessian of 1/2 tr((E W)^2) - g'(W o V + I)^-1 g, g = diag(E W), in the
+// correlations with W = V^-1, V the model's correlations (ML, formed again
+// at every step) or the polychoric ones (GLS); then s = (n_g - 1)/2
+// Delta'Wc e, information (n_g - 1)/2 Delta'Wc Delta, the constraints'
+// normal-theory V = P I P' and the robust middle (n_g - 1)/4 Delta'Wc
+// Gamma Wc Delta (the run noted that these tests were not built). One
+// group's robust steps past the first are left out: freeing E2,E1 leaves
+// E3,E1, E3,E2 and E4,E1 tied (0.643136 each by ML).
 TEST_F(CategoricalRun, LeastSquaresLagrangeMultiplierTestOfPolychoricCorrelations) {
   const std::vector<LmEntry> one_univariate = {{"E2,E1", 54.098617}, {"E3,E1", 34.787456},
                                                {"E3,E2", 7.602192},  {"E4,E1", 7.602192},
                                                {"E4,E2", 1.495326},  {"E4,E3", 2.153675}},
-                             two_univariate = {
-                                 {"1,E2,E1", 46.009719}, {"1,E3,E1", 27.569790}, {"1,E3,E2", 6.130232},
-                                 {"1,E4,E1", 5.558767},  {"1,E4,E2", 1.267210},  {"1,E4,E3", 1.859906},
-                                 {"2,E2,E1", 42.020392}, {"2,E3,E1", 31.695526}, {"2,E3,E2", 2.992557},
-                                 {"2,E4,E1", 4.079465},  {"2,E4,E2", 2.003459},  {"2,E4,E3", 0.525791}};
+                             two_univariate = {{"1,E2,E1", 46.009719}, {"1,E3,E1", 27.569790},
+                                               {"1,E3,E2", 6.130232},  {"1,E4,E1", 5.558767},
+                                               {"1,E4,E2", 1.267210},  {"1,E4,E3", 1.859906},
+                                               {"2,E2,E1", 42.020392}, {"2,E3,E1", 31.695526},
+                                               {"2,E3,E2", 2.992557},  {"2,E4,E1", 4.079465},
+                                               {"2,E4,E2", 2.003459},  {"2,E4,E3", 0.525791}},
+                             ml_univariate = {{"E2,E1", 138.939588}, {"E3,E1", 91.394556},
+                                              {"E3,E2", 20.217798},  {"E4,E1", 20.217798},
+                                              {"E4,E2", 0.269578},   {"E4,E3", 22.451707}};
   const struct {
     const char* name;
     bool groups, robust, continuous;
@@ -897,6 +906,7 @@ TEST_F(CategoricalRun, LeastSquaresLagrangeMultiplierTestOfPolychoricCorrelation
     // LM tests and their steps.
     std::vector<LmEntry> constraints, constraint_steps, univariate, steps, added, added_steps, robust_lm,
         robust_steps;
+    std::string method = "LS";
   } cases[] = {
       {"one group",
        false,
@@ -988,12 +998,138 @@ TEST_F(CategoricalRun, LeastSquaresLagrangeMultiplierTestOfPolychoricCorrelation
        {},
        {},
        {}},
+      {"one group, ML",
+       false,
+       false,
+       false,
+       {{"CONSTR: 1", 105.076186}},
+       {{"CONSTR: 1", 105.076186}},
+       ml_univariate,
+       {{"E2,E1", 138.939588}},
+       {},
+       {},
+       {},
+       {},
+       "ML"},
+      {"one group, ML robust",
+       false,
+       true,
+       false,
+       {{"CONSTR: 1", 47.526606}},
+       {{"CONSTR: 1", 47.526606}},
+       ml_univariate,
+       {{"E2,E1", 138.939588}},
+       {{"CONSTR: 1", 47.526606},
+        {"CONSTR: 2", 54.382156},
+        {"CONSTR: 3", 41.373456},
+        {"CONSTR: 4", 12.033823},
+        {"CONSTR: 5", 12.033823},
+        {"CONSTR: 6", 9.269431}},
+       {{"CONSTR: 2", 54.382156}},
+       {{"E2,E1", 54.382156},
+        {"E3,E1", 41.373456},
+        {"E3,E2", 12.033823},
+        {"E4,E1", 12.033823},
+        {"E4,E3", 9.269431}},
+       {{"E2,E1", 54.382156}},
+       "ML"},
+      {"one group, GLS robust",
+       false,
+       true,
+       false,
+       {{"CONSTR: 1", 40.021415}},
+       {{"CONSTR: 1", 40.021415}},
+       {{"E2,E1", 113.894851},
+        {"E3,E1", 54.784984},
+        {"E3,E2", 6.714533},
+        {"E4,E1", 6.714533},
+        {"E4,E2", 2.335936},
+        {"E4,E3", 3.723911}},
+       {{"E2,E1", 113.894851}},
+       {{"CONSTR: 1", 40.021415},
+        {"CONSTR: 2", 53.660589},
+        {"CONSTR: 3", 21.642608},
+        {"CONSTR: 4", 2.628363},
+        {"CONSTR: 5", 2.628363}},
+       {{"CONSTR: 2", 53.660589}},
+       {{"E2,E1", 53.660589}, {"E3,E1", 21.642608}, {"E3,E2", 2.628363}, {"E4,E1", 2.628363}},
+       {{"E2,E1", 53.660589}},
+       "GLS"},
+      {"two groups, GLS",
+       true,
+       false,
+       false,
+       {{"CONSTR: 1", 87.858143}, {"CONSTR: 2", 92.103123}, {"CONSTR: 3", 0.705482}},
+       {{"CONSTR: 2", 92.103123}, {"CONSTR: 1", 180.037352}, {"CONSTR: 3", 180.567125}},
+       {{"1,E2,E1", 80.714929},
+        {"1,E3,E1", 37.946350},
+        {"1,E3,E2", 6.459438},
+        {"1,E4,E1", 5.429381},
+        {"1,E4,E2", 1.808479},
+        {"1,E4,E3", 3.310509},
+        {"2,E2,E1", 61.032313},
+        {"2,E3,E1", 55.511372},
+        {"2,E3,E2", 0.660385},
+        {"2,E4,E1", 3.786509},
+        {"2,E4,E2", 1.297081},
+        {"2,E4,E3", 2.012139}},
+       {{"1,E2,E1", 80.714929}, {"2,E2,E1", 224.861518}},
+       {},
+       {},
+       {},
+       {},
+       "GLS"},
+      {"two groups, ML robust",
+       true,
+       true,
+       false,
+       {{"CONSTR: 1", 47.103852}, {"CONSTR: 2", 51.516078}, {"CONSTR: 3", 0.155985}},
+       {{"CONSTR: 2", 51.516078}, {"CONSTR: 1", 98.619930}, {"CONSTR: 3", 98.863421}},
+       {{"1,E2,E1", 114.337705},
+        {"1,E3,E1", 66.830504},
+        {"1,E3,E2", 14.614700},
+        {"1,E4,E1", 15.248557},
+        {"1,E4,E2", 0.123948},
+        {"1,E4,E3", 19.474335},
+        {"2,E2,E1", 93.966406},
+        {"2,E3,E1", 74.173457},
+        {"2,E3,E2", 5.779501},
+        {"2,E4,E1", 11.459052},
+        {"2,E4,E2", 0.298304},
+        {"2,E4,E3", 12.912697}},
+       {{"1,E2,E1", 114.337705}, {"2,E2,E1", 264.484565}},
+       {{"CONSTR: 1", 47.103852},
+        {"CONSTR: 2", 51.516078},
+        {"CONSTR: 3", 0.155985},
+        {"CONSTR: 4", 46.877423},
+        {"CONSTR: 5", 32.010807},
+        {"CONSTR: 6", 8.507484},
+        {"CONSTR: 7", 8.667000},
+        {"CONSTR: 8", 7.885516},
+        {"CONSTR: 9", 40.341596},
+        {"CONSTR: 10", 38.091390},
+        {"CONSTR: 11", 3.192662},
+        {"CONSTR: 12", 6.559807},
+        {"CONSTR: 13", 6.259404}},
+       {{"CONSTR: 2", 51.516078}, {"CONSTR: 4", 100.768994}, {"CONSTR: 9", 109.576258}},
+       {{"1,E2,E1", 46.877423},
+        {"1,E3,E1", 32.010807},
+        {"1,E3,E2", 8.507484},
+        {"1,E4,E1", 8.667000},
+        {"1,E4,E3", 7.885516},
+        {"2,E2,E1", 40.341596},
+        {"2,E3,E1", 38.091390},
+        {"2,E3,E2", 3.192662},
+        {"2,E4,E1", 6.559807},
+        {"2,E4,E3", 6.259404}},
+       {{"1,E2,E1", 46.877423}, {"2,E2,E1", 107.705453}},
+       "ML"},
   };
   const auto same = expect_lm_entries;
   const std::string technical = "/LMTEST\n SET=PEE;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string method = c.robust ? "METHOD=LS,ROBUST;" : "METHOD=LS;",
+    const std::string method = "METHOD=" + c.method + (c.robust ? ",ROBUST;" : ";"),
                       kind = c.continuous ? "ANALYSIS=CORRELATION; " : "CATEGORY=V1,V2,V3,V4; ";
     std::string command =
         job(4, 536, kind + method, "/CONSTRAINTS\n (V2,F1) = (V3,F1);\n" + (c.groups ? "" : technical));

@@ -36,13 +36,20 @@ blocks side by side.
   steps over all (a pivot below 1e-8 of its diagonal adds nothing; the
   constraints' tables step through every one), then the carried alone (the
   last table, stopping at p > .05).
+With ML or GLS after `one` or `two` the same tests by that method: the
+fit minimises sum_g (n_g - 1) 1/2 e_g'Wc_g e_g (correlation_weight: ML's
+Wc at the model's correlations, formed again at every step, so that the
+fixed point is the reweighted ML estimate; GLS's at the polychoric ones),
+and s = (n_g - 1)/2 Delta'Wc e, I = (n_g - 1)/2 Delta'Wc Delta, the
+robust middle (n_g - 1)/4 Delta'Wc G Wc Delta and the constraints'
+normal-theory middle I itself.
 With `pearson` the two groups' items are taken as continuous: their
 sample correlations (of the category numbers) fitted by LS, the tests by
 LS alone.
 With `pairwise FILE` (bfi_a.dat) the one group's correlations are the
 grouped continuous model's pairwise-likelihood ones (pairwise below), five
 items, the loadings of V2 and V3 held equal.
-Run: python3 lm_polychoric_ls_reference.py one | two | pearson | pairwise FILE
+Run: python3 lm_polychoric_ls_reference.py one | two [ML | GLS] | pearson | pairwise FILE
 """
 import itertools
 import math
@@ -82,25 +89,74 @@ def pairs_of(k):
     return [(i, j) for j in range(k) for i in range(j)]
 
 
-def fit(groups, at):
-    """Gauss-Newton on sum_g (n_g - 1) |r_g - rho_g|^2; at[g][i] the
-    distinct parameter of group g's loading i."""
+def correlation_weight(V, method):
+    """The Hessian Wc of a group's correlation-structure function in its
+    off-diagonal correlations (pairs_of's order) with W and C held:
+    F = 1/2 tr((E W)^2) - g'C g, g = diag(E W), W = V^-1, C = (W o V +
+    I)^-1, V the model's correlations (ML, in the reweighted form) or the
+    sample's (GLS), so that F = 1/2 e'Wc e; by LS (W = I) Wc = 2 I."""
+    k = len(V)
+    pairs = pairs_of(k)
+    if method == 'LS':
+        return [[2.0 if a == b else 0.0 for b in range(len(pairs))] for a in range(len(pairs))]
+    W = inv(V)
+    C = inv([[W[i][j] * V[i][j] + (1.0 if i == j else 0.0) for j in range(k)] for i in range(k)])
+
+    def EW(i, j):
+        # (E W) for E the unit pair (i, j): rows i and j of W swapped in.
+        return [[(W[j][c] if r == i else 0.0) + (W[i][c] if r == j else 0.0) for c in range(k)]
+                for r in range(k)]
+
+    prods = [EW(i, j) for i, j in pairs]
+    H = []
+    for A in prods:
+        row = []
+        for B in prods:
+            t = sum(A[x][y] * B[y][x] for x in range(k) for y in range(k))
+            c = sum(A[x][x] * C[x][y] * B[y][y] for x in range(k) for y in range(k))
+            row.append(t - 2 * c)
+        H.append(row)
+    return H
+
+
+def group_weight(r, lam, method):
+    """The group's Wc at loadings lam (ML), at its correlations r (GLS)."""
+    k = len(lam)
+    V = [[1.0 if a == b else lam[a] * lam[b] for b in range(k)] for a in range(k)]
+    if method == 'GLS':
+        for m, (i, j) in enumerate(pairs_of(k)):
+            V[i][j] = V[j][i] = r[m]
+    return correlation_weight(V, method)
+
+
+def fit(groups, at, method='LS'):
+    """Gauss-Newton on sum_g (n_g - 1) 1/2 e_g'Wc_g e_g, e_g = r_g -
+    rho_g (LS: |e_g|^2), ML's Wc formed again at every step (its fixed
+    point the reweighted estimates); at[g][i] the distinct parameter of
+    group g's loading i."""
     npar = max(max(a) for a in at) + 1
     th = [0.6] * npar
-    for _ in range(200):
+    for _ in range(500):
         A = [[0.0] * npar for _ in range(npar)]
         b = [0.0] * npar
         for g, (r, _, n) in enumerate(groups):
-            for m, (i, j) in enumerate(pairs_of(len(at[g]))):
+            pairs = pairs_of(len(at[g]))
+            Wc = group_weight(r, [th[a] for a in at[g]], method)
+            ds, es = [], []
+            for m, (i, j) in enumerate(pairs):
                 li, lj = th[at[g][i]], th[at[g][j]]
                 d = [0.0] * npar
                 d[at[g][i]] += lj
                 d[at[g][j]] += li
-                e = r[m] - li * lj
-                for u in range(npar):
-                    b[u] += (n - 1) * d[u] * e
-                    for v in range(npar):
-                        A[u][v] += (n - 1) * d[u] * d[v]
+                ds.append(d)
+                es.append(r[m] - li * lj)
+            for m in range(len(pairs)):
+                for q in range(len(pairs)):
+                    w = (n - 1) * Wc[m][q] / 2
+                    for u in range(npar):
+                        b[u] += w * ds[m][u] * es[q]
+                        for v in range(npar):
+                            A[u][v] += w * ds[m][u] * ds[q][v]
         step = [sum(x * y for x, y in zip(row, b)) for row in inv(A)]
         th = [t + s for t, s in zip(th, step)]
         if max(abs(s) for s in step) < 1e-14:
@@ -108,8 +164,12 @@ def fit(groups, at):
     return th
 
 
-def group_terms(r, G, n, lam):
-    """Delta, s, I and the two middle matrices of one group at lam."""
+def group_terms(r, G, n, lam, method='LS'):
+    """Delta, s, I and the two middle matrices of one group at lam: s =
+    (n - 1)/2 Delta'Wc e, I = (n - 1)/2 Delta'Wc Delta, M = (n - 1)/4
+    Delta'Wc G Wc Delta (by LS Wc = 2 I), Mn the normal-theory middle: by
+    LS that of the normal covariance of the correlations at the model's,
+    by GLS or ML I itself."""
     k = len(lam)
     pairs = pairs_of(k)
     q = k + len(pairs)
@@ -125,14 +185,16 @@ def group_terms(r, G, n, lam):
     Gn = normal_covariance(P, pairs, k)
     G = Gn if G is None else G
     np_ = len(pairs)
+    Wc = group_weight(r, lam, method)
+    T = [[sum(Wc[p][u] * Delta[u][a] for u in range(np_)) / 2 for a in range(q)] for p in range(np_)]
 
     def middle(Gm):
-        GD = [[sum(Gm[p][u] * Delta[u][b] for u in range(np_)) for b in range(q)] for p in range(np_)]
-        return [[(n - 1) * sum(Delta[p][a] * GD[p][b] for p in range(np_)) for b in range(q)] for a in range(q)]
+        GT = [[sum(Gm[p][u] * T[u][b] for u in range(np_)) for b in range(q)] for p in range(np_)]
+        return [[(n - 1) * sum(T[p][a] * GT[p][b] for p in range(np_)) for b in range(q)] for a in range(q)]
 
-    s = [(n - 1) * sum(Delta[p][a] * e[p] for p in range(np_)) for a in range(q)]
-    I = [[(n - 1) * sum(Delta[p][a] * Delta[p][b] for p in range(np_)) for b in range(q)] for a in range(q)]
-    return dict(s=s, I=I, M=middle(G), Mn=middle(Gn))
+    s = [(n - 1) * sum(T[p][a] * e[p] for p in range(np_)) for a in range(q)]
+    I = [[(n - 1) * sum(T[p][a] * Delta[p][b] for p in range(np_)) for b in range(q)] for a in range(q)]
+    return dict(s=s, I=I, M=middle(G), Mn=middle(Gn) if method == 'LS' else I)
 
 
 def forward(items, joint_of, show, every=False):
@@ -237,7 +299,7 @@ def pearson(counts):
     return [c[i][j] / math.sqrt(c[i][i] * c[j][j]) for i, j in pairs_of(K)], None, N
 
 
-def run(groups):
+def run(groups, method='LS'):
     """The tests of groups (r, Gamma, N); with Gamma None (correlations of
     continuous variables) the tests by LS alone."""
     ng = len(groups)
@@ -248,12 +310,12 @@ def run(groups):
     at = [[0, 1, 1] + list(range(2, K - 1))]
     if ng == 2:
         at.append([0, K - 1, K - 1] + list(range(K, 2 * K - 3)))
-    th = fit(groups, at)
+    th = fit(groups, at, method)
     for g, (r, _, n) in enumerate(groups):
         lam = [th[a] for a in at[g]]
         print('# group %d: N %d, r %s, loadings %s' % (g + 1, n, ' '.join('%.7f' % x for x in r),
                                                        ' '.join('%.7f' % x for x in lam)))
-    terms = [group_terms(r, G, n, [th[a] for a in at[g]]) for g, (r, G, n) in enumerate(groups)]
+    terms = [group_terms(r, G, n, [th[a] for a in at[g]], method) for g, (r, G, n) in enumerate(groups)]
     F = [(g, a) for g in range(ng) for a in range(K)]
     Cands = [(g, K + m) for g in range(ng) for m in range(len(pairs))]
 
@@ -272,10 +334,10 @@ def run(groups):
     cons = ['CONSTR: %d' % (j + 1) for j in range(len(rows))]
     sF = [terms[x[0]]['s'][x[1]] for x in F]
     IFF = [[at_('I', x, y) for y in F] for x in F]
-    tests(*multipliers(IFF, sF, [[at_('Mn', x, y) for y in F] for x in F], rows), cons, 'LS')
+    tests(*multipliers(IFF, sF, [[at_('Mn', x, y) for y in F] for x in F], rows), cons, method)
     robust = groups[0][1] is not None
     if robust:
-        tests(*multipliers(IFF, sF, [[at_('M', x, y) for y in F] for x in F], rows), cons, 'LS,ROBUST')
+        tests(*multipliers(IFF, sF, [[at_('M', x, y) for y in F] for x in F], rows), cons, method + ',ROBUST')
 
     def label(c):
         i, j = pairs[c[1] - K]
@@ -316,5 +378,6 @@ if __name__ == '__main__':
     if sys.argv[1] == 'pairwise':
         run([pairwise(sys.argv[2])])
         sys.exit(0)
-    data = [moved(quad4(), 3, 7)] + ([moved(quad4(), 5, 9)] if sys.argv[1:] != ['one'] else [])
-    run([pearson(d) if sys.argv[1:] == ['pearson'] else partition(d, scoring) for d in data])
+    method = sys.argv[2] if len(sys.argv) > 2 else 'LS'
+    data = [moved(quad4(), 3, 7)] + ([moved(quad4(), 5, 9)] if sys.argv[1] != 'one' else [])
+    run([pearson(d) if sys.argv[1] == 'pearson' else partition(d, scoring) for d in data], method)
