@@ -405,9 +405,11 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // Under the grouped continuous model the SE option chose the pairwise
   // likelihood's information of the correlations' covariance, the weight
-  // the AGLS fit and this test take as it is; the test's information stays
-  // the AGLS one.
-  const bool pairwise_weight = agls && categorical_correlations(run) && run.SPECIFICATIONS.GroupedContinuous;
+  // the AGLS fit and this test take as it is, and LS's robust middle
+  // matrix; the test's information stays the AGLS one, or the LS
+  // function's of the correlation structure.
+  const bool pairwise_weight =
+      (agls || method == 1) && categorical_correlations(run) && run.SPECIFICATIONS.GroupedContinuous;
   if ((run.SPECIFICATIONS.MissingMode == kMissingML && !incomplete_route(run, method)) ||
       run.SPECIFICATIONS.ISEOPT == 3 ||
       (run.SPECIFICATIONS.ISEOPT == 2 && !observed_information_built(run) && !pairwise_weight))

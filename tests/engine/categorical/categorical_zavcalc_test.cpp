@@ -1863,7 +1863,8 @@ TEST_F(CategoricalRun, BfiLeastSquaresOfThePairwiseLikelihoodCorrelations) {
 // LS fit, score, information and middle matrices, the bordered matrix of
 // the constraint, the forward steps). The pairwise estimation is run to
 // CONVERGENCE=0.000000001: at 0.000001 it stops with r53 1.2e-5 short of
-// the maximum, which at N = 2709 moves E5,E3 by 0.004.
+// the maximum, which at N = 2709 moves E5,E3 by 0.004. With SE=OBSERVED:
+// pairwise bfi_a.dat --observed.
 TEST_F(CategoricalRun, BfiLeastSquaresLagrangeMultiplierTestOfThePairwiseLikelihoodCorrelations) {
   const std::vector<LmEntry> univariate = {{"E2,E1", 25.918640}, {"E3,E1", 0.076937},  {"E3,E2", 10.480018},
                                            {"E4,E1", 7.461596},  {"E4,E2", 0.124431},  {"E4,E3", 1.046856},
@@ -1897,6 +1898,36 @@ TEST_F(CategoricalRun, BfiLeastSquaresLagrangeMultiplierTestOfThePairwiseLikelih
         {"E5,E2", 48.993591},
         {"E5,E3", 83.916770}},
        {{"E5,E3", 83.916770}, {"E2,E1", 145.858708}, {"E4,E1", 154.265848}}},
+      // SE=OBSERVED: the correlations' Gamma takes minus the pairwise
+      // likelihood's Hessian for H (the --observed reference); the LS
+      // score and information, so the normal-theory tests, stay as they
+      // are, the robust ones move. Refused before ("THE LAGRANGE
+      // MULTIPLIER TEST WITH OBSERVED INFORMATION").
+      {"LS;\n SE=OBSERVED", {{"CONSTR: 1", 13.655164}}, {}, {}, {}, {}},
+      {"LS,ROBUST;\n SE=OBSERVED",
+       {{"CONSTR: 1", 7.813390}},
+       {{"CONSTR: 1", 7.813390},
+        {"CONSTR: 2", 36.212238},
+        {"CONSTR: 3", 25.403581},
+        {"CONSTR: 4", 9.324996},
+        {"CONSTR: 5", 18.850817},
+        {"CONSTR: 6", 26.204881},
+        {"CONSTR: 7", 42.546358}},
+       {{"CONSTR: 7", 42.546358},
+        {"CONSTR: 2", 73.356947},
+        {"CONSTR: 4", 79.529812},
+        {"CONSTR: 5", 81.534910},
+        {"CONSTR: 1", 82.375477},
+        // CONSTR: 3 or 6, E3,E2 or E5,E2: either completes the same span
+        // (the reference's joint is 82.38760126 both ways).
+        {"", 82.387601}},
+       {{"E2,E1", 36.212238},
+        {"E3,E2", 25.403581},
+        {"E4,E1", 9.324996},
+        {"E5,E1", 18.850817},
+        {"E5,E2", 26.204881},
+        {"E5,E3", 42.546358}},
+       {{"E5,E3", 42.546358}, {"E2,E1", 73.356947}, {"E4,E1", 79.529812}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
@@ -1920,6 +1951,83 @@ TEST_F(CategoricalRun, BfiLeastSquaresLagrangeMultiplierTestOfThePairwiseLikelih
     expect_lm_entries(lm_table(out_, "  STEP  PARAMETER   CHI-SQUARE", at), c.added_steps, true, true);
     expect_lm_entries(lm_table(out_, "  ORDERED UNIVARIATE TEST STATISTICS:", at, 3), c.robust_lm, false,
                       false);
+    expect_lm_entries(
+        lm_table(out_, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1", at),
+        c.robust_steps, true, true);
+  }
+}
+
+// The same tests with SE=OBSERVED of bfi_a's halves as two groups (the
+// loadings of A2 and A3 equal in each, A1's equal across them): each
+// group's Gamma from its own pairwise sandwich with minus the Hessian for
+// H, the LS score and information of each group's correlations.
+// Expected values: lm_polychoric_ls_reference.py halves bfi_a.dat
+// --observed.
+TEST_F(CategoricalRun, BfiHalvesLeastSquaresLagrangeMultiplierTestWithTheObservedPairwiseWeight) {
+  ASSERT_TRUE(write_bfi_halves());
+  const std::vector<LmEntry> univariate = {{"1,E2,E1", 4.890203},  {"1,E5,E2", 6.833895},
+                                           {"1,E5,E3", 7.684000},  {"2,E2,E1", 17.520913},
+                                           {"2,E3,E2", 13.175481}, {"2,E5,E3", 16.600038},
+                                           {"2,E5,E4", 0.021107}},
+                             steps = {{"2,E2,E1", 17.520913},
+                                      {"2,E5,E3", 34.025981},
+                                      {"1,E2,E1", 42.078762},
+                                      {"1,E5,E2", 49.726367},
+                                      {"2,E4,E1", 53.589090}};
+  const struct {
+    const char* method;
+    std::vector<LmEntry> constraint, constraint_steps, added_steps, robust_steps;
+  } cases[] = {
+      {"LS",
+       {{"CONSTR: 1", 5.444814}, {"CONSTR: 2", 8.798254}, {"CONSTR: 3", 0.052299}},
+       {{"CONSTR: 2", 8.798254}, {"CONSTR: 1", 14.243068}, {"CONSTR: 3", 14.295367}},
+       {},
+       {}},
+      {"LS,ROBUST",
+       {{"CONSTR: 1", 2.805654}, {"CONSTR: 2", 5.728505}, {"CONSTR: 3", 0.033224}},
+       {{"CONSTR: 2", 5.728505}, {"CONSTR: 1", 8.534159}, {"CONSTR: 3", 8.569247}},
+       // The carried: 1,E2,E1 1,E5,E2 1,E5,E3 2,E2,E1 2,E3,E2 2,E4,E1
+       // 2,E5,E1 2,E5,E2 2,E5,E3 as CONSTR: 4 to 12.
+       {{"CONSTR: 12", 29.476392},
+        {"CONSTR: 7", 48.080645},
+        {"CONSTR: 5", 62.386208},
+        {"CONSTR: 4", 73.070261},
+        {"CONSTR: 8", 82.372925},
+        {"CONSTR: 11", 85.823916},
+        {"CONSTR: 6", 87.966181},
+        {"CONSTR: 10", 88.864361},
+        // CONSTR: 3 or 9, A1's tie or 2,E4,E1: either completes the same
+        // span (the reference's joint is 89.01494307 both ways).
+        {"", 89.014943},
+        {"CONSTR: 2", 89.080880},
+        {"CONSTR: 1", 89.118918}},
+       {{"2,E5,E3", 29.476392},
+        {"2,E2,E1", 48.080645},
+        {"1,E5,E2", 62.386208},
+        {"1,E2,E1", 73.070261},
+        {"2,E3,E2", 82.372925}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string second = bfi_half(2, false, c.method, " SE=OBSERVED;");
+    second.insert(second.find("/TECHNICAL"),
+                  "/CONSTRAINTS\n (2,V2,F1) = (2,V3,F1);\n (1,V1,F1) = (2,V1,F1);\n"
+                  "/LMTEST\n SET=PEE;\n");
+    std::string first = bfi_half(1, false, c.method, " SE=OBSERVED;");
+    first.insert(first.find("/TECHNICAL"), "/CONSTRAINTS\n (V2,F1) = (V3,F1);\n");
+    go("", first + second);
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    EXPECT_FALSE(holds("SINGULAR"));
+    expect_lm_entries(lm_constraints(out_), c.constraint, false, false);
+    expect_lm_entries(lm_table(out_, "  STEP  PARAMETER   CHI-SQUARE"), c.constraint_steps, true, true);
+    expect_lm_entries(lm_table(out_, "  ORDERED UNIVARIATE TEST STATISTICS:", 0, 3), univariate, false,
+                      false);
+    expect_lm_entries(lm_steps(out_), steps, true, true);
+    const int added = find_line(out_, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    ASSERT_EQ(added >= 0, !c.added_steps.empty());
+    if (added < 0) continue;
+    const std::size_t at = static_cast<std::size_t>(added);
+    expect_lm_entries(lm_table(out_, "  STEP  PARAMETER   CHI-SQUARE", at), c.added_steps, true, true);
     expect_lm_entries(
         lm_table(out_, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1", at),
         c.robust_steps, true, true);

@@ -48,8 +48,11 @@ sample correlations (of the category numbers) fitted by LS, the tests by
 LS alone.
 With `pairwise FILE` (bfi_a.dat) the one group's correlations are the
 grouped continuous model's pairwise-likelihood ones (pairwise below), five
-items, the loadings of V2 and V3 held equal.
-Run: python3 lm_polychoric_ls_reference.py one | two [ML | GLS] | pearson | pairwise FILE
+items, the loadings of V2 and V3 held equal; with `pairwise FILE
+--observed` (SE=OBSERVED) their Gamma takes the pairwise likelihood's
+observed Hessian, the LS score and information unchanged; `halves FILE`
+takes bfi_a's first 1354 respondents and the rest as two groups.
+Run: python3 lm_polychoric_ls_reference.py one | two [ML | GLS] | pearson | pairwise FILE [--observed] | halves FILE [--observed]
 """
 import itertools
 import math
@@ -358,17 +361,18 @@ def run(groups, method='LS'):
     tests(lam[nr:], [row[nr:] for row in V[nr:]], [label(c) for c in carried], 'ROBUST LM', False)
 
 
-def pairwise(path):
+def pairwise(path, observed=False):
     """The grouped continuous model's pairwise-likelihood correlations of
     `path` (pairwise_sandwich_reference's estimates), their Gamma N V_rr
-    (V = H^-1 J H^-1, H the cells' cross-products, J the cases' score
-    products, V_rr its correlations' block, as pairwise_ls_reference
+    (V = H^-1 J H^-1, H the cells' cross-products, or with `observed`
+    (SE=OBSERVED) minus the pairwise likelihood's Hessian, J the cases'
+    score products, V_rr its correlations' block, as pairwise_ls_reference
     forms them) and N."""
     import pairwise_sandwich_reference as pml
-    rows = pml.read(path)
+    rows = pml.read(path) if isinstance(path, str) else path
     n = pml.tables(rows)
     theta, _ = pml.estimates(rows, n)
-    Hi = pml.inverse(pml.opg(theta, n))
+    Hi = pml.inverse(pml.observed(theta, n) if observed else pml.opg(theta, n))
     V = pml.mul(pml.mul(Hi, pml.cross(theta, rows)), Hi)
     m = len(pml.PAIRS)
     return theta[:m], [[len(rows) * v for v in row[:m]] for row in V[:m]], len(rows)
@@ -376,7 +380,12 @@ def pairwise(path):
 
 if __name__ == '__main__':
     if sys.argv[1] == 'pairwise':
-        run([pairwise(sys.argv[2])])
+        run([pairwise(sys.argv[2], sys.argv[3:] == ['--observed'])])
+        sys.exit(0)
+    if sys.argv[1] == 'halves':
+        import pairwise_sandwich_reference as pml
+        every = pml.read(sys.argv[2])
+        run([pairwise(h, sys.argv[3:] == ['--observed']) for h in (every[:1354], every[1354:])])
         sys.exit(0)
     method = sys.argv[2] if len(sys.argv) > 2 else 'LS'
     data = [moved(quad4(), 3, 7)] + ([moved(quad4(), 5, 9)] if sys.argv[1] != 'one' else [])

@@ -76,15 +76,16 @@ inline std::vector<LmEntry> lm_constraint_steps(const std::vector<std::string>& 
 }
 
 // Every row of `want` in `got` by its label, its chi-square within
-// 1.5e-3; with `steps` the rows in their order, and no more of them when
-// `all`.
+// 1.5e-3; with `steps` the rows in their order (a step `want` leaves
+// unlabelled is a tie between candidates that complete the same span: its
+// chi-square alone), and no more of them when `all`.
 inline void expect_lm_entries(const std::vector<LmEntry>& got, const std::vector<LmEntry>& want, bool steps,
                               bool all) {
   if (steps) {
     ASSERT_GE(got.size(), want.size());
     if (all) EXPECT_EQ(got.size(), want.size());
     for (std::size_t k = 0; k < want.size(); ++k) {
-      EXPECT_EQ(got[k].label, want[k].label) << k;
+      if (!want[k].label.empty()) EXPECT_EQ(got[k].label, want[k].label) << k;
       EXPECT_NEAR(got[k].chi, want[k].chi, 1.5e-3) << want[k].label;
     }
     return;
