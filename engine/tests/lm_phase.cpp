@@ -657,6 +657,21 @@ std::vector<double> sample_correlations_gamma(const Run& run, int NV, const doub
   return G;
 }
 
+// The weight W_r of the correction for the diagonal of a correlation
+// structure of k variables: ANLWGT of A = W and B = (A * X + I)^-1 over
+// their leading k rows, X the weight-defining matrix, * the elementwise
+// product; false when B cannot be inverted.
+bool diagonal_correction_weight(Run& run, int k, const double* A, const double* X, std::vector<double>& Wr) {
+  const int q = k * (k + 1) / 2;
+  std::vector<double> B(static_cast<std::size_t>(q));
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) B[ppos(i, j)] = A[ppos(i, j)] * X[ppos(i, j)] + (i == j ? 1.0 : 0.0);
+  Wr.assign(static_cast<std::size_t>(q) * (q + 1) / 2, 0.0);
+  if (!invert_packed(run, k, B.data())) return false;
+  ANLWGT(k, A, B.data(), Wr.data(), false);
+  return true;
+}
+
 // The robust middle matrix of a correlation structure: M = 2w T' G T with
 // T = W_r Delta, G the covariance of the correlations (its variances' rows
 // never reached: T's are zero, the unit diagonal fixed) and W_r the
@@ -666,13 +681,9 @@ std::vector<double> sample_correlations_gamma(const Run& run, int NV, const doub
 void weighted_correlation_middle(Run& run, int NV, int K, const double* Delta, const double* A,
                                  const double* X, const double* G, float w, std::vector<double>& middle) {
   const int NV2 = NV * (NV + 1) / 2;
-  std::vector<double> B(static_cast<std::size_t>(NV2));
-  for (int i = 1; i <= NV; ++i)
-    for (int j = 1; j <= i; ++j) B[ppos(i, j)] = A[ppos(i, j)] * X[ppos(i, j)] + (i == j ? 1.0 : 0.0);
-  std::vector<double> Wr(static_cast<std::size_t>(NV2) * (NV2 + 1) / 2, 0.0);
+  std::vector<double> Wr;
   middle.assign(static_cast<std::size_t>(K) * (K + 1) / 2, 0.0);
-  if (!invert_packed(run, NV, B.data())) return;
-  ANLWGT(NV, A, B.data(), Wr.data(), false);
+  if (!diagonal_correction_weight(run, NV, A, X, Wr)) return;
   std::vector<double> T(static_cast<std::size_t>(NV2) * K, 0.0);
   for (int k = 0; k < K; ++k)
     for (int i = 1; i <= NV2; ++i) {
@@ -731,11 +742,8 @@ void correlation_means_middle(Run& run, const GroupModel& g, int NV, int K, cons
   for (int i = 1; i <= k; ++i) G[ppos(ppos(i, i) + 1, ppos(i, i) + 1)] = 0.0;
   std::vector<double> X(moments.weighting, moments.weighting + NV2);
   MMANDS(nullptr, X.data(), nullptr, NV, 3);
-  std::vector<double> B(static_cast<std::size_t>(q)), Wr(static_cast<std::size_t>(q) * (q + 1) / 2, 0.0);
-  for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= i; ++j) B[ppos(i, j)] = A[ppos(i, j)] * X[ppos(i, j)] + (i == j ? 1.0 : 0.0);
-  if (!invert_packed(run, k, B.data())) return;
-  ANLWGT(k, A, B.data(), Wr.data(), false);
+  std::vector<double> Wr;
+  if (!diagonal_correction_weight(run, k, A, X.data(), Wr)) return;
   std::vector<double> Delta(static_cast<std::size_t>(NV2) * K, 0.0), T(static_cast<std::size_t>(n) * K, 0.0);
   central_columns(run, g, -1, K, NV2 - 1, Delta.data(), NV2);
   for (int c = 0; c < K; ++c) {
