@@ -315,7 +315,17 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   } else if (fourth && d.Fourth != nullptr) {
     FRTHMIS(run, {ir.sorted.data(), d.LD, N, nvt, P, cons, weighted}, ir.patterns, d.Means, d.Moments,
             ir.pair_counts, d.Fourth);
-    if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nvt2));
+    // The block of the pairs with the constant stays FRTHMIS's: the
+    // covariance of the available-case means, N / (n_i n_j) times the sum
+    // of d_i d_j over the cases observing both (N s_11 / n_1 for a
+    // variance), and their third moments beside the covariances; the
+    // pairwise covariances there would take no account of the cases a mean
+    // misses. Only the constant's own row is set, as for complete data.
+    if (cons) {
+      const int kq = static_cast<int>(nvt2);
+      for (int l = 1; l < kq; ++l) d.Fourth[packed(kq, l)] = 0;
+      d.Fourth[packed(kq, kq)] = 1;
+    }
   }
 
   // Each pairwise covariance to the divisor n - 1 of its own pair count;

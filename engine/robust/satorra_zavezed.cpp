@@ -363,8 +363,13 @@ bool robust_route_built(const Run& run) {
   // the pairwise covariances takes them with Gamma of those covariances,
   // the data pass's fourth-order moments over the cases observing all four
   // variables, scaled by the pair counts (several groups each its own).
-  const bool pairwise =
-      run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 0 && run.CorrelationStructureCount == 0;
+  // A mean structure likewise with the expected information, Gamma's
+  // means block the covariance of the available-case means and its cross
+  // block their third moments over the cases observing all three, both
+  // scaled by the counts as the covariances' block.
+  const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair &&
+                        (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.ISEOPT == 1)) &&
+                        run.CorrelationStructureCount == 0;
   // Under MISSING=ML a covariance structure, or a mean structure tested in
   // all its moments (TEST=MOMENT) or, its means saturated, in its
   // covariances alone (TEST=COVARIANCE; under no equality constraint but
@@ -465,8 +470,8 @@ bool robust_route_built(const Run& run) {
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected ||
           pairwise) &&
-         (b.IANALY == 0 || (b.IANALY == 2 && !ts) || (b.IANALY == 1 && (corrected || means || ls || ts)) ||
-          cm || cv || rm) &&
+         (b.IANALY == 0 || (b.IANALY == 2 && !ts) ||
+          (b.IANALY == 1 && (corrected || means || ls || ts || pairwise)) || cm || cv || rm) &&
          run.SPECIFICATIONS.INDATA == 3 &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected || pairwise) &&
          run.SPECIFICATIONS.CaseWeighting == 0 &&

@@ -139,7 +139,13 @@ void ANLWGT(int p, const double* R, const double* B, double* W, bool negate) {
 
 bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, double* W) {
   const int k = a.k, ks = k * (k + 1) / 2;
-  const bool two_stage = run.SPECIFICATIONS.MissingMode == kMissingTS;
+  // The two-stage method's Gamma and the pairwise one (MISSING=PAIR) keep
+  // their own means block, the covariance of the means they were formed
+  // from: the EM means', the available-case means' (whose cases differ
+  // from variable to variable, so that no covariance matrix of the data
+  // is theirs).
+  const bool own_means_block =
+      run.SPECIFICATIONS.MissingMode == kMissingTS || run.SPECIFICATIONS.MissingMode == kMissingPair;
   // Gamma's means block (rows and columns ks + 1 .. ks + k) from a packed
   // k x k matrix.
   // A correlation structure with means (CM) keeps the distribution-free
@@ -149,7 +155,7 @@ bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, doubl
   // An RM analysis keeps the means' block of its raw moments' Gamma too:
   // its covariance block holds raw moments, no covariance of the means.
   auto set_means_block = [&](const double* X, bool diagonal_inverse) {
-    if (two_stage || a.correlation || run.BWVARS.IANALY == 12) return;
+    if (own_means_block || a.correlation || run.BWVARS.IANALY == 12) return;
     for (int i = 1; i <= k; ++i)
       for (int j = 1; j <= i; ++j) {
         double v = X[pk(i, j)];

@@ -100,6 +100,18 @@ class CorrectedRun : public Zavcalc {
     return se;
   }
 
+  // The job `one` (on hs9_miss7.dat) as two groups, the second on its
+  // cases 51 to 301 (later.dat); `analysis` its ANALYSIS= item.
+  std::string pairwise_two_groups(const std::string& one, const std::string& analysis) {
+    const std::string data = slurp("hs9_miss7.dat");
+    write("hs9_miss7.dat", data);
+    std::size_t at = 0;
+    for (int c = 0; c < 50; ++c) at = data.find('\n', at) + 1;
+    write("later.dat", data.substr(at));
+    const std::string second = edit(edit(one, "hs9_miss7.dat", "later.dat"), "CASES=301;", "CASES=251;");
+    return edit(one, analysis, analysis.substr(0, analysis.size() - 1) + "; GROUPS=2;") + second;
+  }
+
   std::vector<std::string> run_missing(const std::string& specifications) {
     write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
     std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=ML;" + specifications);
@@ -679,13 +691,37 @@ TEST_F(CorrectedRun, TheWaldTestReadsTheCorrectedCovariance) {
 // the printed statistic; standard errors of divisor N - 1). The
 // independence model's robust statistic is 749.798683 (T0 928.506284);
 // GLS forms none.
+struct PairwiseCase {
+  const char* method;
+  double T, scaled, adjusted, residual;
+  bool independence;
+  std::vector<double> robust_se;
+};
+
+// The run's record of its statistics and robust standard errors against
+// case `c`, `independence` the robust independence model's statistic.
+void expect_pairwise_record(const std::vector<std::string>& out, const std::vector<std::string>& zvi,
+                            const PairwiseCase& c, double independence) {
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  EXPECT_GE(find_prefix(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), 0);
+  const auto statistics = zvi_record(zvi, "MODEL STATISTICS");
+  ASSERT_GE(statistics.size(), 80u);
+  auto slot = [&](int k) { return statistics[static_cast<std::size_t>(k) - 1]; };
+  EXPECT_NEAR(slot(2), c.T, 1e-5 * c.T);
+  EXPECT_NEAR(slot(45), c.scaled, 1e-5 * c.scaled);
+  EXPECT_NEAR(slot(73), c.adjusted, 1e-5 * c.adjusted);
+  EXPECT_NEAR(slot(15), c.residual, 1e-5 * c.residual);
+  if (c.independence) {
+    EXPECT_NEAR(slot(44), independence, 1e-5 * independence);
+  }
+  const auto se = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(se.size(), c.robust_se.size());
+  // The fit converges to 1e-6 (CONVERGENCE=): 1e-5 of the errors.
+  for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(se[k], c.robust_se[k], 1e-5 * c.robust_se[k]) << k;
+}
+
 TEST_F(CorrectedRun, PairwisePresentDataTakeTheirOwnGamma) {
-  const struct {
-    const char* method;
-    double T, scaled, adjusted, residual;
-    bool independence;
-    std::vector<double> robust_se;
-  } cases[] = {
+  const PairwiseCase cases[] = {
       {"ML", 84.341388, 70.344221, 57.537650, 72.939361, true, {0.07429275, 0.07612366, 0.07568284,
                                                                 0.15412045, 0.11092096, 0.08443178,
                                                                 0.05309121, 0.06640028, 0.05018849,
@@ -717,39 +753,131 @@ TEST_F(CorrectedRun, PairwisePresentDataTakeTheirOwnGamma) {
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_GE(find_line(out, " *** NOTE *** METHOD=ROBUST IS ADDED WHEN MISSING=PAIR;"), 0);
-    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
-    EXPECT_GE(find_prefix(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), 0);
-    const auto zvi = lines("x.zvi");
-    const auto statistics = zvi_record(zvi, "MODEL STATISTICS");
-    ASSERT_GE(statistics.size(), 80u);
-    auto slot = [&](int k) { return statistics[static_cast<std::size_t>(k) - 1]; };
-    EXPECT_NEAR(slot(2), c.T, 1e-5 * c.T);
-    EXPECT_NEAR(slot(45), c.scaled, 1e-5 * c.scaled);
-    EXPECT_NEAR(slot(73), c.adjusted, 1e-5 * c.adjusted);
-    EXPECT_NEAR(slot(15), c.residual, 1e-5 * c.residual);
-    if (c.independence) {
-      EXPECT_NEAR(slot(44), 749.798683, 1e-5 * 749.798683);
-    }
-    const auto se = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");
-    ASSERT_EQ(se.size(), c.robust_se.size());
-    for (std::size_t k = 0; k < se.size(); ++k)
-      EXPECT_NEAR(se[k], c.robust_se[k], 1e-5 * c.robust_se[k]) << k;
+    expect_pairwise_record(out, lines("x.zvi"), c, 749.798683);
   }
+}
+
+// A mean structure of pairwise-present data: the model with an intercept
+// for each V, those of V3 and V6 and of V8 and V9 equal (26 degrees of
+// freedom), fitted to the pairwise covariances and the available-case
+// means; Gamma's means block the covariance of the available-case means
+// (N s_ij / (n_i n_j) over the cases observing both: 1.52871394 for V1,
+// N s_11 / n_1, where the pairwise variance 1.31032623 would take no
+// account of V1's 43 missing values) and its cross block their third
+// moments over the cases observing all three, scaled likewise
+// (pairwise_robust_reference.py means: its own moments, Gamma, fits, U,
+// traces and sandwich). The robust independence model 794.157726 (T0
+// 931.678007 on 38, its equal means fitted, its trace the covariances'
+// 44.58026798); GLS forms none.
+std::string pairwise_means_job(const std::string& method) {
+  std::string text = with_intercepts(edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=PAIR;"));
+  text = edit(text, "METHOD=ML;", "METHOD=" + method + ";");
+  return edit(text, "/TECHNICAL\n",
+              "/CONSTRAINTS\n (V3,V999) = (V6,V999);\n (V8,V999) = (V9,V999);\n/PRINT\n ZVI;\n/TECHNICAL\n");
+}
+
+// The ML case's robust standard errors (engine order).
+const std::vector<double> kPairwiseMeansMlSe = {
+    0.07426146, 0.07630599, 0.07580217, 0.15444252, 0.11094644, 0.08453509, 0.05308776, 0.06640147,
+    0.05019674, 0.08025298, 0.07518512, 0.07319113, 0.07165446, 0.10292816, 0.06755931, 0.07658974,
+    0.04982016, 0.06933963, 0.06115846, 0.06227014, 0.06984039, 0.06101082, 0.04982016, 0.05782036,
+    0.06251972, 0.06810619, 0.05070248, 0.06583513, 0.05070248, 0.06428791};
+
+TEST_F(CorrectedRun, PairwisePresentMeanStructuresTakeTheAvailableCaseMeansGamma) {
+  const PairwiseCase cases[] = {
+      {"ML", 90.233617, 76.236550, 62.100608, 76.680460, true, kPairwiseMeansMlSe},
+      {"GLS",
+       83.624623,
+       70.769741,
+       60.980659,
+       76.536904,
+       false,
+       {0.08530271, 0.08434813, 0.07560327, 0.13778061, 0.10083819, 0.07384051, 0.04991307, 0.06074140,
+        0.04837417, 0.07327042, 0.06691790, 0.06754987, 0.07079805, 0.10187343, 0.06700803, 0.07468681,
+        0.04919250, 0.07159661, 0.06026905, 0.06274028, 0.06851903, 0.06188562, 0.04919250, 0.05872062,
+        0.06219465, 0.06444482, 0.05062899, 0.06301012, 0.05062899, 0.06083515}},
+      {"LS",
+       87.994217,
+       72.318243,
+       57.182868,
+       75.354350,
+       true,
+       {0.07627853, 0.07514673, 0.07481607, 0.19271363, 0.11739495, 0.09001050, 0.06310510, 0.08119667,
+        0.05480004, 0.08460996, 0.08896658, 0.12735467, 0.07138426, 0.11490230, 0.06786712, 0.07574497,
+        0.04966086, 0.07396777, 0.06709855, 0.06294380, 0.07808910, 0.06444498, 0.04966086, 0.06226453,
+        0.06279967, 0.07949604, 0.05079432, 0.07156476, 0.05079432, 0.08361684}},
+  };
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    write("x.zav", pairwise_means_job(c.method));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    expect_pairwise_record(lines("x.out"), lines("x.zvi"), c, 794.157726);
+  }
+}
+
+// AGLS of the same mean structure weighs by that Gamma's inverse itself
+// (pairwise_robust_reference.py means, "AGLS": its Gauss-Newton fit of
+// (N - 1) e'Gamma^-1 e), where the pairwise covariances in the means
+// block gave T 76.753.
+TEST_F(CorrectedRun, PairwisePresentMeanStructuresByAglsWeighByTheAvailableCaseMeansGamma) {
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  write("x.zav", pairwise_means_job("AGLS"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  // The AGLS pass's records, after the LS start's.
+  const auto all = lines("x.zvi");
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i].rfind(">MODEL STATISTICS", 0) == 0) last = i;
+  ASSERT_GT(last, 0u);
+  const std::vector<std::string> zvi(all.begin() + static_cast<long>(last), all.end());
+  const auto statistics = zvi_record(zvi, "MODEL STATISTICS");
+  ASSERT_GE(statistics.size(), 2u);
+  EXPECT_NEAR(statistics[1], 76.476372, 1e-5 * 76.476372);
+  const std::vector<double> expected = {
+      0.50922285, 0.55590441, 0.34058579, 0.48972655, 1.02271831, 0.77959689, 0.30505920, 0.38695462,
+      0.31838608, 0.66552467, 0.39958122, 0.42253300, 4.92061580, 0.84035380, 5.97353845, 0.39284363,
+      2.22013876, 0.63265028, 3.09950088, 1.00849000, 4.46007386, 1.04435799, 2.22013876, 0.92929135,
+      4.11232482, 0.68643454, 5.40802411, 0.75008416, 5.40802411, 0.75168907};
+  const auto values = zvi_record(zvi, "FREE PARAMETER VALUES");
+  ASSERT_EQ(values.size(), expected.size());
+  for (std::size_t k = 0; k < values.size(); ++k) EXPECT_NEAR(values[k], expected[k], 1e-5) << k;
+}
+
+// The mean structure in two groups, hs9_miss7.dat and its cases 51 to
+// 301, each its own Gamma and equal intercepts (pairwise_robust_reference.py
+// means, "two groups"): T 175.262243 on 52, the first group's robust
+// standard errors the one group's.
+TEST_F(CorrectedRun, TwoGroupsOfPairwisePresentMeanStructuresTakeEachGroupsGamma) {
+  write("x.zav", pairwise_two_groups(pairwise_means_job("ML"), "ANALYSIS=MOMENT;"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  EXPECT_GE(find_line(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE =    147.7620 ON    52  D.F."), 0);
+  const auto value = [&](const std::string& prefix) { return printed_value(out, prefix); };
+  EXPECT_NEAR(value("  CHI-SQUARE ="), 175.262243, 1.5e-3);
+  EXPECT_NEAR(value("  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             ="), 118.466094, 1.5e-3);
+  EXPECT_NEAR(value("  RESIDUAL-BASED TEST STATISTIC                      ="), 150.439795, 1.5e-3);
+  EXPECT_NEAR(value("  ROBUST INDEPENDENCE MODEL CHI-SQUARE ="), 1472.820056, 1.5e-3);
+  std::vector<double> expected = kPairwiseMeansMlSe;
+  for (double v :
+       {0.07476409, 0.08102215, 0.08014754, 0.16587817, 0.12099371, 0.08876121, 0.05894056, 0.07154419,
+        0.05780288, 0.09257634, 0.08175791, 0.07004283, 0.07948669, 0.11155698, 0.07361283, 0.07905583,
+        0.05553672, 0.07565247, 0.06753879, 0.06917742, 0.07824642, 0.06910715, 0.05553672, 0.06370274,
+        0.06929295, 0.07499916, 0.05544994, 0.07203229, 0.05544994, 0.07021887})
+    expected.push_back(v);
+  const auto se = robust_se_records();
+  ASSERT_EQ(se.size(), expected.size());
+  for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(se[k], expected[k], 1e-4 * expected[k]) << k;
 }
 
 // Two groups of pairwise-present data, each its own Gamma: hs9_miss7.dat
 // and its cases 51 to 301 (pairwise_robust_reference.py, "two groups"),
 // T 159.147 on 48; each group's robust standard errors its own.
 TEST_F(CorrectedRun, TwoGroupsOfPairwisePresentDataTakeEachGroupsGamma) {
-  const std::string data = slurp("hs9_miss7.dat");
-  write("hs9_miss7.dat", data);
-  std::size_t at = 0;
-  for (int c = 0; c < 50; ++c) at = data.find('\n', at) + 1;
-  write("later.dat", data.substr(at));
   const std::string one = edit(edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=PAIR;"),
                                "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n");
-  const std::string second = edit(edit(one, "hs9_miss7.dat", "later.dat"), "CASES=301;", "CASES=251;");
-  write("x.zav", edit(one, "ANALYSIS=COVARIANCE;", "ANALYSIS=COVARIANCE; GROUPS=2;") + second);
+  write("x.zav", pairwise_two_groups(one, "ANALYSIS=COVARIANCE;"));
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto out = lines("x.out");
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);

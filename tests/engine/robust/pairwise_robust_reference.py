@@ -26,7 +26,7 @@
 #   (N - 1)), M = (Delta'W Delta)^-1.
 # The parameters in the engine's order: the factor covariances F2,F1,
 # F3,F1, F3,F2, the error variances E1..E9, the loadings of V1..V9.
-# Run: python3 pairwise_robust_reference.py
+# Run: python3 pairwise_robust_reference.py [means]
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
@@ -120,6 +120,19 @@ def residual_weight(W, D):
     return [[W[a][b] - P[a][b] for b in range(len(W))] for a in range(len(W))], WD, M
 
 
+def robust_statistics(U, W, D, G, Gi, e, N):
+    # tr(U Gamma), tr((U Gamma)^2), the residual-based statistic of
+    # Gamma^-1 (Gi) at the residuals e, and the robust standard errors of
+    # the sandwich in the weight W (divisor N - 1).
+    UG = mat(U, G)
+    GD = mat(Gi, D)
+    R = mat(mat(GD, inv(mat(tp(D), GD))), tp(GD))
+    residual = (N - 1) * sum(e[a] * (Gi[a][b] - R[a][b]) * e[b] for a in range(len(e)) for b in range(len(e)))
+    _, WD, M = residual_weight(W, D)
+    Rv = mat(mat(M, mat(mat(tp(WD), G), WD)), M)
+    return tr(UG), tr(mat(UG, UG)), residual, [math.sqrt(Rv[c][c] / (N - 1)) for c in range(len(Rv))]
+
+
 def fit(method, S, weigh=None):
     # The estimates by ML (W of Sigma^-1 at each step, Fisher scoring), GLS
     # (W of S^-1) or LS (the identity's W), or of the weight weigh(Sigma),
@@ -177,21 +190,180 @@ def analyse(rows, methods):
             F = math.log(det(Sig)) + tr(mat(S, Si)) - math.log(det(S)) - p
             g = [sum(VD[a][c] * e[a] for a in range(n)) for c in range(21)]
             T = (N - 1) * (F - sum(g[a] * Mv[a][b] * g[b] for a in range(21) for b in range(21)))
-        UG = mat(U, G)
-        t1 = tr(UG)
-        t2 = tr(mat(UG, UG))
-        GD = mat(Gi, D)
-        R = mat(mat(GD, inv(mat(tp(D), GD))), tp(GD))
-        residual = (N - 1) * sum(e[a] * (Gi[a][b] - R[a][b]) * e[b] for a in range(n) for b in range(n))
         W = weight([[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]) if method == "LS" else V
-        _, WD, M = residual_weight(W, D)
-        Rv = mat(mat(M, mat(mat(tp(WD), G), WD)), M)
+        t1, t2, residual, se = robust_statistics(U, W, D, G, Gi, e, N)
         print("%s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f residual-based %.6f" %
               (method, T, t1, t2, T * 24 / t1, T * t1 / t2, residual))
         print("  estimates: " + " ".join("%.8f" % x for x in t))
-        print("  robust se: " + " ".join("%.8f" % math.sqrt(Rv[c][c] / (N - 1)) for c in range(21)))
+        print("  robust se: " + " ".join("%.8f" % x for x in se))
         results[method] = (T, t1, t2, residual)
     return results, T0, t0
+
+
+# Mean structures under MISSING=PAIR: the model above with an intercept
+# for each V (V_i = a_i V999 + l_i F + E_i), the intercepts of V3 and V6
+# and of V8 and V9 equal (7 free, 26 degrees of freedom), fitted to the
+# pairwise covariances S and the available-case means m. The moments are
+# the 45 covariances, then the 9 means; Gamma over them keeps the
+# covariances' block above and takes
+#   the means' block N / (n_k n_l) times the sum, over the cases
+#   observing k and l, of d_k d_l (N s_kk / n_k on its diagonal: the
+#   covariance of the available-case means, scaled by N);
+#   the cross block N / (n_ij n_k) times the sum, over the cases
+#   observing i, j and k, of d_i d_j d_k;
+# W = blockdiag(1/2 D'(A x A)D, A): ML's A = Sigma^-1 at the estimates
+# (Fisher scoring on the gradient with S + (m - mu)(m - mu)' in the
+# covariances' residual), GLS's S^-1, LS's the identity (the printed LS
+# statistic the ML function at the LS estimates less its one-step
+# improvement, its traces in ML's W there). T = (N - 1) F: ML's
+# ln|Sigma| + tr(S Sigma^-1) - ln|S| - p + (m - mu)'Sigma^-1(m - mu),
+# GLS's 1/2 tr(((S - Sigma) S^-1)^2) + (m - mu)'S^-1(m - mu); U, the
+# traces, the residual-based statistic and the sandwich as above over the
+# 54 moments. The independence model diag(Sigma_0) with the same equal
+# means, fitted by ML (38 degrees of freedom, the constraints' 2 among
+# them), its trace that of the covariances in the weight of diag(S)^-1
+# (its means fitted, their rows out of U0). The parameters in the engine's
+# order: F2,F1, F3,F1, F3,F2, E1..E9, then each V's intercept and loading.
+# Run with the argument "means" for this part alone.
+free_of = [0, 1, 2, 3, 4, 2, 5, 6, 6]  # V_i's intercept among the 7 free ones
+
+
+def mean_moments(rows):
+    N, count, S, G = moments(rows)
+    m = [sum(r[i] for r in rows if r[i] is not None) / sum(1 for r in rows if r[i] is not None)
+         for i in range(p)]
+    nm = n + p
+    Gm = [[0.0] * nm for _ in range(nm)]
+    for a in range(n):
+        for b in range(n):
+            Gm[a][b] = G[a][b]
+    for r in rows:
+        d = [None if r[i] is None else r[i] - m[i] for i in range(p)]
+        for k in range(p):
+            if d[k] is None:
+                continue
+            for l in range(p):
+                if d[l] is not None:
+                    Gm[n + k][n + l] += d[k] * d[l]
+            for a, (i, j) in enumerate(pairs):
+                if d[i] is not None and d[j] is not None:
+                    Gm[n + k][a] += d[i] * d[j] * d[k]
+    for k in range(p):
+        for l in range(p):
+            Gm[n + k][n + l] *= N / (count[k][k] * count[l][l])
+        for a, (i, j) in enumerate(pairs):
+            Gm[n + k][a] *= N / (count[i][j] * count[k][k])
+            Gm[a][n + k] = Gm[n + k][a]
+    return N, S, m, Gm
+
+
+def mean_model_of(t):
+    # Sigma, mu and Delta (54 x 28) at t: the 21 covariance parameters,
+    # then the 7 free intercepts.
+    Sig, D = model_of(t[:21])
+    mu = [t[21 + free_of[i]] for i in range(p)]
+    Dm = [row + [0.0] * 7 for row in D] + [[0.0] * 28 for _ in range(p)]
+    for i in range(p):
+        Dm[n + i][21 + free_of[i]] = 1.0
+    return Sig, mu, Dm
+
+
+def mean_weight(A):
+    W = weight(A)
+    return [W[a] + [0.0] * p for a in range(n)] + [[0.0] * n + [A[i][j] for j in range(p)] for i in range(p)]
+
+
+def mean_fit(method, S, m, G_inverse=None):
+    # By ML, GLS, LS or AGLS (the weight G_inverse), Gauss-Newton steps
+    # from the covariance structure's estimates (ML's for AGLS).
+    t = fit(method, S) + [m[0], m[1], (m[2] + m[5]) / 2, m[3], m[4], m[6], (m[7] + m[8]) / 2]
+    fixed = {"GLS": mean_weight(inv(S)), "LS": mean_weight([[float(i == j) for j in range(p)] for i in range(p)]),
+             "AGLS": G_inverse}
+    for it in range(300):
+        Sig, mu, D = mean_model_of(t)
+        W = fixed.get(method) or mean_weight(inv(Sig))
+        r = [m[i] - mu[i] for i in range(p)]
+        e = [S[i][j] - Sig[i][j] + (r[i] * r[j] if method == "ML" else 0.0) for i, j in pairs] + r
+        WD = mat(W, D)
+        g = [sum(WD[a][c] * e[a] for a in range(n + p)) for c in range(28)]
+        step = [sum(x * y for x, y in zip(row, g)) for row in inv(mat(tp(D), WD))]
+        t = [x + y for x, y in zip(t, step)]
+        if max(abs(x) for x in step) < 1e-12:
+            break
+    return t
+
+
+def engine_order(x):
+    # Of the 28 free parameters' values, the 30 in the engine's order.
+    return x[:12] + [v for i in range(p) for v in (x[21 + free_of[i]], x[12 + i])]
+
+
+def analyse_means(rows, methods):
+    N, S, m, G = mean_moments(rows)
+    nm = n + p
+    Gi = inv(G)
+    # The independence model: Sigma_0 = diag(s_ii + (m_i - mu_i)^2), the
+    # equal means the weighted means of theirs, to its fixed point.
+    mu0 = list(m)
+    for it in range(200):
+        v = [S[i][i] + (m[i] - mu0[i]) ** 2 for i in range(p)]
+        for a, b in ((2, 5), (7, 8)):
+            mu0[a] = mu0[b] = (m[a] / v[a] + m[b] / v[b]) / (1 / v[a] + 1 / v[b])
+    v = [S[i][i] + (m[i] - mu0[i]) ** 2 for i in range(p)]
+    T0 = (N - 1) * (sum(math.log(x) for x in v) - math.log(det(S)))
+    V0 = weight([[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)])
+    D0 = [[1.0 if i == j == k else 0.0 for k in range(p)] for i, j in pairs]
+    U0, _, _ = residual_weight(V0, D0)
+    t0 = sum(U0[a][b] * G[b][a] for a in range(n) for b in range(n))
+    print("means: independence T0 %.6f tr(U0 Gamma) %.8f robust %.6f" % (T0, t0, T0 * 38 / t0))
+    results = {}
+    print("  Gamma's means block, V1: %.8f (N s_11 / n_1)" % G[n][n])
+    for method in methods:
+        t = mean_fit(method, S, m)
+        Sig, mu, D = mean_model_of(t)
+        Si = inv(Sig)
+        r = [m[i] - mu[i] for i in range(p)]
+        e = [S[i][j] - Sig[i][j] for i, j in pairs] + r
+        V = mean_weight(inv(S)) if method == "GLS" else mean_weight(Si)
+        U, VD, Mv = residual_weight(V, D)
+        quad = sum(r[i] * (inv(S) if method == "GLS" else Si)[i][j] * r[j] for i in range(p) for j in range(p))
+        F = math.log(det(Sig)) + tr(mat(S, Si)) - math.log(det(S)) - p + quad
+        if method == "ML":
+            T = (N - 1) * F
+        elif method == "GLS":
+            E = mat([[S[i][j] - Sig[i][j] for j in range(p)] for i in range(p)], inv(S))
+            T = (N - 1) * (0.5 * tr(mat(E, E)) + quad)
+        else:
+            ea = [S[i][j] - Sig[i][j] + r[i] * r[j] for i, j in pairs] + r
+            g = [sum(VD[a][c] * ea[a] for a in range(nm)) for c in range(28)]
+            T = (N - 1) * (F - sum(g[a] * Mv[a][b] * g[b] for a in range(28) for b in range(28)))
+        W = mean_weight([[float(i == j) for j in range(p)] for i in range(p)]) if method == "LS" else V
+        t1, t2, residual, se = robust_statistics(U, W, D, G, Gi, e, N)
+        print("means %s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f "
+              "residual-based %.6f" % (method, T, t1, t2, T * 26 / t1, T * t1 / t2, residual))
+        print("  estimates: " + " ".join("%.8f" % x for x in engine_order(t)))
+        print("  robust se: " + " ".join("%.8f" % x for x in engine_order(se)))
+        results[method] = (T, t1, t2, residual)
+    # AGLS of the same moments: the weight Gamma^-1 itself,
+    # T = (N - 1) e'Gamma^-1 e.
+    t = mean_fit("AGLS", S, m, Gi)
+    Sig, mu, D = mean_model_of(t)
+    e = [S[i][j] - Sig[i][j] for i, j in pairs] + [m[i] - mu[i] for i in range(p)]
+    print("means AGLS: T %.6f" % ((N - 1) * sum(e[a] * Gi[a][b] * e[b] for a in range(nm) for b in range(nm))))
+    print("  estimates: " + " ".join("%.8f" % x for x in engine_order(t)))
+    return results, T0, t0
+
+
+if sys.argv[1:] == ["means"]:
+    one, T01, t01 = analyse_means(read("hs9_miss7.dat"), ("ML", "GLS", "LS"))
+    # Two groups as above, each its own Gamma and its own equal intercepts
+    # (52 degrees of freedom, 76 for the independence model).
+    print("group 2, cases 51 to 301:")
+    two, T02, t02 = analyse_means(read("hs9_miss7.dat")[50:], ("ML",))
+    T, t1, t2, residual = [a + b for a, b in zip(one["ML"], two["ML"])]
+    print("means, two groups by ML: T %.6f scaled %.6f adjusted %.6f residual-based %.6f independence %.6f" %
+          (T, T * 52 / t1, T * t1 / t2, residual, (T01 + T02) * 76 / (t01 + t02)))
+    sys.exit(0)
 
 
 one, T01, t01 = analyse(read("hs9_miss7.dat"), ("ML", "GLS", "LS"))
