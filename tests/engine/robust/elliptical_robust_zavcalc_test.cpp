@@ -175,13 +175,22 @@ TEST_F(EllipticalRobust, ReweightedPassKeepsTheEllipticalLmTest) {
 // model, diag(S), has T0 1022.001572 (c1 times the normal-theory form),
 // tr(U0 Gamma) 40.52751634 in the elliptical weight of diag(S)^-1 and the
 // robust statistic 907.829048; EGLS forms none, as GLS.
+struct PairwiseEllipticalCase {
+  const char* method;
+  double T;                                      // 0: not checked
+  double trace, trace2, residual, independence;  // independence 0: none
+  double se[21];                                 // of several groups the last group's
+};
+
+// hs9_cfa_mlmiss.zav's model under MISSING=PAIR with KAPPA=0.1 by `method`.
+std::string pairwise_elliptical_job(const std::string& method) {
+  std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=PAIR; KAPPA=0.1;");
+  text = edit(text, "METHOD=ML;", "METHOD=" + method + ";");
+  return edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n");
+}
+
 TEST_F(EllipticalRobust, PairwisePresentDataTakeTheirOwnGamma) {
-  const struct {
-    const char* method;
-    double T;                                      // 0: not checked
-    double trace, trace2, residual, independence;  // independence 0: none
-    double se[21];
-  } cases[] = {
+  const PairwiseEllipticalCase cases[] = {
       {"ELS", 0.0, 18.84304996, 25.44240440, 72.127561, 0.0, {0.07627853, 0.07514673, 0.07481607, 0.19271363,
                                                               0.11739495, 0.09001050, 0.06310510, 0.08119667,
                                                               0.05480004, 0.08460996, 0.08896658, 0.12735467,
@@ -208,9 +217,7 @@ TEST_F(EllipticalRobust, PairwisePresentDataTakeTheirOwnGamma) {
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
-    std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=PAIR; KAPPA=0.1;");
-    text = edit(text, "METHOD=ML;", std::string("METHOD=") + c.method + ";");
-    write("x.zav", edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n"));
+    write("x.zav", pairwise_elliptical_job(c.method));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
@@ -236,5 +243,68 @@ TEST_F(EllipticalRobust, PairwisePresentDataTakeTheirOwnGamma) {
   }
 }
 
+// The same in two groups, hs9_miss7.dat and its cases 51 to 301, each its
+// own Gamma and the KAPPA= given (pairwise_robust_reference.py, "elliptical
+// two groups"): T, the traces and the residual-based statistics the sums
+// of the groups', 48 degrees of freedom; ERLS's robust independence model
+// 1711.418686 (T0 1927.653287, tr(U0 Gamma) 81.09706746, on 72); the
+// second group's robust standard errors its own.
+TEST_F(EllipticalRobust, TwoGroupsOfPairwisePresentDataTakeEachGroupsGamma) {
+  const PairwiseEllipticalCase cases[] = {
+      {"ELS", 0.0, 37.54639290, 50.63558464, 136.594574, 0.0, {0.07665065, 0.08018251, 0.07846423, 0.21255924,
+                                                               0.12947052, 0.09483249, 0.06928879, 0.08640501,
+                                                               0.06127578, 0.09637979, 0.09742198, 0.12901201,
+                                                               0.12506322, 0.07904916, 0.08100903, 0.06983256,
+                                                               0.07292827, 0.06854329, 0.08903810, 0.07737039,
+                                                               0.09032848}},
+      {"EGLS", 124.660745, 52.34972927, 66.67931203, 137.462670, 0.0, {0.09090122, 0.09234816, 0.08216854,
+                                                                       0.14952670, 0.11052599, 0.07809202,
+                                                                       0.05593379, 0.06758940, 0.05613481,
+                                                                       0.08310703, 0.07010549, 0.06310059,
+                                                                       0.11334663, 0.07876085, 0.07847310,
+                                                                       0.07140121, 0.07018868, 0.06516620,
+                                                                       0.07227083, 0.06961131, 0.06830191}},
+      {"ERLS",
+       140.358349,
+       52.60190434,
+       71.50770472,
+       137.134675,
+       1711.418686,
+       {0.07474875, 0.08061945, 0.07980184, 0.16519536, 0.12091975, 0.08862986, 0.05895374,
+        0.07153675, 0.05780513, 0.09187510, 0.08116625, 0.07045923, 0.11129696, 0.07902883,
+        0.07553704, 0.06918801, 0.06910650, 0.06371386, 0.07453945, 0.07165727, 0.07003360}},
+  };
+  const std::string data = slurp("hs9_miss7.dat");
+  write("hs9_miss7.dat", data);
+  std::size_t from = 0;
+  for (int c = 0; c < 50; ++c) from = data.find('\n', from) + 1;
+  write("later.dat", data.substr(from));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::string one = pairwise_elliptical_job(c.method);
+    const std::string second = edit(edit(one, "hs9_miss7.dat", "later.dat"), "CASES=301;", "CASES=251;");
+    write("x.zav", edit(one, "ANALYSIS=COVARIANCE;", "ANALYSIS=COVARIANCE; GROUPS=2;") + second);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto all = lines("x.out");
+    EXPECT_LT(find_prefix(all, " *** NOTE *** THE ROBUST OPTION"), 0);
+    // The elliptical pass's summary, the last.
+    const int at = find_prefix(all, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> out(all.begin() + at, all.end());
+    const double T = printed_value(out, "  CHI-SQUARE =");
+    if (c.T > 0.0) EXPECT_NEAR(T, c.T, 1.5e-3);
+    EXPECT_NEAR(printed_value(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), T * 48.0 / c.trace,
+                1.5e-4 * T);
+    EXPECT_NEAR(printed_value(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"), T * c.trace / c.trace2,
+                1.5e-3);
+    EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1.5e-3);
+    if (c.independence > 0.0)
+      EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE ="), c.independence, 1.5e-3);
+    const auto se = zvi_records(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_FALSE(se.empty());
+    ASSERT_EQ(se.back().size(), 21u);
+    for (int k = 0; k < 21; ++k) EXPECT_NEAR(se.back()[k], c.se[k], 1e-4 * c.se[k]) << k;
+  }
+}
 }  // namespace
 }  // namespace zav::testing

@@ -398,33 +398,48 @@ def elliptical(A):
     return [[c1 * W[a][b] - c2 * w[a] * w[b] for b in range(n)] for a in range(n)]
 
 
-N, count, S, G = moments(read("hs9_miss7.dat"))
-s = [S[i][j] for i, j in pairs]
-Gi = inv(G)
-D0 = [[1.0 if i == j == k else 0.0 for k in range(p)] for i, j in pairs]
-U0, _, _ = residual_weight(elliptical([[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]), D0)
-t0 = tr(mat(U0, G))
-# ERLS's independence model: diag(S), at which w'e = 0, so its statistic
-# is c1 times (N - 1) 1/2 tr(((S - D) D^-1)^2).
-E0 = [[(S[i][j] if i != j else 0.0) / S[j][j] for j in range(p)] for i in range(p)]
-T0 = (N - 1) * c1 * 0.5 * tr(mat(E0, E0))
-print("elliptical, kappa %.2f: independence T0 %.6f tr(U0 Gamma) %.8f scaled %.6f" % (kappa, T0, t0, T0 * 36 / t0))
-I = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
+def elliptical_analysis(rows):
+    # Each method's T, traces and residual-based statistic on `rows`,
+    # printed and returned, and ERLS's independence model's T0 and trace.
+    N, count, S, G = moments(rows)
+    s = [S[i][j] for i, j in pairs]
+    Gi = inv(G)
+    D0 = [[1.0 if i == j == k else 0.0 for k in range(p)] for i, j in pairs]
+    U0, _, _ = residual_weight(elliptical([[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]), D0)
+    t0 = tr(mat(U0, G))
+    # ERLS's independence model: diag(S), at which w'e = 0, so its statistic
+    # is c1 times (N - 1) 1/2 tr(((S - D) D^-1)^2).
+    E0 = [[(S[i][j] if i != j else 0.0) / S[j][j] for j in range(p)] for i in range(p)]
+    T0 = (N - 1) * c1 * 0.5 * tr(mat(E0, E0))
+    print("elliptical, kappa %.2f: independence T0 %.6f tr(U0 Gamma) %.8f scaled %.6f" % (kappa, T0, t0, T0 * 36 / t0))
+    I = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
+    results = {}
+    for method in ("ELS", "EGLS", "ERLS"):
+        t = fit(method, S, lambda Sig: elliptical(I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig)))
+        Sig, D = model_of(t)
+        W = elliptical(I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig))
+        e = [a - b for a, b in zip(s, [Sig[i][j] for i, j in pairs])]
+        T = (N - 1) * sum(e[a] * W[a][b] * e[b] for a in range(n) for b in range(n))
+        U, _, _ = residual_weight(W, D)
+        t1, t2, residual, se = robust_statistics(U, W, D, G, Gi, e, N)
+        print("%s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f residual-based %.6f" %
+              (method, T, t1, t2, T * 24 / t1, T * t1 / t2, residual))
+        print("  estimates: " + " ".join("%.8f" % x for x in t))
+        print("  robust se: " + " ".join("%.8f" % x for x in se))
+        results[method] = (T, t1, t2, residual)
+    return results, T0, t0
+
+
+one, T01, t01 = elliptical_analysis(read("hs9_miss7.dat"))
+# Two groups as above (the file and its cases 51 to 301), each its own
+# Gamma and the same KAPPA=: the sums of the groups' T, traces and
+# residual-based statistics (48 degrees of freedom; ERLS's independence
+# model 72).
+print("elliptical group 2, cases 51 to 301:")
+two, T02, t02 = elliptical_analysis(read("hs9_miss7.dat")[50:])
 for method in ("ELS", "EGLS", "ERLS"):
-    t = fit(method, S, lambda Sig: elliptical(I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig)))
-    Sig, D = model_of(t)
-    W = elliptical(I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig))
-    e = [a - b for a, b in zip(s, [Sig[i][j] for i, j in pairs])]
-    T = (N - 1) * sum(e[a] * W[a][b] * e[b] for a in range(n) for b in range(n))
-    U, WD, M = residual_weight(W, D)
-    UG = mat(U, G)
-    t1 = tr(UG)
-    t2 = tr(mat(UG, UG))
-    GD = mat(Gi, D)
-    R = mat(mat(GD, inv(mat(tp(D), GD))), tp(GD))
-    residual = (N - 1) * sum(e[a] * (Gi[a][b] - R[a][b]) * e[b] for a in range(n) for b in range(n))
-    Rv = mat(mat(M, mat(mat(tp(WD), G), WD)), M)
-    print("%s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f residual-based %.6f" %
-          (method, T, t1, t2, T * 24 / t1, T * t1 / t2, residual))
-    print("  estimates: " + " ".join("%.8f" % x for x in t))
-    print("  robust se: " + " ".join("%.8f" % math.sqrt(Rv[c][c] / (N - 1)) for c in range(21)))
+    T, t1, t2, residual = [a + b for a, b in zip(one[method], two[method])]
+    print("elliptical two groups %s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f "
+          "residual-based %.6f" % (method, T, t1, t2, T * 48 / t1, T * t1 / t2, residual))
+print("elliptical two groups: independence T0 %.6f tr(U0 Gamma) %.8f robust %.6f" %
+      (T01 + T02, t01 + t02, (T01 + T02) * 72 / (t01 + t02)))
