@@ -458,14 +458,16 @@ bool robust_route_built(const Run& run) {
   // weight is a X beside the covariances' elliptical one. By ELS with the
   // observed information as well: M inverts its observed bread, the
   // derivative of its gradient in the sample moments being W Delta still.
-  // Under MISSING=PAIR a covariance structure likewise, Gamma that of the
-  // pairwise covariances and kappa the one the fit took (the user's
-  // KAPPA=, else 0: pairwise-present data have no Mardia coefficient).
+  // Under MISSING=PAIR a covariance structure likewise, and a mean
+  // structure with the expected information, Gamma that of the pairwise
+  // covariances (and the available-case means) and kappa the one the fit
+  // took (the user's KAPPA=, else 0: pairwise-present data have no Mardia
+  // coefficient).
   const bool els_observed = run.SPECIFICATIONS.ISEOPT == 2 && run.SPECIFICATIONS.KKELS == 1;
   const bool elliptical_built =
       ((b.IANALY == 0 && (run.SPECIFICATIONS.MissingMode == kMissingComplete || pairwise)) ||
        (b.IANALY == 1 && (run.SPECIFICATIONS.ISEOPT == 1 || els_observed) &&
-        run.SPECIFICATIONS.MissingMode == kMissingComplete)) &&
+        (run.SPECIFICATIONS.MissingMode == kMissingComplete || pairwise))) &&
       run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected ||

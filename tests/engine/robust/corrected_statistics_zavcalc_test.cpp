@@ -44,6 +44,7 @@
 
 #include "../driver/zavcalc_fixture.h"
 #include "../estimation/printed_checks.h"
+#include "pairwise_jobs.h"
 
 namespace zav::testing {
 namespace {
@@ -221,13 +222,6 @@ TEST_F(CorrectedRun, StatisticsAreTheScriptsAndTheReferencesWithEitherGamma) {
 // come from the script's sandwich over the augmented moments: 0.06957553
 // 0.06775429 0.06508019 0.06698700 0.07565438 0.06304453 0.06269526
 // 0.05826913 0.06021363 (divisor N).
-std::string with_intercepts(std::string text) {
-  text = edit(text, "ANALYSIS=COVARIANCE;", "ANALYSIS=MOMENT;");
-  for (auto at = text.find("= *F"); at != std::string::npos; at = text.find("= *F", at + 10))
-    text.replace(at, 4, "= *V999 + *F");
-  return text;
-}
-
 // The intercepts' model's robust standard errors in the engine's order
 // (the factor covariances, the error variances, then each V's intercept
 // and loading): the reference's and the script's intercepts' (divisor N).
@@ -747,9 +741,7 @@ TEST_F(CorrectedRun, PairwisePresentDataTakeTheirOwnGamma) {
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
-    std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=PAIR;");
-    text = edit(text, "METHOD=ML;", std::string("METHOD=") + c.method + ";");
-    write("x.zav", edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n"));
+    write("x.zav", pairwise_job(c.method, false));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_GE(find_line(out, " *** NOTE *** METHOD=ROBUST IS ADDED WHEN MISSING=PAIR;"), 0);
@@ -769,13 +761,6 @@ TEST_F(CorrectedRun, PairwisePresentDataTakeTheirOwnGamma) {
 // traces and sandwich). The robust independence model 794.157726 (T0
 // 931.678007 on 38, its equal means fitted, its trace the covariances'
 // 44.58026798); GLS forms none.
-std::string pairwise_means_job(const std::string& method) {
-  std::string text = with_intercepts(edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=PAIR;"));
-  text = edit(text, "METHOD=ML;", "METHOD=" + method + ";");
-  return edit(text, "/TECHNICAL\n",
-              "/CONSTRAINTS\n (V3,V999) = (V6,V999);\n (V8,V999) = (V9,V999);\n/PRINT\n ZVI;\n/TECHNICAL\n");
-}
-
 // The ML case's robust standard errors (engine order).
 const std::vector<double> kPairwiseMeansMlSe = {
     0.07426146, 0.07630599, 0.07580217, 0.15444252, 0.11094644, 0.08453509, 0.05308776, 0.06640147,
@@ -810,7 +795,7 @@ TEST_F(CorrectedRun, PairwisePresentMeanStructuresTakeTheAvailableCaseMeansGamma
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
-    write("x.zav", pairwise_means_job(c.method));
+    write("x.zav", pairwise_job(c.method, true));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     expect_pairwise_record(lines("x.out"), lines("x.zvi"), c, 794.157726);
   }
@@ -822,7 +807,7 @@ TEST_F(CorrectedRun, PairwisePresentMeanStructuresTakeTheAvailableCaseMeansGamma
 // block gave T 76.753.
 TEST_F(CorrectedRun, PairwisePresentMeanStructuresByAglsWeighByTheAvailableCaseMeansGamma) {
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
-  write("x.zav", pairwise_means_job("AGLS"));
+  write("x.zav", pairwise_job("AGLS", true));
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   // The AGLS pass's records, after the LS start's.
   const auto all = lines("x.zvi");
@@ -849,7 +834,7 @@ TEST_F(CorrectedRun, PairwisePresentMeanStructuresByAglsWeighByTheAvailableCaseM
 // means, "two groups"): T 175.262243 on 52, the first group's robust
 // standard errors the one group's.
 TEST_F(CorrectedRun, TwoGroupsOfPairwisePresentMeanStructuresTakeEachGroupsGamma) {
-  write("x.zav", pairwise_two_groups(pairwise_means_job("ML"), "ANALYSIS=MOMENT;"));
+  write("x.zav", pairwise_two_groups(pairwise_job("ML", true), "ANALYSIS=MOMENT;"));
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto out = lines("x.out");
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
@@ -875,9 +860,7 @@ TEST_F(CorrectedRun, TwoGroupsOfPairwisePresentMeanStructuresTakeEachGroupsGamma
 // and its cases 51 to 301 (pairwise_robust_reference.py, "two groups"),
 // T 159.147 on 48; each group's robust standard errors its own.
 TEST_F(CorrectedRun, TwoGroupsOfPairwisePresentDataTakeEachGroupsGamma) {
-  const std::string one = edit(edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=PAIR;"),
-                               "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n");
-  write("x.zav", pairwise_two_groups(one, "ANALYSIS=COVARIANCE;"));
+  write("x.zav", pairwise_two_groups(pairwise_job("ML", false), "ANALYSIS=COVARIANCE;"));
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto out = lines("x.out");
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);

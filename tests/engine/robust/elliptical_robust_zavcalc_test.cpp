@@ -28,6 +28,7 @@
 #include "../driver/zavcalc_fixture.h"
 #include "../estimation/printed_checks.h"
 #include "halves_run.h"
+#include "pairwise_jobs.h"
 
 namespace zav::testing {
 namespace {
@@ -179,15 +180,8 @@ struct PairwiseEllipticalCase {
   const char* method;
   double T;                                      // 0: not checked
   double trace, trace2, residual, independence;  // independence 0: none
-  double se[21];                                 // of several groups the last group's
+  double se[21];
 };
-
-// hs9_cfa_mlmiss.zav's model under MISSING=PAIR with KAPPA=0.1 by `method`.
-std::string pairwise_elliptical_job(const std::string& method) {
-  std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=PAIR; KAPPA=0.1;");
-  text = edit(text, "METHOD=ML;", "METHOD=" + method + ";");
-  return edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n");
-}
 
 TEST_F(EllipticalRobust, PairwisePresentDataTakeTheirOwnGamma) {
   const PairwiseEllipticalCase cases[] = {
@@ -217,7 +211,7 @@ TEST_F(EllipticalRobust, PairwisePresentDataTakeTheirOwnGamma) {
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
-    write("x.zav", pairwise_elliptical_job(c.method));
+    write("x.zav", pairwise_job(c.method, false, " KAPPA=0.1;"));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
@@ -246,30 +240,128 @@ TEST_F(EllipticalRobust, PairwisePresentDataTakeTheirOwnGamma) {
 // The same in two groups, hs9_miss7.dat and its cases 51 to 301, each its
 // own Gamma and the KAPPA= given (pairwise_robust_reference.py, "elliptical
 // two groups"): T, the traces and the residual-based statistics the sums
-// of the groups', 48 degrees of freedom; ERLS's robust independence model
-// 1711.418686 (T0 1927.653287, tr(U0 Gamma) 81.09706746, on 72); the
-// second group's robust standard errors its own.
-TEST_F(EllipticalRobust, TwoGroupsOfPairwisePresentDataTakeEachGroupsGamma) {
-  const PairwiseEllipticalCase cases[] = {
-      {"ELS", 0.0, 37.54639290, 50.63558464, 136.594574, 0.0, {0.07665065, 0.08018251, 0.07846423, 0.21255924,
-                                                               0.12947052, 0.09483249, 0.06928879, 0.08640501,
-                                                               0.06127578, 0.09637979, 0.09742198, 0.12901201,
-                                                               0.12506322, 0.07904916, 0.08100903, 0.06983256,
-                                                               0.07292827, 0.06854329, 0.08903810, 0.07737039,
-                                                               0.09032848}},
-      {"EGLS", 124.660745, 52.34972927, 66.67931203, 137.462670, 0.0, {0.09090122, 0.09234816, 0.08216854,
-                                                                       0.14952670, 0.11052599, 0.07809202,
-                                                                       0.05593379, 0.06758940, 0.05613481,
-                                                                       0.08310703, 0.07010549, 0.06310059,
-                                                                       0.11334663, 0.07876085, 0.07847310,
-                                                                       0.07140121, 0.07018868, 0.06516620,
-                                                                       0.07227083, 0.06961131, 0.06830191}},
+// of the groups', 48 degrees of freedom, the second group's robust
+// standard errors its own; ERLS's robust independence model 1711.418686
+// (T0 1927.653287 on 72 over tr(U0 Gamma) 81.09706746). And the mean
+// structure (the intercepts of V3 and V6 and of V8 and V9 equal, 26
+// degrees of freedom), one group or the two (52): the means weighted by
+// a times the covariances' matrix beside their elliptical weight, Gamma
+// the pairwise one with the available-case means' blocks
+// (pairwise_robust_reference.py elliptical-means: EGLS and ELS fit
+// c1 [1/2 tr((E X)^2) + d'X d] - c2 tr(X E)^2, ERLS Browne's function of
+// the augmented moments; ELS's printed T is the engine's LS-type
+// statistic, against which only the ratios count). The robust
+// independence models by ERLS and ELS are the run's T0 (the mean
+// structure's with its equal means fitted) over the trace of the
+// covariances in the elliptical weight of diag(S)^-1 or of I; EGLS forms
+// none.
+TEST_F(EllipticalRobust, PairwisePresentGroupsAndMeanStructuresTakeTheirGamma) {
+  const struct {
+    const char* method;
+    bool means;
+    int groups;
+    double T;                                            // 0: not checked
+    double trace, trace2, residual, independence_trace;  // 0: none
+    std::vector<double> se;                              // the last group's
+  } cases[] = {
+      {"ELS",
+       true,
+       1,
+       0.0,
+       20.27817905,
+       26.83880481,
+       75.354350,
+       65.72188140,
+       {0.07627853, 0.07514673, 0.07481607, 0.19271363, 0.11739495, 0.09001050, 0.06310510, 0.08119667,
+        0.05480004, 0.08460996, 0.08896658, 0.12735467, 0.07138426, 0.11490230, 0.06786712, 0.07574497,
+        0.04966086, 0.07396777, 0.06709855, 0.06294380, 0.07808910, 0.06444498, 0.04966086, 0.06226453,
+        0.06279967, 0.07949604, 0.05079432, 0.07156476, 0.05079432, 0.08361684}},
+      {"EGLS",
+       true,
+       1,
+       74.398849,
+       27.90519412,
+       34.76155564,
+       76.536904,
+       0.0,
+       {0.08731035, 0.08633330, 0.07738262, 0.13775730, 0.10078230, 0.07410669, 0.04987559, 0.06075457,
+        0.04826226, 0.07342700, 0.06678521, 0.06743685, 0.07079805, 0.10310331, 0.06700803, 0.07557909,
+        0.04919250, 0.07251360, 0.06026905, 0.06359226, 0.06851903, 0.06258578, 0.04919250, 0.05945248,
+        0.06219465, 0.06527270, 0.05062899, 0.06380873, 0.05062899, 0.06164560}},
       {"ERLS",
+       true,
+       1,
+       77.790338,
+       27.97601115,
+       36.95435438,
+       76.680460,
+       40.52751634,
+       {0.07426146, 0.07630599, 0.07580217, 0.15444252, 0.11094644, 0.08453509, 0.05308776, 0.06640147,
+        0.05019674, 0.08025298, 0.07518512, 0.07319113, 0.07165446, 0.10292816, 0.06755931, 0.07658974,
+        0.04982016, 0.06933963, 0.06115846, 0.06227014, 0.06984039, 0.06101082, 0.04982016, 0.05782036,
+        0.06251972, 0.06810619, 0.05070248, 0.06583513, 0.05070248, 0.06428791}},
+      {"ELS",
+       true,
+       2,
+       0.0,
+       40.40330841,
+       53.51364611,
+       148.019460,
+       132.72158178,
+       {0.07665065, 0.08018251, 0.07846423, 0.21255924, 0.12947052, 0.09483249, 0.06928879, 0.08640501,
+        0.06127578, 0.09637979, 0.09742198, 0.12901201, 0.07889439, 0.12506322, 0.07375313, 0.07904916,
+        0.05517735, 0.08100903, 0.07428776, 0.06983256, 0.08622892, 0.07292827, 0.05517735, 0.06854329,
+        0.06994805, 0.08903810, 0.05541858, 0.07737039, 0.05541858, 0.09032848}},
+      {"EGLS",
+       true,
+       2,
+       138.983880,
+       56.11874605,
+       71.40876215,
+       150.356809,
+       0.0,
+       {0.09090122, 0.09234816, 0.08216854, 0.14952670, 0.11052599, 0.07809202, 0.05593379, 0.06758940,
+        0.05613481, 0.08310703, 0.07010549, 0.06310059, 0.07851251, 0.11334663, 0.07231366, 0.07876085,
+        0.05468306, 0.07847310, 0.06602900, 0.07140121, 0.07677019, 0.07018868, 0.05468306, 0.06516620,
+        0.06873318, 0.07227083, 0.05530185, 0.06961131, 0.05530185, 0.06830191}},
+      {"ERLS",
+       true,
+       2,
+       153.913068,
+       56.07073259,
+       75.41154558,
+       150.439795,
+       81.09706745,
+       {0.07476409, 0.08102215, 0.08014754, 0.16587817, 0.12099371, 0.08876121, 0.05894056, 0.07154419,
+        0.05780288, 0.09257634, 0.08175791, 0.07004283, 0.07948669, 0.11155698, 0.07361283, 0.07905583,
+        0.05553672, 0.07565247, 0.06753879, 0.06917742, 0.07824642, 0.06910715, 0.05553672, 0.06370274,
+        0.06929295, 0.07499916, 0.05544994, 0.07203229, 0.05544994, 0.07021887}},
+      {"ELS", false, 2, 0.0, 37.54639290, 50.63558464, 136.594574, 0.0, {0.07665065, 0.08018251, 0.07846423,
+                                                                         0.21255924, 0.12947052, 0.09483249,
+                                                                         0.06928879, 0.08640501, 0.06127578,
+                                                                         0.09637979, 0.09742198, 0.12901201,
+                                                                         0.12506322, 0.07904916, 0.08100903,
+                                                                         0.06983256, 0.07292827, 0.06854329,
+                                                                         0.08903810, 0.07737039, 0.09032848}},
+      {"EGLS",
+       false,
+       2,
+       124.660745,
+       52.34972927,
+       66.67931203,
+       137.462670,
+       0.0,
+       {0.09090122, 0.09234816, 0.08216854, 0.14952670, 0.11052599, 0.07809202, 0.05593379,
+        0.06758940, 0.05613481, 0.08310703, 0.07010549, 0.06310059, 0.11334663, 0.07876085,
+        0.07847310, 0.07140121, 0.07018868, 0.06516620, 0.07227083, 0.06961131, 0.06830191}},
+      {"ERLS",
+       false,
+       2,
        140.358349,
        52.60190434,
        71.50770472,
        137.134675,
-       1711.418686,
+       81.09706746,
        {0.07474875, 0.08061945, 0.07980184, 0.16519536, 0.12091975, 0.08862986, 0.05895374,
         0.07153675, 0.05780513, 0.09187510, 0.08116625, 0.07045923, 0.11129696, 0.07902883,
         0.07553704, 0.06918801, 0.06910650, 0.06371386, 0.07453945, 0.07165727, 0.07003360}},
@@ -280,10 +372,14 @@ TEST_F(EllipticalRobust, TwoGroupsOfPairwisePresentDataTakeEachGroupsGamma) {
   for (int c = 0; c < 50; ++c) from = data.find('\n', from) + 1;
   write("later.dat", data.substr(from));
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.method);
-    const std::string one = pairwise_elliptical_job(c.method);
+    SCOPED_TRACE(std::string(c.method) + (c.means ? ", means" : "") + (c.groups == 2 ? ", two groups" : ""));
+    const std::string one = pairwise_job(c.method, c.means, " KAPPA=0.1;");
     const std::string second = edit(edit(one, "hs9_miss7.dat", "later.dat"), "CASES=301;", "CASES=251;");
-    write("x.zav", edit(one, "ANALYSIS=COVARIANCE;", "ANALYSIS=COVARIANCE; GROUPS=2;") + second);
+    const std::string analysis = c.means ? "ANALYSIS=MOMENT;" : "ANALYSIS=COVARIANCE;";
+    write("x.zav",
+          c.groups == 1
+              ? one
+              : edit(one, analysis, analysis.substr(0, analysis.size() - 1) + "; GROUPS=2;") + second);
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto all = lines("x.out");
     EXPECT_LT(find_prefix(all, " *** NOTE *** THE ROBUST OPTION"), 0);
@@ -291,19 +387,22 @@ TEST_F(EllipticalRobust, TwoGroupsOfPairwisePresentDataTakeEachGroupsGamma) {
     const int at = find_prefix(all, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
     ASSERT_GE(at, 0);
     const std::vector<std::string> out(all.begin() + at, all.end());
-    const double T = printed_value(out, "  CHI-SQUARE =");
+    const double df = (c.means ? 26.0 : 24.0) * c.groups, T = printed_value(out, "  CHI-SQUARE =");
     if (c.T > 0.0) EXPECT_NEAR(T, c.T, 1.5e-3);
-    EXPECT_NEAR(printed_value(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), T * 48.0 / c.trace,
+    EXPECT_NEAR(printed_value(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), T * df / c.trace,
                 1.5e-4 * T);
     EXPECT_NEAR(printed_value(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"), T * c.trace / c.trace2,
                 1.5e-3);
     EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1.5e-3);
-    if (c.independence > 0.0)
-      EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE ="), c.independence, 1.5e-3);
+    if (c.independence_trace > 0.0) {
+      const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+      EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE ="),
+                  T0 * (c.means ? 38.0 : 36.0) * c.groups / c.independence_trace, 2e-3);
+    }
     const auto se = zvi_records(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
     ASSERT_FALSE(se.empty());
-    ASSERT_EQ(se.back().size(), 21u);
-    for (int k = 0; k < 21; ++k) EXPECT_NEAR(se.back()[k], c.se[k], 1e-4 * c.se[k]) << k;
+    ASSERT_EQ(se.back().size(), c.se.size());
+    for (std::size_t k = 0; k < c.se.size(); ++k) EXPECT_NEAR(se.back()[k], c.se[k], 1e-4 * c.se[k]) << k;
   }
 }
 }  // namespace

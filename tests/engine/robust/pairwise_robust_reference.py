@@ -26,7 +26,7 @@
 #   (N - 1)), M = (Delta'W Delta)^-1.
 # The parameters in the engine's order: the factor covariances F2,F1,
 # F3,F1, F3,F2, the error variances E1..E9, the loadings of V1..V9.
-# Run: python3 pairwise_robust_reference.py [means]
+# Run: python3 pairwise_robust_reference.py [means | elliptical-means]
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
@@ -224,7 +224,7 @@ def analyse(rows, methods):
 # them), its trace that of the covariances in the weight of diag(S)^-1
 # (its means fitted, their rows out of U0). The parameters in the engine's
 # order: F2,F1, F3,F1, F3,F2, E1..E9, then each V's intercept and loading.
-# Run with the argument "means" for this part alone.
+# Run with the argument "means" for this part.
 free_of = [0, 1, 2, 3, 4, 2, 5, 6, 6]  # V_i's intercept among the 7 free ones
 
 
@@ -354,29 +354,6 @@ def analyse_means(rows, methods):
     return results, T0, t0
 
 
-if sys.argv[1:] == ["means"]:
-    one, T01, t01 = analyse_means(read("hs9_miss7.dat"), ("ML", "GLS", "LS"))
-    # Two groups as above, each its own Gamma and its own equal intercepts
-    # (52 degrees of freedom, 76 for the independence model).
-    print("group 2, cases 51 to 301:")
-    two, T02, t02 = analyse_means(read("hs9_miss7.dat")[50:], ("ML",))
-    T, t1, t2, residual = [a + b for a, b in zip(one["ML"], two["ML"])]
-    print("means, two groups by ML: T %.6f scaled %.6f adjusted %.6f residual-based %.6f independence %.6f" %
-          (T, T * 52 / t1, T * t1 / t2, residual, (T01 + T02) * 76 / (t01 + t02)))
-    sys.exit(0)
-
-
-one, T01, t01 = analyse(read("hs9_miss7.dat"), ("ML", "GLS", "LS"))
-# Two groups, each its own Gamma: hs9_miss7.dat, then its cases 51 to
-# 301; no constraint ties them, so each group's U is its own, and T, the
-# traces and the residual-based statistics are the groups' sums (48
-# degrees of freedom, 72 for the independence model).
-print("group 2, cases 51 to 301:")
-two, T02, t02 = analyse(read("hs9_miss7.dat")[50:], ("ML",))
-T, t1, t2, residual = [a + b for a, b in zip(one["ML"], two["ML"])]
-print("two groups by ML: scaled %.6f adjusted %.6f residual-based %.6f independence %.6f" %
-      (T * 48 / t1, T * t1 / t2, residual, (T01 + T02) * 72 / (t01 + t02)))
-
 # The elliptical methods under MISSING=PAIR, with the kappa given
 # (KAPPA=0.1: pairwise-present data have no Mardia coefficient):
 # Browne's elliptical function with A = I (ELS), S^-1 (EGLS) or Sigma^-1 at the
@@ -430,16 +407,146 @@ def elliptical_analysis(rows):
     return results, T0, t0
 
 
-one, T01, t01 = elliptical_analysis(read("hs9_miss7.dat"))
-# Two groups as above (the file and its cases 51 to 301), each its own
-# Gamma and the same KAPPA=: the sums of the groups' T, traces and
-# residual-based statistics (48 degrees of freedom; ERLS's independence
-# model 72).
-print("elliptical group 2, cases 51 to 301:")
-two, T02, t02 = elliptical_analysis(read("hs9_miss7.dat")[50:])
-for method in ("ELS", "EGLS", "ERLS"):
-    T, t1, t2, residual = [a + b for a, b in zip(one[method], two[method])]
-    print("elliptical two groups %s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f "
-          "residual-based %.6f" % (method, T, t1, t2, T * 48 / t1, T * t1 / t2, residual))
-print("elliptical two groups: independence T0 %.6f tr(U0 Gamma) %.8f robust %.6f" %
-      (T01 + T02, t01 + t02, (T01 + T02) * 72 / (t01 + t02)))
+# The mean structure after the elliptical methods (KAPPA=0.1), run with
+# the argument "elliptical-means": the weight of the central moments
+# blockdiag(c1 W(X) - c2 w w', c1 X); EGLS (X = S^-1) and ELS (X = I)
+# minimise F = c1 [1/2 tr((E X)^2) + d'X d] - c2 tr(X E)^2 (E = S - Sigma,
+# d = m - mu) by Gauss-Newton steps; ERLS Browne's function of the
+# augmented moments (the constant a tenth variable: S_a = [[S + m m', m],
+# [m', 1]], Sigma_a likewise of Sigma and mu), e_a'(c1 W(A_a) - c2 w_a
+# w_a')e_a over their 55 packed moments, A_a = Sigma_a^-1 reweighted to its
+# fixed point, and the central weight above at X = Sigma^-1 for its robust
+# statistics (the weight of the augmented function in the central moments
+# at the model, the intercepts having no part in w_a'Delta_a there).
+# T = (N - 1) F; U, the traces, the residual-based statistic and the
+# sandwich in the central weight, Gamma the pairwise one with its means
+# blocks; the independence model's trace that of the covariances in the
+# elliptical weight of diag(S)^-1 (of I by ELS), the variances projected
+# out (its equal means fitted, their rows out of U0).
+def elliptical_means(X):
+    W = elliptical(X)
+    return [W[a] + [0.0] * p for a in range(n)] + [[0.0] * n + [c1 * X[i][j] for j in range(p)] for i in range(p)]
+
+
+def augmented(Sig, mu, D):
+    # The augmented moments (55, the constant last) and their derivatives.
+    q = p + 1
+    both = [(i, j) for i in range(q) for j in range(i + 1)]
+    Sa = [[(Sig[i][j] + mu[i] * mu[j]) if i < p and j < p else (mu[min(i, j)] if max(i, j) == p and min(i, j) < p
+           else 1.0) for j in range(q)] for i in range(q)]
+    Da = []
+    for i, j in both:
+        if i < p and j < p:
+            a = pairs.index((i, j))
+            Da.append([D[a][c] + D[n + i][c] * mu[j] + mu[i] * D[n + j][c] for c in range(28)])
+        elif j < p:
+            Da.append([D[n + j][c] for c in range(28)])
+        else:
+            Da.append([0.0] * 28)
+    return both, Sa, Da
+
+
+def augmented_weight(A, both):
+    def w(ij, kl):
+        (i, j), (k, l) = ij, kl
+        x = A[i][k] * A[j][l] + A[i][l] * A[j][k]
+        return x * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
+    v = [A[i][j] * (1.0 if i == j else 2.0) for i, j in both]
+    return [[c1 * w(a, b) - c2 * v[x] * v[y] for y, b in enumerate(both)] for x, a in enumerate(both)]
+
+
+def analyse_elliptical_means(rows):
+    N, S, m, G = mean_moments(rows)
+    Gi = inv(G)
+    q = p + 1
+    I = [[float(i == j) for j in range(p)] for i in range(p)]
+    D0 = [[1.0 if i == j == k else 0.0 for k in range(p)] for i, j in pairs]
+    for name, X0 in (("diag(S)^-1", [[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]),
+                     ("I", I)):
+        U0, _, _ = residual_weight(elliptical(X0), D0)
+        print("elliptical means: independence trace in the weight of %s %.8f" %
+              (name, sum(U0[a][b] * G[b][a] for a in range(n) for b in range(n))))
+    results = {}
+    for method in ("ELS", "EGLS", "ERLS"):
+        if method == "ERLS":
+            t = mean_fit("ML", S, m)
+            ma = [[(S[i][j] + m[i] * m[j]) if i < p and j < p else (m[min(i, j)] if max(i, j) == p and
+                   min(i, j) < p else 1.0) for j in range(q)] for i in range(q)]
+            for it in range(300):
+                Sig, mu, D = mean_model_of(t)
+                both, Sa, Da = augmented(Sig, mu, D)
+                Wa = augmented_weight(inv(Sa), both)
+                ea = [ma[i][j] - Sa[i][j] for i, j in both]
+                WD = mat(Wa, Da)
+                g = [sum(WD[a][c] * ea[a] for a in range(len(both))) for c in range(28)]
+                step = [sum(x * y for x, y in zip(row, g)) for row in inv(mat(tp(Da), WD))]
+                t = [x + y for x, y in zip(t, step)]
+                if max(abs(x) for x in step) < 1e-12:
+                    break
+            Sig, mu, D = mean_model_of(t)
+            both, Sa, Da = augmented(Sig, mu, D)
+            ea = [ma[i][j] - Sa[i][j] for i, j in both]
+            Wa = augmented_weight(inv(Sa), both)
+            T = (N - 1) * sum(ea[a] * Wa[a][b] * ea[b] for a in range(len(both)) for b in range(len(both)))
+            W = elliptical_means(inv(Sig))
+        else:
+            W = elliptical_means(I if method == "ELS" else inv(S))
+            t = mean_fit("AGLS", S, m, W)
+            Sig, mu, D = mean_model_of(t)
+        e = [S[i][j] - Sig[i][j] for i, j in pairs] + [m[i] - mu[i] for i in range(p)]
+        if method != "ERLS":
+            T = (N - 1) * sum(e[a] * W[a][b] * e[b] for a in range(n + p) for b in range(n + p))
+        U, _, _ = residual_weight(W, D)
+        t1, t2, residual, se = robust_statistics(U, W, D, G, Gi, e, N)
+        print("elliptical means %s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f "
+              "residual-based %.6f" % (method, T, t1, t2, T * 26 / t1, T * t1 / t2, residual))
+        print("  estimates: " + " ".join("%.8f" % x for x in engine_order(t)))
+        print("  robust se: " + " ".join("%.8f" % x for x in engine_order(se)))
+        results[method] = (T, t1, t2, residual)
+    return results
+
+
+args = sys.argv[1:]
+if args == ["means"]:
+    one, T01, t01 = analyse_means(read("hs9_miss7.dat"), ("ML", "GLS", "LS"))
+    # Two groups as above, each its own Gamma and its own equal intercepts
+    # (52 degrees of freedom, 76 for the independence model).
+    print("group 2, cases 51 to 301:")
+    two, T02, t02 = analyse_means(read("hs9_miss7.dat")[50:], ("ML",))
+    T, t1, t2, residual = [a + b for a, b in zip(one["ML"], two["ML"])]
+    print("means, two groups by ML: T %.6f scaled %.6f adjusted %.6f residual-based %.6f independence %.6f" %
+          (T, T * 52 / t1, T * t1 / t2, residual, (T01 + T02) * 76 / (t01 + t02)))
+elif args == ["elliptical-means"]:
+    one = analyse_elliptical_means(read("hs9_miss7.dat"))
+    # Two groups as above: the sums of the groups' statistics on 52.
+    print("group 2, cases 51 to 301:")
+    two = analyse_elliptical_means(read("hs9_miss7.dat")[50:])
+    for method in ("ELS", "EGLS", "ERLS"):
+        T, t1, t2, residual = [a + b for a, b in zip(one[method], two[method])]
+        print("elliptical means, two groups %s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f "
+              "adjusted %.6f residual-based %.6f" % (method, T, t1, t2, T * 52 / t1, T * t1 / t2, residual))
+else:
+    one, T01, t01 = analyse(read("hs9_miss7.dat"), ("ML", "GLS", "LS"))
+    # Two groups, each its own Gamma: hs9_miss7.dat, then its cases 51 to
+    # 301; no constraint ties them, so each group's U is its own, and T, the
+    # traces and the residual-based statistics are the groups' sums (48
+    # degrees of freedom, 72 for the independence model).
+    print("group 2, cases 51 to 301:")
+    two, T02, t02 = analyse(read("hs9_miss7.dat")[50:], ("ML",))
+    T, t1, t2, residual = [a + b for a, b in zip(one["ML"], two["ML"])]
+    print("two groups by ML: scaled %.6f adjusted %.6f residual-based %.6f independence %.6f" %
+          (T * 48 / t1, T * t1 / t2, residual, (T01 + T02) * 72 / (t01 + t02)))
+
+    one, T01, t01 = elliptical_analysis(read("hs9_miss7.dat"))
+    # Two groups as above (the file and its cases 51 to 301), each its own
+    # Gamma and the same KAPPA=: the sums of the groups' T, traces and
+    # residual-based statistics (48 degrees of freedom; ERLS's independence
+    # model 72).
+    print("elliptical group 2, cases 51 to 301:")
+    two, T02, t02 = elliptical_analysis(read("hs9_miss7.dat")[50:])
+    for method in ("ELS", "EGLS", "ERLS"):
+        T, t1, t2, residual = [a + b for a, b in zip(one[method], two[method])]
+        print("elliptical two groups %s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f "
+              "residual-based %.6f" % (method, T, t1, t2, T * 48 / t1, T * t1 / t2, residual))
+    print("elliptical two groups: independence T0 %.6f tr(U0 Gamma) %.8f robust %.6f" %
+          (T01 + T02, t01 + t02, (T01 + T02) * 72 / (t01 + t02)))

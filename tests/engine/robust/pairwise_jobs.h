@@ -1,0 +1,33 @@
+// The jobs of the pairwise-present robust tests: hs9_cfa_mlmiss.zav's
+// model on hs9_miss7.dat under MISSING=PAIR, as a covariance or a mean
+// structure (pairwise_robust_reference.py's models).
+#pragma once
+
+#include <string>
+
+#include "../estimation/printed_checks.h"
+
+namespace zav::testing {
+
+// `text` as a mean structure with a free intercept for each V
+// (V_i = *V999 + *F + E_i).
+inline std::string with_intercepts(std::string text) {
+  text = edit(text, "ANALYSIS=COVARIANCE;", "ANALYSIS=MOMENT;");
+  for (auto at = text.find("= *F"); at != std::string::npos; at = text.find("= *F", at + 10))
+    text.replace(at, 4, "= *V999 + *F");
+  return text;
+}
+
+// The model by `method` under MISSING=PAIR with the items `extra` beside
+// it (e.g. " KAPPA=0.1;"), its interface file written; with `means` the
+// intercepts' model, those of V3 and V6 and of V8 and V9 equal.
+inline std::string pairwise_job(const std::string& method, bool means, const std::string& extra = "") {
+  std::string text = edit(slurp("hs9_cfa_mlmiss.zav"), "MISSING=ML;", "MISSING=PAIR;" + extra);
+  text = edit(text, "METHOD=ML;", "METHOD=" + method + ";");
+  if (means)
+    text = edit(with_intercepts(text), "/TECHNICAL\n",
+                "/CONSTRAINTS\n (V3,V999) = (V6,V999);\n (V8,V999) = (V9,V999);\n/TECHNICAL\n");
+  return edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n");
+}
+
+}  // namespace zav::testing
