@@ -1426,11 +1426,15 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // or ML (see moment_middle: LS's gradient is linear in the sample
     // moments, its derivative there the identity's weight; GLS's weight
     // moves with them), and after ELS, whose gradient's derivative there is
-    // its elliptical weight's, as with the expected information.
+    // its elliptical weight's, as with the expected information. An RM
+    // analysis, a mean structure of the raw moments and the means, by LS
+    // or ML as the estimation's robust statistics take it with the
+    // observed information (its GLS keeps their note).
     const bool elliptical = elliptical_test(run, method);
-    const bool moments =
-        moment_form(run) && !correlation_means(run) &&
-        (run.SPECIFICATIONS.ISEOPT != 2 || (run.BWVARS.IANALY == 1 && (!elliptical || method == 1)));
+    const bool raw_moments = run.BWVARS.IANALY == 12 && !elliptical && method != 2;
+    const bool moments = moment_form(run) && !correlation_means(run) &&
+                         (run.SPECIFICATIONS.ISEOPT != 2 ||
+                          (run.BWVARS.IANALY == 1 && (!elliptical || method == 1)) || raw_moments);
     runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);

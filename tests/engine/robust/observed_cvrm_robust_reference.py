@@ -57,8 +57,13 @@ Phi = l l' + diag(1, 0.1, 3) and the intercepts g free.
 Two groups, the twenty cases (D10's and the shifted ones) and D10, share
 nothing: the run's T, traces and independence trace are the sums of the
 groups'.
+lm mode (lm_group, lm): the LM test of the RM model with SE=OBSERVED, the
+model widened by the error (co)variances at 0 beyond their fixed values,
+I, s and M of the widened model at the fit, the normal-theory and the
+robust tests (see lm).
 Run as: observed_cvrm_robust_reference.py [LS|ML|GLS|"GLS moving" ...]
-(LS, ML and GLS when none is named).
+(LS, ML and GLS when none is named), or observed_cvrm_robust_reference.py
+lm.
 """
 import math
 import os
@@ -69,6 +74,9 @@ sys.path.insert(0, os.path.join(here, "../estimation"))
 from cvrm_groups_reference import D10, GROUP2, det, inverse, moments, mul, trace  # noqa: E402
 from cv_robust_groups_reference import weight  # noqa: E402
 from observed_cvrm_reference import extrapolated, grad, newton_minimum, sigma_derivatives  # noqa: E402
+
+sys.path.insert(0, os.path.join(here, "../tests"))
+from lm_groups_reference import forward  # noqa: E402
 
 p = 3
 pairs = [(i, j) for i in range(p) for j in range(i + 1)]
@@ -107,6 +115,53 @@ def traces(U, Gam):
     UG = mul(U, Gam)
     n = len(U)
     return sum(UG[i][i] for i in range(n)), sum(UG[i][j] * UG[j][i] for i in range(n) for j in range(n))
+
+
+def moment_derivatives(F, theta, obs, h):
+    """G[a][r]: d^2 F / d theta_a d x_r by central cross differences, the
+    theta steps h and 2h extrapolated (F is linear or quadratic in x, so
+    the x step leaves no truncation error)."""
+    G = [[0.0] * len(obs) for _ in theta]
+    for a in range(len(theta)):
+        for r in range(len(obs)):
+            hr = 1e-3 * max(1.0, abs(obs[r]))
+
+            def v(da, dr):
+                t = theta[:]
+                t[a] += da
+                x = obs[:]
+                x[r] += dr
+                return F(t, x)
+
+            def cross(ha):
+                return (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
+            ha = h * max(1.0, abs(theta[a]))
+            G[a][r] = (4 * cross(ha) - cross(2 * ha)) / 3
+    return G
+
+
+def moment_gamma(kind, cases, m, S, K):
+    """Gamma of the K analysed moments by the delta method (see above)."""
+    n = len(cases)
+    dev = [[x[i] - m[i] for i in range(p)] for x in cases]
+    z = [[d[i] * d[j] for i, j in pairs] + d for d in dev]
+    L = q + p
+    zbar = [sum(v[u] for v in z) / n for u in range(L)]
+    Q = [[sum((v[u] - zbar[u]) * (v[w] - zbar[w]) for v in z) / n for w in range(L)] for u in range(L)]
+    J = [[0.0] * L for _ in range(K)]
+    for u, (i, j) in enumerate(pairs):
+        if kind == "CV":
+            J[u][u] = 1.0 / (m[i] * m[j])
+            J[u][q + i] -= S[i][j] / m[i]
+            J[u][q + j] -= S[i][j] / m[j]
+        else:
+            J[u][u] = 1.0
+            J[u][q + i] += m[j]
+            J[u][q + j] += m[i]
+    for i in range(K - q):
+        J[q + i][q + i] = 1.0
+    JQ = mul(J, Q)
+    return [[sum(JQ[a][w] * J[b][w] for w in range(L)) for b in range(K)] for a in range(K)]
 
 
 def group(kind, cases, method="LS"):
@@ -183,45 +238,8 @@ def group(kind, cases, method="LS"):
         Hi = inverse(extrapolated(T, theta, h))
         theta = [theta[a] - sum(Hi[a][b] * g[b] for b in range(count)) for a in range(count)]
     B = extrapolated(lambda t: F(t, obs, method), theta, h)
-    # G[a][r]: d^2 F / d theta_a d x_r by central cross differences, the
-    # theta steps h and 2h extrapolated (F is linear or quadratic in x, so
-    # the x step leaves no truncation error).
-    G = [[0.0] * K for _ in range(count)]
-    for a in range(count):
-        for r in range(K):
-            hr = 1e-3 * max(1.0, abs(obs[r]))
-
-            def v(da, dr):
-                t = theta[:]
-                t[a] += da
-                x = obs[:]
-                x[r] += dr
-                return F(t, x, method)
-
-            def cross(ha):
-                return (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
-            ha = h * max(1.0, abs(theta[a]))
-            G[a][r] = (4 * cross(ha) - cross(2 * ha)) / 3
-    # Gamma by the delta method.
-    dev = [[x[i] - m[i] for i in range(p)] for x in cases]
-    z = [[d[i] * d[j] for i, j in pairs] + d for d in dev]
-    L = q + p
-    zbar = [sum(v[u] for v in z) / n for u in range(L)]
-    Q = [[sum((v[u] - zbar[u]) * (v[w] - zbar[w]) for v in z) / n for w in range(L)] for u in range(L)]
-    J = [[0.0] * L for _ in range(K)]
-    for u, (i, j) in enumerate(pairs):
-        if kind == "CV":
-            J[u][u] = 1.0 / (m[i] * m[j])
-            J[u][q + i] -= S[i][j] / m[i]
-            J[u][q + j] -= S[i][j] / m[j]
-        else:
-            J[u][u] = 1.0
-            J[u][q + i] += m[j]
-            J[u][q + j] += m[i]
-    for i in range(K - q):
-        J[q + i][q + i] = 1.0
-    JQ = mul(J, Q)
-    Gam = [[sum(JQ[a][w] * J[b][w] for w in range(L)) for b in range(K)] for a in range(K)]
+    G = moment_derivatives(lambda t, x: F(t, x, method), theta, obs, h)
+    Gam = moment_gamma(kind, cases, m, S, K)
     # The sandwich with the observed bread (and, for comparison, the
     # expected one).
     dS = sigma_derivatives(sigma, theta, count)
@@ -291,9 +309,158 @@ def group(kind, cases, method="LS"):
                 df=K - count)
 
 
+# The LM test of the RM model (lm mode): the model widened by the six
+# error (co)variances of PEE, each at 0 beyond its fixed value (E1,E1,
+# E2,E1, E2,E2, E3,E1, E3,E2, E3,E3: the engine's order).
+CANDIDATES = [(0, 0), (1, 0), (1, 1), (2, 0), (2, 1), (2, 2)]
+CANDIDATE_LABELS = ["E1,E1", "E2,E1", "E2,E2", "E3,E1", "E3,E2", "E3,E3"]
+ERRORS = [1.0, 0.1, 3.0]
+
+
+def lm_group(cases, method, observed=True):
+    """One group's information I, score s and middle matrix M of the RM
+    model widened by CANDIDATES, over the six free parameters (the
+    loadings, the intercepts) and then the candidates, at the fit of the
+    model by `method` (LS or ML): w = (n - 1) / 2, I = w B with B the
+    Hessian of F by central differences (observed) or 2 D'W D (expected,
+    W the LS weight or ML's at the model), s = -w dF / dtheta, M = w^2 G
+    Gamma G' / (n - 1), the covariance of s from G, the derivative of the
+    gradient of F in the analysed moments, and their Gamma by the delta
+    method (as group())."""
+    n = len(cases)
+    m, s_ = moments(cases)
+    S = [[s_[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
+    obs = packed(S) + m[:]
+    K = len(obs)
+    count = 6 + len(CANDIDATES)
+
+    def sigma(t):
+        X = [[t[i] * t[j] + (ERRORS[i] if i == j else 0.0) for j in range(p)] for i in range(p)]
+        for c, (i, j) in enumerate(CANDIDATES):
+            X[i][j] += t[6 + c]
+            if i != j:
+                X[j][i] += t[6 + c]
+        return X
+
+    def F(t, x):
+        sig = sigma(t)
+        d = [x[q + i] - t[3 + i] for i in range(p)]
+        if method == "ML":
+            X = [[0.0] * p for _ in range(p)]
+            for a, (i, j) in enumerate(pairs):
+                X[i][j] = X[j][i] = x[a]
+            W = inverse(sig)
+            return (math.log(det(sig)) + trace(mul(X, W)) - math.log(det(X)) - p +
+                    sum(d[i] * W[i][j] * d[j] for i in range(p) for j in range(p)))
+        f = 0.0
+        for a, (i, j) in enumerate(pairs):
+            r = x[a] - sig[i][j]
+            f += 0.5 * r * r if i == j else r * r
+        return f + sum(v * v for v in d)
+
+    zero = [0.0] * len(CANDIDATES)
+    start = [math.sqrt(S[i][i] - 0.1) for i in range(p)] + m
+    theta = newton_minimum(lambda t: (n - 1) * F(t + zero, obs), start)
+    h = 1e-3
+    if method == "ML":
+        for _ in range(40):
+            T = lambda t: (n - 1) * F(t + zero, obs)
+            g = grad(T, theta)
+            Hi = inverse(extrapolated(T, theta, h))
+            theta = [theta[a] - sum(Hi[a][b] * g[b] for b in range(6)) for a in range(6)]
+    t0 = theta + zero
+    w = (n - 1) / 2.0
+    f = lambda t: F(t, obs)
+    dS = sigma_derivatives(sigma, t0, count)
+    D = [[dS[c][i][j] for c in range(count)] for i, j in pairs]
+    D += [[1.0 if c == 3 + i else 0.0 for c in range(count)] for i in range(p)]
+    if observed:
+        B = extrapolated(f, t0, h)
+    else:
+        WI = normal_weight(sigma(t0) if method == "ML" else [[float(i == j) for j in range(p)] for i in range(p)],
+                           True)
+        WID = mul(WI, D)
+        B = [[2.0 * sum(D[x][a] * WID[x][b] for x in range(K)) for b in range(count)] for a in range(count)]
+    sc = [-w * v for v in grad(f, t0)]
+    G = moment_derivatives(F, t0, obs, h)
+    Gam = moment_gamma("RM", cases, m, S, K)
+    GG = mul(mul(G, Gam), [list(c) for c in zip(*G)])
+    M = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
+    I = [[w * v for v in row] for row in B]
+    return dict(I=I, s=sc, M=M, T=(n - 1) * f(t0))
+
+
+def lm(method, groups, observed=True):
+    """The normal-theory univariate tests (conditional information v of
+    each candidate given the free parameters, LM = s_c^2 / v, change s_c /
+    v) and forward steps (stopping before an increment with p > .05), then the robust test of the candidates the
+    normal-theory table finds significant: each held by a unit row, P the
+    rows of the bordered inverse of I, lambda = P s, V = P M P', LM =
+    lambda^2 / V_ii, change lambda / V_ii, and forward steps over them all;
+    several
+    groups side by side, nothing shared."""
+    gs = [lm_group(c, method, observed) for c in groups]
+    nf, nc = 6, len(CANDIDATES)
+    label = lambda gi, c: (CANDIDATE_LABELS[c] if len(gs) == 1 else "%d,%s" % (gi + 1, CANDIDATE_LABELS[c]))
+    print("RM %s %s LM, T %s" % (method, "observed" if observed else "expected",
+                                 " ".join("%.6f" % g["T"] for g in gs)))
+    univariate, carried = [], []
+    for gi, g in enumerate(gs):
+        I, s = g["I"], g["s"]
+        IFF = inverse([r[:nf] for r in I[:nf]])
+        for c in range(nc):
+            a = nf + c
+            v = I[a][a] - sum(I[a][i] * IFF[i][j] * I[j][a] for i in range(nf) for j in range(nf))
+            lmv = s[a] * s[a] / v
+            univariate.append((lmv, gi, c))
+            print("  NORMAL %-8s %.6f  change %.6f" % (label(gi, c), lmv, s[a] / v))
+            if lmv >= 3.841459:
+                carried.append((gi, c))
+    # The normal-theory forward steps over every candidate of every group.
+    idx = [(gi, a) for gi in range(len(gs)) for a in range(nf)]
+
+    def normal_joint(A):
+        Q = idx + [(gi, nf + c) for gi, c in A]
+        H = [[gs[x[0]]["I"][x[1]][y[1]] if x[0] == y[0] else 0.0 for y in Q] for x in Q]
+        Hi = inverse(H)
+        sv = [gs[x[0]]["s"][x[1]] for x in Q]
+        return sum(sv[a] * Hi[a][b] * sv[b] for a in range(len(Q)) for b in range(len(Q)))
+    items = [(gi, c) for _, gi, c in sorted(univariate, reverse=True) if _ >= 3.841459]
+    forward(items, normal_joint, lambda x: label(*x))
+    # The robust test of the carried candidates.
+    Q = idx + [(gi, nf + c) for gi, c in carried]
+    at = lambda k, x, y: gs[x[0]][k][x[1]][y[1]] if x[0] == y[0] else 0.0
+    H = [[at("I", x, y) for y in Q] for x in Q]
+    M = [[at("M", x, y) for y in Q] for x in Q]
+    sv = [gs[x[0]]["s"][x[1]] for x in Q]
+    nq, nC = len(Q), len(carried)
+    rows = [[1.0 if k == nq - nC + c else 0.0 for k in range(nq)] for c in range(nC)]
+    Bi = inverse([H[i] + [r[i] for r in rows] for i in range(nq)] + [r + [0.0] * nC for r in rows])
+    P = [Bi[nq + j][:nq] for j in range(nC)]
+    lam = [sum(r[i] * sv[i] for i in range(nq)) for r in P]
+    V = [[sum(r1[i] * M[i][j] * r2[j] for i in range(nq) for j in range(nq)) for r2 in P] for r1 in P]
+    for j, x in enumerate(carried):
+        print("  ROBUST %d %-8s %.6f  change %.6f" % (j + 1, label(*x), lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
+
+    def robust_joint(A):
+        Vi = inverse([[V[a][b] for b in A] for a in A])
+        return sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(A) for y, b in enumerate(A))
+    forward(list(range(nC)), robust_joint, lambda j: "CONSTR %d" % (j + 1), False)
+
+
 if __name__ == "__main__":
     labels = {"CV": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"], "RA": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"],
               "RM": ["V1,F1", "V2,F1", "V3,F1", "V1,V999", "V2,V999", "V3,V999"]}
+    if sys.argv[1:2] == ["lm"]:
+        # LS of the model above, ML with the error variances fixed at 0.3,
+        # 0.1 and 0.5 (where the observed information of the widened ML
+        # model is positive in the candidates, not far from the fit).
+        for method, errors in (("LS", [1.0, 0.1, 3.0]), ("ML", [0.3, 0.1, 0.5])):
+            ERRORS = errors
+            for name, groups in (("D10", [D10]), ("twenty", [D10 + GROUP2]), ("twenty and D10", [D10 + GROUP2, D10])):
+                print("%s, errors %s" % (name, errors))
+                lm(method, groups)
+        sys.exit(0)
     methods = sys.argv[1:] or ["LS", "ML", "GLS"]
     for method, kind in [(m, k) for m in methods for k in ("CV", "RA", "RM")]:
         gs = []

@@ -408,5 +408,136 @@ TEST_F(Zavcalc, TheRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) {
   }
 }
 
+// The LM test of an RM analysis by LS,ROBUST and ML,ROBUST with
+// SE=OBSERVED: the information of the widened model is the Hessian of the
+// fit function of the raw moments and the means (the normal-theory test
+// as without ROBUST), the robust test's middle matrix the covariance of
+// the gradient from the moments' Gamma the robust statistics take (the
+// gradient's derivative in the moments as with the expected information:
+// LS's is linear in them, ML's with the intercepts free has no mean
+// residual). The carried candidates (the error (co)variances the
+// normal-theory test finds significant) are tested as constraints.
+// Expected numbers: observed_cvrm_robust_reference.py lm (beside this
+// file): its own LS and ML fits, the Hessian of the widened model by
+// central differences, the gradient's derivative in the moments by
+// central cross differences, Gamma by the delta method; the bordered
+// inverse's rows P, lambda = P s, V = P M P', LM = lambda^2 / V_ii,
+// change lambda / V_ii, the forward steps over all constraints. LS: the
+// RM model above (D10, then the twenty cases and D10 as two groups); ML:
+// the error variances fixed at 0.3, 0.1 and 0.5 (of the model above ML's
+// observed information is negative in every candidate, the test then
+// printing 0), of the twenty cases, then the twenty and D10 (D10's own
+// E1,E1 has a negative conditional information, -12.750959 by the
+// reference's LM, and is not tested). With the expected information
+// (the script's lm(..., observed=False)) D10 by LS gives E1,E1 3.911991,
+// robust 2015.422223.
+TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
+  write("d10.dat", kD10Cases);
+  write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
+  struct Test {
+    const char* label;
+    double chi, change;
+  };
+  struct Case {
+    const char* method;
+    const char* errors;
+    std::vector<const char*> data;
+    std::vector<Test> normal;   // some of the univariate tests
+    std::vector<Test> robust;   // each constraint's robust test
+    std::vector<double> steps;  // the robust forward steps' cumulative values
+  };
+  const char* ls_errors = " E1 = 1; E2 = 0.1; E3 = 3;\n";
+  const char* ml_errors = " E1 = 0.3; E2 = 0.1; E3 = 0.5;\n";
+  const Case cases[] = {
+      {"LS",
+       ls_errors,
+       {"d10.dat"},
+       {{"E1,E1", 3.857692, -1.386411}, {"E3,E1", 9.357748, 1.314429}, {"E3,E3", 20.888341, -2.676760}},
+       {{"", 1564.588214, -562.295468}, {"", 371.048479, 52.119062}, {"", 134.591931, -17.247432}},
+       {1564.588214, 4499.752920, 7100.100097}},
+      {"LS",
+       ls_errors,
+       {"g2.dat", "d10.dat"},
+       {{"1,  E3,E3", 24.118872, -2.183667},
+        {"1,  E3,E2", 6.805687, 0.816676},
+        {"2,  E3,E3", 20.888341, -2.676760}},
+       {{"", 174.432715, -31.757357},
+        {"", 76.547470, 6.771878},
+        {"", 80.952853, 9.714262},
+        {"", 116.232686, -10.523438},
+        {"", 1564.588214, -562.295468},
+        {"", 371.048479, 52.119062},
+        {"", 134.591931, -17.247432}},
+       {1564.588214, 4499.752920, 7100.100097, 7274.532812, 7363.925961, 7366.092066, 7381.463857}},
+      {"ML",
+       ml_errors,
+       {"g2.dat"},
+       {{"E2,E1", 4.105495, 0.216294}, {"E1,E1", 3.868627, -0.422296}, {"E3,E3", 1.922615, 0.161667}},
+       {{"", 3.258965, -0.355746}, {"", 3.345147, 0.176236}},
+       {3.345147, 4.004399}},
+      {"ML",
+       ml_errors,
+       {"g2.dat", "d10.dat"},
+       {{"2,  E3,E1", 13.104599, 1.245699}, {"1,  E2,E1", 4.105495, 0.216294}, {"2,  E1,E1", 0.0, 0.0}},
+       {{"", 3.258965, -0.355746}, {"", 3.345147, 0.176236}, {"", 9.835338, 0.934929}},
+       {9.835338, 13.180484, 13.839736}}};
+  auto job = [](const Case& c, const char* data, bool first, bool last) {
+    const std::string cases = std::string(data) == "g2.dat" ? "20" : "10";
+    return "/TITLE\n d10 RM\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + cases + "; MATRIX=RAW;" +
+           (first && c.data.size() > 1 ? " GROUPS=2;" : "") + "\n DATA='" + data +
+           "';\n ANALYSIS=RM; METHOD=" + c.method +
+           ",ROBUST; SE=OBSERVED;\n/EQUATIONS\n V1 = 4*V999 + 4*F1 + E1;\n V2 = 5*V999 + 4*F1 + E2;\n"
+           " V3 = 3*V999 + 4*F1 + E3;\n/VARIANCES\n F1 = 1;\n" +
+           c.errors + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+           (first ? "/TECHNICAL\n CONVERGENCE=0.0000001;\n" : "") + "/END\n";
+  };
+  auto near = [](double got, double want) { EXPECT_NEAR(got, want, 1.5e-3 + 1e-6 * std::fabs(want)); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " of " + std::to_string(c.data.size()));
+    std::string text;
+    for (std::size_t g = 0; g < c.data.size(); ++g) text += job(c, c.data[g], g == 0, g + 1 == c.data.size());
+    write("x.zav", text);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    const int ordered = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:");
+    ASSERT_GE(ordered, 0);
+    for (const Test& t : c.normal) {
+      SCOPED_TRACE(t.label);
+      std::vector<double> row;
+      const std::string label = std::string(" ") + t.label + " ";
+      for (std::size_t k = static_cast<std::size_t>(ordered); k < out.size() && row.empty(); ++k)
+        if (const std::size_t at = out[k].find(label); at != std::string::npos)
+          row = numbers_of(out[k].substr(at + label.size()));
+      // The chi-square, its probability, Hancock's probability, the change.
+      ASSERT_GE(row.size(), 4u);
+      near(row[0], t.chi);
+      near(row[3], t.change);
+    }
+    const int robust = find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    ASSERT_GE(robust, 0);
+    const int univariate = find_prefix(out, "           UNIVARIATE TEST STATISTICS:", robust);
+    ASSERT_GE(univariate, 0);
+    std::vector<std::vector<double>> rows, steps;
+    for (std::size_t k = static_cast<std::size_t>(univariate); k < out.size(); ++k) {
+      if (out[k].rfind("  LEAST SQUARES SOLUTION", 0) == 0 || out[k].rfind("  MAXIMUM LIKELIHOOD", 0) == 0)
+        break;
+      if (out[k].find("CONSTR:") == std::string::npos) continue;
+      // NO, CONSTR, chi-square, probability, change; or STEP, CONSTR,
+      // chi-square, D.F., probability, increment, probability.
+      std::vector<double> v = numbers_of(out[k]);
+      (v.size() == 5 ? rows : steps).push_back(v);
+    }
+    ASSERT_EQ(rows.size(), c.robust.size());
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      SCOPED_TRACE(j + 1);
+      near(rows[j][2], c.robust[j].chi);
+      near(rows[j][4], c.robust[j].change);
+    }
+    ASSERT_EQ(steps.size(), c.steps.size());
+    for (std::size_t j = 0; j < steps.size(); ++j) near(steps[j][2], c.steps[j]);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

@@ -430,9 +430,10 @@ def joint(groups, rows, A):
     return sum(s[i] * Mi[i][j] * s[j] for i in idx for j in idx)
 
 
-def forward(items, joint_of, show):
-    """Forward steps: each adds the item that raises joint_of most; stop
-    before an increment with p > .05."""
+def forward(items, joint_of, show, stop=True):
+    """Forward steps: each adds the item that raises joint_of most; with
+    `stop` none after an increment with p > .05 (without, the robust
+    test's steps over all its constraints)."""
     A, cur = [], 0.0
     while True:
         best = None
@@ -442,7 +443,7 @@ def forward(items, joint_of, show):
             v = joint_of(A + [c]) - cur
             if best is None or v > best[0]:
                 best = (v, c)
-        if best is None or math.erfc(math.sqrt(max(best[0], 0) / 2)) > 0.05:
+        if best is None or (stop and math.erfc(math.sqrt(max(best[0], 0) / 2)) > 0.05):
             break
         A.append(best[1])
         cur += best[0]
