@@ -243,6 +243,17 @@ bool categorical_correlations(const Run& run) {
          run.BWVARS.CategoricalList[kMaxListVariables] > 0;
 }
 
+// A CV or RA analysis of one group whose model is the user's own (no CV
+// or RM command generated it): a covariance structure of its transformed
+// matrix (the coefficients of variation, the raw moments), tested as one,
+// the robust middle matrix from that matrix's Gamma by the delta method,
+// which its robust statistics take. Of several groups, or of the forms
+// the CV and RM commands generate, the test is not built.
+bool transformed_covariances(const Run& run) {
+  return (run.BWVARS.IANALY == 10 || run.BWVARS.IANALY == 11) && run.NGRDEF <= 1 &&
+         run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0;
+}
+
 // MISSING=ML: covariance or moment structures by ML with the expected
 // information over the patterns or the observed (the Hessian of the
 // observed-data likelihood, in moment form over the parameters alone).
@@ -401,7 +412,8 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   const bool correlations = correlation_structure(run) || (method <= 3 && categorical_correlations(run)) ||
                             (method <= 3 && correlation_means(run)) ||
                             (agls && (categorical_correlations(run) || correlation_means(run)));
-  if (!(b.IANALY == 0 || moments || correlations) || (run.CorrelationStructureCount > 0 && !correlations))
+  if (!(b.IANALY == 0 || transformed_covariances(run) || moments || correlations) ||
+      (run.CorrelationStructureCount > 0 && !correlations))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // Under the grouped continuous model the SE option chose the pairwise
   // likelihood's information of the correlations' covariance, the weight
@@ -1427,15 +1439,18 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // moments, its derivative there the identity's weight; GLS's weight
     // moves with them), and after ELS, whose gradient's derivative there is
     // its elliptical weight's, as with the expected information. An RM
-    // analysis, a mean structure of the raw moments and the means, by LS
-    // or ML as the estimation's robust statistics take it with the
-    // observed information (its GLS keeps their note).
+    // analysis of the user's own model (no RM command generated it), a
+    // mean structure of the raw moments and the means, by LS or ML as the
+    // estimation's robust statistics take it with the observed information
+    // (its GLS keeps their note).
     const bool elliptical = elliptical_test(run, method);
-    const bool raw_moments = run.BWVARS.IANALY == 12 && !elliptical && method != 2;
+    const bool raw_moments =
+        run.BWVARS.IANALY == 12 && run.CvRmSettings.RmForm == 0 && !elliptical && method != 2;
     const bool moments = moment_form(run) && !correlation_means(run) &&
                          (run.SPECIFICATIONS.ISEOPT != 2 ||
                           (run.BWVARS.IANALY == 1 && (!elliptical || method == 1)) || raw_moments);
-    runs = (run.BWVARS.IANALY == 0 || correlation || moments) && group_gamma(run, a, g) != nullptr;
+    runs = (run.BWVARS.IANALY == 0 || transformed_covariances(run) || correlation || moments) &&
+           group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);
   return runs;

@@ -60,7 +60,9 @@ groups'.
 lm mode (lm_group, lm): the LM test of the RM model with SE=OBSERVED, the
 model widened by the error (co)variances at 0 beyond their fixed values,
 I, s and M of the widened model at the fit, the normal-theory and the
-robust tests (see lm).
+robust tests (see lm); then of the CV and RA models of D10 (cv_group,
+lm_cv), the constraint E1 = E2 and the error covariances, by LS, ML and
+GLS with the observed information and the expected.
 Run as: observed_cvrm_robust_reference.py [LS|ML|GLS|"GLS moving" ...]
 (LS, ML and GLS when none is named), or observed_cvrm_robust_reference.py
 lm.
@@ -315,6 +317,7 @@ def group(kind, cases, method="LS"):
 CANDIDATES = [(0, 0), (1, 0), (1, 1), (2, 0), (2, 1), (2, 2)]
 CANDIDATE_LABELS = ["E1,E1", "E2,E1", "E2,E2", "E3,E1", "E3,E2", "E3,E3"]
 ERRORS = [1.0, 0.1, 3.0]
+FIXED = {}
 
 
 def lm_group(cases, method, observed=True):
@@ -359,16 +362,24 @@ def lm_group(cases, method, observed=True):
         return f + sum(v * v for v in d)
 
     zero = [0.0] * len(CANDIDATES)
+    # The free ones of the six (FIXED: an intercept held at its value).
+    free = [k for k in range(6) if k not in FIXED]
+
+    def full(u):
+        t = [FIXED.get(k, 0.0) for k in range(6)] + zero
+        for k, v in zip(free, u):
+            t[k] = v
+        return t
     start = [math.sqrt(S[i][i] - 0.1) for i in range(p)] + m
-    theta = newton_minimum(lambda t: (n - 1) * F(t + zero, obs), start)
+    theta = newton_minimum(lambda u: (n - 1) * F(full(u), obs), [start[k] for k in free])
     h = 1e-3
     if method == "ML":
         for _ in range(40):
-            T = lambda t: (n - 1) * F(t + zero, obs)
+            T = lambda u: (n - 1) * F(full(u), obs)
             g = grad(T, theta)
             Hi = inverse(extrapolated(T, theta, h))
-            theta = [theta[a] - sum(Hi[a][b] * g[b] for b in range(6)) for a in range(6)]
-    t0 = theta + zero
+            theta = [theta[a] - sum(Hi[a][b] * g[b] for b in range(len(free))) for a in range(len(free))]
+    t0 = full(theta)
     w = (n - 1) / 2.0
     f = lambda t: F(t, obs)
     dS = sigma_derivatives(sigma, t0, count)
@@ -387,7 +398,9 @@ def lm_group(cases, method, observed=True):
     GG = mul(mul(G, Gam), [list(c) for c in zip(*G)])
     M = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
     I = [[w * v for v in row] for row in B]
-    return dict(I=I, s=sc, M=M, T=(n - 1) * f(t0))
+    keep = free + list(range(6, count))
+    return dict(I=[[I[a][b] for b in keep] for a in keep], s=[sc[a] for a in keep],
+                M=[[M[a][b] for b in keep] for a in keep], T=(n - 1) * f(t0))
 
 
 def lm(method, groups, observed=True):
@@ -400,7 +413,8 @@ def lm(method, groups, observed=True):
     several
     groups side by side, nothing shared."""
     gs = [lm_group(c, method, observed) for c in groups]
-    nf, nc = 6, len(CANDIDATES)
+    nc = len(CANDIDATES)
+    nf = len(gs[0]["s"]) - nc
     label = lambda gi, c: (CANDIDATE_LABELS[c] if len(gs) == 1 else "%d,%s" % (gi + 1, CANDIDATE_LABELS[c]))
     print("RM %s %s LM, T %s" % (method, "observed" if observed else "expected",
                                  " ".join("%.6f" % g["T"] for g in gs)))
@@ -448,6 +462,125 @@ def lm(method, groups, observed=True):
     forward(list(range(nC)), robust_joint, lambda j: "CONSTR %d" % (j + 1), False)
 
 
+def cv_group(kind, method, cases, observed=True):
+    """One group's I, s, M (see lm_group) and LS's normal-theory middle MN
+    (Gamma at the model under normality, sigma_ik sigma_jl + sigma_il
+    sigma_jk, for M's) of the CV or RA model of group() with the engine's
+    parameters (the loadings, E1's, E2's and E3's variances, E1's and
+    E2's equal by the constraint e1 - e2 = 0) widened by the error
+    covariances E2,E1, E3,E1 and E3,E2 at 0, over the six and the
+    three."""
+    n = len(cases)
+    m, s_ = moments(cases)
+    if kind == "CV":
+        S = [[s_[i][j] / (m[i] * m[j]) for j in range(p)] for i in range(p)]
+    else:
+        S = [[s_[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
+    obs = packed(S)
+    K = len(obs)
+    extra = [(1, 0), (2, 0), (2, 1)]
+    count = 6 + len(extra)
+
+    def sigma(t):
+        X = [[t[i] * t[j] + (t[3 + i] if i == j else 0.0) for j in range(p)] for i in range(p)]
+        for c, (i, j) in enumerate(extra):
+            X[i][j] += t[6 + c]
+            X[j][i] += t[6 + c]
+        return X
+
+    def F(t, x):
+        sig = sigma(t)
+        if method == "ML":
+            X = [[0.0] * p for _ in range(p)]
+            for a, (i, j) in enumerate(pairs):
+                X[i][j] = X[j][i] = x[a]
+            return math.log(det(sig)) + trace(mul(X, inverse(sig))) - math.log(det(X)) - p
+        if method == "GLS":
+            # The weight S^-1 of the sample's matrix, held.
+            E = [[0.0] * p for _ in range(p)]
+            for a, (i, j) in enumerate(pairs):
+                E[i][j] = E[j][i] = x[a] - sig[i][j]
+            E = mul(E, inverse(S))
+            return 0.5 * trace(mul(E, E))
+        return ls(t, x)
+
+    zero = [0.0] * len(extra)
+    full = lambda u: u[:4] + [u[3]] + [u[4]] + zero
+    h = 1e-5 if kind == "CV" else 1e-3
+    ls = lambda t, x: sum((0.5 if i == j else 1.0) * (x[a] - sigma(t)[i][j]) ** 2 for a, (i, j) in enumerate(pairs))
+    theta = newton_minimum(lambda u: (n - 1) * ls(full(u), obs),
+                           [0.33, 0.26, 0.42, 0.005, 0.005] if kind == "CV" else [4.7, 5.4, 3.7, 0.2, 0.2])
+    for _ in range(40 if method != "LS" else 0):
+        T = lambda u: (n - 1) * F(full(u), obs)
+        g = grad(T, theta)
+        Hi = inverse(extrapolated(T, theta, h))
+        theta = [theta[a] - sum(Hi[a][b] * g[b] for b in range(5)) for a in range(5)]
+    t0 = full(theta)
+    w = (n - 1) / 2.0
+    f = lambda t: F(t, obs)
+    if observed:
+        B = extrapolated(f, t0, h)
+    else:
+        dS = sigma_derivatives(sigma, t0, count)
+        D = [[dS[c][i][j] for c in range(count)] for i, j in pairs]
+        V = sigma(t0) if method == "ML" else S if method == "GLS" else [[float(i == j) for j in range(p)]
+                                                                        for i in range(p)]
+        WID = mul(normal_weight(V, False), D)
+        B = [[2.0 * sum(D[x][a] * WID[x][b] for x in range(K)) for b in range(count)] for a in range(count)]
+    I = [[w * v for v in row] for row in B]
+    sc = [-w * v for v in grad(f, t0)]
+    G = moment_derivatives(F, t0, obs, h)
+    GG = mul(mul(G, moment_gamma(kind, cases, m, S, K)), [list(c) for c in zip(*G)])
+    M = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
+    # LS's normal-theory middle: Gamma at the model under normality,
+    # sigma_ik sigma_jl + sigma_il sigma_jk.
+    sig = sigma(t0)
+    GN = [[sig[i][k] * sig[j][l] + sig[i][l] * sig[j][k] for k, l in pairs] for i, j in pairs]
+    GG = mul(mul(G, GN), [list(c) for c in zip(*G)])
+    MN = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
+    return dict(I=I, s=sc, M=M, MN=MN, T=(n - 1) * f(t0))
+
+
+def lm_cv(kind, method, groups, observed=True):
+    """The LM test of cv_group's model, several groups side by side
+    (nothing shared, each group's constraint its own row R): B the inverse
+    of I over the free parameters bordered by the rows R, P its constraint
+    rows, lambda = P s; each constraint's test lambda^2 / V_jj with V = P I
+    P' (normal theory), P MN P' (LS's normal-theory sandwich) or P M P'
+    (robust), change lambda / V_jj, and with two constraints their joint
+    lambda'V^-1 lambda; each candidate's normal-theory test s_c^2 / v,
+    change s_c / v, with v = I_cc - I_cF B_FF I_Fc and s_c = s_c - I_cF
+    B_FF s_F."""
+    gs = [cv_group(kind, method, c, observed) for c in groups]
+    G, nf = len(gs), 6
+    Q = [(g, a) for g in range(G) for a in range(nf)]
+    at = lambda k, x, y: gs[x[0]][k][x[1]][y[1]] if x[0] == y[0] else 0.0
+    nq = len(Q)
+    R = [[1.0 if x == (g, 3) else -1.0 if x == (g, 4) else 0.0 for x in Q] for g in range(G)]
+    Bi = inverse([[at("I", x, y) for y in Q] + [r[i] for r in R] for i, x in enumerate(Q)] +
+                 [r + [0.0] * G for r in R])
+    P = [Bi[nq + j][:nq] for j in range(G)]
+    sv = [gs[x[0]]["s"][x[1]] for x in Q]
+    lam = [sum(r[i] * sv[i] for i in range(nq)) for r in P]
+    print("%s %s %s LM, T %s" % (kind, method, "observed" if observed else "expected",
+                                 " ".join("%.6f" % g["T"] for g in gs)))
+    for name, k in (("NORMAL", "I"), ("NORMAL SANDWICH", "MN"), ("ROBUST", "M")):
+        V = [[sum(r1[i] * at(k, x, y) * r2[j] for i, x in enumerate(Q) for j, y in enumerate(Q)) for r2 in P]
+             for r1 in P]
+        for j in range(G):
+            print("  %s CONSTR %d %.6f  change %.6f" % (name, j + 1, lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
+        if G == 2:
+            Vi = inverse(V)
+            print("  %s joint %.6f" % (name, sum(lam[a] * Vi[a][b] * lam[b] for a in range(2) for b in range(2))))
+    for g in range(G):
+        I, s_ = gs[g]["I"], gs[g]["s"]
+        base = g * nf
+        for c, label in enumerate(["E2,E1", "E3,E1", "E3,E2"]):
+            a = nf + c
+            v = I[a][a] - sum(I[a][i] * Bi[base + i][base + j] * I[j][a] for i in range(nf) for j in range(nf))
+            r = s_[a] - sum(I[a][i] * Bi[base + i][base + j] * s_[j] for i in range(nf) for j in range(nf))
+            print("  NORMAL %s%-8s %.6f  change %.6f" % ("%d," % (g + 1) if G > 1 else "", label, r * r / v, r / v))
+
 if __name__ == "__main__":
     labels = {"CV": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"], "RA": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"],
               "RM": ["V1,F1", "V2,F1", "V3,F1", "V1,V999", "V2,V999", "V3,V999"]}
@@ -460,6 +593,15 @@ if __name__ == "__main__":
             for name, groups in (("D10", [D10]), ("twenty", [D10 + GROUP2]), ("twenty and D10", [D10 + GROUP2, D10])):
                 print("%s, errors %s" % (name, errors))
                 lm(method, groups)
+        # V1's intercept held at 3.5 (ML's mean residual nonzero).
+        FIXED = {3: 3.5}
+        print("twenty, errors %s, V1's intercept 3.5" % ERRORS)
+        lm("ML", [D10 + GROUP2])
+        FIXED = {}
+        for kind in ("CV", "RA"):
+            for method in ("LS", "ML", "GLS"):
+                for observed in (True, False):
+                    lm_cv(kind, method, [D10], observed)
         sys.exit(0)
     methods = sys.argv[1:] or ["LS", "ML", "GLS"]
     for method, kind in [(m, k) for m in methods for k in ("CV", "RA", "RM")]:

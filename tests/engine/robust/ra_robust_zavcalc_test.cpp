@@ -408,14 +408,43 @@ TEST_F(Zavcalc, TheRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) {
   }
 }
 
+// An LM test's printed chi-square and change (a constraint's label "").
+struct LmTest {
+  const char* label;
+  double chi, change;
+};
+
+// A value printed with three decimals against the reference's.
+void expect_printed(double got, double want) { EXPECT_NEAR(got, want, 1.5e-3 + 1e-6 * std::fabs(want)); }
+
+// The univariate tests of the first ordered table, the normal-theory one:
+// after each parameter's label its chi-square, probability, Hancock's
+// probability and change.
+void expect_univariate(const std::vector<std::string>& out, const std::vector<LmTest>& tests) {
+  const int ordered = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:");
+  ASSERT_GE(ordered, 0);
+  for (const LmTest& t : tests) {
+    SCOPED_TRACE(t.label);
+    std::vector<double> row;
+    const std::string label = std::string(" ") + t.label + " ";
+    for (std::size_t k = static_cast<std::size_t>(ordered); k < out.size() && row.empty(); ++k)
+      if (const std::size_t at = out[k].find(label); at != std::string::npos)
+        row = numbers_of(out[k].substr(at + label.size()));
+    ASSERT_GE(row.size(), 4u);
+    expect_printed(row[0], t.chi);
+    expect_printed(row[3], t.change);
+  }
+}
+
 // The LM test of an RM analysis by LS,ROBUST and ML,ROBUST with
 // SE=OBSERVED: the information of the widened model is the Hessian of the
 // fit function of the raw moments and the means (the normal-theory test
 // as without ROBUST), the robust test's middle matrix the covariance of
 // the gradient from the moments' Gamma the robust statistics take (the
-// gradient's derivative in the moments as with the expected information:
-// LS's is linear in them, ML's with the intercepts free has no mean
-// residual). The carried candidates (the error (co)variances the
+// gradient's derivative in the moments: LS's is linear in them; ML's
+// gains the mean residuals' part when an intercept is held, V1's at 3.5
+// below, without which the robust tests would be 3.359 and 3.460). The
+// carried candidates (the error (co)variances the
 // normal-theory test finds significant) are tested as constraints.
 // Expected numbers: observed_cvrm_robust_reference.py lm (beside this
 // file): its own LS and ML fits, the Hessian of the widened model by
@@ -428,35 +457,35 @@ TEST_F(Zavcalc, TheRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) {
 // observed information is negative in every candidate, the test then
 // printing 0), of the twenty cases, then the twenty and D10 (D10's own
 // E1,E1 has a negative conditional information, -12.750959 by the
-// reference's LM, and is not tested). With the expected information
+// reference's LM, and is not tested), and the twenty cases with V1's
+// intercept held at 3.5. With the expected information
 // (the script's lm(..., observed=False)) D10 by LS gives E1,E1 3.911991,
 // robust 2015.422223.
 TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
   write("d10.dat", kD10Cases);
   write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
-  struct Test {
-    const char* label;
-    double chi, change;
-  };
   struct Case {
     const char* method;
     const char* errors;
+    const char* intercept;  // V1's, free or held
     std::vector<const char*> data;
-    std::vector<Test> normal;   // some of the univariate tests
-    std::vector<Test> robust;   // each constraint's robust test
-    std::vector<double> steps;  // the robust forward steps' cumulative values
+    std::vector<LmTest> normal;  // some of the univariate tests
+    std::vector<LmTest> robust;  // each constraint's robust test
+    std::vector<double> steps;   // the robust forward steps' cumulative values
   };
   const char* ls_errors = " E1 = 1; E2 = 0.1; E3 = 3;\n";
   const char* ml_errors = " E1 = 0.3; E2 = 0.1; E3 = 0.5;\n";
   const Case cases[] = {
       {"LS",
        ls_errors,
+       "4*",
        {"d10.dat"},
        {{"E1,E1", 3.857692, -1.386411}, {"E3,E1", 9.357748, 1.314429}, {"E3,E3", 20.888341, -2.676760}},
        {{"", 1564.588214, -562.295468}, {"", 371.048479, 52.119062}, {"", 134.591931, -17.247432}},
        {1564.588214, 4499.752920, 7100.100097}},
       {"LS",
        ls_errors,
+       "4*",
        {"g2.dat", "d10.dat"},
        {{"1,  E3,E3", 24.118872, -2.183667},
         {"1,  E3,E2", 6.805687, 0.816676},
@@ -471,27 +500,36 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
        {1564.588214, 4499.752920, 7100.100097, 7274.532812, 7363.925961, 7366.092066, 7381.463857}},
       {"ML",
        ml_errors,
+       "4*",
        {"g2.dat"},
        {{"E2,E1", 4.105495, 0.216294}, {"E1,E1", 3.868627, -0.422296}, {"E3,E3", 1.922615, 0.161667}},
        {{"", 3.258965, -0.355746}, {"", 3.345147, 0.176236}},
        {3.345147, 4.004399}},
       {"ML",
        ml_errors,
+       "4*",
        {"g2.dat", "d10.dat"},
        {{"2,  E3,E1", 13.104599, 1.245699}, {"1,  E2,E1", 4.105495, 0.216294}, {"2,  E1,E1", 0.0, 0.0}},
        {{"", 3.258965, -0.355746}, {"", 3.345147, 0.176236}, {"", 9.835338, 0.934929}},
-       {9.835338, 13.180484, 13.839736}}};
+       {9.835338, 13.180484, 13.839736}},
+      {"ML",
+       ml_errors,
+       "3.5",
+       {"g2.dat"},
+       {{"E2,E1", 4.097023, 0.216003}, {"E1,E1", 3.860104, -0.422010}},
+       {{"", 3.247814, -0.355071}, {"", 3.338968, 0.176037}},
+       {3.338968, 3.993424}}};
   auto job = [](const Case& c, const char* data, bool first, bool last) {
     const std::string cases = std::string(data) == "g2.dat" ? "20" : "10";
     return "/TITLE\n d10 RM\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + cases + "; MATRIX=RAW;" +
            (first && c.data.size() > 1 ? " GROUPS=2;" : "") + "\n DATA='" + data +
            "';\n ANALYSIS=RM; METHOD=" + c.method +
-           ",ROBUST; SE=OBSERVED;\n/EQUATIONS\n V1 = 4*V999 + 4*F1 + E1;\n V2 = 5*V999 + 4*F1 + E2;\n"
+           ",ROBUST; SE=OBSERVED;\n/EQUATIONS\n V1 = " + c.intercept +
+           "V999 + 4*F1 + E1;\n V2 = 5*V999 + 4*F1 + E2;\n"
            " V3 = 3*V999 + 4*F1 + E3;\n/VARIANCES\n F1 = 1;\n" +
            c.errors + (last ? "/LMTEST\n SET=PEE;\n" : "") +
            (first ? "/TECHNICAL\n CONVERGENCE=0.0000001;\n" : "") + "/END\n";
   };
-  auto near = [](double got, double want) { EXPECT_NEAR(got, want, 1.5e-3 + 1e-6 * std::fabs(want)); };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " of " + std::to_string(c.data.size()));
     std::string text;
@@ -500,20 +538,7 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
-    const int ordered = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:");
-    ASSERT_GE(ordered, 0);
-    for (const Test& t : c.normal) {
-      SCOPED_TRACE(t.label);
-      std::vector<double> row;
-      const std::string label = std::string(" ") + t.label + " ";
-      for (std::size_t k = static_cast<std::size_t>(ordered); k < out.size() && row.empty(); ++k)
-        if (const std::size_t at = out[k].find(label); at != std::string::npos)
-          row = numbers_of(out[k].substr(at + label.size()));
-      // The chi-square, its probability, Hancock's probability, the change.
-      ASSERT_GE(row.size(), 4u);
-      near(row[0], t.chi);
-      near(row[3], t.change);
-    }
+    expect_univariate(out, c.normal);
     const int robust = find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
     ASSERT_GE(robust, 0);
     const int univariate = find_prefix(out, "           UNIVARIATE TEST STATISTICS:", robust);
@@ -531,11 +556,119 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
     ASSERT_EQ(rows.size(), c.robust.size());
     for (std::size_t j = 0; j < rows.size(); ++j) {
       SCOPED_TRACE(j + 1);
-      near(rows[j][2], c.robust[j].chi);
-      near(rows[j][4], c.robust[j].change);
+      expect_printed(rows[j][2], c.robust[j].chi);
+      expect_printed(rows[j][4], c.robust[j].change);
     }
     ASSERT_EQ(steps.size(), c.steps.size());
-    for (std::size_t j = 0; j < steps.size(); ++j) near(steps[j][2], c.steps[j]);
+    for (std::size_t j = 0; j < steps.size(); ++j) expect_printed(steps[j][2], c.steps[j]);
+  }
+}
+
+// The LM test of a CV or RA analysis of one group (the user's own model: a
+// covariance structure of the transformed matrix) by LS, ML and GLS, with
+// SE=OBSERVED and without, ROBUST where the estimation forms the robust
+// statistics: the test of the constraint E1,E1 = E2,E2 (with ROBUST on
+// the multipliers' robust covariance; by LS otherwise on their
+// normal-theory sandwich) and of the error covariances. Expected numbers:
+// observed_cvrm_robust_reference.py lm (cv_group, lm_cv): its own fits of
+// the model with the engine's parameters, the information w times the
+// Hessian of the fit function by central differences (or its expected
+// form 2 D'W D), s = -w dF, the middle matrices w^2 G Gamma G' / (n - 1)
+// with Gamma the delta method's (robust) or the normal one at the model
+// (LS's normal-theory sandwich), G the gradient's derivative in the
+// moments; the constraint's row of the bordered inverse P, lambda = P s,
+// LM = lambda^2 / (P X P'), change lambda / (P X P'). The RA fit by ML has
+// an observed information that is not positive along the constraint
+// (lambda^2 / V = -5.318833): the normal-theory test is not formed. (CV's
+// E2,E1 by ML, of conditional information near 0, moves with the
+// Hessian's steps: 22.344760 with the reference's, 23.144690 with steps
+// of 1e-4 not extrapolated; not checked.) Of two groups, and of a model a
+// CV command generated, the test is not built.
+TEST_F(Zavcalc, TheLmTestOfTransformedMomentsTakesTheirFunction) {
+  write("d10.dat", kD10Cases);
+  struct Case {
+    const char* analysis;
+    const char* method;
+    bool observed;
+    LmTest constraint;  // NaN chi-square: not tested
+    std::vector<LmTest> candidates;
+  };
+  const Case cases[] = {
+      {"CV", "LS,ROBUST", true, {"", 1.347030, -222.455953}, {{"E2,E1", 0.000041, 0.013747}}},
+      {"CV", "LS", true, {"", 1.197665, -197.788927}, {{"E3,E1", 0.000036, 0.004590}}},
+      {"CV", "LS,ROBUST", false, {"", 1.211168, -200.018880}, {{"E2,E1", 0.000035, 0.011851}}},
+      {"CV",
+       "ML,ROBUST",
+       true,
+       {"", 1.936467, -0.009422},
+       {{"E3,E1", 2.627012, 0.009787}, {"E3,E2", 2.553652, -0.007533}}},
+      {"CV", "ML", true, {"", 2.556549, -0.012440}, {{"E3,E1", 2.627012, 0.009787}}},
+      {"CV",
+       "GLS",
+       true,
+       {"", 1.055522, -0.005820},
+       {{"E2,E1", 2.302981, 0.026948}, {"E3,E1", 1.073128, 0.004531}}},
+      {"CV", "GLS,ROBUST", false, {"", 1.293455, -0.007132}, {{"E3,E2", 1.057894, -0.003536}}},
+      {"RA",
+       "LS,ROBUST",
+       true,
+       {"", 8.587754, -33.076045},
+       {{"E2,E1", 0.129155, -1.721938}, {"E3,E1", 0.144055, 0.188800}, {"E3,E2", 0.143409, -0.217052}}},
+      {"RA", "LS", true, {"", 3.819901, -14.712487}, {{"E2,E1", 0.129155, -1.721938}}},
+      {"RA", "LS", false, {"", 3.849495, -14.826467}, {{"E2,E1", 0.143777, -1.916874}}},
+      {"RA", "ML,ROBUST", true, {"", 9.124359, -1.312580}, {}},
+      {"RA", "ML", true, {"", kNone, 0.0}, {}},
+      {"RA",
+       "GLS",
+       true,
+       {"", 2.784686, -0.571963},
+       {{"E2,E1", 3.243047, -2.284310}, {"E3,E1", 2.707522, 0.189089}}},
+      {"RA", "GLS,ROBUST", false, {"", 8.592832, -1.764931}, {{"E3,E1", 2.696604, 0.188326}}}};
+  auto job = [](const std::string& a, const std::string& method, bool observed, const char* model) {
+    return "/TITLE\n d10 " + a +
+           "\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='d10.dat';\n ANALYSIS=" + a +
+           "; METHOD=" + method + ";" + (observed ? " SE=OBSERVED;" : "") + "\n" + model +
+           "/LMTEST\n SET=PEE;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + " " + c.method + (c.observed ? " observed" : " expected"));
+    write("x.zav", job(c.analysis, c.method, c.observed,
+                       ("/EQUATIONS\n" + d10_one_factor_sections(c.analysis)).c_str()));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    const int row = find_prefix(out, "    1    CONSTR:    1");
+    ASSERT_GE(row, 0);
+    const std::string& line = out[static_cast<std::size_t>(row)];
+    if (std::isnan(c.constraint.chi)) {
+      EXPECT_NE(line.find("NOT TESTED DUE TO NUMERICAL PROBLEMS."), std::string::npos) << line;
+    } else {
+      // NO, the constraint's number, the chi-square, its probability, the
+      // change.
+      const std::vector<double> v = numbers_of(line);
+      ASSERT_EQ(v.size(), 5u) << line;
+      expect_printed(v[2], c.constraint.chi);
+      expect_printed(v[4], c.constraint.change);
+    }
+    expect_univariate(out, c.candidates);
+  }
+  // Two groups (the twenty cases and D10), and CV1's generated model: the
+  // note stands.
+  write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
+  const std::string model = "/EQUATIONS\n" + d10_one_factor_sections("CV");
+  std::string two = job("CV", "ML,ROBUST", true, model.c_str());
+  two.replace(two.find("CASES=10;"), 9, "CASES=20; GROUPS=2;");
+  two.replace(two.find("'d10.dat'"), 9, "'g2.dat'");
+  two.erase(two.find("/LMTEST\n SET=PEE;\n"), 18);
+  std::string cv1 = job("CV", "ML", true, "/MODEL\n CV1 V1 TO V3;\n");
+  cv1.insert(cv1.find(" CONVERGENCE"), " CV=FR;");
+  for (const std::string& text : {two + job("CV", "ML,ROBUST", true, model.c_str()), cv1}) {
+    write("x.zav", text);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_GE(find_prefix(lines("x.out"),
+                          " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE"),
+              0);
   }
 }
 
