@@ -243,15 +243,15 @@ bool categorical_correlations(const Run& run) {
          run.BWVARS.CategoricalList[kMaxListVariables] > 0;
 }
 
-// A CV or RA analysis of one group whose model is the user's own (no CV
-// or RM command generated it): a covariance structure of its transformed
-// matrix (the coefficients of variation, the raw moments), tested as one,
-// the robust middle matrix from that matrix's Gamma by the delta method,
-// which its robust statistics take. Of several groups, or of the forms
-// the CV and RM commands generate, the test is not built.
+// A CV or RA analysis whose model is the user's own (no CV or RM command
+// generated it): a covariance structure of its transformed matrix (the
+// coefficients of variation, the raw moments), tested as one, the robust
+// middle matrix from that matrix's Gamma by the delta method, which its
+// robust statistics take. Of the forms the CV and RM commands generate
+// the test is not built.
 bool transformed_covariances(const Run& run) {
-  return (run.BWVARS.IANALY == 10 || run.BWVARS.IANALY == 11) && run.NGRDEF <= 1 &&
-         run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0;
+  return (run.BWVARS.IANALY == 10 || run.BWVARS.IANALY == 11) && run.CvRmSettings.CvForm == 0 &&
+         run.CvRmSettings.RmForm == 0;
 }
 
 // MISSING=ML: covariance or moment structures by ML with the expected
@@ -2212,8 +2212,10 @@ void expanded_models(Run& run, const LmPhaseArguments& a, std::vector<LmGroupMod
     at.codes += static_cast<long long>(b.N) * (b.N + 1) / 2 + static_cast<long long>(b.M) * (b.N + b.M);
     // Under MISSING=TS the auxiliary variables' rows follow the model's in
     // each group's block of the moments (with NV2 alone a later group's
-    // test read the block before it).
-    const long long p = b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0);
+    // test read the block before it); a CV or RA group's block has the
+    // extra row its data pass read.
+    const long long p = b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0) +
+                        (b.IANALY == 10 || b.IANALY == 11 ? 1 : 0);
     at.moments += b.NV2 + (p * (p + 1) - static_cast<long long>(b.NV) * (b.NV + 1)) / 2;
   }
   RECVAR(run, 1, a.lists, 0);

@@ -62,7 +62,8 @@ model widened by the error (co)variances at 0 beyond their fixed values,
 I, s and M of the widened model at the fit, the normal-theory and the
 robust tests (see lm); then of the CV and RA models of D10 (cv_group,
 lm_cv), the constraint E1 = E2 and the error covariances, by LS, ML and
-GLS with the observed information and the expected.
+GLS with the observed information and the expected, and of the twenty
+cases and D10 as two groups.
 Run as: observed_cvrm_robust_reference.py [LS|ML|GLS|"GLS moving" ...]
 (LS, ML and GLS when none is named), or observed_cvrm_robust_reference.py
 lm.
@@ -602,6 +603,9 @@ if __name__ == "__main__":
             for method in ("LS", "ML", "GLS"):
                 for observed in (True, False):
                     lm_cv(kind, method, [D10], observed)
+        # Two groups, the twenty cases and D10.
+        for kind, method in (("CV", "ML"), ("RA", "LS")):
+            lm_cv(kind, method, [D10 + GROUP2, D10])
         sys.exit(0)
     methods = sys.argv[1:] or ["LS", "ML", "GLS"]
     for method, kind in [(m, k) for m in methods for k in ("CV", "RA", "RM")]:

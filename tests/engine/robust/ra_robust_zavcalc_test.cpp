@@ -582,94 +582,157 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // (lambda^2 / V = -5.318833): the normal-theory test is not formed. (CV's
 // E2,E1 by ML, of conditional information near 0, moves with the
 // Hessian's steps: 22.344760 with the reference's, 23.144690 with steps
-// of 1e-4 not extrapolated; not checked.) Of two groups, and of a model a
-// CV command generated, the test is not built.
+// of 1e-4 not extrapolated; not checked.) Two groups, the twenty cases and
+// D10, share nothing; each group's candidates are read from its own block
+// of the moments, which in a CV or RA analysis has the extra row its data
+// pass read (a stride of the model's moments alone read group 2's from
+// group 1's block: by ML its candidates printed 0.000 for 22.370, 2.627
+// and 2.554). Of a model a CV command generated the test is not built.
 TEST_F(Zavcalc, TheLmTestOfTransformedMomentsTakesTheirFunction) {
   write("d10.dat", kD10Cases);
+  write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
   struct Case {
     const char* analysis;
     const char* method;
     bool observed;
-    LmTest constraint;  // NaN chi-square: not tested
+    bool two_groups;                  // the twenty cases, then D10
+    std::vector<LmTest> constraints;  // NaN chi-square: not tested
+    double joint;                     // the last step's; NaN: one constraint
     std::vector<LmTest> candidates;
   };
   const Case cases[] = {
-      {"CV", "LS,ROBUST", true, {"", 1.347030, -222.455953}, {{"E2,E1", 0.000041, 0.013747}}},
-      {"CV", "LS", true, {"", 1.197665, -197.788927}, {{"E3,E1", 0.000036, 0.004590}}},
-      {"CV", "LS,ROBUST", false, {"", 1.211168, -200.018880}, {{"E2,E1", 0.000035, 0.011851}}},
+      {"CV", "LS,ROBUST", true, false, {{"", 1.347030, -222.455953}}, kNone, {{"E2,E1", 0.000041, 0.013747}}},
+      {"CV", "LS", true, false, {{"", 1.197665, -197.788927}}, kNone, {{"E3,E1", 0.000036, 0.004590}}},
+      {"CV",
+       "LS,ROBUST",
+       false,
+       false,
+       {{"", 1.211168, -200.018880}},
+       kNone,
+       {{"E2,E1", 0.000035, 0.011851}}},
       {"CV",
        "ML,ROBUST",
        true,
-       {"", 1.936467, -0.009422},
+       false,
+       {{"", 1.936467, -0.009422}},
+       kNone,
        {{"E3,E1", 2.627012, 0.009787}, {"E3,E2", 2.553652, -0.007533}}},
-      {"CV", "ML", true, {"", 2.556549, -0.012440}, {{"E3,E1", 2.627012, 0.009787}}},
+      {"CV", "ML", true, false, {{"", 2.556549, -0.012440}}, kNone, {{"E3,E1", 2.627012, 0.009787}}},
       {"CV",
        "GLS",
        true,
-       {"", 1.055522, -0.005820},
+       false,
+       {{"", 1.055522, -0.005820}},
+       kNone,
        {{"E2,E1", 2.302981, 0.026948}, {"E3,E1", 1.073128, 0.004531}}},
-      {"CV", "GLS,ROBUST", false, {"", 1.293455, -0.007132}, {{"E3,E2", 1.057894, -0.003536}}},
+      {"CV",
+       "GLS,ROBUST",
+       false,
+       false,
+       {{"", 1.293455, -0.007132}},
+       kNone,
+       {{"E3,E2", 1.057894, -0.003536}}},
       {"RA",
        "LS,ROBUST",
        true,
-       {"", 8.587754, -33.076045},
+       false,
+       {{"", 8.587754, -33.076045}},
+       kNone,
        {{"E2,E1", 0.129155, -1.721938}, {"E3,E1", 0.144055, 0.188800}, {"E3,E2", 0.143409, -0.217052}}},
-      {"RA", "LS", true, {"", 3.819901, -14.712487}, {{"E2,E1", 0.129155, -1.721938}}},
-      {"RA", "LS", false, {"", 3.849495, -14.826467}, {{"E2,E1", 0.143777, -1.916874}}},
-      {"RA", "ML,ROBUST", true, {"", 9.124359, -1.312580}, {}},
-      {"RA", "ML", true, {"", kNone, 0.0}, {}},
+      {"RA", "LS", true, false, {{"", 3.819901, -14.712487}}, kNone, {{"E2,E1", 0.129155, -1.721938}}},
+      {"RA", "LS", false, false, {{"", 3.849495, -14.826467}}, kNone, {{"E2,E1", 0.143777, -1.916874}}},
+      {"RA", "ML,ROBUST", true, false, {{"", 9.124359, -1.312580}}, kNone, {}},
+      {"RA", "ML", true, false, {{"", kNone, 0.0}}, kNone, {}},
       {"RA",
        "GLS",
        true,
-       {"", 2.784686, -0.571963},
+       false,
+       {{"", 2.784686, -0.571963}},
+       kNone,
        {{"E2,E1", 3.243047, -2.284310}, {"E3,E1", 2.707522, 0.189089}}},
-      {"RA", "GLS,ROBUST", false, {"", 8.592832, -1.764931}, {{"E3,E1", 2.696604, 0.188326}}}};
-  auto job = [](const std::string& a, const std::string& method, bool observed, const char* model) {
-    return "/TITLE\n d10 " + a +
-           "\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='d10.dat';\n ANALYSIS=" + a +
-           "; METHOD=" + method + ";" + (observed ? " SE=OBSERVED;" : "") + "\n" + model +
-           "/LMTEST\n SET=PEE;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n";
+      {"RA", "GLS,ROBUST", false, false, {{"", 8.592832, -1.764931}}, kNone, {{"E3,E1", 2.696604, 0.188326}}},
+      {"CV",
+       "ML",
+       true,
+       true,
+       {{"", 1.891579, 0.014047}, {"", 2.556549, -0.012440}},
+       4.448128,
+       {{"1,  E3,E2", 1.763583, 0.006315}, {"2,  E3,E1", 2.627012, 0.009787}}},
+      {"CV",
+       "ML,ROBUST",
+       true,
+       true,
+       {{"", 1.632069, 0.012119}, {"", 1.936467, -0.009422}},
+       3.568537,
+       {{"1,  E2,E1", 1.233623, -0.021227}, {"2,  E3,E2", 2.553652, -0.007533}}},
+      {"RA",
+       "LS,ROBUST",
+       true,
+       true,
+       {{"", 0.209688, 1.346110}, {"", 8.587754, -33.076045}},
+       8.797443,
+       {{"1,  E2,E1", 0.018734, 0.359419}, {"2,  E2,E1", 0.129155, -1.721938}}},
+      {"RA",
+       "LS",
+       true,
+       true,
+       {{"", 0.199044, 1.277780}, {"", 3.819901, -14.712487}},
+       4.018945,
+       {{"2,  E3,E1", 0.144055, 0.188800}}}};
+  auto job = [](const Case& c, const char* data, bool first, bool last, const std::string& model) {
+    const std::string a = c.analysis, cases = std::string(data) == "g2.dat" ? "20" : "10";
+    return "/TITLE\n d10 " + a + "\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + cases + "; MATRIX=RAW;" +
+           (first && c.two_groups ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + a +
+           "; METHOD=" + c.method + ";" + (c.observed ? " SE=OBSERVED;" : "") + "\n" + model +
+           (last ? "/LMTEST\n SET=PEE;\n" : "") + (first ? "/TECHNICAL\n CONVERGENCE=0.0000001;\n" : "") +
+           "/END\n";
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.analysis) + " " + c.method + (c.observed ? " observed" : " expected"));
-    write("x.zav", job(c.analysis, c.method, c.observed,
-                       ("/EQUATIONS\n" + d10_one_factor_sections(c.analysis)).c_str()));
+    SCOPED_TRACE(std::string(c.analysis) + " " + c.method + (c.observed ? " observed" : " expected") +
+                 (c.two_groups ? " two groups" : ""));
+    const std::string model = "/EQUATIONS\n" + d10_one_factor_sections(c.analysis);
+    write("x.zav", c.two_groups ? job(c, "g2.dat", true, false, model) + job(c, "d10.dat", false, true, model)
+                                : job(c, "d10.dat", true, true, model));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
-    const int row = find_prefix(out, "    1    CONSTR:    1");
-    ASSERT_GE(row, 0);
-    const std::string& line = out[static_cast<std::size_t>(row)];
-    if (std::isnan(c.constraint.chi)) {
-      EXPECT_NE(line.find("NOT TESTED DUE TO NUMERICAL PROBLEMS."), std::string::npos) << line;
-    } else {
+    for (std::size_t j = 0; j < c.constraints.size(); ++j) {
+      SCOPED_TRACE(j + 1);
+      const std::string head = " " + std::to_string(j + 1) + "    CONSTR:    " + std::to_string(j + 1);
+      const int row = find_prefix(out, "   " + head);
+      ASSERT_GE(row, 0);
+      const std::string& line = out[static_cast<std::size_t>(row)];
+      if (std::isnan(c.constraints[j].chi)) {
+        EXPECT_NE(line.find("NOT TESTED DUE TO NUMERICAL PROBLEMS."), std::string::npos) << line;
+        continue;
+      }
       // NO, the constraint's number, the chi-square, its probability, the
       // change.
       const std::vector<double> v = numbers_of(line);
       ASSERT_EQ(v.size(), 5u) << line;
-      expect_printed(v[2], c.constraint.chi);
-      expect_printed(v[4], c.constraint.change);
+      expect_printed(v[2], c.constraints[j].chi);
+      expect_printed(v[4], c.constraints[j].change);
+    }
+    if (!std::isnan(c.joint)) {
+      // Step 2 of the constraints' forward steps: STEP, CONSTR, the
+      // cumulative chi-square, ...
+      const int step = find_prefix(out, "    2  CONSTR:");
+      ASSERT_GE(step, 0);
+      const std::vector<double> v = numbers_of(out[static_cast<std::size_t>(step)]);
+      ASSERT_GE(v.size(), 3u);
+      expect_printed(v[2], c.joint);
     }
     expect_univariate(out, c.candidates);
   }
-  // Two groups (the twenty cases and D10), and CV1's generated model: the
-  // note stands.
-  write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
-  const std::string model = "/EQUATIONS\n" + d10_one_factor_sections("CV");
-  std::string two = job("CV", "ML,ROBUST", true, model.c_str());
-  two.replace(two.find("CASES=10;"), 9, "CASES=20; GROUPS=2;");
-  two.replace(two.find("'d10.dat'"), 9, "'g2.dat'");
-  two.erase(two.find("/LMTEST\n SET=PEE;\n"), 18);
-  std::string cv1 = job("CV", "ML", true, "/MODEL\n CV1 V1 TO V3;\n");
+  // A model a CV command generated: the note stands.
+  std::string cv1 = job(cases[0], "d10.dat", true, true, "/MODEL\n CV1 V1 TO V3;\n");
   cv1.insert(cv1.find(" CONVERGENCE"), " CV=FR;");
-  for (const std::string& text : {two + job("CV", "ML,ROBUST", true, model.c_str()), cv1}) {
-    write("x.zav", text);
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    EXPECT_GE(find_prefix(lines("x.out"),
-                          " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE"),
-              0);
-  }
+  write("x.zav", cv1);
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"),
+                        " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE"),
+            0);
 }
 
 }  // namespace
