@@ -482,8 +482,9 @@ void OBSRVD(Run& run, const GroupModel& g, const ObservedArguments& x, double* H
 // True when the current group's analysis takes the observed information:
 // covariance and mean structures (ANALYSIS=MOMENT) by the normal-theory
 // methods without correction terms, also of incomplete data by ML,
-// covariance structures by ELS, EGLS and ERLS and, one group's or several,
-// covariance and mean structures by HKGLS and HKRLS.
+// covariance structures by ELS, EGLS and ERLS (mean structures of complete
+// data too) and, one group's or several, covariance and mean structures by
+// HKGLS and HKRLS.
 bool observed_information_built(const Run& run);
 
 // ---- Step and line search (parameter_step.cpp, step_length.cpp) ----

@@ -56,8 +56,14 @@ bool observed_information_built(const Run& run) {
   // each group's at its weight.
   const bool kurtosis_built =
       (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete)) && !egls;
-  return (b.IANALY == 0 || (b.IANALY == 1 && !egls && means_data) || cv) && !other_elliptical &&
-         b.IADF <= 1 && run.CorrelationStructureCount == 0 &&
+  // EGLS and ERLS of mean structures of complete data: EGLS the Hessian
+  // of its GLS function of the central moments and the means, ERLS that of
+  // the ML function of the augmented moments (the function its reweighted
+  // iteration makes stationary), each less the trace term's part in its
+  // expected form as for the expected information.
+  const bool elliptical_means = egls && run.SPECIFICATIONS.MissingMode == kMissingComplete;
+  return (b.IANALY == 0 || (b.IANALY == 1 && ((!egls && means_data) || elliptical_means)) || cv) &&
+         !other_elliptical && b.IADF <= 1 && run.CorrelationStructureCount == 0 &&
          (run.SPECIFICATIONS.KanoCorrection == 0 || kurtosis_built);
 }
 

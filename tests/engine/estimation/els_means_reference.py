@@ -229,20 +229,16 @@ def observed(which, robust=False):
                                              for x in ('observed', 'expected')])
 
 
-def robust_statistics(G, d, breads):
+def robust_statistics(G, d, breads, W=None, Gamma=None, order=None):
     """ELS,ROBUST of one group (see observed) with each labelled bread B
     of its parameters' columns d (dSigma, dnu): the robust standard errors,
-    tr(U Gamma) and tr((U Gamma)^2)."""
+    tr(U Gamma) and tr((U Gamma)^2); W and Gamma ELS's unless given; with
+    `order` the errors in that order too."""
     n, a, c2 = G['n'], G['a'], G['c2']
     p, m = len(PAIRS), len(PAIRS) + 9
-    Gamma = central_gamma(G['X'])
-    w = [1.0 if i == j else 0.0 for i, j in PAIRS]
-    W = [[0.0] * m for _ in range(m)]
-    for x in range(p):
-        for y in range(p):
-            W[x][y] = a * ((0.5 if w[x] else 1.0) if x == y else 0.0) - c2 * w[x] * w[y]
-    for i in range(9):
-        W[p + i][p + i] = a
+    if W is None:
+        Gamma = central_gamma(G['X'])
+        W, _ = elliptical_weight(G, 'egls', [[1.0 if i == j else 0.0 for j in range(9)] for i in range(9)], None)
     Delta = [[dS[i][j] for i, j in PAIRS] + dn for dS, dn in d]
     WD = [[sum(W[x][y] * c[y] for y in range(m)) for x in range(m)] for c in Delta]
     GWD = [[sum(Gamma[x][y] * c[y] for y in range(m)) for x in range(m)] for c in WD]
@@ -257,6 +253,9 @@ def robust_statistics(G, d, breads):
         UG = mm(U, Gamma)
         print('%s tr(U Gamma) %.8f tr((U Gamma)^2) %.8f' % (label, sum(UG[x][x] for x in range(m)), tr(UG, UG)))
         print('%s robust se' % label, ' '.join('%.8f' % math.sqrt(C[i][i] / (n - 1)) for i in range(q)))
+        if order is not None:
+            print('%s robust se, records\' order' % label,
+                  ' '.join('%.8f' % math.sqrt(C[i][i] / (n - 1)) for i in order))
 
 
 
@@ -356,6 +355,160 @@ def factor_mean(robust=False):
         print('%s se' % label, ' '.join('%.8f' % math.sqrt(C[p][p]) for p in range(k)))
     if robust:
         robust_statistics(G, d, breads)
+
+
+def logdet(A):
+    """ln|A| of a positive definite A (Cholesky)."""
+    k = len(A)
+    L = [[0.0] * k for _ in range(k)]
+    for i in range(k):
+        for j in range(i + 1):
+            v = A[i][j] - sum(L[i][r] * L[j][r] for r in range(j))
+            L[i][j] = math.sqrt(v) if i == j else v / L[j][j]
+    return 2 * sum(math.log(L[i][i]) for i in range(k))
+
+
+def elliptical_parts(G, method, moments):
+    """The function of EGLS or ERLS of a mean structure (see elliptical)
+    at x: its normal-theory part Q (EGLS: 1/2 tr[(E X)^2] + d'X d, X =
+    S^-1; ERLS: the ML function ln|Sigma| + tr(S Sigma^-1) + d'Sigma^-1 d
+    of the augmented moments), z (EGLS tr(X (Sigma - S)), ERLS
+    tr(A (Sigma_a - S_a)) = tr(A (Sigma - S)) - d'A d, A = Sigma^-1), A,
+    Sigma and mu."""
+    S, m = G['S'], G['m']
+    X = inv(S)
+
+    def at(x):
+        Sg, mu = moments(x)
+        d = [u - v for u, v in zip(m, mu)]
+        E = [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]
+        A = X if method == 'egls' else inv(Sg)
+        dAd = sum(d[i] * A[i][j] * d[j] for i in range(9) for j in range(9))
+        z = -sum(A[i][j] * E[j][i] for i in range(9) for j in range(9))
+        if method == 'egls':
+            EX = mm(E, X)
+            Q = 0.5 * tr(EX, EX) + dAd
+        else:
+            z -= dAd
+            Q = logdet(Sg) + tr(S, A) + dAd
+        return Q, z, A, Sg, mu
+    return at
+
+
+def elliptical_fit(G, method, pars, x):
+    """EGLS or ERLS of one group over `pars` from x: Gauss-Newton in the
+    expected information a (tr(A dSigma_p A dSigma_q) + 2 dmu_p'A dmu_q) -
+    2 c2 t t' (t_p = tr(A dSigma_p)) on the gradient a dQ - 2 c2 z t (for
+    ERLS the gradient of its RLS form with A = Sigma^-1 held, at the
+    fixed point the ML function's), to a gradient below 1e-10. Returns x,
+    T = (n - 1)(a Q_w - c2 z^2) with Q_w the GLS part in A (for ERLS the
+    RLS form's 1/2 tr[((S_a - Sigma_a) A_a)^2] of the augmented moments),
+    the columns, t and the expected information."""
+    a, c2, S, m = G['a'], G['c2'], G['S'], G['m']
+    moments, _ = expanded(G, pars)
+    at = elliptical_parts(G, method, moments)
+    k = len(x)
+    for _ in range(200):
+        Q, z, A, Sg, mu = at(x)
+        d = columns(moments, x)
+        dm = [u - v for u, v in zip(mu, m)]
+        # The residual R = Sigma - S (ERLS: less d d', the ML gradient's).
+        R = [[Sg[i][j] - S[i][j] - (dm[i] * dm[j] if method == 'erls' else 0.0) for j in range(9)]
+             for i in range(9)]
+        ARA = mm(mm(A, R), A)
+        AdS = [mm(A, dS) for dS, dn in d]
+        t = [sum(M[i][i] for i in range(9)) for M in AdS]
+        Adm = [sum(A[i][j] * dm[j] for j in range(9)) for i in range(9)]
+        g = [a * (tr(ARA, dS) + 2 * sum(u * v for u, v in zip(Adm, dn))) - 2 * c2 * z * t[p]
+             for p, (dS, dn) in enumerate(d)]
+        I = [[a * (tr(AdS[p], AdS[q]) + 2 * sum(d[p][1][i] * A[i][j] * d[q][1][j] for i in range(9)
+                                                for j in range(9))) - 2 * c2 * t[p] * t[q]
+              for q in range(k)] for p in range(k)]
+        if max(abs(v) for v in g) < 1e-10:
+            break
+        Ii = inv(I)
+        x = [v - sum(h * y for h, y in zip(row, g)) for v, row in zip(x, Ii)]
+    if method == 'egls':
+        Qw = Q
+    else:
+        # The augmented moments with the constant last.
+        Sa = [[S[i][j] + m[i] * m[j] for j in range(9)] + [m[i]] for i in range(9)] + [m + [1.0]]
+        Ga = [[Sg[i][j] + mu[i] * mu[j] for j in range(9)] + [mu[i]] for i in range(9)] + [mu + [1.0]]
+        EA = mm([[u - v for u, v in zip(r, q)] for r, q in zip(Sa, Ga)], inv(Ga))
+        Qw = 0.5 * tr(EA, EA)
+    T = (G['n'] - 1) * (a * Qw - c2 * z * z)
+    return x, T, d, t, I, at
+
+
+def elliptical_weight(G, method, A, Sg):
+    """The elliptical weight of the central moments (the covariances in
+    PAIRS order, then the means), blockdiag(a W(A) - c2 w w', a A), W(A) =
+    1/2 D'(A x A)D, w the coefficients of tr(A e), and Gamma (central_gamma's,
+    its means block Sigma for ERLS, S for EGLS)."""
+    a, c2 = G['a'], G['c2']
+    p, n = len(PAIRS), len(PAIRS) + 9
+    w = [A[i][j] * (1.0 if i == j else 2.0) for i, j in PAIRS]
+    W = [[0.0] * n for _ in range(n)]
+    for x, (i, j) in enumerate(PAIRS):
+        for y, (k, l) in enumerate(PAIRS):
+            v = (A[i][k] * A[j][l] + A[i][l] * A[j][k]) * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
+            W[x][y] = a * v - c2 * w[x] * w[y]
+    for i in range(9):
+        for j in range(9):
+            W[p + i][p + j] = a * A[i][j]
+    Gamma = central_gamma(G['X'])
+    if method == 'erls':
+        for i in range(9):
+            for j in range(9):
+                Gamma[p + i][p + j] = Sg[i][j]
+    return W, Gamma
+
+
+def elliptical(method, fmean=False, robust=False, groups=1):
+    """SE=OBSERVED after EGLS or ERLS of "one" (with `fmean` V2's
+    intercept held at 6 as well and F1's mean free, as factor_mean): the
+    script's own fit (elliptical_fit), then the observed information
+    (n - 1)/2 (a H_Q - 2 c2 t t'), H_Q the Hessian of the normal-theory
+    part Q by second central differences of its values (EGLS the GLS
+    function of the central moments and the means, ERLS the ML function
+    of the augmented moments), the trace term's part in its expected form
+    as for the expected information; the standard errors of it and of the
+    expected information. With `robust` the robust statistics of both
+    (robust_statistics with elliptical_weight's W and Gamma). The order:
+    of "one" the intercepts V2 .. V9, the loadings, E2 .. E9, the factor
+    covariances; with `fmean` factor_mean's."""
+    _, names, index = setup('one')
+    G = _[0]
+    n = G['n'] - 1
+    if fmean:
+        G['mu'][1] = 6.0
+        pars = [('fmean', 0, 0)] + [q for q in G['free'] if q[0] != 'mean']
+        pars += [q for q in G['free'] if q[0] == 'mean' and q[1] != 1]
+    else:
+        pars = G['free']
+    x0 = [0.0 if q[0] == 'fmean' else value(G['L'], G['P'], G['psi'], q, G['mu']) for q in pars]
+    x, T, d, t, I, at = elliptical_fit(G, method, pars, x0)
+    k = len(x)
+    print('T %.6f df %d' % (groups * T, groups * (54 - k)))
+    print('estimate', ' '.join('%.8f' % v for v in x))
+    # The records' order: a factor mean, the factor covariances, E2 .. E9,
+    # then each equation's intercept (if free) and loading.
+    def rank(q):
+        kind, i, _ = q
+        return {'fmean': (0, 0), 'fcov': (1, 0), 'evar': (2, i)}.get(kind, (3, 2 * i + (kind == 'path')))
+    order = sorted(range(k), key=lambda p: rank(pars[p]))
+    a, c2 = G['a'], G['c2']
+    HQ = second_differences(lambda y: at(y)[0], x)
+    Q, z, A, Sg, mu = at(x)
+    Ho = [[a * HQ[p][q] - 2 * c2 * t[p] * t[q] for q in range(k)] for p in range(k)]
+    breads = [('observed', [[0.5 * v for v in r] for r in Ho]), ('expected', [[0.5 * v for v in r] for r in I])]
+    for label, B in breads:
+        C = inv(B)
+        print('%s se' % label, ' '.join('%.8f' % math.sqrt(C[p][p] / n) for p in range(k)))
+        print('%s se, records\' order' % label, ' '.join('%.8f' % math.sqrt(C[p][p] / n) for p in order))
+    if robust:
+        W, Gamma = elliptical_weight(G, method, A, Sg)
+        robust_statistics(G, d, breads, W, Gamma, order)
 
 
 def lm(robust=False, tie=False):
@@ -469,6 +622,8 @@ def lm(robust=False, tie=False):
 if __name__ == '__main__':
     if sys.argv[1:2] == ['lm']:
         lm('robust' in sys.argv[2:], 'tied' in sys.argv[2:])
+    elif sys.argv[1:2] == ['elliptical']:
+        elliptical(sys.argv[2], 'factor-mean' in sys.argv[3:], 'robust' in sys.argv[3:])
     elif sys.argv[1:2] == ['factor-mean']:
         factor_mean(sys.argv[2:] == ['robust'])
     elif sys.argv[1:2] == ['observed']:

@@ -78,6 +78,34 @@ class ObservedElliptical : public Zavcalc {
       }
     }
   }
+
+  // hs9_cfa's model with an intercept of each variable (ANALYSIS=MOMENT)
+  // and E1's variance held at 0.5, by `method` with SE=OBSERVED.
+  static std::string means_model(std::string text, const std::string& method) {
+    text = edit(text, " METHOD=ML; MATRIX=RAW;",
+                " METHOD=" + method + "; MATRIX=RAW;\n ANALYSIS=MOMENT; SE=OBSERVED;");
+    text = edit(text, " E1 TO E9 = *;", " E1 = 0.5; E2 TO E9 = *;");
+    for (int i = 1; i <= 9; ++i)
+      text = edit(text, " V" + std::to_string(i) + " = *F", " V" + std::to_string(i) + " = *V999 + *F");
+    return text;
+  }
+
+  // means_model on hs9.dat with V1's intercept held at 5; with `groups`
+  // 2 the same cases as a second group, nothing shared.
+  static std::string means_job(const std::string& method, int groups) {
+    std::string text = edit(slurp("hs9_cfa.zav"), "\n ANALYSIS=COVARIANCE;", "");
+    text = edit(text, "CONVERGENCE=0.000001;", "CONVERGENCE=0.00000001;");
+    text = edit(means_model(text, method), " V1 = *V999 + *F1", " V1 = 5V999 + *F1");
+    std::string all = edit(text, "/TECHNICAL", "/PRINT\n ZVI;\n/TECHNICAL");
+    if (groups == 2) all = edit(all, " SE=OBSERVED;", " SE=OBSERVED; GROUPS=2;") + text;
+    return all;
+  }
+
+  // means_job with V2's intercept held at 6 as well and F1's mean free.
+  static std::string factor_mean_job(const std::string& method) {
+    const std::string text = edit(means_job(method, 1), " V2 = *V999 + *F1", " V2 = 6V999 + *F1");
+    return edit(text, " F1 TO F3 = *;", " F1 TO F3 = *; F1,V999 = *;");
+  }
 };
 
 TEST_F(ObservedElliptical, EglsTakesTheObservedInformationOfItsGlsPartWithTheTraceCorrection) {
@@ -272,32 +300,13 @@ TEST_F(ObservedElliptical, ElsOfAMeanStructureTakesTheObservedBreadInItsSandwich
   write("hs9.dat", slurp("hs9.dat"));
   write("hs9_odd.dat", slurp("hs9_odd.dat"));
   write("hs9_even.dat", slurp("hs9_even.dat"));
-  auto means = [](std::string text, const std::string& method) {
-    text = edit(text, " METHOD=ML; MATRIX=RAW;",
-                " METHOD=" + method + "; MATRIX=RAW;\n ANALYSIS=MOMENT; SE=OBSERVED;");
-    text = edit(text, " E1 TO E9 = *;", " E1 = 0.5; E2 TO E9 = *;");
-    for (int i = 1; i <= 9; ++i)
-      text = edit(text, " V" + std::to_string(i) + " = *F", " V" + std::to_string(i) + " = *V999 + *F");
-    return text;
-  };
-  auto one = [&](const std::string& method, int groups) {
-    std::string text = edit(slurp("hs9_cfa.zav"), "\n ANALYSIS=COVARIANCE;", "");
-    text = edit(text, "CONVERGENCE=0.000001;", "CONVERGENCE=0.00000001;");
-    text = edit(means(text, method), " V1 = *V999 + *F1", " V1 = 5V999 + *F1");
-    std::string all = edit(text, "/TECHNICAL", "/PRINT\n ZVI;\n/TECHNICAL");
-    if (groups == 2) all = edit(all, " SE=OBSERVED;", " SE=OBSERVED; GROUPS=2;") + text;
-    return all;
-  };
-  // V2's intercept held at 6 as well and F1's mean free.
-  auto factor_mean = [&](const std::string& method) {
-    const std::string text = edit(one(method, 1), " V2 = *V999 + *F1", " V2 = 6V999 + *F1");
-    return edit(text, " F1 TO F3 = *;", " F1 TO F3 = *; F1,V999 = *;");
-  };
+  auto one = [&](const std::string& method, int groups) { return means_job(method, groups); };
+  auto factor_mean = [&](const std::string& method) { return factor_mean_job(method); };
   std::string gvv = edit(slurp("hs9_halves_gvf.zav"), "SET = GVF;", "SET = GVF, GVV;");
   gvv = edit(gvv, "CONVERGENCE=0.000001;", "CONVERGENCE=0.00000001;");
   gvv = edit(gvv, " FIT=ALL;", " FIT=ALL; ZVI;");
   const std::size_t second = gvv.find("/TITLE", 1);
-  gvv = means(gvv.substr(0, second), "ELS") + means(gvv.substr(second), "ELS");
+  gvv = means_model(gvv.substr(0, second), "ELS") + means_model(gvv.substr(second), "ELS");
   // The one group's standard errors and robust ones in the record's order.
   const std::vector<double> se = {0.06813654, 0.07478517, 0.07020932, 0.11356217, 0.10301485, 0.06122717,
                                   0.07962393, 0.05354750, 0.10273267, 0.09478390, 0.12916741, 0.06639428,
@@ -389,6 +398,85 @@ TEST_F(ObservedElliptical, ElsOfAMeanStructureTakesTheObservedBreadInItsSandwich
                 1e-3 * static_cast<double>(groups));
     EXPECT_NEAR(printed_value(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"), T * c.trace / c.trace2,
                 2e-3 * static_cast<double>(groups));
+  }
+}
+
+// EGLS and ERLS of the same mean structure (els_means_reference.py
+// elliptical egls|erls [factor-mean]): the script's own fit (Gauss-Newton
+// to a zero gradient; T 74.232383 and 78.467416 on 26 df, with F1's mean
+// free 76.393742 and 80.953446) and its own Hessian H_Q, by second central
+// differences of the values, of the function's normal-theory part Q: by
+// EGLS the GLS function of the central moments and the means,
+// 1/2 tr[((S - Sigma) S^-1)^2] + d'S^-1 d, by ERLS the ML function of the
+// augmented moments, ln|Sigma| + tr(S Sigma^-1) + d'Sigma^-1 d (the function
+// its reweighted iteration makes stationary; d the mean residuals). The
+// information (n - 1)/2 (a H_Q - 2 c2 t t'), t_a = tr(A dSigma_a) (A = S^-1,
+// Sigma^-1), the trace term's part in its expected form as for the
+// expected information: EGLS's V2,F1 0.09374673 against the expected
+// 0.08160322, ERLS's V9,F3 0.07923619 against 0.06683292; with F1's mean
+// free (the means moving with the loadings) F1,V999 0.08606035 against
+// 0.08490482 and 0.07284685 against 0.07269777. Two groups of the same
+// cases, nothing shared: each group's errors the one group's. The records'
+// order: F1,V999, the factor covariances, E2 .. E9, then each equation's
+// intercept (if free) and loading.
+TEST_F(ObservedElliptical, EglsAndErlsOfAMeanStructureTakeTheObservedInformationOfTheirFunctions) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const std::vector<double> egls = {0.07790996, 0.09749092, 0.07138387, 0.09787726, 0.08130309, 0.04709911,
+                                    0.05815822, 0.04362764, 0.07895375, 0.06826931, 0.06906185, 0.07463821,
+                                    0.06639326, 0.09374673, 0.05995896, 0.09209714, 0.06379744, 0.06137910,
+                                    0.07285819, 0.06846391, 0.06044663, 0.05694908, 0.06420224, 0.09188114,
+                                    0.05828490, 0.07034590, 0.05487106, 0.07690978};
+  const std::vector<double> erls = {0.06356997, 0.08559675, 0.07318522, 0.10500884, 0.08891005, 0.04945535,
+                                    0.05975602, 0.04483794, 0.09006237, 0.09377549, 0.09257514, 0.06152646,
+                                    0.06574470, 0.07812125, 0.05963211, 0.07267473, 0.06541506, 0.05850487,
+                                    0.07248396, 0.06459847, 0.06166997, 0.05546451, 0.06295013, 0.07602188,
+                                    0.05769531, 0.07723070, 0.05789296, 0.07923619};
+  const struct {
+    const char* name;
+    std::string text;
+    const char* method;
+    double chi;
+    std::vector<std::vector<double>> se;
+  } cases[] = {
+      {"egls", means_job("EGLS", 1), "EGLS", 74.232383, {egls}},
+      {"egls two", means_job("EGLS", 2), "EGLS", 2 * 74.232383, {egls, egls}},
+      {"egls factor mean",
+       factor_mean_job("EGLS"),
+       "EGLS",
+       76.393742,
+       {{0.08606035, 0.07790151, 0.09783442, 0.07137775, 0.09766169, 0.08120775, 0.04711247,
+         0.05816507, 0.04361701, 0.07913643, 0.06829490, 0.06895617, 0.07432013, 0.09614125,
+         0.06003825, 0.09305909, 0.06887421, 0.06134638, 0.07629013, 0.06843067, 0.06475418,
+         0.05697131, 0.06397553, 0.09176916, 0.05984235, 0.07013990, 0.05966601, 0.07715095}}},
+      {"erls", means_job("ERLS", 1), "ERLS", 78.467416, {erls}},
+      {"erls two", means_job("ERLS", 2), "ERLS", 2 * 78.467416, {erls, erls}},
+      {"erls factor mean",
+       factor_mean_job("ERLS"),
+       "ERLS",
+       80.953446,
+       {{0.07284685, 0.06352926, 0.08549282, 0.07318081, 0.10616975, 0.08899946, 0.04945930,
+         0.05976085, 0.04484163, 0.09006055, 0.09373354, 0.09254058, 0.06153360, 0.07856603,
+         0.06155274, 0.07271763, 0.06874260, 0.05848436, 0.07620408, 0.06457939, 0.06469684,
+         0.05544582, 0.06433890, 0.07601340, 0.05979649, 0.07720864, 0.05959207, 0.07916931}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto all = run_job(c.text);
+    EXPECT_EQ(find_prefix(all, " *** ESTIMATION BY"), -1);
+    const int at = find_prefix(all, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> out(all.begin() + at, all.end());
+    EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.chi, 1e-3);
+    const std::size_t groups = c.se.size();
+    const auto records = zvi_record_values("PARAMETER STANDARD ERRORS");
+    // The normal-theory pass's records, then the elliptical pass's.
+    ASSERT_EQ(records.size(), 2 * groups);
+    for (std::size_t g = 0; g < groups; ++g) {
+      const auto& s = records[groups + g];
+      ASSERT_EQ(s.size(), c.se[g].size()) << g;
+      for (std::size_t k = 0; k < s.size(); ++k)
+        EXPECT_NEAR(s[k], c.se[g][k], 2e-5 * c.se[g][k]) << g << " " << k;
+    }
   }
 }
 
