@@ -455,19 +455,19 @@ bool robust_route_built(const Run& run) {
   // too: ERLS's trace term tr(Sigma_a^-1 (S_a - Sigma_a)) of the augmented
   // moments has no part along an intercept at the model, and EGLS's and
   // ELS's run over the central covariances alone (CTWSS), so the means'
-  // weight is a X beside the covariances' elliptical one. By ELS with the
-  // observed information as well: M inverts its observed bread, the
-  // derivative of its gradient in the sample moments being W Delta still.
-  // Under MISSING=PAIR a covariance structure likewise, and a mean
-  // structure with the expected information, Gamma that of the pairwise
-  // covariances (and the available-case means) and kappa the one the fit
-  // took (the user's KAPPA=, else 0: pairwise-present data have no Mardia
-  // coefficient).
-  const bool els_observed = run.SPECIFICATIONS.ISEOPT == 2 && run.SPECIFICATIONS.KKELS == 1;
+  // weight is a X beside the covariances' elliptical one. With the
+  // observed information as well: M inverts the observed bread (ELS's of
+  // its LS part, EGLS's and ERLS's the information of their functions),
+  // the middle the elliptical weight times Delta, as of covariance
+  // structures. Under MISSING=PAIR a covariance structure likewise, and a
+  // mean structure with the expected information, Gamma that of the pairwise covariances (and the
+  // available-case means) and kappa the one the fit took (the user's
+  // KAPPA=, else 0: pairwise-present data have no Mardia coefficient).
+  const bool complete = run.SPECIFICATIONS.MissingMode == kMissingComplete;
   const bool elliptical_built =
-      ((b.IANALY == 0 && (run.SPECIFICATIONS.MissingMode == kMissingComplete || pairwise)) ||
-       (b.IANALY == 1 && (run.SPECIFICATIONS.ISEOPT == 1 || els_observed) &&
-        (run.SPECIFICATIONS.MissingMode == kMissingComplete || pairwise))) &&
+      ((b.IANALY == 0 && (complete || pairwise)) ||
+       (b.IANALY == 1 && ((run.SPECIFICATIONS.ISEOPT == 1 && (complete || pairwise)) ||
+                          (run.SPECIFICATIONS.ISEOPT == 2 && complete)))) &&
       run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected ||

@@ -416,8 +416,19 @@ TEST_F(ObservedElliptical, ElsOfAMeanStructureTakesTheObservedBreadInItsSandwich
 // 0.08160322, ERLS's V9,F3 0.07923619 against 0.06683292; with F1's mean
 // free (the means moving with the loadings) F1,V999 0.08606035 against
 // 0.08490482 and 0.07284685 against 0.07269777. Two groups of the same
-// cases, nothing shared: each group's errors the one group's. The records'
-// order: F1,V999, the factor covariances, E2 .. E9, then each equation's
+// cases, nothing shared: each group's errors the one group's. With
+// ROBUST the robust statistics of that bread: the sandwich B^-1 Delta'W
+// Gamma W Delta B^-1 / (n - 1) over the central moments, W =
+// blockdiag(a W(A) - c2 w w', a A) the elliptical weight (w the
+// coefficients of tr(A e)), Gamma's means block S (EGLS) or Sigma (ERLS)
+// as the expected route takes them (whose robust errors the script's
+// expected bread reproduces); U = W - W Delta B^-1 Delta'W, tr(U Gamma)
+// and tr((U Gamma)^2) EGLS 23.97575807, 33.03048305 (the expected bread's
+// 26.20584091, 30.37088078), ERLS 25.30961136, 34.47368733 (26.52202529,
+// 32.86810997), with F1's mean free 23.85532400, 33.35410154 and
+// 25.29069685, 34.57528395; the scaled and the adjusted statistics
+// checked from them (two groups: the traces twice). The records' order:
+// F1,V999, the factor covariances, E2 .. E9, then each equation's
 // intercept (if free) and loading.
 TEST_F(ObservedElliptical, EglsAndErlsOfAMeanStructureTakeTheObservedInformationOfTheirFunctions) {
   write("hs9.dat", slurp("hs9.dat"));
@@ -431,12 +442,25 @@ TEST_F(ObservedElliptical, EglsAndErlsOfAMeanStructureTakeTheObservedInformation
                                     0.06574470, 0.07812125, 0.05963211, 0.07267473, 0.06541506, 0.05850487,
                                     0.07248396, 0.06459847, 0.06166997, 0.05546451, 0.06295013, 0.07602188,
                                     0.05769531, 0.07723070, 0.05789296, 0.07923619};
+  const std::vector<double> egls_robust = {
+      0.09636990, 0.12644121, 0.08095570, 0.10003419, 0.07355823, 0.04834921, 0.05286023,
+      0.04476554, 0.07645352, 0.06818428, 0.06991193, 0.09321357, 0.06490539, 0.10846509,
+      0.05861528, 0.11494355, 0.06236774, 0.06917549, 0.07122544, 0.06331464, 0.05909202,
+      0.06114076, 0.06276347, 0.12408061, 0.05697874, 0.08222865, 0.05364140, 0.09427653};
+  const std::vector<double> erls_robust = {
+      0.07107965, 0.11207049, 0.08515548, 0.10885424, 0.07995245, 0.05015845, 0.05666598,
+      0.04652749, 0.09566681, 0.11752645, 0.11655356, 0.06396926, 0.06482071, 0.07625236,
+      0.05879497, 0.06476475, 0.06456955, 0.06143014, 0.07106384, 0.05416134, 0.06140177,
+      0.05875080, 0.06150848, 0.08457361, 0.05666677, 0.09166736, 0.05673847, 0.09736222};
+  const char* robust = "PARAMETER ROBUST STANDARD ERRORS";
   const struct {
     const char* name;
     std::string text;
     const char* method;
     double chi;
     std::vector<std::vector<double>> se;
+    const char* record = "PARAMETER STANDARD ERRORS";
+    double trace = 0.0, trace2 = 0.0;  // 0: no robust statistics
   } cases[] = {
       {"egls", means_job("EGLS", 1), "EGLS", 74.232383, {egls}},
       {"egls two", means_job("EGLS", 2), "EGLS", 2 * 74.232383, {egls, egls}},
@@ -458,6 +482,60 @@ TEST_F(ObservedElliptical, EglsAndErlsOfAMeanStructureTakeTheObservedInformation
          0.05976085, 0.04484163, 0.09006055, 0.09373354, 0.09254058, 0.06153360, 0.07856603,
          0.06155274, 0.07271763, 0.06874260, 0.05848436, 0.07620408, 0.06457939, 0.06469684,
          0.05544582, 0.06433890, 0.07601340, 0.05979649, 0.07720864, 0.05959207, 0.07916931}}},
+      {"egls robust",
+       means_job("EGLS,ROBUST", 1),
+       "EGLS",
+       74.232383,
+       {egls_robust},
+       robust,
+       23.97575807,
+       33.03048305},
+      {"egls robust two",
+       means_job("EGLS,ROBUST", 2),
+       "EGLS",
+       2 * 74.232383,
+       {egls_robust, egls_robust},
+       robust,
+       2 * 23.97575807,
+       2 * 33.03048305},
+      {"egls robust factor mean",
+       factor_mean_job("EGLS,ROBUST"),
+       "EGLS",
+       76.393742,
+       {{0.08958296, 0.09635387, 0.12798829, 0.08094398, 0.10005314, 0.07342686, 0.04836344,
+         0.05286316, 0.04472354, 0.07671643, 0.06816359, 0.07006650, 0.09309931, 0.11685727,
+         0.05930143, 0.11797213, 0.06827987, 0.06903467, 0.07557079, 0.06332592, 0.06448898,
+         0.06126432, 0.06244310, 0.12436775, 0.05881907, 0.08166151, 0.05883463, 0.09525242}},
+       robust,
+       23.85532400,
+       33.35410154},
+      {"erls robust",
+       means_job("ERLS,ROBUST", 1),
+       "ERLS",
+       78.467416,
+       {erls_robust},
+       robust,
+       25.30961136,
+       34.47368733},
+      {"erls robust two",
+       means_job("ERLS,ROBUST", 2),
+       "ERLS",
+       2 * 78.467416,
+       {erls_robust, erls_robust},
+       robust,
+       2 * 25.30961136,
+       2 * 34.47368733},
+      {"erls robust factor mean",
+       factor_mean_job("ERLS,ROBUST"),
+       "ERLS",
+       80.953446,
+       {{0.07168431, 0.07053548, 0.11219251, 0.08503383, 0.10965699, 0.08045189, 0.05022225,
+         0.05672122, 0.04661123, 0.09575669, 0.11733772, 0.11662449, 0.06460432, 0.07603823,
+         0.06097152, 0.06426191, 0.06720114, 0.06123671, 0.07449526, 0.05469707, 0.06324610,
+         0.05808949, 0.06289666, 0.08457559, 0.05845582, 0.09134609, 0.05825609, 0.09694188}},
+       robust,
+       25.29069685,
+       34.57528395},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -468,7 +546,7 @@ TEST_F(ObservedElliptical, EglsAndErlsOfAMeanStructureTakeTheObservedInformation
     const std::vector<std::string> out(all.begin() + at, all.end());
     EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.chi, 1e-3);
     const std::size_t groups = c.se.size();
-    const auto records = zvi_record_values("PARAMETER STANDARD ERRORS");
+    const auto records = zvi_record_values(c.record);
     // The normal-theory pass's records, then the elliptical pass's.
     ASSERT_EQ(records.size(), 2 * groups);
     for (std::size_t g = 0; g < groups; ++g) {
@@ -477,6 +555,11 @@ TEST_F(ObservedElliptical, EglsAndErlsOfAMeanStructureTakeTheObservedInformation
       for (std::size_t k = 0; k < s.size(); ++k)
         EXPECT_NEAR(s[k], c.se[g][k], 2e-5 * c.se[g][k]) << g << " " << k;
     }
+    if (c.trace == 0.0) continue;
+    const double df = 26.0 * static_cast<double>(groups);
+    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), c.chi * df / c.trace, 1e-3);
+    EXPECT_NEAR(printed_value(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"), c.chi * c.trace / c.trace2,
+                1e-3);
   }
 }
 
