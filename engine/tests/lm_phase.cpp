@@ -334,9 +334,9 @@ bool elliptical_test(const Run& run, int method) {
 }
 
 // The elliptical test of this version: covariance or mean structures of
-// complete data with the expected information (after ELS, EGLS or ERLS of
-// a covariance structure and after ELS of a mean structure also the
-// observed, corrected by the trace term as the estimation corrects it),
+// complete data with the expected information (after ELS, EGLS or ERLS
+// also the observed, corrected by the trace term as the estimation
+// corrects it),
 // each group with its own kappa, and equality
 // constraints (after EGLS or ERLS their multipliers are the elliptical
 // estimation's, on unit 1; after ELS the phase's own, of the ELS
@@ -1437,18 +1437,19 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // central moments and means; with the observed information by LS, GLS
     // or ML (see moment_middle: LS's gradient is linear in the sample
     // moments, its derivative there the identity's weight; GLS's weight
-    // moves with them), and after ELS, whose gradient's derivative there is
-    // its elliptical weight's, as with the expected information. An RM
-    // analysis of the user's own model (no RM command generated it), a
-    // mean structure of the raw moments and the means, by LS or ML as the
+    // moves with them), and after ELS, EGLS or ERLS, whose middle is the
+    // elliptical weight's as with the expected information (the
+    // estimation's robust statistics take it with their observed bread).
+    // An RM analysis of the user's own model (no RM command generated it),
+    // a mean structure of the raw moments and the means, by LS or ML as the
     // estimation's robust statistics take it with the observed information
     // (its GLS keeps their note).
     const bool elliptical = elliptical_test(run, method);
     const bool raw_moments =
         run.BWVARS.IANALY == 12 && run.CvRmSettings.RmForm == 0 && !elliptical && method != 2;
-    const bool moments = moment_form(run) && !correlation_means(run) &&
-                         (run.SPECIFICATIONS.ISEOPT != 2 ||
-                          (run.BWVARS.IANALY == 1 && (!elliptical || method == 1)) || raw_moments);
+    const bool moments =
+        moment_form(run) && !correlation_means(run) &&
+        (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments);
     runs = (run.BWVARS.IANALY == 0 || transformed_covariances(run) || correlation || moments) &&
            group_gamma(run, a, g) != nullptr;
   }

@@ -395,7 +395,31 @@ def elliptical_parts(G, method, moments):
     return at
 
 
-def elliptical_fit(G, method, pars, x):
+def elliptical_gradient(G, method, point, d):
+    """At `point` (z, A, Sigma, mu of elliptical_parts) over the columns d:
+    t_p = tr(A dSigma_p), the gradient a dQ - 2 c2 z t (for ERLS that of
+    its RLS form with A = Sigma^-1 held, the ML function's at the fixed
+    point) and the expected information a (tr(A dSigma_p A dSigma_q) +
+    2 dmu_p'A dmu_q) - 2 c2 t t'."""
+    a, c2, S, m = G['a'], G['c2'], G['S'], G['m']
+    z, A, Sg, mu = point
+    k = len(d)
+    dm = [u - v for u, v in zip(mu, m)]
+    # The residual R = Sigma - S (ERLS: less d d', the ML gradient's).
+    R = [[Sg[i][j] - S[i][j] - (dm[i] * dm[j] if method == 'erls' else 0.0) for j in range(9)] for i in range(9)]
+    ARA = mm(mm(A, R), A)
+    AdS = [mm(A, dS) for dS, dn in d]
+    t = [sum(M[i][i] for i in range(9)) for M in AdS]
+    Adm = [sum(A[i][j] * dm[j] for j in range(9)) for i in range(9)]
+    g = [a * (tr(ARA, dS) + 2 * sum(u * v for u, v in zip(Adm, dn))) - 2 * c2 * z * t[p]
+         for p, (dS, dn) in enumerate(d)]
+    I = [[a * (tr(AdS[p], AdS[q]) + 2 * sum(d[p][1][i] * A[i][j] * d[q][1][j] for i in range(9)
+                                            for j in range(9))) - 2 * c2 * t[p] * t[q]
+          for q in range(k)] for p in range(k)]
+    return t, g, I
+
+
+def elliptical_fit(G, method, pars, x, tie=None):
     """EGLS or ERLS of one group over `pars` from x: Gauss-Newton in the
     expected information a (tr(A dSigma_p A dSigma_q) + 2 dmu_p'A dmu_q) -
     2 c2 t t' (t_p = tr(A dSigma_p)) on the gradient a dQ - 2 c2 z t (for
@@ -403,31 +427,30 @@ def elliptical_fit(G, method, pars, x):
     fixed point the ML function's), to a gradient below 1e-10. Returns x,
     T = (n - 1)(a Q_w - c2 z^2) with Q_w the GLS part in A (for ERLS the
     RLS form's 1/2 tr[((S_a - Sigma_a) A_a)^2] of the augmented moments),
-    the columns, t and the expected information."""
+    the columns, t and the expected information. With `tie` (first,
+    second) pars[second] held equal to pars[first], the steps over the
+    other values (the gradient and information with the two columns
+    summed)."""
     a, c2, S, m = G['a'], G['c2'], G['S'], G['m']
     moments, _ = expanded(G, pars)
     at = elliptical_parts(G, method, moments)
-    k = len(x)
     for _ in range(200):
         Q, z, A, Sg, mu = at(x)
         d = columns(moments, x)
-        dm = [u - v for u, v in zip(mu, m)]
-        # The residual R = Sigma - S (ERLS: less d d', the ML gradient's).
-        R = [[Sg[i][j] - S[i][j] - (dm[i] * dm[j] if method == 'erls' else 0.0) for j in range(9)]
-             for i in range(9)]
-        ARA = mm(mm(A, R), A)
-        AdS = [mm(A, dS) for dS, dn in d]
-        t = [sum(M[i][i] for i in range(9)) for M in AdS]
-        Adm = [sum(A[i][j] * dm[j] for j in range(9)) for i in range(9)]
-        g = [a * (tr(ARA, dS) + 2 * sum(u * v for u, v in zip(Adm, dn))) - 2 * c2 * z * t[p]
-             for p, (dS, dn) in enumerate(d)]
-        I = [[a * (tr(AdS[p], AdS[q]) + 2 * sum(d[p][1][i] * A[i][j] * d[q][1][j] for i in range(9)
-                                                for j in range(9))) - 2 * c2 * t[p] * t[q]
-              for q in range(k)] for p in range(k)]
-        if max(abs(v) for v in g) < 1e-10:
+        t, g, I = elliptical_gradient(G, method, (z, A, Sg, mu), d)
+        keep = [p for p in range(len(x)) if tie is None or p != tie[1]]
+
+        def fold(v, p):
+            return v[p] + (v[tie[1]] if tie is not None and p == tie[0] else 0.0)
+        gr = [fold(g, p) for p in keep]
+        Ir = [[fold([fold(I[y], q) for y in range(len(x))], p) for q in keep] for p in keep]
+        if max(abs(v) for v in gr) < 1e-10:
             break
-        Ii = inv(I)
-        x = [v - sum(h * y for h, y in zip(row, g)) for v, row in zip(x, Ii)]
+        step = [sum(h * y for h, y in zip(row, gr)) for row in inv(Ir)]
+        for p, v in zip(keep, step):
+            x[p] -= v
+        if tie is not None:
+            x[tie[1]] = x[tie[0]]
     if method == 'egls':
         Qw = Q
     else:
@@ -511,7 +534,7 @@ def elliptical(method, fmean=False, robust=False, groups=1):
         robust_statistics(G, d, breads, W, Gamma, order)
 
 
-def lm(robust=False, tie=False):
+def lm(robust=False, tie=False, method='els'):
     """The LM test after ELS with SE=OBSERVED (one group): the fit of
     main('one'), the expanded model of its free parameters and the
     candidates (the cross loadings, the factor means F,V999, mu = nu +
@@ -534,22 +557,43 @@ def lm(robust=False, tie=False):
     [I r'; r 0]), V = P M P' with M the normal-theory middle of the LS
     gradient, n (1/2 tr(Sigma dSigma_a Sigma dSigma_b) + dmu_a'Sigma dmu_b),
     then the candidates' tests with the tie kept (its members' rows and
-    columns summed); the robust test borders by the tie's row as well."""
-    groups, names, index, theta = main('one', tie)
-    G = groups[0]
+    columns summed); the robust test borders by the tie's row as well.
+    With `method` egls or erls the same after EGLS or ERLS:
+    elliptical_fit's own fit, H_Q the Hessian of its normal-theory part
+    (the GLS function of the central moments and the means, the ML
+    function of the augmented moments), g elliptical_gradient's, and the
+    robust middle in elliptical_weight's W and Gamma; the tie's
+    normal-theory test takes the information as its own middle, V = P I P'."""
+    if method == 'els':
+        groups, names, index, theta = main('one', tie)
+        G = groups[0]
+        own = [theta[i] for i in index[0]]
+    else:
+        groups, names, index = setup('one')
+        G = groups[0]
+        pair = (G['free'].index(('path', 1, 0)), G['free'].index(('path', 2, 0))) if tie else None
+        own, T = elliptical_fit(G, method, G['free'], [value(G['L'], G['P'], G['psi'], q, G['mu'])
+                                                        for q in G['free']], pair)[:2]
+        print('T %.6f df %d' % (T, 54 - len(own) + (1 if tie else 0)))
     n, a, c2 = G['n'] - 1, G['a'], G['c2']
-    for q, i in zip(G['free'], index[0]):
-        place(G['L'], G['P'], G['psi'], q, theta[i], G['mu'])
+    for q, v in zip(G['free'], own):
+        place(G['L'], G['P'], G['psi'], q, v, G['mu'])
     cand = [('path', i, f) for f in range(3) for i in range(9) if i // 3 != f]
     cand += [('fmean', f, f) for f in range(3)] + [('mean', 0, 0), ('evar', 0, 0)]
     cand += [('fvar', f, f) for f in range(3)]
     pars = G['free'] + cand
     moments, Q = expanded(G, pars)
-    x0 = [theta[i] for i in index[0]] + [0.0] * 21 + [5.0, 0.5, 1.0, 1.0, 1.0]
-    HQ = second_differences(Q, x0)
-    Sg, mu = moments(x0)
+    x0 = own + [0.0] * 21 + [5.0, 0.5, 1.0, 1.0, 1.0]
     d = columns(moments, x0)
-    z, t, g = els_gradient(G, Sg, mu, d)
+    if method == 'els':
+        HQ = second_differences(Q, x0)
+        Sg, mu = moments(x0)
+        z, t, g = els_gradient(G, Sg, mu, d)
+    else:
+        at = elliptical_parts(G, method, moments)
+        HQ = second_differences(lambda y: at(y)[0], x0)
+        _, z, A, Sg, mu = at(x0)
+        t, g, _ = elliptical_gradient(G, method, (z, A, Sg, mu), d)
     H = [[a * HQ[x][y] - 2 * c2 * t[x] * t[y] for y in range(len(pars))] for x in range(len(pars))]
     R = len(G['free'])
     rows = []
@@ -563,6 +607,8 @@ def lm(robust=False, tie=False):
         SdS = [mm(Sg, dS) for dS, dn in d[:R]]
         Mn = [[n * (0.5 * tr(SdS[x], SdS[y]) + sum(d[x][1][i] * Sg[i][j] * d[y][1][j] for i in range(9)
                                                    for j in range(9))) for y in range(R)] for x in range(R)]
+        if method != 'els':
+            Mn = I
         V = sum(P[x] * Mn[x][y] * P[y] for x in range(R) for y in range(R))
         print('CONSTR %.6f %.6f' % (lam * lam / V, lam / V))
         rows = [r]
@@ -602,11 +648,9 @@ def lm(robust=False, tie=False):
     forward(carried, joint, lambda c: label(cand[c]))
     if not robust:
         return
-    p, mm_ = len(PAIRS), len(PAIRS) + 9
-    Gamma = central_gamma(G['X'])
-    w = [1.0 if i == j else 0.0 for i, j in PAIRS]
-    W = [[(a * ((0.5 if w[x] else 1.0) if x == y else 0.0) - c2 * w[x] * w[y]) if x < p and y < p else
-          (a if x == y else 0.0) for y in range(mm_)] for x in range(mm_)]
+    mm_ = len(PAIRS) + 9
+    I9 = [[1.0 if i == j else 0.0 for j in range(9)] for i in range(9)]
+    W, Gamma = elliptical_weight(G, method, I9 if method == 'els' else A, Sg)
     if tie:
         g, H, R = g_all, H_all, R_all
     idx = list(range(R)) + [R + c for c in carried]
@@ -621,7 +665,8 @@ def lm(robust=False, tie=False):
 
 if __name__ == '__main__':
     if sys.argv[1:2] == ['lm']:
-        lm('robust' in sys.argv[2:], 'tied' in sys.argv[2:])
+        lm('robust' in sys.argv[2:], 'tied' in sys.argv[2:],
+           'egls' if 'egls' in sys.argv[2:] else 'erls' if 'erls' in sys.argv[2:] else 'els')
     elif sys.argv[1:2] == ['elliptical']:
         elliptical(sys.argv[2], 'factor-mean' in sys.argv[3:], 'robust' in sys.argv[3:])
     elif sys.argv[1:2] == ['factor-mean']:

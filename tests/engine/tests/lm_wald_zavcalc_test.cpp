@@ -5283,6 +5283,23 @@ TEST_F(LmWald, RobustTestAfterElsWithTheObservedInformation) {
 }
 
 // hs9_cfa with an intercept of each variable (ANALYSIS=MOMENT), E1's
+// variance held at 0.5 and V1's intercept at 5, by `method` with
+// SE=OBSERVED and the LM test.
+std::string held_means_lm_job(const std::string& method) {
+  std::string job = slurp(kReference + "hs9_cfa.zav");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=" + method + ";");
+  job.replace(job.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=MOMENT; SE=OBSERVED;");
+  job.replace(job.find(" E1 TO E9 = *;"), 14, " E1 = 0.5; E2 TO E9 = *;");
+  job.replace(job.find(" V1 = *F1"), 9, " V1 = 5V999 + *F1");
+  for (int i = 2; i <= 9; ++i) {
+    const std::string v = " V" + std::to_string(i) + " = *F";
+    job.replace(job.find(v), v.size(), " V" + std::to_string(i) + " = *V999 + *F");
+  }
+  job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
+  return with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+}
+
+// hs9_cfa with an intercept of each variable (ANALYSIS=MOMENT), E1's
 // variance held at 0.5 and V1's intercept at 5, by ELS with SE=OBSERVED
 // (els_means_reference.py lm [robust]: its own ELS fit of the central
 // function a Q - c2 z^2, T 70.507495 on 26 df; over the expanded model the
@@ -5299,17 +5316,7 @@ TEST_F(LmWald, RobustTestAfterElsWithTheObservedInformation) {
 // the same cases, nothing shared, reproduce the one group in each. Under
 // (V2,F1)-(V3,F1)=0 (see below) the tie's tests, normal-theory and robust.
 TEST_F(LmWald, MeanStructureByElsWithTheObservedInformation) {
-  std::string job = slurp(kReference + "hs9_cfa.zav");
-  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ELS;");
-  job.replace(job.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=MOMENT; SE=OBSERVED;");
-  job.replace(job.find(" E1 TO E9 = *;"), 14, " E1 = 0.5; E2 TO E9 = *;");
-  job.replace(job.find(" V1 = *F1"), 9, " V1 = 5V999 + *F1");
-  for (int i = 2; i <= 9; ++i) {
-    const std::string v = " V" + std::to_string(i) + " = *F";
-    job.replace(job.find(v), v.size(), " V" + std::to_string(i) + " = *V999 + *F");
-  }
-  job.replace(job.find("CONVERGENCE=0.000001;"), 21, "CONVERGENCE=0.000000001;");
-  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+  const std::string job = held_means_lm_job("ELS");
   const std::vector<LmExpectedRow> rows = {{"V1,F2", 16.252914, 0.441782, 0.373954},
                                            {"V7,F1", 14.378883, -0.276557, -0.253755},
                                            {"V3,F2", 10.180489, -0.176532, -0.156045},
@@ -5377,6 +5384,150 @@ TEST_F(LmWald, MeanStructureByElsWithTheObservedInformation) {
                       {8.023897, -0.150946},
                       {0.933822, 0.051093}},
                      {{5, 8.023897}, {4, 12.207975}}, added);
+}
+
+// The same model by EGLS and ERLS with SE=OBSERVED (els_means_reference.py
+// lm egls|erls [robust] [tied]: its own fit, T 74.232383 and 78.467416 on
+// 26 df; over the expanded model the information the estimation takes,
+// a times the Hessian of the function's normal-theory part by second
+// central differences of its values (EGLS the GLS function of the central
+// moments and the means, ERLS the augmented moments' ML function) less
+// 2 c2 t t', t_a = tr(A dSigma_a) with A = S^-1 or Sigma^-1, and the
+// elliptical gradient a dQ - 2 c2 z t): the candidates' tests (V9,F1's
+// conditional information negative, not computed) and the forward steps,
+// which by EGLS run far past the univariate statistics (37.254 then
+// 167.838: that observed information is indefinite over the expanded
+// model). With ROBUST the carried candidates' robust test in the
+// elliptical weight of the central moments, blockdiag(a W(A) - c2 w w',
+// a A), Gamma's means block S (EGLS) or Sigma (ERLS). Two groups of the
+// same cases, nothing shared, reproduce the one group in each. Under
+// (V2,F1)-(V3,F1)=0 (the script's fit of the tied model, T 77.342975 and
+// 80.296631 on 27 df) the tie's test with the information its own middle
+// matrix, the candidates with the tie kept, and the robust tests.
+TEST_F(LmWald, MeanStructureByEglsAndErlsWithTheObservedInformation) {
+  const struct {
+    const char* method;
+    std::vector<LmExpectedRow> rows;
+    std::vector<LmExpectedStep> steps;
+    std::vector<ConstraintRow> carried;
+    std::vector<std::pair<int, double>> robust_steps;
+    ConstraintRow tie, robust_tie;
+    std::vector<LmExpectedRow> tied_rows;
+    std::vector<LmExpectedStep> tied_steps;
+    std::vector<ConstraintRow> tied_carried;
+    std::vector<std::pair<int, double>> tied_robust_steps;
+  } cases[] = {
+      {"EGLS",
+       {{"V7,F1", 37.254497, -1.153065, -1.155665},
+        {"V5,F1", 13.470564, -0.367900, -0.297396},
+        {"V1,F2", 10.804994, 0.756054, 0.708701},
+        {"V3,F2", 6.545317, -0.227670, -0.223643},
+        {"F1,V999", 0.858719, -0.079560, -0.079560},
+        {"V1,V999", 0.867865, -0.064230, -0.060207},
+        {"E1,E1", 0.180349, 0.048719, 0.097438},
+        {"V9,F1", 0.0, 0.0, 0.0},
+        {"F2,V999", 0.0, 0.0, 0.0}},
+       {{"V7,F1", 37.254497, 37.254497},
+        {"V1,F2", 167.838019, 130.583522},
+        {"V4,F1", 300.226069, 132.388050}},
+       {{2.274115, 0.159126},
+        {5.851980, -0.203553},
+        {2.934558, 0.117496},
+        {5.964796, -0.162907},
+        {7.066715, -0.218722},
+        {1.427359, 0.074217}},
+       {{5, 7.066715}, {2, 13.461311}, {4, 17.866719}},
+       {3.413560, -0.193255},
+       {3.253749, -0.184208},
+       {{"V7,F1", 39.927683, -1.129947, -1.134903},
+        {"V5,F1", 10.773138, -0.340878, -0.273429},
+        {"V1,F2", 8.137905, 0.711515, 0.679394},
+        {"V3,F3", 5.516137, 0.197793, 0.200775},
+        {"V3,F2", 1.464114, -0.093847, -0.095262},
+        {"F1,V999", 0.858572, -0.082253, -0.082253},
+        {"E1,E1", 0.252771, 0.057986, 0.115972}},
+       {{"V7,F1", 39.927683, 39.927683},
+        {"V1,F2", 400.673549, 360.745866},
+        {"V4,F1", 2010.049204, 1609.375655}},
+       {{3.253749, -0.184208},
+        {1.438416, 0.125764},
+        {5.222549, 0.187266},
+        {2.613197, 0.116060},
+        {4.859500, -0.153762},
+        {7.749531, -0.219310},
+        {1.849920, 0.081115}},
+       {{6, 7.749531}, {3, 13.089601}}},
+      {"ERLS",
+       {{"V7,F1", 19.725433, -0.416408, -0.382212},
+        {"V1,F2", 8.011704, 0.380178, 0.325892},
+        {"V5,F1", 7.330384, -0.194719, -0.150887},
+        {"V3,F2", 5.989611, -0.199297, -0.176184},
+        {"F1,V999", 0.869065, -0.069219, -0.069219},
+        {"V1,V999", 0.874491, -0.064626, -0.055398},
+        {"E1,E1", 0.177711, 0.053632, 0.107265},
+        {"V9,F1", 0.0, 0.0, 0.0},
+        {"F2,V999", 0.0, 0.0, 0.0}},
+       {{"V7,F1", 19.725433, 19.725433},
+        {"V1,F2", 35.586597, 15.861164},
+        {"V5,F1", 48.255890, 12.669293},
+        {"V3,F2", 52.425093, 4.169203}},
+       {{3.272047, 0.155268},
+        {6.618873, -0.220235},
+        {6.671660, -0.177221},
+        {17.129848, -0.361614},
+        {2.931527, 0.087330}},
+       {{4, 17.129848}, {3, 23.588174}, {2, 28.606880}},
+       {2.570566, -0.159176},
+       {3.889602, -0.240855},
+       {{"V7,F1", 20.111304, -0.419408, -0.384967},
+        {"V5,F1", 7.030135, -0.191523, -0.148410},
+        {"V1,F2", 5.991708, 0.319680, 0.274037},
+        {"V3,F3", 2.395171, 0.120703, 0.109201},
+        {"V3,F2", 1.961359, -0.099356, -0.089888},
+        {"F1,V999", 0.869089, -0.069221, -0.069221},
+        {"E1,E1", 0.177670, 0.053290, 0.106580}},
+       {{"V7,F1", 20.111304, 20.111304}, {"V1,F2", 33.495568, 13.384264}, {"V5,F1", 44.543893, 11.048325}},
+       {{3.889602, -0.240855},
+        {2.461418, 0.131326},
+        {6.459527, -0.175978},
+        {17.514619, -0.365256},
+        {3.066566, 0.090092}},
+       {{4, 17.514619}, {1, 24.205629}, {3, 29.684863}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::string job = held_means_lm_job(c.method);
+    const auto l = run_case(job, {"hs9.dat"});
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    expect_one_group(l, c.rows, c.steps, 26);
+    const std::string robust = held_means_lm_job(std::string(c.method) + ",ROBUST");
+    const auto r = run_case(robust, {"hs9.dat"});
+    expect_one_group(r, c.rows, c.steps, 26);
+    int added = -1;
+    expect_robust_test(r, c.carried, c.robust_steps, added);
+    // Two groups of the same cases, nothing shared.
+    std::string first = robust;
+    first.replace(first.find(" SE=OBSERVED;"), 13, " SE=OBSERVED; GROUPS=2;");
+    first.replace(first.find("/LMTEST\n PVAL=0.05;\n"), 20, "");
+    const auto two = run_case(first + robust, {"hs9.dat"});
+    const auto both_rows = univariate_rows(two, 0);
+    ASSERT_EQ(both_rows.size(), 52u) << ::testing::PrintToString(two);
+    for (const int g : {1, 2})
+      for (const LmExpectedRow& e : {c.rows[0], c.rows[1], c.rows[7]})
+        expect_group_rows(both_rows, {{g, e.pair, e.chi, e.change, e.standardized}});
+    std::vector<ConstraintRow> both = c.carried;
+    both.insert(both.end(), c.carried.begin(), c.carried.end());
+    expect_robust_test(two, both, {}, added);
+    // The tie's tests, then the candidates with it kept.
+    const std::string tie = "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n";
+    const auto t = run_case(with_section(job, "/LMTEST", tie), {"hs9.dat"});
+    expect_first_constraint(t, c.tie.chi, c.tie.change);
+    expect_one_group(t, c.tied_rows, c.tied_steps, 26);
+    const auto tr = run_case(with_section(robust, "/LMTEST", tie), {"hs9.dat"});
+    expect_first_constraint(tr, c.robust_tie.chi, c.robust_tie.change);
+    expect_one_group(tr, c.tied_rows, c.tied_steps, 26);
+    expect_robust_test(tr, c.tied_carried, c.tied_robust_steps, added);
+  }
 }
 
 // V4-V9 of hs9 with free intercepts, two correlated factors of unit
