@@ -34,6 +34,10 @@ the standard errors in the same order; observed_elliptical_zavcalc_test.cpp
 holds its output, as of "factor-mean [robust]" (see factor_mean).
 "lm [robust] [tied]": the LM test after ELS of "one"
 with SE=OBSERVED (see lm); lm_wald_zavcalc_test.cpp holds its output.
+"elliptical egls|erls [factor-mean] [robust]": SE=OBSERVED after EGLS or
+ERLS of "one" (see elliptical; observed_elliptical_zavcalc_test.cpp), and
+"lm egls|erls [robust] [tied]" the LM test after them (see lm;
+lm_wald_zavcalc_test.cpp).
 """
 import csv
 import math
