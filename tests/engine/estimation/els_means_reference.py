@@ -35,7 +35,8 @@ holds its output, as of "factor-mean [robust]" (see factor_mean).
 "lm [robust] [tied]": the LM test after ELS of "one"
 with SE=OBSERVED (see lm); lm_wald_zavcalc_test.cpp holds its output.
 "elliptical egls|erls [factor-mean] [robust]": SE=OBSERVED after EGLS or
-ERLS of "one" (see elliptical; observed_elliptical_zavcalc_test.cpp), and
+ERLS of "one" (see elliptical; observed_elliptical_zavcalc_test.cpp), with
+"gvv" in place of the options of "gvv" (see elliptical_groups), and
 "lm egls|erls [robust] [tied]" the LM test after them (see lm;
 lm_wald_zavcalc_test.cpp).
 """
@@ -435,13 +436,10 @@ def elliptical_fit(G, method, pars, x, tie=None):
     second) pars[second] held equal to pars[first], the steps over the
     other values (the gradient and information with the two columns
     summed)."""
-    a, c2, S, m = G['a'], G['c2'], G['S'], G['m']
     moments, _ = expanded(G, pars)
     at = elliptical_parts(G, method, moments)
     for _ in range(200):
-        Q, z, A, Sg, mu = at(x)
-        d = columns(moments, x)
-        t, g, I = elliptical_gradient(G, method, (z, A, Sg, mu), d)
+        Q, z, A, Sg, mu, d, t, g, I = elliptical_state(G, method, moments, at, x)
         keep = [p for p in range(len(x)) if tie is None or p != tie[1]]
 
         def fold(v, p):
@@ -455,6 +453,21 @@ def elliptical_fit(G, method, pars, x, tie=None):
             x[p] -= v
         if tie is not None:
             x[tie[1]] = x[tie[0]]
+    return x, elliptical_T(G, method, Q, z, Sg, mu), d, t, I, at
+
+
+def elliptical_state(G, method, moments, at, x):
+    """Q, z, A, Sigma, mu (elliptical_parts), the columns d and t, the
+    gradient and the expected information (elliptical_gradient) at x."""
+    Q, z, A, Sg, mu = at(x)
+    d = columns(moments, x)
+    return (Q, z, A, Sg, mu, d) + elliptical_gradient(G, method, (z, A, Sg, mu), d)
+
+
+def elliptical_T(G, method, Q, z, Sg, mu):
+    """(n - 1)(a Q_w - c2 z^2), Q_w the GLS part Q (for ERLS the RLS form's
+    1/2 tr[((S_a - Sigma_a) A_a)^2] of the augmented moments)."""
+    S, m = G['S'], G['m']
     if method == 'egls':
         Qw = Q
     else:
@@ -463,8 +476,62 @@ def elliptical_fit(G, method, pars, x, tie=None):
         Ga = [[Sg[i][j] + mu[i] * mu[j] for j in range(9)] + [mu[i]] for i in range(9)] + [mu + [1.0]]
         EA = mm([[u - v for u, v in zip(r, q)] for r, q in zip(Sa, Ga)], inv(Ga))
         Qw = 0.5 * tr(EA, EA)
-    T = (G['n'] - 1) * (a * Qw - c2 * z * z)
-    return x, T, d, t, I, at
+    return (G['n'] - 1) * (G['a'] * Qw - G['c2'] * z * z)
+
+
+def record_order(pars):
+    """The records' order of `pars`: a factor mean, the factor variances
+    and covariances (row by row of the lower triangle), E2 .. E9, then
+    each equation's intercept (if free) and loading."""
+    def rank(q):
+        kind, i, j = q
+        return {'fmean': (0, 0, 0), 'fvar': (1, i, i), 'fcov': (1, j, i), 'evar': (2, i, 0)}.get(
+            kind, (3, 2 * i + (kind == 'path'), 0))
+    return sorted(range(len(pars)), key=lambda p: rank(pars[p]))
+
+
+def elliptical_groups(method):
+    """SE=OBSERVED after EGLS or ERLS of "gvv" (setup's: the hs9 halves,
+    the loadings and the intercepts equal, group 2's factor variances
+    free): the script's own fit of T = sum_g (n_g - 1)(a_g Q_w - c2_g z^2)
+    (Gauss-Newton as elliptical_fit, each group of its kappa), then the
+    information sum_g (n_g - 1)/2 (a_g H_Q,g - 2 c2_g t t') over the run's
+    parameters (H_Q,g by second differences of the group's Q over its own
+    parameters); each group's standard errors in the records' order."""
+    groups, names, index = setup('gvv')
+    k = len(names)
+    theta = start_values(groups, index, k)
+    for G in groups:
+        G['moments'] = expanded(G, G['free'])[0]
+        G['at'] = elliptical_parts(G, method, G['moments'])
+    for _ in range(200):
+        grad, info, T = [0.0] * k, [[0.0] * k for _ in range(k)], 0.0
+        for G, idx in zip(groups, index):
+            Q, z, A, Sg, mu, d, t, g, I = elliptical_state(G, method, G['moments'], G['at'],
+                                                           [theta[i] for i in idx])
+            T += elliptical_T(G, method, Q, z, Sg, mu)
+            w = G['n'] - 1
+            for x, ia in enumerate(idx):
+                grad[ia] += w * g[x]
+                for y, ib in enumerate(idx):
+                    info[ia][ib] += w * I[x][y]
+            G['t'] = t
+        if max(abs(v) for v in grad) < 1e-10:
+            break
+        theta = [v - sum(h * y for h, y in zip(row, grad)) for v, row in zip(theta, inv(info))]
+    print('T %.6f df %d' % (T, 2 * 54 - k))
+    B = [[0.0] * k for _ in range(k)]
+    for G, idx in zip(groups, index):
+        own = [theta[i] for i in idx]
+        HQ = second_differences(lambda y: G['at'](y)[0], own)
+        w, a, c2, t = (G['n'] - 1) / 2.0, G['a'], G['c2'], G['t']
+        for x, ia in enumerate(idx):
+            for y, ib in enumerate(idx):
+                B[ia][ib] += w * (a * HQ[x][y] - 2 * c2 * t[x] * t[y])
+    C = inv(B)
+    for g, (G, idx) in enumerate(zip(groups, index)):
+        print('group %d observed se, records\' order' % (g + 1),
+              ' '.join('%.8f' % math.sqrt(C[idx[p]][idx[p]]) for p in record_order(G['free'])))
 
 
 def elliptical_weight(G, method, A, Sg):
@@ -518,12 +585,7 @@ def elliptical(method, fmean=False, robust=False, groups=1):
     k = len(x)
     print('T %.6f df %d' % (groups * T, groups * (54 - k)))
     print('estimate', ' '.join('%.8f' % v for v in x))
-    # The records' order: a factor mean, the factor covariances, E2 .. E9,
-    # then each equation's intercept (if free) and loading.
-    def rank(q):
-        kind, i, _ = q
-        return {'fmean': (0, 0), 'fcov': (1, 0), 'evar': (2, i)}.get(kind, (3, 2 * i + (kind == 'path')))
-    order = sorted(range(k), key=lambda p: rank(pars[p]))
+    order = record_order(pars)
     a, c2 = G['a'], G['c2']
     HQ = second_differences(lambda y: at(y)[0], x)
     Q, z, A, Sg, mu = at(x)
@@ -671,6 +733,8 @@ if __name__ == '__main__':
     if sys.argv[1:2] == ['lm']:
         lm('robust' in sys.argv[2:], 'tied' in sys.argv[2:],
            'egls' if 'egls' in sys.argv[2:] else 'erls' if 'erls' in sys.argv[2:] else 'els')
+    elif sys.argv[1:2] == ['elliptical'] and 'gvv' in sys.argv[3:]:
+        elliptical_groups(sys.argv[2])
     elif sys.argv[1:2] == ['elliptical']:
         elliptical(sys.argv[2], 'factor-mean' in sys.argv[3:], 'robust' in sys.argv[3:])
     elif sys.argv[1:2] == ['factor-mean']:

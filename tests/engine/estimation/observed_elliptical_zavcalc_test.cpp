@@ -101,6 +101,16 @@ class ObservedElliptical : public Zavcalc {
     return all;
   }
 
+  // means_model on the hs9 halves as two groups, the loadings and the
+  // intercepts equal, group 2's factor variances free.
+  static std::string halves_job(const std::string& method) {
+    std::string gvv = edit(slurp("hs9_halves_gvf.zav"), "SET = GVF;", "SET = GVF, GVV;");
+    gvv = edit(gvv, "CONVERGENCE=0.000001;", "CONVERGENCE=0.00000001;");
+    gvv = edit(gvv, " FIT=ALL;", " FIT=ALL; ZVI;");
+    const std::size_t second = gvv.find("/TITLE", 1);
+    return means_model(gvv.substr(0, second), method) + means_model(gvv.substr(second), method);
+  }
+
   // means_job with V2's intercept held at 6 as well and F1's mean free.
   static std::string factor_mean_job(const std::string& method) {
     const std::string text = edit(means_job(method, 1), " V2 = *V999 + *F1", " V2 = 6V999 + *F1");
@@ -302,11 +312,7 @@ TEST_F(ObservedElliptical, ElsOfAMeanStructureTakesTheObservedBreadInItsSandwich
   write("hs9_even.dat", slurp("hs9_even.dat"));
   auto one = [&](const std::string& method, int groups) { return means_job(method, groups); };
   auto factor_mean = [&](const std::string& method) { return factor_mean_job(method); };
-  std::string gvv = edit(slurp("hs9_halves_gvf.zav"), "SET = GVF;", "SET = GVF, GVV;");
-  gvv = edit(gvv, "CONVERGENCE=0.000001;", "CONVERGENCE=0.00000001;");
-  gvv = edit(gvv, " FIT=ALL;", " FIT=ALL; ZVI;");
-  const std::size_t second = gvv.find("/TITLE", 1);
-  gvv = means_model(gvv.substr(0, second), "ELS") + means_model(gvv.substr(second), "ELS");
+  const std::string gvv = halves_job("ELS");
   // The one group's standard errors and robust ones in the record's order.
   const std::vector<double> se = {0.06813654, 0.07478517, 0.07020932, 0.11356217, 0.10301485, 0.06122717,
                                   0.07962393, 0.05354750, 0.10273267, 0.09478390, 0.12916741, 0.06639428,
@@ -416,7 +422,10 @@ TEST_F(ObservedElliptical, ElsOfAMeanStructureTakesTheObservedBreadInItsSandwich
 // 0.08160322, ERLS's V9,F3 0.07923619 against 0.06683292; with F1's mean
 // free (the means moving with the loadings) F1,V999 0.08606035 against
 // 0.08490482 and 0.07284685 against 0.07269777. Two groups of the same
-// cases, nothing shared: each group's errors the one group's. With
+// cases, nothing shared: each group's errors the one group's; the hs9
+// halves with the loadings and intercepts equal (elliptical egls|erls gvv,
+// each group of its own kappa, T 107.180004 and 112.592737 on 65 df): the
+// information summed over the groups at (n_g - 1)/2. With
 // ROBUST the robust statistics of that bread: the sandwich B^-1 Delta'W
 // Gamma W Delta B^-1 / (n - 1) over the central moments, W =
 // blockdiag(a W(A) - c2 w w', a A) the elliptical weight (w the
@@ -431,7 +440,7 @@ TEST_F(ObservedElliptical, ElsOfAMeanStructureTakesTheObservedBreadInItsSandwich
 // F1,V999, the factor covariances, E2 .. E9, then each equation's
 // intercept (if free) and loading.
 TEST_F(ObservedElliptical, EglsAndErlsOfAMeanStructureTakeTheObservedInformationOfTheirFunctions) {
-  write("hs9.dat", slurp("hs9.dat"));
+  for (const char* data : {"hs9.dat", "hs9_odd.dat", "hs9_even.dat"}) write(data, slurp(data));
   const std::vector<double> egls = {0.07790996, 0.09749092, 0.07138387, 0.09787726, 0.08130309, 0.04709911,
                                     0.05815822, 0.04362764, 0.07895375, 0.06826931, 0.06906185, 0.07463821,
                                     0.06639326, 0.09374673, 0.05995896, 0.09209714, 0.06379744, 0.06137910,
@@ -482,6 +491,30 @@ TEST_F(ObservedElliptical, EglsAndErlsOfAMeanStructureTakeTheObservedInformation
          0.05976085, 0.04484163, 0.09006055, 0.09373354, 0.09254058, 0.06153360, 0.07856603,
          0.06155274, 0.07271763, 0.06874260, 0.05848436, 0.07620408, 0.06457939, 0.06469684,
          0.05544582, 0.06433890, 0.07601340, 0.05979649, 0.07720864, 0.05959207, 0.07916931}}},
+      {"egls gvv",
+       halves_job("EGLS"),
+       "EGLS",
+       107.180004,
+       {{0.12257647, 0.13958621, 0.09242866, 0.14382519, 0.11880844, 0.05974562, 0.07600729, 0.05234065,
+         0.10553296, 0.07769226, 0.08795964, 0.06681008, 0.09726910, 0.06771576, 0.11278157, 0.06549936,
+         0.10182408, 0.06740312, 0.07766081, 0.07469600, 0.09058039, 0.06326635, 0.07301589, 0.06299015,
+         0.09671853, 0.05751174, 0.07473113, 0.05827011, 0.08336862},
+        {0.33440464, 0.13695232, 0.15017517, 0.20255602, 0.10542460, 0.25853800, 0.12097804, 0.10203757,
+         0.06482358, 0.07622086, 0.06266024, 0.10298793, 0.09401770, 0.08654165, 0.06681008, 0.09726910,
+         0.06771576, 0.11278157, 0.06549936, 0.10182408, 0.06740312, 0.07766081, 0.07469600, 0.09058039,
+         0.06326635, 0.07301589, 0.06299015, 0.09671853, 0.05751174, 0.07473113, 0.05827011, 0.08336862}}},
+      {"erls gvv",
+       halves_job("ERLS"),
+       "ERLS",
+       112.592737,
+       {{0.08818008, 0.11750089, 0.09590326, 0.15719103, 0.13117275, 0.06661163, 0.08215898, 0.05771445,
+         0.12181191, 0.10404726, 0.11172752, 0.06794657, 0.08125063, 0.06867974, 0.08765412, 0.06589367,
+         0.08508835, 0.06778529, 0.07642911, 0.07510076, 0.08542252, 0.06383459, 0.07133085, 0.06356755,
+         0.08303543, 0.05864757, 0.08443789, 0.05900076, 0.08313585},
+        {0.19433865, 0.10354507, 0.14851966, 0.14228207, 0.10512361, 0.27948771, 0.13134267, 0.10944222,
+         0.06691993, 0.07894194, 0.06401464, 0.11233507, 0.11657927, 0.10683056, 0.06794657, 0.08125063,
+         0.06867974, 0.08765412, 0.06589367, 0.08508835, 0.06778529, 0.07642911, 0.07510076, 0.08542252,
+         0.06383459, 0.07133085, 0.06356755, 0.08303543, 0.05864757, 0.08443789, 0.05900076, 0.08313585}}},
       {"egls robust",
        means_job("EGLS,ROBUST", 1),
        "EGLS",
