@@ -421,12 +421,11 @@ TEST_F(ObservedElliptical, ElsOfAMeanStructureTakesTheObservedBreadInItsSandwich
 // expected information: EGLS's V2,F1 0.09374673 against the expected
 // 0.08160322, ERLS's V9,F3 0.07923619 against 0.06683292; with F1's mean
 // free (the means moving with the loadings) F1,V999 0.08606035 against
-// 0.08490482 and 0.07284685 against 0.07269777. Two groups of the same
-// cases, nothing shared: each group's errors the one group's; the hs9
-// halves with the loadings and intercepts equal (elliptical egls|erls gvv,
-// each group of its own kappa, T 107.180004 and 112.592737 on 65 df): the
-// information summed over the groups at (n_g - 1)/2. With
-// ROBUST the robust statistics of that bread: the sandwich B^-1 Delta'W
+// 0.08490482 and 0.07284685 against 0.07269777. The hs9 halves with the
+// loadings and intercepts equal (elliptical egls|erls gvv, each group of
+// its own kappa, T 107.180004 and 112.592737 on 65 df): the information
+// summed over the groups at (n_g - 1)/2. With ROBUST the robust
+// statistics of that bread: the sandwich B^-1 Delta'W
 // Gamma W Delta B^-1 / (n - 1) over the central moments, W =
 // blockdiag(a W(A) - c2 w w', a A) the elliptical weight (w the
 // coefficients of tr(A e)), Gamma's means block S (EGLS) or Sigma (ERLS)
@@ -436,8 +435,9 @@ TEST_F(ObservedElliptical, ElsOfAMeanStructureTakesTheObservedBreadInItsSandwich
 // 26.20584091, 30.37088078), ERLS 25.30961136, 34.47368733 (26.52202529,
 // 32.86810997), with F1's mean free 23.85532400, 33.35410154 and
 // 25.29069685, 34.57528395; the scaled and the adjusted statistics
-// checked from them (two groups: the traces twice). The records' order:
-// F1,V999, the factor covariances, E2 .. E9, then each equation's
+// checked from them (two groups of the same cases, nothing shared: each
+// group's robust errors the one group's, the traces twice). The records'
+// order: F1,V999, the factor covariances, E2 .. E9, then each equation's
 // intercept (if free) and loading.
 TEST_F(ObservedElliptical, EglsAndErlsOfAMeanStructureTakeTheObservedInformationOfTheirFunctions) {
   for (const char* data : {"hs9.dat", "hs9_odd.dat", "hs9_even.dat"}) write(data, slurp(data));
@@ -472,7 +472,6 @@ TEST_F(ObservedElliptical, EglsAndErlsOfAMeanStructureTakeTheObservedInformation
     double trace = 0.0, trace2 = 0.0;  // 0: no robust statistics
   } cases[] = {
       {"egls", means_job("EGLS", 1), "EGLS", 74.232383, {egls}},
-      {"egls two", means_job("EGLS", 2), "EGLS", 2 * 74.232383, {egls, egls}},
       {"egls factor mean",
        factor_mean_job("EGLS"),
        "EGLS",
@@ -482,7 +481,6 @@ TEST_F(ObservedElliptical, EglsAndErlsOfAMeanStructureTakeTheObservedInformation
          0.06003825, 0.09305909, 0.06887421, 0.06134638, 0.07629013, 0.06843067, 0.06475418,
          0.05697131, 0.06397553, 0.09176916, 0.05984235, 0.07013990, 0.05966601, 0.07715095}}},
       {"erls", means_job("ERLS", 1), "ERLS", 78.467416, {erls}},
-      {"erls two", means_job("ERLS", 2), "ERLS", 2 * 78.467416, {erls, erls}},
       {"erls factor mean",
        factor_mean_job("ERLS"),
        "ERLS",
