@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -138,9 +139,10 @@ TEST_F(LmWald, InterfaceFileTables) {
 
 // EQ2: S = [3, 1; 1, 2] with phi11 = phi22: phi = 2.5, c = 1 and the score
 // test n ((s11 - s22)/2)^2 / (phi^2 - c^2) = 100 x .25 / 5.25 = 4.761905,
-// pchisq upper 0.029096; the LR statistic is 4.879016.
+// pchisq upper 0.029096; the LR statistic is 4.879016. The interface
+// file carries the table under its name.
 TEST_F(LmWald, TestOfAnEqualityConstraint) {
-  const auto l = run_case(slurp(kCases + "eq2.zav"));
+  const auto l = run_case(with_section(slurp(kCases + "eq2.zav"), "/LMTEST", "/PRINT\n ZVI;\n"));
   EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =        4.879 BASED ON       1 DEGREES OF FREEDOM"), 0);
   const int t = find_trimmed(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
   ASSERT_GE(t, 0);
@@ -154,6 +156,10 @@ TEST_F(LmWald, TestOfAnEqualityConstraint) {
   EXPECT_GE(
       find_trimmed(l, "    1  CONSTR:    1     4.762      1      0.029             4.762       0.029", t), 0);
   EXPECT_GE(find_trimmed(l, "  *** THERE IS NO FIXED PARAMETER IN THIS MODEL", t), 0);
+  const auto z = lines("x.zvi");
+  const int zt = find_trimmed(z, ">LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)");
+  ASSERT_GE(zt, 0);
+  EXPECT_EQ(z[static_cast<std::size_t>(zt + 1)], "C132          -1       1");
 }
 
 // EQ2 by LS: the same estimates; the multipliers' covariance is the LS
@@ -207,6 +213,44 @@ std::map<std::string, LmRow> lm_rows(const std::vector<std::string>& l, int from
   return rows;
 }
 
+// The rows in the printed order: numbered 1, 2, ..., their chi-squares
+// never rising.
+void expect_ordered_by_chi_square(const std::map<std::string, LmRow>& rows) {
+  std::vector<std::pair<int, double>> order;
+  for (const auto& [pair, r] : rows) order.emplace_back(r.rank, r.chi);
+  std::sort(order.begin(), order.end());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    EXPECT_EQ(order[k].first, static_cast<int>(k) + 1);
+    if (k > 0) {
+      EXPECT_LE(order[k].second, order[k - 1].second) << "row " << k + 1;
+    }
+  }
+}
+
+// A candidate's predicted RMSEA and CFI by their closed forms from the
+// model's chi-square T on d degrees of freedom, the baseline's B = T0 -
+// d0 and n: freeing it leaves T' = T - mi on d' = d - 1, RMSEA
+// sqrt((T'/d' - 1)/n) (99.999 where T' < d') and CFI 1 - (T' - d')/B
+// held in [0, 1].
+void expect_predicted_fit(const LmRow& r, double mi, double T, int d, double B, double n) {
+  const double Tp = T - mi, dp = d - 1.0;
+  const double rmsea2 = (Tp / dp - 1.0) / n;
+  EXPECT_TRUE(agrees3(r.rmsea, rmsea2 >= 0 ? std::sqrt(rmsea2) : 99.999));
+  EXPECT_TRUE(agrees3(r.cfi, std::min(1.0, std::max(0.0, 1.0 - (Tp - dp) / B))));
+}
+
+// The upper tail of chi-square on an odd number k of degrees of freedom,
+// in closed form: erfc(sqrt(x/2)) + sqrt(2x/pi) e^(-x/2) times the sum
+// over j = 1 .. (k - 1)/2 of x^(j - 1) / (1 3 ... (2j - 1)).
+double chi_square_tail_odd_df(double x, int k) {
+  double term = std::sqrt(2.0 * x / std::numbers::pi) * std::exp(-x / 2.0), sum = 0.0;
+  for (int j = 1; j <= (k - 1) / 2; ++j) {
+    sum += term;
+    term *= x / (2.0 * j + 1.0);
+  }
+  return std::erfc(std::sqrt(x / 2.0)) + sum;
+}
+
 // hs9: T = 85.02211 on 24 df, B = T0 - d0 = 879.79893, n = 300.
 TEST_F(LmWald, Hs9LoadingsAgainstTheReference) {
   std::string job = slurp(kReference + "hs9_cfa.zav");
@@ -214,6 +258,7 @@ TEST_F(LmWald, Hs9LoadingsAgainstTheReference) {
   const auto l = run_case(job, {"hs9.dat"});
   const auto rows = lm_rows(l);
   ASSERT_EQ(rows.size(), 21u) << ::testing::PrintToString(l);
+  expect_ordered_by_chi_square(rows);
   int zero_variances = 0;
   for (const auto& [pair, r] : rows)
     if (r.stage == 2 && r.set == 0) {
@@ -240,12 +285,7 @@ TEST_F(LmWald, Hs9LoadingsAgainstTheReference) {
     if (hancock.count(pair)) {
       EXPECT_TRUE(agrees3(r.hancock, hancock.at(pair)));
     }
-    // The predicted RMSEA and CFI by their closed forms.
-    const double rmsea2 = ((85.02211 - mi) / 23.0 - 1.0) / 300.0;
-    const double rmsea = rmsea2 >= 0 ? std::sqrt(rmsea2) : 99.999;
-    EXPECT_TRUE(agrees3(r.rmsea, rmsea));
-    const double cfi = std::min(1.0, std::max(0.0, 1.0 - (85.02211 - mi - 23.0) / 879.79893));
-    EXPECT_TRUE(agrees3(r.cfi, cfi));
+    expect_predicted_fit(r, mi, 85.02211, 24, 879.79893, 300.0);
   }
   // The stepwise table.
   const int stage =
@@ -1617,13 +1657,21 @@ TEST_F(LmWald, TestOfACrossGroupConstraintByLsAndMl) {
 
 // poldem (T = 37.616882 on 35 df): the Beta changes carry the sign of
 // the reference's expected change, and the standardized changes are
-// those of the fully standardized solution.
+// those of the fully standardized solution. Hancock's probability on 35
+// df, the predicted RMSEA and CFI (n = 74, the baseline of
+// poldem_sem_ml.fit.csv) by their closed forms, as for hs9.
 TEST_F(LmWald, PoldemPathsAgainstTheReference) {
   std::string job = slurp(kReference + "poldem_sem.zav");
   job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
   const auto l = run_case(job, {"poldem.dat"});
   const auto rows = lm_rows(l);
   ASSERT_GE(rows.size(), 24u) << ::testing::PrintToString(l);
+  expect_ordered_by_chi_square(rows);
+  std::map<std::string, double> fit;
+  for (const auto& m : csv("poldem_sem_ml.fit.csv")) fit[m[0]] = std::stod(m[1]);
+  ASSERT_EQ(fit.at("df"), 35.0);
+  EXPECT_GE(find_trimmed(l, "                             CHI-          35 DF   PARAM.   DIZED    PREDICTED"),
+            0);
   for (const auto& ref : csv("poldem_sem_ml.lm.csv")) {
     const std::string pair = ref[2] + "," + ref[3];
     SCOPED_TRACE(pair);
@@ -1639,6 +1687,8 @@ TEST_F(LmWald, PoldemPathsAgainstTheReference) {
     EXPECT_TRUE(agrees3(r.chi, mi));
     EXPECT_TRUE(agrees3(r.change, epc));
     EXPECT_TRUE(agrees3(r.standardized, sepc));
+    EXPECT_TRUE(agrees3(r.hancock, chi_square_tail_odd_df(mi, 35)));
+    expect_predicted_fit(r, mi, fit.at("chisq"), 35, fit.at("baseline.chisq") - fit.at("baseline.df"), 74.0);
   }
 }
 
@@ -2633,6 +2683,17 @@ TEST_F(LmWald, EqualInterceptsWithMoreIndependenceParameters) {
   EXPECT_TRUE(agrees3(std::stod(fields(l[static_cast<std::size_t>(at)])[3]), 22.222222));
 }
 
+// The two halves of a halves_job(method, sections) run as one-group jobs,
+// each with `sections`.
+std::array<std::string, 2> halves_alone(const std::string& job, const std::string& sections) {
+  const std::size_t cut = job.find("/END\n") + 5;
+  std::string odd = job.substr(0, cut), even = job.substr(cut);
+  odd.erase(odd.find(" GROUPS=2;\n"), 11);
+  odd.replace(odd.find("/PRINT\n FIT=ALL;\n"), 17, sections);
+  even = with_section(even, "/END", "/TECHNICAL\n CONVERGENCE=0.000001;\n");
+  return {odd, even};
+}
+
 // The halves with their factor variances 1 and no constraint between the
 // groups: each group's statistics are those of its half alone.
 TEST_F(LmWald, LmTestOfTwoGroupsTestsEachHalf) {
@@ -2706,6 +2767,21 @@ TEST_F(LmWald, LmTestOfTwoGroupsTestsEachHalf) {
   ASSERT_EQ(f.size(), 8u);
   EXPECT_EQ(f[2], "V9,F1");
   EXPECT_TRUE(agrees3(std::stod(f[3]), 11.965542));
+  // Nothing is shared, so each row is that of its half run alone.
+  const auto alone = halves_alone(job, "/LMTEST\n PVAL=0.05;\n");
+  for (int g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const auto own = lm_rows(run_case(alone[static_cast<std::size_t>(g)], {"hs9_odd.dat", "hs9_even.dat"}));
+    ASSERT_EQ(own.size(), 21u);
+    for (const auto& [pair, r] : own) {
+      SCOPED_TRACE(pair);
+      const auto it = rows.find(std::to_string(g + 1) + "," + pair);
+      ASSERT_NE(it, rows.end());
+      EXPECT_NEAR(std::stod(it->second[5]), r.chi, 0.0011);
+      EXPECT_NEAR(std::stod(it->second[8]), r.change, 0.0011);
+      EXPECT_NEAR(std::stod(it->second[9]), r.standardized, 0.0011);
+    }
+  }
 }
 
 // The same halves by ML,ROBUST. Nothing is shared, so the run's robust
@@ -2752,11 +2828,7 @@ std::vector<PrintedStep> robust_stepwise(const std::vector<std::string>& l) {
 TEST_F(LmWald, RobustTestOfTwoGroupsTestsEachHalf) {
   const std::string sections = "/PRINT\n RETEST='r.zav'; LMTEST=YES;\n/LMTEST\n PVAL=0.05;\n";
   const std::string job = halves_job("ML,ROBUST", sections);
-  const std::size_t cut = job.find("/END\n") + 5;
-  std::string odd = job.substr(0, cut), even = job.substr(cut);
-  odd.erase(odd.find(" GROUPS=2;\n"), 11);
-  odd.replace(odd.find("/PRINT\n FIT=ALL;\n"), 17, sections);
-  even = with_section(even, "/END", "/TECHNICAL\n CONVERGENCE=0.000001;\n");
+  const auto [odd, even] = halves_alone(job, sections);
   const std::vector<std::string> data = {"hs9_odd.dat", "hs9_even.dat"};
   auto l = run_case(job, data);
   const auto both = univariate_rows(l, find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"));
