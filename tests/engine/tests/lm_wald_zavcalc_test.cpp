@@ -1820,9 +1820,51 @@ TEST_F(LmWald, WaldDropsNothingWhenEveryParameterIsSignificant) {
   EXPECT_EQ(rtrim(l[t + 1]), "          NONE OF THE FREE PARAMETERS IS DROPPED IN THIS PROCESS.");
 }
 
+// One step of a Wald table: its label (with the group, "2,F3,F2", in the
+// test for dropping parameters), cumulative chi-square, df and increment.
+struct WaldStep {
+  const char* label;
+  double chi;
+  int df;
+  double increment;
+};
+
+// The steps of a Wald table from its line `first` on; the table ends at
+// its first line that is not a step.
+void expect_steps(const std::vector<std::string>& l, int first, const std::vector<WaldStep>& want) {
+  int k = first;
+  for (const WaldStep& w : want) {
+    SCOPED_TRACE(w.label);
+    auto f = fields(l[static_cast<std::size_t>(k++)]);
+    if (f.size() == 8) f[1] += f[2], f.erase(f.begin() + 2);
+    ASSERT_EQ(f.size(), 7u);
+    EXPECT_EQ(f[1], w.label);
+    EXPECT_TRUE(agrees3(std::stod(f[2]), w.chi));
+    EXPECT_EQ(std::stoi(f[3]), w.df);
+    EXPECT_TRUE(agrees3(std::stod(f[5]), w.increment));
+  }
+  const auto next = fields(l[static_cast<std::size_t>(k)]);
+  EXPECT_TRUE(next.empty() || next[0] != std::to_string(want.size() + 1)) << l[static_cast<std::size_t>(k)];
+}
+
 // Constants (.5, .5, 1, 0) for E8,E4, E7,E3, E5,E1 and D3: the
 // correlations of the reference estimates with them, and the first a
-// priori step ((0.35293186 - 0.5) / 0.45123472)^2 = 0.10623.
+// priori step ((0.35293186 - 0.5) / 0.45123472)^2 = 0.10623. The steps:
+// wald_constants_reference.py (plain python at the reference estimates,
+// the covariance of the estimates from the expected information; it
+// gives the reference file's standard errors and its simultaneous steps
+// of poldem_sem_ml.wald_steps.csv), which enters every entry, the
+// smallest increment of theta - c first: label, cumulative chi-square,
+// df, its probability, the increment and its probability.
+struct AprioriStep {
+  WaldStep step;
+  double probability, increment_probability;
+};
+const AprioriStep kConstantSteps[] = {{{"E8,E4", 0.106226, 1, 0.106226}, 0.744482, 0.744482},
+                                      {{"E7,E3", 0.331591, 2, 0.225364}, 0.847220, 0.634983},
+                                      {{"D3,D3", 0.927803, 3, 0.596213}, 0.818714, 0.440027},
+                                      {{"E5,E1", 2.296546, 4, 1.368742}, 0.681398, 0.242028}};
+
 TEST_F(LmWald, WaldTestOfUserConstants) {
   std::string job = slurp(kReference + "poldem_sem.zav");
   job = with_section(job, "/TECHNICAL",
@@ -1836,8 +1878,12 @@ TEST_F(LmWald, WaldTestOfUserConstants) {
   EXPECT_EQ(rtrim(l[c + 1]).substr(rtrim(l[c + 1]).size() - 11), "     0.6325");
   const int p = find_trimmed(l, "  MULTIVARIATE WALD TEST BY   APRIORI    PROCESS");
   ASSERT_GE(p, 0);
-  EXPECT_GE(
-      find_trimmed(l, "    1     E8,E4        0.106      1      0.744             0.106       0.744", p), 0);
+  const int first =
+      find_trimmed(l, "    1     E8,E4        0.106      1      0.744             0.106       0.744", p);
+  ASSERT_GE(first, 0);
+  std::vector<WaldStep> steps;
+  for (const AprioriStep& s : kConstantSteps) steps.push_back(s.step);
+  expect_steps(l, first, steps);
   // The data file ends with the four step lines, behind the method's
   // records: 1X,I4,3X,A4,",",A4,2X,E16.8,I6,3E16.8.
   const auto all = lines("w.dat");
@@ -1845,6 +1891,21 @@ TEST_F(LmWald, WaldTestOfUserConstants) {
   const std::vector<std::string> w(all.end() - 4, all.end());
   EXPECT_EQ(w[0].substr(0, 19), "    1     E8,E4    ");
   EXPECT_EQ(w[0].substr(19, 8), "  0.1062");
+  for (std::size_t k = 0; k < 4; ++k) {
+    const AprioriStep& s = kConstantSteps[k];
+    SCOPED_TRACE(s.step.label);
+    const std::string& line = w[k];
+    ASSERT_EQ(line.size(), 89u);
+    EXPECT_EQ(line.substr(10, 5), std::string(5 - std::strlen(s.step.label), ' ') + s.step.label);
+    EXPECT_EQ(std::stoi(line.substr(35, 6)), s.step.df);
+    const double expected[] = {s.step.chi, s.probability, s.step.increment, s.increment_probability};
+    const std::size_t at[] = {19, 41, 57, 73};
+    for (int c = 0; c < 4; ++c) {
+      std::string field = line.substr(at[c], 16);
+      EXPECT_EQ(field.substr(12, 1), "E") << field;
+      EXPECT_NEAR(std::stod(field), expected[c], 1e-4 * expected[c]) << field;
+    }
+  }
 }
 
 // COMPARE=YES: poldem estimated again without the a priori covariance
@@ -1938,34 +1999,6 @@ TEST_F(LmWald, WaldTestOfEqualityBetweenGroups) {
     // Then the test for dropping parameters.
     EXPECT_GT(find_trimmed(l, "  WALD TEST (FOR DROPPING PARAMETERS)", step), step);
   }
-}
-
-// One step of a Wald table: its label (with the group, "2,F3,F2", in the
-// test for dropping parameters), cumulative chi-square, df and increment.
-struct WaldStep {
-  const char* label;
-  double chi;
-  int df;
-  double increment;
-};
-
-// The steps of the simultaneous table that follows line `from`, the line
-// below its heading "ROBUST" above both chi-square columns; the table
-// ends at its first line that is not a step.
-void expect_steps(const std::vector<std::string>& l, int first, const std::vector<WaldStep>& want) {
-  int k = first;
-  for (const WaldStep& w : want) {
-    SCOPED_TRACE(w.label);
-    auto f = fields(l[static_cast<std::size_t>(k++)]);
-    if (f.size() == 8) f[1] += f[2], f.erase(f.begin() + 2);
-    ASSERT_EQ(f.size(), 7u);
-    EXPECT_EQ(f[1], w.label);
-    EXPECT_TRUE(agrees3(std::stod(f[2]), w.chi));
-    EXPECT_EQ(std::stoi(f[3]), w.df);
-    EXPECT_TRUE(agrees3(std::stod(f[5]), w.increment));
-  }
-  const auto next = fields(l[static_cast<std::size_t>(k)]);
-  EXPECT_TRUE(next.empty() || next[0] != std::to_string(want.size() + 1)) << l[static_cast<std::size_t>(k)];
 }
 
 void expect_robust_steps(const std::vector<std::string>& l, int from, const std::vector<WaldStep>& want) {
