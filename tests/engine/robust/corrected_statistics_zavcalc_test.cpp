@@ -38,6 +38,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,8 +139,30 @@ const std::vector<double> kObservedRobustSe = {
     0.06070241, 0.04803892, 0.08681070, 0.10341543, 0.10374250, 0.10797832, 0.09310804,
     0.08313105, 0.06281324, 0.05681928, 0.05830677, 0.07529187, 0.08035824, 0.08802313};
 
+// The missing-data patterns of hs9_miss7.dat ("*" marks a missing value)
+// that hold more than 4 cases, and their cases.
+struct KeptPatterns {
+  int patterns = 0, cases = 0;
+};
+KeptPatterns patterns_of_more_than_four_cases() {
+  std::map<std::string, int> count;
+  std::istringstream data(slurp("hs9_miss7.dat"));
+  for (std::string line; std::getline(data, line);) {
+    std::istringstream fields(line);
+    std::string pattern;
+    for (std::string v; fields >> v;) pattern += v == "*" ? 'M' : '.';
+    if (!pattern.empty()) ++count[pattern];
+  }
+  KeptPatterns kept;
+  for (const auto& [pattern, cases] : count)
+    if (cases > 4) ++kept.patterns, kept.cases += cases;
+  return kept;
+}
+
 TEST_F(CorrectedRun, StatisticsAreTheScriptsAndTheReferencesWithEitherGamma) {
   const double N = 301.0, n = 300.0, d = 24.0;
+  const KeptPatterns kept = patterns_of_more_than_four_cases();
+  EXPECT_EQ(kept.patterns, 4);
   const double chisq = reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "chisq");
   const double scaling = reference_measure("hs9_cfa_mlmiss_robust.fit.csv", "scaling.factor");
   const GammaForm forms[] = {
@@ -179,9 +202,20 @@ TEST_F(CorrectedRun, StatisticsAreTheScriptsAndTheReferencesWithEitherGamma) {
     EXPECT_GE(heading, 0);
     EXPECT_GT(scaled, heading);
     EXPECT_GT(factor, scaled);
-    // The homogeneity tests of the patterns come with the ML summary.
-    EXPECT_GE(find_prefix(out, "  ANDERSON-DARLING NORMALIZED TEST STATISTIC"), 0);
-    EXPECT_GE(find_prefix(out, "  COMBINED NEYMAN TEST OF UNIFORMITY"), 0);
+    // The homogeneity tests of the patterns come with the ML summary, over
+    // the patterns of more than 4 cases; the Neyman test on 2 degrees of
+    // freedom for each.
+    const int ad = find_prefix(out, "  ANDERSON-DARLING NORMALIZED TEST STATISTIC");
+    ASSERT_GE(ad, 0);
+    EXPECT_NE(out[ad].find(" BASED ON" + std::string(4 - std::to_string(kept.patterns).size(), ' ') +
+                           std::to_string(kept.patterns) + " PATTERNS"),
+              std::string::npos)
+        << out[ad];
+    const int neyman = find_prefix(out, "  COMBINED NEYMAN TEST OF UNIFORMITY", ad);
+    ASSERT_GT(neyman, ad);
+    EXPECT_EQ(numbers_of(out[neyman].substr(out[neyman].find('=') + 1)).back(), 2.0 * kept.patterns);
+    EXPECT_GT(find_prefix(out, "    " + std::to_string(kept.cases) + " CASES OUT OF   301 WERE USED", neyman),
+              neyman);
     EXPECT_GE(find_prefix(out, "  (ROBUST STATISTICS IN PARENTHESES)"), 0);
 
     const auto zvi = lines("x.zvi");
@@ -202,6 +236,22 @@ TEST_F(CorrectedRun, StatisticsAreTheScriptsAndTheReferencesWithEitherGamma) {
       EXPECT_NEAR(slot(56), f.independence, 1e-4 * f.independence);
     else
       EXPECT_EQ(slot(56), -9.0);
+
+    // The estimates are the likelihood's, and with the expected
+    // information so are the standard errors (the reference's estimate
+    // and se, the engine's divisor N - 1).
+    if (std::string(f.information) == "EXPECTED") {
+      const auto estimate = zvi_record(zvi, "FREE PARAMETER VALUES");
+      const auto normal_se = zvi_record(zvi, "PARAMETER STANDARD ERRORS");
+      const auto file_estimate = reference_parameters("hs9_cfa_mlmiss_robust.estimates.csv", 4);
+      const auto file_se = reference_parameters("hs9_cfa_mlmiss_robust.estimates.csv", 5);
+      ASSERT_EQ(estimate.size(), file_estimate.size());
+      ASSERT_EQ(normal_se.size(), file_se.size());
+      for (std::size_t k = 0; k < estimate.size(); ++k) {
+        EXPECT_NEAR(estimate[k], file_estimate[k], 1e-4 * std::fabs(file_estimate[k])) << k;
+        EXPECT_NEAR(normal_se[k], file_se[k] * std::sqrt(N / n), 1e-3 * file_se[k]) << k;
+      }
+    }
 
     // Gamma's form leaves the scores of the parameters alone.
     const auto se = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");
