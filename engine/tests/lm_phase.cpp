@@ -1447,9 +1447,8 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     const bool elliptical = elliptical_test(run, method);
     const bool raw_moments =
         run.BWVARS.IANALY == 12 && run.CvRmSettings.RmForm == 0 && !elliptical && method != 2;
-    const bool moments =
-        moment_form(run) && !correlation_means(run) &&
-        (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments);
+    const bool moments = moment_form(run) && !correlation_means(run) &&
+                         (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments);
     runs = (run.BWVARS.IANALY == 0 || transformed_covariances(run) || correlation || moments) &&
            group_gamma(run, a, g) != nullptr;
   }
