@@ -1,7 +1,8 @@
 # zav_add_gtest(NAME <test> LABELS <labels...> SOURCES <files...> LIBS <targets...>
 #               [ENV <VAR=VALUE>...] [TIMEOUT <seconds>] [WORKING_DIRECTORY <dir>]
-#               [LAUNCHER <program> <arguments...>] [SHARDS <n>])
-# One GoogleTest executable is one ctest test. LAUNCHER runs it (xvfb-run -a
+#               [LAUNCHER <program> <arguments...>] [SHARDS <n>] [ON_REQUEST])
+# One GoogleTest executable is one ctest test. ON_REQUEST leaves it out of
+# the build and of ctest (its target is built on request only). LAUNCHER runs it (xvfb-run -a
 # gives it an X display of its own).
 #
 # The engine's tests are of two kinds. A whole-engine test runs zavcalc: one
@@ -29,6 +30,14 @@ find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 
 set(ZAV_TEST_COMPILE_OPTIONS -O0 -g1)
+# Under the sanitizers the test code itself keeps the address sanitizer (a
+# test hands the engine buffers of its own, on its stack too, whose bounds
+# it must see) but not the undefined-behaviour checks: they would check the
+# test's own arithmetic, not the engine's, which keeps them, and took a
+# quarter of a unit test's compile time.
+if(ZAV_SANITIZE)
+  list(APPEND ZAV_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
+endif()
 option(ZAV_ENGINE_UNIT_TESTS "Build and run the engine tests that do not run zavcalc" ON)
 option(ZAV_WHOLE_ENGINE_TESTS "Build and run the engine tests that run zavcalc" ON)
 set(ZAV_OPTIMISED_ZAVCALC "" CACHE FILEPATH "An optimised zavcalc the whole-engine tests also run")
@@ -72,7 +81,7 @@ endif()
 set(ZAV_TEST_PCH zav_test_pch)
 
 function(zav_add_gtest)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT;WORKING_DIRECTORY;SHARDS" "LABELS;SOURCES;LIBS;ENV;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(T "ON_REQUEST" "NAME;TIMEOUT;WORKING_DIRECTORY;SHARDS" "LABELS;SOURCES;LIBS;ENV;LAUNCHER" ${ARGN})
   if(NOT T_NAME)
     message(FATAL_ERROR "zav_add_gtest: NAME is required")
   endif()
@@ -103,6 +112,8 @@ function(zav_add_gtest)
   if(T_WHOLE_ENGINE AND NOT ZAV_WHOLE_ENGINE_TESTS)
     set(T_BUILT OFF)
   elseif(NOT T_WHOLE_ENGINE AND zav_engine IN_LIST T_LIBS AND NOT ZAV_ENGINE_UNIT_TESTS)
+    set(T_BUILT OFF)
+  elseif(T_ON_REQUEST)
     set(T_BUILT OFF)
   endif()
   if(T_BUILT)
