@@ -1104,8 +1104,11 @@ bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* s
   }
   // The means' block of complete data's Gamma is the covariance the
   // weight is formed from; the two-stage covariance of the EM moments
-  // holds that of the EM means, which the missing data widen: kept.
-  if (run.SPECIFICATIONS.MissingMode != kMissingTS)
+  // holds that of the EM means, which the missing data widen: kept. So is
+  // an RM analysis's, the sample covariance of the means, where the
+  // analysed matrix in the covariances' place holds the raw moments (no
+  // covariance of the means).
+  if (run.SPECIFICATIONS.MissingMode != kMissingTS && run.BWVARS.IANALY != 12)
     for (int i = 1; i <= k; ++i)
       for (int j = 1; j <= i; ++j) G[ppos(k2 + i, k2 + j)] = C[ppos(i, j)];
   if (e != nullptr) {

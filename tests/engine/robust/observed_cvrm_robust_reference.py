@@ -64,9 +64,16 @@ robust tests (see lm); then of the CV and RA models of D10 (cv_group,
 lm_cv), the constraint E1 = E2 and the error covariances, by LS, ML and
 GLS with the observed information and the expected, and of the twenty
 cases and D10 as two groups.
+generated mode (generated_group, lm_generated): the LM test of the models
+the CV1, RA1 and RM1 commands generate of D10 (V_i = F_i, RM's intercepts
+beside them; the factors' (co)variances free under the generated
+constraints along the fitting order), by ML and LS with the expected
+information and the observed: the generated constraints released, the
+fixed loadings' normal-theory tests, the robust test with the significant
+loadings held.
 Run as: observed_cvrm_robust_reference.py [LS|ML|GLS|"GLS moving" ...]
-(LS, ML and GLS when none is named), or observed_cvrm_robust_reference.py
-lm.
+(LS, ML and GLS when none is named), observed_cvrm_robust_reference.py
+lm, or observed_cvrm_robust_reference.py generated.
 """
 import math
 import os
@@ -167,15 +174,34 @@ def moment_gamma(kind, cases, m, S, K):
     return [[sum(JQ[a][w] * J[b][w] for w in range(L)) for b in range(K)] for a in range(K)]
 
 
-def group(kind, cases, method="LS"):
-    n = len(cases)
+def analysed(kind, cases):
+    """The means m, the divisor-N covariances s, the matrix analysed S (CV
+    s_ij / (m_i m_j), RA and RM s + m m') and the analysed moments (packed
+    S, then RM's means)."""
     m, s = moments(cases)
-    rm = kind == "RM"
     if kind == "CV":
         S = [[s[i][j] / (m[i] * m[j]) for j in range(p)] for i in range(p)]
     else:
         S = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
-    obs = packed(S) + (m[:] if rm else [])
+    return m, s, S, packed(S) + (m[:] if kind == "RM" else [])
+
+
+def expected_bread(sigma, t0, count, V, mean_at=None):
+    """The expected bread 2 D'W D over `count` parameters at t0, W the
+    normal weight of V (and, with means, theirs, parameter mean_at + i the
+    intercept of V_i), and W D."""
+    dS = sigma_derivatives(sigma, t0, count)
+    D = [[dS[c][i][j] for c in range(count)] for i, j in pairs]
+    if mean_at is not None:
+        D += [[1.0 if c == mean_at + i else 0.0 for c in range(count)] for i in range(p)]
+    WID = mul(normal_weight(V, mean_at is not None), D)
+    return [[2.0 * sum(D[x][a] * WID[x][b] for x in range(len(D))) for b in range(count)] for a in range(count)], WID
+
+
+def group(kind, cases, method="LS"):
+    n = len(cases)
+    m, s, S, obs = analysed(kind, cases)
+    rm = kind == "RM"
     K = len(obs)
     if rm:
         sigma = lambda t: [[t[i] * t[j] + ([1.0, 0.1, 3.0][i] if i == j else 0.0) for j in range(p)]
@@ -321,6 +347,24 @@ ERRORS = [1.0, 0.1, 3.0]
 FIXED = {}
 
 
+def fit_function(method, sig, x, d):
+    """ML's or LS's function of the analysed moments x (packed, then the
+    means) at the model matrix sig with the mean residuals d (none
+    without means)."""
+    if method == "ML":
+        X = [[0.0] * p for _ in range(p)]
+        for a, (i, j) in enumerate(pairs):
+            X[i][j] = X[j][i] = x[a]
+        W = inverse(sig)
+        return (math.log(det(sig)) + trace(mul(X, W)) - math.log(det(X)) - p +
+                sum(d[i] * W[i][j] * d[j] for i in range(len(d)) for j in range(len(d))))
+    f = 0.0
+    for a, (i, j) in enumerate(pairs):
+        r = x[a] - sig[i][j]
+        f += 0.5 * r * r if i == j else r * r
+    return f + sum(v * v for v in d)
+
+
 def lm_group(cases, method, observed=True):
     """One group's information I, score s and middle matrix M of the RM
     model widened by CANDIDATES, over the six free parameters (the
@@ -347,20 +391,7 @@ def lm_group(cases, method, observed=True):
         return X
 
     def F(t, x):
-        sig = sigma(t)
-        d = [x[q + i] - t[3 + i] for i in range(p)]
-        if method == "ML":
-            X = [[0.0] * p for _ in range(p)]
-            for a, (i, j) in enumerate(pairs):
-                X[i][j] = X[j][i] = x[a]
-            W = inverse(sig)
-            return (math.log(det(sig)) + trace(mul(X, W)) - math.log(det(X)) - p +
-                    sum(d[i] * W[i][j] * d[j] for i in range(p) for j in range(p)))
-        f = 0.0
-        for a, (i, j) in enumerate(pairs):
-            r = x[a] - sig[i][j]
-            f += 0.5 * r * r if i == j else r * r
-        return f + sum(v * v for v in d)
+        return fit_function(method, sigma(t), x, [x[q + i] - t[3 + i] for i in range(p)])
 
     zero = [0.0] * len(CANDIDATES)
     # The free ones of the six (FIXED: an intercept held at its value).
@@ -522,12 +553,9 @@ def cv_group(kind, method, cases, observed=True):
     if observed:
         B = extrapolated(f, t0, h)
     else:
-        dS = sigma_derivatives(sigma, t0, count)
-        D = [[dS[c][i][j] for c in range(count)] for i, j in pairs]
         V = sigma(t0) if method == "ML" else S if method == "GLS" else [[float(i == j) for j in range(p)]
                                                                         for i in range(p)]
-        WID = mul(normal_weight(V, False), D)
-        B = [[2.0 * sum(D[x][a] * WID[x][b] for x in range(K)) for b in range(count)] for a in range(count)]
+        B = expected_bread(sigma, t0, count, V)[0]
     I = [[w * v for v in row] for row in B]
     sc = [-w * v for v in grad(f, t0)]
     G = moment_derivatives(F, t0, obs, h)
@@ -582,9 +610,167 @@ def lm_cv(kind, method, groups, observed=True):
             r = s_[a] - sum(I[a][i] * Bi[base + i][base + j] * s_[j] for i in range(nf) for j in range(nf))
             print("  NORMAL %s%-8s %.6f  change %.6f" % ("%d," % (g + 1) if G > 1 else "", label, r * r / v, r / v))
 
+
+def generated_group(kind, method, cases, order, observed=True):
+    """One group's I, s and M (see lm_group) of the model a CV1, RA1 or RM1
+    command generates, in the engine's parameters: V_i = F_i (RM: and the
+    intercept of V999), the factors' (co)variances Phi free (packed
+    pairs), RM's intercepts g after them, widened by the candidates the
+    loadings of V_i on F_i beyond their fixed 1 (Sigma = L Phi L, L =
+    diag(1 + c)). The generated constraints along the fitting order o
+    (RM first g_{o_b} = phi_{o_b o_b} for every b), then the chain
+    phi_{o_b o_b} = phi_{o_b o_b+1}, phi_{o_b o_c-1} = phi_{o_b o_c}: each
+    factor's variance equals its covariance with every factor after it in
+    the order, so phi_ij = u_k with k the earlier of i's and j's place in
+    o (and RM's g_i = phi_ii), the fit over those p values. Returns the
+    rows of those constraints too (+1 at the left term, -1 at the
+    right)."""
+    n = len(cases)
+    m, s_, S, obs = analysed(kind, cases)
+    rm = kind == "RM"
+    K = len(obs)
+    nm = p if rm else 0
+    count = q + nm + p
+    at = {pr: a for a, pr in enumerate(pairs)}
+    ph = lambda i, j: at[(max(i, j), min(i, j))]
+
+    def sigma(t):
+        L = [1.0 + t[q + nm + i] for i in range(p)]
+        return [[L[i] * t[ph(i, j)] * L[j] for j in range(p)] for i in range(p)]
+
+    def F(t, x):
+        return fit_function(method, sigma(t), x, [x[q + i] - t[q + i] for i in range(nm)])
+
+    place = {v: k for k, v in enumerate(order)}
+
+    def full(u):
+        t = [u[min(place[i], place[j])] for i, j in pairs] + [u[place[i]] for i in range(nm)] + [0.0] * p
+        return t
+    rows = []
+
+    def row(plus, minus):
+        r = [0.0] * (q + nm)
+        r[plus] += 1.0
+        r[minus] -= 1.0
+        rows.append(r)
+    if rm:
+        for v in order:
+            row(q + v, ph(v, v))
+    for b in range(p - 1):
+        v = order[b]
+        row(ph(v, v), ph(v, order[b + 1]))
+        for c in range(b + 2, p):
+            row(ph(v, order[c - 1]), ph(v, order[c]))
+    h = 1e-5 if kind == "CV" else 1e-3
+    # LS first (its function is quadratic in u), ML by Newton steps from
+    # there.
+    kept, method = method, "LS"
+    theta = newton_minimum(lambda u: (n - 1) * F(full(u), obs), [S[v][v] for v in order])
+    method = kept
+    if method == "ML":
+        # Newton steps halved while the model matrix is not positive
+        # definite (the LS solution need not be), from the means (RM) or the
+        # diagonal.
+        def T(u):
+            sig = sigma(full(u))
+            if any(det([r[:k] for r in sig[:k]]) <= 0.0 for k in range(1, p + 1)):
+                return float("inf")
+            return (n - 1) * F(full(u), obs)
+        theta = [(m[v] if rm else S[v][v]) for v in order]
+        for _ in range(60):
+            g_ = grad(T, theta)
+            Hi = inverse(extrapolated(T, theta, h))
+            step = [sum(Hi[a][b] * g_[b] for b in range(p)) for a in range(p)]
+            k = 1.0
+            while T([theta[a] - k * step[a] for a in range(p)]) > T(theta) + 1e-12 and k > 1e-6:
+                k /= 2
+            theta = [theta[a] - k * step[a] for a in range(p)]
+    t0 = full(theta)
+    w = (n - 1) / 2.0
+    f = lambda t: F(t, obs)
+    if observed:
+        B = extrapolated(f, t0, h)
+    else:
+        V = sigma(t0) if method == "ML" else [[float(i == j) for j in range(p)] for i in range(p)]
+        B, WID = expected_bread(sigma, t0, count, V, q if rm else None)
+    I = [[w * v for v in row_] for row_ in B]
+    sc = [-w * v for v in grad(f, t0)]
+    # The gradient's derivative in the moments: with the observed
+    # information its own (by central cross differences), with the
+    # expected its expected form -2 D'W at the model (ML's mean residuals'
+    # part, of expectation 0 at the model, left out).
+    G = moment_derivatives(F, t0, obs, h)
+    if not observed:
+        G = [[-2.0 * WID[x][a] for x in range(K)] for a in range(count)]
+    GG = mul(mul(G, moment_gamma(kind, cases, m, S, K)), [list(c) for c in zip(*G)])
+    M = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
+    return dict(I=I, s=sc, M=M, T=(n - 1) * f(t0), rows=rows, nf=q + nm, theta=theta)
+
+
+def lm_generated(kind, method, cases, order, observed=True):
+    """The LM test of generated_group's model (one group): B the inverse of
+    I over the free parameters bordered by the generated constraints'
+    rows, P its constraint rows, lambda = P s, each constraint's
+    normal-theory test lambda^2 / (P I P')_jj and robust lambda^2 / (P M
+    P')_jj (a V_jj not above 0 is not tested), change lambda / V_jj; each
+    loading's normal-theory test s_c^2 / v (see lm_cv), and the robust test
+    of the constraints with the significant loadings carried as unit rows
+    (see lm), its forward steps over them all."""
+    g = generated_group(kind, method, cases, order, observed)
+    I, s_, M, R, nf = g["I"], g["s"], g["M"], g["rows"], g["nf"]
+    print("%s1 %s %s LM, T %.6f, estimates %s" % (kind, method, "observed" if observed else "expected", g["T"],
+                                                  " ".join("%.6f" % v for v in g["theta"])))
+
+    def multipliers(free, rows):
+        nq, nr = len(free), len(rows)
+        Bi = inverse([[I[a][b] for b in free] + [r[k] for r in rows] for k, a in enumerate(free)] +
+                     [r + [0.0] * nr for r in rows])
+        P = [Bi[nq + j][:nq] for j in range(nr)]
+        lam = [sum(r[k] * s_[a] for k, a in enumerate(free)) for r in P]
+        V = lambda X: [[sum(r1[x] * X[a][b] * r2[y] for x, a in enumerate(free) for y, b in enumerate(free))
+                        for r2 in P] for r1 in P]
+        return Bi, lam, V
+    free = list(range(nf))
+    Bi, lam, V = multipliers(free, R)
+    for name, X in (("NORMAL", I), ("ROBUST", M)):
+        Vx = V(X)
+        for j in range(len(R)):
+            if Vx[j][j] <= 0.0:
+                print("  %s CONSTR %d not tested (V %.6g)" % (name, j + 1, Vx[j][j]))
+            else:
+                print("  %s CONSTR %d %.6f  change %.6f" % (name, j + 1, lam[j] ** 2 / Vx[j][j], lam[j] / Vx[j][j]))
+    carried = []
+    for c in range(p):
+        a = nf + c
+        v = I[a][a] - sum(I[a][i] * Bi[i][j] * I[j][a] for i in range(nf) for j in range(nf))
+        r = s_[a] - sum(I[a][i] * Bi[i][j] * s_[j] for i in range(nf) for j in range(nf))
+        print("  NORMAL V%d,F%d %.6f  change %.6f" % (c + 1, c + 1, r * r / v, r / v))
+        if r * r / v >= 3.841459:
+            carried.append(a)
+    # The robust test with the carried loadings held by unit rows.
+    free = list(range(nf)) + carried
+    rows = [r + [0.0] * len(carried) for r in R] + [[1.0 if b == a else 0.0 for b in free] for a in carried]
+    Bi, lam, V = multipliers(free, rows)
+    Vm = V(M)
+    for j in range(len(rows)):
+        print("  ROBUST ADDITIONAL CONSTR %d %.6f  change %.6f" % (j + 1, lam[j] ** 2 / Vm[j][j], lam[j] / Vm[j][j]))
+
+    def robust_joint(A):
+        Vi = inverse([[Vm[a][b] for b in A] for a in A])
+        return sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(A) for y, b in enumerate(A))
+    forward(list(range(len(rows))), robust_joint, lambda j: "CONSTR %d" % (j + 1), False)
+
+
 if __name__ == "__main__":
     labels = {"CV": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"], "RA": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"],
               "RM": ["V1,F1", "V2,F1", "V3,F1", "V1,V999", "V2,V999", "V3,V999"]}
+    if sys.argv[1:2] == ["generated"]:
+        # D10's fitting orders: CV (V2, V1, V3), RA and RM (V3, V1, V2).
+        for kind, order in (("RM", [2, 0, 1]), ("RA", [2, 0, 1]), ("CV", [1, 0, 2])):
+            for method in ("ML", "LS"):
+                for observed in (False, True):
+                    lm_generated(kind, method, D10, order, observed)
+        sys.exit(0)
     if sys.argv[1:2] == ["lm"]:
         # LS of the model above, ML with the error variances fixed at 0.3,
         # 0.1 and 0.5 (where the observed information of the widened ML

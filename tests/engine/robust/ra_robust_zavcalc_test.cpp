@@ -436,6 +436,29 @@ void expect_univariate(const std::vector<std::string>& out, const std::vector<Lm
   }
 }
 
+// The constraint table after `heading`, to the next solution's heading:
+// each constraint's row (NO, CONSTR, chi-square, probability, change;
+// empty when it is not tested) and each forward step's (STEP, CONSTR,
+// chi-square, D.F., probability, increment, probability).
+void constraint_table(const std::vector<std::string>& out, const std::string& heading,
+                      std::vector<std::vector<double>>& rows, std::vector<std::vector<double>>& steps) {
+  const int at = find_prefix(out, heading);
+  ASSERT_GE(at, 0) << heading;
+  const int univariate = find_prefix(out, "           UNIVARIATE TEST STATISTICS:", at);
+  ASSERT_GE(univariate, 0);
+  for (std::size_t k = static_cast<std::size_t>(univariate); k < out.size(); ++k) {
+    if (out[k].rfind("  LEAST SQUARES SOLUTION", 0) == 0 || out[k].rfind("  MAXIMUM LIKELIHOOD", 0) == 0)
+      break;
+    if (out[k].find("CONSTR:") == std::string::npos) continue;
+    if (out[k].find("NOT TESTED DUE TO NUMERICAL PROBLEMS.") != std::string::npos) {
+      rows.emplace_back();
+      continue;
+    }
+    std::vector<double> v = numbers_of(out[k]);
+    (v.size() == 5 ? rows : steps).push_back(v);
+  }
+}
+
 // The LM test of an RM analysis by LS,ROBUST and ML,ROBUST with
 // SE=OBSERVED: the information of the widened model is the Hessian of the
 // fit function of the raw moments and the means (the normal-theory test
@@ -539,20 +562,8 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
     expect_univariate(out, c.normal);
-    const int robust = find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
-    ASSERT_GE(robust, 0);
-    const int univariate = find_prefix(out, "           UNIVARIATE TEST STATISTICS:", robust);
-    ASSERT_GE(univariate, 0);
     std::vector<std::vector<double>> rows, steps;
-    for (std::size_t k = static_cast<std::size_t>(univariate); k < out.size(); ++k) {
-      if (out[k].rfind("  LEAST SQUARES SOLUTION", 0) == 0 || out[k].rfind("  MAXIMUM LIKELIHOOD", 0) == 0)
-        break;
-      if (out[k].find("CONSTR:") == std::string::npos) continue;
-      // NO, CONSTR, chi-square, probability, change; or STEP, CONSTR,
-      // chi-square, D.F., probability, increment, probability.
-      std::vector<double> v = numbers_of(out[k]);
-      (v.size() == 5 ? rows : steps).push_back(v);
-    }
+    constraint_table(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", rows, steps);
     ASSERT_EQ(rows.size(), c.robust.size());
     for (std::size_t j = 0; j < rows.size(); ++j) {
       SCOPED_TRACE(j + 1);
@@ -561,6 +572,110 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
     }
     ASSERT_EQ(steps.size(), c.steps.size());
     for (std::size_t j = 0; j < steps.size(); ++j) expect_printed(steps[j][2], c.steps[j]);
+  }
+}
+
+// The robust LM test of the model an RM1 command generates (V_i = F_i with
+// V999's intercept, the factors' (co)variances free, each intercept equal
+// to its factor's variance and each variance to its covariances with the
+// factors after it in the fitting order, here V3, V1, V2) by LS,ROBUST
+// and ML,ROBUST with the expected information: the estimation's test of
+// releasing the generated constraints, the normal-theory test of the
+// fixed loadings, and the robust test on the constraints with the
+// significant loadings held. The phase's middle matrix takes the means'
+// block of the raw moments' Gamma, the sample covariance of the means (in
+// the covariances' place an RM analysis holds the raw moments, which had
+// stood there: LS's constraints printed 16.239, 20.061, 23.510, 19.650,
+// 22.707, 22.941 beside 18.072 ... 25.398 of the same multipliers
+// without the loadings held). Expected numbers:
+// observed_cvrm_robust_reference.py generated (beside this file): its own
+// fit of the generated model of D10, the widened model's expected
+// information 2 D'W D, the middle matrix in its expected form, w^2 G Gamma
+// G' / (n - 1) with G = -2 D'W and Gamma by the delta method; the
+// bordered inverse's rows P, lambda = P s, LM = lambda^2 / (P M P')_jj.
+// By ML the constraint the fit leaves with a zero multiplier (V2's
+// intercept, the last of the order) has V_jj 0: not tested in either
+// table (with the raw moments in the means' block the second printed
+// 0.000). The Gamma of nine
+// moments from ten cases is singular, so only the first forward steps,
+// whose matrices are regular, are checked.
+TEST_F(Zavcalc, TheRobustLmTestOfAGeneratedRmModelTakesTheMeansCovariance) {
+  write("d10.dat", kD10Cases);
+  struct Case {
+    const char* method;
+    std::vector<LmTest> normal;    // some of the loadings' tests
+    std::vector<LmTest> released;  // each generated constraint's robust test (NaN: not tested)
+    std::vector<LmTest> held;      // the same with the significant loadings held, then theirs
+    std::vector<double> steps;     // the first robust forward steps' cumulative values
+  };
+  const Case cases[] = {
+      {"LS",
+       {{"V2,F2", 3579.883278, 0.848262}, {"V1,F1", 1585.482593, 0.576836}, {"V3,F3", 730.949143, 0.536928}},
+       {{"", 18.072070, -0.190461},
+        {"", 22.538045, -0.205940},
+        {"", 26.694444, -0.358796},
+        {"", 21.407381, -0.230612},
+        {"", 24.169725, -0.415900},
+        {"", 25.397906, -0.305410}},
+       {{"", 18.072070, -0.190461},
+        {"", 22.538045, -0.205940},
+        {"", 26.694444, -0.358796},
+        {"", 21.407381, -0.230612},
+        {"", 24.169725, -0.415900},
+        {"", 25.397906, -0.305410},
+        {"", 19.817335, 0.007210},
+        {"", 25.909642, 0.006139},
+        {"", 15.123503, 0.011109}},
+       {26.694444, 30.119125}},
+      {"ML",
+       {{"V2,F2", 19.278047, 0.504001}, {"V3,F3", 1.102718, -0.140396}, {"V1,F1", 0.506609, -0.065875}},
+       {{"", 7.278896, -4.180580},
+        {"", 1.043026, -1.892076},
+        {"", kNone, 0.0},
+        {"", 34.208200, -6.636244},
+        {"", 1.114993, 0.502196},
+        {"", 16.000000, -1.893773}},
+       {{"", 7.278896, -4.180580},
+        {"", 1.043026, -1.892076},
+        {"", kNone, 0.0},
+        {"", 34.208200, -6.636244},
+        {"", 1.114993, 0.502196},
+        {"", 16.000000, -1.893773},
+        {"", 21.495868, 0.561983}},
+       {34.208200, 77.409355, 123.920135}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    write("x.zav", std::string("/TITLE\n d10 RM1\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n"
+                               " DATA='d10.dat';\n ANALYSIS=RM; METHOD=") +
+                       c.method +
+                       ",ROBUST;\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    expect_univariate(out, c.normal);
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(held ? "held" : "released");
+      std::vector<std::vector<double>> rows, steps;
+      constraint_table(out,
+                       held ? "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"
+                            : "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                       rows, steps);
+      const std::vector<LmTest>& want = held ? c.held : c.released;
+      ASSERT_EQ(rows.size(), want.size());
+      for (std::size_t j = 0; j < rows.size(); ++j) {
+        SCOPED_TRACE(j + 1);
+        if (std::isnan(want[j].chi)) {
+          EXPECT_TRUE(rows[j].empty());
+          continue;
+        }
+        ASSERT_EQ(rows[j].size(), 5u);
+        expect_printed(rows[j][2], want[j].chi);
+        expect_printed(rows[j][4], want[j].change);
+      }
+      if (!held) continue;
+      ASSERT_GE(steps.size(), c.steps.size());
+      for (std::size_t j = 0; j < c.steps.size(); ++j) expect_printed(steps[j][2], c.steps[j]);
+    }
   }
 }
 
