@@ -243,15 +243,31 @@ bool categorical_correlations(const Run& run) {
          run.BWVARS.CategoricalList[kMaxListVariables] > 0;
 }
 
-// A CV or RA analysis whose model is the user's own (no CV or RM command
-// generated it): a covariance structure of its transformed matrix (the
-// coefficients of variation, the raw moments), tested as one, the robust
-// middle matrix from that matrix's Gamma by the delta method, which its
-// robust statistics take. Of the forms the CV and RM commands generate
-// the test is not built.
-bool transformed_covariances(const Run& run) {
-  return (run.BWVARS.IANALY == 10 || run.BWVARS.IANALY == 11) && run.CvRmSettings.CvForm == 0 &&
-         run.CvRmSettings.RmForm == 0;
+// The model a CV1 or RM1 command generated in a run of one group, without
+// suffixes or product variables: the factors' (co)variances under linear
+// equality constraints along the fitting order, each loading fixed at 1.
+bool first_generated_form(const Run& run) {
+  const CvRmSettingsRecord& c = run.CvRmSettings;
+  const int form = run.BWVARS.IANALY == 10 ? c.CvForm : c.RmForm;
+  return form == 1 && run.NGRDEF <= 1 && !c.QSuffix && !c.CvR && !c.RmR && !c.CvC && !c.RmC && !c.CvL &&
+         !c.RmL && c.ProductTerms == 0;
+}
+
+// A CV or RA analysis: a covariance structure of its transformed matrix
+// (the coefficients of variation, the raw moments), tested as one, the
+// robust middle matrix from that matrix's Gamma by the delta method, which
+// its robust statistics take. Of the user's own model (no CV or RM command
+// generated it) by LS, GLS or ML; of the CV1 and RA1 forms by LS or ML
+// with the expected information (with the observed one the widened
+// model's information is not positive definite in the held loadings:
+// RA1 of D10 by LS meets a singular matrix where the bordered inverse is
+// regular, and by ML the multipliers' robust test of the estimation is
+// not the sandwich of its observed information); other forms are not
+// built.
+bool transformed_covariances(const Run& run, int method) {
+  if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
+  if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
+  return first_generated_form(run) && (method == 1 || method == 3) && run.SPECIFICATIONS.ISEOPT != 2;
 }
 
 // MISSING=ML: covariance or moment structures by ML with the expected
@@ -412,7 +428,7 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   const bool correlations = correlation_structure(run) || (method <= 3 && categorical_correlations(run)) ||
                             (method <= 3 && correlation_means(run)) ||
                             (agls && (categorical_correlations(run) || correlation_means(run)));
-  if (!(b.IANALY == 0 || transformed_covariances(run) || moments || correlations) ||
+  if (!(b.IANALY == 0 || transformed_covariances(run, method) || moments || correlations) ||
       (run.CorrelationStructureCount > 0 && !correlations))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // Under the grouped continuous model the SE option chose the pairwise
@@ -1446,13 +1462,19 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // An RM analysis of the user's own model (no RM command generated it),
     // a mean structure of the raw moments and the means, by LS or ML as the
     // estimation's robust statistics take it with the observed information
-    // (its GLS keeps their note).
+    // (its GLS keeps their note); of the RM1 form by LS. By ML the
+    // observed information of the widened RM1 model is not positive
+    // definite along the generated constraints (of D10 the multipliers'
+    // normal-theory variances -0.067, -2.815 and -8.207, the last
+    // constraint's robust sandwich 604.180), and the bordered matrix of
+    // the held loadings is not inverted.
     const bool elliptical = elliptical_test(run, method);
     const bool raw_moments =
-        run.BWVARS.IANALY == 12 && run.CvRmSettings.RmForm == 0 && !elliptical && method != 2;
+        run.BWVARS.IANALY == 12 && !elliptical &&
+        ((run.CvRmSettings.RmForm == 0 && method != 2) || (first_generated_form(run) && method == 1));
     const bool moments = moment_form(run) && !correlation_means(run) &&
                          (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments);
-    runs = (run.BWVARS.IANALY == 0 || transformed_covariances(run) || correlation || moments) &&
+    runs = (run.BWVARS.IANALY == 0 || transformed_covariances(run, method) || correlation || moments) &&
            group_gamma(run, a, g) != nullptr;
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);

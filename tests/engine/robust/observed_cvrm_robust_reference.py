@@ -669,22 +669,34 @@ def generated_group(kind, method, cases, order, observed=True):
     method = kept
     if method == "ML":
         # Newton steps halved while the model matrix is not positive
-        # definite (the LS solution need not be), from the means (RM) or the
-        # diagonal.
+        # definite (the LS solution need not be) or the function does not
+        # fall, from several starts (the LS solution, the means (RM), the
+        # diagonal, the first variable's variance rising slowly along the
+        # order); the lowest minimum.
         def T(u):
             sig = sigma(full(u))
             if any(det([r[:k] for r in sig[:k]]) <= 0.0 for k in range(1, p + 1)):
                 return float("inf")
             return (n - 1) * F(full(u), obs)
-        theta = [(m[v] if rm else S[v][v]) for v in order]
-        for _ in range(60):
-            g_ = grad(T, theta)
-            Hi = inverse(extrapolated(T, theta, h))
-            step = [sum(Hi[a][b] * g_[b] for b in range(p)) for a in range(p)]
-            k = 1.0
-            while T([theta[a] - k * step[a] for a in range(p)]) > T(theta) + 1e-12 and k > 1e-6:
-                k /= 2
-            theta = [theta[a] - k * step[a] for a in range(p)]
+
+        def descend(u):
+            for _ in range(60):
+                g_ = grad(T, u)
+                Hi = inverse(extrapolated(T, u, h))
+                step = [sum(Hi[a][b] * g_[b] for b in range(p)) for a in range(p)]
+                if sum(step[a] * g_[a] for a in range(p)) <= 0.0:
+                    step = g_[:]
+                k = 1.0
+                while T([u[a] - k * step[a] for a in range(p)]) > T(u) + 1e-12 and k > 1e-9:
+                    k /= 2
+                u = [u[a] - k * step[a] for a in range(p)]
+            return u
+        first = S[order[0]][order[0]]
+        starts = [theta, [S[v][v] for v in order], [first * (1.0 + 0.05 * b) for b in range(p)]]
+        if rm:
+            starts.append([m[v] for v in order])
+        ends = [descend(u) for u in starts if T(u) < float("inf")]
+        theta = min(ends, key=T)
     t0 = full(theta)
     w = (n - 1) / 2.0
     f = lambda t: F(t, obs)

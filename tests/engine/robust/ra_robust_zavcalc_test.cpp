@@ -575,90 +575,156 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
   }
 }
 
-// The robust LM test of the model an RM1 command generates (V_i = F_i with
-// V999's intercept, the factors' (co)variances free, each intercept equal
-// to its factor's variance and each variance to its covariances with the
-// factors after it in the fitting order, here V3, V1, V2) by LS,ROBUST
-// and ML,ROBUST with the expected information: the estimation's test of
-// releasing the generated constraints, the normal-theory test of the
-// fixed loadings, and the robust test on the constraints with the
-// significant loadings held. The phase's middle matrix takes the means'
-// block of the raw moments' Gamma, the sample covariance of the means (in
-// the covariances' place an RM analysis holds the raw moments, which had
-// stood there: LS's constraints printed 16.239, 20.061, 23.510, 19.650,
-// 22.707, 22.941 beside 18.072 ... 25.398 of the same multipliers
-// without the loadings held). Expected numbers:
+// The LM test of the models the CV1 and RM1 commands generate (V_i = F_i,
+// of an RM analysis with V999's intercept, the factors' (co)variances
+// free, each variance equal to its covariances with the factors after it
+// in the fitting order and each RM intercept to its factor's variance) of
+// D10, in the orders CV=FR and RM=FR compute (CV V2, V1, V3; RA and RM V3,
+// V1, V2), by LS and ML with the expected information, by LS with the
+// observed (RM): the test of releasing the generated constraints (robust:
+// the estimation's), the normal-theory test of the fixed loadings, and
+// the robust test on the constraints with the significant loadings held,
+// whose constraints' tests are those without them. The phase's middle
+// matrix of an RM analysis takes the means' block of the raw moments'
+// Gamma, the sample covariance of the means (the raw moments, which hold
+// the covariances' place in an RM analysis, had stood there: RM1 by LS
+// printed 16.239, 20.061, 23.510, 19.650, 22.707, 22.941 for the six
+// constraints held beside the loadings). Expected numbers:
 // observed_cvrm_robust_reference.py generated (beside this file): its own
-// fit of the generated model of D10, the widened model's expected
-// information 2 D'W D, the middle matrix in its expected form, w^2 G Gamma
-// G' / (n - 1) with G = -2 D'W and Gamma by the delta method; the
-// bordered inverse's rows P, lambda = P s, LM = lambda^2 / (P M P')_jj.
-// By ML the constraint the fit leaves with a zero multiplier (V2's
-// intercept, the last of the order) has V_jj 0: not tested in either
-// table (with the raw moments in the means' block the second printed
-// 0.000). The Gamma of nine
-// moments from ten cases is singular, so only the first forward steps,
-// whose matrices are regular, are checked.
-TEST_F(Zavcalc, TheRobustLmTestOfAGeneratedRmModelTakesTheMeansCovariance) {
+// fit of the generated model (the lowest of Newton descents from several
+// starts: RA1 by ML T 20.518712, CV1 5.640456, RM1 32.005237), the
+// widened model's information (expected 2 D'W D, observed the Hessian of
+// the function by central differences), the robust middle matrix w^2 G
+// Gamma G' / (n - 1), Gamma by the delta method, G the gradient's
+// derivative in the moments (with the expected information its expected
+// form -2 D'W); the bordered inverse's rows P, lambda = P s, LM =
+// lambda^2 / (P X P')_jj, X the information (normal theory) or the middle
+// matrix (robust). A constraint with V_jj 0 (RM1 by ML: V2's intercept,
+// which the fit leaves with a zero multiplier) is not tested. Of nine
+// moments and ten cases Gamma is singular: only the first forward steps,
+// of regular matrices, are checked. With SE=OBSERVED the test of the CV1
+// and RA1 forms is not built, nor by ML the robust one of the RM1 form
+// (see lm_phase.cpp).
+TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
   write("d10.dat", kD10Cases);
   struct Case {
+    const char* analysis;  // CV, RA or RM
     const char* method;
+    bool observed;
     std::vector<LmTest> normal;    // some of the loadings' tests
-    std::vector<LmTest> released;  // each generated constraint's robust test (NaN: not tested)
-    std::vector<LmTest> held;      // the same with the significant loadings held, then theirs
-    std::vector<double> steps;     // the first robust forward steps' cumulative values
+    std::vector<LmTest> released;  // each generated constraint's test (NaN: not tested)
+    std::vector<LmTest>
+        held;  // the same with the significant loadings held, then theirs; none: none significant
+    std::vector<double> steps;  // the held test's first forward steps' cumulative values
+  };
+  const std::vector<LmTest> rm_ls = {{"", 18.072070, -0.190461}, {"", 22.538045, -0.205940},
+                                     {"", 26.694444, -0.358796}, {"", 21.407381, -0.230612},
+                                     {"", 24.169725, -0.415900}, {"", 25.397906, -0.305410}};
+  const std::vector<LmTest> rm_ml = {{"", 7.278896, -4.180580}, {"", 1.043026, -1.892076},
+                                     {"", kNone, 0.0},          {"", 34.208200, -6.636244},
+                                     {"", 1.114993, 0.502196},  {"", 16.000000, -1.893773}};
+  const std::vector<LmTest> ra_ls = {
+      {"", 24.215591, -1.431181}, {"", 26.651558, -1.322002}, {"", 21.495868, -2.107438}};
+  const std::vector<LmTest> ra_ml = {
+      {"", 15.210526, -8.649123}, {"", 9.759296, 1.779997}, {"", 16.000000, -2.133333}};
+  auto with = [](std::vector<LmTest> v, const std::vector<LmTest>& more) {
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
   };
   const Case cases[] = {
-      {"LS",
+      {"RM",
+       "LS,ROBUST",
+       false,
        {{"V2,F2", 3579.883278, 0.848262}, {"V1,F1", 1585.482593, 0.576836}, {"V3,F3", 730.949143, 0.536928}},
-       {{"", 18.072070, -0.190461},
-        {"", 22.538045, -0.205940},
-        {"", 26.694444, -0.358796},
-        {"", 21.407381, -0.230612},
-        {"", 24.169725, -0.415900},
-        {"", 25.397906, -0.305410}},
-       {{"", 18.072070, -0.190461},
-        {"", 22.538045, -0.205940},
-        {"", 26.694444, -0.358796},
-        {"", 21.407381, -0.230612},
-        {"", 24.169725, -0.415900},
-        {"", 25.397906, -0.305410},
-        {"", 19.817335, 0.007210},
-        {"", 25.909642, 0.006139},
-        {"", 15.123503, 0.011109}},
+       rm_ls,
+       with(rm_ls, {{"", 19.817335, 0.007210}, {"", 25.909642, 0.006139}, {"", 15.123503, 0.011109}}),
        {26.694444, 30.119125}},
-      {"ML",
+      {"RM",
+       "ML,ROBUST",
+       false,
        {{"V2,F2", 19.278047, 0.504001}, {"V3,F3", 1.102718, -0.140396}, {"V1,F1", 0.506609, -0.065875}},
-       {{"", 7.278896, -4.180580},
-        {"", 1.043026, -1.892076},
-        {"", kNone, 0.0},
-        {"", 34.208200, -6.636244},
-        {"", 1.114993, 0.502196},
-        {"", 16.000000, -1.893773}},
-       {{"", 7.278896, -4.180580},
-        {"", 1.043026, -1.892076},
-        {"", kNone, 0.0},
-        {"", 34.208200, -6.636244},
-        {"", 1.114993, 0.502196},
-        {"", 16.000000, -1.893773},
-        {"", 21.495868, 0.561983}},
-       {34.208200, 77.409355, 123.920135}}};
+       rm_ml,
+       with(rm_ml, {{"", 21.495868, 0.561983}}),
+       {34.208200, 77.409355, 123.920135}},
+      {"RM",
+       "LS,ROBUST",
+       true,
+       {{"V2,F2", 3446.250019, 0.816597}, {"V1,F1", 1090.354091, 0.396697}, {"V3,F3", 410.647835, 0.301646}},
+       rm_ls,
+       with(rm_ls, {{"", 5.916718, 0.002153}, {"", 7.402891, 0.001754}, {"", 4.566492, 0.003354}}),
+       {26.694444, 734.841564, 35587.036377}},
+      {"RA",
+       "LS,ROBUST",
+       false,
+       {{"V2,F2", 105.837630, 0.170502}, {"V3,F3", 79.524000, -0.257393}, {"V1,F1", 26.700635, -0.085639}},
+       ra_ls,
+       with(ra_ls, {{"", 10.740831, -0.034450}, {"", 25.124718, 0.040475}, {"", 24.215591, -0.078378}}),
+       {26.651558, 29.233412, 30.357054}},
+      {"RA",
+       "ML,ROBUST",
+       false,
+       {{"V2,F2", 8.283440, 0.216561}, {"V3,F3", 5.979310, -0.234483}, {"V1,F1", 0.569645, -0.044678}},
+       ra_ml,
+       with(ra_ml, {{"", 21.495868, 0.561983}, {"", 15.210526, -0.596491}}),
+       {21.495868, 30.320831}},
+      {"RA",
+       "ML",
+       false,
+       {{"V2,F2", 8.283440, 0.216561}},
+       {{"", 5.979310, -3.4}, {"", 2.961388, 0.540127}, {"", 6.0, -0.8}},
+       {},
+       {}},
+      {"CV",
+       "ML,ROBUST",
+       false,
+       {{"V3,F3", 3.239596, 0.308533}, {"V2,F2", 2.423470, -0.201216}, {"V1,F1", 0.025395, 0.016446}},
+       {{"", 2.637610, -0.015670}, {"", 0.977290, 0.007598}, {"", 2.074587, -0.008667}},
+       {},
+       {}},
+      {"CV",
+       "LS,ROBUST",
+       false,
+       {{"V3,F3", 0.004936, 0.229577}, {"V2,F2", 0.002070, -0.264289}, {"V1,F1", 0.001994, -0.145922}},
+       {{"", 2.549748, -29.533277}, {"", 1.882227, -14.543469}, {"", 1.892493, -24.838974}},
+       {},
+       {}},
+      {"CV",
+       "ML",
+       false,
+       {{"V3,F3", 3.239596, 0.308533}},
+       {{"", 2.423471, -0.014398}, {"", 0.374300, 0.002910}, {"", 1.491176, -0.006229}},
+       {},
+       {}}};
+  auto job = [](const char* analysis, const char* method, bool observed) {
+    const std::string a = analysis, form = a == "CV" ? "CV" : "RM";
+    return "/TITLE\n d10 " + a +
+           "1\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='d10.dat';\n"
+           " ANALYSIS=" +
+           a + "; METHOD=" + method + ";" + (observed ? " SE=OBSERVED;" : "") + "\n/MODEL\n " + form +
+           "1 V1 TO V3;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n " + form + "=FR;\n/END\n";
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.method);
-    write("x.zav", std::string("/TITLE\n d10 RM1\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n"
-                               " DATA='d10.dat';\n ANALYSIS=RM; METHOD=") +
-                       c.method +
-                       ",ROBUST;\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;\n/END\n");
+    SCOPED_TRACE(std::string(c.analysis) + "1 " + c.method + (c.observed ? " observed" : ""));
+    write("x.zav", job(c.analysis, c.method, c.observed));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
     expect_univariate(out, c.normal);
+    const bool robust = std::string(c.method).find("ROBUST") != std::string::npos;
     for (const bool held : {false, true}) {
       SCOPED_TRACE(held ? "held" : "released");
+      if (held && c.held.empty()) {
+        if (robust)
+          EXPECT_GE(find_prefix(out, " ***** NONE OF THE UNIVARIATE LAGRANGE MULTIPLIERS IS SIGNIFICANT,"),
+                    0);
+        continue;
+      }
       std::vector<std::vector<double>> rows, steps;
       constraint_table(out,
-                       held ? "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"
-                            : "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                       held     ? "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"
+                       : robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
+                                : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
                        rows, steps);
       const std::vector<LmTest>& want = held ? c.held : c.released;
       ASSERT_EQ(rows.size(), want.size());
@@ -676,6 +742,21 @@ TEST_F(Zavcalc, TheRobustLmTestOfAGeneratedRmModelTakesTheMeansCovariance) {
       ASSERT_GE(steps.size(), c.steps.size());
       for (std::size_t j = 0; j < c.steps.size(); ++j) expect_printed(steps[j][2], c.steps[j]);
     }
+  }
+  // With SE=OBSERVED the test of the CV1 and RA1 forms and the robust test
+  // of the RM1 form by ML keep their notes.
+  const struct {
+    const char* analysis;
+    const char* method;
+    const char* note;
+  } refused[] = {{"CV", "ML,ROBUST", " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"},
+                 {"RA", "LS,ROBUST", " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"},
+                 {"RM", "ML,ROBUST", " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL"}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(std::string(r.analysis) + "1 " + r.method);
+    write("x.zav", job(r.analysis, r.method, true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_GE(find_prefix(lines("x.out"), r.note), 0);
   }
 }
 
@@ -702,7 +783,8 @@ TEST_F(Zavcalc, TheRobustLmTestOfAGeneratedRmModelTakesTheMeansCovariance) {
 // of the moments, which in a CV or RA analysis has the extra row its data
 // pass read (a stride of the model's moments alone read group 2's from
 // group 1's block: by ML its candidates printed 0.000 for 22.370, 2.627
-// and 2.554). Of a model a CV command generated the test is not built.
+// and 2.554). Of a model a CV command generated with SE=OBSERVED the test
+// is not built (see TheLmTestOfAGeneratedModelTakesItsConstraints).
 TEST_F(Zavcalc, TheLmTestOfTransformedMomentsTakesTheirFunction) {
   write("d10.dat", kD10Cases);
   write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
