@@ -40,11 +40,14 @@ bool observed_information_built(const Run& run) {
   // under MISSING=TS, by LS, GLS or ML or a range of them, that of each
   // pass's function of the EM moments (the robust statistics follow the
   // last pass's), with the two-stage covariance from the observed
-  // information of the saturated moments.
+  // information of the saturated moments; under MISSING=PAIR that of the
+  // function fitted to the pairwise covariances and the available-case
+  // means, which a complete-data fit takes of its own moments alike.
   const bool two_stage = run.SPECIFICATIONS.MissingMode == kMissingTS && run.SPECIFICATIONS.ITI >= 1 &&
                          run.SPECIFICATIONS.ITI <= run.SPECIFICATIONS.ITF && run.SPECIFICATIONS.ITF <= 3;
   const bool means_data = run.SPECIFICATIONS.MissingMode == kMissingComplete ||
-                          run.SPECIFICATIONS.MissingMode == kMissingML || two_stage;
+                          run.SPECIFICATIONS.MissingMode == kMissingML || two_stage ||
+                          run.SPECIFICATIONS.MissingMode == kMissingPair;
   // A CV or RA analysis is fitted as a covariance structure of its
   // transformed matrix (the coefficients of variation, the raw moments),
   // an RM analysis as a mean structure of the raw moments and the means:

@@ -363,13 +363,17 @@ bool robust_route_built(const Run& run) {
   // the pairwise covariances takes them with Gamma of those covariances,
   // the data pass's fourth-order moments over the cases observing all four
   // variables, scaled by the pair counts (several groups each its own).
-  // A mean structure likewise with the expected information, Gamma's
-  // means block the covariance of the available-case means and its cross
-  // block their third moments over the cases observing all three, both
-  // scaled by the counts as the covariances' block.
-  const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair &&
-                        (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.ISEOPT == 1)) &&
-                        run.CorrelationStructureCount == 0;
+  // A mean structure likewise, Gamma's means block the covariance of the
+  // available-case means and its cross block their third moments over the
+  // cases observing all three, both scaled by the counts as the
+  // covariances' block; with the expected information or the observed
+  // one, whose bread and middle (the gradient's derivative in those
+  // moments) are a complete-data fit's of the same function.
+  const bool pairwise =
+      run.SPECIFICATIONS.MissingMode == kMissingPair &&
+      (b.IANALY == 0 ||
+       (b.IANALY == 1 && (run.SPECIFICATIONS.ISEOPT == 1 || run.SPECIFICATIONS.ISEOPT == 2))) &&
+      run.CorrelationStructureCount == 0;
   // Under MISSING=ML a covariance structure, or a mean structure tested in
   // all its moments (TEST=MOMENT) or, its means saturated, in its
   // covariances alone (TEST=COVARIANCE; under no equality constraint but

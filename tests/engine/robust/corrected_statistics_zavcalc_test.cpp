@@ -932,5 +932,163 @@ TEST_F(CorrectedRun, TwoGroupsOfPairwisePresentDataTakeEachGroupsGamma) {
   for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(se[k], expected[k], 1e-4 * expected[k]) << k;
 }
 
+// SE=OBSERVED of pairwise-present data: the information the Hessian of
+// the function fitted to the pairwise covariances and the available-case
+// means (a complete-data fit's function of its own moments), with the
+// ROBUST that MISSING=PAIR adds the robust sandwich of that bread, its
+// middle the gradient's derivative in those moments, and the traces
+// (ML's and GLS's U = W - J'H^-1 J; LS's printed statistic the ML
+// function less its one step on the ML function's Hessian, its traces in
+// the normal-theory metric as with the expected information, its
+// standard errors the LS sandwich of the observed bread). The mean
+// structure of the intercepts' model above; the independence model's
+// trace in the observed form of its weight, 60.87674815 (robust
+// 581.564642 from T0 931.678007 on 38). pairwise_robust_reference.py
+// observed: its own fits, the Hessian and the cross derivatives in the
+// moments by central differences of the function, Richardson-extrapolated.
+struct PairwiseObservedCase {
+  const char* method;
+  bool means;
+  double T, scaled, adjusted, independence;  // independence 0: none formed
+  std::vector<double> se, robust_se;
+};
+
+const PairwiseObservedCase kPairwiseObserved[] = {
+    {"ML",
+     true,
+     90.233617,
+     80.204576,
+     55.940237,
+     581.564642,
+     {0.06175177, 0.08284507, 0.07144395, 0.11783976, 0.10459907, 0.09474204, 0.04759403, 0.05851493,
+      0.04432941, 0.08475071, 0.09017330, 0.08806295, 0.06594641, 0.08195824, 0.06791382, 0.08060330,
+      0.05054810, 0.07723232, 0.06255486, 0.05663542, 0.06954646, 0.06297273, 0.05054810, 0.05420770,
+      0.06356858, 0.07210057, 0.05110571, 0.07394603, 0.05110571, 0.07567183},
+     {0.07363763, 0.11614867, 0.08893379, 0.17590106, 0.11552723, 0.10262562, 0.05307673, 0.06513154,
+      0.05114530, 0.09125345, 0.11526677, 0.11647019, 0.07308994, 0.11056337, 0.06764646, 0.09137447,
+      0.05120159, 0.08437609, 0.06236614, 0.06254260, 0.07028461, 0.06138686, 0.05120159, 0.05782345,
+      0.06472456, 0.07980282, 0.05046648, 0.08807473, 0.05046648, 0.09953633}},
+    {"GLS",
+     true,
+     83.624623,
+     75.346770,
+     53.225295,
+     0.0,
+     {0.07861205, 0.09798609, 0.06981341, 0.10086443, 0.09476889, 0.07997179, 0.04551755, 0.05695791,
+      0.04267545, 0.07622035, 0.06618296, 0.06653913, 0.06553430, 0.08340935, 0.06708975, 0.09136111,
+      0.04923576, 0.09330374, 0.06031502, 0.05961227, 0.06446059, 0.06747237, 0.04923576, 0.05610839,
+      0.06225079, 0.08479616, 0.05000538, 0.06679247, 0.05000538, 0.07435555},
+     {0.08430739, 0.11749280, 0.08166700, 0.13847033, 0.10128900, 0.08335749, 0.05063089, 0.06340361,
+      0.04863876, 0.07771396, 0.06711864, 0.07337432, 0.07236995, 0.09895374, 0.06786063, 0.09251761,
+      0.05124613, 0.10294234, 0.06175611, 0.06584319, 0.06813625, 0.06486532, 0.05124613, 0.05988171,
+      0.06397729, 0.08117501, 0.05053795, 0.07136018, 0.05053795, 0.07954823}},
+    {"LS",
+     true,
+     107.680698,
+     88.497621,
+     69.976089,
+     581.564642,
+     {0.06306254, 0.07249141, 0.06659206, 0.13771975, 0.10654724, 0.09699251, 0.05721827, 0.07492690,
+      0.05065183, 0.09558132, 0.08818937, 0.12127921, 0.06621744, 0.08610499, 0.06798014, 0.08411664,
+      0.04988129, 0.08040782, 0.06721028, 0.05863583, 0.07464082, 0.06706310, 0.04988129, 0.05544914,
+      0.06290425, 0.08566707, 0.05151849, 0.07855424, 0.05151849, 0.08298535},
+     {0.07414839, 0.07726667, 0.07439252, 0.19326222, 0.11810395, 0.09533057, 0.06298643, 0.07947761,
+      0.05424285, 0.08871659, 0.09652495, 0.13993234, 0.07138426, 0.11433681, 0.06786712, 0.08073264,
+      0.04966086, 0.08061190, 0.06709855, 0.06292702, 0.07808910, 0.06517313, 0.04966086, 0.06283322,
+      0.06279967, 0.09125141, 0.05079432, 0.08302635, 0.05079432, 0.09384927}},
+};
+
+// The pairwise job of `method` with SE=OBSERVED, converged to 1e-8 so
+// that its standard errors meet the reference's to 1e-5.
+std::string pairwise_observed_job(const std::string& method, bool means) {
+  return edit(pairwise_job(method, means, " SE=OBSERVED;"), "CONVERGENCE=0.000001;",
+              "CONVERGENCE=0.00000001;");
+}
+
+// The listing's statistics against T, the scaled and the adjusted
+// chi-squares and the robust independence model's (0: none formed), to
+// their printed places.
+void expect_printed_observed(const std::vector<std::string>& out, double T, double scaled, double adjusted,
+                             double independence) {
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE"), 0);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+  const auto value = [&](const std::string& prefix) { return printed_value(out, prefix); };
+  EXPECT_NEAR(value("  CHI-SQUARE ="), T, 1.5e-3);
+  EXPECT_NEAR(value("  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), scaled, 1.5e-4);
+  EXPECT_NEAR(value("  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             ="), adjusted, 1.5e-3);
+  if (independence > 0.0) {
+    EXPECT_NEAR(value("  ROBUST INDEPENDENCE MODEL CHI-SQUARE ="), independence, 1.5e-3);
+  } else {
+    EXPECT_LT(find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE ="), 0);
+  }
+}
+
+// The run's listing and records against case `c`.
+void expect_pairwise_observed(const std::vector<std::string>& out, const std::vector<std::string>& zvi,
+                              const PairwiseObservedCase& c) {
+  expect_printed_observed(out, c.T, c.scaled, c.adjusted, c.independence);
+  for (const auto& [name, expected] : {std::pair{"PARAMETER STANDARD ERRORS", &c.se},
+                                       std::pair{"PARAMETER ROBUST STANDARD ERRORS", &c.robust_se}}) {
+    SCOPED_TRACE(name);
+    const auto se = zvi_record(zvi, name);
+    ASSERT_EQ(se.size(), expected->size());
+    for (std::size_t k = 0; k < se.size(); ++k)
+      EXPECT_NEAR(se[k], (*expected)[k], 1e-5 * (*expected)[k]) << k;
+  }
+}
+
+TEST_F(CorrectedRun, PairwisePresentDataTakeTheObservedInformation) {
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  for (const auto& c : kPairwiseObserved) {
+    SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : " covariances"));
+    write("x.zav", pairwise_observed_job(c.method, c.means));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    expect_pairwise_observed(lines("x.out"), lines("x.zvi"), c);
+  }
+}
+
+// Two groups, hs9_miss7.dat and its cases 51 to 301, each its own Gamma
+// and equal intercepts: the sums of the groups' T and traces on 52 (the
+// independence model's on 76), each group's standard errors its own
+// (pairwise_robust_reference.py observed, "two groups"; by ML the second
+// group's robust standard errors after the first's).
+TEST_F(CorrectedRun, TwoGroupsOfPairwisePresentDataTakeTheObservedInformation) {
+  struct Case {
+    const char* method;
+    bool means;
+    double T, scaled, adjusted, independence;  // independence 0: none formed
+    std::vector<double> second_robust_se;      // empty: not checked
+  };
+  const Case cases[] = {
+      {"ML",
+       true,
+       175.262243,
+       157.243810,
+       103.655747,
+       1104.428479,
+       {0.07229094, 0.13844354, 0.10812960, 0.18953236, 0.12784434, 0.11145952, 0.05853534, 0.07081460,
+        0.05836262, 0.11542153, 0.16267090, 0.14022067, 0.08334013, 0.11938715, 0.07467273, 0.09819736,
+        0.05767404, 0.09763693, 0.07042524, 0.06941351, 0.08090140, 0.06906515, 0.05767404, 0.06374447,
+        0.07829688, 0.09681326, 0.05528814, 0.11551325, 0.05528814, 0.12599115}},
+      {"GLS", true, 156.063248, 139.283263, 97.717831, 0.0, {}},
+      {"LS", true, 199.978467, 162.649574, 125.785716, 1104.428479, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : " covariances"));
+    write("x.zav", pairwise_two_groups(pairwise_observed_job(c.method, c.means),
+                                       c.means ? "ANALYSIS=MOMENT;" : "ANALYSIS=COVARIANCE;"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    expect_printed_observed(lines("x.out"), c.T, c.scaled, c.adjusted, c.independence);
+    if (c.second_robust_se.empty()) continue;
+    std::vector<double> expected;
+    for (const auto& one : kPairwiseObserved)
+      if (one.method == std::string(c.method) && one.means == c.means) expected = one.robust_se;
+    expected.insert(expected.end(), c.second_robust_se.begin(), c.second_robust_se.end());
+    const auto se = robust_se_records();
+    ASSERT_EQ(se.size(), expected.size());
+    for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(se[k], expected[k], 1e-5 * expected[k]) << k;
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

@@ -26,7 +26,7 @@
 #   (N - 1)), M = (Delta'W Delta)^-1.
 # The parameters in the engine's order: the factor covariances F2,F1,
 # F3,F1, F3,F2, the error variances E1..E9, the loadings of V1..V9.
-# Run: python3 pairwise_robust_reference.py [means | elliptical-means]
+# Run: python3 pairwise_robust_reference.py [means | elliptical-means | observed [covariances]]
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
@@ -298,19 +298,23 @@ def engine_order(x):
     return x[:12] + [v for i in range(p) for v in (x[21 + free_of[i]], x[12 + i])]
 
 
-def analyse_means(rows, methods):
-    N, S, m, G = mean_moments(rows)
-    nm = n + p
-    Gi = inv(G)
+def independence_means(N, S, m):
     # The independence model: Sigma_0 = diag(s_ii + (m_i - mu_i)^2), the
-    # equal means the weighted means of theirs, to its fixed point.
+    # equal means the weighted means of theirs, to its fixed point; its T0.
     mu0 = list(m)
     for it in range(200):
         v = [S[i][i] + (m[i] - mu0[i]) ** 2 for i in range(p)]
         for a, b in ((2, 5), (7, 8)):
             mu0[a] = mu0[b] = (m[a] / v[a] + m[b] / v[b]) / (1 / v[a] + 1 / v[b])
     v = [S[i][i] + (m[i] - mu0[i]) ** 2 for i in range(p)]
-    T0 = (N - 1) * (sum(math.log(x) for x in v) - math.log(det(S)))
+    return (N - 1) * (sum(math.log(x) for x in v) - math.log(det(S)))
+
+
+def analyse_means(rows, methods):
+    N, S, m, G = mean_moments(rows)
+    nm = n + p
+    Gi = inv(G)
+    T0 = independence_means(N, S, m)
     V0 = weight([[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)])
     D0 = [[1.0 if i == j == k else 0.0 for k in range(p)] for i, j in pairs]
     U0, _, _ = residual_weight(V0, D0)
@@ -506,6 +510,165 @@ def analyse_elliptical_means(rows):
     return results
 
 
+# SE=OBSERVED, run with the argument "observed" (the mean structure
+# above) or "observed covariances" (the covariance structure before it):
+# the function each method fits to the pairwise covariances S and the
+# available-case means m (ML's ln|Sigma| + tr(S Sigma^-1) - ln|S| - p +
+# d'Sigma^-1 d, GLS's 1/2 tr(((S - Sigma) S^-1)^2) + d'S^-1 d, LS's
+# 1/2 tr((S - Sigma)^2) + d'd, d = m - mu; no d without means), a
+# complete-data fit's function of the same moments. H = 1/2 its Hessian
+# in the free parameters and J = 1/2 its cross derivatives in the
+# parameters and the packed moments (s_ij moving S_ij and S_ji; then the
+# means), both by central differences of F itself, steps 1e-3 and 2e-3
+# Richardson-extrapolated. The standard errors sqrt(diag(H^-1) / (N - 1))
+# (LS's of H^-1 Delta'X Delta H^-1, X the weight of Sigma at the
+# estimates, the LS gradient's normal-theory covariance); the robust ones
+# sqrt(diag(H^-1 J Gamma J' H^-1) / (N - 1)) (J Gamma J' the covariance of
+# the gradient as the moments move); ML's and GLS's U = W - J'H^-1 J in
+# the weight W of the printed statistic, their traces tr(U Gamma) and
+# tr((U Gamma)^2); LS's printed statistic the ML function at the LS
+# estimates less its one-step improvement g'H_ML^-1 g on the ML
+# function's own H_ML (g = -1/2 its gradient; H_ML need not be positive
+# definite there), its traces in the normal-theory metric of Sigma^-1 at
+# the LS estimates as with the expected information; the independence
+# model's trace in the observed form of its weight, W0 = -1/2 Dsum(A0, A0)
+# + Dsum(A0, A0 S A0) over the covariances (1/2 Dsum(A, A) the weight of A
+# above; A0 = diag(1/s_ii), the means fitted), the variances projected
+# out.
+def observed_model(t, m, means):
+    # Sigma, the mean residuals d (0 without means) and Delta at t.
+    if not means:
+        Sig, D = model_of(t)
+        return Sig, [0.0] * p, D
+    Sig, mu, D = mean_model_of(t)
+    return Sig, [m[i] - mu[i] for i in range(p)], D
+
+
+def observed_function(method, t, s, m, means):
+    S = [[0.0] * p for _ in range(p)]
+    for a, (i, j) in enumerate(pairs):
+        S[i][j] = S[j][i] = s[a]
+    Sig, d, _ = observed_model(t, m, means)
+    E = [[S[i][j] - Sig[i][j] for j in range(p)] for i in range(p)]
+    if method == "ML":
+        Si = inv(Sig)
+        return (math.log(det(Sig)) + tr(mat(S, Si)) - math.log(det(S)) - p +
+                sum(d[i] * Si[i][j] * d[j] for i in range(p) for j in range(p)))
+    A = inv(S) if method == "GLS" else [[float(i == j) for j in range(p)] for i in range(p)]
+    EA = mat(E, A)
+    return 0.5 * tr(mat(EA, EA)) + sum(d[i] * A[i][j] * d[j] for i in range(p) for j in range(p))
+
+
+def second_derivative(f, x, a, y, b):
+    # d2 f / dx_a dy_b by central differences, Richardson-extrapolated; x
+    # and y the same list when a and b are both parameters.
+    def at(h):
+        def value(sa, sb):
+            xs = list(x)
+            ys = xs if y is x else list(y)
+            xs[a] += sa * h
+            ys[b] += sb * h
+            return f(xs, ys)
+        return (value(1, 1) - value(1, -1) - value(-1, 1) + value(-1, -1)) / (4 * h * h)
+    return (4 * at(1e-3) - at(2e-3)) / 3
+
+
+def half_hessian(f, t):
+    q = len(t)
+    H = [[0.0] * q for _ in range(q)]
+    for a in range(q):
+        for b in range(a + 1):
+            H[a][b] = H[b][a] = 0.5 * second_derivative(f, t, a, t, b)
+    return H
+
+
+def solve(A):
+    # The inverse of a symmetric matrix that need not be positive definite
+    # (Gauss-Jordan with partial pivoting).
+    q = len(A)
+    X = [list(row) + [float(i == j) for j in range(q)] for i, row in enumerate(A)]
+    for c in range(q):
+        r = max(range(c, q), key=lambda i: abs(X[i][c]))
+        X[c], X[r] = X[r], X[c]
+        X[c] = [v / X[c][c] for v in X[c]]
+        for i in range(q):
+            if i != c and X[i][c] != 0.0:
+                X[i] = [v - X[i][c] * w for v, w in zip(X[i], X[c])]
+    return [row[q:] for row in X]
+
+
+def weight_cross(A, B):
+    # Dsum(A, B): each distinct index pair of (i, j) and (k, l) once.
+    return [[sum(A[a][c] * B[b][d] for (a, b) in {(i, j), (j, i)} for (c, d) in {(k, l), (l, k)})
+             for (k, l) in pairs] for (i, j) in pairs]
+
+
+def analyse_observed(rows, methods, means):
+    if means:
+        N, S, m, G = mean_moments(rows)
+        T0, df, df0 = independence_means(N, S, m), 26, 38
+    else:
+        N, count, S, G = moments(rows)
+        m = []
+        T0, df, df0 = (N - 1) * (sum(math.log(S[i][i]) for i in range(p)) - math.log(det(S))), 24, 36
+    s = [S[i][j] for i, j in pairs]
+    moments_of = s + m
+    nm = len(moments_of)
+    order = engine_order if means else (lambda x: x)
+    A0 = [[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]
+    B0 = mat(mat(A0, S), A0)
+    W0 = [[-x + y for x, y in zip(ra, rb)] for ra, rb in zip(weight(A0), weight_cross(A0, B0))]
+    D0 = [[1.0 if i == j == k else 0.0 for k in range(p)] for i, j in pairs]
+    U0, _, _ = residual_weight(W0, D0)
+    t0 = sum(U0[a][b] * G[b][a] for a in range(n) for b in range(n))
+    print("observed: independence T0 %.6f tr(U0 Gamma) %.8f robust %.6f" % (T0, t0, T0 * df0 / t0))
+    results = {}
+    for method in methods:
+        t = mean_fit(method, S, m) if means else fit(method, S)
+        q = len(t)
+        Sig, r, D = observed_model(t, m, means)
+
+        def f(u, v, method=method):
+            return observed_function(method, u, v[:n], v[n:], means)
+        H = half_hessian(lambda u, v: f(u, moments_of), t)
+        J = [[0.5 * second_derivative(f, t, a, moments_of, c) for c in range(nm)] for a in range(q)]
+        Hi = inv(H)
+        HJ = mat(Hi, J)
+        C = mat(mat(HJ, G), tp(HJ))
+        weigh = mean_weight if means else weight
+        if method == "LS":
+            # LS's standard errors: its sandwich of that bread, the middle
+            # Delta'X Delta of X the weight of Sigma.
+            Hi_D = mat(Hi, tp(D))
+            Hi = mat(mat(Hi_D, weigh(Sig)), tp(Hi_D))
+        se = [math.sqrt(Hi[c][c] / (N - 1)) for c in range(q)]
+        rse = [math.sqrt(C[c][c] / (N - 1)) for c in range(q)]
+        Si = inv(Sig)
+        if method == "LS":
+            F = observed_function("ML", t, s, m, means)
+            HM = half_hessian(lambda u, v: observed_function("ML", u, s, m, means), t)
+            V = weigh(Si)
+            VD = mat(V, D)
+            ea = [S[i][j] - Sig[i][j] + r[i] * r[j] for i, j in pairs] + (r if means else [])
+            g = [sum(VD[a][c] * ea[a] for a in range(nm)) for c in range(q)]
+            HMi = solve(HM)
+            T = (N - 1) * (F - sum(g[a] * HMi[a][b] * g[b] for a in range(q) for b in range(q)))
+            U, _, _ = residual_weight(V, D)
+        else:
+            T = (N - 1) * observed_function(method, t, s, m, means)
+            V = weigh(inv(S) if method == "GLS" else Si)
+            JHJ = mat(tp(J), HJ)
+            U = [[V[a][b] - JHJ[a][b] for b in range(nm)] for a in range(nm)]
+        UG = mat(U, G)
+        t1, t2 = tr(UG), tr(mat(UG, UG))
+        print("observed %s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f" %
+              (method, T, t1, t2, T * df / t1, T * t1 / t2))
+        print("  estimates: " + " ".join("%.8f" % x for x in order(t)))
+        print("  se: " + " ".join("%.8f" % x for x in order(se)))
+        print("  robust se: " + " ".join("%.8f" % x for x in order(rse)))
+        results[method] = (T, t1, t2)
+    return results, T0, t0
+
 args = sys.argv[1:]
 if args == ["means"]:
     one, T01, t01 = analyse_means(read("hs9_miss7.dat"), ("ML", "GLS", "LS"))
@@ -516,6 +679,21 @@ if args == ["means"]:
     T, t1, t2, residual = [a + b for a, b in zip(one["ML"], two["ML"])]
     print("means, two groups by ML: T %.6f scaled %.6f adjusted %.6f residual-based %.6f independence %.6f" %
           (T, T * 52 / t1, T * t1 / t2, residual, (T01 + T02) * 76 / (t01 + t02)))
+elif args[:1] == ["observed"]:
+    methods, means = ("ML", "GLS", "LS"), args[1:] != ["covariances"]
+    one, T01, t01 = analyse_observed(read("hs9_miss7.dat"), methods, means)
+    # Two groups as above (the file and its cases 51 to 301, each its own
+    # Gamma, with means each its own equal intercepts): the sums of the
+    # groups' T and traces on 52 (48), the independence model's on 76 (72);
+    # each group's standard errors its own.
+    print("group 2, cases 51 to 301:")
+    two, T02, t02 = analyse_observed(read("hs9_miss7.dat")[50:], methods, means)
+    df, df0 = (52, 76) if means else (48, 72)
+    for method in methods:
+        T, t1, t2 = [a + b for a, b in zip(one[method], two[method])]
+        print("observed, two groups %s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f" %
+              (method, T, t1, t2, T * df / t1, T * t1 / t2))
+    print("observed, two groups: independence %.6f" % ((T01 + T02) * df0 / (t01 + t02)))
 elif args == ["elliptical-means"]:
     one = analyse_elliptical_means(read("hs9_miss7.dat"))
     # Two groups as above: the sums of the groups' statistics on 52.
