@@ -941,11 +941,15 @@ TEST_F(CorrectedRun, TwoGroupsOfPairwisePresentDataTakeEachGroupsGamma) {
 // function less its one step on the ML function's Hessian, its traces in
 // the normal-theory metric as with the expected information, its
 // standard errors the LS sandwich of the observed bread). The mean
-// structure of the intercepts' model above; the independence model's
-// trace in the observed form of its weight, 60.87674815 (robust
-// 581.564642 from T0 931.678007 on 38). pairwise_robust_reference.py
-// observed: its own fits, the Hessian and the cross derivatives in the
-// moments by central differences of the function, Richardson-extrapolated.
+// structure of the intercepts' model above and the covariance structure;
+// the independence model's trace in the observed form of its weight,
+// 60.87674815 (robust 581.564642 from T0 931.678007 on 38, the
+// covariance structure's 549.080351 from 928.506284 on 36).
+// pairwise_robust_reference.py observed [covariances]: its own fits, the
+// Hessian and the cross derivatives in the moments by central differences
+// of the function, Richardson-extrapolated. (GLS of the covariance
+// structure holds its weight S^-1 in the sandwich's middle, as of
+// complete data, so only its mean structure is checked here.)
 struct PairwiseObservedCase {
   const char* method;
   bool means;
@@ -996,6 +1000,30 @@ const PairwiseObservedCase kPairwiseObserved[] = {
       0.05424285, 0.08871659, 0.09652495, 0.13993234, 0.07138426, 0.11433681, 0.06786712, 0.08073264,
       0.04966086, 0.08061190, 0.06709855, 0.06292702, 0.07808910, 0.06517313, 0.04966086, 0.06283322,
       0.06279967, 0.09125141, 0.05079432, 0.08302635, 0.05079432, 0.09384927}},
+    {"ML",
+     false,
+     84.341388,
+     73.917464,
+     51.526744,
+     549.080351,
+     {0.06171861, 0.08266757, 0.07107933, 0.11747343, 0.10454916, 0.09451424, 0.04759089,
+      0.05851208, 0.04429373, 0.08462184, 0.08873690, 0.08695577, 0.08182139, 0.08053468,
+      0.07709794, 0.05662117, 0.06295532, 0.05417116, 0.07196545, 0.07308218, 0.07482724},
+     {0.07331439, 0.11608605, 0.08796370, 0.17544822, 0.11541800, 0.10195588, 0.05307379,
+      0.06510891, 0.05117615, 0.09120252, 0.11317392, 0.11509935, 0.11037826, 0.09119423,
+      0.08425565, 0.06256944, 0.06127564, 0.05793666, 0.07989027, 0.08682164, 0.09788882}},
+    {"LS",
+     false,
+     106.961435,
+     87.412032,
+     69.312180,
+     549.080351,
+     {0.06306254, 0.07249141, 0.06659206, 0.13771975, 0.10654724, 0.09699251, 0.05721827,
+      0.07492690, 0.05065183, 0.09558132, 0.08818937, 0.12127921, 0.08610499, 0.08411664,
+      0.08040782, 0.05863583, 0.06706310, 0.05544914, 0.08566707, 0.07855424, 0.08298535},
+     {0.07414839, 0.07726667, 0.07439252, 0.19326222, 0.11810395, 0.09533057, 0.06298643,
+      0.07947761, 0.05424285, 0.08871659, 0.09652495, 0.13993234, 0.11433681, 0.08073264,
+      0.08061190, 0.06292702, 0.06517313, 0.06283322, 0.09125141, 0.08302635, 0.09384927}},
 };
 
 // The pairwise job of `method` with SE=OBSERVED, converged to 1e-8 so
@@ -1048,10 +1076,11 @@ TEST_F(CorrectedRun, PairwisePresentDataTakeTheObservedInformation) {
 }
 
 // Two groups, hs9_miss7.dat and its cases 51 to 301, each its own Gamma
-// and equal intercepts: the sums of the groups' T and traces on 52 (the
-// independence model's on 76), each group's standard errors its own
-// (pairwise_robust_reference.py observed, "two groups"; by ML the second
-// group's robust standard errors after the first's).
+// (and equal intercepts): the sums of the groups' T and traces on 52 (the
+// independence model's on 76; the covariance structure's on 48 and 72),
+// each group's standard errors its own (pairwise_robust_reference.py
+// observed [covariances], "two groups"; by ML the second group's robust
+// standard errors after the first's).
 TEST_F(CorrectedRun, TwoGroupsOfPairwisePresentDataTakeTheObservedInformation) {
   struct Case {
     const char* method;
@@ -1072,6 +1101,14 @@ TEST_F(CorrectedRun, TwoGroupsOfPairwisePresentDataTakeTheObservedInformation) {
         0.07829688, 0.09681326, 0.05528814, 0.11551325, 0.05528814, 0.12599115}},
       {"GLS", true, 156.063248, 139.283263, 97.717831, 0.0, {}},
       {"LS", true, 199.978467, 162.649574, 125.785716, 1104.428479, {}},
+      {"ML", false, 159.147276, 139.935674, 92.864988, 1041.380487, {0.07246422, 0.13586276, 0.10636553,
+                                                                     0.18853570, 0.12763698, 0.11148033,
+                                                                     0.05855253, 0.07082056, 0.05834121,
+                                                                     0.11459965, 0.15339609, 0.13357603,
+                                                                     0.11901989, 0.09795465, 0.09738516,
+                                                                     0.06939952, 0.06912454, 0.06366908,
+                                                                     0.09636314, 0.11008275, 0.11984307}},
+      {"LS", false, 190.930838, 154.458865, 120.001970, 1041.380487, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : " covariances"));
