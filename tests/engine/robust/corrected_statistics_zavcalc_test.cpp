@@ -1075,6 +1075,34 @@ TEST_F(CorrectedRun, PairwisePresentDataTakeTheObservedInformation) {
   }
 }
 
+// The LM test by ML with SE=OBSERVED takes the observed information the
+// estimation takes, of the model widened by the candidates: E2,E1 4.002055
+// of the mean structure, 3.970962 of the covariance structure
+// (pairwise_robust_reference.py observed lm: (N - 1) g^2 [H^-1] of E2,E1,
+// g and H halves of the widened ML function's derivatives by central
+// differences).
+TEST_F(CorrectedRun, PairwisePresentDataTakeTheObservedInformationInTheLmTest) {
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  for (const auto& [means, expected] : {std::pair{true, 4.002055}, std::pair{false, 3.970962}}) {
+    SCOPED_TRACE(means ? "means" : "covariances");
+    write("x.zav",
+          edit(pairwise_observed_job("ML", means), "/TECHNICAL\n", "/LMTEST\n SET=PEE;\n/TECHNICAL\n"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    const int table = find_line(out, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)");
+    ASSERT_GE(table, 0);
+    int at = -1;
+    for (std::size_t i = static_cast<std::size_t>(table); i < out.size() && at < 0; ++i)
+      if (out[i].find(" E2,E1 ") != std::string::npos) at = static_cast<int>(i);
+    ASSERT_GT(at, table);
+    const std::string& line = out[static_cast<std::size_t>(at)];
+    std::istringstream in(line.substr(line.find("E2,E1") + 5));
+    double statistic = 0.0;
+    in >> statistic;
+    EXPECT_NEAR(statistic, expected, 1.5e-3);
+  }
+}
+
 // Two groups, hs9_miss7.dat and its cases 51 to 301, each its own Gamma
 // (and equal intercepts): the sums of the groups' T and traces on 52 (the
 // independence model's on 76; the covariance structure's on 48 and 72),

@@ -26,7 +26,7 @@
 #   (N - 1)), M = (Delta'W Delta)^-1.
 # The parameters in the engine's order: the factor covariances F2,F1,
 # F3,F1, F3,F2, the error variances E1..E9, the loadings of V1..V9.
-# Run: python3 pairwise_robust_reference.py [means | elliptical-means | observed [covariances]]
+# Run: python3 pairwise_robust_reference.py [means | elliptical-means | observed [covariances | lm]]
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
@@ -669,6 +669,38 @@ def analyse_observed(rows, methods, means):
         results[method] = (T, t1, t2)
     return results, T0, t0
 
+
+def lm_observed(rows, means):
+    # The LM test of E2,E1 after ML with SE=OBSERVED: the ML function of the
+    # model widened by that covariance (held at 0), H = 1/2 its Hessian and
+    # g = 1/2 its derivative in E2,E1 at the estimates (central differences,
+    # Richardson-extrapolated), LM = (N - 1) g^2 [H^-1] of E2,E1.
+    if means:
+        N, S, m, _ = mean_moments(rows)
+    else:
+        N, _, S, _ = moments(rows)
+        m = []
+    u = (mean_fit("ML", S, m) if means else fit("ML", S)) + [0.0]
+    q = len(u) - 1
+
+    def f(v, _=None):
+        Sig, d, _ = observed_model(v[:q], m, means)
+        Sig = [list(row) for row in Sig]
+        Sig[1][0] += v[q]
+        Sig[0][1] += v[q]
+        Si = inv(Sig)
+        return math.log(det(Sig)) + tr(mat(S, Si)) + sum(d[i] * Si[i][j] * d[j] for i in range(p) for j in range(p))
+    H = half_hessian(f, u)
+    g = 0.5 * (4 * central(f, u, q, 1e-3) - central(f, u, q, 2e-3)) / 3
+    return (N - 1) * g * g * solve(H)[q][q]
+
+
+def central(f, x, a, h):
+    xp, xm = list(x), list(x)
+    xp[a] += h
+    xm[a] -= h
+    return (f(xp) - f(xm)) / (2 * h)
+
 args = sys.argv[1:]
 if args == ["means"]:
     one, T01, t01 = analyse_means(read("hs9_miss7.dat"), ("ML", "GLS", "LS"))
@@ -679,6 +711,10 @@ if args == ["means"]:
     T, t1, t2, residual = [a + b for a, b in zip(one["ML"], two["ML"])]
     print("means, two groups by ML: T %.6f scaled %.6f adjusted %.6f residual-based %.6f independence %.6f" %
           (T, T * 52 / t1, T * t1 / t2, residual, (T01 + T02) * 76 / (t01 + t02)))
+elif args == ["observed", "lm"]:
+    for means in (True, False):
+        print("observed LM, %s: E2,E1 %.6f" % ("means" if means else "covariances",
+                                                lm_observed(read("hs9_miss7.dat"), means)))
 elif args[:1] == ["observed"]:
     methods, means = ("ML", "GLS", "LS"), args[1:] != ["covariances"]
     one, T01, t01 = analyse_observed(read("hs9_miss7.dat"), methods, means)
