@@ -258,16 +258,15 @@ bool first_generated_form(const Run& run) {
 // robust middle matrix from that matrix's Gamma by the delta method, which
 // its robust statistics take. Of the user's own model (no CV or RM command
 // generated it) by LS, GLS or ML; of the CV1 and RA1 forms by LS or ML
-// with the expected information (with the observed one the widened
-// model's information is not positive definite in the held loadings:
-// RA1 of D10 by LS meets a singular matrix where the bordered inverse is
-// regular, and by ML the multipliers' robust test of the estimation is
-// not the sandwich of its observed information); other forms are not
-// built.
+// with the expected information, by LS with the observed one too (by ML
+// the observed information of the widened model is not positive along
+// the loadings: of RA1 of D10 their normal-theory tests are negative,
+// which the report cannot show, and CV1's held test meets a singular
+// matrix); other forms are not built.
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
-  return first_generated_form(run) && (method == 1 || method == 3) && run.SPECIFICATIONS.ISEOPT != 2;
+  return first_generated_form(run) && (method == 1 || (method == 3 && run.SPECIFICATIONS.ISEOPT != 2));
 }
 
 // MISSING=ML: covariance or moment structures by ML with the expected
@@ -536,7 +535,7 @@ void elliptical_middle(int NV, int K, const double* Delta, const double* A, cons
 // Delta of F = e' Gamma^-1 e, e the residual moments, from a swept copy of
 // the group's fourth-order moments Gamma; false when Gamma cannot be
 // swept.
-bool invert_packed(Run& run, int n, double* A);
+bool invert_packed(Run& run, int n, double* A, bool definite = true);
 std::vector<double> sample_correlations_gamma(const Run& run, int NV, const double* Gamma, const double* S,
                                               const double* deviations);
 
@@ -1522,8 +1521,9 @@ void singular_warning(Run& run) {
 }
 
 // The inverse of a packed symmetric positive definite matrix of order n
-// in place (the sweep leaves its negative); false when a pivot fails.
-bool invert_packed(Run& run, int n, double* A) {
+// in place (the sweep leaves its negative); false when a pivot fails, or,
+// when `definite`, when a pivot is not positive.
+bool invert_packed(Run& run, int n, double* A, bool definite) {
   std::vector<int> ipv(static_cast<std::size_t>(n) + 1, 1);
   std::vector<double> w1(static_cast<std::size_t>(n) + 1), w2(static_cast<std::size_t>(n) + 1);
   int nleft = 0;
@@ -1531,7 +1531,7 @@ bool invert_packed(Run& run, int n, double* A) {
   bool neg = false, posdef = true;
   PVTSYM(n, A, ipv.data(), w1.data(), w2.data(), run.TECH.TOL, nleft, logdet, neg, posdef);
   for (long k = 0; k < static_cast<long>(n) * (n + 1) / 2; ++k) A[k] = -A[k];
-  return nleft == 0 && posdef;
+  return nleft == 0 && (posdef || !definite);
 }
 
 // The multipliers of J constraints with rows C (J x np, row by row) on np
@@ -1539,8 +1539,12 @@ bool invert_packed(Run& run, int n, double* A) {
 // packed): lambda = P g and V = P M P'. P, the constraint rows of the
 // inverse of [H C'; C 0], is (C Hc^-1 C')^-1 C Hc^-1 with Hc = H + C'C
 // ([Hc C'; C 0] is that matrix times [I C'; 0 I]); Hc is regular when the
-// constrained model is identified, though H need not be. False when a
-// matrix is singular.
+// constrained model is identified, though H need not be. Hc and
+// C Hc^-1 C' are swept with pivots of either sign, as the bordered matrix
+// itself is: an observed information need not be positive definite
+// where the constraints hold (RA1 of D10 by LS with SE=OBSERVED: Hc is
+// indefinite along the held loadings though the bordered matrix is
+// regular). False when a matrix is singular.
 bool bordered_multipliers(Run& run, int np, int J, std::vector<double> H, const std::vector<double>& C,
                           const std::vector<double>& g, const std::vector<double>& M,
                           std::vector<double>& lambda, std::vector<double>& V) {
@@ -1548,7 +1552,7 @@ bool bordered_multipliers(Run& run, int np, int J, std::vector<double> H, const 
   for (int k = 0; k < np; ++k)
     for (int l = 0; l <= k; ++l)
       for (int j = 0; j < J; ++j) H[ppos(k + 1, l + 1)] += c(j, k) * c(j, l);
-  if (!invert_packed(run, np, H.data())) return false;
+  if (!invert_packed(run, np, H.data(), false)) return false;
   // A = C Hc^-1 (J x np), B = A C' (packed J), P = B^-1 A.
   std::vector<double> A(static_cast<std::size_t>(J) * np, 0.0),
       B(static_cast<std::size_t>(J) * (J + 1) / 2, 0.0), P(static_cast<std::size_t>(J) * np, 0.0);
@@ -1564,7 +1568,7 @@ bool bordered_multipliers(Run& run, int np, int J, std::vector<double> H, const 
       for (int k = 0; k < np; ++k) s += A[static_cast<std::size_t>(i) * np + k] * c(j, k);
       B[ppos(i + 1, j + 1)] = s;
     }
-  if (!invert_packed(run, J, B.data())) return false;
+  if (!invert_packed(run, J, B.data(), false)) return false;
   lambda.assign(static_cast<std::size_t>(J), 0.0);
   for (int i = 0; i < J; ++i)
     for (int k = 0; k < np; ++k) {

@@ -661,6 +661,15 @@ def generated_group(kind, method, cases, order, observed=True):
         row(ph(v, v), ph(v, order[b + 1]))
         for c in range(b + 2, p):
             row(ph(v, order[c - 1]), ph(v, order[c]))
+    # The Hessian's steps (of each value, doubled on the diagonal by the
+    # four-point form): of RA1 by ML with SE=OBSERVED they leave the
+    # Hessian's diagonal element of the (F2,F1) covariance at -0.0014
+    # where it is 0, and the information restricted to the constraints is
+    # nearly singular, so that the multipliers' robust tests print
+    # 16.663998 35.745480 61.422341; a tenth of these steps gives
+    # 19.794784 34.265820 61.714271 (changes -11.255858 6.249741
+    # -8.228569), as the exact Hessian does (19.7925 with this middle
+    # matrix). Not checked: that test is not built.
     h = 1e-5 if kind == "CV" else 1e-3
     # LS first (its function is quadratic in u), ML by Newton steps from
     # there.
