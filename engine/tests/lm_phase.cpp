@@ -257,16 +257,17 @@ bool first_generated_form(const Run& run) {
 // (the coefficients of variation, the raw moments), tested as one, the
 // robust middle matrix from that matrix's Gamma by the delta method, which
 // its robust statistics take. Of the user's own model (no CV or RM command
-// generated it) by LS, GLS or ML; of the CV1 and RA1 forms by LS or ML
-// with the expected information, by LS with the observed one too (by ML
-// the observed information of the widened model is not positive along
+// generated it) by LS, GLS or ML; of the CV1 and RA1 forms by LS, GLS or
+// ML with the expected information, by LS with the observed one too (by
+// ML the observed information of the widened model is not positive along
 // the loadings: of RA1 of D10 their normal-theory tests are negative,
 // which the report cannot show, and CV1's held test meets a singular
 // matrix); other forms are not built.
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
-  return first_generated_form(run) && (method == 1 || (method == 3 && run.SPECIFICATIONS.ISEOPT != 2));
+  return first_generated_form(run) && method >= 1 && method <= 3 &&
+         (run.SPECIFICATIONS.ISEOPT != 2 || method == 1);
 }
 
 // MISSING=ML: covariance or moment structures by ML with the expected

@@ -68,7 +68,7 @@ generated mode (generated_group, lm_generated): the LM test of the models
 the CV1, RA1 and RM1 commands generate of D10 (V_i = F_i, RM's intercepts
 beside them; the factors' (co)variances free under the generated
 constraints along the fitting order), by ML and LS with the expected
-information and the observed: the generated constraints released, the
+information and the observed, by GLS with the expected: the generated constraints released, the
 fixed loadings' normal-theory tests, the robust test with the significant
 loadings held.
 Run as: observed_cvrm_robust_reference.py [LS|ML|GLS|"GLS moving" ...]
@@ -347,10 +347,17 @@ ERRORS = [1.0, 0.1, 3.0]
 FIXED = {}
 
 
-def fit_function(method, sig, x, d):
-    """ML's or LS's function of the analysed moments x (packed, then the
-    means) at the model matrix sig with the mean residuals d (none
-    without means)."""
+def fit_function(method, sig, x, d, W=None):
+    """ML's, GLS's or LS's function of the analysed moments x (packed, then
+    the means) at the model matrix sig with the mean residuals d (none
+    without means); GLS's weight W the inverse of the sample's analysed
+    matrix, held."""
+    if method == "GLS":
+        E = [[0.0] * p for _ in range(p)]
+        for a, (i, j) in enumerate(pairs):
+            E[i][j] = E[j][i] = x[a] - sig[i][j]
+        EW = mul(E, W)
+        return 0.5 * trace(mul(EW, EW)) + sum(d[i] * W[i][j] * d[j] for i in range(len(d)) for j in range(len(d)))
     if method == "ML":
         X = [[0.0] * p for _ in range(p)]
         for a, (i, j) in enumerate(pairs):
@@ -638,8 +645,10 @@ def generated_group(kind, method, cases, order, observed=True):
         L = [1.0 + t[q + nm + i] for i in range(p)]
         return [[L[i] * t[ph(i, j)] * L[j] for j in range(p)] for i in range(p)]
 
+    Wg = inverse(S)
+
     def F(t, x):
-        return fit_function(method, sigma(t), x, [x[q + i] - t[q + i] for i in range(nm)])
+        return fit_function(method, sigma(t), x, [x[q + i] - t[q + i] for i in range(nm)], Wg)
 
     place = {v: k for k, v in enumerate(order)}
 
@@ -671,9 +680,9 @@ def generated_group(kind, method, cases, order, observed=True):
     # -8.228569), as the exact Hessian does (19.7925 with this middle
     # matrix). Not checked: that test is not built.
     h = 1e-5 if kind == "CV" else 1e-3
-    # LS first (its function is quadratic in u), ML by Newton steps from
-    # there.
-    kept, method = method, "LS"
+    # LS first (GLS's function, like LS's, is quadratic in u), ML by
+    # Newton steps from there.
+    kept, method = method, "LS" if method == "ML" else method
     theta = newton_minimum(lambda u: (n - 1) * F(full(u), obs), [S[v][v] for v in order])
     method = kept
     if method == "ML":
@@ -712,7 +721,8 @@ def generated_group(kind, method, cases, order, observed=True):
     if observed:
         B = extrapolated(f, t0, h)
     else:
-        V = sigma(t0) if method == "ML" else [[float(i == j) for j in range(p)] for i in range(p)]
+        V = sigma(t0) if method == "ML" else S if method == "GLS" else [[float(i == j) for j in range(p)]
+                                                                        for i in range(p)]
         B, WID = expected_bread(sigma, t0, count, V, q if rm else None)
     I = [[w * v for v in row_] for row_ in B]
     sc = [-w * v for v in grad(f, t0)]
@@ -791,6 +801,7 @@ if __name__ == "__main__":
             for method in ("ML", "LS"):
                 for observed in (False, True):
                     lm_generated(kind, method, D10, order, observed)
+            lm_generated(kind, "GLS", D10, order, False)
         sys.exit(0)
     if sys.argv[1:2] == ["lm"]:
         # LS of the model above, ML with the error variances fixed at 0.3,

@@ -580,8 +580,8 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // free, each variance equal to its covariances with the factors after it
 // in the fitting order and each RM intercept to its factor's variance) of
 // D10, in the orders CV=FR and RM=FR compute (CV V2, V1, V3; RA and RM V3,
-// V1, V2), by LS and ML with the expected information, by LS with the
-// observed (RM): the test of releasing the generated constraints (robust:
+// V1, V2), by LS, GLS and ML with the expected information, by LS with
+// the observed (RM): the test of releasing the generated constraints (robust:
 // the estimation's), the normal-theory test of the fixed loadings, and
 // the robust test on the constraints with the significant loadings held,
 // whose constraints' tests are those without them. The phase's middle
@@ -592,7 +592,9 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // constraints held beside the loadings). Expected numbers:
 // observed_cvrm_robust_reference.py generated (beside this file): its own
 // fit of the generated model (the lowest of Newton descents from several
-// starts: RA1 by ML T 20.518712, CV1 5.640456, RM1 32.005237), the
+// starts: RA1 by ML T 20.518712, CV1 5.640456, RM1 32.005237; by GLS, W
+// the inverse of the sample's analysed matrix held, RA1 3.872148, CV1
+// 2.398602), the
 // widened model's information (expected 2 D'W D, observed the Hessian of
 // the function by central differences), the robust middle matrix w^2 G
 // Gamma G' / (n - 1), Gamma by the delta method, G the gradient's
@@ -711,6 +713,27 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
        false,
        {{"V3,F3", 3.239596, 0.308533}},
        {{"", 2.423471, -0.014398}, {"", 0.374300, 0.002910}, {"", 1.491176, -0.006229}},
+       {},
+       {}},
+      {"CV",
+       "GLS,ROBUST",
+       false,
+       {{"V2,F2", 0.492198, -0.165905}, {"V3,F3", 0.483425, 0.248489}, {"V1,F1", 0.027475, 0.026902}},
+       {{"", 1.339212, -0.015650}, {"", 0.005565, -0.000331}, {"", 0.048254, -0.001451}},
+       {},
+       {}},
+      {"RA",
+       "GLS,ROBUST",
+       false,
+       {{"V3,F3", 0.181239, -0.095938}, {"V1,F1", 0.020086, 0.015430}, {"V2,F2", 0.010512, 0.017897}},
+       {{"", 0.132114, -0.242394}, {"", 0.120934, 0.052580}, {"", 0.224926, -0.095605}},
+       {},
+       {}},
+      {"RA",
+       "GLS",
+       false,
+       {{"V3,F3", 0.181239, -0.095938}},
+       {{"", 0.181239, -0.332525}, {"", 0.123620, 0.053748}, {"", 0.187830, -0.079837}},
        {},
        {}}};
   auto job = [](const char* analysis, const char* method, bool observed) {
