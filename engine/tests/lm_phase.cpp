@@ -243,14 +243,14 @@ bool categorical_correlations(const Run& run) {
          run.BWVARS.CategoricalList[kMaxListVariables] > 0;
 }
 
-// The model a CV1 or RM1 command generated in a run of one group, without
-// suffixes or product variables: the factors' (co)variances under linear
-// equality constraints along the fitting order, each loading fixed at 1.
+// The model a CV1 or RM1 command generated, without suffixes or product
+// variables: the factors' (co)variances under linear equality constraints
+// along the fitting order, each loading fixed at 1, in each group its own.
 bool first_generated_form(const Run& run) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const int form = run.BWVARS.IANALY == 10 ? c.CvForm : c.RmForm;
-  return form == 1 && run.NGRDEF <= 1 && !c.QSuffix && !c.CvR && !c.RmR && !c.CvC && !c.RmC && !c.CvL &&
-         !c.RmL && c.ProductTerms == 0;
+  return form == 1 && !c.QSuffix && !c.CvR && !c.RmR && !c.CvC && !c.RmC && !c.CvL && !c.RmL &&
+         c.ProductTerms == 0;
 }
 
 // A CV or RA analysis: a covariance structure of its transformed matrix
@@ -258,16 +258,16 @@ bool first_generated_form(const Run& run) {
 // robust middle matrix from that matrix's Gamma by the delta method, which
 // its robust statistics take. Of the user's own model (no CV or RM command
 // generated it) by LS, GLS or ML; of the CV1 and RA1 forms by LS, GLS or
-// ML with the expected information, by LS with the observed one too (by
-// ML the observed information of the widened model is not positive along
-// the loadings: of RA1 of D10 their normal-theory tests are negative,
-// which the report cannot show, and CV1's held test meets a singular
-// matrix); other forms are not built.
+// ML with the expected information, in several groups too, by LS in one
+// group with the observed one too (by ML the observed information of the
+// widened model is not positive along the loadings: of RA1 of D10 their
+// normal-theory tests are negative, which the report cannot show, and
+// CV1's held test meets a singular matrix); other forms are not built.
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   return first_generated_form(run) && method >= 1 && method <= 3 &&
-         (run.SPECIFICATIONS.ISEOPT != 2 || method == 1);
+         (run.SPECIFICATIONS.ISEOPT != 2 || (method == 1 && run.NGRDEF <= 1));
 }
 
 // MISSING=ML: covariance or moment structures by ML with the expected
@@ -1462,16 +1462,19 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // An RM analysis of the user's own model (no RM command generated it),
     // a mean structure of the raw moments and the means, by LS or ML as the
     // estimation's robust statistics take it with the observed information
-    // (its GLS keeps their note); of the RM1 form by LS. By ML the
-    // observed information of the widened RM1 model is not positive
-    // definite along the generated constraints (of D10 the multipliers'
-    // normal-theory variances -0.067, -2.815 and -8.207, the last
-    // constraint's robust sandwich 604.180), and the bordered matrix of
-    // the held loadings is not inverted.
+    // (its GLS keeps their note); of the RM1 form by LS in one group (of
+    // two, the twenty cases and D10, the held loadings' variances leave ten
+    // of the twelve constraints untested and the forward steps run over an
+    // ill-conditioned matrix: not built). By ML the observed information
+    // of the widened RM1 model is not positive definite along the
+    // generated constraints (of D10 the multipliers' normal-theory
+    // variances -0.067, -2.815 and -8.207, the last constraint's robust
+    // sandwich 604.180), and the bordered matrix of the held loadings is
+    // not inverted.
     const bool elliptical = elliptical_test(run, method);
-    const bool raw_moments =
-        run.BWVARS.IANALY == 12 && !elliptical &&
-        ((run.CvRmSettings.RmForm == 0 && method != 2) || (first_generated_form(run) && method == 1));
+    const bool raw_moments = run.BWVARS.IANALY == 12 && !elliptical &&
+                             ((run.CvRmSettings.RmForm == 0 && method != 2) ||
+                              (first_generated_form(run) && method == 1 && run.NGRDEF <= 1));
     const bool moments = moment_form(run) && !correlation_means(run) &&
                          (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments);
     runs = (run.BWVARS.IANALY == 0 || transformed_covariances(run, method) || correlation || moments) &&

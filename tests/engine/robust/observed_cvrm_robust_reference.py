@@ -68,7 +68,9 @@ generated mode (generated_group, lm_generated): the LM test of the models
 the CV1, RA1 and RM1 commands generate of D10 (V_i = F_i, RM's intercepts
 beside them; the factors' (co)variances free under the generated
 constraints along the fitting order), by ML and LS with the expected
-information and the observed, by GLS with the expected: the generated constraints released, the
+information and the observed, by GLS with the expected, and of two
+groups (the twenty cases and D10) by ML and LS with the expected (LS's
+constraints also on the normal-theory sandwich, see lm_cv): the generated constraints released, the
 fixed loadings' normal-theory tests, the robust test with the significant
 loadings held.
 Run as: observed_cvrm_robust_reference.py [LS|ML|GLS|"GLS moving" ...]
@@ -735,35 +737,60 @@ def generated_group(kind, method, cases, order, observed=True):
         G = [[-2.0 * WID[x][a] for x in range(K)] for a in range(count)]
     GG = mul(mul(G, moment_gamma(kind, cases, m, S, K)), [list(c) for c in zip(*G)])
     M = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
-    return dict(I=I, s=sc, M=M, T=(n - 1) * f(t0), rows=rows, nf=q + nm, theta=theta)
+    # LS's normal-theory sandwich of a covariance structure (CV, RA): Gamma
+    # at the model under normality (see cv_group).
+    MN = None
+    if not rm:
+        sig = sigma(t0)
+        GN = [[sig[i][k] * sig[j][l] + sig[i][l] * sig[j][k] for k, l in pairs] for i, j in pairs]
+        GG = mul(mul(G, GN), [list(c) for c in zip(*G)])
+        MN = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
+    return dict(I=I, s=sc, M=M, MN=MN, T=(n - 1) * f(t0), rows=rows, nf=q + nm, theta=theta)
 
 
-def lm_generated(kind, method, cases, order, observed=True):
-    """The LM test of generated_group's model (one group): B the inverse of
-    I over the free parameters bordered by the generated constraints'
+def lm_generated(kind, method, groups, observed=True):
+    """The LM test of generated_group's model, the groups (cases, fitting
+    order) side by side (nothing shared; each group's generated
+    constraints its own rows, numbered group after group): B the inverse
+    of I over the free parameters bordered by the generated constraints'
     rows, P its constraint rows, lambda = P s, each constraint's
     normal-theory test lambda^2 / (P I P')_jj and robust lambda^2 / (P M
     P')_jj (a V_jj not above 0 is not tested), change lambda / V_jj; each
     loading's normal-theory test s_c^2 / v (see lm_cv), and the robust test
     of the constraints with the significant loadings carried as unit rows
     (see lm), its forward steps over them all."""
-    g = generated_group(kind, method, cases, order, observed)
-    I, s_, M, R, nf = g["I"], g["s"], g["M"], g["rows"], g["nf"]
-    print("%s1 %s %s LM, T %.6f, estimates %s" % (kind, method, "observed" if observed else "expected", g["T"],
-                                                  " ".join("%.6f" % v for v in g["theta"])))
+    gs = [generated_group(kind, method, cases, order, observed) for cases, order in groups]
+    nf, count = gs[0]["nf"], len(gs[0]["s"])
+    G = len(gs)
+    print("%s1 %s %s LM%s, T %s, estimates %s" % (
+        kind, method, "observed" if observed else "expected", " (%d groups)" % G if G > 1 else "",
+        " ".join("%.6f" % g["T"] for g in gs), "; ".join(" ".join("%.6f" % v for v in g["theta"]) for g in gs)))
+    at = lambda k, x, y: gs[x[0]][k][x[1]][y[1]] if x[0] == y[0] else 0.0
+    s_ = lambda x: gs[x[0]]["s"][x[1]]
+    base = [(g, a) for g in range(G) for a in range(nf)]
+    R = [(g, r) for g in range(G) for r in gs[g]["rows"]]
 
     def multipliers(free, rows):
+        """rows: (group, coefficients over that group's first nf
+        parameters) or a unit row at a parameter (g, a)."""
+        def coef(r, x):
+            if isinstance(r[1], tuple):
+                return 1.0 if x == r[1] else 0.0
+            return r[1][x[1]] if x[0] == r[0] and x[1] < nf else 0.0
         nq, nr = len(free), len(rows)
-        Bi = inverse([[I[a][b] for b in free] + [r[k] for r in rows] for k, a in enumerate(free)] +
-                     [r + [0.0] * nr for r in rows])
+        C = [[coef(r, x) for x in free] for r in rows]
+        Bi = inverse([[at("I", x, y) for y in free] + [c[k] for c in C] for k, x in enumerate(free)] +
+                     [c + [0.0] * nr for c in C])
         P = [Bi[nq + j][:nq] for j in range(nr)]
-        lam = [sum(r[k] * s_[a] for k, a in enumerate(free)) for r in P]
-        V = lambda X: [[sum(r1[x] * X[a][b] * r2[y] for x, a in enumerate(free) for y, b in enumerate(free))
+        lam = [sum(r[k] * s_(x) for k, x in enumerate(free)) for r in P]
+        V = lambda X: [[sum(r1[a] * at(X, x, y) * r2[b] for a, x in enumerate(free) for b, y in enumerate(free))
                         for r2 in P] for r1 in P]
         return Bi, lam, V
-    free = list(range(nf))
-    Bi, lam, V = multipliers(free, R)
-    for name, X in (("NORMAL", I), ("ROBUST", M)):
+    Bi, lam, V = multipliers(base, R)
+    tables = (("NORMAL", "I"), ("ROBUST", "M"))
+    if method == "LS" and kind != "RM":
+        tables += (("NORMAL SANDWICH", "MN"),)
+    for name, X in tables:
         Vx = V(X)
         for j in range(len(R)):
             if Vx[j][j] <= 0.0:
@@ -771,20 +798,27 @@ def lm_generated(kind, method, cases, order, observed=True):
             else:
                 print("  %s CONSTR %d %.6f  change %.6f" % (name, j + 1, lam[j] ** 2 / Vx[j][j], lam[j] / Vx[j][j]))
     carried = []
-    for c in range(p):
-        a = nf + c
-        v = I[a][a] - sum(I[a][i] * Bi[i][j] * I[j][a] for i in range(nf) for j in range(nf))
-        r = s_[a] - sum(I[a][i] * Bi[i][j] * s_[j] for i in range(nf) for j in range(nf))
-        print("  NORMAL V%d,F%d %.6f  change %.6f" % (c + 1, c + 1, r * r / v, r / v))
-        if r * r / v >= 3.841459:
-            carried.append(a)
+    for g in range(G):
+        I, sg, o = gs[g]["I"], gs[g]["s"], g * nf
+        for c in range(p):
+            a = nf + c
+            v = I[a][a] - sum(I[a][i] * Bi[o + i][o + j] * I[j][a] for i in range(nf) for j in range(nf))
+            r = sg[a] - sum(I[a][i] * Bi[o + i][o + j] * sg[j] for i in range(nf) for j in range(nf))
+            print("  NORMAL %sV%d,F%d %.6f  change %.6f" % ("%d," % (g + 1) if G > 1 else "", c + 1, c + 1,
+                                                          r * r / v, r / v))
+            if r * r / v >= 3.841459:
+                carried.append((g, a))
     # The robust test with the carried loadings held by unit rows.
-    free = list(range(nf)) + carried
-    rows = [r + [0.0] * len(carried) for r in R] + [[1.0 if b == a else 0.0 for b in free] for a in carried]
-    Bi, lam, V = multipliers(free, rows)
-    Vm = V(M)
+    rows = R + [(x[0], x) for x in carried]
+    Bi, lam, V = multipliers(base + carried, rows)
+    Vm = V("M")
+    top = max(Vm[j][j] for j in range(len(rows)))
     for j in range(len(rows)):
-        print("  ROBUST ADDITIONAL CONSTR %d %.6f  change %.6f" % (j + 1, lam[j] ** 2 / Vm[j][j], lam[j] / Vm[j][j]))
+        # The phase leaves untested a constraint whose variance is small
+        # beside the largest: the ratio printed where below 1e-4.
+        print("  ROBUST ADDITIONAL CONSTR %d %.6f  change %.6f%s" % (
+            j + 1, lam[j] ** 2 / Vm[j][j], lam[j] / Vm[j][j],
+            "  (V %.3g of the largest)" % (Vm[j][j] / top) if Vm[j][j] < 1e-4 * top else ""))
 
     def robust_joint(A):
         Vi = inverse([[Vm[a][b] for b in A] for a in A])
@@ -800,8 +834,12 @@ if __name__ == "__main__":
         for kind, order in (("RM", [2, 0, 1]), ("RA", [2, 0, 1]), ("CV", [1, 0, 2])):
             for method in ("ML", "LS"):
                 for observed in (False, True):
-                    lm_generated(kind, method, D10, order, observed)
-            lm_generated(kind, "GLS", D10, order, False)
+                    lm_generated(kind, method, [(D10, order)], observed)
+            lm_generated(kind, "GLS", [(D10, order)], False)
+        # Two groups, the twenty cases and D10, in the same orders.
+        for kind, order in (("RM", [2, 0, 1]), ("RA", [2, 0, 1]), ("CV", [1, 0, 2])):
+            for method in ("ML", "LS"):
+                lm_generated(kind, method, [(D10 + GROUP2, order), (D10, order)], False)
         sys.exit(0)
     if sys.argv[1:2] == ["lm"]:
         # LS of the model above, ML with the error variances fixed at 0.3,

@@ -581,10 +581,14 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // in the fitting order and each RM intercept to its factor's variance) of
 // D10, in the orders CV=FR and RM=FR compute (CV V2, V1, V3; RA and RM V3,
 // V1, V2), by LS, GLS and ML with the expected information, by LS with
-// the observed (RM): the test of releasing the generated constraints (robust:
-// the estimation's), the normal-theory test of the fixed loadings, and
-// the robust test on the constraints with the significant loadings held,
-// whose constraints' tests are those without them. The phase's middle
+// the observed (RM), and of two groups, the twenty cases (in the same
+// orders) and D10, which share nothing, each group's constraints numbered
+// after the previous group's: the test of releasing the generated
+// constraints (robust: the estimation's; by LS otherwise on the
+// multipliers' normal-theory sandwich), the normal-theory test of the
+// fixed loadings, and the robust test on the constraints with the
+// significant loadings held, whose constraints' tests are those without
+// them. The phase's middle
 // matrix of an RM analysis takes the means' block of the raw moments'
 // Gamma, the sample covariance of the means (the raw moments, which hold
 // the covariances' place in an RM analysis, had stood there: RM1 by LS
@@ -601,8 +605,12 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // derivative in the moments (with the expected information its expected
 // form -2 D'W); the bordered inverse's rows P, lambda = P s, LM =
 // lambda^2 / (P X P')_jj, X the information (normal theory) or the middle
-// matrix (robust). A constraint with V_jj 0 (RM1 by ML: V2's intercept,
-// which the fit leaves with a zero multiplier) is not tested. Of nine
+// matrix (robust), or LS's normal-theory sandwich, Gamma at the model
+// under normality. A constraint with V_jj 0 (RM1 by ML: V2's intercept,
+// which the fit leaves with a zero multiplier) is not tested, nor one
+// whose V_jj is small beside the largest (RA1 of two groups by LS with
+// the loadings held: D10's last constraint, 4.98e-05 of the largest, for
+// the reference's 21.495868). Of nine
 // moments and ten cases Gamma is singular: only the first forward steps,
 // of regular matrices, are checked. With SE=OBSERVED by LS the widened
 // RA1 model's information is indefinite along the held loadings, its
@@ -613,6 +621,7 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // form (see lm_phase.cpp).
 TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
   write("d10.dat", kD10Cases);
+  write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
   struct Case {
     const char* analysis;  // CV, RA or RM
     const char* method;
@@ -622,6 +631,7 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
     std::vector<LmTest>
         held;  // the same with the significant loadings held, then theirs; none: none significant
     std::vector<double> steps;  // the held test's first forward steps' cumulative values
+    bool two_groups = false;    // the twenty cases, then D10
   };
   const std::vector<LmTest> rm_ls = {{"", 18.072070, -0.190461}, {"", 22.538045, -0.205940},
                                      {"", 26.694444, -0.358796}, {"", 21.407381, -0.230612},
@@ -735,18 +745,98 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
        {{"V3,F3", 0.181239, -0.095938}},
        {{"", 0.181239, -0.332525}, {"", 0.123620, 0.053748}, {"", 0.187830, -0.079837}},
        {},
-       {}}};
-  auto job = [](const char* analysis, const char* method, bool observed) {
+       {}},
+      {"CV",
+       "ML,ROBUST",
+       false,
+       {{"1,  V1,F1", 3.817811, 0.160343},
+        {"1,  V2,F2", 3.770752, -0.177570},
+        {"2,  V3,F3", 3.239596, 0.308533}},
+       {{"", 3.340808, -0.011546},
+        {"", 2.554104, -0.009357},
+        {"", 2.867367, 0.010787},
+        {"", 2.637610, -0.015670},
+        {"", 0.977290, 0.007598},
+        {"", 2.074587, -0.008667}},
+       {},
+       {},
+       true},
+      {"CV",
+       "ML",
+       false,
+       {{"1,  V1,F1", 3.817811, 0.160343}},
+       {{"", 3.770753, -0.013032},
+        {"", 2.205718, -0.008080},
+        {"", 2.424055, 0.009119},
+        {"", 2.423471, -0.014398},
+        {"", 0.374300, 0.002910},
+        {"", 1.491176, -0.006229}},
+       {},
+       {},
+       true},
+      {"RA",
+       "LS,ROBUST",
+       false,
+       {{"1,  V2,F2", 265.143153, 0.160388},
+        {"2,  V3,F3", 79.524000, -0.257393},
+        {"1,  V3,F3", 18.259000, -0.065845}},
+       with({{"", 2.494740, -0.211778}, {"", 46.466795, -1.058710}, {"", 40.193324, -1.627260}}, ra_ls),
+       {{"", 2.494740, -0.211778},
+        {"", 46.466795, -1.058710},
+        {"", 40.193324, -1.627260},
+        {"", 24.215591, -1.431181},
+        {"", 26.651558, -1.322002},
+        {"", kNone, 0.0},
+        {"", 19.493086, -0.014168},
+        {"", 44.759324, 0.027075},
+        {"", 2.494740, -0.008996},
+        {"", 10.740831, -0.034450},
+        {"", 25.124718, 0.040475},
+        {"", 24.215591, -0.078378}},
+       {46.466795, 73.118353, 75.700207, 77.682242},
+       true},
+      {"RA",
+       "LS",
+       false,
+       {{"1,  V2,F2", 265.143153, 0.160388}},
+       {{"", 0.623520, -0.052930},
+        {"", 1.877163, -0.042770},
+        {"", 1.857024, -0.075183},
+        {"", 1.388741, -0.082077},
+        {"", 1.134301, -0.056265},
+        {"", 0.787651, -0.077221}},
+       {},
+       {},
+       true},
+      {"RA",
+       "ML,ROBUST",
+       false,
+       {{"1,  V2,F2", 12.350000, 0.166667},
+        {"1,  V1,F1", 8.078200, -0.098668},
+        {"2,  V2,F2", 8.283440, 0.216561}},
+       with({{"", 0.136691, 0.392166}, {"", 0.882147, -0.171780}, {"", 0.119497, 0.069182}}, ra_ml),
+       with(with({{"", 0.136691, 0.392166}, {"", 0.882147, -0.171780}, {"", 0.119497, 0.069182}}, ra_ml),
+            {{"", 8.365952, -0.102182},
+             {"", 40.193324, 0.542420},
+             {"", 21.495868, 0.561983},
+             {"", 15.210526, -0.596491}}),
+       {40.193324, 61.689192, 70.514155, 78.393900},
+       true}};
+  auto job = [](const char* analysis, const char* method, bool observed, bool two_groups = false) {
     const std::string a = analysis, form = a == "CV" ? "CV" : "RM";
-    return "/TITLE\n d10 " + a +
-           "1\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='d10.dat';\n"
-           " ANALYSIS=" +
-           a + "; METHOD=" + method + ";" + (observed ? " SE=OBSERVED;" : "") + "\n/MODEL\n " + form +
-           "1 V1 TO V3;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n " + form + "=FR;\n/END\n";
+    auto group = [&](const char* data, const char* cases, bool first, bool last) {
+      return "/TITLE\n d10 " + a + "1\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + cases + "; MATRIX=RAW;" +
+             (first && two_groups ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + a +
+             "; METHOD=" + method + ";" + (observed ? " SE=OBSERVED;" : "") + "\n/MODEL\n " + form +
+             "1 V1 TO V3;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") + "/TECHNICAL\n " + form + "=FR;\n/END\n";
+    };
+    return two_groups ? group("g2.dat", "20", true, false) + group("d10.dat", "10", false, true)
+                      : group("d10.dat", "10", true, true);
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.analysis) + "1 " + c.method + (c.observed ? " observed" : ""));
-    write("x.zav", job(c.analysis, c.method, c.observed));
+    SCOPED_TRACE(std::string(c.analysis) + "1 " + c.method + (c.observed ? " observed" : "") +
+                 (c.two_groups ? " two groups" : ""));
+    write("x.zav", job(c.analysis, c.method, c.observed, c.two_groups));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
