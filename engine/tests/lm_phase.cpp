@@ -243,31 +243,39 @@ bool categorical_correlations(const Run& run) {
          run.BWVARS.CategoricalList[kMaxListVariables] > 0;
 }
 
-// The model a CV1 or RM1 command generated, without suffixes or product
-// variables: the factors' (co)variances under linear equality constraints
-// along the fitting order, each loading fixed at 1, in each group its own.
-bool first_generated_form(const Run& run) {
+// The form (1 to 4) of the model a CV or RM command generated without
+// suffixes or product variables, in each group its own; 0 otherwise. The
+// first: the factors' (co)variances under linear equality constraints
+// along the fitting order, each loading fixed at 1; the second: each
+// variable loading with fixed unit weights on its own factor and those of
+// the variables before it in the order, the factors' variances free.
+int generated_form(const Run& run) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const int form = run.BWVARS.IANALY == 10 ? c.CvForm : c.RmForm;
-  return form == 1 && !c.QSuffix && !c.CvR && !c.RmR && !c.CvC && !c.RmC && !c.CvL && !c.RmL &&
-         c.ProductTerms == 0;
+  const bool plain =
+      !c.QSuffix && !c.CvR && !c.RmR && !c.CvC && !c.RmC && !c.CvL && !c.RmL && c.ProductTerms == 0;
+  return plain ? form : 0;
 }
 
 // A CV or RA analysis: a covariance structure of its transformed matrix
 // (the coefficients of variation, the raw moments), tested as one, the
 // robust middle matrix from that matrix's Gamma by the delta method, which
 // its robust statistics take. Of the user's own model (no CV or RM command
-// generated it) by LS, GLS or ML; of the CV1 and RA1 forms by LS, GLS or
-// ML with the expected information, in several groups too, by LS in one
-// group with the observed one too (by ML the observed information of the
-// widened model is not positive along the loadings: of RA1 of D10 their
-// normal-theory tests are negative, which the report cannot show, and
-// CV1's held test meets a singular matrix); other forms are not built.
+// generated it) by LS, GLS or ML; of the first and second forms (CV1 and
+// RA1, CV2 and RA2) by LS, GLS or ML with the expected information, the
+// first in several groups too, and by LS in one group with the observed
+// one too (by ML the observed information of the widened model is not
+// positive along the loadings: of RA1 of D10 their normal-theory tests are
+// negative, which the report cannot show, and CV1's held test meets a
+// singular matrix). The third and fourth forms (a chain of paths over the
+// reordered variables; error covariances through the simplex
+// transformation) are not built.
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
-  return first_generated_form(run) && method >= 1 && method <= 3 &&
-         (run.SPECIFICATIONS.ISEOPT != 2 || (method == 1 && run.NGRDEF <= 1));
+  const int form = generated_form(run);
+  return (form == 1 || (form == 2 && run.NGRDEF <= 1)) && method >= 1 && method <= 3 &&
+         (run.SPECIFICATIONS.ISEOPT != 2 || (form == 1 && method == 1 && run.NGRDEF <= 1));
 }
 
 // MISSING=ML: covariance or moment structures by ML with the expected
@@ -1474,7 +1482,7 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     const bool elliptical = elliptical_test(run, method);
     const bool raw_moments = run.BWVARS.IANALY == 12 && !elliptical &&
                              ((run.CvRmSettings.RmForm == 0 && method != 2) ||
-                              (first_generated_form(run) && method == 1 && run.NGRDEF <= 1));
+                              (generated_form(run) == 1 && method == 1 && run.NGRDEF <= 1));
     const bool moments = moment_form(run) && !correlation_means(run) &&
                          (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments);
     runs = (run.BWVARS.IANALY == 0 || transformed_covariances(run, method) || correlation || moments) &&

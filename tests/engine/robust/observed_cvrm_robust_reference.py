@@ -826,6 +826,94 @@ def lm_generated(kind, method, groups, observed=True):
     forward(list(range(len(rows))), robust_joint, lambda j: "CONSTR %d" % (j + 1), False)
 
 
+def lm_second_form(kind, method, cases, order):
+    """The LM test of the model a CV2 (RA: RM2) command generates, with the
+    expected information: along the fitting order o the variable at place
+    k loads with a fixed unit weight on the factors of places 1 to k,
+    V_{o_k} = F_{o_1} + ... + F_{o_k}, the factors uncorrelated with free
+    variances phi (Sigma = L diag(phi) L'), no constraints; widened by the
+    unit loadings beyond their 1 (candidates c, L = 1 + c there). Each
+    loading's normal-theory test s_c^2 / v, v = I_cc - I_cF I_FF^-1 I_Fc,
+    change s_c / v; then the robust test of the significant loadings held
+    by unit rows (see lm_generated), its forward steps."""
+    n = len(cases)
+    m, s_, S, obs = analysed(kind, cases)
+    K = len(obs)
+    place = {v: k for k, v in enumerate(order)}
+    cands = [(order[k], order[i]) for k in range(p) for i in range(k + 1)]
+    count = p + len(cands)
+
+    def sigma(t):
+        L = [[0.0] * p for _ in range(p)]
+        for c, (v, f) in enumerate(cands):
+            L[v][f] = 1.0 + t[p + c]
+        return [[sum(L[i][a] * t[a] * L[j][a] for a in range(p)) for j in range(p)] for i in range(p)]
+    Wg = inverse(S)
+
+    def F(t, x, fit=method):
+        return fit_function(fit, sigma(t), x, [], Wg)
+    h = 1e-5 if kind == "CV" else 1e-3
+    full = lambda u: list(u) + [0.0] * len(cands)
+    # The same covariance structure as the first form's, phi of place k
+    # the first form's u_k - u_{k-1}: from generated_group's fit (its own
+    # descents), then Newton steps on this function (its gradient at 0).
+    u = generated_group(kind, method, cases, order)["theta"]
+    theta = [u[0]] + [u[k] - u[k - 1] for k in range(1, p)]
+    theta = [theta[place[v]] for v in range(p)]
+    T = lambda t: (n - 1) * F(full(t), obs)
+    for _ in range(5):
+        g_ = grad(T, theta)
+        Hi = inverse(extrapolated(T, theta, h))
+        theta = [theta[a] - sum(Hi[a][b] * g_[b] for b in range(p)) for a in range(p)]
+    t0 = full(theta)
+    w = (n - 1) / 2.0
+    f = lambda t: F(t, obs)
+    V = sigma(t0) if method == "ML" else S if method == "GLS" else [[float(i == j) for j in range(p)]
+                                                                    for i in range(p)]
+    B, WID = expected_bread(sigma, t0, count, V)
+    I = [[w * v for v in row_] for row_ in B]
+    sc = [-w * v for v in grad(f, t0)]
+    G = [[-2.0 * WID[x][a] for x in range(K)] for a in range(count)]
+    GG = mul(mul(G, moment_gamma(kind, cases, m, S, K)), [list(c) for c in zip(*G)])
+    M = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
+    print("%s2 %s expected LM, T %.6f, variances %s" % (kind, method, (n - 1) * f(t0),
+                                                        " ".join("%.6f" % v for v in theta)))
+    Ii = inverse([r[:p] for r in I[:p]])
+    carried = []
+    for c, (v, fa) in enumerate(cands):
+        a = p + c
+        vv = I[a][a] - sum(I[a][i] * Ii[i][j] * I[j][a] for i in range(p) for j in range(p))
+        r = sc[a] - sum(I[a][i] * Ii[i][j] * sc[j] for i in range(p) for j in range(p))
+        if abs(vv) < 1e-9 * max(1.0, abs(I[a][a])):
+            # The last factor's own loading: with its variance free, not
+            # identified (v 0).
+            print("  NORMAL V%d,F%d not identified (v %.3g)" % (v + 1, fa + 1, vv))
+            continue
+        print("  NORMAL V%d,F%d %.6f  change %.6f" % (v + 1, fa + 1, r * r / vv, r / vv))
+        if r * r / vv >= 3.841459:
+            carried.append(a)
+    if not carried:
+        return
+    free = list(range(p)) + carried
+    nq, nr = len(free), len(carried)
+    C = [[1.0 if b == a else 0.0 for b in free] for a in carried]
+    Bi = inverse([[I[a][b] for b in free] + [c_[k] for c_ in C] for k, a in enumerate(free)] +
+                 [c_ + [0.0] * nr for c_ in C])
+    P = [Bi[nq + j][:nq] for j in range(nr)]
+    lam = [sum(r[k] * sc[a] for k, a in enumerate(free)) for r in P]
+    Vm = [[sum(r1[x] * M[a][b] * r2[y] for x, a in enumerate(free) for y, b in enumerate(free)) for r2 in P]
+          for r1 in P]
+    for j in range(nr):
+        v, fa = cands[carried[j] - p]
+        print("  ROBUST ADDITIONAL CONSTR %d (V%d,F%d) %.6f  change %.6f" % (
+            j + 1, v + 1, fa + 1, lam[j] ** 2 / Vm[j][j], lam[j] / Vm[j][j]))
+
+    def robust_joint(A):
+        Vi = inverse([[Vm[a][b] for b in A] for a in A])
+        return sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(A) for y, b in enumerate(A))
+    forward(list(range(nr)), robust_joint, lambda j: "CONSTR %d" % (j + 1), False)
+
+
 if __name__ == "__main__":
     labels = {"CV": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"], "RA": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"],
               "RM": ["V1,F1", "V2,F1", "V3,F1", "V1,V999", "V2,V999", "V3,V999"]}
@@ -836,6 +924,9 @@ if __name__ == "__main__":
                 for observed in (False, True):
                     lm_generated(kind, method, [(D10, order)], observed)
             lm_generated(kind, "GLS", [(D10, order)], False)
+        for kind, order in (("RA", [2, 0, 1]), ("CV", [1, 0, 2])):
+            for method in ("ML", "LS", "GLS"):
+                lm_second_form(kind, method, D10, order)
         # Two groups, the twenty cases and D10, in the same orders.
         for kind, order in (("RM", [2, 0, 1]), ("RA", [2, 0, 1]), ("CV", [1, 0, 2])):
             for method in ("ML", "LS"):

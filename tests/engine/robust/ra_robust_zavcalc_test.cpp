@@ -588,7 +588,12 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // multipliers' normal-theory sandwich), the normal-theory test of the
 // fixed loadings, and the robust test on the constraints with the
 // significant loadings held, whose constraints' tests are those without
-// them. The phase's middle
+// them. Of the models CV2 and RM2 generate (V_{o_k} = F_{o_1} + ... +
+// F_{o_k} along the order o, the factors uncorrelated with free
+// variances, no constraints: the first form's covariance structure) the
+// tests of the unit loadings (the last variable's own, not identified
+// beside its factor's variance, is not checked) and the robust test of
+// the significant ones held. The phase's middle
 // matrix of an RM analysis takes the means' block of the raw moments'
 // Gamma, the sample covariance of the means (the raw moments, which hold
 // the covariances' place in an RM analysis, had stood there: RM1 by LS
@@ -598,7 +603,8 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // fit of the generated model (the lowest of Newton descents from several
 // starts: RA1 by ML T 20.518712, CV1 5.640456, RM1 32.005237; by GLS, W
 // the inverse of the sample's analysed matrix held, RA1 3.872148, CV1
-// 2.398602), the
+// 2.398602; the second form's from it, phi of place k the first form's
+// u_k - u_{k-1}, polished by Newton steps on its own function), the
 // widened model's information (expected 2 D'W D, observed the Hessian of
 // the function by central differences), the robust middle matrix w^2 G
 // Gamma G' / (n - 1), Gamma by the delta method, G the gradient's
@@ -632,6 +638,7 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
         held;  // the same with the significant loadings held, then theirs; none: none significant
     std::vector<double> steps;  // the held test's first forward steps' cumulative values
     bool two_groups = false;    // the twenty cases, then D10
+    int form = 1;               // CV1 or RM1, CV2 or RM2
   };
   const std::vector<LmTest> rm_ls = {{"", 18.072070, -0.190461}, {"", 22.538045, -0.205940},
                                      {"", 26.694444, -0.358796}, {"", 21.407381, -0.230612},
@@ -821,22 +828,80 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
              {"", 21.495868, 0.561983},
              {"", 15.210526, -0.596491}}),
        {40.193324, 61.689192, 70.514155, 78.393900},
-       true}};
-  auto job = [](const char* analysis, const char* method, bool observed, bool two_groups = false) {
+       true},
+      {"RA",
+       "ML,ROBUST",
+       false,
+       {{"V1,F1", 6.000000, -0.666667}, {"V2,F3", 5.244828, 0.179310}, {"V1,F3", 0.051724, -0.013793}},
+       {},
+       {{"", 16.000000, -1.777778},
+        {"", 16.000000, 1.777778},
+        {"", 16.714286, 0.571429},
+        {"", 15.210526, -0.596491}},
+       {16.714286, 29.233412, 30.357054},
+       false,
+       2},
+      {"RA",
+       "LS,ROBUST",
+       false,
+       {{"V2,F3", 109.729714, 0.197935}, {"V3,F3", 79.524000, -0.257393}, {"V1,F3", 21.504000, -0.087623}},
+       {},
+       {{"", 21.495868, -0.323889},
+        {"", 8.969967, -0.036550},
+        {"", 21.495868, 0.323889},
+        {"", 25.466646, 0.045938},
+        {"", 24.215591, -0.078378}},
+       {25.466646, 29.700699, 30.357054},
+       false,
+       2},
+      {"RA",
+       "GLS",
+       false,
+       {{"V1,F1", 0.187830, -0.463880}, {"V1,F3", 0.033579, 0.019675}},
+       {},
+       {},
+       {},
+       false,
+       2},
+      {"CV",
+       "ML",
+       false,
+       {{"V2,F2", 2.423471, -0.201216},
+        {"V3,F2", 2.122720, 0.267867},
+        {"V1,F1", 1.491177, -0.578992},
+        {"V1,F2", 0.189747, 0.046060}},
+       {},
+       {},
+       {},
+       false,
+       2},
+      {"CV", "LS", false, {{"V3,F2", 0.005033, 0.269751}}, {}, {}, {}, false, 2},
+      {"CV",
+       "GLS,ROBUST",
+       false,
+       {{"V3,F2", 0.317802, 0.183140}, {"V1,F2", 0.043766, 0.035540}},
+       {},
+       {},
+       {},
+       false,
+       2}};
+  auto job = [](const char* analysis, const char* method, bool observed, bool two_groups = false,
+                int form_number = 1) {
     const std::string a = analysis, form = a == "CV" ? "CV" : "RM";
     auto group = [&](const char* data, const char* cases, bool first, bool last) {
       return "/TITLE\n d10 " + a + "1\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + cases + "; MATRIX=RAW;" +
              (first && two_groups ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + a +
              "; METHOD=" + method + ";" + (observed ? " SE=OBSERVED;" : "") + "\n/MODEL\n " + form +
-             "1 V1 TO V3;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") + "/TECHNICAL\n " + form + "=FR;\n/END\n";
+             std::to_string(form_number) + " V1 TO V3;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+             "/TECHNICAL\n " + form + "=FR;\n/END\n";
     };
     return two_groups ? group("g2.dat", "20", true, false) + group("d10.dat", "10", false, true)
                       : group("d10.dat", "10", true, true);
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.analysis) + "1 " + c.method + (c.observed ? " observed" : "") +
-                 (c.two_groups ? " two groups" : ""));
-    write("x.zav", job(c.analysis, c.method, c.observed, c.two_groups));
+    SCOPED_TRACE(std::string(c.analysis) + std::to_string(c.form) + " " + c.method +
+                 (c.observed ? " observed" : "") + (c.two_groups ? " two groups" : ""));
+    write("x.zav", job(c.analysis, c.method, c.observed, c.two_groups, c.form));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
@@ -851,6 +916,8 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
                     0);
         continue;
       }
+      // The second form generates no constraints.
+      if (!held && c.released.empty()) continue;
       std::vector<std::vector<double>> rows, steps;
       constraint_table(out,
                        held     ? "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"
