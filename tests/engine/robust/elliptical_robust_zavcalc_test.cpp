@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
@@ -403,6 +404,149 @@ TEST_F(EllipticalRobust, PairwisePresentGroupsAndMeanStructuresTakeTheirGamma) {
     ASSERT_FALSE(se.empty());
     ASSERT_EQ(se.back().size(), c.se.size());
     for (std::size_t k = 0; k < c.se.size(); ++k) EXPECT_NEAR(se.back()[k], c.se[k], 1e-4 * c.se[k]) << k;
+  }
+}
+// SE=OBSERVED of the covariance structure under MISSING=PAIR, KAPPA=0.1:
+// the elliptical pass's information the complete-data route's, c1 times
+// 1/2 the Hessian of its part (ELS's LS function, EGLS's GLS function,
+// ERLS's ML function of the pairwise covariances) less c2 t t', t_a =
+// tr(A dSigma_a) the trace term's part in its expected form; the standard
+// errors of its inverse (ELS's the LS sandwich of that bread), the robust
+// sandwich of that bread with the elliptical weight times Delta its
+// middle, U = W - W Delta B^-1 Delta'W and its traces with the pairwise
+// Gamma (pairwise_robust_reference.py observed elliptical: its own fits,
+// the Hessian by central differences, Richardson-extrapolated; ELS's T is
+// the engine's LS-type statistic, against which only the ratios count).
+// ERLS's robust independence model 664.806572 (T0 1022.001572 on 36 over
+// c1 times the trace of the observed form of its weight, 55.34249831).
+// Two groups, hs9_miss7.dat and its cases 51 to 301, each its own Gamma:
+// T and the traces the sums of the groups' on 48 degrees of freedom, the
+// second group's standard errors its own; ERLS's robust independence
+// model 1283.347228 on 72.
+TEST_F(EllipticalRobust, PairwisePresentDataTakeTheObservedInformation) {
+  const struct {
+    const char* method;
+    int groups;
+    double T;                            // 0: not checked
+    double trace, trace2, independence;  // independence 0: not checked
+    std::vector<double> se, robust_se;   // the last group's
+  } cases[] = {
+      {"ELS",
+       1,
+       0.0,
+       17.78391186,
+       28.09363972,
+       0.0,
+       {0.06936880, 0.07974055, 0.07325127, 0.15252421, 0.12315468, 0.11185369, 0.06691058,
+        0.08687921, 0.05970189, 0.11066608, 0.10116001, 0.13411359, 0.09471549, 0.09252831,
+        0.08844861, 0.06449941, 0.07376941, 0.06099406, 0.09423378, 0.08640966, 0.09128388},
+       {0.07414839, 0.07726667, 0.07439252, 0.19326222, 0.11810395, 0.09533057, 0.06298643,
+        0.07947761, 0.05424285, 0.08871659, 0.09652495, 0.13993234, 0.11433681, 0.08073264,
+        0.08061190, 0.06292702, 0.06517313, 0.06283322, 0.09125141, 0.08302635, 0.09384927}},
+      {"EGLS",
+       1,
+       68.982675,
+       23.28646552,
+       36.34688349,
+       0.0,
+       {0.08430528, 0.10582109, 0.07489120, 0.10838616, 0.10124352, 0.08533336, 0.04824422,
+        0.06033327, 0.04532251, 0.08106457, 0.07054159, 0.07111121, 0.09150580, 0.09981323,
+        0.10227098, 0.06459234, 0.07325327, 0.06065922, 0.09267406, 0.07301261, 0.08132708},
+       {0.10251279, 0.15321561, 0.08816784, 0.15289178, 0.10125136, 0.08175423, 0.05090590,
+        0.06262406, 0.04812747, 0.07761532, 0.06991419, 0.07609495, 0.11679470, 0.12412619,
+        0.14298291, 0.07272271, 0.07489845, 0.06373432, 0.12391993, 0.08555052, 0.11055180}},
+      {"ERLS",
+       1,
+       72.917830,
+       24.89500667,
+       37.04483038,
+       664.806572,
+       {0.06473102, 0.08670248, 0.07454863, 0.12352863, 0.11162818, 0.10032414, 0.05033156,
+        0.06192582, 0.04695071, 0.08995958, 0.09344922, 0.09179655, 0.08621590, 0.08458431,
+        0.08108376, 0.06008280, 0.06679175, 0.05741914, 0.07568886, 0.07695498, 0.07872309},
+       {0.07331439, 0.11608605, 0.08796370, 0.17544822, 0.11541800, 0.10195588, 0.05307379,
+        0.06510891, 0.05117615, 0.09120252, 0.11317392, 0.11509935, 0.11037826, 0.09119423,
+        0.08425565, 0.06256944, 0.06127564, 0.05793666, 0.07989027, 0.08682164, 0.09788882}},
+      {"ELS",
+       2,
+       0.0,
+       35.39450302,
+       56.26694500,
+       0.0,
+       {0.07367337, 0.08422589, 0.07722279, 0.16159706, 0.13271035, 0.12189140, 0.07452412,
+        0.09409707, 0.07054021, 0.12344472, 0.10824767, 0.13022419, 0.10167033, 0.10046396,
+        0.09678753, 0.07138508, 0.08048287, 0.06946968, 0.10267961, 0.09187253, 0.08992095},
+       {0.07270693, 0.08179928, 0.07759565, 0.21126337, 0.12996944, 0.10120192, 0.06919610,
+        0.08635214, 0.06076969, 0.09962621, 0.10529734, 0.13824035, 0.12381238, 0.08569769,
+        0.08939141, 0.06990428, 0.07353113, 0.06869679, 0.10081395, 0.09107968, 0.09872241}},
+      {"EGLS",
+       2,
+       124.660745,
+       46.75077018,
+       74.72542438,
+       0.0,
+       {0.08965762, 0.10925133, 0.08381158, 0.11660818, 0.10796624, 0.09241689, 0.05398749,
+        0.06747344, 0.05427918, 0.08956262, 0.07441055, 0.06870416, 0.09961275, 0.11142269,
+        0.11663662, 0.07247684, 0.08064615, 0.06916581, 0.10469984, 0.08060995, 0.08379369},
+       {0.10099467, 0.15494126, 0.10635847, 0.15996243, 0.11075652, 0.08513488, 0.05699971,
+        0.06929572, 0.05627919, 0.08571994, 0.07516506, 0.07082456, 0.12578439, 0.14494874,
+        0.17215121, 0.08505269, 0.08406478, 0.06994136, 0.14524148, 0.10175533, 0.11864972}},
+      {"ERLS",
+       2,
+       140.358349,
+       49.62714791,
+       77.31679315,
+       1283.347228,
+       {0.06975307, 0.09606471, 0.08303345, 0.13165544, 0.12056452, 0.11090326, 0.05581419,
+        0.06864840, 0.05520351, 0.10269107, 0.10977784, 0.09851559, 0.09379517, 0.09281896,
+        0.08980328, 0.06636719, 0.07361720, 0.06502020, 0.08487709, 0.08694409, 0.08551663},
+       {0.07246422, 0.13586276, 0.10636553, 0.18853570, 0.12763698, 0.11148033, 0.05855253,
+        0.07082056, 0.05834121, 0.11459965, 0.15339609, 0.13357603, 0.11901989, 0.09795465,
+        0.09738516, 0.06939952, 0.06912454, 0.06366908, 0.09636314, 0.11008275, 0.11984306}},
+  };
+  const std::string data = slurp("hs9_miss7.dat");
+  write("hs9_miss7.dat", data);
+  std::size_t from = 0;
+  for (int c = 0; c < 50; ++c) from = data.find('\n', from) + 1;
+  write("later.dat", data.substr(from));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.groups == 2 ? ", two groups" : ""));
+    const std::string one = edit(pairwise_job(c.method, false, " KAPPA=0.1; SE=OBSERVED;"),
+                                 "CONVERGENCE=0.000001;", "CONVERGENCE=0.00000001;");
+    const std::string second = edit(edit(one, "hs9_miss7.dat", "later.dat"), "CASES=301;", "CASES=251;");
+    write("x.zav",
+          c.groups == 1 ? one : edit(one, "ANALYSIS=COVARIANCE;", "ANALYSIS=COVARIANCE; GROUPS=2;") + second);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto all = lines("x.out");
+    EXPECT_LT(find_prefix(all, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE"), 0);
+    EXPECT_LT(find_prefix(all, " *** NOTE *** THE ROBUST OPTION"), 0);
+    // The elliptical pass's summary, the last.
+    const int at = find_prefix(all, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> out(all.begin() + at, all.end());
+    const double T = printed_value(out, "  CHI-SQUARE =");
+    if (c.T > 0.0) {
+      EXPECT_NEAR(T, c.T, 1.5e-3);
+    }
+    EXPECT_NEAR(printed_value(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="),
+                T * 24.0 * c.groups / c.trace, 1.5e-4 * T);
+    EXPECT_NEAR(printed_value(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"), T * c.trace / c.trace2,
+                1.5e-3);
+    if (c.independence > 0.0) {
+      EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE ="), c.independence, 1.5e-3);
+    }
+    const auto zvi = lines("x.zvi");
+    // The elliptical pass's records, the last.
+    for (const auto& [name, expected] : {std::pair{">PARAMETER STANDARD ERRORS", &c.se},
+                                         std::pair{">PARAMETER ROBUST STANDARD ERRORS", &c.robust_se}}) {
+      SCOPED_TRACE(name);
+      const auto records = zvi_records(zvi, name);
+      ASSERT_FALSE(records.empty());
+      const auto& se = records.back();
+      ASSERT_EQ(se.size(), expected->size());
+      for (std::size_t k = 0; k < se.size(); ++k)
+        EXPECT_NEAR(se[k], (*expected)[k], 1e-5 * (*expected)[k]) << k;
+    }
   }
 }
 }  // namespace

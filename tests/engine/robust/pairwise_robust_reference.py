@@ -26,7 +26,7 @@
 #   (N - 1)), M = (Delta'W Delta)^-1.
 # The parameters in the engine's order: the factor covariances F2,F1,
 # F3,F1, F3,F2, the error variances E1..E9, the loadings of V1..V9.
-# Run: python3 pairwise_robust_reference.py [means | elliptical-means | observed [covariances | lm]]
+# Run: python3 pairwise_robust_reference.py [means | elliptical-means | observed [covariances | lm | elliptical]]
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
@@ -701,6 +701,76 @@ def central(f, x, a, h):
     xm[a] -= h
     return (f(xp) - f(xm)) / (2 * h)
 
+
+# SE=OBSERVED after the elliptical methods (KAPPA=0.1), run with the
+# arguments "observed elliptical": the covariance structure fitted as in
+# elliptical_analysis, its information the complete-data route's, c1
+# times H less c2 t t' (B), H = 1/2 the Hessian of the method's part at
+# the estimates by central differences (ELS's 1/2 tr((S - Sigma)^2),
+# EGLS's 1/2 tr(((S - Sigma) S^-1)^2), ERLS's ML function ln|Sigma| +
+# tr(S Sigma^-1) - ln|S| - p), t_a = tr(A dSigma_a) = w'Delta_a (the
+# trace term's part in its expected form); the standard errors
+# sqrt(diag(B^-1) / (N - 1)), ELS's the LS sandwich of that bread,
+# B^-1 Delta'X Delta B^-1 / (N - 1), X the normal-theory weight of Sigma;
+# the robust ones sqrt(diag(B^-1 Delta'W Gamma W Delta B^-1) / (N - 1)),
+# W the elliptical weight; U = W - W Delta B^-1 Delta'W, its traces with
+# the pairwise Gamma; ERLS's independence trace c1 times that of the
+# observed form of the independence weight (see analyse_observed).
+def part_function(method, t, S):
+    Sig, _ = model_of(t)
+    E = [[S[i][j] - Sig[i][j] for j in range(p)] for i in range(p)]
+    if method == "ERLS":
+        return math.log(det(Sig)) + tr(mat(S, inv(Sig))) - math.log(det(S)) - p
+    EA = mat(E, inv(S)) if method == "EGLS" else E
+    return 0.5 * tr(mat(EA, EA))
+
+
+def observed_elliptical(rows):
+    N, count, S, G = moments(rows)
+    s = [S[i][j] for i, j in pairs]
+    A0 = [[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]
+    B0 = mat(mat(A0, S), A0)
+    W0 = [[-x + y for x, y in zip(ra, rb)] for ra, rb in zip(weight(A0), weight_cross(A0, B0))]
+    D0 = [[1.0 if i == j == k else 0.0 for k in range(p)] for i, j in pairs]
+    U0, _, _ = residual_weight(W0, D0)
+    t0 = c1 * tr(mat(U0, G))
+    E0 = [[(S[i][j] if i != j else 0.0) / S[j][j] for j in range(p)] for i in range(p)]
+    T0 = (N - 1) * c1 * 0.5 * tr(mat(E0, E0))
+    print("observed elliptical: ERLS independence T0 %.6f tr(U0 Gamma) %.8f robust %.6f" % (T0, t0, T0 * 36 / t0))
+    I = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
+    results = {}
+    for method in ("ELS", "EGLS", "ERLS"):
+        t = fit(method, S, lambda Sig: elliptical(I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig)))
+        Sig, D = model_of(t)
+        A = I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig)
+        W = elliptical(A)
+        e = [a - b for a, b in zip(s, [Sig[i][j] for i, j in pairs])]
+        T = (N - 1) * sum(e[a] * W[a][b] * e[b] for a in range(n) for b in range(n))
+        H = half_hessian(lambda u, _, method=method: part_function(method, u, S), t)
+        w = [A[i][j] * (1.0 if i == j else 2.0) for i, j in pairs]
+        tw = [sum(w[a] * D[a][c] for a in range(n)) for c in range(21)]
+        B = [[c1 * H[a][b] - c2 * tw[a] * tw[b] for b in range(21)] for a in range(21)]
+        Bi = inv(B)
+        if method == "ELS":
+            BD = mat(Bi, tp(D))
+            V = mat(mat(BD, weight(Sig)), tp(BD))
+        else:
+            V = Bi
+        WD = mat(W, D)
+        BW = mat(Bi, tp(WD))
+        C = mat(mat(BW, G), tp(BW))
+        P = mat(mat(WD, Bi), tp(WD))
+        U = [[W[a][b] - P[a][b] for b in range(n)] for a in range(n)]
+        UG = mat(U, G)
+        t1, t2 = tr(UG), tr(mat(UG, UG))
+        print("observed elliptical %s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f" %
+              (method, T, t1, t2, T * 24 / t1, T * t1 / t2))
+        print("  estimates: " + " ".join("%.8f" % x for x in t))
+        print("  se: " + " ".join("%.8f" % math.sqrt(V[c][c] / (N - 1)) for c in range(21)))
+        print("  robust se: " + " ".join("%.8f" % math.sqrt(C[c][c] / (N - 1)) for c in range(21)))
+        results[method] = (T, t1, t2)
+    return results, T0, t0
+
 args = sys.argv[1:]
 if args == ["means"]:
     one, T01, t01 = analyse_means(read("hs9_miss7.dat"), ("ML", "GLS", "LS"))
@@ -715,6 +785,18 @@ elif args == ["observed", "lm"]:
     for means in (True, False):
         print("observed LM, %s: E2,E1 %.6f" % ("means" if means else "covariances",
                                                 lm_observed(read("hs9_miss7.dat"), means)))
+elif args == ["observed", "elliptical"]:
+    one, T01, t01 = observed_elliptical(read("hs9_miss7.dat"))
+    # Two groups as above (the file and its cases 51 to 301, each its own
+    # Gamma): the sums of the groups' T and traces on 48, ERLS's
+    # independence model's on 72; each group's standard errors its own.
+    print("group 2, cases 51 to 301:")
+    two, T02, t02 = observed_elliptical(read("hs9_miss7.dat")[50:])
+    for method in ("ELS", "EGLS", "ERLS"):
+        T, t1, t2 = [a + b for a, b in zip(one[method], two[method])]
+        print("observed elliptical, two groups %s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f "
+              "adjusted %.6f" % (method, T, t1, t2, T * 48 / t1, T * t1 / t2))
+    print("observed elliptical, two groups: ERLS independence %.6f" % ((T01 + T02) * 72 / (t01 + t02)))
 elif args[:1] == ["observed"]:
     methods, means = ("ML", "GLS", "LS"), args[1:] != ["covariances"]
     one, T01, t01 = analyse_observed(read("hs9_miss7.dat"), methods, means)
