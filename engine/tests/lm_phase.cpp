@@ -1128,11 +1128,14 @@ bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* s
   }
   // The means' block of complete data's Gamma is the covariance the
   // weight is formed from; the two-stage covariance of the EM moments
-  // holds that of the EM means, which the missing data widen: kept. So is
-  // an RM analysis's, the sample covariance of the means, where the
-  // analysed matrix in the covariances' place holds the raw moments (no
-  // covariance of the means).
-  if (run.SPECIFICATIONS.MissingMode != kMissingTS && run.BWVARS.IANALY != 12)
+  // holds that of the EM means, which the missing data widen: kept, as is
+  // the pairwise one's, the covariance of the available-case means (each
+  // over its own cases), which the robust statistics take. So is an RM
+  // analysis's, the sample covariance of the means, where the analysed
+  // matrix in the covariances' place holds the raw moments (no covariance
+  // of the means).
+  if (run.SPECIFICATIONS.MissingMode != kMissingTS && run.SPECIFICATIONS.MissingMode != kMissingPair &&
+      run.BWVARS.IANALY != 12)
     for (int i = 1; i <= k; ++i)
       for (int j = 1; j <= i; ++j) G[ppos(k2 + i, k2 + j)] = C[ppos(i, j)];
   if (e != nullptr) {

@@ -41,8 +41,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "../categorical/lm_tables.h"
 #include "../driver/zavcalc_fixture.h"
 #include "../estimation/printed_checks.h"
 #include "pairwise_jobs.h"
@@ -1100,6 +1102,109 @@ TEST_F(CorrectedRun, PairwisePresentDataTakeTheObservedInformationInTheLmTest) {
     double statistic = 0.0;
     in >> statistic;
     EXPECT_NEAR(statistic, expected, 1.5e-3);
+  }
+}
+
+// The robust LM test by ML and LS with SE=OBSERVED: the candidates the
+// normal-theory table finds significant held by unit rows beside the
+// user's constraints (of the mean structure: the equal intercepts, which
+// stay imposed), their multipliers from the bordered inverse of the
+// widened model's observed information, their covariance P J Gamma J' P'
+// from the gradient's derivative in the moments and the pairwise Gamma
+// with its available-case means' blocks (pairwise_robust_reference.py
+// observed robust-lm ML|LS [covariances]: the widened function's Hessian,
+// gradient and cross derivatives in the moments by central differences,
+// Richardson-extrapolated); each constraint's robust test, then the
+// forward steps over them all (the constraint each adds, the cumulative
+// statistic). With the means' block of complete data, the covariances
+// the weight is formed from, the equal intercepts' tests of the mean
+// structure were ML's 0.660 and 5.424, LS's 0.634 and 5.024.
+TEST_F(CorrectedRun, PairwisePresentDataTakeTheirGammaInTheRobustLmTest) {
+  const struct {
+    const char* method;
+    bool means;
+    std::vector<double> univariate;             // each constraint's in turn
+    std::vector<std::pair<int, double>> steps;  // the constraint added, the cumulative statistic
+  } cases[] = {
+      {"ML",
+       true,
+       {0.637955, 4.883828, 3.341347, 6.126761, 5.685193, 3.090784, 4.299965, 3.105901, 10.706930, 5.237945,
+        3.914457, 6.391284, 3.136603, 6.970723},
+       {{9, 10.706930},
+        {8, 18.922552},
+        {12, 29.911418},
+        {10, 37.337911},
+        {13, 43.684221},
+        {4, 50.556888},
+        {7, 55.961708},
+        {2, 61.369760},
+        {11, 64.445187},
+        {14, 67.994748},
+        {5, 70.789692},
+        {1, 72.721427},
+        {3, 73.063592},
+        {6, 73.066836}}},
+      {"LS",
+       true,
+       {0.636105, 4.676064, 5.354381, 11.076127, 6.441692, 12.395895, 12.621174, 8.135596, 9.618742},
+       {{7, 12.621174},
+        {4, 26.610018},
+        {6, 34.061616},
+        {8, 39.282501},
+        {2, 43.242066},
+        {3, 46.881320},
+        {9, 48.975393},
+        {5, 49.427021},
+        {1, 49.517527}}},
+      {"ML",
+       false,
+       {3.316008, 6.094196, 5.705003, 3.131119, 4.285718, 3.074741, 10.710985, 5.254053, 3.861497, 6.729662,
+        3.236337, 6.898419},
+       {{7, 10.710985},
+        {10, 19.080655},
+        {6, 30.152091},
+        {8, 37.756130},
+        {11, 44.224425},
+        {2, 50.964092},
+        {5, 56.432957},
+        {12, 59.105257},
+        {9, 62.673143},
+        {3, 64.782994},
+        {1, 65.370457},
+        {4, 65.374508}}},
+      {"LS",
+       false,
+       {5.354381, 11.076127, 6.441692, 12.395895, 12.621174, 8.135596, 9.618742},
+       {{5, 12.621174},
+        {2, 26.610018},
+        {4, 34.061616},
+        {6, 39.282501},
+        {1, 42.821077},
+        {7, 44.363542},
+        {3, 44.782777}}},
+  };
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : " covariances"));
+    write("x.zav",
+          edit(pairwise_observed_job(c.method, c.means), "/TECHNICAL\n", "/LMTEST\n SET=PEE;\n/TECHNICAL\n"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    const int robust = find_line(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    ASSERT_GE(robust, 0);
+    const auto at = static_cast<std::size_t>(robust);
+    const auto univariate = lm_table(out, "           UNIVARIATE TEST STATISTICS:", at);
+    ASSERT_EQ(univariate.size(), c.univariate.size());
+    for (std::size_t j = 0; j < univariate.size(); ++j) {
+      EXPECT_EQ(univariate[j].label, "CONSTR: " + std::to_string(j + 1));
+      EXPECT_NEAR(univariate[j].chi, c.univariate[j], 1.5e-3) << j + 1;
+    }
+    const auto steps = lm_table(out, "  STEP  PARAMETER   CHI-SQUARE", at);
+    ASSERT_EQ(steps.size(), c.steps.size());
+    for (std::size_t j = 0; j < steps.size(); ++j) {
+      EXPECT_EQ(steps[j].label, "CONSTR: " + std::to_string(c.steps[j].first)) << j + 1;
+      EXPECT_NEAR(steps[j].chi, c.steps[j].second, 1.5e-3) << j + 1;
+    }
   }
 }
 

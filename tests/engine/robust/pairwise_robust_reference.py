@@ -26,7 +26,7 @@
 #   (N - 1)), M = (Delta'W Delta)^-1.
 # The parameters in the engine's order: the factor covariances F2,F1,
 # F3,F1, F3,F2, the error variances E1..E9, the loadings of V1..V9.
-# Run: python3 pairwise_robust_reference.py [means | elliptical-means | observed [covariances | lm | elliptical]]
+# Run: python3 pairwise_robust_reference.py [means | elliptical-means | observed [covariances | lm | elliptical | robust-lm ML|LS [covariances]]]
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
@@ -771,6 +771,119 @@ def observed_elliptical(rows):
         results[method] = (T, t1, t2)
     return results, T0, t0
 
+
+# The robust LM test after ML or LS with SE=OBSERVED, run with the
+# arguments "observed robust-lm ML|LS [covariances]": the model (the
+# mean structure, its nine intercepts free beside the constraints' rows
+# a_3 - a_6 and a_8 - a_9; or the covariance structure) widened by the 36
+# error covariances E_i,E_j at 0, F its method's function of the pairwise
+# covariances and the available-case means (see analyse_observed);
+# H = 1/2 its Hessian in the widened parameters, s = -1/2 its gradient
+# and J = 1/2 its cross derivatives in the parameters and the moments,
+# all at the estimates by central differences, Richardson-extrapolated;
+# each candidate's normal-theory test (N - 1) s_c^2 / v_c, 1 / v_c the
+# candidate's element of the inverse of H over the model's parameters
+# and it, bordered by the constraints' rows; the candidates of 3.841459
+# or more carried: the model widened by them alone, the constraints
+# (the user's, then the carried candidates' unit rows, ordered by row,
+# then column) R, P the rows of the bordered inverse of [[H, R'], [R, 0]]
+# for them, lambda = P s, V = P J Gamma J' P' (J Gamma J' / (N - 1) the
+# covariance of s as the moments move); each constraint's robust test
+# (N - 1) lambda_j^2 / V_jj and its change lambda_j / V_jj, then forward
+# steps over them all, each adding the constraint that raises
+# (N - 1) lambda'V^-1 lambda most.
+CANDIDATES = [(i, j) for i in range(p) for j in range(i)]
+
+
+def widened_function(method, q, S, m, v):
+    # F at v: the covariance structure's 21 parameters, with means the nine
+    # intercepts, then the candidates.
+    Sig, _ = model_of(v[:21])
+    Sig = [list(row) for row in Sig]
+    d = [m[i] - v[21 + i] for i in range(p)] if m else [0.0] * p
+    for c, (i, j) in enumerate(CANDIDATES):
+        Sig[i][j] += v[q + c]
+        Sig[j][i] += v[q + c]
+    E = [[S[i][j] - Sig[i][j] for j in range(p)] for i in range(p)]
+    if method == "ML":
+        Si = inv(Sig)
+        return (math.log(det(Sig)) + tr(mat(S, Si)) - math.log(det(S)) - p +
+                sum(d[i] * Si[i][j] * d[j] for i in range(p) for j in range(p)))
+    return 0.5 * tr(mat(E, E)) + sum(x * x for x in d)
+
+
+def bordered_inverse(H, keep, rows):
+    # The inverse of H over `keep`, bordered by the rows (over H's
+    # indices) restricted to `keep`.
+    R = [[r[a] for a in keep] for r in rows]
+    k = len(keep)
+    return solve([[H[a][b] for b in keep] + [r[x] for r in R] for x, a in enumerate(keep)] +
+                 [r + [0.0] * len(R) for r in R]), k
+
+
+def robust_lm_observed(rows, method, means):
+    if means:
+        N, S, m, G = mean_moments(rows)
+        t = mean_fit(method, S, m)
+        t = t[:21] + [t[21 + free_of[i]] for i in range(p)]
+    else:
+        N, _, S, G = moments(rows)
+        m = []
+        t = fit(method, S)
+    x0 = [S[i][j] for i, j in pairs] + m
+    nm = len(x0)
+    q, nc = len(t), len(CANDIDATES)
+    u = t + [0.0] * nc
+    user = []
+    if means:
+        for a, b in ((2, 5), (7, 8)):
+            user.append([1.0 if k == 21 + a else -1.0 if k == 21 + b else 0.0 for k in range(q + nc)])
+
+    def f(v, x):
+        Sx = [[0.0] * p for _ in range(p)]
+        for a, (i, j) in enumerate(pairs):
+            Sx[i][j] = Sx[j][i] = x[a]
+        return widened_function(method, q, Sx, x[n:], v)
+    H = half_hessian(lambda v, _: f(v, x0), u)
+    s = [-0.5 * (4 * central(lambda v: f(v, x0), u, a, 1e-3) - central(lambda v: f(v, x0), u, a, 2e-3)) / 3
+         for a in range(q + nc)]
+    J = [[0.5 * second_derivative(f, u, a, x0, c) for c in range(nm)] for a in range(q + nc)]
+    carried = []
+    print("observed robust LM, %s %s:" % (method, "means" if means else "covariances"))
+    for c, (i, j) in enumerate(CANDIDATES):
+        Bi, _ = bordered_inverse(H, list(range(q)) + [q + c], user)
+        test = (N - 1) * s[q + c] ** 2 * Bi[q][q]
+        print("  NORMAL E%d,E%d %.6f  change %.6f" % (i + 1, j + 1, test, s[q + c] * Bi[q][q]))
+        if test >= 3.841459:
+            carried.append(c)
+    keep = list(range(q)) + [q + c for c in carried]
+    held = user + [[1.0 if k == q + c else 0.0 for k in range(q + nc)] for c in carried]
+    Bi, k = bordered_inverse(H, keep, held)
+    nC = len(held)
+    P = [Bi[k + j][:k] for j in range(nC)]
+    lam = [sum(r[x] * s[a] for x, a in enumerate(keep)) for r in P]
+    PJ = mat(P, [J[a] for a in keep])
+    V = mat(mat(PJ, G), tp(PJ))
+    names = ["(V%d,V999)-(V%d,V999)" % pair for pair in ((3, 6), (8, 9))][:len(user)]
+    names += ["E%d,E%d" % (CANDIDATES[c][0] + 1, CANDIDATES[c][1] + 1) for c in carried]
+    for j in range(nC):
+        print("  ROBUST CONSTR %d (%s) %.6f  change %.6f" %
+              (j + 1, names[j], (N - 1) * lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
+    chosen, total = [], 0.0
+    while len(chosen) < nC:
+        best = None
+        for j in range(nC):
+            if j in chosen:
+                continue
+            A = chosen + [j]
+            Vi = solve([[V[a][b] for b in A] for a in A])
+            value = (N - 1) * sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(A) for y, b in enumerate(A))
+            if best is None or value > best[0]:
+                best = (value, j)
+        chosen.append(best[1])
+        print("  STEP %d CONSTR %d %.6f  increment %.6f" % (len(chosen), best[1] + 1, best[0], best[0] - total))
+        total = best[0]
+
 args = sys.argv[1:]
 if args == ["means"]:
     one, T01, t01 = analyse_means(read("hs9_miss7.dat"), ("ML", "GLS", "LS"))
@@ -785,6 +898,8 @@ elif args == ["observed", "lm"]:
     for means in (True, False):
         print("observed LM, %s: E2,E1 %.6f" % ("means" if means else "covariances",
                                                 lm_observed(read("hs9_miss7.dat"), means)))
+elif args[:2] == ["observed", "robust-lm"]:
+    robust_lm_observed(read("hs9_miss7.dat"), args[2], args[3:] != ["covariances"])
 elif args == ["observed", "elliptical"]:
     one, T01, t01 = observed_elliptical(read("hs9_miss7.dat"))
     # Two groups as above (the file and its cases 51 to 301, each its own
