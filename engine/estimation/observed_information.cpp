@@ -25,16 +25,18 @@ bool observed_information_built(const Run& run) {
   // The elliptical pass corrects the observed information of its LS, GLS
   // or ML function by the trace term as it corrects the expected one (ELS,
   // EGLS and ERLS of covariance structures, ELS also of mean structures of
-  // complete data: the Hessian of the LS function of the central moments
-  // and the means, its trace term over the central covariances); for ELS
+  // complete or pairwise-present data: the Hessian of the LS function of
+  // the central moments (the pairwise covariances) and the means (the
+  // available-case ones), its trace term over the covariances); for ELS
   // that is the bread of its LS sandwich and, with ROBUST, of its robust
   // sandwich and traces (the ELS gradient's derivative in the sample
   // moments is the elliptical weight times Delta, its weight not moving
   // with them).
   const bool egls = run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
+  const bool complete_or_pairwise =
+      run.SPECIFICATIONS.MissingMode == kMissingComplete || run.SPECIFICATIONS.MissingMode == kMissingPair;
   const bool other_elliptical =
-      run.SPECIFICATIONS.KKELS == 1 &&
-      !(b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete));
+      run.SPECIFICATIONS.KKELS == 1 && !(b.IANALY == 0 || (b.IANALY == 1 && complete_or_pairwise));
   // With means: of complete data the Hessian of the fit function, under
   // MISSING=ML that of the observed-data likelihood over the parameters;
   // under MISSING=TS, by LS, GLS or ML or a range of them, that of each
@@ -59,12 +61,14 @@ bool observed_information_built(const Run& run) {
   // each group's at its weight.
   const bool kurtosis_built =
       (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete)) && !egls;
-  // EGLS and ERLS of mean structures of complete data: EGLS the Hessian
-  // of its GLS function of the central moments and the means, ERLS that of
-  // the ML function of the augmented moments (the function its reweighted
-  // iteration makes stationary), each less the trace term's part in its
-  // expected form as for the expected information.
-  const bool elliptical_means = egls && run.SPECIFICATIONS.MissingMode == kMissingComplete;
+  // EGLS and ERLS of mean structures of complete or pairwise-present data
+  // (the pairwise covariances and the available-case means in the central
+  // moments' place): EGLS the Hessian of its GLS function of the central
+  // moments and the means, ERLS that of the ML function of the augmented
+  // moments (the function its reweighted iteration makes stationary),
+  // each less the trace term's part in its expected form as for the
+  // expected information.
+  const bool elliptical_means = egls && complete_or_pairwise;
   return (b.IANALY == 0 || (b.IANALY == 1 && ((!egls && means_data) || elliptical_means)) || cv) &&
          !other_elliptical && b.IADF <= 1 && run.CorrelationStructureCount == 0 &&
          (run.SPECIFICATIONS.KanoCorrection == 0 || kurtosis_built);

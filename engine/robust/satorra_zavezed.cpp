@@ -463,15 +463,15 @@ bool robust_route_built(const Run& run) {
   // observed information as well: M inverts the observed bread (ELS's of
   // its LS part, EGLS's and ERLS's the information of their functions),
   // the middle the elliptical weight times Delta, as of covariance
-  // structures. Under MISSING=PAIR a covariance structure likewise, and a
-  // mean structure with the expected information, Gamma that of the pairwise covariances (and the
-  // available-case means) and kappa the one the fit took (the user's
+  // structures. Under MISSING=PAIR covariance and mean structures likewise,
+  // with either information, Gamma that of the pairwise covariances (and
+  // the available-case means) and kappa the one the fit took (the user's
   // KAPPA=, else 0: pairwise-present data have no Mardia coefficient).
   const bool complete = run.SPECIFICATIONS.MissingMode == kMissingComplete;
   const bool elliptical_built =
       ((b.IANALY == 0 && (complete || pairwise)) ||
-       (b.IANALY == 1 && ((run.SPECIFICATIONS.ISEOPT == 1 && (complete || pairwise)) ||
-                          (run.SPECIFICATIONS.ISEOPT == 2 && complete)))) &&
+       (b.IANALY == 1 && (run.SPECIFICATIONS.ISEOPT == 1 || run.SPECIFICATIONS.ISEOPT == 2) &&
+        (complete || pairwise))) &&
       run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected ||

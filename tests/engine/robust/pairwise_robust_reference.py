@@ -26,7 +26,7 @@
 #   (N - 1)), M = (Delta'W Delta)^-1.
 # The parameters in the engine's order: the factor covariances F2,F1,
 # F3,F1, F3,F2, the error variances E1..E9, the loadings of V1..V9.
-# Run: python3 pairwise_robust_reference.py [means | elliptical-means | observed [covariances | lm | elliptical | robust-lm ML|LS [covariances]]]
+# Run: python3 pairwise_robust_reference.py [means | elliptical-means | observed [covariances | lm | elliptical | elliptical-means | robust-lm ML|LS [covariances]]]
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
@@ -459,10 +459,45 @@ def augmented_weight(A, both):
     return [[c1 * w(a, b) - c2 * v[x] * v[y] for y, b in enumerate(both)] for x, a in enumerate(both)]
 
 
+def elliptical_mean_fit(method, N, S, m):
+    # The estimates, T, the elliptical weight W and the residuals e of the
+    # mean structure by `method` (see analyse_elliptical_means).
+    q = p + 1
+    I = [[float(i == j) for j in range(p)] for i in range(p)]
+    if method == "ERLS":
+        t = mean_fit("ML", S, m)
+        ma = [[(S[i][j] + m[i] * m[j]) if i < p and j < p else (m[min(i, j)] if max(i, j) == p and
+               min(i, j) < p else 1.0) for j in range(q)] for i in range(q)]
+        for it in range(300):
+            Sig, mu, D = mean_model_of(t)
+            both, Sa, Da = augmented(Sig, mu, D)
+            Wa = augmented_weight(inv(Sa), both)
+            ea = [ma[i][j] - Sa[i][j] for i, j in both]
+            WD = mat(Wa, Da)
+            g = [sum(WD[a][c] * ea[a] for a in range(len(both))) for c in range(28)]
+            step = [sum(x * y for x, y in zip(row, g)) for row in inv(mat(tp(Da), WD))]
+            t = [x + y for x, y in zip(t, step)]
+            if max(abs(x) for x in step) < 1e-12:
+                break
+        Sig, mu, D = mean_model_of(t)
+        both, Sa, Da = augmented(Sig, mu, D)
+        ea = [ma[i][j] - Sa[i][j] for i, j in both]
+        Wa = augmented_weight(inv(Sa), both)
+        T = (N - 1) * sum(ea[a] * Wa[a][b] * ea[b] for a in range(len(both)) for b in range(len(both)))
+        W = elliptical_means(inv(Sig))
+    else:
+        W = elliptical_means(I if method == "ELS" else inv(S))
+        t = mean_fit("AGLS", S, m, W)
+        Sig, mu, D = mean_model_of(t)
+    e = [S[i][j] - Sig[i][j] for i, j in pairs] + [m[i] - mu[i] for i in range(p)]
+    if method != "ERLS":
+        T = (N - 1) * sum(e[a] * W[a][b] * e[b] for a in range(n + p) for b in range(n + p))
+    return t, T, W, e
+
+
 def analyse_elliptical_means(rows):
     N, S, m, G = mean_moments(rows)
     Gi = inv(G)
-    q = p + 1
     I = [[float(i == j) for j in range(p)] for i in range(p)]
     D0 = [[1.0 if i == j == k else 0.0 for k in range(p)] for i, j in pairs]
     for name, X0 in (("diag(S)^-1", [[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]),
@@ -472,34 +507,8 @@ def analyse_elliptical_means(rows):
               (name, sum(U0[a][b] * G[b][a] for a in range(n) for b in range(n))))
     results = {}
     for method in ("ELS", "EGLS", "ERLS"):
-        if method == "ERLS":
-            t = mean_fit("ML", S, m)
-            ma = [[(S[i][j] + m[i] * m[j]) if i < p and j < p else (m[min(i, j)] if max(i, j) == p and
-                   min(i, j) < p else 1.0) for j in range(q)] for i in range(q)]
-            for it in range(300):
-                Sig, mu, D = mean_model_of(t)
-                both, Sa, Da = augmented(Sig, mu, D)
-                Wa = augmented_weight(inv(Sa), both)
-                ea = [ma[i][j] - Sa[i][j] for i, j in both]
-                WD = mat(Wa, Da)
-                g = [sum(WD[a][c] * ea[a] for a in range(len(both))) for c in range(28)]
-                step = [sum(x * y for x, y in zip(row, g)) for row in inv(mat(tp(Da), WD))]
-                t = [x + y for x, y in zip(t, step)]
-                if max(abs(x) for x in step) < 1e-12:
-                    break
-            Sig, mu, D = mean_model_of(t)
-            both, Sa, Da = augmented(Sig, mu, D)
-            ea = [ma[i][j] - Sa[i][j] for i, j in both]
-            Wa = augmented_weight(inv(Sa), both)
-            T = (N - 1) * sum(ea[a] * Wa[a][b] * ea[b] for a in range(len(both)) for b in range(len(both)))
-            W = elliptical_means(inv(Sig))
-        else:
-            W = elliptical_means(I if method == "ELS" else inv(S))
-            t = mean_fit("AGLS", S, m, W)
-            Sig, mu, D = mean_model_of(t)
-        e = [S[i][j] - Sig[i][j] for i, j in pairs] + [m[i] - mu[i] for i in range(p)]
-        if method != "ERLS":
-            T = (N - 1) * sum(e[a] * W[a][b] * e[b] for a in range(n + p) for b in range(n + p))
+        t, T, W, e = elliptical_mean_fit(method, N, S, m)
+        Sig, mu, D = mean_model_of(t)
         U, _, _ = residual_weight(W, D)
         t1, t2, residual, se = robust_statistics(U, W, D, G, Gi, e, N)
         print("elliptical means %s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f "
@@ -725,6 +734,29 @@ def part_function(method, t, S):
     return 0.5 * tr(mat(EA, EA))
 
 
+def observed_elliptical_sandwich(H, A, D, W, G, X):
+    # Of H = 1/2 the Hessian of the part and A the trace term's matrix:
+    # B = c1 H - c2 t t' (t = w'Delta over the covariances, the first n
+    # rows of D); the standard errors' covariance B^-1 (with X, ELS's
+    # normal-theory weight of Sigma, the LS sandwich B^-1 Delta'X Delta
+    # B^-1), the robust one B^-1 Delta'W Gamma W Delta B^-1, and the traces
+    # of U = W - W Delta B^-1 Delta'W with Gamma; neither yet over N - 1.
+    q, k = len(H), len(W)
+    w = [A[i][j] * (1.0 if i == j else 2.0) for i, j in pairs]
+    tw = [sum(w[a] * D[a][c] for a in range(n)) for c in range(q)]
+    Bi = inv([[c1 * H[a][b] - c2 * tw[a] * tw[b] for b in range(q)] for a in range(q)])
+    V = Bi
+    if X is not None:
+        BD = mat(Bi, tp(D))
+        V = mat(mat(BD, X), tp(BD))
+    WD = mat(W, D)
+    BW = mat(Bi, tp(WD))
+    C = mat(mat(BW, G), tp(BW))
+    P = mat(mat(WD, Bi), tp(WD))
+    UG = mat([[W[a][b] - P[a][b] for b in range(k)] for a in range(k)], G)
+    return V, C, tr(UG), tr(mat(UG, UG))
+
+
 def observed_elliptical(rows):
     N, count, S, G = moments(rows)
     s = [S[i][j] for i, j in pairs]
@@ -747,22 +779,7 @@ def observed_elliptical(rows):
         e = [a - b for a, b in zip(s, [Sig[i][j] for i, j in pairs])]
         T = (N - 1) * sum(e[a] * W[a][b] * e[b] for a in range(n) for b in range(n))
         H = half_hessian(lambda u, _, method=method: part_function(method, u, S), t)
-        w = [A[i][j] * (1.0 if i == j else 2.0) for i, j in pairs]
-        tw = [sum(w[a] * D[a][c] for a in range(n)) for c in range(21)]
-        B = [[c1 * H[a][b] - c2 * tw[a] * tw[b] for b in range(21)] for a in range(21)]
-        Bi = inv(B)
-        if method == "ELS":
-            BD = mat(Bi, tp(D))
-            V = mat(mat(BD, weight(Sig)), tp(BD))
-        else:
-            V = Bi
-        WD = mat(W, D)
-        BW = mat(Bi, tp(WD))
-        C = mat(mat(BW, G), tp(BW))
-        P = mat(mat(WD, Bi), tp(WD))
-        U = [[W[a][b] - P[a][b] for b in range(n)] for a in range(n)]
-        UG = mat(U, G)
-        t1, t2 = tr(UG), tr(mat(UG, UG))
+        V, C, t1, t2 = observed_elliptical_sandwich(H, A, D, W, G, weight(Sig) if method == "ELS" else None)
         print("observed elliptical %s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f adjusted %.6f" %
               (method, T, t1, t2, T * 24 / t1, T * t1 / t2))
         print("  estimates: " + " ".join("%.8f" % x for x in t))
@@ -884,6 +901,55 @@ def robust_lm_observed(rows, method, means):
         print("  STEP %d CONSTR %d %.6f  increment %.6f" % (len(chosen), best[1] + 1, best[0], best[0] - total))
         total = best[0]
 
+
+# SE=OBSERVED of the mean structure after the elliptical methods
+# (KAPPA=0.1), run with the arguments "observed elliptical-means": the
+# fits of analyse_elliptical_means, the information the complete-data
+# route's, c1 times H less c2 t t' (B), H = 1/2 the Hessian of the
+# method's part at the estimates by central differences (ELS's
+# 1/2 tr(E^2) + d'd, EGLS's 1/2 tr((E S^-1)^2) + d'S^-1 d, ERLS's ML
+# function ln|Sigma| + tr(S Sigma^-1) - ln|S| - p + d'Sigma^-1 d, that of
+# the augmented moments; E = S - Sigma, d = m - mu), t_a = w'Delta_a over
+# the covariances (the trace term's part in its expected form, none along
+# the intercepts); the standard errors sqrt(diag(B^-1) / (N - 1)), ELS's
+# the LS sandwich B^-1 Delta'X Delta B^-1 / (N - 1) with X =
+# blockdiag(1/2 D'(Sigma x Sigma)D, Sigma); the robust ones
+# sqrt(diag(B^-1 Delta'W Gamma W Delta B^-1) / (N - 1)), W the elliptical
+# weight of the central moments; U = W - W Delta B^-1 Delta'W and its
+# traces with the pairwise Gamma and its available-case means' blocks.
+def elliptical_part(method, u, S, m):
+    Sig, mu, _ = mean_model_of(u)
+    d = [m[i] - mu[i] for i in range(p)]
+    E = [[S[i][j] - Sig[i][j] for j in range(p)] for i in range(p)]
+    A = inv(Sig) if method == "ERLS" else inv(S) if method == "EGLS" else [[float(i == j) for j in range(p)]
+                                                                          for i in range(p)]
+    quad = sum(d[i] * A[i][j] * d[j] for i in range(p) for j in range(p))
+    if method == "ERLS":
+        return math.log(det(Sig)) + tr(mat(S, A)) - math.log(det(S)) - p + quad
+    EA = mat(E, A)
+    return 0.5 * tr(mat(EA, EA)) + quad
+
+
+def observed_elliptical_means(rows):
+    N, S, m, G = mean_moments(rows)
+    I = [[float(i == j) for j in range(p)] for i in range(p)]
+    results = {}
+    for method in ("ELS", "EGLS", "ERLS"):
+        t, T, W, e = elliptical_mean_fit(method, N, S, m)
+        Sig, mu, D = mean_model_of(t)
+        A = I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig)
+        q = len(t)
+        H = half_hessian(lambda u, _, method=method: elliptical_part(method, u, S, m), t)
+        V, C, t1, t2 = observed_elliptical_sandwich(H, A, D, W, G, mean_weight(Sig) if method == "ELS" else None)
+        print("observed elliptical means %s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f scaled %.6f "
+              "adjusted %.6f" % (method, T, t1, t2, T * 26 / t1, T * t1 / t2))
+        print("  estimates: " + " ".join("%.8f" % x for x in engine_order(t)))
+        print("  se: " + " ".join("%.8f" % x for x in engine_order([math.sqrt(V[c][c] / (N - 1)) for c in range(q)])))
+        print("  robust se: " + " ".join("%.8f" % x for x in engine_order([math.sqrt(C[c][c] / (N - 1))
+                                                                            for c in range(q)])))
+        results[method] = (T, t1, t2)
+    return results
+
 args = sys.argv[1:]
 if args == ["means"]:
     one, T01, t01 = analyse_means(read("hs9_miss7.dat"), ("ML", "GLS", "LS"))
@@ -900,6 +966,16 @@ elif args == ["observed", "lm"]:
                                                 lm_observed(read("hs9_miss7.dat"), means)))
 elif args[:2] == ["observed", "robust-lm"]:
     robust_lm_observed(read("hs9_miss7.dat"), args[2], args[3:] != ["covariances"])
+elif args == ["observed", "elliptical-means"]:
+    one = observed_elliptical_means(read("hs9_miss7.dat"))
+    # Two groups as above, each its own Gamma and equal intercepts: the
+    # sums of the groups' T and traces on 52.
+    print("group 2, cases 51 to 301:")
+    two = observed_elliptical_means(read("hs9_miss7.dat")[50:])
+    for method in ("ELS", "EGLS", "ERLS"):
+        T, t1, t2 = [a + b for a, b in zip(one[method], two[method])]
+        print("observed elliptical means, two groups %s: T %.6f tr(U Gamma) %.8f tr((U Gamma)^2) %.8f "
+              "scaled %.6f adjusted %.6f" % (method, T, t1, t2, T * 52 / t1, T * t1 / t2))
 elif args == ["observed", "elliptical"]:
     one, T01, t01 = observed_elliptical(read("hs9_miss7.dat"))
     # Two groups as above (the file and its cases 51 to 301, each its own
