@@ -26,7 +26,7 @@
 #   (N - 1)), M = (Delta'W Delta)^-1.
 # The parameters in the engine's order: the factor covariances F2,F1,
 # F3,F1, F3,F2, the error variances E1..E9, the loadings of V1..V9.
-# Run: python3 pairwise_robust_reference.py [means | elliptical-means | observed [covariances | lm | elliptical | elliptical-means | robust-lm ML|LS [covariances]]]
+# Run: python3 pairwise_robust_reference.py [means | elliptical-means | observed [covariances | lm | elliptical | elliptical-means | robust-lm ML|LS [covariances]] | expected robust-lm ML|LS]
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
@@ -808,7 +808,10 @@ def observed_elliptical(rows):
 # covariance of s as the moments move); each constraint's robust test
 # (N - 1) lambda_j^2 / V_jj and its change lambda_j / V_jj, then forward
 # steps over them all, each adding the constraint that raises
-# (N - 1) lambda'V^-1 lambda most.
+# (N - 1) lambda'V^-1 lambda most. With "expected robust-lm ML|LS" the
+# same with the expected information: H = Delta'X Delta and J = -(X Delta)'
+# of the widened model's Delta and X the method's weight at the model
+# (ML's of Sigma^-1, LS's of I, the means' block A beside the covariances').
 CANDIDATES = [(i, j) for i in range(p) for j in range(i)]
 
 
@@ -838,7 +841,7 @@ def bordered_inverse(H, keep, rows):
                  [r + [0.0] * len(R) for r in R]), k
 
 
-def robust_lm_observed(rows, method, means):
+def robust_lm_observed(rows, method, means, expected=False):
     if means:
         N, S, m, G = mean_moments(rows)
         t = mean_fit(method, S, m)
@@ -861,12 +864,27 @@ def robust_lm_observed(rows, method, means):
         for a, (i, j) in enumerate(pairs):
             Sx[i][j] = Sx[j][i] = x[a]
         return widened_function(method, q, Sx, x[n:], v)
-    H = half_hessian(lambda v, _: f(v, x0), u)
     s = [-0.5 * (4 * central(lambda v: f(v, x0), u, a, 1e-3) - central(lambda v: f(v, x0), u, a, 2e-3)) / 3
          for a in range(q + nc)]
-    J = [[0.5 * second_derivative(f, u, a, x0, c) for c in range(nm)] for a in range(q + nc)]
+    if expected:
+        # Delta of the widened model, X its method's weight at the model;
+        # H = Delta'X Delta, J = -(X Delta)'.
+        Sig, Dc = model_of(t[:21])
+        D = [row + [0.0] * (q + nc - 21) for row in Dc] + [[0.0] * (q + nc) for _ in range(len(m))]
+        for c, (i, j) in enumerate(CANDIDATES):
+            D[pairs.index((i, j))][q + c] = 1.0
+        for i in range(len(m)):
+            D[n + i][21 + i] = 1.0
+        A = inv(Sig) if method == "ML" else [[float(i == j) for j in range(p)] for i in range(p)]
+        X = mean_weight(A) if means else weight(A)
+        XD = mat(X, D)
+        H = mat(tp(D), XD)
+        J = [[-v for v in row] for row in tp(XD)]
+    else:
+        H = half_hessian(lambda v, _: f(v, x0), u)
+        J = [[0.5 * second_derivative(f, u, a, x0, c) for c in range(nm)] for a in range(q + nc)]
     carried = []
-    print("observed robust LM, %s %s:" % (method, "means" if means else "covariances"))
+    print("%s robust LM, %s %s:" % ("expected" if expected else "observed", method, "means" if means else "covariances"))
     for c, (i, j) in enumerate(CANDIDATES):
         Bi, _ = bordered_inverse(H, list(range(q)) + [q + c], user)
         test = (N - 1) * s[q + c] ** 2 * Bi[q][q]
@@ -966,6 +984,8 @@ elif args == ["observed", "lm"]:
                                                 lm_observed(read("hs9_miss7.dat"), means)))
 elif args[:2] == ["observed", "robust-lm"]:
     robust_lm_observed(read("hs9_miss7.dat"), args[2], args[3:] != ["covariances"])
+elif args[:2] == ["expected", "robust-lm"]:
+    robust_lm_observed(read("hs9_miss7.dat"), args[2], args[3:] != ["covariances"], True)
 elif args == ["observed", "elliptical-means"]:
     one = observed_elliptical_means(read("hs9_miss7.dat"))
     # Two groups as above, each its own Gamma and equal intercepts: the
