@@ -262,8 +262,8 @@ int generated_form(const Run& run) {
 // robust middle matrix from that matrix's Gamma by the delta method, which
 // its robust statistics take. Of the user's own model (no CV or RM command
 // generated it) by LS, GLS or ML; of the first and second forms (CV1 and
-// RA1, CV2 and RA2) by LS, GLS or ML with the expected information, the
-// first in several groups too, and by LS in one group with the observed
+// RA1, CV2 and RA2) by LS, GLS or ML with the expected information, in
+// several groups too, and the first by LS in one group with the observed
 // one too (by ML the observed information of the widened model is not
 // positive along the loadings: of RA1 of D10 their normal-theory tests are
 // negative, which the report cannot show, and CV1's held test meets a
@@ -274,7 +274,7 @@ bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   const int form = generated_form(run);
-  return (form == 1 || (form == 2 && run.NGRDEF <= 1)) && method >= 1 && method <= 3 &&
+  return (form == 1 || form == 2) && method >= 1 && method <= 3 &&
          (run.SPECIFICATIONS.ISEOPT != 2 || (form == 1 && method == 1 && run.NGRDEF <= 1));
 }
 

@@ -826,16 +826,14 @@ def lm_generated(kind, method, groups, observed=True):
     forward(list(range(len(rows))), robust_joint, lambda j: "CONSTR %d" % (j + 1), False)
 
 
-def lm_second_form(kind, method, cases, order):
-    """The LM test of the model a CV2 (RA: RM2) command generates, with the
+def second_form_group(kind, method, cases, order):
+    """One group of the model a CV2 (RA: RM2) command generates, with the
     expected information: along the fitting order o the variable at place
     k loads with a fixed unit weight on the factors of places 1 to k,
     V_{o_k} = F_{o_1} + ... + F_{o_k}, the factors uncorrelated with free
     variances phi (Sigma = L diag(phi) L'), no constraints; widened by the
-    unit loadings beyond their 1 (candidates c, L = 1 + c there). Each
-    loading's normal-theory test s_c^2 / v, v = I_cc - I_cF I_FF^-1 I_Fc,
-    change s_c / v; then the robust test of the significant loadings held
-    by unit rows (see lm_generated), its forward steps."""
+    unit loadings beyond their 1 (candidates c, L = 1 + c there). Its fit,
+    information I, score s and robust middle matrix M."""
     n = len(cases)
     m, s_, S, obs = analysed(kind, cases)
     K = len(obs)
@@ -876,42 +874,66 @@ def lm_second_form(kind, method, cases, order):
     G = [[-2.0 * WID[x][a] for x in range(K)] for a in range(count)]
     GG = mul(mul(G, moment_gamma(kind, cases, m, S, K)), [list(c) for c in zip(*G)])
     M = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
-    print("%s2 %s expected LM, T %.6f, variances %s" % (kind, method, (n - 1) * f(t0),
-                                                        " ".join("%.6f" % v for v in theta)))
-    Ii = inverse([r[:p] for r in I[:p]])
+    return {"T": (n - 1) * f(t0), "theta": theta, "cands": cands, "I": I, "s": sc, "M": M}
+
+
+def lm_second_form(kind, method, groups):
+    """The LM test of second_form_group's model, the groups (cases, fitting
+    order) side by side, nothing shared. Each loading's normal-theory test
+    s_c^2 / v, v = I_cc - I_cF I_FF^-1 I_Fc, change s_c / v; then the
+    robust test of the significant loadings held by unit rows (see
+    lm_generated), numbered group after group, its forward steps."""
+    gs = [second_form_group(kind, method, cases, order) for cases, order in groups]
+    G = len(gs)
+    print("%s2 %s expected LM%s, T %s, variances %s" % (
+        kind, method, " (%d groups)" % G if G > 1 else "", " ".join("%.6f" % g["T"] for g in gs),
+        "; ".join(" ".join("%.6f" % v for v in g["theta"]) for g in gs)))
     carried = []
-    for c, (v, fa) in enumerate(cands):
-        a = p + c
-        vv = I[a][a] - sum(I[a][i] * Ii[i][j] * I[j][a] for i in range(p) for j in range(p))
-        r = sc[a] - sum(I[a][i] * Ii[i][j] * sc[j] for i in range(p) for j in range(p))
-        if abs(vv) < 1e-9 * max(1.0, abs(I[a][a])):
-            # The last factor's own loading: with its variance free, not
-            # identified (v 0).
-            print("  NORMAL V%d,F%d not identified (v %.3g)" % (v + 1, fa + 1, vv))
-            continue
-        print("  NORMAL V%d,F%d %.6f  change %.6f" % (v + 1, fa + 1, r * r / vv, r / vv))
-        if r * r / vv >= 3.841459:
-            carried.append(a)
+    for x, g in enumerate(gs):
+        I, sc = g["I"], g["s"]
+        Ii = inverse([r[:p] for r in I[:p]])
+        for c, (v, fa) in enumerate(g["cands"]):
+            a = p + c
+            vv = I[a][a] - sum(I[a][i] * Ii[i][j] * I[j][a] for i in range(p) for j in range(p))
+            r = sc[a] - sum(I[a][i] * Ii[i][j] * sc[j] for i in range(p) for j in range(p))
+            name = "%sV%d,F%d" % ("%d," % (x + 1) if G > 1 else "", v + 1, fa + 1)
+            if abs(vv) < 1e-9 * max(1.0, abs(I[a][a])):
+                # The last factor's own loading: with its variance free, not
+                # identified (v 0).
+                print("  NORMAL %s not identified (v %.3g)" % (name, vv))
+                continue
+            print("  NORMAL %s %.6f  change %.6f" % (name, r * r / vv, r / vv))
+            if r * r / vv >= 3.841459:
+                carried.append((x, a, name))
     if not carried:
         return
-    free = list(range(p)) + carried
-    nq, nr = len(free), len(carried)
-    C = [[1.0 if b == a else 0.0 for b in free] for a in carried]
-    Bi = inverse([[I[a][b] for b in free] + [c_[k] for c_ in C] for k, a in enumerate(free)] +
-                 [c_ + [0.0] * nr for c_ in C])
-    P = [Bi[nq + j][:nq] for j in range(nr)]
-    lam = [sum(r[k] * sc[a] for k, a in enumerate(free)) for r in P]
-    Vm = [[sum(r1[x] * M[a][b] * r2[y] for x, a in enumerate(free) for y, b in enumerate(free)) for r2 in P]
-          for r1 in P]
-    for j in range(nr):
-        v, fa = cands[carried[j] - p]
-        print("  ROBUST ADDITIONAL CONSTR %d (V%d,F%d) %.6f  change %.6f" % (
-            j + 1, v + 1, fa + 1, lam[j] ** 2 / Vm[j][j], lam[j] / Vm[j][j]))
+    # Block by block: each group's multipliers from its own bordered
+    # matrix, their robust covariance block diagonal.
+    lam, Vm = [], [[0.0] * len(carried) for _ in carried]
+    for x, g in enumerate(gs):
+        mine = [k for k, c in enumerate(carried) if c[0] == x]
+        if not mine:
+            continue
+        I, sc, M = g["I"], g["s"], g["M"]
+        free = list(range(p)) + [carried[k][1] for k in mine]
+        nq, nr = len(free), len(mine)
+        C = [[1.0 if b == carried[k][1] else 0.0 for b in free] for k in mine]
+        Bi = inverse([[I[a][b] for b in free] + [c_[k] for c_ in C] for k, a in enumerate(free)] +
+                     [c_ + [0.0] * nr for c_ in C])
+        P = [Bi[nq + j][:nq] for j in range(nr)]
+        lam += [sum(r[k] * sc[a] for k, a in enumerate(free)) for r in P]
+        for j1, k1 in enumerate(mine):
+            for j2, k2 in enumerate(mine):
+                Vm[k1][k2] = sum(P[j1][u] * M[a][b] * P[j2][v] for u, a in enumerate(free)
+                                 for v, b in enumerate(free))
+    for j, c in enumerate(carried):
+        print("  ROBUST ADDITIONAL CONSTR %d (%s) %.6f  change %.6f" % (
+            j + 1, c[2], lam[j] ** 2 / Vm[j][j], lam[j] / Vm[j][j]))
 
     def robust_joint(A):
         Vi = inverse([[Vm[a][b] for b in A] for a in A])
         return sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(A) for y, b in enumerate(A))
-    forward(list(range(nr)), robust_joint, lambda j: "CONSTR %d" % (j + 1), False)
+    forward(list(range(len(carried))), robust_joint, lambda j: "CONSTR %d" % (j + 1), False)
 
 
 if __name__ == "__main__":
@@ -926,11 +948,14 @@ if __name__ == "__main__":
             lm_generated(kind, "GLS", [(D10, order)], False)
         for kind, order in (("RA", [2, 0, 1]), ("CV", [1, 0, 2])):
             for method in ("ML", "LS", "GLS"):
-                lm_second_form(kind, method, D10, order)
+                lm_second_form(kind, method, [(D10, order)])
         # Two groups, the twenty cases and D10, in the same orders.
         for kind, order in (("RM", [2, 0, 1]), ("RA", [2, 0, 1]), ("CV", [1, 0, 2])):
             for method in ("ML", "LS"):
                 lm_generated(kind, method, [(D10 + GROUP2, order), (D10, order)], False)
+        for kind, order in (("RA", [2, 0, 1]), ("CV", [1, 0, 2])):
+            for method in ("ML", "LS", "GLS"):
+                lm_second_form(kind, method, [(D10 + GROUP2, order), (D10, order)])
         sys.exit(0)
     if sys.argv[1:2] == ["lm"]:
         # LS of the model above, ML with the error variances fixed at 0.3,
