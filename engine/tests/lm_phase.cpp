@@ -248,7 +248,10 @@ bool categorical_correlations(const Run& run) {
 // first: the factors' (co)variances under linear equality constraints
 // along the fitting order, each loading fixed at 1; the second: each
 // variable loading with fixed unit weights on its own factor and those of
-// the variables before it in the order, the factors' variances free.
+// the variables before it in the order, the factors' variances free; the
+// third: the first variable of the order the independent V, each later
+// one regressed on the one before it with a fixed unit path, the errors'
+// variances free.
 int generated_form(const Run& run) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const int form = run.BWVARS.IANALY == 10 ? c.CvForm : c.RmForm;
@@ -261,20 +264,21 @@ int generated_form(const Run& run) {
 // (the coefficients of variation, the raw moments), tested as one, the
 // robust middle matrix from that matrix's Gamma by the delta method, which
 // its robust statistics take. Of the user's own model (no CV or RM command
-// generated it) by LS, GLS or ML; of the first and second forms (CV1 and
-// RA1, CV2 and RA2) by LS, GLS or ML with the expected information, in
-// several groups too, and the first by LS in one group with the observed
-// one too (by ML the observed information of the widened model is not
-// positive along the loadings: of RA1 of D10 their normal-theory tests are
-// negative, which the report cannot show, and CV1's held test meets a
-// singular matrix). The third and fourth forms (a chain of paths over the
-// reordered variables; error covariances through the simplex
-// transformation) are not built.
+// generated it) by LS, GLS or ML; of the first three forms (CV1 to CV3,
+// RA1 to RA3; the third a chain of unit paths over the reordered
+// variables, its candidates the paths and the errors' covariances) by LS,
+// GLS or ML with the expected information, in several groups too, and the
+// first by LS in one group with the observed one too (by ML the observed
+// information of the widened model is not positive along the loadings: of
+// RA1 of D10 their normal-theory tests are negative, which the report
+// cannot show, and CV1's held test meets a singular matrix). The fourth
+// form (error covariances through the simplex transformation) is not
+// built.
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   const int form = generated_form(run);
-  return (form == 1 || form == 2) && method >= 1 && method <= 3 &&
+  return form >= 1 && form <= 3 && method >= 1 && method <= 3 &&
          (run.SPECIFICATIONS.ISEOPT != 2 || (form == 1 && method == 1 && run.NGRDEF <= 1));
 }
 

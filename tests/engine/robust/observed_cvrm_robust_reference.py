@@ -72,7 +72,11 @@ information and the observed, by GLS with the expected, and of two
 groups (the twenty cases and D10) by ML and LS with the expected (LS's
 constraints also on the normal-theory sandwich, see lm_cv): the generated constraints released, the
 fixed loadings' normal-theory tests, the robust test with the significant
-loadings held.
+loadings held. Then (chain_group, lm_chain) of the models CV2 and RM2
+generate (V_{o_k} = F_{o_1} + ... + F_{o_k}) and CV3 and RM3 (a chain of
+unit paths from the order's first variable), one group and two: the
+candidates' normal-theory tests, the robust test of the significant ones
+held.
 Run as: observed_cvrm_robust_reference.py [LS|ML|GLS|"GLS moving" ...]
 (LS, ML and GLS when none is named), observed_cvrm_robust_reference.py
 lm, or observed_cvrm_robust_reference.py generated.
@@ -826,26 +830,54 @@ def lm_generated(kind, method, groups, observed=True):
     forward(list(range(len(rows))), robust_joint, lambda j: "CONSTR %d" % (j + 1), False)
 
 
-def second_form_group(kind, method, cases, order):
-    """One group of the model a CV2 (RA: RM2) command generates, with the
-    expected information: along the fitting order o the variable at place
-    k loads with a fixed unit weight on the factors of places 1 to k,
-    V_{o_k} = F_{o_1} + ... + F_{o_k}, the factors uncorrelated with free
-    variances phi (Sigma = L diag(phi) L'), no constraints; widened by the
-    unit loadings beyond their 1 (candidates c, L = 1 + c there). Its fit,
-    information I, score s and robust middle matrix M."""
+def chain_group(kind, method, cases, order, form=2):
+    """One group of the model a CV2 or CV3 (RA: RM2 or RM3) command
+    generates, with the expected information, along the fitting order o.
+    The second form: the variable at place k loads with a fixed unit
+    weight on the factors of places 1 to k, V_{o_k} = F_{o_1} + ... +
+    F_{o_k}, the factors uncorrelated with free variances phi (Sigma = L
+    diag(phi) L'); widened by the unit loadings beyond their 1 (candidates
+    c, L = 1 + c there). The third: a chain of fixed unit paths, V_{o_1}
+    the independent V (variance phi of its place), V_{o_k} = V_{o_{k-1}}
+    + E_{o_k} (E's variance phi of place k), Sigma = A Phi A', A = (I -
+    B)^-1; widened by every path between two variables into a dependent
+    one (the chain's beyond their 1, the others beyond 0, a path against
+    the chain's direction too) and the dependent errors' covariances. No
+    constraints in either. Its fit, information I, score s and robust
+    middle matrix M, the candidates' names."""
     n = len(cases)
     m, s_, S, obs = analysed(kind, cases)
     K = len(obs)
     place = {v: k for k, v in enumerate(order)}
-    cands = [(order[k], order[i]) for k in range(p) for i in range(k + 1)]
+    if form == 2:
+        cands = [(order[k], order[i]) for k in range(p) for i in range(k + 1)]
+        names = ["V%d,F%d" % (v + 1, f + 1) for v, f in cands]
+    else:
+        head = order[0]
+        dependent = [v for v in range(p) if v != head]
+        paths = [(i, j) for i in dependent for j in range(p) if j != i]
+        errors = [(i, j) for i in dependent for j in dependent if j < i]
+        cands = [("B", i, j) for i, j in paths] + [("P", i, j) for i, j in errors]
+        names = ["V%d,V%d" % (i + 1, j + 1) for i, j in paths] + ["E%d,E%d" % (i + 1, j + 1) for i, j in errors]
     count = p + len(cands)
 
     def sigma(t):
-        L = [[0.0] * p for _ in range(p)]
-        for c, (v, f) in enumerate(cands):
-            L[v][f] = 1.0 + t[p + c]
-        return [[sum(L[i][a] * t[a] * L[j][a] for a in range(p)) for j in range(p)] for i in range(p)]
+        if form == 2:
+            L = [[0.0] * p for _ in range(p)]
+            for c, (v, f) in enumerate(cands):
+                L[v][f] = 1.0 + t[p + c]
+            return [[sum(L[i][a] * t[a] * L[j][a] for a in range(p)) for j in range(p)] for i in range(p)]
+        IB = [[float(i == j) for j in range(p)] for i in range(p)]
+        for k in range(1, p):
+            IB[order[k]][order[k - 1]] -= 1.0
+        Ph = [[t[i] if i == j else 0.0 for j in range(p)] for i in range(p)]
+        for c, (kind_, i, j) in enumerate(cands):
+            if kind_ == "B":
+                IB[i][j] -= t[p + c]
+            else:
+                Ph[i][j] = Ph[j][i] = t[p + c]
+        A = inverse(IB)
+        return mul(mul(A, Ph), [list(r) for r in zip(*A)])
     Wg = inverse(S)
 
     def F(t, x, fit=method):
@@ -874,32 +906,32 @@ def second_form_group(kind, method, cases, order):
     G = [[-2.0 * WID[x][a] for x in range(K)] for a in range(count)]
     GG = mul(mul(G, moment_gamma(kind, cases, m, S, K)), [list(c) for c in zip(*G)])
     M = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
-    return {"T": (n - 1) * f(t0), "theta": theta, "cands": cands, "I": I, "s": sc, "M": M}
+    return {"T": (n - 1) * f(t0), "theta": theta, "names": names, "I": I, "s": sc, "M": M}
 
 
-def lm_second_form(kind, method, groups):
-    """The LM test of second_form_group's model, the groups (cases, fitting
+def lm_chain(kind, method, groups, form=2):
+    """The LM test of chain_group's model, the groups (cases, fitting
     order) side by side, nothing shared. Each loading's normal-theory test
     s_c^2 / v, v = I_cc - I_cF I_FF^-1 I_Fc, change s_c / v; then the
     robust test of the significant loadings held by unit rows (see
     lm_generated), numbered group after group, its forward steps."""
-    gs = [second_form_group(kind, method, cases, order) for cases, order in groups]
+    gs = [chain_group(kind, method, cases, order, form) for cases, order in groups]
     G = len(gs)
-    print("%s2 %s expected LM%s, T %s, variances %s" % (
-        kind, method, " (%d groups)" % G if G > 1 else "", " ".join("%.6f" % g["T"] for g in gs),
+    print("%s%d %s expected LM%s, T %s, variances %s" % (
+        kind, form, method, " (%d groups)" % G if G > 1 else "", " ".join("%.6f" % g["T"] for g in gs),
         "; ".join(" ".join("%.6f" % v for v in g["theta"]) for g in gs)))
     carried = []
     for x, g in enumerate(gs):
         I, sc = g["I"], g["s"]
         Ii = inverse([r[:p] for r in I[:p]])
-        for c, (v, fa) in enumerate(g["cands"]):
+        for c, label in enumerate(g["names"]):
             a = p + c
             vv = I[a][a] - sum(I[a][i] * Ii[i][j] * I[j][a] for i in range(p) for j in range(p))
             r = sc[a] - sum(I[a][i] * Ii[i][j] * sc[j] for i in range(p) for j in range(p))
-            name = "%sV%d,F%d" % ("%d," % (x + 1) if G > 1 else "", v + 1, fa + 1)
+            name = ("%d," % (x + 1) if G > 1 else "") + label
             if abs(vv) < 1e-9 * max(1.0, abs(I[a][a])):
-                # The last factor's own loading: with its variance free, not
-                # identified (v 0).
+                # The second form's last factor's own loading: with its
+                # variance free, not identified (v 0).
                 print("  NORMAL %s not identified (v %.3g)" % (name, vv))
                 continue
             print("  NORMAL %s %.6f  change %.6f" % (name, r * r / vv, r / vv))
@@ -948,14 +980,18 @@ if __name__ == "__main__":
             lm_generated(kind, "GLS", [(D10, order)], False)
         for kind, order in (("RA", [2, 0, 1]), ("CV", [1, 0, 2])):
             for method in ("ML", "LS", "GLS"):
-                lm_second_form(kind, method, [(D10, order)])
+                lm_chain(kind, method, [(D10, order)])
+        for kind, order in (("RA", [2, 0, 1]), ("CV", [1, 0, 2])):
+            for method in ("ML", "LS", "GLS"):
+                lm_chain(kind, method, [(D10, order)], 3)
         # Two groups, the twenty cases and D10, in the same orders.
         for kind, order in (("RM", [2, 0, 1]), ("RA", [2, 0, 1]), ("CV", [1, 0, 2])):
             for method in ("ML", "LS"):
                 lm_generated(kind, method, [(D10 + GROUP2, order), (D10, order)], False)
         for kind, order in (("RA", [2, 0, 1]), ("CV", [1, 0, 2])):
             for method in ("ML", "LS", "GLS"):
-                lm_second_form(kind, method, [(D10 + GROUP2, order), (D10, order)])
+                lm_chain(kind, method, [(D10 + GROUP2, order), (D10, order)])
+            lm_chain(kind, "ML", [(D10 + GROUP2, order), (D10, order)], 3)
         sys.exit(0)
     if sys.argv[1:2] == ["lm"]:
         # LS of the model above, ML with the error variances fixed at 0.3,

@@ -595,6 +595,15 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // beside its factor's variance, is not checked) and the robust test of
 // the significant ones held, in one group and in two (the twenty cases
 // and D10, side by side, the held loadings numbered group after group).
+// Of the models CV3 and RM3 generate (the first variable of the order o
+// the independent V, V_{o_k} = V_{o_{k-1}} + E_{o_k} by fixed unit paths,
+// the variances free: the same covariance structure again) the tests of
+// every path between two variables into a dependent one, the chain's own
+// included, and of the dependent errors' covariances (SET=PEE,BVV,GVV),
+// and the robust test of the significant ones held; CV3's printed
+// candidates that CV1's also has (V3,V1 3.240, V1,V2 2.423) are no check
+// of the chain alone: V1,V3 against the chain's direction and the errors'
+// covariance are.
 // The phase's middle
 // matrix of an RM analysis takes the means' block of the raw moments'
 // Gamma, the sample covariance of the means (the raw moments, which hold
@@ -605,8 +614,9 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // fit of the generated model (the lowest of Newton descents from several
 // starts: RA1 by ML T 20.518712, CV1 5.640456, RM1 32.005237; by GLS, W
 // the inverse of the sample's analysed matrix held, RA1 3.872148, CV1
-// 2.398602; the second form's from it, phi of place k the first form's
-// u_k - u_{k-1}, polished by Newton steps on its own function), the
+// 2.398602; the second and third forms' from it, phi of place k the
+// first form's u_k - u_{k-1}, polished by Newton steps on their own
+// function; the third's Sigma = A Phi A', A = (I - B)^-1), the
 // widened model's information (expected 2 D'W D, observed the Hessian of
 // the function by central differences), the robust middle matrix w^2 G
 // Gamma G' / (n - 1), Gamma by the delta method, G the gradient's
@@ -960,7 +970,112 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
        {},
        {},
        true,
-       2}};
+       2},
+      {"RA",
+       "ML,ROBUST",
+       false,
+       {{"V1,V2", 8.647059, 0.274510},
+        {"V2,V1", 8.283439, 0.216561},
+        {"E2,E1", 6.000000, 0.800000},
+        {"V1,V3", 5.979310, 0.234483},
+        {"V2,V3", 5.244828, 0.179310}},
+       {},
+       {{"", 16.000000, 2.133333},
+        {"", 15.210526, 0.596491},
+        {"", 16.714286, 0.571429},
+        {"", 18.123288, 0.575342},
+        {"", 21.495868, 0.561983}},
+       {21.495868, 30.320831, 30.357054},
+       false,
+       3},
+      {"RA",
+       "LS,ROBUST",
+       false,
+       {{"V2,V3", 109.729714, 0.197935},
+        {"V2,V1", 105.837630, 0.170502},
+        {"V1,V2", 102.693251, 0.282622},
+        {"V1,V3", 79.524000, 0.257393},
+        {"E2,E1", 34.680000, 3.400000}},
+       {},
+       {{"", 21.495868, 2.107438},
+        {"", 24.215591, 0.078378},
+        {"", 25.466646, 0.045938},
+        {"", 27.257078, 0.075014},
+        {"", 25.124718, 0.040475}},
+       {27.257078, 30.155663, 30.357054},
+       false,
+       3},
+      {"RA",
+       "GLS",
+       false,
+       {{"V1,V2", 0.308577, 0.132204}, {"E2,E1", 0.187830, 0.079837}, {"V2,V1", 0.010512, 0.017897}},
+       {},
+       {},
+       {},
+       false,
+       3},
+      {"CV",
+       "ML",
+       false,
+       {{"V1,V3", 3.813896, 0.221031},
+        {"V3,V1", 3.239596, 0.308533},
+        {"V1,V2", 2.423471, 0.201216},
+        {"V3,V2", 2.122720, 0.267867},
+        {"E3,E1", 1.491176, 0.006229}},
+       {},
+       {},
+       {},
+       false,
+       3},
+      {"CV",
+       "LS,ROBUST",
+       false,
+       {{"V3,V1", 0.004936, 0.229577}, {"V1,V3", 0.003744, 0.310138}, {"E3,E1", 0.001935, 0.025397}},
+       {},
+       {},
+       {},
+       false,
+       3},
+      {"CV",
+       "GLS,ROBUST",
+       false,
+       {{"V1,V3", 0.635123, 0.185306}, {"V3,V1", 0.483425, 0.248489}, {"E3,E1", 0.018479, 0.000556}},
+       {},
+       {},
+       {},
+       false,
+       3},
+      {"RA",
+       "ML,ROBUST",
+       false,
+       {{"1,  V2,V3", 13.632287, 0.179372},
+        {"1,  V2,V1", 12.350000, 0.166667},
+        {"2,  V1,V2", 8.647059, 0.274510},
+        {"1,  V1,V2", 0.224249, -0.023605},
+        {"1,  E2,E1", 0.172727, -0.100000}},
+       {},
+       {{"", 26.666667, 0.350877},
+        {"", 40.193324, 0.542420},
+        {"", 16.000000, 2.133333},
+        {"", 15.210526, 0.596491},
+        {"", 16.714286, 0.571429},
+        {"", 18.123288, 0.575342},
+        {"", 21.495868, 0.561983}},
+       {40.193324, 61.689192, 70.514155, 75.755784, 75.792007},
+       true,
+       3},
+      {"CV",
+       "ML",
+       false,
+       {{"2,  V1,V3", 3.813896, 0.221031},
+        {"1,  V1,V2", 3.770753, 0.177570},
+        {"1,  E3,E1", 2.424055, -0.009119},
+        {"1,  V3,V1", 0.229367, -0.089076}},
+       {},
+       {},
+       {},
+       true,
+       3}};
   auto job = [](const char* analysis, const char* method, bool observed, bool two_groups = false,
                 int form_number = 1) {
     const std::string a = analysis, form = a == "CV" ? "CV" : "RM";
@@ -968,7 +1083,8 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
       return "/TITLE\n d10 " + a + "1\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + cases + "; MATRIX=RAW;" +
              (first && two_groups ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + a +
              "; METHOD=" + method + ";" + (observed ? " SE=OBSERVED;" : "") + "\n/MODEL\n " + form +
-             std::to_string(form_number) + " V1 TO V3;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+             std::to_string(form_number) + " V1 TO V3;\n" +
+             (last ? form_number == 3 ? "/LMTEST\n SET=PEE,BVV,GVV;\n" : "/LMTEST\n SET=PEE;\n" : "") +
              "/TECHNICAL\n " + form + "=FR;\n/END\n";
     };
     return two_groups ? group("g2.dat", "20", true, false) + group("d10.dat", "10", false, true)
