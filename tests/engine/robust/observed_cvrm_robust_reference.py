@@ -76,7 +76,9 @@ loadings held. Then (chain_group, lm_chain) of the models CV2 and RM2
 generate (V_{o_k} = F_{o_1} + ... + F_{o_k}) and CV3 and RM3 (a chain of
 unit paths from the order's first variable), one group and two: the
 candidates' normal-theory tests, the robust test of the significant ones
-held.
+held; and (rm_second_form_group, lm_generated) of the model RM2 generates
+in an RM analysis, its intercepts tied to the sums of the factors'
+variances along the order, as the RM1 model's are.
 Run as: observed_cvrm_robust_reference.py [LS|ML|GLS|"GLS moving" ...]
 (LS, ML and GLS when none is named), observed_cvrm_robust_reference.py
 lm, or observed_cvrm_robust_reference.py generated.
@@ -749,10 +751,80 @@ def generated_group(kind, method, cases, order, observed=True):
         GN = [[sig[i][k] * sig[j][l] + sig[i][l] * sig[j][k] for k, l in pairs] for i, j in pairs]
         GG = mul(mul(G, GN), [list(c) for c in zip(*G)])
         MN = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
-    return dict(I=I, s=sc, M=M, MN=MN, T=(n - 1) * f(t0), rows=rows, nf=q + nm, theta=theta)
+    return dict(I=I, s=sc, M=M, MN=MN, T=(n - 1) * f(t0), rows=rows, nf=q + nm, theta=theta,
+                names=["V%d,F%d" % (c + 1, c + 1) for c in range(p)])
 
 
-def lm_generated(kind, method, groups, observed=True):
+def rm_second_form_group(method, cases, order, bound=()):
+    """One group of the model an RM2 command generates in an RM analysis,
+    with the expected information, in the engine's parameters: V_{o_k} =
+    g_{o_k} V999 + F_{o_1} + ... + F_{o_k} along the order o, the factors'
+    variances phi free (by factor), the intercepts g after them, widened
+    by the unit loadings beyond their 1; the generated constraints g_{o_b}
+    = phi_{o_1} + ... + phi_{o_b} (+1 at the intercept, -1 at each
+    variance). The first form's structure: phi of place k its u_k -
+    u_{k-1}, g_{o_b} its u_b, from generated_group's fit, then Newton
+    steps on this function. The factors in `bound` have their variance at
+    its lower bound 0 (the estimation holds it there): fixed, out of the
+    free parameters and of the constraints' rows. The keys of
+    generated_group."""
+    n = len(cases)
+    m, s_, S, obs = analysed("RM", cases)
+    K = len(obs)
+    place = {v: k for k, v in enumerate(order)}
+    cands = [(order[k], order[i]) for k in range(p) for i in range(k + 1)]
+    nf = 2 * p
+    count = nf + len(cands)
+
+    def sigma(t):
+        return unit_loadings_sigma(t, cands, nf)
+    Wg = inverse(S)
+
+    def F(t, x):
+        return fit_function(method, sigma(t), x, [x[q + i] - t[p + i] for i in range(p)], Wg)
+
+    open_ = [k for k in range(p) if order[k] not in bound]
+
+    def full(z):
+        inc = [0.0] * p
+        for x, k in enumerate(open_):
+            inc[k] = z[x]
+        u_ = [sum(inc[:k + 1]) for k in range(p)]
+        return [inc[place[v]] for v in range(p)] + [u_[place[v]] for v in range(p)] + [0.0] * len(cands)
+    rows = []
+    for b in range(p):
+        r = [0.0] * nf
+        r[p + order[b]] = 1.0
+        for i in range(b + 1):
+            r[order[i]] -= 1.0
+        rows.append(r)
+    u = generated_group("RM", method, cases, order, False)["theta"]
+    z = [u[k] - (u[k - 1] if k > 0 else 0.0) for k in open_]
+    T = lambda z_: (n - 1) * F(full(z_), obs)
+    for _ in range(5):
+        g_ = grad(T, z)
+        Hi = inverse(extrapolated(T, z, 1e-3))
+        z = [z[a] - sum(Hi[a][b] * g_[b] for b in range(len(z))) for a in range(len(z))]
+    t0 = full(z)
+    w = (n - 1) / 2.0
+    V = sigma(t0) if method == "ML" else S if method == "GLS" else [[float(i == j) for j in range(p)]
+                                                                    for i in range(p)]
+    B, WID = expected_bread(sigma, t0, count, V, p)
+    I = [[w * v for v in row_] for row_ in B]
+    sc = [-w * v for v in grad(lambda t: F(t, obs), t0)]
+    G = [[-2.0 * WID[x][a] for x in range(K)] for a in range(count)]
+    GG = mul(mul(G, moment_gamma("RM", cases, m, S, K)), [list(c) for c in zip(*G)])
+    M = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
+    keep = [a for a in range(count) if a >= p or a not in bound]
+    I = [[I[a][b] for b in keep] for a in keep]
+    M = [[M[a][b] for b in keep] for a in keep]
+    sc = [sc[a] for a in keep]
+    rows = [[r[a] for a in keep if a < nf] for r in rows]
+    return dict(I=I, s=sc, M=M, MN=None, T=(n - 1) * F(t0, obs), rows=rows, nf=nf - len(bound),
+                theta=[t0[a] for a in keep if a < nf], names=["V%d,F%d" % (v + 1, f + 1) for v, f in cands])
+
+
+def lm_generated(kind, method, groups, observed=True, form=1, bound=()):
     """The LM test of generated_group's model, the groups (cases, fitting
     order) side by side (nothing shared; each group's generated
     constraints its own rows, numbered group after group): B the inverse
@@ -763,11 +835,14 @@ def lm_generated(kind, method, groups, observed=True):
     loading's normal-theory test s_c^2 / v (see lm_cv), and the robust test
     of the constraints with the significant loadings carried as unit rows
     (see lm), its forward steps over them all."""
-    gs = [generated_group(kind, method, cases, order, observed) for cases, order in groups]
+    if form == 2:
+        gs = [rm_second_form_group(method, cases, order, bound) for cases, order in groups]
+    else:
+        gs = [generated_group(kind, method, cases, order, observed) for cases, order in groups]
     nf, count = gs[0]["nf"], len(gs[0]["s"])
     G = len(gs)
-    print("%s1 %s %s LM%s, T %s, estimates %s" % (
-        kind, method, "observed" if observed else "expected", " (%d groups)" % G if G > 1 else "",
+    print("%s%d %s %s LM%s, T %s, estimates %s" % (
+        kind, form, method, "observed" if observed else "expected", " (%d groups)" % G if G > 1 else "",
         " ".join("%.6f" % g["T"] for g in gs), "; ".join(" ".join("%.6f" % v for v in g["theta"]) for g in gs)))
     at = lambda k, x, y: gs[x[0]][k][x[1]][y[1]] if x[0] == y[0] else 0.0
     s_ = lambda x: gs[x[0]]["s"][x[1]]
@@ -804,12 +879,16 @@ def lm_generated(kind, method, groups, observed=True):
     carried = []
     for g in range(G):
         I, sg, o = gs[g]["I"], gs[g]["s"], g * nf
-        for c in range(p):
+        for c, label in enumerate(gs[g]["names"]):
             a = nf + c
             v = I[a][a] - sum(I[a][i] * Bi[o + i][o + j] * I[j][a] for i in range(nf) for j in range(nf))
             r = sg[a] - sum(I[a][i] * Bi[o + i][o + j] * sg[j] for i in range(nf) for j in range(nf))
-            print("  NORMAL %sV%d,F%d %.6f  change %.6f" % ("%d," % (g + 1) if G > 1 else "", c + 1, c + 1,
-                                                          r * r / v, r / v))
+            name = ("%d," % (g + 1) if G > 1 else "") + label
+            if abs(v) < 1e-9 * max(1.0, abs(I[a][a])):
+                # RM2's last factor's own loading: not identified (v 0).
+                print("  NORMAL %s not identified (v %.3g)" % (name, v))
+                continue
+            print("  NORMAL %s %.6f  change %.6f" % (name, r * r / v, r / v))
             if r * r / v >= 3.841459:
                 carried.append((g, a))
     # The robust test with the carried loadings held by unit rows.
@@ -828,6 +907,15 @@ def lm_generated(kind, method, groups, observed=True):
         Vi = inverse([[Vm[a][b] for b in A] for a in A])
         return sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(A) for y, b in enumerate(A))
     forward(list(range(len(rows))), robust_joint, lambda j: "CONSTR %d" % (j + 1), False)
+
+
+def unit_loadings_sigma(t, cands, at):
+    """L diag(phi) L' of the second form, phi the first p values of t, the
+    loading of candidate c (variable, factor) 1 + t[at + c]."""
+    L = [[0.0] * p for _ in range(p)]
+    for c, (v, f) in enumerate(cands):
+        L[v][f] = 1.0 + t[at + c]
+    return [[sum(L[i][a] * t[a] * L[j][a] for a in range(p)) for j in range(p)] for i in range(p)]
 
 
 def chain_group(kind, method, cases, order, form=2):
@@ -863,10 +951,7 @@ def chain_group(kind, method, cases, order, form=2):
 
     def sigma(t):
         if form == 2:
-            L = [[0.0] * p for _ in range(p)]
-            for c, (v, f) in enumerate(cands):
-                L[v][f] = 1.0 + t[p + c]
-            return [[sum(L[i][a] * t[a] * L[j][a] for a in range(p)) for j in range(p)] for i in range(p)]
+            return unit_loadings_sigma(t, cands, p)
         IB = [[float(i == j) for j in range(p)] for i in range(p)]
         for k in range(1, p):
             IB[order[k]][order[k - 1]] -= 1.0
@@ -992,6 +1077,12 @@ if __name__ == "__main__":
             for method in ("ML", "LS", "GLS"):
                 lm_chain(kind, method, [(D10 + GROUP2, order), (D10, order)])
             lm_chain(kind, "ML", [(D10 + GROUP2, order), (D10, order)], 3)
+        # RM2 of an RM analysis of D10 (V3, V1, V2): by LS F2's variance
+        # ends at its lower bound 0, held there (with it free at 0 instead
+        # the constraints' robust tests are 18.072070 22.538045 26.694444,
+        # the candidates' V2,F3 3531.184884 V1,F1 1461.898286).
+        for method, bound in (("ML", ()), ("LS", (1,))):
+            lm_generated("RM", method, [(D10, [2, 0, 1])], False, 2, bound)
         sys.exit(0)
     if sys.argv[1:2] == ["lm"]:
         # LS of the model above, ML with the error variances fixed at 0.3,

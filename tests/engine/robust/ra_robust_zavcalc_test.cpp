@@ -604,6 +604,16 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // candidates that CV1's also has (V3,V1 3.240, V1,V2 2.423) are no check
 // of the chain alone: V1,V3 against the chain's direction and the errors'
 // covariance are.
+// Of the model RM2 generates in an RM analysis (V_{o_k} = g V999 +
+// F_{o_1} + ... + F_{o_k}, the intercepts tied to the sums of the
+// factors' variances along the order: (V2,V999)=(F3,F3)+(F1,F1)+(F2,F2))
+// the constraints' tests, the loadings' and the held test, as the run
+// already formed them. By LS the fit leaves F2's variance at its lower
+// bound 0: the candidates' and the held test's numbers are those of the
+// reference with that variance fixed; the test of releasing the
+// constraints is not checked: the run forms it with the variance free
+// (18.072 22.538 26.694, where the held test gives the same constraints
+// 18.072 25.289 21.367).
 // The phase's middle
 // matrix of an RM analysis takes the means' block of the raw moments'
 // Gamma, the sample covariance of the means (the raw moments, which hold
@@ -1075,7 +1085,52 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
        {},
        {},
        true,
-       3}};
+       3},
+      {"RM",
+       "ML",
+       false,
+       {{"V2,F3", 16.194108, 0.553645},
+        {"V2,F1", 6.758992, 0.750999},
+        {"V1,F1", 2.526977, -0.322914},
+        {"V3,F3", 1.102718, -0.140396}},
+       {{"", 1.051414, -0.603872}, {"", 0.043253, -0.078463}, {"", 0.0, 0.0}},
+       {},
+       {},
+       false,
+       2},
+      {"RM",
+       "ML,ROBUST",
+       false,
+       {{"V2,F3", 16.194108, 0.553645}, {"V2,F1", 6.758992, 0.750999}},
+       {{"", 7.278896, -4.180580}, {"", 1.043026, -1.892076}, {"", kNone, 0.0}},
+       {{"", 7.278896, -4.180580},
+        {"", 1.043026, -1.892076},
+        {"", kNone, 0.0},
+        {"", 16.000000, 1.777778},
+        {"", 16.714286, 0.571429}},
+       {16.714286, 23.936508},
+       false,
+       2},
+      {"RM",
+       "LS,ROBUST",
+       false,
+       {{"V2,F3", 3281.145564, 0.825293},
+        {"V2,F1", 2812.500002, 8.578431},
+        {"V1,F3", 1498.292932, 0.557691},
+        {"V1,F1", 1362.420000, 5.970588},
+        {"V3,F3", 730.949141, 0.536928}},
+       {},
+       {{"", 18.072070, -0.190461},
+        {"", 25.288824, -0.255443},
+        {"", 21.367106, -0.232757},
+        {"", 18.046493, 0.079086},
+        {"", 17.617376, 0.006558},
+        {"", 27.128044, 0.082743},
+        {"", 26.621530, 0.006696},
+        {"", 15.123503, 0.011109}},
+       {27.128044, 35.456493},
+       false,
+       2}};
   auto job = [](const char* analysis, const char* method, bool observed, bool two_groups = false,
                 int form_number = 1) {
     const std::string a = analysis, form = a == "CV" ? "CV" : "RM";
