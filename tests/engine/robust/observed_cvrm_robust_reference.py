@@ -76,9 +76,9 @@ loadings held. Then (chain_group, lm_chain) of the models CV2 and RM2
 generate (V_{o_k} = F_{o_1} + ... + F_{o_k}) and CV3 and RM3 (a chain of
 unit paths from the order's first variable), one group and two: the
 candidates' normal-theory tests, the robust test of the significant ones
-held; and (rm_second_form_group, lm_generated) of the model RM2 generates
-in an RM analysis, its intercepts tied to the sums of the factors'
-variances along the order, as the RM1 model's are.
+held; and (rm_chain_group, lm_generated) of the models RM2 and RM3
+generate in an RM analysis, the intercepts tied to the sums of the
+factors' variances along the order (RM3: each to its error's variance).
 Run as: observed_cvrm_robust_reference.py [LS|ML|GLS|"GLS moving" ...]
 (LS, ML and GLS when none is named), observed_cvrm_robust_reference.py
 lm, or observed_cvrm_robust_reference.py generated.
@@ -197,10 +197,19 @@ def analysed(kind, cases):
 def expected_bread(sigma, t0, count, V, mean_at=None):
     """The expected bread 2 D'W D over `count` parameters at t0, W the
     normal weight of V (and, with means, theirs, parameter mean_at + i the
-    intercept of V_i), and W D."""
+    intercept of V_i, or mean_at(t) the means), and W D."""
     dS = sigma_derivatives(sigma, t0, count)
     D = [[dS[c][i][j] for c in range(count)] for i, j in pairs]
-    if mean_at is not None:
+    if callable(mean_at):
+        # The means a function of the parameters: their derivatives.
+        dm = []
+        for c in range(count):
+            up, dn = t0[:], t0[:]
+            up[c] += 1e-6
+            dn[c] -= 1e-6
+            dm.append([(a - b) / 2e-6 for a, b in zip(mean_at(up), mean_at(dn))])
+        D += [[dm[c][i] for c in range(count)] for i in range(p)]
+    elif mean_at is not None:
         D += [[1.0 if c == mean_at + i else 0.0 for c in range(count)] for i in range(p)]
     WID = mul(normal_weight(V, mean_at is not None), D)
     return [[2.0 * sum(D[x][a] * WID[x][b] for x in range(len(D))) for b in range(count)] for a in range(count)], WID
@@ -755,16 +764,21 @@ def generated_group(kind, method, cases, order, observed=True):
                 names=["V%d,F%d" % (c + 1, c + 1) for c in range(p)])
 
 
-def rm_second_form_group(method, cases, order, bound=()):
-    """One group of the model an RM2 command generates in an RM analysis,
-    with the expected information, in the engine's parameters: V_{o_k} =
-    g_{o_k} V999 + F_{o_1} + ... + F_{o_k} along the order o, the factors'
-    variances phi free (by factor), the intercepts g after them, widened
-    by the unit loadings beyond their 1; the generated constraints g_{o_b}
-    = phi_{o_1} + ... + phi_{o_b} (+1 at the intercept, -1 at each
-    variance). The first form's structure: phi of place k its u_k -
-    u_{k-1}, g_{o_b} its u_b, from generated_group's fit, then Newton
-    steps on this function. The factors in `bound` have their variance at
+def rm_chain_group(method, cases, order, form=2, bound=()):
+    """One group of the model an RM2 or RM3 command generates in an RM
+    analysis, with the expected information, in the engine's parameters
+    along the order o. RM2: V_{o_k} = g_{o_k} V999 + F_{o_1} + ... +
+    F_{o_k}, the factors' variances phi free (by factor), the intercepts g
+    after them, widened by the unit loadings beyond their 1; the generated
+    constraints g_{o_b} = phi_{o_1} + ... + phi_{o_b} (+1 at the
+    intercept, -1 at each variance). RM3: V_{o_k} = g_{o_k} V999 +
+    V_{o_{k-1}} + E_{o_k} by fixed unit paths (the first without the
+    path), the errors' variances phi, means A g, Sigma = A Phi A' (see
+    chain_sigma), widened by every path between two variables and the
+    errors' covariances; the constraints g_{o_b} = phi_{o_b}. The first
+    form's structure: phi of place k its u_k - u_{k-1}, g_{o_b} its u_b
+    (RM3: phi of place b), from generated_group's fit, then Newton steps
+    on this function. The factors in `bound` have their variance at
     its lower bound 0 (the estimation holds it there): fixed, out of the
     free parameters and of the constraints' rows. The keys of
     generated_group."""
@@ -772,16 +786,26 @@ def rm_second_form_group(method, cases, order, bound=()):
     m, s_, S, obs = analysed("RM", cases)
     K = len(obs)
     place = {v: k for k, v in enumerate(order)}
-    cands = [(order[k], order[i]) for k in range(p) for i in range(k + 1)]
+    if form == 2:
+        cands = [(order[k], order[i]) for k in range(p) for i in range(k + 1)]
+        names = ["V%d,F%d" % (v + 1, f + 1) for v, f in cands]
+    else:
+        cands, names = chain_paths(order, list(range(p)))
     nf = 2 * p
     count = nf + len(cands)
 
     def sigma(t):
-        return unit_loadings_sigma(t, cands, nf)
+        return unit_loadings_sigma(t, cands, nf) if form == 2 else chain_sigma(t, order, cands, nf)[0]
+
+    def mean(t):
+        if form == 2:
+            return t[p:nf]
+        A = chain_sigma(t, order, cands, nf)[1]
+        return [sum(A[i][j] * t[p + j] for j in range(p)) for i in range(p)]
     Wg = inverse(S)
 
     def F(t, x):
-        return fit_function(method, sigma(t), x, [x[q + i] - t[p + i] for i in range(p)], Wg)
+        return fit_function(method, sigma(t), x, [x[q + i] - mu for i, mu in enumerate(mean(t))], Wg)
 
     open_ = [k for k in range(p) if order[k] not in bound]
 
@@ -790,12 +814,13 @@ def rm_second_form_group(method, cases, order, bound=()):
         for x, k in enumerate(open_):
             inc[k] = z[x]
         u_ = [sum(inc[:k + 1]) for k in range(p)]
-        return [inc[place[v]] for v in range(p)] + [u_[place[v]] for v in range(p)] + [0.0] * len(cands)
+        g = u_ if form == 2 else inc
+        return [inc[place[v]] for v in range(p)] + [g[place[v]] for v in range(p)] + [0.0] * len(cands)
     rows = []
     for b in range(p):
         r = [0.0] * nf
         r[p + order[b]] = 1.0
-        for i in range(b + 1):
+        for i in range(0 if form == 2 else b, b + 1):
             r[order[i]] -= 1.0
         rows.append(r)
     u = generated_group("RM", method, cases, order, False)["theta"]
@@ -809,7 +834,7 @@ def rm_second_form_group(method, cases, order, bound=()):
     w = (n - 1) / 2.0
     V = sigma(t0) if method == "ML" else S if method == "GLS" else [[float(i == j) for j in range(p)]
                                                                     for i in range(p)]
-    B, WID = expected_bread(sigma, t0, count, V, p)
+    B, WID = expected_bread(sigma, t0, count, V, mean)
     I = [[w * v for v in row_] for row_ in B]
     sc = [-w * v for v in grad(lambda t: F(t, obs), t0)]
     G = [[-2.0 * WID[x][a] for x in range(K)] for a in range(count)]
@@ -821,7 +846,7 @@ def rm_second_form_group(method, cases, order, bound=()):
     sc = [sc[a] for a in keep]
     rows = [[r[a] for a in keep if a < nf] for r in rows]
     return dict(I=I, s=sc, M=M, MN=None, T=(n - 1) * F(t0, obs), rows=rows, nf=nf - len(bound),
-                theta=[t0[a] for a in keep if a < nf], names=["V%d,F%d" % (v + 1, f + 1) for v, f in cands])
+                theta=[t0[a] for a in keep if a < nf], names=names)
 
 
 def lm_generated(kind, method, groups, observed=True, form=1, bound=()):
@@ -835,8 +860,8 @@ def lm_generated(kind, method, groups, observed=True, form=1, bound=()):
     loading's normal-theory test s_c^2 / v (see lm_cv), and the robust test
     of the constraints with the significant loadings carried as unit rows
     (see lm), its forward steps over them all."""
-    if form == 2:
-        gs = [rm_second_form_group(method, cases, order, bound) for cases, order in groups]
+    if form > 1:
+        gs = [rm_chain_group(method, cases, order, form, bound) for cases, order in groups]
     else:
         gs = [generated_group(kind, method, cases, order, observed) for cases, order in groups]
     nf, count = gs[0]["nf"], len(gs[0]["s"])
@@ -918,6 +943,34 @@ def unit_loadings_sigma(t, cands, at):
     return [[sum(L[i][a] * t[a] * L[j][a] for a in range(p)) for j in range(p)] for i in range(p)]
 
 
+def chain_paths(order, dependent):
+    """The third form's candidates: every path between two variables into
+    a dependent one ("B", to, from), then the dependent errors'
+    covariances ("P", i, j), and their names."""
+    paths = [(i, j) for i in dependent for j in range(p) if j != i]
+    errors = [(i, j) for i in dependent for j in dependent if j < i]
+    return ([("B", i, j) for i, j in paths] + [("P", i, j) for i, j in errors],
+            ["V%d,V%d" % (i + 1, j + 1) for i, j in paths] + ["E%d,E%d" % (i + 1, j + 1) for i, j in errors])
+
+
+def chain_sigma(t, order, cands, at):
+    """The third form's Sigma = A Phi A' and A, A = (I - B)^-1, B the
+    chain's unit paths along the order plus the candidates' paths, Phi
+    diag of the first p values of t plus the candidates' covariances
+    (candidate c's value t[at + c])."""
+    IB = [[float(i == j) for j in range(p)] for i in range(p)]
+    for k in range(1, p):
+        IB[order[k]][order[k - 1]] -= 1.0
+    Ph = [[t[i] if i == j else 0.0 for j in range(p)] for i in range(p)]
+    for c, (kind_, i, j) in enumerate(cands):
+        if kind_ == "B":
+            IB[i][j] -= t[at + c]
+        else:
+            Ph[i][j] = Ph[j][i] = t[at + c]
+    A = inverse(IB)
+    return mul(mul(A, Ph), [list(r) for r in zip(*A)]), A
+
+
 def chain_group(kind, method, cases, order, form=2):
     """One group of the model a CV2 or CV3 (RA: RM2 or RM3) command
     generates, with the expected information, along the fitting order o.
@@ -941,28 +994,13 @@ def chain_group(kind, method, cases, order, form=2):
         cands = [(order[k], order[i]) for k in range(p) for i in range(k + 1)]
         names = ["V%d,F%d" % (v + 1, f + 1) for v, f in cands]
     else:
-        head = order[0]
-        dependent = [v for v in range(p) if v != head]
-        paths = [(i, j) for i in dependent for j in range(p) if j != i]
-        errors = [(i, j) for i in dependent for j in dependent if j < i]
-        cands = [("B", i, j) for i, j in paths] + [("P", i, j) for i, j in errors]
-        names = ["V%d,V%d" % (i + 1, j + 1) for i, j in paths] + ["E%d,E%d" % (i + 1, j + 1) for i, j in errors]
+        cands, names = chain_paths(order, [v for v in range(p) if v != order[0]])
     count = p + len(cands)
 
     def sigma(t):
         if form == 2:
             return unit_loadings_sigma(t, cands, p)
-        IB = [[float(i == j) for j in range(p)] for i in range(p)]
-        for k in range(1, p):
-            IB[order[k]][order[k - 1]] -= 1.0
-        Ph = [[t[i] if i == j else 0.0 for j in range(p)] for i in range(p)]
-        for c, (kind_, i, j) in enumerate(cands):
-            if kind_ == "B":
-                IB[i][j] -= t[p + c]
-            else:
-                Ph[i][j] = Ph[j][i] = t[p + c]
-        A = inverse(IB)
-        return mul(mul(A, Ph), [list(r) for r in zip(*A)])
+        return chain_sigma(t, order, cands, p)[0]
     Wg = inverse(S)
 
     def F(t, x, fit=method):
@@ -1077,12 +1115,13 @@ if __name__ == "__main__":
             for method in ("ML", "LS", "GLS"):
                 lm_chain(kind, method, [(D10 + GROUP2, order), (D10, order)])
             lm_chain(kind, "ML", [(D10 + GROUP2, order), (D10, order)], 3)
-        # RM2 of an RM analysis of D10 (V3, V1, V2): by LS F2's variance
-        # ends at its lower bound 0, held there (with it free at 0 instead
+        # RM2 and RM3 of an RM analysis of D10 (V3, V1, V2): by LS F2's
+        # (E2's) variance ends at its lower bound 0, held there (with it free at 0 instead
         # the constraints' robust tests are 18.072070 22.538045 26.694444,
         # the candidates' V2,F3 3531.184884 V1,F1 1461.898286).
-        for method, bound in (("ML", ()), ("LS", (1,))):
-            lm_generated("RM", method, [(D10, [2, 0, 1])], False, 2, bound)
+        for form in (2, 3):
+            for method, bound in (("ML", ()), ("LS", (1,))):
+                lm_generated("RM", method, [(D10, [2, 0, 1])], False, form, bound)
         sys.exit(0)
     if sys.argv[1:2] == ["lm"]:
         # LS of the model above, ML with the error variances fixed at 0.3,

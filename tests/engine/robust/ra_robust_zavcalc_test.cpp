@@ -614,6 +614,14 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // constraints is not checked: the run forms it with the variance free
 // (18.072 22.538 26.694, where the held test gives the same constraints
 // 18.072 25.289 21.367).
+// Of RM3's (V_{o_k} = g V999 + V_{o_{k-1}} + E_{o_k}, the means A g, each
+// intercept tied to its error's variance: (V3,V999)=(E3,E3)) the same,
+// its candidates those of CV3 with the order's first variable dependent
+// too; by LS E2's variance ends at its bound, and of the held test's
+// steps only the first is checked: the second step's best candidate in
+// the reference (V2,V3, 36.090237) has a variance beside the first's
+// 2.4e-05 of its own, which the run's steps pass over for E3,E2 (33.426;
+// the reference's 33.425730).
 // The phase's middle
 // matrix of an RM analysis takes the means' block of the raw moments'
 // Gamma, the sample covariance of the means (the raw moments, which hold
@@ -1130,7 +1138,72 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
         {"", 15.123503, 0.011109}},
        {27.128044, 35.456493},
        false,
-       2}};
+       2},
+      {"RM",
+       "ML",
+       false,
+       {{"V3,V2", 65.111986, 3.589838},
+        {"V3,V1", 50.231261, 3.351217},
+        {"E3,E1", 21.763083, 3.478046},
+        {"E3,E2", 16.194108, 2.600000},
+        {"V1,V2", 11.423968, 0.338975},
+        {"V1,V3", 7.238574, 0.270133},
+        {"V2,V1", 7.019023, 0.183504},
+        {"E2,E1", 6.758992, 0.800000},
+        {"V2,V3", 5.770806, 0.197293}},
+       {{"", 28.496089, -12.430781}, {"", 0.112599, -0.204257}, {"", 0.0, 0.0}},
+       {},
+       {},
+       false,
+       3},
+      {"RM",
+       "ML,ROBUST",
+       false,
+       {{"V3,V2", 65.111986, 3.589838}, {"E3,E1", 21.763083, 3.478046}},
+       {{"", 16.208843, -7.070745}, {"", 1.043026, -1.892076}, {"", kNone, 0.0}},
+       {{"", 16.208843, -7.070745},
+        {"", 1.043026, -1.892076},
+        {"", kNone, 0.0},
+        {"", 16.000000, 1.893773},
+        {"", 15.916848, 2.543736},
+        {"", 16.714286, 2.683516},
+        {"", 28.272516, 0.838909},
+        {"", 24.536135, 0.915654},
+        {"", 21.495868, 0.561983},
+        {"", 16.714286, 0.571429},
+        {"", 25.109464, 1.675197},
+        {"", 30.948766, 1.706307}},
+       {30.948766, 53.320253},
+       false,
+       3},
+      {"RM",
+       "LS,ROBUST",
+       false,
+       {{"V3,V2", 5428.144891, 1.266226},
+        {"E3,E1", 5148.945379, 10.852941},
+        {"V1,V2", 4928.962015, 1.156768},
+        {"V1,V3", 4812.958677, 1.208389},
+        {"E3,E2", 3281.145561, 11.589474},
+        {"E2,E1", 2812.500002, 12.500000},
+        {"V2,V3", 1650.293663, 0.614269},
+        {"V2,V1", 1642.702101, 0.570246}},
+       {},
+       {{"", 21.753440, -0.076145},
+        {"", 23.299119, -0.122113},
+        {"", 21.367106, -0.232757},
+        {"", 27.128044, 0.120569},
+        {"", 22.994817, 0.048468},
+        {"", 26.621530, 0.094031},
+        {"", 22.807367, 0.005353},
+        {"", 22.769805, 0.005717},
+        {"", 29.161764, 0.010123},
+        {"", 29.020626, 0.010802},
+        {"", 21.962580, 0.005123},
+        {"", 21.962580, 0.005123}},
+       {29.161764},
+       false,
+       3}};
+
   auto job = [](const char* analysis, const char* method, bool observed, bool two_groups = false,
                 int form_number = 1) {
     const std::string a = analysis, form = a == "CV" ? "CV" : "RM";
