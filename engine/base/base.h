@@ -28,6 +28,10 @@ void DRAW(Run& run, int row, int column, std::string_view text, int n = 0);
 
 // Makes group `ig` current (see group_record.cpp).
 void RECVAR(Run& run, int ig, const std::int32_t* lists, int mode);
+// The length of the current group's block of the moments (packed): phase 1
+// sizes a CV or RA group's block with the extra row of the constant, and
+// MISSING=TS's with the auxiliary variables.
+std::int64_t group_moment_length(const Run& run);
 // The group IG that holds parameter K (over all groups) and K's number KLOC
 // within it; MODE -1 counts by NFREE, other values by the LM numbering.
 void SMPLNO(Run& run, int k, int mode, int& ig, int& kloc);

@@ -11,6 +11,13 @@ namespace {
 int triangle(int k) { return (k + 1) * k / 2; }
 }  // namespace
 
+std::int64_t group_moment_length(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  const std::int64_t p = b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0) +
+                         ((b.IANALY == 10 || b.IANALY == 11) ? 1 : 0);
+  return p * (p + 1) / 2;
+}
+
 void RECVAR(Run& run, int ig, const std::int32_t* lists, int mode) {
   BWVarsRecord& b = run.BWVARS;
   const std::int32_t* c = run.GroupCounts[ig - 1];

@@ -268,16 +268,6 @@ void keep_first_stage(Run& run, JobLayout& job, const double* CE) {
   RECVAR(run, 1, job.p1.lists, 0);
 }
 
-// The length of group g's block of the moments: phase 1 sizes a CV or RA
-// group's block with the extra row of the constant, and MISSING=TS's with
-// the auxiliary variables.
-std::int64_t group_moment_length(const Run& run) {
-  const BWVarsRecord& b = run.BWVARS;
-  const std::int64_t p = b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0) +
-                         ((b.IANALY == 10 || b.IANALY == 11) ? 1 : 0);
-  return p * (p + 1) / 2;
-}
-
 std::vector<EstimationArrays> group_arrays(Run& run, JobLayout& job, IndependenceModelData* ind) {
   Phase1Arguments& p1 = job.p1;
   Phase2Arguments& p2 = job.p2;

@@ -385,8 +385,7 @@ std::vector<int> XTRPRM(const Run& run, const std::vector<int>& perm, int n, int
     while (j <= m && j * (j + 1) / 2 != target) ++j;
     map[i - 1] = j;
   }
-  const int kind = run.BWVARS.IANALY;
-  if (n >= 1 && (kind == 1 || kind == 3 || kind == 9 || kind == 12)) map[n - 1] = 0;
+  if (n >= 1 && constant_in_variables(run.BWVARS.IANALY)) map[n - 1] = 0;
   return map;
 }
 

@@ -469,9 +469,9 @@ bool robust_route_built(const Run& run) {
   // KAPPA=, else 0: pairwise-present data have no Mardia coefficient).
   const bool complete = run.SPECIFICATIONS.MissingMode == kMissingComplete;
   const bool elliptical_built =
-      ((b.IANALY == 0 && (complete || pairwise)) ||
-       (b.IANALY == 1 && (run.SPECIFICATIONS.ISEOPT == 1 || run.SPECIFICATIONS.ISEOPT == 2) &&
-        (complete || pairwise))) &&
+      (complete || pairwise) &&
+      (b.IANALY == 0 ||
+       (b.IANALY == 1 && (run.SPECIFICATIONS.ISEOPT == 1 || run.SPECIFICATIONS.ISEOPT == 2))) &&
       run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected ||

@@ -137,25 +137,21 @@ void ANLWGT(int p, const double* R, const double* B, double* W, bool negate) {
     for (long x = 0; x < static_cast<long>(ps) * (ps + 1) / 2; ++x) W[x] = -W[x];
 }
 
+bool gamma_keeps_means_block(const Run& run) {
+  return run.SPECIFICATIONS.MissingMode == kMissingTS || run.SPECIFICATIONS.MissingMode == kMissingPair ||
+         run.BWVARS.IANALY == 12;
+}
+
 bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, double* W) {
   const int k = a.k, ks = k * (k + 1) / 2;
-  // The two-stage method's Gamma and the pairwise one (MISSING=PAIR) keep
-  // their own means block, the covariance of the means they were formed
-  // from: the EM means', the available-case means' (whose cases differ
-  // from variable to variable, so that no covariance matrix of the data
-  // is theirs).
-  const bool own_means_block =
-      run.SPECIFICATIONS.MissingMode == kMissingTS || run.SPECIFICATIONS.MissingMode == kMissingPair;
   // Gamma's means block (rows and columns ks + 1 .. ks + k) from a packed
-  // k x k matrix.
+  // k x k matrix, unless the data pass's Gamma holds its own.
   // A correlation structure with means (CM) keeps the distribution-free
   // covariance of its means, that of the raw variables: the matrix its
   // weight is formed from holds correlations, no covariance of those means
   // unless every variance is 1.
-  // An RM analysis keeps the means' block of its raw moments' Gamma too:
-  // its covariance block holds raw moments, no covariance of the means.
   auto set_means_block = [&](const double* X, bool diagonal_inverse) {
-    if (own_means_block || a.correlation || run.BWVARS.IANALY == 12) return;
+    if (gamma_keeps_means_block(run) || a.correlation) return;
     for (int i = 1; i <= k; ++i)
       for (int j = 1; j <= i; ++j) {
         double v = X[pk(i, j)];

@@ -81,9 +81,9 @@ void ANLWGT(int p, const double* R, const double* B, double* W, bool negate);
 //          information; for method code 1 (LS) W from the identity and
 //          Gamma's means block the covariance block of s;
 //  mode 3: Gamma's means block = the covariance block of s.
-// Under MISSING=TS, and for a correlation structure (CM, whose means
-// block is the raw means' own covariance), Gamma's means block is left
-// alone; a correlation structure's W is ANLWGT's beside the matrix W is
+// When gamma_keeps_means_block, and for a correlation structure (CM,
+// whose means block is the raw means' own covariance), Gamma's means block
+// is left alone; a correlation structure's W is ANLWGT's beside the matrix W is
 // formed from in the means' block. Returns false when F cannot be
 // inverted (status 1).
 struct Robust1Arguments {
@@ -98,5 +98,13 @@ struct Robust1Arguments {
   bool expected_form = false;  // mode 1 in the expected form whatever SE= says
 };
 bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, double* W);
+// True when the data pass's Gamma of a mean structure holds its own means
+// block, which no covariance matrix of the model or the data replaces
+// (ROBUST1 and the robust LM test alike): the two-stage method's, the
+// covariance of the EM means; the pairwise one's (MISSING=PAIR), the
+// covariance of the available-case means, whose cases differ from
+// variable to variable; an RM analysis's, the sample covariance of the
+// means, its covariance block holding raw moments.
+bool gamma_keeps_means_block(const Run& run);
 
 }  // namespace zav

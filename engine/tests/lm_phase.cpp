@@ -364,8 +364,7 @@ bool elliptical_test(const Run& run, int method) {
 // The elliptical test of this version: covariance or mean structures of
 // complete data with the expected information (after ELS, EGLS or ERLS
 // also the observed, corrected by the trace term as the estimation
-// corrects it),
-// each group with its own kappa, and equality
+// corrects it), each group with its own kappa, and equality
 // constraints (after EGLS or ERLS their multipliers are the elliptical
 // estimation's, on unit 1; after ELS the phase's own, of the ELS
 // function).
@@ -1131,15 +1130,10 @@ bool moment_middle(Run& run, int NV, int K, const double* Delta, const double* s
     if (code != 0) return false;
   }
   // The means' block of complete data's Gamma is the covariance the
-  // weight is formed from; the two-stage covariance of the EM moments
-  // holds that of the EM means, which the missing data widen: kept, as is
-  // the pairwise one's, the covariance of the available-case means (each
-  // over its own cases), which the robust statistics take. So is an RM
-  // analysis's, the sample covariance of the means, where the analysed
-  // matrix in the covariances' place holds the raw moments (no covariance
-  // of the means).
-  if (run.SPECIFICATIONS.MissingMode != kMissingTS && run.SPECIFICATIONS.MissingMode != kMissingPair &&
-      run.BWVARS.IANALY != 12)
+  // weight is formed from; a Gamma that holds its own (the EM means', the
+  // available-case means', an RM analysis's sample covariance of the
+  // means) keeps it, as the robust statistics do.
+  if (!gamma_keeps_means_block(run))
     for (int i = 1; i <= k; ++i)
       for (int j = 1; j <= i; ++j) G[ppos(k2 + i, k2 + j)] = C[ppos(i, j)];
   if (e != nullptr) {
@@ -2258,13 +2252,10 @@ void expanded_models(Run& run, const LmPhaseArguments& a, std::vector<LmGroupMod
     at.free += b.NFREE;
     at.fixed += b.NFIXED;
     at.codes += static_cast<long long>(b.N) * (b.N + 1) / 2 + static_cast<long long>(b.M) * (b.N + b.M);
-    // Under MISSING=TS the auxiliary variables' rows follow the model's in
-    // each group's block of the moments (with NV2 alone a later group's
-    // test read the block before it); a CV or RA group's block has the
-    // extra row its data pass read.
-    const long long p = b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0) +
-                        (b.IANALY == 10 || b.IANALY == 11 ? 1 : 0);
-    at.moments += b.NV2 + (p * (p + 1) - static_cast<long long>(b.NV) * (b.NV + 1)) / 2;
+    // Each group's block of the moments as phase 1 laid it (with NV2 alone
+    // a later group's test read the block before it: MISSING=TS's
+    // auxiliary variables' rows, a CV or RA group's extra row).
+    at.moments += group_moment_length(run);
   }
   RECVAR(run, 1, a.lists, 0);
 }

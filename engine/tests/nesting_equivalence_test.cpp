@@ -77,14 +77,6 @@ const std::int32_t* codes_of_group(const Run& run, const std::int32_t* codes, in
   return codes + offset;
 }
 
-// The order of a group's moment block.
-long long moment_count(const Run& run) {
-  const BWVarsRecord& b = run.BWVARS;
-  long long p = b.NV + (run.SPECIFICATIONS.MissingMode == kMissingTS ? b.NAUX : 0) +
-                ((b.IANALY == 10 || b.IANALY == 11) ? 1 : 0);
-  return p * (p + 1) / 2;
-}
-
 void gated(Run& run, int kind, int number, const std::vector<std::string>& lines) {
   report_blank(run);
   if (!SHOWMSG(run, kind, number)) return;
@@ -125,7 +117,7 @@ void save_first_model(Run& run, int npar1, int ncon1, const DifferenceTestArrays
     w = {b.M};
     w.insert(w.end(), isb, isb + static_cast<long long>(b.M) * b.M);
     write_words(run, w);
-    const long long q = moment_count(run);
+    const long long q = group_moment_length(run);
     if (moments != nullptr) {
       run.units.write_unformatted(scratch_unit(), moments, static_cast<std::size_t>(q) * sizeof(double));
       moments += q;
