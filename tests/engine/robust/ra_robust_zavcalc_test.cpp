@@ -1452,5 +1452,125 @@ TEST_F(Zavcalc, TheLmTestOfTransformedMomentsTakesTheirFunction) {
             0);
 }
 
+// The LM test of the models the CV2 and RM2 commands generate in CV and RA
+// analyses (D10, CV=FR and RM=FR, no constraints) with SE=OBSERVED: the
+// information of the widened model is the observed one of the function
+// fitted, the Hessian of LS's, GLS's (the sample's weight held) or ML's
+// function of the analysed matrix over the variances and the unit
+// loadings, the robust middle matrix from the gradient's own derivative in
+// the analysed moments (for a covariance structure its expected form at
+// the estimates) and their Gamma by the delta method. A candidate whose
+// conditional information is not positive prints 0 (RA2 by ML: every
+// loading's, V2,F3 -31.687501 by the reference's s^2 / v; CV2 by ML V1,F1
+// -3.047158; RA2 by GLS V1,F1 -0.175674, V2,F1 -1.327997; CV2 by GLS V2,F2
+// -3.968946); the last variable's own loading, not identified beside its
+// factor's variance, is not checked. ROBUST by GLS with SE=OBSERVED is not
+// formed by the estimation (its note): the plain GLS test. Expected
+// numbers: obs23_reference.py 2 (beside this file): the fits of
+// observed_cvrm_robust_reference.py's chain_group, the widened model's
+// Hessian by central differences with steps h and 2h extrapolated, the
+// gradient's derivative in the moments by central cross differences, the
+// candidates' s_c^2 / v and the robust test of the significant ones held
+// (the bordered inverse's rows P, lambda = P s, LM = lambda^2 / (P M
+// P')_jj), its forward steps. With the expected information the same runs
+// print RA2 by ML V1,F1 6.000, CV2 by LS V3,F2 0.005.
+TEST_F(Zavcalc, TheLmTestOfAGeneratedChainTakesTheObservedInformation) {
+  write("d10.dat", kD10Cases);
+  struct Case {
+    const char* analysis;  // CV or RA
+    const char* method;
+    int form;
+    std::vector<LmTest> normal;  // some of the candidates' tests
+    std::vector<LmTest> held;    // the robust test of the significant ones held; none: none significant
+    std::vector<double> steps;   // its first forward steps' cumulative values
+  };
+  const Case cases[] = {
+      {"RA", "ML,ROBUST", 2, {{"V3,F3", 0.0, 0.0}, {"V2,F3", 0.0, 0.0}, {"V1,F1", 0.0, 0.0}}, {}, {}},
+      {"RA",
+       "LS,ROBUST",
+       2,
+       {{"V2,F3", 95.940965, 0.173062},
+        {"V3,F3", 89.711401, -0.290366},
+        {"V1,F1", 62.536603, -0.942270},
+        {"V2,F1", 21.679916, 0.326662},
+        {"V1,F3", 20.286131, -0.082661}},
+       {{"", 7.331576, -0.110469},
+        {"", 4.948536, -0.020164},
+        {"", 7.331576, 0.110469},
+        {"", 7.468047, 0.013471},
+        {"", 7.186928, -0.023262}},
+       {7.468047, 8.340784, 8.411996}},
+      {"RA",
+       "GLS",
+       2,
+       {{"V3,F3", 1.480807, -0.783859},
+        {"V1,F3", 0.028503, 0.016701},
+        {"V2,F3", 0.000905, 0.004959},
+        {"V1,F1", 0.0, 0.0},
+        {"V2,F1", 0.0, 0.0}},
+       {},
+       {}},
+      {"CV",
+       "ML,ROBUST",
+       2,
+       {{"V2,F2", 41.063209, -3.409400},
+        {"V3,F2", 4.018119, 0.507048},
+        {"V3,F1", 2.230223, 0.865948},
+        {"V1,F2", 0.392398, 0.095252},
+        {"V1,F1", 0.0, 0.0}},
+       {{"", 3.394434, -0.281833}, {"", 3.809160, 0.480680}},
+       {3.809160, 6.848663}},
+      {"CV",
+       "LS,ROBUST",
+       2,
+       {{"V1,F1", 0.005075, -1.785769},
+        {"V3,F2", 0.004234, 0.226942},
+        {"V2,F2", 0.002345, -0.299271},
+        {"V1,F2", 0.001589, -0.146853},
+        {"V3,F1", 0.001110, 0.390628}},
+       {},
+       {}},
+      {"CV",
+       "GLS",
+       2,
+       {{"V3,F2", 0.702029, 0.404558},
+        {"V1,F2", 0.043633, 0.035432},
+        {"V1,F1", 0.024243, -0.115354},
+        {"V3,F1", 0.019698, 0.093730},
+        {"V2,F2", 0.0, 0.0}},
+       {},
+       {}}};
+  for (const Case& c : cases) {
+    const std::string a = c.analysis, form = a == "CV" ? "CV" : "RM";
+    SCOPED_TRACE(form + std::to_string(c.form) + " " + c.method);
+    write("x.zav",
+          "/TITLE\n d10\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW; DATA='d10.dat';\n ANALYSIS=" +
+              a + "; METHOD=" + c.method + "; SE=OBSERVED;\n/MODEL\n " + form + std::to_string(c.form) +
+              " V1 TO V3;\n/LMTEST\n SET=" + (c.form == 3 ? "PEE,BVV,GVV" : "PEE") + ";\n/TECHNICAL\n " +
+              form + "=FR;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    expect_univariate(out, c.normal);
+    if (std::string(c.method).find("ROBUST") == std::string::npos) continue;
+    if (c.held.empty()) {
+      EXPECT_GE(find_prefix(out, " ***** NONE OF THE UNIVARIATE LAGRANGE MULTIPLIERS IS SIGNIFICANT,"), 0);
+      continue;
+    }
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", rows, steps);
+    ASSERT_EQ(rows.size(), c.held.size());
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      SCOPED_TRACE(j + 1);
+      ASSERT_EQ(rows[j].size(), 5u);
+      expect_printed(rows[j][2], c.held[j].chi);
+      expect_printed(rows[j][4], c.held[j].change);
+    }
+    ASSERT_GE(steps.size(), c.steps.size());
+    for (std::size_t j = 0; j < c.steps.size(); ++j) expect_printed(steps[j][2], c.steps[j]);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
