@@ -1464,17 +1464,24 @@ TEST_F(Zavcalc, TheLmTestOfTransformedMomentsTakesTheirFunction) {
 // loading's, V2,F3 -31.687501 by the reference's s^2 / v; CV2 by ML V1,F1
 // -3.047158; RA2 by GLS V1,F1 -0.175674, V2,F1 -1.327997; CV2 by GLS V2,F2
 // -3.968946); the last variable's own loading, not identified beside its
-// factor's variance, is not checked. ROBUST by GLS with SE=OBSERVED is not
+// factor's variance, is not checked. Of the models CV3 and RM3 generate
+// (the order's first variable the independent V, a chain of unit paths)
+// the same, the candidates every path between two variables into a
+// dependent one and the dependent errors' covariances (SET=PEE,BVV,GVV;
+// RA3 by ML every candidate 0, V2,V3 -31.687501); of RA3's held test by
+// LS the first three steps are checked: the fourth joins V1,V2 to a
+// nearly singular matrix (the run's 6061.451, the reference's
+// 75254.769897). ROBUST by GLS with SE=OBSERVED is not
 // formed by the estimation (its note): the plain GLS test. Expected
-// numbers: obs23_reference.py 2 (beside this file): the fits of
+// numbers: obs23_reference.py 2 3 (beside this file): the fits of
 // observed_cvrm_robust_reference.py's chain_group, the widened model's
 // Hessian by central differences with steps h and 2h extrapolated, the
 // gradient's derivative in the moments by central cross differences, the
 // candidates' s_c^2 / v and the robust test of the significant ones held
 // (the bordered inverse's rows P, lambda = P s, LM = lambda^2 / (P M
 // P')_jj), its forward steps. With the expected information the same runs
-// print RA2 by ML V1,F1 6.000, CV2 by LS V3,F2 0.005.
-TEST_F(Zavcalc, TheLmTestOfAGeneratedChainTakesTheObservedInformation) {
+// print RA2 by ML V1,F1 6.000, CV2 by LS V3,F2 0.005, CV3 by ML V1,V3 3.814.
+TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdFormsTakesTheObservedInformation) {
   write("d10.dat", kD10Cases);
   struct Case {
     const char* analysis;  // CV or RA
@@ -1539,6 +1546,65 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedChainTakesTheObservedInformation) {
         {"V3,F1", 0.019698, 0.093730},
         {"V2,F2", 0.0, 0.0}},
        {},
+       {}},
+      {"RA", "ML,ROBUST", 3, {{"V2,V1", 0.0, 0.0}, {"V2,V3", 0.0, 0.0}, {"E2,E1", 0.0, 0.0}}, {}, {}},
+      {"RA",
+       "LS,ROBUST",
+       3,
+       {{"V1,V2", 114.330900, 0.314650},
+        {"V2,V3", 95.940965, 0.173062},
+        {"V2,V1", 90.744135, 0.146187},
+        {"V1,V3", 56.753039, 0.183691},
+        {"E2,E1", 34.680000, 3.400000}},
+       {{"", 21.495868, 2.107438},
+        {"", 7.186928, 0.023262},
+        {"", 7.468047, 0.013471},
+        {"", 8.093729, 0.022275},
+        {"", 7.791037, 0.012551}},
+       {21.495868, 23.343313, 54.170493}},
+      {"RA",
+       "GLS",
+       3,
+       {{"V1,V2", 1.740544, 0.745704},
+        {"V1,V3", 0.576703, 0.305275},
+        {"E2,E1", 0.187830, 0.079837},
+        {"V2,V1", 0.009807, 0.016696},
+        {"V2,V3", 0.000905, 0.004959}},
+       {},
+       {}},
+      {"CV",
+       "ML,ROBUST",
+       3,
+       {{"V1,V3", 31.474097, 1.824052},
+        {"V1,V2", 5.251850, 0.436051},
+        {"V3,V1", 5.142848, 0.489795},
+        {"E3,E1", 4.421512, 0.018471},
+        {"V3,V2", 4.018119, 0.507048}},
+       {{"", 3.660344, 0.015291},
+        {"", 3.394430, 0.281833},
+        {"", 3.809160, 0.480680},
+        {"", 4.163986, 0.241320},
+        {"", 3.720130, 0.354298}},
+       {4.163986, 6.736674, 8.302744, 18.028913, 19.222697}},
+      {"CV",
+       "LS,ROBUST",
+       3,
+       {{"V3,V2", 0.004234, 0.226942},
+        {"V3,V1", 0.004024, 0.187153},
+        {"V1,V3", 0.003986, 0.330148},
+        {"E3,E1", 0.001935, 0.025397},
+        {"V1,V2", 0.001467, 0.187215}},
+       {},
+       {}},
+      {"CV",
+       "GLS",
+       3,
+       {{"V1,V3", 7.580860, 2.211815},
+        {"V1,V2", 2.368627, 0.798394},
+        {"V3,V1", 0.989392, 0.508565},
+        {"V3,V2", 0.702029, 0.404558},
+        {"E3,E1", 0.018479, 0.000556}},
+       {},
        {}}};
   for (const Case& c : cases) {
     const std::string a = c.analysis, form = a == "CV" ? "CV" : "RM";
@@ -1560,15 +1626,18 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedChainTakesTheObservedInformation) {
     }
     std::vector<std::vector<double>> rows, steps;
     constraint_table(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", rows, steps);
-    ASSERT_EQ(rows.size(), c.held.size());
-    for (std::size_t j = 0; j < rows.size(); ++j) {
+    // Each case's failures its own: the next case runs.
+    EXPECT_EQ(rows.size(), c.held.size());
+    for (std::size_t j = 0; j < rows.size() && j < c.held.size(); ++j) {
       SCOPED_TRACE(j + 1);
-      ASSERT_EQ(rows[j].size(), 5u);
+      EXPECT_EQ(rows[j].size(), 5u);
+      if (rows[j].size() != 5u) continue;
       expect_printed(rows[j][2], c.held[j].chi);
       expect_printed(rows[j][4], c.held[j].change);
     }
-    ASSERT_GE(steps.size(), c.steps.size());
-    for (std::size_t j = 0; j < c.steps.size(); ++j) expect_printed(steps[j][2], c.steps[j]);
+    EXPECT_GE(steps.size(), c.steps.size());
+    for (std::size_t j = 0; j < c.steps.size() && j < steps.size(); ++j)
+      expect_printed(steps[j][2], c.steps[j]);
   }
 }
 
