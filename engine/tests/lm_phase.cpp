@@ -273,17 +273,16 @@ int generated_form(const Run& run) {
 // RA1 of D10 their normal-theory tests are negative, which the report
 // cannot show, and CV1's held test meets a singular matrix). The fourth
 // form (error covariances through the simplex transformation) is not
-// built. The second and third forms in one group by LS, GLS or ML with
-// the observed information too: the widened model's information there is
-// the Hessian of the function fitted, a candidate of negative conditional
-// information printing 0 (by ML every candidate of RA2 and RA3 of D10).
+// built. The second and third forms by LS, GLS or ML with the observed
+// information too, one group or several: the widened model's information
+// there is the Hessian of the function fitted, a candidate of negative
+// conditional information printing 0 (by ML every candidate of RA2 and
+// RA3 of D10).
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   const int form = generated_form(run);
-  if (run.SPECIFICATIONS.ISEOPT == 2 && (form == 2 || form == 3) && method >= 1 && method <= 3 &&
-      run.NGRDEF <= 1)
-    return true;
+  if (run.SPECIFICATIONS.ISEOPT == 2 && (form == 2 || form == 3) && method >= 1 && method <= 3) return true;
   return form >= 1 && form <= 3 && method >= 1 && method <= 3 &&
          (run.SPECIFICATIONS.ISEOPT != 2 || (form == 1 && method == 1 && run.NGRDEF <= 1));
 }

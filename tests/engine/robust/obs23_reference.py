@@ -19,6 +19,10 @@ v with v = I_cc - I_cF I_FF^-1 I_Fc (printed, the engine prints 0 where v
 is not positive), then the robust test of the significant ones held by
 unit rows of the bordered inverse, its forward steps (lm_chain).
 
+Then, of RA3 by LS in two groups, the held test's robust variances and
+their ratios to the largest (held_variances), and the first group's held
+test alone.
+
 Run as: obs23_reference.py [2|3 ...] (both forms when none is named).
 """
 import os
@@ -80,6 +84,36 @@ def lm_chain_observed(kind, method, groups, form):
         ref.chain_group = expected_chain_group
 
 
+def held_variances(kind, method, groups, form):
+    """The held test's robust variances V_jj = (P M P')_jj of the
+    significant candidates, group by group (block diagonal), and each one's
+    ratio to the largest: the phase leaves untested a constraint whose V_jj
+    is below min(0.01, 0.5 TOL q r) of the largest (TOL 1e-6, q the free
+    parameters of all groups, r the constraints)."""
+    rows = []
+    for x, (cases, order) in enumerate(groups):
+        g = observed_chain_group(kind, method, cases, order, form)
+        I, sc, M = g["I"], g["s"], g["M"]
+        Ii = inverse([r[:p] for r in I[:p]])
+        cond = lambda a, u: u[a] - sum(I[a][i] * Ii[i][j] * u[j] for i in range(p) for j in range(p))
+        carried = [p + c for c in range(len(g["names"]))
+                   if cond(p + c, sc) ** 2 / cond(p + c, [I[k][p + c] for k in range(len(I))]) >= 3.841459]
+        free = list(range(p)) + carried
+        nq, nr = len(free), len(carried)
+        C = [[1.0 if b == k else 0.0 for b in free] for k in carried]
+        Bi = inverse([[I[a][b] for b in free] + [c_[k] for c_ in C] for k, a in enumerate(free)] +
+                     [c_ + [0.0] * nr for c_ in C])
+        for j, k in enumerate(carried):
+            P = Bi[nq + j][:nq]
+            V = sum(P[u] * M[a][b] * P[v] for u, a in enumerate(free) for v, b in enumerate(free))
+            rows.append(("%d,%s" % (x + 1, g["names"][k - p]), V))
+    top = max(v for _, v in rows)
+    limit = min(0.01, 0.5 * 1e-6 * p * len(groups) * len(rows))
+    for name, v in rows:
+        print("  HELD V %s %.6f  (%.3g of the largest%s)" % (name, v, v / top, ", not tested" if v / top <= limit
+                                                            else ""))
+
+
 if __name__ == "__main__":
     forms = [int(a) for a in sys.argv[1:]] or [2, 3]
     # D10's fitting orders: CV (V2, V1, V3), RA (V3, V1, V2).
@@ -92,3 +126,8 @@ if __name__ == "__main__":
         for kind, order in orders:
             for method in ("ML", "LS", "GLS"):
                 lm_chain_observed(kind, method, [(D10 + GROUP2, order), (D10, order)], form)
+    if 3 in forms:
+        # RA3 by LS of the two groups: D10's E2,E1 is left untested, so
+        # the run's first steps are those of the twenty cases alone.
+        held_variances("RA", "LS", [(D10 + GROUP2, [2, 0, 1]), (D10, [2, 0, 1])], 3)
+        lm_chain_observed("RA", "LS", [(D10 + GROUP2, [2, 0, 1])], 3)

@@ -1471,7 +1471,12 @@ TEST_F(Zavcalc, TheLmTestOfTransformedMomentsTakesTheirFunction) {
 // RA3 by ML every candidate 0, V2,V3 -31.687501); of RA3's held test by
 // LS the first three steps are checked: the fourth joins V1,V2 to a
 // nearly singular matrix (the run's 6061.451, the reference's
-// 75254.769897). ROBUST by GLS with SE=OBSERVED is not
+// 75254.769897). Of two groups, the twenty cases and D10 (nothing shared),
+// each group's candidates, the held test's constraints numbered group
+// after group; of RA3 by LS D10's E2,E1 is not tested (its robust
+// variance 4.840000, 2.85e-05 of the largest, 1,V2,V3's 170111.986802,
+// below the phase's 0.5 TOL q r = 3e-05 of it), the first steps then
+// those of the twenty cases' alone. ROBUST by GLS with SE=OBSERVED is not
 // formed by the estimation (its note): the plain GLS test. Expected
 // numbers: obs23_reference.py 2 3 (beside this file): the fits of
 // observed_cvrm_robust_reference.py's chain_group, the widened model's
@@ -1483,6 +1488,7 @@ TEST_F(Zavcalc, TheLmTestOfTransformedMomentsTakesTheirFunction) {
 // print RA2 by ML V1,F1 6.000, CV2 by LS V3,F2 0.005, CV3 by ML V1,V3 3.814.
 TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdFormsTakesTheObservedInformation) {
   write("d10.dat", kD10Cases);
+  write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
   struct Case {
     const char* analysis;  // CV or RA
     const char* method;
@@ -1490,6 +1496,7 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdFormsTakesTheObservedInformation) {
     std::vector<LmTest> normal;  // some of the candidates' tests
     std::vector<LmTest> held;    // the robust test of the significant ones held; none: none significant
     std::vector<double> steps;   // its first forward steps' cumulative values
+    bool two_groups = false;     // the twenty cases, then D10
   };
   const Case cases[] = {
       {"RA", "ML,ROBUST", 2, {{"V3,F3", 0.0, 0.0}, {"V2,F3", 0.0, 0.0}, {"V1,F1", 0.0, 0.0}}, {}, {}},
@@ -1605,15 +1612,182 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdFormsTakesTheObservedInformation) {
         {"V3,V2", 0.702029, 0.404558},
         {"E3,E1", 0.018479, 0.000556}},
        {},
-       {}}};
+       {}},
+      {"RA",
+       "ML,ROBUST",
+       2,
+       {{"1,  V1,F3", 36.077452, -0.430659},
+        {"1,  V2,F1", 0.175926, -0.092593},
+        {"1,  V3,F3", 0.153195, 0.019709},
+        {"1,  V1,F1", 0.148438, 0.078125},
+        {"1,  V2,F3", 0.0, 0.0},
+        {"2,  V2,F3", 0.0, 0.0}},
+       {{"", 13.643153, -0.162859}},
+       {13.643153},
+       true},
+      {"RA",
+       "LS,ROBUST",
+       2,
+       {{"1,  V2,F3", 236.582573, 0.146526},
+        {"1,  V1,F3", 181.531480, -0.135744},
+        {"1,  V2,F1", 45.630000, 1.184211},
+        {"1,  V3,F3", 18.766287, -0.067675},
+        {"1,  V1,F1", 0.0, 0.0},
+        {"2,  V2,F3", 95.940965, 0.173062}},
+       {{"", 9.324209, -0.006972},
+        {"", 1.158011, 0.030053},
+        {"", 15.324969, 0.009491},
+        {"", 2.586586, -0.009328},
+        {"", 7.331576, -0.110469},
+        {"", 4.948536, -0.020164},
+        {"", 7.331576, 0.110469},
+        {"", 7.468047, 0.013471},
+        {"", 7.186928, -0.023262}},
+       {15.324969, 22.793016, 24.893101, 25.765838, 25.837050, 25.846552},
+       true},
+      {"RA",
+       "GLS",
+       2,
+       {{"2,  V3,F3", 1.480807, -0.783859},
+        {"1,  V2,F1", 0.002213, -0.005531},
+        {"1,  V1,F1", 0.002189, 0.005471},
+        {"1,  V3,F3", 0.000681, -0.004294},
+        {"1,  V1,F3", 0.0, 0.0},
+        {"1,  V2,F3", 0.0, 0.0}},
+       {},
+       {},
+       true},
+      {"CV",
+       "ML,ROBUST",
+       2,
+       {{"1,  V2,F2", 15.208431, -0.716186},
+        {"1,  V1,F2", 4.420363, 0.213433},
+        {"1,  V3,F1", 3.254606, -1.050051},
+        {"1,  V1,F1", 1.049842, 0.338716},
+        {"1,  V3,F2", 0.011043, 0.021053},
+        {"2,  V1,F1", 0.0, 0.0}},
+       {{"", 1.834214, 0.088563},
+        {"", 3.583438, -0.168749},
+        {"", 3.394434, -0.281833},
+        {"", 3.809160, 0.480680}},
+       {3.809160, 7.392598, 10.432101, 11.922886},
+       true},
+      {"CV",
+       "LS,ROBUST",
+       2,
+       {{"1,  V2,F2", 0.001556, -0.175728},
+        {"1,  V3,F1", 0.000743, -0.715676},
+        {"1,  V1,F2", 0.000423, 0.058425},
+        {"1,  V1,F1", 0.000305, 0.294353}},
+       {},
+       {},
+       true},
+      {"CV",
+       "GLS",
+       2,
+       {{"1,  V3,F2", 4.292894, 0.930566},
+        {"1,  V1,F1", 0.980591, 0.636014},
+        {"1,  V2,F2", 0.0, 0.0},
+        {"1,  V1,F2", 0.0, 0.0},
+        {"1,  V3,F1", 0.0, 0.0}},
+       {},
+       {},
+       true},
+      {"RA",
+       "ML,ROBUST",
+       3,
+       {{"1,  E2,E1", 0.179245, -0.103774},
+        {"1,  V1,V2", 0.164050, -0.017268},
+        {"1,  V1,V3", 0.159482, -0.020518},
+        {"1,  V2,V1", 0.0, 0.0},
+        {"2,  V2,V3", 0.0, 0.0}},
+       {},
+       {},
+       true},
+      {"RA",
+       "LS,ROBUST",
+       3,
+       {{"1,  V2,V3", 236.582573, 0.146526},
+        {"1,  V2,V1", 229.684808, 0.138938},
+        {"1,  E2,E1", 96.330000, 3.900000},
+        {"1,  V1,V2", 42.519921, 0.098782},
+        {"1,  V1,V3", 16.529084, 0.059607},
+        {"2,  V1,V2", 114.330900, 0.314650}},
+       {{"", 40.193324, 1.627260},
+        {"", 2.586586, 0.009328},
+        {"", 15.324969, 0.009491},
+        {"", 6.134755, 0.014252},
+        {"", 16.206579, 0.009804},
+        {"", kNone, 0.0},
+        {"", 7.186928, 0.023262},
+        {"", 7.468047, 0.013471},
+        {"", 8.093729, 0.022275},
+        {"", 7.791037, 0.012551}},
+       {40.193324, 49.100338, 57.663944},
+       true},
+      {"RA",
+       "GLS",
+       3,
+       {{"1,  E2,E1", 0.002209, -0.006011},
+        {"1,  V1,V3", 0.000675, 0.004257},
+        {"1,  V1,V2", 0.000379, 0.003858},
+        {"1,  V2,V1", 0.0, 0.0},
+        {"1,  V2,V3", 0.0, 0.0}},
+       {},
+       {},
+       true},
+      {"CV",
+       "ML,ROBUST",
+       3,
+       {{"1,  V1,V2", 6.252522, 0.294440},
+        {"1,  E3,E1", 4.950358, -0.018623},
+        {"1,  V1,V3", 0.204598, 0.032090},
+        {"1,  V3,V1", 0.178871, -0.069466},
+        {"1,  V3,V2", 0.011043, 0.021053}},
+       {{"", 3.079808, -0.011586},
+        {"", 3.583437, 0.168749},
+        {"", 3.660344, 0.015291},
+        {"", 3.394430, 0.281833},
+        {"", 3.809160, 0.480680},
+        {"", 4.163986, 0.241320},
+        {"", 3.720130, 0.354298}},
+       {4.163986, 7.747423, 17.367092, 19.939781, 21.505851, 31.232020, 32.425803},
+       true},
+      {"CV",
+       "LS,ROBUST",
+       3,
+       {{"1,  V1,V2", 0.001152, 0.130029},
+        {"1,  V1,V3", 0.000717, 0.107590},
+        {"1,  E3,E1", 0.000363, -0.007576},
+        {"1,  V3,V2", 0.000020, 0.012650}},
+       {},
+       {},
+       true},
+      {"CV",
+       "GLS",
+       3,
+       {{"1,  V3,V1", 4.462406, 1.452875},
+        {"1,  V3,V2", 4.292894, 0.930566},
+        {"1,  E3,E1", 2.845818, -0.009562},
+        {"1,  V1,V2", 0.0, 0.0},
+        {"1,  V1,V3", 0.0, 0.0}},
+       {},
+       {},
+       true}};
   for (const Case& c : cases) {
     const std::string a = c.analysis, form = a == "CV" ? "CV" : "RM";
-    SCOPED_TRACE(form + std::to_string(c.form) + " " + c.method);
-    write("x.zav",
-          "/TITLE\n d10\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW; DATA='d10.dat';\n ANALYSIS=" +
-              a + "; METHOD=" + c.method + "; SE=OBSERVED;\n/MODEL\n " + form + std::to_string(c.form) +
-              " V1 TO V3;\n/LMTEST\n SET=" + (c.form == 3 ? "PEE,BVV,GVV" : "PEE") + ";\n/TECHNICAL\n " +
-              form + "=FR;\n/END\n");
+    SCOPED_TRACE(form + std::to_string(c.form) + " " + c.method + (c.two_groups ? " two groups" : ""));
+    // Each group's section; the LM test's after the last.
+    auto group = [&](const char* data, const char* count, const char* groups, bool last) {
+      return "/TITLE\n d10\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + std::string(count) + "; MATRIX=RAW;" +
+             groups + " DATA='" + data + "';\n ANALYSIS=" + a + "; METHOD=" + c.method +
+             "; SE=OBSERVED;\n/MODEL\n " + form + std::to_string(c.form) + " V1 TO V3;\n" +
+             (last ? std::string("/LMTEST\n SET=") + (c.form == 3 ? "PEE,BVV,GVV" : "PEE") + ";\n" : "") +
+             "/TECHNICAL\n " + form + "=FR;\n/END\n";
+    };
+    write("x.zav", c.two_groups
+                       ? group("g2.dat", "20", " GROUPS=2;", false) + group("d10.dat", "10", "", true)
+                       : group("d10.dat", "10", "", true));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
@@ -1630,6 +1804,10 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdFormsTakesTheObservedInformation) {
     EXPECT_EQ(rows.size(), c.held.size());
     for (std::size_t j = 0; j < rows.size() && j < c.held.size(); ++j) {
       SCOPED_TRACE(j + 1);
+      if (std::isnan(c.held[j].chi)) {
+        EXPECT_TRUE(rows[j].empty());
+        continue;
+      }
       EXPECT_EQ(rows[j].size(), 5u);
       if (rows[j].size() != 5u) continue;
       expect_printed(rows[j][2], c.held[j].chi);
