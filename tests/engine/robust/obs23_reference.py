@@ -17,7 +17,9 @@ moments (central cross differences, moment_derivatives) and Gamma by the
 delta method; w = (n - 1) / 2. Each candidate's normal-theory test s_c^2 /
 v with v = I_cc - I_cF I_FF^-1 I_Fc (printed, the engine prints 0 where v
 is not positive), then the robust test of the significant ones held by
-unit rows of the bordered inverse, its forward steps (lm_chain).
+unit rows of the bordered inverse, its forward steps (lm_chain). Each
+table follows a line "SE=OBSERVED:"; its heading, lm_chain's own, names
+the expected information, which is not the one these numbers take.
 
 Then, of RA3 by LS in two groups, the held test's robust variances and
 their ratios to the largest (held_variances), and the first group's held
