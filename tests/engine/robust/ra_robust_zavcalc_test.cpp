@@ -1819,5 +1819,127 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdFormsTakesTheObservedInformation) {
   }
 }
 
+// A free variance at its lower bound 0 in the LM test of releasing equality
+// constraints. The test takes the multipliers and their covariance from the
+// estimation's final matrices, whose last sweep pivots every estimable
+// parameter with the bounds set aside (the matrix of the standard errors):
+// there the bound variance is free, at its value 0, as in the standard errors
+// the run prints. The candidates' tests (and the robust test of the ones held)
+// sweep the expanded model within its bounds, which hold that variance fixed.
+// Of D10 by the user's own model (one factor of unit variance, the errors'
+// variances free, (E2,E2) = (E3,E3)) E1's variance ends at its bound by LS and
+// by ML (free it would go to -0.009482 and -0.009785), also beside a second
+// group of its own (the shifted cases, the same model without the constraint
+// and nothing shared: the constraint's row is the first group's, the groups'
+// blocks apart, so its test is the one group's); then the models RM2 and RM3
+// generate in an RM analysis of D10 by LS,ROBUST (F2's and E2's variance at
+// 0). Expected numbers: bound_lm_reference.py (beside this file): its own fits
+// with the variance held at 0 (for the RM models
+// observed_cvrm_robust_reference.py's rm_chain_group), the information, the
+// gradient and the middle matrices over every parameter at the fit, the
+// bordered inverse's constraint rows with the bound variance (P), lambda = P
+// s, V = P X P' (X the information by ML, the LS solution's normal-theory
+// sandwich by LS, the robust middle matrix with ROBUST), lambda_j^2 / V_jj,
+// change lambda_j / V_jj, the forward steps; each candidate's test s_c^2 / v
+// with the bound variance fixed; ML's standard errors sqrt(diag) of the
+// bordered inverse with it. The variance held fixed in the constraints' test
+// instead would give LS 0.212089 -4.333859, LS,ROBUST 0.171267 -3.499707, ML
+// 0.224377 -0.059259, ML,ROBUST 0.164296 -0.043392, RM2 18.072070 25.288824
+// 21.367106, RM3 21.753440 23.299119 21.367106; its standard error of E2,E2
+// 0.062551; the candidates with it free 0.002980 (LS) and 0.231036 (ML) each.
+TEST_F(Zavcalc, TheTestOfReleasingConstraintsTakesABoundVarianceFreeAsTheStandardErrorsDo) {
+  write("d10.dat", kD10Cases);
+  write("g2.dat", kD10ShiftedCases);
+  const struct {
+    const char* model;
+    const char* method;
+    const char* bound;
+    std::vector<LmTest> released;
+    std::vector<double> steps;
+    std::vector<LmTest> candidates;
+  } cases[] = {
+      {"",
+       "LS",
+       "E1,E1",
+       {{"", 0.216658, -4.383199}},
+       {0.216658},
+       {{"E2,E1", 0.002573, 0.023266}, {"E3,E1", 0.001146, -0.015715}, {"E3,E2", 0.000249, -0.010822}}},
+      {"", "LS,ROBUST", "E1,E1", {{"", 0.177410, -3.589163}}, {0.177410}, {{"E2,E1", 0.002573, 0.023266}}},
+      {"",
+       "ML",
+       "E1,E1",
+       {{"", 0.231036, -0.060200}},
+       {0.231036},
+       {{"E2,E1", 0.194615, 0.020900}, {"E3,E1", 0.054692, -0.011080}, {"E3,E2", 0.024931, -0.009877}}},
+      {"", "ML,ROBUST", "E1,E1", {{"", 0.172224, -0.044876}}, {0.172224}, {{"E2,E1", 0.194615, 0.020900}}},
+      {"two groups", "LS", "E1,E1", {{"", 0.216658, -4.383199}}, {0.216658}, {}},
+      {"two groups", "ML,ROBUST", "E1,E1", {{"", 0.172224, -0.044876}}, {0.172224}, {}},
+      {"RM2",
+       "LS,ROBUST",
+       "F2,F2",
+       {{"", 18.072070, -0.190461}, {"", 22.538045, -0.205940}, {"", 26.694444, -0.358796}},
+       {26.694444, 30.119125, 30.563135},
+       {}},
+      {"RM3",
+       "LS,ROBUST",
+       "E2,E2",
+       {{"", 22.315751, -0.080063}, {"", 24.283578, -0.132091}, {"", 26.694444, -0.358796}},
+       {26.694444, 30.339302, 30.563135},
+       {}}};
+  // The user's model of a group (`data`), with the constraint or the
+  // LMTEST section.
+  auto own = [](const char* method, const char* data, bool groups, bool constraint, bool lmtest) {
+    return std::string("/TITLE\n d10 bound\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;") +
+           (groups ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n METHOD=" + method +
+           ";\n/EQUATIONS\n V1 = 1.4*F1 + E1;\n V2 = 1.4*F1 + E2;\n V3 = 1.4*F1 + E3;\n/VARIANCES\n F1 = 1;\n"
+           " E1 TO E3 = 0.2*;\n" +
+           (constraint ? "/CONSTRAINTS\n (E2,E2) = (E3,E3);\n" : "") +
+           (lmtest ? "/LMTEST\n SET=PEE;\n" : "") + "/END\n";
+  };
+  for (const auto& c : cases) {
+    const std::string model = c.model;
+    SCOPED_TRACE(model + " " + c.method);
+    if (model.empty())
+      write("x.zav", own(c.method, "d10.dat", false, true, true));
+    else if (model == "two groups")
+      write("x.zav",
+            own(c.method, "d10.dat", true, true, false) + own(c.method, "g2.dat", false, false, true));
+    else
+      write("x.zav",
+            "/TITLE\n d10 bound\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='d10.dat';\n"
+            " ANALYSIS=RM; METHOD=" +
+                std::string(c.method) + ";\n/MODEL\n " + model +
+                " V1 TO V3;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_GE(find_prefix(out, std::string("    ") + c.bound + "          CONSTRAINED AT LOWER BOUND"), 0);
+    const bool robust = std::string(c.method).find("ROBUST") != std::string::npos;
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out,
+                     robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
+                            : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                     rows, steps);
+    ASSERT_EQ(rows.size(), c.released.size());
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      SCOPED_TRACE(j + 1);
+      ASSERT_EQ(rows[j].size(), 5u);
+      expect_printed(rows[j][2], c.released[j].chi);
+      expect_printed(rows[j][4], c.released[j].change);
+    }
+    ASSERT_EQ(steps.size(), c.steps.size());
+    for (std::size_t j = 0; j < steps.size(); ++j) expect_printed(steps[j][2], c.steps[j]);
+    if (!c.candidates.empty()) expect_univariate(out, c.candidates);
+    if (std::string(c.method) == "ML") {
+      // The standard errors of the same bordered inverse, E1's variance
+      // free at 0 (held fixed E2's would be 0.062551).
+      const PrintedMap printed = read_parameters(out);
+      expect_printed(printed, "variance:E1", 0.0, 0.071766, 1e-4, 1e-2);
+      expect_printed(printed, "variance:E2", 0.187654, 0.088461, 3e-3, 1e-2);
+      expect_printed(printed, "path:V1,F1", 1.581139, 0.373368, 1e-3, 1e-2);
+      expect_printed(printed, "path:V3,F1", 1.510866, 0.384887, 1e-3, 1e-2);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
