@@ -611,9 +611,9 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // already formed them. By LS the fit leaves F2's variance at its lower
 // bound 0: the candidates' and the held test's numbers are those of the
 // reference with that variance fixed; the test of releasing the
-// constraints is not checked: the run forms it with the variance free
-// (18.072 22.538 26.694, where the held test gives the same constraints
-// 18.072 25.289 21.367).
+// constraints takes it free, as the standard errors do (18.072 22.538
+// 26.694, where the held test gives the same constraints 18.072 25.289
+// 21.367; checked, with RM3's, at the end of this file).
 // Of RM3's (V_{o_k} = g V999 + V_{o_{k-1}} + E_{o_k}, the means A g, each
 // intercept tied to its error's variance: (V3,V999)=(E3,E3)) the same,
 // its candidates those of CV3 with the order's first variable dependent
