@@ -268,23 +268,22 @@ int generated_form(const Run& run) {
 // RA1 to RA3; the third a chain of unit paths over the reordered
 // variables, its candidates the paths and the errors' covariances) by LS,
 // GLS or ML with the expected information, in several groups too, and the
-// first by LS in one group with the observed one too (by ML the observed
-// information of the widened model is not positive along the loadings: of
-// RA1 of D10 their normal-theory tests are negative, which the report
-// cannot show, and CV1's held test meets a singular matrix). The fourth
-// form (error covariances through the simplex transformation) is not
-// built. The second and third forms by LS, GLS or ML with the observed
-// information too, one group or several: the widened model's information
-// there is the Hessian of the function fitted, a candidate of negative
-// conditional information printing 0 (by ML every candidate of RA2 and
-// RA3 of D10).
+// first by LS or ML in one group with the observed one too (by ML the
+// observed information of the widened RA1 model of D10 is not positive
+// along the loadings: their swept diagonal is negative, so that their
+// tests are 0). The fourth form (error covariances through the simplex
+// transformation) is not built. The second and third forms by LS, GLS or
+// ML with the observed information too, one group or several: the
+// widened model's information there is the Hessian of the function
+// fitted, a candidate of negative conditional information printing 0 (by
+// ML every candidate of RA2 and RA3 of D10).
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   const int form = generated_form(run);
   if (run.SPECIFICATIONS.ISEOPT == 2 && (form == 2 || form == 3) && method >= 1 && method <= 3) return true;
   return form >= 1 && form <= 3 && method >= 1 && method <= 3 &&
-         (run.SPECIFICATIONS.ISEOPT != 2 || (form == 1 && method == 1 && run.NGRDEF <= 1));
+         (run.SPECIFICATIONS.ISEOPT != 2 || (form == 1 && (method == 1 || method == 3) && run.NGRDEF <= 1));
 }
 
 // MISSING=ML: covariance or moment structures by ML with the expected
@@ -1555,21 +1554,32 @@ bool invert_packed(Run& run, int n, double* A, bool definite) {
 // The multipliers of J constraints with rows C (J x np, row by row) on np
 // parameters of gradient g, information H and middle matrix M (both
 // packed): lambda = P g and V = P M P'. P, the constraint rows of the
-// inverse of [H C'; C 0], is (C Hc^-1 C')^-1 C Hc^-1 with Hc = H + C'C
-// ([Hc C'; C 0] is that matrix times [I C'; 0 I]); Hc is regular when the
-// constrained model is identified, though H need not be. Hc and
-// C Hc^-1 C' are swept with pivots of either sign, as the bordered matrix
-// itself is: an observed information need not be positive definite
-// where the constraints hold (RA1 of D10 by LS with SE=OBSERVED: Hc is
-// indefinite along the held loadings though the bordered matrix is
-// regular). False when a matrix is singular.
+// inverse of [H C'; C 0], is (C Hc^-1 C')^-1 C Hc^-1 with Hc = H + r C'C
+// ([Hc C'; C 0] is that matrix times [I 0; r C I], and the constrained
+// model's Newton step, which the bordered inverse's parameter rows give,
+// is orthogonal to C: P does not depend on r); Hc is regular when the
+// constrained model is identified, though H need not be. The ridge r is
+// the one the sweep of the bordered matrix adds, the diagonal sum of H
+// over (J + 1) times the sum of C's squared elements, which puts C'C on
+// the scale of H: with r = 1 an observed information whose diagonal sums
+// to some 18000 (CV1 of D10 by ML with SE=OBSERVED, the held loadings'
+// test) left Hc singular to the sweep's tolerance. Hc and C Hc^-1 C' are
+// swept with pivots of either sign, as the bordered matrix itself is: an
+// observed information need not be positive definite where the
+// constraints hold (RA1 of D10 by LS with SE=OBSERVED: Hc is indefinite
+// along the held loadings though the bordered matrix is regular). False
+// when a matrix is singular.
 bool bordered_multipliers(Run& run, int np, int J, std::vector<double> H, const std::vector<double>& C,
                           const std::vector<double>& g, const std::vector<double>& M,
                           std::vector<double>& lambda, std::vector<double>& V) {
   auto c = [&](int j, int l) { return C[static_cast<std::size_t>(j) * np + l]; };
+  double diagonal = 0.0, squares = 0.0;
+  for (int k = 0; k < np; ++k) diagonal += H[ppos(k + 1, k + 1)];
+  for (std::size_t k = 0; k < static_cast<std::size_t>(J) * np; ++k) squares += C[k] * C[k];
+  const double ridge = squares > 0.0 ? diagonal / (squares * (J + 1)) : 0.0;
   for (int k = 0; k < np; ++k)
     for (int l = 0; l <= k; ++l)
-      for (int j = 0; j < J; ++j) H[ppos(k + 1, l + 1)] += c(j, k) * c(j, l);
+      for (int j = 0; j < J; ++j) H[ppos(k + 1, l + 1)] += ridge * c(j, k) * c(j, l);
   if (!invert_packed(run, np, H.data(), false)) return false;
   // A = C Hc^-1 (J x np), B = A C' (packed J), P = B^-1 A.
   std::vector<double> A(static_cast<std::size_t>(J) * np, 0.0),

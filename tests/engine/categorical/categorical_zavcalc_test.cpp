@@ -933,7 +933,8 @@ TEST_F(CategoricalRun, LeastSquaresLagrangeMultiplierTestOfPolychoricCorrelation
         {"CONSTR: 3", 40.046161},
         {"CONSTR: 4", 12.018887},
         {"CONSTR: 5", 12.018887}},
-       {{"CONSTR: 2", 55.059638}, {"CONSTR: 3", 55.940614}, {"CONSTR: 1", 55.969740}},
+       // CONSTR: 3 or 5, E3,E1 or E4,E1: freeing E2,E1 leaves them tied.
+       {{"CONSTR: 2", 55.059638}, {"", 55.940614}, {"CONSTR: 1", 55.969740}},
        {{"E2,E1", 55.059638}, {"E3,E1", 40.046161}, {"E3,E2", 12.018887}, {"E4,E1", 12.018887}},
        {{"E2,E1", 55.059638}}},
       {"two groups",
@@ -1890,7 +1891,8 @@ TEST_F(CategoricalRun, BfiLeastSquaresLagrangeMultiplierTestOfThePairwiseLikelih
         {"CONSTR: 4", 154.265848},
         {"CONSTR: 5", 157.396275},
         {"CONSTR: 1", 158.756523},
-        {"CONSTR: 6", 159.202447}},
+        // CONSTR: 3 or 6, E3,E2 or E5,E2: either completes the same span.
+        {"", 159.202447}},
        {{"E2,E1", 58.788004},
         {"E3,E2", 39.030019},
         {"E4,E1", 11.563187},

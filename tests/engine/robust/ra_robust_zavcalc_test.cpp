@@ -459,6 +459,28 @@ void constraint_table(const std::vector<std::string>& out, const std::string& he
   }
 }
 
+// The constraint table after `heading` against the reference's tests (a
+// NaN chi-square: not tested) and, when given, its first forward steps'
+// cumulative chi-squares.
+void expect_constraint_tests(const std::vector<std::string>& out, const std::string& heading,
+                             const std::vector<LmTest>& want, const std::vector<double>& want_steps) {
+  std::vector<std::vector<double>> rows, steps;
+  constraint_table(out, heading, rows, steps);
+  ASSERT_EQ(rows.size(), want.size());
+  for (std::size_t j = 0; j < rows.size(); ++j) {
+    SCOPED_TRACE(j + 1);
+    if (std::isnan(want[j].chi)) {
+      EXPECT_TRUE(rows[j].empty());
+      continue;
+    }
+    ASSERT_EQ(rows[j].size(), 5u);
+    expect_printed(rows[j][2], want[j].chi);
+    expect_printed(rows[j][4], want[j].change);
+  }
+  ASSERT_GE(steps.size(), want_steps.size());
+  for (std::size_t j = 0; j < want_steps.size(); ++j) expect_printed(steps[j][2], want_steps[j]);
+}
+
 // The LM test of an RM analysis by LS,ROBUST and ML,ROBUST with
 // SE=OBSERVED: the information of the widened model is the Hessian of the
 // fit function of the raw moments and the means (the normal-theory test
@@ -652,9 +674,9 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // RA1 model's information is indefinite along the held loadings, its
 // bordered matrix regular: the held test sweeps it with pivots of either
 // sign (where only a positive definite H + C'C was inverted, the run
-// printed the singular-matrix warning). With SE=OBSERVED by ML the test
-// of the CV1 and RA1 forms is not built, nor the robust one of the RM1
-// form (see lm_phase.cpp).
+// printed the singular-matrix warning). With SE=OBSERVED by ML the robust
+// test of the RM1 form is not built (see lm_phase.cpp); that of the CV1
+// and RA1 forms is TheObservedLmTestOfAGeneratedModel's.
 TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
   write("d10.dat", kD10Cases);
   write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
@@ -1238,44 +1260,18 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
       }
       // The second form generates no constraints.
       if (!held && c.released.empty()) continue;
-      std::vector<std::vector<double>> rows, steps;
-      constraint_table(out,
-                       held     ? "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"
-                       : robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
-                                : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
-                       rows, steps);
-      const std::vector<LmTest>& want = held ? c.held : c.released;
-      ASSERT_EQ(rows.size(), want.size());
-      for (std::size_t j = 0; j < rows.size(); ++j) {
-        SCOPED_TRACE(j + 1);
-        if (std::isnan(want[j].chi)) {
-          EXPECT_TRUE(rows[j].empty());
-          continue;
-        }
-        ASSERT_EQ(rows[j].size(), 5u);
-        expect_printed(rows[j][2], want[j].chi);
-        expect_printed(rows[j][4], want[j].change);
-      }
-      if (!held) continue;
-      ASSERT_GE(steps.size(), c.steps.size());
-      for (std::size_t j = 0; j < c.steps.size(); ++j) expect_printed(steps[j][2], c.steps[j]);
+      expect_constraint_tests(out,
+                              held     ? "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"
+                              : robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
+                                       : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                              held ? c.held : c.released, held ? c.steps : std::vector<double>{});
     }
   }
-  // With SE=OBSERVED by ML the test of the CV1 and RA1 forms and the robust
-  // test of the RM1 form keep their notes.
-  const struct {
-    const char* analysis;
-    const char* method;
-    const char* note;
-  } refused[] = {{"CV", "ML,ROBUST", " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"},
-                 {"RA", "ML,ROBUST", " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"},
-                 {"RM", "ML,ROBUST", " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL"}};
-  for (const auto& r : refused) {
-    SCOPED_TRACE(std::string(r.analysis) + "1 " + r.method);
-    write("x.zav", job(r.analysis, r.method, true));
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    EXPECT_GE(find_prefix(lines("x.out"), r.note), 0);
-  }
+  // With SE=OBSERVED by ML the robust test of the RM1 form keeps its note.
+  write("x.zav", job("RM", "ML,ROBUST", true));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL"),
+            0);
 }
 
 // The LM test of a CV or RA analysis of one group (the user's own model: a
@@ -1301,8 +1297,9 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
 // of the moments, which in a CV or RA analysis has the extra row its data
 // pass read (a stride of the model's moments alone read group 2's from
 // group 1's block: by ML its candidates printed 0.000 for 22.370, 2.627
-// and 2.554). Of a model a CV command generated by ML with SE=OBSERVED the test
-// is not built (see TheLmTestOfAGeneratedModelTakesItsConstraints).
+// and 2.554). The models CV and RM commands generate are
+// TheLmTestOfAGeneratedModelTakesItsConstraints's and
+// TheObservedLmTestOfAGeneratedModel's.
 TEST_F(Zavcalc, TheLmTestOfTransformedMomentsTakesTheirFunction) {
   write("d10.dat", kD10Cases);
   write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
@@ -1440,16 +1437,98 @@ TEST_F(Zavcalc, TheLmTestOfTransformedMomentsTakesTheirFunction) {
     }
     expect_univariate(out, c.candidates);
   }
-  // A model a CV command generated, by ML with SE=OBSERVED: the note
-  // stands.
-  const Case generated{"CV", "ML,ROBUST", true, false, {}, kNone, {}};
-  std::string cv1 = job(generated, "d10.dat", true, true, "/MODEL\n CV1 V1 TO V3;\n");
-  cv1.insert(cv1.find(" CONVERGENCE"), " CV=FR;");
-  write("x.zav", cv1);
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  EXPECT_GE(find_prefix(lines("x.out"),
-                        " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE"),
-            0);
+}
+
+// The LM test of the models the CV1 and RM1 commands generate in CV and RA
+// analyses with SE=OBSERVED (see TheLmTestOfAGeneratedModelTakesItsConstraints
+// for the model, the orders and the tables), by ML, plain and robust, of
+// D10. The information of the widened model is the observed one as the
+// estimation forms it, central differences of the analytic gradient with
+// steps 1e-4 max(1, |x|) and twice that, extrapolated: of the coefficients
+// of variation, small beside those steps, CV1's loading V2,F2 is 41.071
+// (the reference's exact Hessian gives 41.062812). By ML the observed
+// information of RA1 is not positive along the loadings: their swept
+// diagonal is negative (the reference's tests -0.882293, -20.320312,
+// -7.495677), so their chi-squares and changes are 0, and the generated
+// constraints' normal-theory variances are negative (-0.857, -14.330,
+// -15.625): not tested. CV1's robust test with its significant loadings
+// held sweeps H + r C'C with the ridge r on the scale of H's diagonal,
+// where with r = 1 it met a singular matrix. Expected numbers:
+// obs1_48_reference.py (beside this file): the fits of
+// observed_cvrm_robust_reference.py generated, the observed information
+// as above and the gradient's derivative in the moments from the analytic
+// derivatives of the function.
+TEST_F(Zavcalc, TheObservedLmTestOfAGeneratedModel) {
+  write("d10.dat", kD10Cases);
+  write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
+  struct Case {
+    const char* analysis;  // CV or RA
+    const char* method;
+    std::vector<LmTest> normal, released, held;  // as in the test above
+    std::vector<double> steps;  // the held test's, or without one the released test's, forward steps
+    bool two_groups = false;    // the twenty cases, then D10
+  };
+  const std::vector<LmTest> cv_ml = {
+      {"", 7.921582, -0.047063}, {"", 0.898028, 0.006981}, {"", 3.660335, -0.015291}};
+  const Case cases[] = {
+      {"RA",
+       "ML",
+       {{"V3,F3", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V1,F1", 0.0, 0.0}},
+       {{"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}},
+       {},
+       {}},
+      {"RA",
+       "ML,ROBUST",
+       {{"V3,F3", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V1,F1", 0.0, 0.0}},
+       {{"", 19.795226, -11.256109}, {"", 34.265636, 6.249707}, {"", 61.714296, -8.228573}},
+       {},
+       {61.714296, 124.689879, 263.573508}},
+      {"CV",
+       "ML",
+       {{"V2,F2", 41.070908, -3.410039}, {"V3,F3", 5.142857, 0.489796}, {"V1,F1", 0.084976, 0.055032}},
+       {{"", kNone, 0.0}, {"", 1.722766, 0.013393}, {"", 4.421520, -0.018471}},
+       {},
+       {}},
+      {"CV",
+       "ML,ROBUST",
+       {{"V2,F2", 41.070908, -3.410039}},
+       cv_ml,
+       {cv_ml[0], cv_ml[1], cv_ml[2], {"", 3.394371, -0.281828}, {"", 3.720129, 0.354298}},
+       {7.921582, 11.622257, 12.197105, 12.439159, 16.152856}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + "1 " + c.method + (c.two_groups ? " two groups" : ""));
+    const std::string a = c.analysis, form = a == "CV" ? "CV" : "RM";
+    std::string text;
+    const int groups = c.two_groups ? 2 : 1;
+    for (int g = 1; g <= groups; ++g) {
+      const bool last = g == groups;
+      text += "/TITLE\n d10\n/SPECIFICATIONS\n VARIABLES=3; MATRIX=RAW; ANALYSIS=" + a +
+              "; METHOD=" + c.method + "; SE=OBSERVED;\n" + (g == 1 && c.two_groups ? " GROUPS=2;" : "") +
+              " CASES=" + (last ? "10; DATA='d10.dat';" : "20; DATA='g2.dat';") + "\n/MODEL\n " + form +
+              "1 V1 TO V3;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") + "/TECHNICAL\n " + form +
+              "=FR;\n/END\n";
+    }
+    write("x.zav", text);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** WARNING *** LAGRANGE MULTIPLIER TEST CANNOT BE CALCULATED"), 0);
+    expect_univariate(out, c.normal);
+    const bool robust = std::string(c.method).find("ROBUST") != std::string::npos;
+    if (robust && c.held.empty())
+      EXPECT_GE(find_prefix(out, " ***** NONE OF THE UNIVARIATE LAGRANGE MULTIPLIERS IS SIGNIFICANT,"), 0);
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(held ? "held" : "released");
+      const std::vector<LmTest>& want = held ? c.held : c.released;
+      if (want.empty()) continue;
+      expect_constraint_tests(out,
+                              held     ? "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"
+                              : robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
+                                       : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                              want, held == !c.held.empty() ? c.steps : std::vector<double>{});
+    }
+  }
 }
 
 // The LM test of the models the CV2 and RM2 commands generate in CV and RA
