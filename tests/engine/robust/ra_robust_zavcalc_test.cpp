@@ -1441,8 +1441,10 @@ TEST_F(Zavcalc, TheLmTestOfTransformedMomentsTakesTheirFunction) {
 
 // The LM test of the models the CV1 and RM1 commands generate in CV and RA
 // analyses with SE=OBSERVED (see TheLmTestOfAGeneratedModelTakesItsConstraints
-// for the model, the orders and the tables), by ML, plain and robust, of
-// D10. The information of the widened model is the observed one as the
+// for the model, the orders and the tables), by ML, plain and robust, and
+// by GLS (W the inverse of the sample's analysed matrix held; with ROBUST
+// the estimation forms no robust statistics, and the test is the normal
+// one), of D10. The information of the widened model is the observed one as the
 // estimation forms it, central differences of the analytic gradient with
 // steps 1e-4 max(1, |x|) and twice that, extrapolated: of the coefficients
 // of variation, small beside those steps, CV1's loading V2,F2 is 41.071
@@ -1451,10 +1453,10 @@ TEST_F(Zavcalc, TheLmTestOfTransformedMomentsTakesTheirFunction) {
 // diagonal is negative (the reference's tests -0.882293, -20.320312,
 // -7.495677), so their chi-squares and changes are 0, and the generated
 // constraints' normal-theory variances are negative (-0.857, -14.330,
-// -15.625): not tested. CV1's robust test with its significant loadings
-// held sweeps H + r C'C with the ridge r on the scale of H's diagonal,
-// where with r = 1 it met a singular matrix. Expected numbers:
-// obs1_48_reference.py (beside this file): the fits of
+// -15.625): not tested. By GLS CV1's V2,F2 is 0 alike (the reference's
+// -3.968867). CV1's robust test with its significant
+// loadings held sweeps H + r C'C with the ridge r on the scale of H's diagonal, where with r = 1 it met a
+// singular matrix. Expected numbers: obs1_48_reference.py (beside this file): the fits of
 // observed_cvrm_robust_reference.py generated, the observed information
 // as above and the gradient's derivative in the moments from the analytic
 // derivatives of the function.
@@ -1495,6 +1497,18 @@ TEST_F(Zavcalc, TheObservedLmTestOfAGeneratedModel) {
        cv_ml,
        {cv_ml[0], cv_ml[1], cv_ml[2], {"", 3.394371, -0.281828}, {"", 3.720129, 0.354298}},
        {7.921582, 11.622257, 12.197105, 12.439159, 16.152856}},
+      {"RA",
+       "GLS",
+       {{"V3,F3", 1.480817, -0.783864}, {"V1,F1", 0.016212, 0.012455}, {"V2,F2", 0.009807, 0.016696}},
+       {{"", 0.181239, -0.332525}, {"", 0.123620, 0.053748}, {"", 0.187830, -0.079837}},
+       {},
+       {}},
+      {"CV",
+       "GLS",
+       {{"V3,F3", 0.989400, 0.508569}, {"V1,F1", 0.027783, 0.027204}, {"V2,F2", 0.0, 0.0}},
+       {{"", 0.492198, -0.005752}, {"", 0.003277, -0.000195}, {"", 0.018479, -0.000556}},
+       {},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.analysis) + "1 " + c.method + (c.two_groups ? " two groups" : ""));
