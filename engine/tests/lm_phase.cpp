@@ -268,7 +268,7 @@ int generated_form(const Run& run) {
 // RA1 to RA3; the third a chain of unit paths over the reordered
 // variables, its candidates the paths and the errors' covariances) by LS,
 // GLS or ML with the expected information, in several groups too, and the
-// first by LS, GLS or ML in one group with the observed one too (by ML the
+// first with the observed one too (by ML the
 // observed information of the widened RA1 model of D10 is not positive
 // along the loadings: their swept diagonal is negative, so that their
 // tests are 0). The fourth form (error covariances through the simplex
@@ -283,7 +283,7 @@ bool transformed_covariances(const Run& run, int method) {
   const int form = generated_form(run);
   if (run.SPECIFICATIONS.ISEOPT == 2 && (form == 2 || form == 3) && method >= 1 && method <= 3) return true;
   return form >= 1 && form <= 3 && method >= 1 && method <= 3 &&
-         (run.SPECIFICATIONS.ISEOPT != 2 || (form == 1 && run.NGRDEF <= 1));
+         (run.SPECIFICATIONS.ISEOPT != 2 || form == 1);
 }
 
 // MISSING=ML: covariance or moment structures by ML with the expected

@@ -1441,22 +1441,29 @@ TEST_F(Zavcalc, TheLmTestOfTransformedMomentsTakesTheirFunction) {
 
 // The LM test of the models the CV1 and RM1 commands generate in CV and RA
 // analyses with SE=OBSERVED (see TheLmTestOfAGeneratedModelTakesItsConstraints
-// for the model, the orders and the tables), by ML, plain and robust, and
+// for the model, the orders and the tables): by ML, plain and robust, and
 // by GLS (W the inverse of the sample's analysed matrix held; with ROBUST
-// the estimation forms no robust statistics, and the test is the normal
-// one), of D10. The information of the widened model is the observed one as the
-// estimation forms it, central differences of the analytic gradient with
-// steps 1e-4 max(1, |x|) and twice that, extrapolated: of the coefficients
-// of variation, small beside those steps, CV1's loading V2,F2 is 41.071
-// (the reference's exact Hessian gives 41.062812). By ML the observed
+// the estimation forms no robust statistics and the test is the normal
+// one) of D10, and by LS, GLS and ML of two groups, the twenty cases and
+// D10, each group's constraints numbered after the previous group's. The
+// information of the widened model is the observed one as the estimation
+// forms it, central differences of the analytic gradient with steps
+// 1e-4 max(1, |x|) and twice that, extrapolated: of the coefficients of
+// variation, small beside those steps, CV1's loading V2,F2 is 41.071 (the
+// reference's exact Hessian gives 41.062812). By ML the observed
 // information of RA1 is not positive along the loadings: their swept
 // diagonal is negative (the reference's tests -0.882293, -20.320312,
 // -7.495677), so their chi-squares and changes are 0, and the generated
 // constraints' normal-theory variances are negative (-0.857, -14.330,
 // -15.625): not tested. By GLS CV1's V2,F2 is 0 alike (the reference's
-// -3.968867). CV1's robust test with its significant
-// loadings held sweeps H + r C'C with the ridge r on the scale of H's diagonal, where with r = 1 it met a
-// singular matrix. Expected numbers: obs1_48_reference.py (beside this file): the fits of
+// -3.968867). CV1's robust test with its significant loadings held sweeps
+// H + r C'C with the ridge r on the scale of H's diagonal, where with
+// r = 1 it met a singular matrix. By LS,ROBUST of two groups the held
+// test leaves D10's first and last constraints untested (their variances
+// 6.63e-05 and 2.71e-05 of the largest; the others' above 8.5e-05), and
+// only the forward steps before the reference's fourth, which enters the
+// first of them, are checked. Expected numbers: obs1_48_reference.py
+// [--groups] (beside this file): the fits of
 // observed_cvrm_robust_reference.py generated, the observed information
 // as above and the gradient's derivative in the moments from the analytic
 // derivatives of the function.
@@ -1472,6 +1479,20 @@ TEST_F(Zavcalc, TheObservedLmTestOfAGeneratedModel) {
   };
   const std::vector<LmTest> cv_ml = {
       {"", 7.921582, -0.047063}, {"", 0.898028, 0.006981}, {"", 3.660335, -0.015291}};
+  const std::vector<LmTest> ra_ml = {
+      {"", 19.795226, -11.256109}, {"", 34.265636, 6.249707}, {"", 61.714296, -8.228573}};
+  auto with = [](std::vector<LmTest> v, const std::vector<LmTest>& more) {
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
+  };
+  // Two groups: the twenty cases' constraints, then D10's.
+  const std::vector<LmTest> ra_ml2 =
+      with({{"", 0.147775, 0.423966}, {"", 1.290632, -0.251323}, {"", 0.131819, 0.076316}}, ra_ml);
+  const std::vector<LmTest> cv_ml2 =
+      with({{"", 3.941209, -0.013621}, {"", 3.138921, -0.011499}, {"", 3.079810, 0.011586}}, cv_ml);
+  const std::vector<LmTest> ra_ls2 = {{"", 2.494740, -0.211778},  {"", 46.466795, -1.058710},
+                                      {"", 40.193324, -1.627260}, {"", 24.215591, -1.431181},
+                                      {"", 26.651558, -1.322002}, {"", 21.495868, -2.107438}};
   const Case cases[] = {
       {"RA",
        "ML",
@@ -1482,7 +1503,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfAGeneratedModel) {
       {"RA",
        "ML,ROBUST",
        {{"V3,F3", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V1,F1", 0.0, 0.0}},
-       {{"", 19.795226, -11.256109}, {"", 34.265636, 6.249707}, {"", 61.714296, -8.228573}},
+       ra_ml,
        {},
        {61.714296, 124.689879, 263.573508}},
       {"CV",
@@ -1509,6 +1530,134 @@ TEST_F(Zavcalc, TheObservedLmTestOfAGeneratedModel) {
        {{"", 0.492198, -0.005752}, {"", 0.003277, -0.000195}, {"", 0.018479, -0.000556}},
        {},
        {}},
+      {"RA",
+       "ML",
+       {{"1,  V1,F1", 83.640506, -1.021592}, {"1,  V3,F3", 0.153195, 0.019709}, {"1,  V2,F2", 0.0, 0.0}},
+       {{"", 0.162205, 0.465367},
+        {"", 1.817589, -0.353937},
+        {"", 0.179245, 0.103774},
+        {"", kNone, 0.0},
+        {"", kNone, 0.0},
+        {"", kNone, 0.0}},
+       {},
+       {},
+       true},
+      {"RA",
+       "ML,ROBUST",
+       {{"1,  V1,F1", 83.640506, -1.021592}},
+       ra_ml2,
+       with(ra_ml2, {{"", 20.908962, -0.255384}}),
+       {61.714296, 124.689879, 263.573508, 284.482470, 426.100328, 429.894500, 564.251751},
+       true},
+      {"RA",
+       "GLS",
+       {{"2,  V3,F3", 1.480817, -0.783864},
+        {"1,  V1,F1", 0.500330, -0.074382},
+        {"1,  V3,F3", 0.000681, -0.004294},
+        {"1,  V2,F2", 0.0, 0.0}},
+       {{"", 0.000677, -0.015704},
+        {"", 0.090035, -0.038341},
+        {"", 0.002209, 0.006011},
+        {"", 0.181239, -0.332525},
+        {"", 0.123620, 0.053748},
+        {"", 0.187830, -0.079837}},
+       {},
+       {},
+       true},
+      {"RA",
+       "LS",
+       {{"1,  V2,F2", 229.684808, 0.138938},
+        {"1,  V1,F1", 204.729128, -0.148803},
+        {"1,  V3,F3", 18.766287, -0.067675}},
+       {{"", 0.623520, -0.052930},
+        {"", 1.877163, -0.042770},
+        {"", 1.857024, -0.075183},
+        {"", 1.388741, -0.082077},
+        {"", 1.134301, -0.056265},
+        {"", 0.787651, -0.077221}},
+       {},
+       {},
+       true},
+      {"RA",
+       "LS,ROBUST",
+       {{"2,  V2,F2", 90.744135, 0.146187}},
+       ra_ls2,
+       {ra_ls2[0],
+        ra_ls2[1],
+        ra_ls2[2],
+        {"", kNone, 0.0},
+        ra_ls2[4],
+        {"", kNone, 0.0},
+        {"", 10.608932, -0.007711},
+        {"", 16.206579, 0.009804},
+        {"", 2.586586, -0.009328},
+        {"", 6.024308, -0.019322},
+        {"", 7.791037, 0.012551},
+        {"", 7.186928, -0.023262}},
+       {46.466795, 73.118353, 115.958050},
+       true},
+      {"CV",
+       "ML",
+       {{"2,  V2,F2", 41.070908, -3.410039},
+        {"1,  V2,F2", 15.208966, -0.716212},
+        {"1,  V1,F1", 4.958308, 0.208243},
+        {"1,  V3,F3", 0.178870, -0.069466}},
+       {{"", 18.289975, -0.063209},
+        {"", 9.151336, -0.033525},
+        {"", 4.950358, 0.018623},
+        {"", kNone, 0.0},
+        {"", 1.722766, 0.013393},
+        {"", 4.421520, -0.018471}},
+       {},
+       {},
+       true},
+      {"CV",
+       "ML,ROBUST",
+       {{"2,  V3,F3", 5.142857, 0.489796}},
+       cv_ml2,
+       with(cv_ml2, {{"", 2.630044, 0.110459},
+                     {"", 3.583411, -0.168748},
+                     {"", 3.394371, -0.281828},
+                     {"", 3.720129, 0.354298}}),
+       {7.921582, 11.862792, 31.326605, 38.055220, 43.656448, 84.184183, 87.884858, 88.459706, 88.701759,
+        92.415456},
+       true},
+      {"CV",
+       "GLS",
+       {{"1,  V3,F3", 4.462391, 1.452870}, {"2,  V1,F1", 0.027783, 0.027204}, {"1,  V1,F1", 0.0, 0.0}},
+       {{"", 3.732099, -0.013462},
+        {"", 3.326291, -0.008307},
+        {"", 2.845818, 0.009562},
+        {"", 0.492198, -0.005752},
+        {"", 0.003277, -0.000195},
+        {"", 0.018479, -0.000556}},
+       {},
+       {},
+       true},
+      {"CV",
+       "LS",
+       {{"1,  V2,F2", 0.001556, -0.175728}, {"1,  V1,F1", 0.000433, 0.052289}},
+       {{"", 1.296133, -12.355421},
+        {"", 0.161802, -2.410903},
+        {"", 0.224490, 4.678840},
+        {"", 1.113932, -12.902476},
+        {"", 0.953089, -7.364267},
+        {"", 0.814948, -10.696191}},
+       {},
+       {},
+       true},
+      {"CV",
+       "LS,ROBUST",
+       {{"2,  V3,F3", 0.004024, 0.187153}},
+       {{"", 2.264269, -21.584210},
+        {"", 0.115083, -1.714782},
+        {"", 0.152840, 3.185514},
+        {"", 2.549748, -29.533277},
+        {"", 1.882227, -14.543469},
+        {"", 1.892493, -24.838974}},
+       {},
+       {},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.analysis) + "1 " + c.method + (c.two_groups ? " two groups" : ""));
