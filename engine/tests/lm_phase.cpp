@@ -260,6 +260,24 @@ int generated_form(const Run& run) {
   return plain ? form : 0;
 }
 
+// The form (1 to 3) of a model a CV command generated with the Q letter
+// alone, in one group, fitted by LS or ML with the expected information,
+// without the robust test; 0 otherwise. Each variable gains its own error,
+// that of the order's last variable held at zero by a generated
+// constraint; under the third form the chain runs along the factors.
+// (Under an RA analysis the error held is the first variable's, and the
+// last variable's factor variance and error variance are confounded.)
+int q_letter_form(const Run& run, int method) {
+  const CvRmSettingsRecord& c = run.CvRmSettings;
+  const bool q_alone = c.QSuffix && !c.CvR && !c.CvC && !c.CvL && c.ProductTerms == 0 &&
+                       run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0;
+  return run.BWVARS.IANALY == 10 && q_alone && c.CvForm >= 1 && c.CvForm <= 3 &&
+                 (method == 1 || method == 3) && run.SPECIFICATIONS.ISEOPT != 2 && run.NGRDEF <= 1 &&
+                 !run.LmRobustTest
+             ? c.CvForm
+             : 0;
+}
+
 // A CV or RA analysis: a covariance structure of its transformed matrix
 // (the coefficients of variation, the raw moments), tested as one, the
 // robust middle matrix from that matrix's Gamma by the delta method, which
@@ -267,23 +285,17 @@ int generated_form(const Run& run) {
 // generated it) by LS, GLS or ML; of the first three forms (CV1 to CV3,
 // RA1 to RA3; the third a chain of unit paths over the reordered
 // variables, its candidates the paths and the errors' covariances) by LS,
-// GLS or ML with the expected information, in several groups too, and the
-// first with the observed one too (by ML the
-// observed information of the widened RA1 model of D10 is not positive
-// along the loadings: their swept diagonal is negative, so that their
-// tests are 0). The fourth form (error covariances through the simplex
-// transformation) is not built. The second and third forms by LS, GLS or
-// ML with the observed information too, one group or several: the
-// widened model's information there is the Hessian of the function
-// fitted, a candidate of negative conditional information printing 0 (by
-// ML every candidate of RA2 and RA3 of D10).
+// GLS or ML with the expected or the observed information (the Hessian of
+// the function fitted), one group or several. Where the observed
+// information of the widened model is not positive along a candidate (by
+// ML every loading of RA1 to RA3 of D10) its swept diagonal is negative
+// and the candidate's test 0. The fourth form (error covariances through
+// the simplex transformation) is not built.
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   const int form = generated_form(run);
-  if (run.SPECIFICATIONS.ISEOPT == 2 && (form == 2 || form == 3) && method >= 1 && method <= 3) return true;
-  return form >= 1 && form <= 3 && method >= 1 && method <= 3 &&
-         (run.SPECIFICATIONS.ISEOPT != 2 || form == 1);
+  return (form >= 1 && form <= 3 && method >= 1 && method <= 3) || q_letter_form(run, method) > 0;
 }
 
 // MISSING=ML: covariance or moment structures by ML with the expected

@@ -2183,5 +2183,103 @@ TEST_F(Zavcalc, TheTestOfReleasingConstraintsTakesABoundVarianceFreeAsTheStandar
   }
 }
 
+// The LM test of the models CV1Q, CV2Q and CV3Q generate, one group, by ML
+// and LS with the expected information: each variable has its own error,
+// the order's last variable's error variance held at zero by the generated
+// constraint (E3,E3)=0 (the order V4, V1, V2, V3); CV3Q's chain runs along
+// the factors. Twelve cases of four variables (the twenty cases' models
+// have one degree of freedom and D10's errors end at their bounds). The
+// candidates (SET=PEE): the unit loadings and paths and the errors'
+// covariances. Releasing CV1Q's constraints 1, 4, 6 and 7 leaves a
+// factor's variance and its error's confounded: their multipliers'
+// variances are 0 and they are not tested (the release of CV2Q's and
+// CV3Q's one constraint is likewise of variance 0, printed 0.000 or not
+// tested as rounding falls: not checked). By LS the constraints' tests are
+// on the multipliers' normal-theory sandwich. Expected numbers:
+// q_letter_reference.py (beside this file): its own fits over the
+// constraints' null space (ML T 5.553993, the printed 5.554), the
+// information (n - 1)/2 tr(W Sigma_a W Sigma_b), the score, the bordered
+// inverse; LM = lambda^2 / (P X P')_jj and r^2 / v.
+TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
+  write("f25.dat",
+        "5 5 2 7\n7 6 3 7\n5 6 4 7\n4 3 3 5\n5 8 5 6\n4 5 4 7\n5 4 3 9\n7 8 6 8\n5 3 3 4\n7 7 4 7\n"
+        "5 3 2 4\n4 5 5 7\n");
+  struct Case {
+    int form;
+    const char* method;
+    std::vector<LmTest> normal;    // some of the candidates' tests
+    std::vector<LmTest> released;  // each generated constraint's test (NaN: not tested); none: not checked
+  };
+  const Case cases[] = {
+      {1,
+       "ML",
+       {{"V2,F2", 3.889083, 0.967120},
+        {"E2,E1", 2.610982, 0.023286},
+        {"V3,F3", 2.117701, -0.759935},
+        {"V1,F1", 1.419596, -1.149830},
+        {"E4,E2", 0.300557, 0.006956},
+        {"E4,E3", 0.100855, 0.004565}},
+       {{"", kNone, 0.0},
+        {"", 1.419596, -0.021739},
+        {"", 0.100855, -0.004565},
+        {"", kNone, 0.0},
+        {"", 2.610982, 0.023286},
+        {"", kNone, 0.0},
+        {"", kNone, 0.0}}},
+      {1,
+       "LS",
+       {{"V2,F2", 0.005884, 0.809129}, {"E3,E1", 0.004031, -0.027073}, {"V1,F1", 0.002783, -0.737395}},
+       {{"", kNone, 0.0},
+        {"", 1.029590, -7.207132},
+        {"", 0.024101, -1.409929},
+        {"", kNone, 0.0},
+        {"", 3.279635, 22.025162},
+        {"", kNone, 0.0},
+        {"", kNone, 0.0}}},
+      {2,
+       "ML",
+       {{"V2,F4", 3.289761, 1.120141},
+        {"V2,F1", 2.610982, 2.407800},
+        {"V1,F4", 1.419596, -1.149830},
+        {"V3,F4", 1.359905, -0.798861},
+        {"E4,E2", 0.300557, 0.006956}},
+       {}},
+      {2, "LS", {{"V2,F4", 0.005879, 0.810153}, {"V1,F4", 0.002783, -0.737395}}, {}},
+      {3,
+       "ML",
+       {{"V2,F2", 3.889083, 0.967120},
+        {"F3,F2", 2.117701, -0.759935},
+        {"F2,F1", 1.419596, 1.149830},
+        {"E4,E1", 1.419596, -0.021739}},
+       {}},
+      {3, "LS", {{"F2,F1", 0.002783, 0.737395}, {"F3,F2", 0.001361, -0.389204}}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("CV") + std::to_string(c.form) + "Q " + c.method);
+    write("x.zav", std::string("/TITLE\n f25 cvq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n"
+                               " DATA='f25.dat';\n ANALYSIS=CV; METHOD=") +
+                       c.method + ";\n/MODEL\n CV" + std::to_string(c.form) +
+                       "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n CV=FR; CONVERGENCE=0.000001;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_GE(find_prefix(out, " (E3  ,E3  )=0;"), 0);
+    expect_univariate(out, c.normal);
+    if (c.released.empty()) continue;
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+    ASSERT_EQ(rows.size(), c.released.size());
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      SCOPED_TRACE(j + 1);
+      if (std::isnan(c.released[j].chi)) {
+        EXPECT_TRUE(rows[j].empty());
+        continue;
+      }
+      ASSERT_EQ(rows[j].size(), 5u);
+      expect_printed(rows[j][2], c.released[j].chi);
+      expect_printed(rows[j][4], c.released[j].change);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
