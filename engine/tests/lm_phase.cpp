@@ -452,6 +452,13 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // information, the robust test's middle matrix from the covariance of
   // their estimates) or AGLS.
   const bool moments = moment_form(run) && b.IANALY != 3;
+  // The models RM2Q and RM3Q generate in an RM analysis: the second's
+  // candidates are not those of the first form's equivalent model at the
+  // same fit (an error covariance's test differs), and the third's fit
+  // does not converge; not built.
+  if (b.IANALY == 12 && run.CvRmSettings.QSuffix &&
+      (run.CvRmSettings.RmForm == 2 || run.CvRmSettings.RmForm == 3))
+    return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   const bool correlations = correlation_structure(run) || (method <= 3 && categorical_correlations(run)) ||
                             (method <= 3 && correlation_means(run)) ||
                             (agls && (categorical_correlations(run) || correlation_means(run)));

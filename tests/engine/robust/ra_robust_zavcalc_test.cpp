@@ -2279,6 +2279,60 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
       expect_printed(rows[j][4], c.released[j].change);
     }
   }
+  // RM1Q of an RM analysis (twelve cases, the order V1, V3, V2, V4; each
+  // intercept tied to its factor's variance, (E1,E1)=0), as the run already
+  // forms it: q_letter_reference.py's own fit T 40.053325, the printed
+  // 40.053, the information with the means' part 2 mu_a' W mu_b. The run's
+  // fit stops short of the minimum by the default criterion (V1,F1 prints
+  // 3.910 for 3.908221: not checked); with a tighter criterion its steps
+  // drift and E1's variance leaves its zero (0.320). RM2Q and RM3Q keep
+  // the note: RM2Q's error covariances' tests differ from RM1Q's of the
+  // same model at the same fit (E2,E1 3.846 for 1.640474), and RM3Q's fit
+  // does not converge.
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  auto rm_job = [](int form) {
+    return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+           " ANALYSIS=RM; METHOD=ML;\n/MODEL\n RM" +
+           std::to_string(form) + "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;\n/END\n";
+  };
+  write("x.zav", rm_job(1));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  {
+    const auto out = lines("x.out");
+    EXPECT_GE(find_prefix(out, " (E1  ,E1  )=0;"), 0);
+    expect_univariate(out, {{"V2,F2", 12.878154, 0.750266},
+                            {"E3,E1", 1.974508, -1.183249},
+                            {"E2,E1", 1.640474, 0.979361},
+                            {"E4,E3", 1.583008, 1.497168},
+                            {"E4,E2", 1.457800, 2.123765},
+                            {"V3,F3", 0.787134, -0.172625}});
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+    const std::vector<LmTest> want = {
+        {"", 1.254667, -1.016623}, {"", 1.125099, -1.145811}, {"", 1.457800, -2.123765},
+        {"", kNone, 0.0},          {"", 0.003654, -0.026056}, {"", 1.327397, -0.733792},
+        {"", 0.013808, -0.103115}, {"", 1.125099, -1.145811}, {"", 1.583008, -1.497168},
+        {"", 1.457800, -2.123765}, {"", 0.551310, 0.503979}};
+    ASSERT_EQ(rows.size(), want.size());
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      SCOPED_TRACE(j + 1);
+      if (std::isnan(want[j].chi)) {
+        EXPECT_TRUE(rows[j].empty());
+        continue;
+      }
+      ASSERT_EQ(rows[j].size(), 5u);
+      expect_printed(rows[j][2], want[j].chi);
+      expect_printed(rows[j][4], want[j].change);
+    }
+  }
+  for (const int form : {2, 3}) {
+    SCOPED_TRACE(form);
+    write("x.zav", rm_job(form));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+  }
 }
 
 }  // namespace
