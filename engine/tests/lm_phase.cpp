@@ -293,6 +293,9 @@ int q_letter_form(const Run& run, int method) {
 // the simplex transformation) is not built.
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
+  // The N letter's nonlinear constraints (its /DEFINE quantities): the
+  // test has no rows for them, so it would test a model without them.
+  if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   const int form = generated_form(run);
   return (form >= 1 && form <= 3 && method >= 1 && method <= 3) || q_letter_form(run, method) > 0;

@@ -2333,6 +2333,16 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
   }
+  // The N letter's model carries nonlinear constraints, which the test has
+  // no rows for: the note stays (without it the six cross-loadings of
+  // D10's CV1N printed 0.000).
+  write("d10.dat", kD10Cases);
+  write("x.zav",
+        "/TITLE\n d10 cv1n\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='d10.dat';\n"
+        " ANALYSIS=CV; METHOD=ML;\n/MODEL\n CV1N V1 TO V3;\n/LMTEST\n SET=PFF,GVF,PEE;\n/TECHNICAL\n "
+        "CV=FR;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
 }  // namespace
