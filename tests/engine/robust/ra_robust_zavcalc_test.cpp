@@ -2183,6 +2183,22 @@ TEST_F(Zavcalc, TheTestOfReleasingConstraintsTakesABoundVarianceFreeAsTheStandar
   }
 }
 
+// Each constraint's printed test against the reference's (NaN: not
+// tested).
+void expect_constraints(const std::vector<std::vector<double>>& rows, const std::vector<LmTest>& want) {
+  ASSERT_EQ(rows.size(), want.size());
+  for (std::size_t j = 0; j < rows.size(); ++j) {
+    SCOPED_TRACE(j + 1);
+    if (std::isnan(want[j].chi)) {
+      EXPECT_TRUE(rows[j].empty());
+      continue;
+    }
+    ASSERT_EQ(rows[j].size(), 5u);
+    expect_printed(rows[j][2], want[j].chi);
+    expect_printed(rows[j][4], want[j].change);
+  }
+}
+
 // The LM test of the models CV1Q, CV2Q and CV3Q generate, one group, by ML
 // and LS with the expected information: each variable has its own error,
 // the order's last variable's error variance held at zero by the generated
@@ -2267,17 +2283,7 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
     if (c.released.empty()) continue;
     std::vector<std::vector<double>> rows, steps;
     constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
-    ASSERT_EQ(rows.size(), c.released.size());
-    for (std::size_t j = 0; j < rows.size(); ++j) {
-      SCOPED_TRACE(j + 1);
-      if (std::isnan(c.released[j].chi)) {
-        EXPECT_TRUE(rows[j].empty());
-        continue;
-      }
-      ASSERT_EQ(rows[j].size(), 5u);
-      expect_printed(rows[j][2], c.released[j].chi);
-      expect_printed(rows[j][4], c.released[j].change);
-    }
+    expect_constraints(rows, c.released);
   }
   // RM1Q of an RM analysis (twelve cases, the order V1, V3, V2, V4; each
   // intercept tied to its factor's variance, (E1,E1)=0), as the run already
@@ -2315,17 +2321,7 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
         {"", kNone, 0.0},          {"", 0.003654, -0.026056}, {"", 1.327397, -0.733792},
         {"", 0.013808, -0.103115}, {"", 1.125099, -1.145811}, {"", 1.583008, -1.497168},
         {"", 1.457800, -2.123765}, {"", 0.551310, 0.503979}};
-    ASSERT_EQ(rows.size(), want.size());
-    for (std::size_t j = 0; j < rows.size(); ++j) {
-      SCOPED_TRACE(j + 1);
-      if (std::isnan(want[j].chi)) {
-        EXPECT_TRUE(rows[j].empty());
-        continue;
-      }
-      ASSERT_EQ(rows[j].size(), 5u);
-      expect_printed(rows[j][2], want[j].chi);
-      expect_printed(rows[j][4], want[j].change);
-    }
+    expect_constraints(rows, want);
   }
   for (const int form : {2, 3}) {
     SCOPED_TRACE(form);
