@@ -261,7 +261,7 @@ int generated_form(const Run& run) {
 }
 
 // The form (1 to 3) of a model a CV command generated with the Q letter
-// alone, in one group, fitted by LS or ML with the expected information,
+// alone, in one group, fitted by LS, GLS or ML with the expected information,
 // without the robust test; 0 otherwise. Each variable gains its own error,
 // that of the order's last variable held at zero by a generated
 // constraint; under the third form the chain runs along the factors.
@@ -271,9 +271,8 @@ int q_letter_form(const Run& run, int method) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const bool q_alone = c.QSuffix && !c.CvR && !c.CvC && !c.CvL && c.ProductTerms == 0 &&
                        run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0;
-  return run.BWVARS.IANALY == 10 && q_alone && c.CvForm >= 1 && c.CvForm <= 3 &&
-                 (method == 1 || method == 3) && run.SPECIFICATIONS.ISEOPT != 2 && run.NGRDEF <= 1 &&
-                 !run.LmRobustTest
+  return run.BWVARS.IANALY == 10 && q_alone && c.CvForm >= 1 && c.CvForm <= 3 && method >= 1 && method <= 3 &&
+                 run.SPECIFICATIONS.ISEOPT != 2 && run.NGRDEF <= 1 && !run.LmRobustTest
              ? c.CvForm
              : 0;
 }

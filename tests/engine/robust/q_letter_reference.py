@@ -171,8 +171,12 @@ def null_space(rows, n):
 
 
 def fit_function(method, sig, C, d):
-    """ML's or LS's function of the matrix analysed C at the model matrix
-    sig, the mean residuals d (none without means)."""
+    """ML's, GLS's or LS's function of the matrix analysed C at the model
+    matrix sig, the mean residuals d (none without means); GLS's weight
+    the inverse of C, held (a CV analysis)."""
+    if method == "GLS":
+        E = mul([[C[i][j] - sig[i][j] for j in range(p)] for i in range(p)], inverse(C))
+        return 0.5 * trace(mul(E, E))
     if method == "ML":
         A = inverse(sig)
         return (math.log(det(sig)) + trace(mul(C, A)) - math.log(det(C)) - p +
@@ -214,11 +218,12 @@ def lm_q(form, method, cases, order, start, kind="CV"):
     z = [0.0] * len(N)
     if kind == "CV" or method == "LS":
         z = descend(z, "LS")
-    if method == "ML":
-        z = descend(z, "ML")
+    if method != "LS":
+        z = descend(z, method)
     t = full(z)
     sig = sigma(t)
-    W = inverse(sig) if method == "ML" else [[float(i == j) for j in range(p)] for i in range(p)]
+    W = inverse(sig) if method == "ML" else inverse(C) if method == "GLS" else [[float(i == j) for j in range(p)]
+                                                                                for i in range(p)]
     d, dm = [], []
     for k in range(count):
         up, dn = t[:], t[:]
@@ -299,7 +304,7 @@ if __name__ == "__main__":
     C = analysed("CV", F25)[0]
     # The run's fitting orders: CV V4, V1, V2, V3; RM V1, V3, V2, V4.
     for form in (1, 2, 3):
-        for method in ("ML", "LS"):
+        for method in ("ML", "LS", "GLS"):
             lm_q(form, method, F25, [3, 0, 1, 2], starts(form, C))
     C, m = analysed("RM", F30)
     for form in (1, 2):

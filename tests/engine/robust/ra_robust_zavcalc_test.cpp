@@ -2199,12 +2199,13 @@ void expect_constraints(const std::vector<std::vector<double>>& rows, const std:
   }
 }
 
-// The LM test of the models CV1Q, CV2Q and CV3Q generate, one group, by ML
-// and LS with the expected information: each variable has its own error,
-// the order's last variable's error variance held at zero by the generated
-// constraint (E3,E3)=0 (the order V4, V1, V2, V3); CV3Q's chain runs along
-// the factors. Twelve cases of four variables (the twenty cases' models
-// have one degree of freedom and D10's errors end at their bounds). The
+// The LM test of the models CV1Q, CV2Q and CV3Q generate, one group, by ML,
+// LS and GLS (the weight the sample matrix's inverse, held) with the
+// expected information: each variable has its own error, the order's last
+// variable's error variance held at zero by the generated constraint
+// (E3,E3)=0 (the order V4, V1, V2, V3); CV3Q's chain runs along the
+// factors. Twelve cases of four variables (the twenty cases' models have
+// one degree of freedom and D10's errors end at their bounds). The
 // candidates (SET=PEE): the unit loadings and paths and the errors'
 // covariances. Releasing CV1Q's constraints 1, 4, 6 and 7 leaves a
 // factor's variance and its error's confounded: their multipliers'
@@ -2213,9 +2214,12 @@ void expect_constraints(const std::vector<std::vector<double>>& rows, const std:
 // tested as rounding falls: not checked). By LS the constraints' tests are
 // on the multipliers' normal-theory sandwich. Expected numbers:
 // q_letter_reference.py (beside this file): its own fits over the
-// constraints' null space (ML T 5.553993, the printed 5.554), the
-// information (n - 1)/2 tr(W Sigma_a W Sigma_b), the score, the bordered
-// inverse; LM = lambda^2 / (P X P')_jj and r^2 / v.
+// constraints' null space (ML T 5.553993, the printed 5.554; GLS
+// 4.073569), the information (n - 1)/2 tr(W Sigma_a W Sigma_b) (W Sigma^-1,
+// I or the sample matrix's inverse), the score, the bordered inverse; LM =
+// lambda^2 / (P X P')_jj and r^2 / v. With ROBUST the note stays: the
+// robust test with the significant loadings held meets a singular matrix
+// (CV1Q by ML, V2,F2 held beside the four constraints of variance 0).
 TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
   write("f25.dat",
         "5 5 2 7\n7 6 3 7\n5 6 4 7\n4 3 3 5\n5 8 5 6\n4 5 4 7\n5 4 3 9\n7 8 6 8\n5 3 3 4\n7 7 4 7\n"
@@ -2268,7 +2272,23 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
         {"F2,F1", 1.419596, 1.149830},
         {"E4,E1", 1.419596, -0.021739}},
        {}},
-      {3, "LS", {{"F2,F1", 0.002783, 0.737395}, {"F3,F2", 0.001361, -0.389204}}, {}}};
+      {3, "LS", {{"F2,F1", 0.002783, 0.737395}, {"F3,F2", 0.001361, -0.389204}}, {}},
+      {1,
+       "GLS",
+       {{"V2,F2", 3.645565, 2.026633},
+        {"V3,F3", 2.417481, -1.749192},
+        {"E2,E1", 2.305995, 0.024313},
+        {"V1,F1", 1.541928, -3.699692},
+        {"E4,E2", 0.546350, 0.009474}},
+       {{"", kNone, 0.0},
+        {"", 1.541928, -0.023952},
+        {"", 0.010335, -0.001541},
+        {"", kNone, 0.0},
+        {"", 2.305995, 0.024313},
+        {"", kNone, 0.0},
+        {"", kNone, 0.0}}},
+      {2, "GLS", {{"V2,F4", 3.129826, 3.169877}, {"V3,F4", 1.426956, -2.500829}}, {}},
+      {3, "GLS", {{"F3,F2", 2.417481, -1.749192}, {"F2,F1", 1.541928, 3.699692}}, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("CV") + std::to_string(c.form) + "Q " + c.method);
     write("x.zav", std::string("/TITLE\n f25 cvq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n"
