@@ -288,8 +288,10 @@ int q_letter_form(const Run& run, int method) {
 // the function fitted), one group or several. Where the observed
 // information of the widened model is not positive along a candidate (by
 // ML every loading of RA1 to RA3 of D10) its swept diagonal is negative
-// and the candidate's test 0. The fourth form (error covariances through
-// the simplex transformation) is not built.
+// and the candidate's test 0. The fourth (the simplex-transformed matrix,
+// V_i = F_i + E_i, the errors adjacent in the order covarying) by LS, GLS
+// or ML with the expected information in one group, its normal-theory
+// test alone (see robust_test_runs and simplex_constraints).
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   // The N letter's nonlinear constraints (its /DEFINE quantities): the
@@ -297,8 +299,22 @@ bool transformed_covariances(const Run& run, int method) {
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   const int form = generated_form(run);
+  if (form == 4) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2 && run.NGRDEF <= 1;
   return (form >= 1 && form <= 3 && method >= 1 && method <= 3) || q_letter_form(run, method) > 0;
 }
+
+// The fourth form's generated constraints (each error's variance plus its
+// covariances with its neighbours' in the order is 0) cannot be released
+// one at a time: an error's variance enters the model's matrix exactly as
+// its factor's does (a unit at the same diagonal element), so that the
+// multiplier of its constraint is 0 and has variance 0. What the
+// estimation leaves in them is round-off (of D10's CV4 by ML variances
+// near 1e-12 and multipliers near 1e-15, by LS 1e-35 and 1e-18), which the
+// threshold relative to the largest variance passes when all are alike:
+// they printed as chi-squares (RM4 by LS 4.652 10.796 21.429, their
+// changes overflowing the field) and entered the forward steps. Held at
+// their exact values, each is not tested.
+bool simplex_constraints(const Run& run) { return generated_form(run) == 4; }
 
 // MISSING=ML: covariance or moment structures by ML with the expected
 // information over the patterns or the observed (the Hessian of the
@@ -1473,6 +1489,11 @@ const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group) 
 bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
   if (method == 1 && run.LmRobustTest && interaction_lm_robust(run)) return true;
   if (!run.LmRobustTest || method < 1 || method > 3) return false;
+  // The fourth form: the robust statistics take the Gamma of the moments
+  // before the simplex transformation, not of those the model fits (RA4
+  // of ten cases by ML,ROBUST: the scaled statistic 2.8423 of that Gamma,
+  // 6.823611 of the transformed moments').
+  if (simplex_constraints(run)) return false;
   if (run.SPECIFICATIONS.MissingMode == kMissingML) return incomplete_robust_built(run, method);
   const int G = run.NGRDEF > 1 ? run.NGRDEF : 1;
   bool runs = true;
@@ -2105,6 +2126,12 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
       // tests the constraints by normal theory, and says so in the title.
       const bool kept = run.LmRobustTest;
       if (incomplete != nullptr && !incomplete_robust_built(run, method)) run.LmRobustTest = false;
+      // The fourth form's constraints: their exact multipliers and
+      // variances, 0.
+      if (simplex_constraints(run)) {
+        std::fill(V.begin(), V.end(), 0.0);
+        std::fill(lambda.begin(), lambda.end(), 0.0);
+      }
       // The interactions' own constraints follow the user's and are not
       // released: the leading rows of V and lambda are the user's.
       LMCON(run, false, J - std::max(run.INTCOM.NINCON, 0), V.data(), lambda.data(), a.CC);

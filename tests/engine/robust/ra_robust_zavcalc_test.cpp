@@ -2361,5 +2361,81 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
   EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
+// The LM test of the model the CV4 and RM4 commands generate (V_i = F_i +
+// E_i, of an RM analysis with V999's intercept, fitted to the matrix after
+// the simplex transformation along the order, y_1 = x_1, y_k = x_k -
+// x_{k-1}; the errors adjacent in the order covary, each error's variance
+// plus its covariances with its neighbours' 0) with the expected
+// information, normal theory. Releasing a generated constraint frees an
+// error's variance, which enters the model's matrix exactly as its
+// factor's variance does: its multiplier is 0 and has variance 0, so no
+// constraint is tested and no forward steps follow (where the
+// estimation's round-off had printed as tests: of D10's RM4 by LS 4.652
+// 10.796 21.429, their changes overflowing the field). The fixed loadings
+// V_i,F_i, not identified beside the factors' variances, print 0 (their
+// conditional information is 0). The errors' covariance not adjacent in
+// the order is tested. With ROBUST the robust test keeps its note (the
+// robust statistics take the Gamma of the moments before the
+// transformation), the normal-theory test runs. Data: ten cases of a
+// quasi-simplex (form4_reference.py S4) in the order V1, V2, V3 (no
+// computed order), whose fits leave every variance inside its bounds.
+// Expected numbers: form4_reference.py (beside this file): its own fits
+// (CV4 by ML T 3.246256, by GLS 2.091847; RA4 by ML 4.041427, by GLS
+// 2.390926), I = w tr(A dS_a A dS_b), s = -w dF over the free parameters
+// and the candidates, the bordered inverse's constraint rows (each
+// constraint's variance 0 to round-off, its multiplier too), E3,E1's s^2 /
+// v conditioned on the free parameters.
+TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
+  write("s4.dat", "6 7 10\n6 4 8\n7 7 4\n7 4 5\n4 4 6\n6 6 12\n8 9 10\n3 2 5\n5 7 9\n3 3 6\n");
+  write("d10.dat", kD10Cases);
+  struct Case {
+    const char* analysis;  // CV, RA or RM
+    const char* method;
+    const char* data;
+    std::vector<LmTest> candidates;  // the loadings print 0
+  };
+  const std::vector<LmTest> loadings = {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}};
+  auto with = [&](LmTest t) {
+    std::vector<LmTest> v = loadings;
+    v.push_back(t);
+    return v;
+  };
+  const Case cases[] = {
+      {"CV", "ML", "s4.dat", with({"E3,E1", 2.725276, -0.057176})},
+      {"CV", "LS", "s4.dat", with({"E3,E1", 0.029421, -0.057176})},
+      {"CV", "GLS", "s4.dat", with({"E3,E1", 2.091847, -0.057176})},
+      {"CV", "ML,ROBUST", "s4.dat", with({"E3,E1", 2.725276, -0.057176})},
+      {"RA", "ML", "s4.dat", with({"E3,E1", 3.255877, 10.800000})},
+      {"RA", "LS", "s4.dat", with({"E3,E1", 1049.760000, 10.800000})},
+      {"RA", "GLS", "s4.dat", with({"E3,E1", 2.390926, 10.800000})},
+      {"RM", "LS", "d10.dat", {}},
+      {"RM", "ML", "d10.dat", {}},
+      {"RM", "ML,ROBUST", "d10.dat", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + "4 " + c.method);
+    const std::string a = c.analysis, form = a == "CV" ? "CV" : "RM";
+    write("x.zav", "/TITLE\n simplex " + a +
+                       "4\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='" + c.data +
+                       "';\n ANALYSIS=" + a + "; METHOD=" + c.method + ";\n/MODEL\n " + form +
+                       "4 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    const bool robust = std::string(c.method).find("ROBUST") != std::string::npos;
+    EXPECT_EQ(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL") >= 0,
+              robust);
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out,
+                     robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
+                            : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                     rows, steps);
+    ASSERT_EQ(rows.size(), 3u);
+    for (const std::vector<double>& r : rows) EXPECT_TRUE(r.empty());
+    EXPECT_TRUE(steps.empty());
+    if (!c.candidates.empty()) expect_univariate(out, c.candidates);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

@@ -1,0 +1,348 @@
+#!/usr/bin/env python3
+"""Offline reference of the LM test of the model the CV4 and RM4 commands
+generate in CV and RA analyses (ra_robust_zavcalc_test.cpp), one group.
+
+Plain python (no numpy). The matrix analysed: the divisor-N covariances
+s and means m of the cases; CV c_ij = s_ij / (m_i m_j), RA r_ij = s_ij +
+m_i m_j. The simplex transformation along the fitting order o (a list
+of variable indices): y_{o_1} = x_{o_1}, y_{o_k} = x_{o_k} - x_{o_{k-1}},
+Y = U S U', each y kept at its variable's own place. The model: V_i = F_i
++ E_i (fixed unit loadings), Sigma = diag(phi) + Psi, phi the factors'
+variances, Psi the errors' (co)variances, free on the diagonal and
+between errors adjacent in the order (c_k of E_{o_{k-1}} and E_{o_k}),
+under the generated constraints, one per error in the order: its
+variance plus its covariances with its neighbours' errors is 0 (+1 at
+each term). The fit over phi and the covariances c (each variance then
+minus the sum of its covariances), by Fisher scoring: LS 1/2 tr((Y -
+Sigma)^2), ML ln|Sigma| + tr(Y Sigma^-1) - ln|Y| - p, GLS 1/2 tr(((Y -
+Sigma) W)^2) with W = Y^-1 held; T = (n - 1) F.
+The widened model: the loadings of V_i on F_i beyond their 1 (Sigma's
+phi_i then (1 + l_i)^2 phi_i) and the covariances of the errors not
+adjacent in the order. I = w H, H the expected Hessian tr(A dS_a A dS_b)
+(A = Sigma^-1 by ML, W by GLS, I by LS), s = -w dF, w = (n - 1) / 2, over
+the free parameters and the candidates; B the inverse of I over the free
+parameters bordered by the constraints' rows C, P its constraint rows;
+lambda = P s, each constraint's test lambda_j^2 / (P I P')_jj, change
+lambda_j / (P I P')_jj; each candidate's s_c^2 / v, v = I_cc - I_cF B
+I_Fc (s_c and I_c conditioned the same way), change s_c / v. Robust: M
+= w^2 G Gamma G' / (n - 1), G the gradient's derivative in the packed
+analysed moments in its expected form (-(A dS_a A)_ij, doubled off the
+diagonal), Gamma of the moments by the delta method from the cases (CV
+and RA's Jacobians, observed_cvrm_robust_reference.py moment_gamma), then
+carried through the transformation (K Gamma K', K the linear map of the
+packed moments to the packed U S U') or not (`through`); and the
+scaled statistic with either Gamma (scaled).
+Run as: form4_reference.py
+"""
+import math
+import os
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "../estimation"))
+sys.path.insert(0, os.path.join(here, "../tests"))
+sys.path.insert(0, here)
+from cvrm_groups_reference import det, inverse, moments, mul  # noqa: E402
+from observed_cvrm_robust_reference import moment_gamma  # noqa: E402
+from lm_groups_reference import forward  # noqa: E402
+
+p = 3
+pairs = [(i, j) for i in range(p) for j in range(i + 1)]
+q = len(pairs)
+
+
+def analysed(kind, cases):
+    m, s = moments(cases)
+    if kind == "CV":
+        S = [[s[i][j] / (m[i] * m[j]) for j in range(p)] for i in range(p)]
+    else:
+        S = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
+    return m, s, S
+
+
+def simplex(order):
+    U = [[0.0] * p for _ in range(p)]
+    for k, v in enumerate(order):
+        U[v][v] = 1.0
+        if k > 0:
+            U[v][order[k - 1]] = -1.0
+    return U
+
+
+def transform_packed(U):
+    """K: packed moments of x to packed moments of U x."""
+    K = [[0.0] * q for _ in range(q)]
+    for r, (i, j) in enumerate(pairs):
+        for a in range(p):
+            for b in range(p):
+                c = pairs.index((max(a, b), min(a, b)))
+                K[r][c] += U[i][a] * U[j][b]
+    return K
+
+
+class Model:
+    """The fourth form's parameters: phi (p), the errors' variances (p),
+    the adjacent covariances (p - 1), then the candidates: the loadings
+    (p), the other errors' covariances."""
+
+    def __init__(self, order):
+        self.order = order
+        self.adjacent = [(max(order[k - 1], order[k]), min(order[k - 1], order[k])) for k in range(1, p)]
+        self.others = [(i, j) for i in range(p) for j in range(i) if (i, j) not in self.adjacent]
+        self.nf = 2 * p + p - 1
+        self.names = (["V%d,F%d" % (i + 1, i + 1) for i in range(p)] +
+                      ["E%d,E%d" % (i + 1, j + 1) for i, j in self.others])
+        self.count = self.nf + len(self.names)
+        # The constraints in the order: the error's variance and its
+        # covariances with its neighbours'.
+        self.rows = []
+        for g, v in enumerate(order):
+            r = [0.0] * self.nf
+            r[p + v] = 1.0
+            for k, pr in enumerate(self.adjacent):
+                if v in pr:
+                    r[2 * p + k] = 1.0
+            self.rows.append(r)
+
+    def sigma(self, t):
+        S = [[0.0] * p for _ in range(p)]
+        for i in range(p):
+            S[i][i] = (1.0 + t[self.nf + i]) ** 2 * t[i] + t[p + i]
+        for k, (i, j) in enumerate(self.adjacent + self.others):
+            x = t[2 * p + k] if k < p - 1 else t[self.nf + p + k - (p - 1)]
+            S[i][j] = S[j][i] = x
+        return S
+
+    def derivatives(self, t):
+        d = []
+        for a in range(self.count):
+            E = [[0.0] * p for _ in range(p)]
+            if a < p:
+                E[a][a] = (1.0 + t[self.nf + a]) ** 2
+            elif a < 2 * p:
+                E[a - p][a - p] = 1.0
+            elif a < self.nf:
+                i, j = self.adjacent[a - 2 * p]
+                E[i][j] = E[j][i] = 1.0
+            elif a < self.nf + p:
+                i = a - self.nf
+                E[i][i] = 2.0 * (1.0 + t[a]) * t[i]
+            else:
+                i, j = self.others[a - self.nf - p]
+                E[i][j] = E[j][i] = 1.0
+            d.append(E)
+        return d
+
+    def full(self, z):
+        """From the fit's values (phi, then the adjacent covariances)."""
+        t = list(z[:p]) + [0.0] * p + list(z[p:]) + [0.0] * (self.count - self.nf)
+        for v in range(p):
+            t[p + v] = -sum(t[2 * p + k] for k, pr in enumerate(self.adjacent) if v in pr)
+        return t
+
+
+def trace_prod(A, B):
+    return sum(A[i][j] * B[j][i] for i in range(p) for j in range(p))
+
+
+def score_and_information(method, model, t, Y, Wg):
+    sig = model.sigma(t)
+    A = inverse(sig) if method == "ML" else Wg
+    R = [[Y[i][j] - sig[i][j] for j in range(p)] for i in range(p)]
+    ARA = mul(mul(A, R), A)
+    d = model.derivatives(t)
+    Ad = [mul(A, e) for e in d]
+    g = [-trace_prod(ARA, e) for e in d]
+    H = [[trace_prod(x, y) for y in Ad] for x in Ad]
+    G = []
+    for e in d:
+        AeA = mul(mul(A, e), A)
+        G.append([-(AeA[i][j] * (1.0 if i == j else 2.0)) for i, j in pairs])
+    return g, H, G
+
+
+def fit_value(method, sig, Y, Wg):
+    if method == "ML":
+        return math.log(det(sig)) + trace_prod(Y, inverse(sig)) - math.log(det(Y)) - p
+    R = [[Y[i][j] - sig[i][j] for j in range(p)] for i in range(p)]
+    if method == "GLS":
+        RW = mul(R, Wg)
+        return 0.5 * trace_prod(RW, RW)
+    return 0.5 * trace_prod(R, R)
+
+
+def fit(method, model, Y, Wg):
+    """Fisher scoring over z = (phi, adjacent covariances) from LS's
+    solution (phi the diagonal less the errors' variances, the
+    covariances the transformed matrix's)."""
+    z = [0.0] * p + [Y[i][j] for i, j in model.adjacent]
+    t = model.full(z)
+    z = [Y[i][i] - t[p + i] for i in range(p)] + z[p:]
+    # dt/dz: phi directly, each covariance also minus itself in the two
+    # variances it borders.
+    nz = len(z)
+    Jz = [[0.0] * nz for _ in range(model.count)]
+    for i in range(p):
+        Jz[i][i] = 1.0
+    for k, (i, j) in enumerate(model.adjacent):
+        Jz[2 * p + k][p + k] = 1.0
+        Jz[p + i][p + k] -= 1.0
+        Jz[p + j][p + k] -= 1.0
+    for _ in range(200):
+        t = model.full(z)
+        g, H, _ = score_and_information(method, model, t, Y, Wg)
+        gz = [sum(Jz[a][c] * g[a] for a in range(model.count)) for c in range(nz)]
+        Hz = [[sum(Jz[a][c] * H[a][b] * Jz[b][e] for a in range(model.count) for b in range(model.count))
+               for e in range(nz)] for c in range(nz)]
+        Hi = inverse(Hz)
+        step = [sum(Hi[c][e] * gz[e] for e in range(nz)) for c in range(nz)]
+        z = [z[c] - step[c] for c in range(nz)]
+        if max(abs(x) for x in step) < 1e-14:
+            break
+    return model.full(z)
+
+
+def lm(kind, method, cases, order, robust=False, through=True, show=True):
+    n = len(cases)
+    m, s, S = analysed(kind, cases)
+    U = simplex(order)
+    Y = mul(mul(U, S), [list(r) for r in zip(*U)])
+    model = Model(order)
+    Wg = inverse(Y) if method == "GLS" else [[float(i == j) for j in range(p)] for i in range(p)]
+    t = fit(method, model, Y, Wg)
+    sig = model.sigma(t)
+    w = (n - 1) / 2.0
+    g, H, G = score_and_information(method, model, t, Y, Wg)
+    I = [[w * x for x in r] for r in H]
+    sc = [-w * x for x in g]
+    nf = model.nf
+    out = {"T": (n - 1) * fit_value(method, sig, Y, Wg), "theta": t[:nf], "Y": Y}
+    if show:
+        print("%s4 %s order %s: T %.6f, phi %s, error variances %s, adjacent covariances %s" % (
+            kind, method, "".join("V%d " % (v + 1) for v in order).strip(), out["T"],
+            " ".join("%.6f" % x for x in t[:p]), " ".join("%.6f" % x for x in t[p:2 * p]),
+            " ".join("%.6f" % x for x in t[2 * p:nf])))
+        print("  transformed matrix %s" % " ".join("%.6f" % Y[i][j] for i, j in pairs))
+    if robust:
+        Gam = moment_gamma(kind, cases, m, S, q)
+        if through:
+            K = transform_packed(U)
+            Gam = mul(mul(K, Gam), [list(r) for r in zip(*K)])
+        GG = mul(mul(G, Gam), [list(c) for c in zip(*G)])
+        M = [[w * w * x / (n - 1) for x in r] for r in GG]
+    R = model.rows
+    nr = len(R)
+    Bi = inverse([[I[a][b] for b in range(nf)] + [R[j][a] for j in range(nr)] for a in range(nf)] +
+                 [R[j] + [0.0] * nr for j in range(nr)])
+    P = [Bi[nf + j][:nf] for j in range(nr)]
+    lam = [sum(P[j][a] * sc[a] for a in range(nf)) for j in range(nr)]
+
+    def V(X):
+        return [[sum(P[j][a] * X[a][b] * P[k][b] for a in range(nf) for b in range(nf)) for k in range(nr)]
+                for j in range(nr)]
+    tables = [("NORMAL", I)] + ([("ROBUST", M)] if robust else [])
+    out["constraints"] = {}
+    for name, X in tables:
+        Vx = V(X)
+        res = []
+        for j in range(nr):
+            if Vx[j][j] <= 0.0:
+                res.append(None)
+                if show:
+                    print("  %s CONSTR %d not tested (V %.6g)" % (name, j + 1, Vx[j][j]))
+            else:
+                res.append((lam[j] ** 2 / Vx[j][j], lam[j] / Vx[j][j]))
+                if show:
+                    print("  %s CONSTR %d %.6f  change %.6f  (lambda %.6g, V %.6g)" % (
+                        name, j + 1, lam[j] ** 2 / Vx[j][j], lam[j] / Vx[j][j], lam[j], Vx[j][j]))
+        out["constraints"][name] = res
+    out["candidates"] = []
+    carried = []
+    for c, label in enumerate(model.names):
+        a = nf + c
+        v = I[a][a] - sum(I[a][i] * Bi[i][j] * I[j][a] for i in range(nf) for j in range(nf))
+        r = sc[a] - sum(I[a][i] * Bi[i][j] * sc[j] for i in range(nf) for j in range(nf))
+        if abs(v) < 1e-9 * max(1.0, abs(I[a][a])):
+            if show:
+                print("  NORMAL %s not identified (v %.3g)" % (label, v))
+            continue
+        out["candidates"].append((label, r * r / v, r / v))
+        if show:
+            print("  NORMAL %s %.6f  change %.6f" % (label, r * r / v, r / v))
+        if r * r / v >= 3.841459:
+            carried.append(a)
+    if robust:
+        # The robust test with the significant candidates held by unit
+        # rows beside the constraints.
+        free = list(range(nf)) + carried
+        rows = [r + [0.0] * len(carried) for r in R] + [[1.0 if b == a else 0.0 for b in free] for a in carried]
+        nq, nr2 = len(free), len(rows)
+        Bi2 = inverse([[I[a][b] for b in free] + [rows[j][k] for j in range(nr2)] for k, a in enumerate(free)] +
+                      [rows[j] + [0.0] * nr2 for j in range(nr2)])
+        P2 = [Bi2[nq + j][:nq] for j in range(nr2)]
+        lam2 = [sum(P2[j][k] * sc[a] for k, a in enumerate(free)) for j in range(nr2)]
+        Vm = [[sum(P2[j][x] * M[a][b] * P2[k][y] for x, a in enumerate(free) for y, b in enumerate(free))
+               for k in range(nr2)] for j in range(nr2)]
+        for j in range(nr2):
+            if show:
+                print("  ROBUST ADDITIONAL CONSTR %d %.6f  change %.6f" % (
+                    j + 1, lam2[j] ** 2 / Vm[j][j], lam2[j] / Vm[j][j]))
+
+        def robust_joint(A):
+            Vi = inverse([[Vm[a][b] for b in A] for a in A])
+            return sum(lam2[a] * Vi[x][y] * lam2[b] for x, a in enumerate(A) for y, b in enumerate(A))
+        if show and carried:
+            forward(list(range(nr2)), robust_joint, lambda j: "CONSTR %d" % (j + 1), False)
+    return out
+
+
+def scaled(kind, method, cases, order):
+    """The Satorra-Zavezed scaled statistic T d / tr(U Gamma), d = 1, U =
+    V - V D (D'V D)^-1 D'V over the packed moments, V = 1/2 D_p'(A x A) D_p
+    at the fit (D_p the duplication matrix), D the derivatives in the
+    fit's own parameters (phi, the adjacent covariances), with Gamma of
+    the moments before the transformation and carried through it."""
+    n = len(cases)
+    m, s, S = analysed(kind, cases)
+    U = simplex(order)
+    Y = mul(mul(U, S), [list(r) for r in zip(*U)])
+    model = Model(order)
+    Wg = inverse(Y) if method == "GLS" else [[float(i == j) for j in range(p)] for i in range(p)]
+    t = fit(method, model, Y, Wg)
+    sig = model.sigma(t)
+    A = inverse(sig)
+    Dp = [[0.0] * q for _ in range(p * p)]
+    for c, (i, j) in enumerate(pairs):
+        Dp[i * p + j][c] = Dp[j * p + i][c] = 1.0
+    AA = [[A[i][k] * A[j][l] for k in range(p) for l in range(p)] for i in range(p) for j in range(p)]
+    V = [[0.5 * x for x in r] for r in mul(mul([list(c) for c in zip(*Dp)], AA), Dp)]
+    # Each adjacent covariance also moves the two variances it borders.
+    d = model.derivatives(t)
+    cols = [[d[a][i][j] for i, j in pairs] for a in range(p)]
+    for k, (i0, j0) in enumerate(model.adjacent):
+        cols.append([d[2 * p + k][i][j] - d[p + i0][i][j] - d[p + j0][i][j] for i, j in pairs])
+    Dl = [list(r) for r in zip(*cols)]
+    VD = mul(V, Dl)
+    M = inverse(mul([list(c) for c in zip(*Dl)], VD))
+    Uw = [[V[a][b] - x for b, x in enumerate(r)] for a, r in enumerate(mul(mul(VD, M), [list(c) for c in zip(*VD)]))]
+    G0 = moment_gamma(kind, cases, m, S, q)
+    K = transform_packed(U)
+    G1 = mul(mul(K, G0), [list(r) for r in zip(*K)])
+    T = (n - 1) * fit_value(method, sig, Y, Wg)
+    for name, G in (("untransformed", G0), ("transformed", G1)):
+        UG = mul(Uw, G)
+        tr = sum(UG[i][i] for i in range(q))
+        print("%s4 %s robust, Gamma %s: T %.6f trace %.6f scaled %.6f" % (kind, method, name, T, tr, T / tr))
+
+
+# Ten cases of a quasi-simplex (x_k = T_k + e_k, T_k = T_{k-1} + d_k),
+# whose fits of CV4 and RA4 in the order V1, V2, V3 leave every variance
+# inside its bounds (of D10 the errors' variances end at their lower
+# bound 0).
+S4 = [(6, 7, 10), (6, 4, 8), (7, 7, 4), (7, 4, 5), (4, 4, 6), (6, 6, 12), (8, 9, 10), (3, 2, 5), (5, 7, 9), (3, 3, 6)]
+
+if __name__ == "__main__":
+    for kind in ("CV", "RA"):
+        for method in ("LS", "ML", "GLS"):
+            lm(kind, method, S4, [0, 1, 2])
+        scaled(kind, "ML", S4, [0, 1, 2])
