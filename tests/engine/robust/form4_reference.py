@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Offline reference of the LM test of the model the CV4 and RM4 commands
-generate in CV and RA analyses (ra_robust_zavcalc_test.cpp), one group.
+generate in CV, RA and RM analyses (ra_robust_zavcalc_test.cpp), one
+group.
 
 Plain python (no numpy). The matrix analysed: the divisor-N covariances
 s and means m of the cases; CV c_ij = s_ij / (m_i m_j), RA r_ij = s_ij +
@@ -12,7 +13,11 @@ variances, Psi the errors' (co)variances, free on the diagonal and
 between errors adjacent in the order (c_k of E_{o_{k-1}} and E_{o_k}),
 under the generated constraints, one per error in the order: its
 variance plus its covariances with its neighbours' errors is 0 (+1 at
-each term). The fit over phi and the covariances c (each variance then
+each term). An RM analysis: the raw moments transformed, the means not
+(the transformation takes the raw moments' block alone), the intercepts
+g of V999 free, F gaining the means' part (m - g)'A(m - g) (A = Sigma^-1
+by ML, W by GLS, I by LS), which the fit g = m leaves 0, the intercepts'
+expected information 2 w A beside nothing of the covariances'. The fit over phi and the covariances c (each variance then
 minus the sum of its covariances), by Fisher scoring: LS 1/2 tr((Y -
 Sigma)^2), ML ln|Sigma| + tr(Y Sigma^-1) - ln|Y| - p, GLS 1/2 tr(((Y -
 Sigma) W)^2) with W = Y^-1 held; T = (n - 1) F.
@@ -24,14 +29,12 @@ the free parameters and the candidates; B the inverse of I over the free
 parameters bordered by the constraints' rows C, P its constraint rows;
 lambda = P s, each constraint's test lambda_j^2 / (P I P')_jj, change
 lambda_j / (P I P')_jj; each candidate's s_c^2 / v, v = I_cc - I_cF B
-I_Fc (s_c and I_c conditioned the same way), change s_c / v. Robust: M
-= w^2 G Gamma G' / (n - 1), G the gradient's derivative in the packed
-analysed moments in its expected form (-(A dS_a A)_ij, doubled off the
-diagonal), Gamma of the moments by the delta method from the cases (CV
-and RA's Jacobians, observed_cvrm_robust_reference.py moment_gamma), then
-carried through the transformation (K Gamma K', K the linear map of the
-packed moments to the packed U S U') or not (`through`); and the
-scaled statistic with either Gamma (scaled).
+I_Fc (s_c and I_c conditioned the same way), change s_c / v. And
+(scaled) the robust statistics' scaled chi-square with Gamma of the
+moments by the delta method from the cases (CV and RA's Jacobians,
+observed_cvrm_robust_reference.py moment_gamma), or that Gamma carried
+through the transformation (K Gamma K', K the linear map of the packed
+moments to the packed U S U').
 Run as: form4_reference.py
 """
 import math
@@ -40,11 +43,9 @@ import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../estimation"))
-sys.path.insert(0, os.path.join(here, "../tests"))
 sys.path.insert(0, here)
 from cvrm_groups_reference import det, inverse, moments, mul  # noqa: E402
 from observed_cvrm_robust_reference import moment_gamma  # noqa: E402
-from lm_groups_reference import forward  # noqa: E402
 
 p = 3
 pairs = [(i, j) for i in range(p) for j in range(i + 1)]
@@ -85,11 +86,13 @@ class Model:
     the adjacent covariances (p - 1), then the candidates: the loadings
     (p), the other errors' covariances."""
 
-    def __init__(self, order):
+    def __init__(self, order, means=False):
         self.order = order
         self.adjacent = [(max(order[k - 1], order[k]), min(order[k - 1], order[k])) for k in range(1, p)]
         self.others = [(i, j) for i in range(p) for j in range(i) if (i, j) not in self.adjacent]
-        self.nf = 2 * p + p - 1
+        # An RM analysis: the intercepts g of V999 after the covariances.
+        self.means = means
+        self.nf = 2 * p + p - 1 + (p if means else 0)
         self.names = (["V%d,F%d" % (i + 1, i + 1) for i in range(p)] +
                       ["E%d,E%d" % (i + 1, j + 1) for i, j in self.others])
         self.count = self.nf + len(self.names)
@@ -121,9 +124,11 @@ class Model:
                 E[a][a] = (1.0 + t[self.nf + a]) ** 2
             elif a < 2 * p:
                 E[a - p][a - p] = 1.0
-            elif a < self.nf:
+            elif a < 3 * p - 1:
                 i, j = self.adjacent[a - 2 * p]
                 E[i][j] = E[j][i] = 1.0
+            elif a < self.nf:
+                pass
             elif a < self.nf + p:
                 i = a - self.nf
                 E[i][i] = 2.0 * (1.0 + t[a]) * t[i]
@@ -133,9 +138,13 @@ class Model:
             d.append(E)
         return d
 
-    def full(self, z):
-        """From the fit's values (phi, then the adjacent covariances)."""
-        t = list(z[:p]) + [0.0] * p + list(z[p:]) + [0.0] * (self.count - self.nf)
+    def mean(self, t):
+        return t[3 * p - 1:4 * p - 1] if self.means else []
+
+    def full(self, z, g=()):
+        """From the fit's values (phi, then the adjacent covariances) and
+        the intercepts g."""
+        t = list(z[:p]) + [0.0] * p + list(z[p:]) + list(g) + [0.0] * (self.count - self.nf)
         for v in range(p):
             t[p + v] = -sum(t[2 * p + k] for k, pr in enumerate(self.adjacent) if v in pr)
         return t
@@ -145,7 +154,10 @@ def trace_prod(A, B):
     return sum(A[i][j] * B[j][i] for i in range(p) for j in range(p))
 
 
-def score_and_information(method, model, t, Y, Wg):
+def score_and_information(method, model, t, Y, Wg, m=()):
+    """The gradient of F, its expected Hessian (the means' block 2 A, A
+    the weight; none between the means and the covariances) and the
+    gradient's derivative in the packed moments, at t."""
     sig = model.sigma(t)
     A = inverse(sig) if method == "ML" else Wg
     R = [[Y[i][j] - sig[i][j] for j in range(p)] for i in range(p)]
@@ -154,6 +166,15 @@ def score_and_information(method, model, t, Y, Wg):
     Ad = [mul(A, e) for e in d]
     g = [-trace_prod(ARA, e) for e in d]
     H = [[trace_prod(x, y) for y in Ad] for x in Ad]
+    if model.means:
+        # ML's mean residuals' part, (m - g)'A(m - g), at its fit g = m
+        # adds nothing to the covariances' gradient.
+        dm = [m[i] - model.mean(t)[i] for i in range(p)]
+        for i in range(p):
+            a = 3 * p - 1 + i
+            g[a] = -2.0 * sum(A[i][j] * dm[j] for j in range(p))
+            for j in range(p):
+                H[a][3 * p - 1 + j] = 2.0 * A[i][j]
     G = []
     for e in d:
         AeA = mul(mul(A, e), A)
@@ -171,12 +192,13 @@ def fit_value(method, sig, Y, Wg):
     return 0.5 * trace_prod(R, R)
 
 
-def fit(method, model, Y, Wg):
+def fit(method, model, Y, Wg, m=()):
     """Fisher scoring over z = (phi, adjacent covariances) from LS's
     solution (phi the diagonal less the errors' variances, the
-    covariances the transformed matrix's)."""
+    covariances the transformed matrix's); the intercepts, free, fit the
+    means (untransformed) exactly, their part of F 0."""
     z = [0.0] * p + [Y[i][j] for i, j in model.adjacent]
-    t = model.full(z)
+    t = model.full(z, m)
     z = [Y[i][i] - t[p + i] for i in range(p)] + z[p:]
     # dt/dz: phi directly, each covariance also minus itself in the two
     # variances it borders.
@@ -189,8 +211,8 @@ def fit(method, model, Y, Wg):
         Jz[p + i][p + k] -= 1.0
         Jz[p + j][p + k] -= 1.0
     for _ in range(200):
-        t = model.full(z)
-        g, H, _ = score_and_information(method, model, t, Y, Wg)
+        t = model.full(z, m)
+        g, H, _ = score_and_information(method, model, t, Y, Wg, m)
         gz = [sum(Jz[a][c] * g[a] for a in range(model.count)) for c in range(nz)]
         Hz = [[sum(Jz[a][c] * H[a][b] * Jz[b][e] for a in range(model.count) for b in range(model.count))
                for e in range(nz)] for c in range(nz)]
@@ -199,37 +221,32 @@ def fit(method, model, Y, Wg):
         z = [z[c] - step[c] for c in range(nz)]
         if max(abs(x) for x in step) < 1e-14:
             break
-    return model.full(z)
+    return model.full(z, m)
 
 
-def lm(kind, method, cases, order, robust=False, through=True, show=True):
+def lm(kind, method, cases, order, show=True):
     n = len(cases)
     m, s, S = analysed(kind, cases)
     U = simplex(order)
     Y = mul(mul(U, S), [list(r) for r in zip(*U)])
-    model = Model(order)
+    rm = kind == "RM"
+    model = Model(order, rm)
     Wg = inverse(Y) if method == "GLS" else [[float(i == j) for j in range(p)] for i in range(p)]
-    t = fit(method, model, Y, Wg)
+    t = fit(method, model, Y, Wg, m if rm else ())
     sig = model.sigma(t)
     w = (n - 1) / 2.0
-    g, H, G = score_and_information(method, model, t, Y, Wg)
+    g, H, _ = score_and_information(method, model, t, Y, Wg, m if rm else ())
     I = [[w * x for x in r] for r in H]
     sc = [-w * x for x in g]
     nf = model.nf
     out = {"T": (n - 1) * fit_value(method, sig, Y, Wg), "theta": t[:nf], "Y": Y}
     if show:
-        print("%s4 %s order %s: T %.6f, phi %s, error variances %s, adjacent covariances %s" % (
+        print("%s4 %s order %s: T %.6f, phi %s, error variances %s, adjacent covariances %s%s" % (
             kind, method, "".join("V%d " % (v + 1) for v in order).strip(), out["T"],
             " ".join("%.6f" % x for x in t[:p]), " ".join("%.6f" % x for x in t[p:2 * p]),
-            " ".join("%.6f" % x for x in t[2 * p:nf])))
+            " ".join("%.6f" % x for x in t[2 * p:3 * p - 1]),
+            ", intercepts " + " ".join("%.6f" % x for x in model.mean(t)) if rm else ""))
         print("  transformed matrix %s" % " ".join("%.6f" % Y[i][j] for i, j in pairs))
-    if robust:
-        Gam = moment_gamma(kind, cases, m, S, q)
-        if through:
-            K = transform_packed(U)
-            Gam = mul(mul(K, Gam), [list(r) for r in zip(*K)])
-        GG = mul(mul(G, Gam), [list(c) for c in zip(*G)])
-        M = [[w * w * x / (n - 1) for x in r] for r in GG]
     R = model.rows
     nr = len(R)
     Bi = inverse([[I[a][b] for b in range(nf)] + [R[j][a] for j in range(nr)] for a in range(nf)] +
@@ -240,7 +257,7 @@ def lm(kind, method, cases, order, robust=False, through=True, show=True):
     def V(X):
         return [[sum(P[j][a] * X[a][b] * P[k][b] for a in range(nf) for b in range(nf)) for k in range(nr)]
                 for j in range(nr)]
-    tables = [("NORMAL", I)] + ([("ROBUST", M)] if robust else [])
+    tables = [("NORMAL", I)]
     out["constraints"] = {}
     for name, X in tables:
         Vx = V(X)
@@ -257,7 +274,6 @@ def lm(kind, method, cases, order, robust=False, through=True, show=True):
                         name, j + 1, lam[j] ** 2 / Vx[j][j], lam[j] / Vx[j][j], lam[j], Vx[j][j]))
         out["constraints"][name] = res
     out["candidates"] = []
-    carried = []
     for c, label in enumerate(model.names):
         a = nf + c
         v = I[a][a] - sum(I[a][i] * Bi[i][j] * I[j][a] for i in range(nf) for j in range(nf))
@@ -269,30 +285,6 @@ def lm(kind, method, cases, order, robust=False, through=True, show=True):
         out["candidates"].append((label, r * r / v, r / v))
         if show:
             print("  NORMAL %s %.6f  change %.6f" % (label, r * r / v, r / v))
-        if r * r / v >= 3.841459:
-            carried.append(a)
-    if robust:
-        # The robust test with the significant candidates held by unit
-        # rows beside the constraints.
-        free = list(range(nf)) + carried
-        rows = [r + [0.0] * len(carried) for r in R] + [[1.0 if b == a else 0.0 for b in free] for a in carried]
-        nq, nr2 = len(free), len(rows)
-        Bi2 = inverse([[I[a][b] for b in free] + [rows[j][k] for j in range(nr2)] for k, a in enumerate(free)] +
-                      [rows[j] + [0.0] * nr2 for j in range(nr2)])
-        P2 = [Bi2[nq + j][:nq] for j in range(nr2)]
-        lam2 = [sum(P2[j][k] * sc[a] for k, a in enumerate(free)) for j in range(nr2)]
-        Vm = [[sum(P2[j][x] * M[a][b] * P2[k][y] for x, a in enumerate(free) for y, b in enumerate(free))
-               for k in range(nr2)] for j in range(nr2)]
-        for j in range(nr2):
-            if show:
-                print("  ROBUST ADDITIONAL CONSTR %d %.6f  change %.6f" % (
-                    j + 1, lam2[j] ** 2 / Vm[j][j], lam2[j] / Vm[j][j]))
-
-        def robust_joint(A):
-            Vi = inverse([[Vm[a][b] for b in A] for a in A])
-            return sum(lam2[a] * Vi[x][y] * lam2[b] for x, a in enumerate(A) for y, b in enumerate(A))
-        if show and carried:
-            forward(list(range(nr2)), robust_joint, lambda j: "CONSTR %d" % (j + 1), False)
     return out
 
 
@@ -342,7 +334,8 @@ def scaled(kind, method, cases, order):
 S4 = [(6, 7, 10), (6, 4, 8), (7, 7, 4), (7, 4, 5), (4, 4, 6), (6, 6, 12), (8, 9, 10), (3, 2, 5), (5, 7, 9), (3, 3, 6)]
 
 if __name__ == "__main__":
-    for kind in ("CV", "RA"):
+    for kind in ("CV", "RA", "RM"):
         for method in ("LS", "ML", "GLS"):
             lm(kind, method, S4, [0, 1, 2])
-        scaled(kind, "ML", S4, [0, 1, 2])
+        if kind != "RM":
+            scaled(kind, "ML", S4, [0, 1, 2])

@@ -2378,7 +2378,11 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
 // robust statistics take the Gamma of the moments before the
 // transformation), the normal-theory test runs. Data: ten cases of a
 // quasi-simplex (form4_reference.py S4) in the order V1, V2, V3 (no
-// computed order), whose fits leave every variance inside its bounds.
+// computed order), whose fits leave every variance inside its bounds. In
+// an RM analysis the raw moments are transformed, the means not; the
+// intercepts fit them and, in the expected information, stand apart from
+// the covariances: the test is RA4's. Of D10's RM4 (E1's and E2's
+// variances at their bound) the constraints alone are checked.
 // Expected numbers: form4_reference.py (beside this file): its own fits
 // (CV4 by ML T 3.246256, by GLS 2.091847; RA4 by ML 4.041427, by GLS
 // 2.390926), I = w tr(A dS_a A dS_b), s = -w dF over the free parameters
@@ -2408,12 +2412,15 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
       {"RA", "ML", "s4.dat", with({"E3,E1", 3.255877, 10.800000})},
       {"RA", "LS", "s4.dat", with({"E3,E1", 1049.760000, 10.800000})},
       {"RA", "GLS", "s4.dat", with({"E3,E1", 2.390926, 10.800000})},
+      {"RM", "ML", "s4.dat", with({"E3,E1", 3.255877, 10.800000})},
+      {"RM", "LS", "s4.dat", with({"E3,E1", 1049.760000, 10.800000})},
+      {"RM", "GLS", "s4.dat", with({"E3,E1", 2.390926, 10.800000})},
       {"RM", "LS", "d10.dat", {}},
       {"RM", "ML", "d10.dat", {}},
       {"RM", "ML,ROBUST", "d10.dat", {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.analysis) + "4 " + c.method);
+  // Each case its own: a failed assertion ends that case alone.
+  auto check = [&](const Case& c) {
     const std::string a = c.analysis, form = a == "CV" ? "CV" : "RM";
     write("x.zav", "/TITLE\n simplex " + a +
                        "4\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='" + c.data +
@@ -2434,6 +2441,10 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
     for (const std::vector<double>& r : rows) EXPECT_TRUE(r.empty());
     EXPECT_TRUE(steps.empty());
     if (!c.candidates.empty()) expect_univariate(out, c.candidates);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + "4 " + c.method + " " + c.data);
+    check(c);
   }
 }
 
