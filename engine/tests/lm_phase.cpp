@@ -290,8 +290,8 @@ int q_letter_form(const Run& run, int method) {
 // ML every loading of RA1 to RA3 of D10) its swept diagonal is negative
 // and the candidate's test 0. The fourth (the simplex-transformed matrix,
 // V_i = F_i + E_i, the errors adjacent in the order covarying) by LS, GLS
-// or ML with the expected information in one group, its normal-theory
-// test alone (see robust_test_runs and simplex_constraints).
+// or ML with the expected information, in several groups too, its
+// normal-theory test alone (see robust_test_runs and simplex_constraints).
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   // The N letter's nonlinear constraints (its /DEFINE quantities): the
@@ -299,7 +299,7 @@ bool transformed_covariances(const Run& run, int method) {
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   const int form = generated_form(run);
-  if (form == 4) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2 && run.NGRDEF <= 1;
+  if (form == 4) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
   return (form >= 1 && form <= 3 && method >= 1 && method <= 3) || q_letter_form(run, method) > 0;
 }
 

@@ -332,6 +332,10 @@ def scaled(kind, method, cases, order):
 # inside its bounds (of D10 the errors' variances end at their lower
 # bound 0).
 S4 = [(6, 7, 10), (6, 4, 8), (7, 7, 4), (7, 4, 5), (4, 4, 6), (6, 6, 12), (8, 9, 10), (3, 2, 5), (5, 7, 9), (3, 3, 6)]
+# The second group of two (another ten cases of the same kind): the
+# groups share nothing, so that the information is block diagonal and
+# each group's tests are its own.
+S5 = [(3, 1, 2), (4, 3, 4), (5, 5, 3), (7, 6, 5), (4, 2, 5), (4, 4, 10), (4, 9, 8), (7, 5, 9), (8, 6, 7), (4, 7, 9)]
 
 if __name__ == "__main__":
     for kind in ("CV", "RA", "RM"):
@@ -339,3 +343,7 @@ if __name__ == "__main__":
             lm(kind, method, S4, [0, 1, 2])
         if kind != "RM":
             scaled(kind, "ML", S4, [0, 1, 2])
+    print("The second group:")
+    for kind in ("CV", "RA", "RM"):
+        for method in ("LS", "ML", "GLS"):
+            lm(kind, method, S5, [0, 1, 2])

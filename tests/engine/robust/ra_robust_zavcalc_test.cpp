@@ -2382,7 +2382,10 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
 // an RM analysis the raw moments are transformed, the means not; the
 // intercepts fit them and, in the expected information, stand apart from
 // the covariances: the test is RA4's. Of D10's RM4 (E1's and E2's
-// variances at their bound) the constraints alone are checked.
+// variances at their bound) the constraints alone are checked. Two
+// groups (S4 and S5 of the reference, sharing nothing): each group's
+// constraints, numbered after the previous group's, not tested, and each
+// group's candidates as of its own fit (the information block diagonal).
 // Expected numbers: form4_reference.py (beside this file): its own fits
 // (CV4 by ML T 3.246256, by GLS 2.091847; RA4 by ML 4.041427, by GLS
 // 2.390926), I = w tr(A dS_a A dS_b), s = -w dF over the free parameters
@@ -2391,18 +2394,27 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
 // v conditioned on the free parameters.
 TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
   write("s4.dat", "6 7 10\n6 4 8\n7 7 4\n7 4 5\n4 4 6\n6 6 12\n8 9 10\n3 2 5\n5 7 9\n3 3 6\n");
+  write("s5.dat", "3 1 2\n4 3 4\n5 5 3\n7 6 5\n4 2 5\n4 4 10\n4 9 8\n7 5 9\n8 6 7\n4 7 9\n");
   write("d10.dat", kD10Cases);
   struct Case {
     const char* analysis;  // CV, RA or RM
     const char* method;
     const char* data;
     std::vector<LmTest> candidates;  // the loadings print 0
+    bool two_groups = false;         // s4 and s5 side by side, sharing nothing
   };
   const std::vector<LmTest> loadings = {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}};
   auto with = [&](LmTest t) {
     std::vector<LmTest> v = loadings;
     v.push_back(t);
     return v;
+  };
+  // Two groups: each group's covariance E3,E1 and two of the loadings.
+  auto both = [](double chi1, double change1, double chi2, double change2) {
+    return std::vector<LmTest>{{"1,  E3,E1", chi1, change1},
+                               {"2,  E3,E1", chi2, change2},
+                               {"1,  V1,F1", 0.0, 0.0},
+                               {"2,  V3,F3", 0.0, 0.0}};
   };
   const Case cases[] = {
       {"CV", "ML", "s4.dat", with({"E3,E1", 2.725276, -0.057176})},
@@ -2418,14 +2430,23 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
       {"RM", "LS", "d10.dat", {}},
       {"RM", "ML", "d10.dat", {}},
       {"RM", "ML,ROBUST", "d10.dat", {}},
+      {"CV", "ML", "s4.dat", both(2.725276, -0.057176, 0.302783, -0.025134), true},
+      {"CV", "LS", "s4.dat", both(0.029421, -0.057176, 0.005686, -0.025134), true},
+      {"RA", "GLS", "s4.dat", both(2.390926, 10.800000, 1.582082, 6.600000), true},
+      {"RA", "ML", "s4.dat", both(3.255877, 10.800000, 1.919506, 6.600000), true},
+      {"RM", "LS", "s4.dat", both(1049.760000, 10.800000, 392.040000, 6.600000), true},
   };
   // Each case its own: a failed assertion ends that case alone.
   auto check = [&](const Case& c) {
     const std::string a = c.analysis, form = a == "CV" ? "CV" : "RM";
-    write("x.zav", "/TITLE\n simplex " + a +
-                       "4\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='" + c.data +
-                       "';\n ANALYSIS=" + a + "; METHOD=" + c.method + ";\n/MODEL\n " + form +
-                       "4 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+    auto group = [&](const std::string& data, bool first, bool last) {
+      return "/TITLE\n simplex " + a + "4\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;" +
+             (first && c.two_groups ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + a +
+             "; METHOD=" + c.method + ";\n/MODEL\n " + form + "4 V1 TO V3;\n" +
+             (last ? "/LMTEST\n SET=PEE;\n" : "") + "/END\n";
+    };
+    write("x.zav", c.two_groups ? group(c.data, true, false) + group("s5.dat", false, true)
+                                : group(c.data, true, true));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
@@ -2437,13 +2458,15 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
                      robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
                             : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
                      rows, steps);
-    ASSERT_EQ(rows.size(), 3u);
+    // Each group's constraints numbered after the previous group's.
+    ASSERT_EQ(rows.size(), c.two_groups ? 6u : 3u);
     for (const std::vector<double>& r : rows) EXPECT_TRUE(r.empty());
     EXPECT_TRUE(steps.empty());
     if (!c.candidates.empty()) expect_univariate(out, c.candidates);
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.analysis) + "4 " + c.method + " " + c.data);
+    SCOPED_TRACE(std::string(c.analysis) + "4 " + c.method + " " + c.data +
+                 (c.two_groups ? " two groups" : ""));
     check(c);
   }
 }
