@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Offline reference of the LM test of the model the CV4 and RM4 commands
-generate in CV, RA and RM analyses (ra_robust_zavcalc_test.cpp), one
-group.
+generate in CV, RA and RM analyses (ra_robust_zavcalc_test.cpp), of
+one group (S4 below) and of two sharing nothing (S4 and S5, the
+information block diagonal: each group's tests its own).
 
 Plain python (no numpy). The matrix analysed: the divisor-N covariances
 s and means m of the cases; CV c_ij = s_ij / (m_i m_j), RA r_ij = s_ij +
@@ -17,8 +18,9 @@ each term). An RM analysis: the raw moments transformed, the means not
 (the transformation takes the raw moments' block alone), the intercepts
 g of V999 free, F gaining the means' part (m - g)'A(m - g) (A = Sigma^-1
 by ML, W by GLS, I by LS), which the fit g = m leaves 0, the intercepts'
-expected information 2 w A beside nothing of the covariances'. The fit over phi and the covariances c (each variance then
-minus the sum of its covariances), by Fisher scoring: LS 1/2 tr((Y -
+expected information 2 w A beside nothing of the covariances'. The fit
+over phi and the covariances c (each variance then minus the sum of its
+covariances), by Fisher scoring: LS 1/2 tr((Y -
 Sigma)^2), ML ln|Sigma| + tr(Y Sigma^-1) - ln|Y| - p, GLS 1/2 tr(((Y -
 Sigma) W)^2) with W = Y^-1 held; T = (n - 1) F.
 The widened model: the loadings of V_i on F_i beyond their 1 (Sigma's
@@ -29,7 +31,11 @@ the free parameters and the candidates; B the inverse of I over the free
 parameters bordered by the constraints' rows C, P its constraint rows;
 lambda = P s, each constraint's test lambda_j^2 / (P I P')_jj, change
 lambda_j / (P I P')_jj; each candidate's s_c^2 / v, v = I_cc - I_cF B
-I_Fc (s_c and I_c conditioned the same way), change s_c / v. And
+I_Fc (s_c and I_c conditioned the same way), change s_c / v. Each
+constraint's (P I P')_jj and lambda_j are 0 to round-off (an error's
+variance enters Sigma as its factor's does), and each loading's v (its
+derivative a multiple of its factor's variance's): printed "not
+tested" and "not identified". And
 (scaled) the robust statistics' scaled chi-square with Gamma of the
 moments by the delta method from the cases (CV and RA's Jacobians,
 observed_cvrm_robust_reference.py moment_gamma), or that Gamma carried

@@ -2382,7 +2382,10 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
 // an RM analysis the raw moments are transformed, the means not; the
 // intercepts fit them and, in the expected information, stand apart from
 // the covariances: the test is RA4's. Of D10's RM4 (E1's and E2's
-// variances at their bound) the constraints alone are checked. Two
+// variances at their bound) the constraints alone are checked, as of its
+// CV4 by ML in the order CV=FR computes (V2, V1, V3; every error's
+// variance at its bound; the constraints had printed 0.000 0.000 0.000,
+// changes 0.002 0.004 -0.018, of variances near 1e-12). Two
 // groups (S4 and S5 of the reference, sharing nothing): each group's
 // constraints, numbered after the previous group's, not tested, and each
 // group's candidates as of its own fit (the information block diagonal).
@@ -2402,6 +2405,7 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
     const char* data;
     std::vector<LmTest> candidates;  // the loadings print 0
     bool two_groups = false;         // s4 and s5 side by side, sharing nothing
+    bool computed_order = false;     // CV=FR or RM=FR
   };
   const std::vector<LmTest> loadings = {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}};
   auto with = [&](LmTest t) {
@@ -2430,6 +2434,7 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
       {"RM", "LS", "d10.dat", {}},
       {"RM", "ML", "d10.dat", {}},
       {"RM", "ML,ROBUST", "d10.dat", {}},
+      {"CV", "ML", "d10.dat", {}, false, true},
       {"CV", "ML", "s4.dat", both(2.725276, -0.057176, 0.302783, -0.025134), true},
       {"CV", "LS", "s4.dat", both(0.029421, -0.057176, 0.005686, -0.025134), true},
       {"RA", "GLS", "s4.dat", both(2.390926, 10.800000, 1.582082, 6.600000), true},
@@ -2443,7 +2448,8 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
       return "/TITLE\n simplex " + a + "4\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;" +
              (first && c.two_groups ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + a +
              "; METHOD=" + c.method + ";\n/MODEL\n " + form + "4 V1 TO V3;\n" +
-             (last ? "/LMTEST\n SET=PEE;\n" : "") + "/END\n";
+             (last ? "/LMTEST\n SET=PEE;\n" : "") +
+             (c.computed_order ? "/TECHNICAL\n " + form + "=FR;\n" : "") + "/END\n";
     };
     write("x.zav", c.two_groups ? group(c.data, true, false) + group("s5.dat", false, true)
                                 : group(c.data, true, true));
