@@ -311,9 +311,9 @@ bool transformed_covariances(const Run& run, int method) {
 // estimation leaves in them is round-off (of D10's CV4 by ML variances
 // near 1e-12 and multipliers near 1e-15, by LS 1e-35 and 1e-18), which the
 // threshold relative to the largest variance passes when all are alike:
-// they printed as chi-squares (RM4 by LS 4.652 10.796 21.429, their
-// changes overflowing the field) and entered the forward steps. Held at
-// their exact values, each is not tested.
+// they printed as chi-squares (D10's RM4 by LS with RM=FR 4.652 10.796
+// 21.429, their changes overflowing the field) and entered the forward
+// steps. Held at their exact values, each is not tested.
 bool simplex_constraints(const Run& run) { return generated_form(run) == 4; }
 
 // MISSING=ML: covariance or moment structures by ML with the expected

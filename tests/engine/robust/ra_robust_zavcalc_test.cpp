@@ -2370,13 +2370,13 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
 // error's variance, which enters the model's matrix exactly as its
 // factor's variance does: its multiplier is 0 and has variance 0, so no
 // constraint is tested and no forward steps follow (where the
-// estimation's round-off had printed as tests: of D10's RM4 by LS 4.652
-// 10.796 21.429, their changes overflowing the field). The fixed loadings
-// V_i,F_i, not identified beside the factors' variances, print 0 (their
-// conditional information is 0). The errors' covariance not adjacent in
-// the order is tested. With ROBUST the robust test keeps its note (the
-// robust statistics take the Gamma of the moments before the
-// transformation), the normal-theory test runs. Data: ten cases of a
+// estimation's round-off had printed as tests: of D10's RM4 by LS with
+// RM=FR 4.652 10.796 21.429, their changes overflowing the field). The
+// fixed loadings V_i,F_i, not identified beside the factors' variances,
+// print 0 (their conditional information is 0). The errors' covariance
+// not adjacent in the order is tested. With ROBUST the robust test keeps
+// its note (the robust statistics take the Gamma of the moments before
+// the transformation), the normal-theory test runs. Data: ten cases of a
 // quasi-simplex (form4_reference.py S4) in the order V1, V2, V3 (no
 // computed order), whose fits leave every variance inside its bounds. In
 // an RM analysis the raw moments are transformed, the means not; the
