@@ -277,6 +277,18 @@ int q_letter_form(const Run& run, int method) {
              : 0;
 }
 
+// The first form with the products of CV,2 or RA,2 (the only form taken
+// with them) and no suffix: the products' variances tied to their base
+// variables' beside the chain. Its model matrix is singular (a base
+// variable and its products share one value), so there is no ML fit to
+// test; tested by LS or GLS with the expected information in one group.
+bool first_form_products(const Run& run) {
+  const CvRmSettingsRecord& c = run.CvRmSettings;
+  const int form = run.BWVARS.IANALY == 10 ? c.CvForm : c.RmForm;
+  return c.ProductTerms > 0 && form == 1 && !c.QSuffix && !c.CvR && !c.RmR && !c.CvC && !c.RmC && !c.CvL &&
+         !c.RmL;
+}
+
 // A CV or RA analysis: a covariance structure of its transformed matrix
 // (the coefficients of variation, the raw moments), tested as one, the
 // robust middle matrix from that matrix's Gamma by the delta method, which
@@ -298,6 +310,8 @@ bool transformed_covariances(const Run& run, int method) {
   // test has no rows for them, so it would test a model without them.
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
+  if (first_form_products(run))
+    return (method == 1 || method == 2) && run.SPECIFICATIONS.ISEOPT != 2 && run.NGRDEF <= 1;
   const int form = generated_form(run);
   if (form == 4) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
   return (form >= 1 && form <= 3 && method >= 1 && method <= 3) || q_letter_form(run, method) > 0;

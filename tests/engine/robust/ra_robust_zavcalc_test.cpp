@@ -41,6 +41,7 @@
 
 #include "../driver/zavcalc_fixture.h"
 #include "../estimation/printed_checks.h"
+#include "../estimation/three_tests.h"
 #include "../model/d10_cases.h"
 #include "../reference/report_numbers.h"
 #include "halves_run.h"
@@ -2474,6 +2475,284 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
     SCOPED_TRACE(std::string(c.analysis) + "4 " + c.method + " " + c.data +
                  (c.two_groups ? " two groups" : ""));
     check(c);
+  }
+}
+
+// The LM test of the model CV1 (RM1) generates in a CV (RA) analysis with
+// product variables (ANALYSIS=CV,2 and RA,2, CV1 or RM1 V1 TO V3) of hs9's
+// first three tests (N = 301, V4 = V1 V2, V5 = V1 V3, V6 = V2 V3), by LS
+// and GLS with the expected information, robust too: the eighteen
+// generated constraints (each product's variance its base variable's,
+// the chain along the order F1, F4, F5, F2, F6, F3) released, the fixed
+// loadings' normal-theory tests and the robust test with the significant
+// ones held. A base variable and its products share one value, so the
+// model matrix is singular: there is no ML fit (its iterations find no
+// step), and by LS the normal-theory sandwich of the released constraints
+// is of a singular Gamma (of RA none is tested; of CV two are not). The
+// products' own Gamma is singular too: constraints whose robust variance
+// is small beside the largest are not tested, and only the first forward
+// steps are checked. Expected numbers: products_lm_reference.py (beside
+// this file): its own fit over the three values the constraints leave
+// (LS and GLS in closed form), the information (n - 1) D'W D, the score
+// (n - 1) D'W e, the middle matrix (n - 1) D'W Gamma W D, Gamma by the
+// delta method, the bordered inverse's rows P, lambda = P s, LM =
+// lambda^2 / (P X P')_jj.
+TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithProductsTakesItsConstraints) {
+  write("h3.dat", three_tests(slurp("hs9.dat")));
+  struct Case {
+    const char* analysis;  // CV or RA
+    const char* method;
+    std::vector<LmTest> normal;    // the loadings' normal-theory tests
+    std::vector<LmTest> released;  // each generated constraint's test (NaN: not tested)
+    bool untested;                 // with the loadings held the constraints are not tested
+    std::vector<LmTest> held;      // the held loadings' tests; none: none significant
+    std::vector<double> steps;     // the held test's first forward steps
+  };
+  const Case cases[] = {{"CV",
+                         "LS,ROBUST",
+                         {{"V1,F1", 10.336757, -0.722411},
+                          {"V2,F2", 23.911187, -1.039436},
+                          {"V3,F3", 0.522795, 0.174255},
+                          {"V4,F4", 1.224052, -0.248595},
+                          {"V5,F5", 21.819395, 1.049576},
+                          {"V6,F6", 15.377105, 0.833555}},
+                         {{"", 186.920637, 1.954856},
+                          {"", 215.807372, 2.720949},
+                          {"", 250.022332, 3.450584},
+                          {"", 225.093028, 5.699317},
+                          {"", 204.177813, 11.263885},
+                          {"", 18.770738, 0.801587},
+                          {"", 23.392387, 1.006186},
+                          {"", 61.159402, 2.056511},
+                          {"", 6.718823, 0.840267},
+                          {"", 3.296628, -0.816521},
+                          {"", 168.955414, -1.307836},
+                          {"", 146.242774, -1.632360},
+                          {"", 171.548194, -1.510621},
+                          {"", 165.037802, -2.616455},
+                          {"", 202.934163, 3.573155},
+                          {"", 266.809788, 7.742981},
+                          {"", 196.676516, -2.680628},
+                          {"", 160.367510, -3.960571}},
+                         false,
+                         {{"", 161.695573, -11.300518},
+                          {"", 187.095682, -8.133177},
+                          {"", 181.364308, 8.724145},
+                          {"", 174.044130, 9.434505}},
+                         {266.809788, 307.235851, 346.920555, 419.988817, 479.066633}},
+                        {"CV",
+                         "LS",
+                         {{"V1,F1", 10.336757, -0.722411}, {"V2,F2", 23.911187, -1.039436}},
+                         {{"", 61899.032038, 647.353454},
+                          {"", 42588.352661, 536.963742},
+                          {"", 3949.381231, 54.505812},
+                          {"", 981.781724, 24.858547},
+                          {"", 1131.974013, 62.447651},
+                          {"", kNone, 0.0},
+                          {"", 3659.244756, 157.396572},
+                          {"", 665.305344, 22.371175},
+                          {"", 40.242823, 5.032833},
+                          {"", 56.156653, -13.909083},
+                          {"", 28247.282308, -218.654228},
+                          {"", 6037.726943, -67.393036},
+                          {"", 8117.046936, -71.477160},
+                          {"", 13706.795820, -217.303063},
+                          {"", kNone, 0.0},
+                          {"", 1030.578752, 29.908016},
+                          {"", 18688.989999, -254.724032},
+                          {"", 1423.020691, -35.144115}},
+                         false,
+                         {},
+                         {}},
+                        {"CV",
+                         "GLS,ROBUST",
+                         {{"V1,F1", 0.141758, -0.079302},
+                          {"V2,F2", 0.876568, -0.120427},
+                          {"V3,F3", 0.644819, 0.067360},
+                          {"V4,F4", 1.366449, 0.209254},
+                          {"V5,F5", 0.243720, -0.145145},
+                          {"V6,F6", 0.320502, -0.059826}},
+                         {{"", 10.654055, 0.000373},
+                          {"", 11.819264, 0.000431},
+                          {"", 0.693381, 0.000108},
+                          {"", 12.911045, -0.000630},
+                          {"", 4.197827, -0.000253},
+                          {"", 1.418084, -0.000170},
+                          {"", 0.563446, -0.000066},
+                          {"", 0.436782, -0.000087},
+                          {"", 0.588824, 0.000118},
+                          {"", 0.013873, 0.000015},
+                          {"", 1.232592, -0.000179},
+                          {"", 0.117205, 0.000062},
+                          {"", 21.170804, 0.001271},
+                          {"", 47.045187, 0.002780},
+                          {"", 3.821057, 0.000258},
+                          {"", 0.317397, -0.000068},
+                          {"", 22.599197, -0.002617},
+                          {"", 0.009098, 0.000030}},
+                         false,
+                         {},
+                         {}},
+                        {"CV",
+                         "GLS",
+                         {{"V1,F1", 0.141758, -0.079302}, {"V2,F2", 0.876568, -0.120427}},
+                         {{"", 23.765224, 0.000831},
+                          {"", 18.858761, 0.000687},
+                          {"", 1.597989, 0.000249},
+                          {"", 30.904123, -0.001507},
+                          {"", 11.362705, -0.000684},
+                          {"", 3.227749, -0.000386},
+                          {"", 0.921535, -0.000108},
+                          {"", 0.708538, -0.000141},
+                          {"", 1.439526, 0.000288},
+                          {"", 0.042973, 0.000045},
+                          {"", 2.979148, -0.000432},
+                          {"", 0.275473, 0.000145},
+                          {"", 55.269887, 0.003317},
+                          {"", 122.006059, 0.007209},
+                          {"", 10.300359, 0.000694},
+                          {"", 0.566960, -0.000121},
+                          {"", 56.802834, -0.006578},
+                          {"", 0.021094, 0.000070}},
+                         false,
+                         {},
+                         {}},
+                        {"RA",
+                         "LS,ROBUST",
+                         {},
+                         {{"", 384.901838, 0.002243},
+                          {"", 464.194703, 0.002812},
+                          {"", 459.660368, 0.003553},
+                          {"", 487.154668, 0.005817},
+                          {"", 466.590894, 0.014363},
+                          {"", 506.308041, -0.001949},
+                          {"", 375.008006, -0.002863},
+                          {"", 361.185172, -0.005692},
+                          {"", 224.916884, -0.003764},
+                          {"", 298.198139, -0.003233},
+                          {"", 446.966591, 0.006919},
+                          {"", 578.436804, 0.008812},
+                          {"", 321.292382, 0.009691},
+                          {"", 28.113875, -0.002463},
+                          {"", 155.107411, 0.011447},
+                          {"", 296.837173, 0.016025},
+                          {"", 141.505605, -0.007383},
+                          {"", 351.319817, 0.033417}},
+                         true,
+                         {{"", 394.429409, -0.000010},
+                          {"", 240.823838, -0.000016},
+                          {"", 496.120049, -0.000019},
+                          {"", 578.880282, 0.000008},
+                          {"", 45.216613, -0.000008},
+                          {"", 162.278721, 0.000010}},
+                         {578.880282, 658.425978, 1846.226085, 5077.599101, 5813.565044}},
+                        {"RA",
+                         "GLS,ROBUST",
+                         {{"V1,F1", 90.047188, 5.172604},
+                          {"V2,F2", 0.001173, -0.020071},
+                          {"V3,F3", 206.528256, -13.001322},
+                          {"V4,F4", 63.160429, -32.729232},
+                          {"V5,F5", 2.853273, -1.489538},
+                          {"V6,F6", 2.762734, 1.160597}},
+                         {{"", 60.182774, 0.067827},
+                          {"", 57.466003, 0.072109},
+                          {"", 45.021398, 0.092424},
+                          {"", 1.929663, -0.017122},
+                          {"", 41.558140, -0.145811},
+                          {"", 5.528335, -0.171579},
+                          {"", 2.710348, -0.129863},
+                          {"", 5.047826, -0.212983},
+                          {"", 31.774217, -0.578942},
+                          {"", 5.071620, 0.371821},
+                          {"", 12.030370, -0.060044},
+                          {"", 4.914488, -0.036532},
+                          {"", 2.486777, 0.021269},
+                          {"", 46.596438, 0.469950},
+                          {"", 19.227415, 0.052775},
+                          {"", 6.918549, 0.035759},
+                          {"", 0.604333, -0.013460},
+                          {"", 0.001021, -0.000494}},
+                         false,
+                         {{"", 52.690193, 3.026696}, {"", kNone, 0.0}, {"", kNone, 0.0}},
+                         {60.182774, 113.478761, 150.480270, 171.530995, 198.585774}},
+                        {"RA",
+                         "GLS",
+                         {{"V1,F1", 90.047188, 5.172604}, {"V2,F2", 0.001173, -0.020071}},
+                         {{"", 96.883716, 0.109189},
+                          {"", 93.750047, 0.117638},
+                          {"", 74.761470, 0.153476},
+                          {"", 4.098141, -0.036364},
+                          {"", 87.984280, -0.308702},
+                          {"", 9.696014, -0.300928},
+                          {"", 4.556791, -0.218333},
+                          {"", 8.371768, -0.353230},
+                          {"", 46.312611, -0.843839},
+                          {"", 10.977289, 0.804791},
+                          {"", 25.142314, -0.125486},
+                          {"", 10.277589, -0.076399},
+                          {"", 5.233063, 0.044758},
+                          {"", 129.259231, 1.303647},
+                          {"", 43.446614, 0.119251},
+                          {"", 16.338105, 0.084445},
+                          {"", 1.292380, -0.028785},
+                          {"", 0.002287, -0.001106}},
+                         false,
+                         {},
+                         {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + ",2 " + c.method);
+    write("x.zav",
+          std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
+                      " DATA='h3.dat';\n ANALYSIS=") +
+              c.analysis + ",2; METHOD=" + c.method + ";\n/MODEL\n " +
+              (std::string(c.analysis) == "CV" ? "CV1" : "RM1") + " V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    if (!c.normal.empty()) expect_univariate(out, c.normal);
+    const bool robust = std::string(c.method).find("ROBUST") != std::string::npos;
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(held ? "held" : "released");
+      if (held && c.held.empty()) {
+        if (robust) {
+          EXPECT_GE(find_prefix(out, " ***** NONE OF THE UNIVARIATE LAGRANGE MULTIPLIERS IS SIGNIFICANT,"),
+                    0);
+        }
+        continue;
+      }
+      std::vector<std::vector<double>> rows, steps;
+      constraint_table(out,
+                       held     ? "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"
+                       : robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
+                                : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                       rows, steps);
+      // A GLS run's table reads on into the tables after it. With the
+      // loadings held the constraints' own tests are those without them
+      // (or, of a singular Gamma, not formed).
+      std::vector<LmTest> want = c.released;
+      if (held) {
+        if (c.untested)
+          for (LmTest& t : want) t.chi = kNone;
+        want.insert(want.end(), c.held.begin(), c.held.end());
+      }
+      ASSERT_GE(rows.size(), want.size());
+      if (held) {
+        EXPECT_EQ(rows.size(), want.size());
+      }
+      for (std::size_t j = 0; j < want.size(); ++j) {
+        SCOPED_TRACE(j + 1);
+        if (std::isnan(want[j].chi)) {
+          EXPECT_TRUE(rows[j].empty());
+          continue;
+        }
+        ASSERT_EQ(rows[j].size(), 5u);
+        expect_printed(rows[j][2], want[j].chi);
+        expect_printed(rows[j][4], want[j].change);
+      }
+      if (!held) continue;
+      ASSERT_GE(steps.size(), c.steps.size());
+      for (std::size_t j = 0; j < c.steps.size(); ++j) expect_printed(steps[j][2], c.steps[j]);
+    }
   }
 }
 
