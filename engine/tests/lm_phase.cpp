@@ -289,6 +289,21 @@ bool first_form_products(const Run& run) {
          !c.RmL;
 }
 
+// The form of a model whose CV or RM command carries the R letter alone,
+// in the user's order: the model that form generates, its estimates those
+// the regression of the block score implies (zero iterations), where the
+// test is taken; 0 otherwise. (Under a computed order the estimates walk
+// the regression's coefficients along the fitting order, which is not
+// checked.)
+int regression_form(const Run& run) {
+  const CvRmSettingsRecord& c = run.CvRmSettings;
+  const bool cv = run.BWVARS.IANALY == 10;
+  const int form = cv ? c.CvForm : c.RmForm;
+  const bool r = cv ? c.CvR : c.RmR, computed = (cv ? run.CVSWFR : run.RMSWFR) != 0;
+  return r && !computed && !c.QSuffix && !c.CvC && !c.RmC && !c.CvL && !c.RmL && c.ProductTerms == 0 ? form
+                                                                                                     : 0;
+}
+
 // A CV or RA analysis: a covariance structure of its transformed matrix
 // (the coefficients of variation, the raw moments), tested as one, the
 // robust middle matrix from that matrix's Gamma by the delta method, which
@@ -312,6 +327,8 @@ bool transformed_covariances(const Run& run, int method) {
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   if (first_form_products(run))
     return (method == 1 || method == 2) && run.SPECIFICATIONS.ISEOPT != 2 && run.NGRDEF <= 1;
+  if (const int form = regression_form(run); form > 0)
+    return form <= 3 && method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
   const int form = generated_form(run);
   if (form == 4) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
   return (form >= 1 && form <= 3 && method >= 1 && method <= 3) || q_letter_form(run, method) > 0;

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -2478,6 +2479,55 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
   }
 }
 
+// One run's LM tables against the reference: the candidates' normal-theory
+// tests, each generated constraint's test released (robust: the robust
+// one; none: the form generates none) and, with the significant
+// candidates held, the robust test's rows (NaN: not tested) and its first
+// forward steps (held none: none significant, so no robust test). A GLS
+// run's released table reads on into the tables after it, so only its
+// first rows are checked there.
+void expect_lm_tables(const std::vector<std::string>& out, bool robust, const std::vector<LmTest>& normal,
+                      const std::vector<LmTest>& released, const std::vector<LmTest>& held,
+                      const std::vector<double>& steps) {
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  if (!normal.empty()) expect_univariate(out, normal);
+  for (const bool holding : {false, true}) {
+    SCOPED_TRACE(holding ? "held" : "released");
+    if (holding && held.empty()) {
+      if (robust) {
+        EXPECT_GE(find_prefix(out, " ***** NONE OF THE UNIVARIATE LAGRANGE MULTIPLIERS IS SIGNIFICANT,"), 0);
+      }
+      continue;
+    }
+    if (!holding && released.empty()) continue;
+    std::vector<std::vector<double>> rows, taken;
+    constraint_table(out,
+                     holding  ? "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"
+                     : robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
+                              : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                     rows, taken);
+    const std::vector<LmTest>& want = holding ? held : released;
+    ASSERT_GE(rows.size(), want.size());
+    if (holding) {
+      EXPECT_EQ(rows.size(), want.size());
+    }
+    for (std::size_t j = 0; j < want.size(); ++j) {
+      SCOPED_TRACE(j + 1);
+      if (std::isnan(want[j].chi)) {
+        EXPECT_TRUE(rows[j].empty());
+        continue;
+      }
+      ASSERT_EQ(rows[j].size(), 5u);
+      expect_printed(rows[j][2], want[j].chi);
+      expect_printed(rows[j][4], want[j].change);
+    }
+    if (!holding) continue;
+    ASSERT_GE(taken.size(), steps.size());
+    for (std::size_t j = 0; j < steps.size(); ++j) expect_printed(taken[j][2], steps[j]);
+  }
+}
+
 // The LM test of the model CV1 (RM1) generates in a CV (RA) analysis with
 // product variables (ANALYSIS=CV,2 and RA,2, CV1 or RM1 V1 TO V3) of hs9's
 // first three tests (N = 301, V4 = V1 V2, V5 = V1 V3, V6 = V2 V3), by LS
@@ -2707,53 +2757,277 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithProductsTakesItsConstraints) {
               c.analysis + ",2; METHOD=" + c.method + ";\n/MODEL\n " +
               (std::string(c.analysis) == "CV" ? "CV1" : "RM1") + " V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    const auto out = lines("x.out");
-    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
-    if (!c.normal.empty()) expect_univariate(out, c.normal);
-    const bool robust = std::string(c.method).find("ROBUST") != std::string::npos;
-    for (const bool held : {false, true}) {
-      SCOPED_TRACE(held ? "held" : "released");
-      if (held && c.held.empty()) {
-        if (robust) {
-          EXPECT_GE(find_prefix(out, " ***** NONE OF THE UNIVARIATE LAGRANGE MULTIPLIERS IS SIGNIFICANT,"),
-                    0);
-        }
-        continue;
-      }
-      std::vector<std::vector<double>> rows, steps;
-      constraint_table(out,
-                       held     ? "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"
-                       : robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
-                                : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
-                       rows, steps);
-      // A GLS run's table reads on into the tables after it. With the
-      // loadings held the constraints' own tests are those without them
-      // (or, of a singular Gamma, not formed).
-      std::vector<LmTest> want = c.released;
-      if (held) {
-        if (c.untested)
-          for (LmTest& t : want) t.chi = kNone;
-        want.insert(want.end(), c.held.begin(), c.held.end());
-      }
-      ASSERT_GE(rows.size(), want.size());
-      if (held) {
-        EXPECT_EQ(rows.size(), want.size());
-      }
-      for (std::size_t j = 0; j < want.size(); ++j) {
-        SCOPED_TRACE(j + 1);
-        if (std::isnan(want[j].chi)) {
-          EXPECT_TRUE(rows[j].empty());
-          continue;
-        }
-        ASSERT_EQ(rows[j].size(), 5u);
-        expect_printed(rows[j][2], want[j].chi);
-        expect_printed(rows[j][4], want[j].change);
-      }
-      if (!held) continue;
-      ASSERT_GE(steps.size(), c.steps.size());
-      for (std::size_t j = 0; j < c.steps.size(); ++j) expect_printed(steps[j][2], c.steps[j]);
+    // With the loadings held the constraints' own tests are those
+    // without them (or, of a singular Gamma, not formed).
+    std::vector<LmTest> held;
+    if (!c.held.empty()) {
+      held = c.released;
+      if (c.untested)
+        for (LmTest& t : held) t.chi = kNone;
+      held.insert(held.end(), c.held.begin(), c.held.end());
     }
+    expect_lm_tables(lines("x.out"), std::string(c.method).find("ROBUST") != std::string::npos, c.normal,
+                     c.released, held, c.steps);
   }
+}
+
+// The LM test of the models CV1 to CV3 and RM1 to RM3 generate in CV and
+// RA analyses when the command carries the R letter (CV1R ... RM3R V1 TO
+// V3, the user's order): the estimates are those the regression of the
+// block score on the chain implies, with zero iterations, and the test is
+// taken there, the free parameters' gradient not 0 (a candidate's test
+// from s_c - I_cF B s_F, a constraint's multiplier lambda = P s over all
+// the free parameters). The twelve 0-1 cases of ../factor/cases/rm12.dat
+// (regression coefficients RA .187107 .238994 .243711, model means
+// .330189 .517296 .756289; CV .500123 .704729 .950012), one group and,
+// for the first form, two (the cases, then each as (V2, V1, V3)). With
+// the third form the held candidates come in the phase's order, the
+// errors' covariance first. Expected numbers:
+// regression_letter_lm_reference.py (beside this file): those estimates,
+// and at them the widened models, information, score and middle matrix
+// of observed_cvrm_robust_reference.py's generated forms and their tests
+// (lm_generated, lm_chain).
+TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithTheRLetterTakesTheRegressionsEstimates) {
+  const std::string rm12 = slurp("../../engine/factor/cases/rm12.dat");
+  write("rm12.dat", rm12);
+  std::string swapped;
+  {
+    std::istringstream in(rm12);
+    std::string a, b, c;
+    while (in >> a >> b >> c) swapped += b + " " + a + " " + c + "\n";
+  }
+  write("rm12b.dat", swapped);
+  struct Case {
+    const char* analysis;  // CV or RA
+    int form;
+    const char* method;
+    bool two_groups;               // rm12, then its cases as (V2, V1, V3)
+    std::vector<LmTest> normal;    // the candidates' normal-theory tests
+    std::vector<LmTest> released;  // the generated constraints' tests; none: none generated
+    std::vector<LmTest> held;      // the robust test with the significant candidates held
+    std::vector<double> steps;     // its first forward steps
+  };
+  const Case cases[] = {
+      {"RA",
+       1,
+       "ML",
+       false,
+       {{"V1,F1", 11.128091, 0.757143}, {"V3,F3", 5.560930, -0.483283}, {"V2,F2", 0.235576, -0.073828}},
+       {{"", 11.128091, 0.250000}, {"", 2.240122, -0.076241}, {"", 6.833038, 0.166667}},
+       {},
+       {}},
+      {"RA",
+       1,
+       "ML,ROBUST",
+       false,
+       {{"V1,F1", 11.128091, 0.757143}, {"V3,F3", 5.560930, -0.483283}, {"V2,F2", 0.235576, -0.073828}},
+       {{"", 3.666667, 0.082374}, {"", 0.479750, -0.016328}, {"", 2.200000, 0.053661}},
+       {{"", 3.666667, 0.082374},
+        {"", 0.479750, -0.016328},
+        {"", 2.200000, 0.053661},
+        {"", 3.666667, 0.249476},
+        {"", 3.666667, -0.318658}},
+       {3.666667, 11.000000}},
+      {"RA",
+       2,
+       "ML,ROBUST",
+       false,
+       {{"V1,F1", 11.128091, 0.757143},
+        {"V2,F2", 6.833038, 0.890756},
+        {"V3,F2", 6.833038, -0.890756},
+        {"V2,F1", 3.408985, -0.313846},
+        {"V3,F1", 0.968014, -0.252381}},
+       {},
+       {{"", 3.666667, 0.249476}, {"", 2.200000, 0.286792}, {"", 2.200000, -0.286792}},
+       {3.666667, 4.714286}},
+      {"RA",
+       3,
+       "ML,ROBUST",
+       false,
+       {{"V2,V3", 17.932007, -0.732044},
+        {"V2,V1", 11.128091, -0.757143},
+        {"E3,E2", 6.833038, -0.166667},
+        {"V3,V2", 5.560930, -0.483283},
+        {"V3,V1", 0.968014, -0.252381}},
+       {},
+       {{"", 2.200000, -0.053661},
+        {"", 3.666667, -0.249476},
+        {"", 4.661017, -0.190278},
+        {"", 3.666667, -0.318658}},
+       {4.661017, 9.000000, 11.000000}},
+      {"RA",
+       1,
+       "LS,ROBUST",
+       false,
+       {{"V3,F3", 0.412308, -0.492370}, {"V1,F1", 0.374306, 0.883333}, {"V2,F2", 0.100608, 0.243219}},
+       {{"", 6.493976, 5.060241}, {"", 1.571429, 1.428571}, {"", 3.666667, 4.000000}},
+       {},
+       {}},
+      {"RA",
+       1,
+       "LS",
+       false,
+       {{"V3,F3", 0.412308, -0.492370}, {"V1,F1", 0.374306, 0.883333}, {"V2,F2", 0.100608, 0.243219}},
+       {{"", 11.480520, 8.945860}, {"", 3.562187, 3.238351}, {"", 5.560930, 6.066469}},
+       {},
+       {}},
+      {"RA",
+       3,
+       "GLS,ROBUST",
+       false,
+       {{"V2,V3", 5.590965, -0.822924},
+        {"V3,V2", 3.672069, -0.595800},
+        {"V2,V1", 3.218562, -0.910551},
+        {"E3,E2", 2.895502, -0.212319},
+        {"V3,V1", 2.413536, -0.668276}},
+       {},
+       {{"", 9.446670, -1.390438}},
+       {9.446670}},
+      {"CV",
+       1,
+       "ML,ROBUST",
+       false,
+       {{"V1,F1", 5.732452, 0.856933}, {"V3,F3", 3.138006, -0.474273}, {"V2,F2", 0.000245, -0.003357}},
+       {{"", 1.587629, 0.118695}, {"", 0.327485, -0.049911}, {"", 1.140741, 0.138860}},
+       {{"", 1.587629, 0.118695},
+        {"", 0.327485, -0.049911},
+        {"", 1.140741, 0.138860},
+        {"", 1.587629, 0.237331}},
+       {1.587629, 2.286435, 3.024040}},
+      {"CV",
+       2,
+       "ML,ROBUST",
+       false,
+       {{"V1,F1", 5.732452, 0.856933},
+        {"V2,F2", 4.107534, 0.709492},
+        {"V3,F2", 4.107534, -0.709492},
+        {"V2,F1", 2.527606, -0.431152},
+        {"V3,F1", 0.118122, -0.142822}},
+       {},
+       {{"", 1.587629, 0.237331}, {"", 1.140741, 0.197040}, {"", 1.140741, -0.197040}},
+       {1.587629, 2.286435}},
+      {"CV",
+       3,
+       "ML,ROBUST",
+       false,
+       {{"V2,V3", 9.280955, -0.640335},
+        {"V2,V1", 5.732452, -0.856933},
+        {"E3,E2", 4.107534, -0.500000},
+        {"V3,V2", 3.138006, -0.474273},
+        {"V3,V1", 0.118122, -0.142822}},
+       {},
+       {{"", 1.140741, -0.138860}, {"", 1.587629, -0.237331}, {"", 2.168291, -0.149600}},
+       {2.168291, 2.286435}},
+      {"CV",
+       1,
+       "GLS",
+       false,
+       {{"V1,F1", 3.674102, 0.932655}, {"V3,F3", 3.491309, -0.489091}, {"V2,F2", 0.651654, 0.203708}},
+       {{"", 3.674102, 0.466442}, {"", 0.372461, 0.147448}, {"", 2.845315, 0.583518}},
+       {},
+       {}},
+      {"CV",
+       2,
+       "LS,ROBUST",
+       false,
+       {{"V3,F1", 1.199684, -0.683506},
+        {"V2,F2", 1.197279, 0.810848},
+        {"V3,F2", 1.197279, -0.810848},
+        {"V1,F1", 0.948469, 0.928344},
+        {"V2,F1", 0.209524, 0.285644}},
+       {},
+       {},
+       {}},
+      {"CV",
+       1,
+       "LS,ROBUST",
+       false,
+       {{"V3,F3", 1.497696, -0.463429}, {"V1,F1", 0.948469, 0.928344}, {"V2,F2", 0.700427, 0.316923}},
+       {{"", 1.904853, 0.932445}, {"", 0.629142, 0.444848}, {"", 1.571429, 0.750000}},
+       {},
+       {}},
+      {"RA",
+       1,
+       "ML,ROBUST",
+       true,
+       {{"2,  V3,F3", 11.476485, -0.585635},
+        {"1,  V1,F1", 11.128091, 0.757143},
+        {"1,  V3,F3", 5.560930, -0.483283},
+        {"2,  V1,F1", 3.872055, 0.504762},
+        {"2,  V2,F2", 2.922748, 0.245082},
+        {"1,  V2,F2", 0.235576, -0.073828}},
+       {{"", 3.666667, 0.082374},
+        {"", 0.479750, -0.016328},
+        {"", 2.200000, 0.053661},
+        {"", 2.200000, 0.094696},
+        {"", 0.849975, -0.018216},
+        {"", 3.666667, 0.059623}},
+       {{"", 3.666667, 0.082374},
+        {"", 0.479750, -0.016328},
+        {"", 2.200000, 0.053661},
+        {"", 2.200000, 0.094696},
+        {"", 0.849975, -0.018216},
+        {"", 3.666667, 0.059623},
+        {"", 3.666667, 0.249476},
+        {"", 3.666667, -0.318658},
+        {"", 2.200000, 0.286792},
+        {"", 5.500000, -0.280660}},
+       {5.500000, 11.000000, 14.666667, 22.000000}},
+      {"CV",
+       1,
+       "ML,ROBUST",
+       true,
+       {{"2,  V1,F1", 12.898017, 0.912204},
+        {"1,  V1,F1", 5.732452, 0.856933},
+        {"1,  V3,F3", 3.138006, -0.474273},
+        {"2,  V3,F3", 2.402536, -0.414989},
+        {"2,  V2,F2", 2.367405, -0.283522},
+        {"1,  V2,F2", 0.000245, -0.003357}},
+       {{"", 1.587629, 0.118695},
+        {"", 0.327485, -0.049911},
+        {"", 1.140741, 0.138860},
+        {"", 2.053333, 0.102341},
+        {"", 0.995452, -0.069113},
+        {"", 1.538077, 0.116260}},
+       {{"", 1.587629, 0.118695},
+        {"", 0.327485, -0.049911},
+        {"", 1.140741, 0.138860},
+        {"", 2.053333, 0.102341},
+        {"", 0.995452, -0.069113},
+        {"", 1.538077, 0.116260},
+        {"", 1.587629, 0.237331},
+        {"", 2.053333, 0.145221}},
+       {2.053333, 3.640962, 4.339769, 5.077373}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + std::to_string(c.form) + "R " + c.method +
+                 (c.two_groups ? " two groups" : ""));
+    const std::string command =
+        std::string(std::string(c.analysis) == "CV" ? "CV" : "RM") + std::to_string(c.form) + "R V1 TO V3;";
+    auto group = [&](const char* data, bool first, bool last) {
+      return std::string("/TITLE\n rm12\n/SPECIFICATIONS\n VARIABLES=3; CASES=12; MATRIX=RAW;") +
+             (first && c.two_groups ? " GROUPS=2;" : "") + "\n DATA='" + data +
+             "';\n ANALYSIS=" + c.analysis + "; METHOD=" + c.method + ";\n/MODEL\n " + command + "\n" +
+             (last ? c.form == 3 ? "/LMTEST\n SET=PEE,BVV,GVV;\n" : "/LMTEST\n SET=PEE;\n" : "") + "/END\n";
+    };
+    write("x.zav", c.two_groups ? group("rm12.dat", true, false) + group("rm12b.dat", false, true)
+                                : group("rm12.dat", true, true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_GE(find_prefix(out, " FREE PARAMETERS ARE CALCULATED FROM MODEL MEANS, FORCING ZERO ITERATIONS."),
+              0);
+    expect_lm_tables(out, std::string(c.method).find("ROBUST") != std::string::npos, c.normal, c.released,
+                     c.held, c.steps);
+  }
+  // Under the computed order (RM=FR) the estimates walk the coefficients
+  // along the fitting order, not checked: the note stands.
+  write(
+      "x.zav",
+      "/TITLE\n rm12\n/SPECIFICATIONS\n VARIABLES=3; CASES=12; MATRIX=RAW;\n DATA='rm12.dat';\n ANALYSIS=RA; "
+      "METHOD=ML;\n/MODEL\n RM1R V1 TO V3;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"),
+                        " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE"),
+            0);
 }
 
 }  // namespace

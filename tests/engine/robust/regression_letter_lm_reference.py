@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Offline reference of the LM test of the models CV1 to CV3 and RM1 to
+RM3 generate in CV and RA analyses when the command carries the R letter
+(CV1R ... RM3R V1 TO V3, the user's order V1, V2, V3): the estimates are
+those the regression of the block score implies, with zero iterations, so
+the test is taken there, where the free parameters' gradient is not 0.
+
+Plain python (no numpy). The block score of a case is the share of the
+cases with fewer ones (ANALYSIS=CV: its odds s / (1 - s)), regressed on
+V1 to V3 without a constant (b). The estimates: RA, the model means walking
+the items from the last down (value = max(value - b, 0) from 1), P_k; the
+first form phi_ij = P_min(i,j), the second and third the increments P_k -
+P_(k-1) (the factors' variances; the third's V1 variance and its errors'
+variances). CV, the running sums B_k of b; the first form phi_ij =
+B_min(i,j), the second and third b_k. At those values the generated model's
+(observed_cvrm_robust_reference.py's generated_group, chain_group: the
+same widened models, candidates and constraints) expected information I,
+score s = -(n - 1)/2 dF and middle matrix M, and its tests (lm_generated,
+lm_chain: lambda = P s over the free parameters, a candidate's r = s_c -
+I_cF B s_F), F by LS, GLS (W the inverse of the sample's analysed matrix)
+or ML; and of two groups (rm12's cases, then each as (V2, V1, V3)) side
+by side. Run as: regression_letter_lm_reference.py (cases/rm12.dat of
+../factor; ra_robust_zavcalc_test.cpp holds its output).
+"""
+import os
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "../factor"))
+sys.path.insert(0, here)
+import observed_cvrm_robust_reference as ref  # noqa: E402
+from rm_regressions_reference import rm_means, shares  # noqa: E402
+
+p, q, pairs = ref.p, ref.q, ref.pairs
+inverse, mul = ref.inverse, ref.mul
+order = [0, 1, 2]
+
+
+def coefficients(kind, cases):
+    y = shares(cases, range(p))
+    if kind == "CV":
+        y = [v / (1 - v) for v in y]
+    xtx = [[sum(r[i] * r[j] for r in cases) for j in range(p)] for i in range(p)]
+    xty = [sum(r[i] * v for r, v in zip(cases, y)) for i in range(p)]
+    A = inverse(xtx)
+    return [sum(A[i][j] * xty[j] for j in range(p)) for i in range(p)]
+
+
+def estimates(kind, cases, form):
+    """Along the order: the first form's values u_k, or the second and
+    third forms' variances by place."""
+    b = coefficients(kind, cases)
+    if kind == "CV":
+        u = [sum(b[:k + 1]) for k in range(p)]
+        return u if form == 1 else b
+    P = rm_means(b)
+    return P if form == 1 else [max(P[k] - (P[k - 1] if k else 0.0), 0.0) for k in range(p)]
+
+
+def at_estimates(kind, method, cases, sigma, t0, count):
+    """I, s, M (and LS's normal-theory sandwich MN) of the widened model at
+    t0, with the expected information, and T = (n - 1) F there."""
+    n = len(cases)
+    m, s_, S, obs = ref.analysed(kind, cases)
+    K = len(obs)
+    Wg = inverse(S)
+    F = lambda t, x: ref.fit_function(method, sigma(t), x, [], Wg)
+    w = (n - 1) / 2.0
+    eye = [[float(i == j) for j in range(p)] for i in range(p)]
+    V = sigma(t0) if method == "ML" else S if method == "GLS" else eye
+    B, WID = ref.expected_bread(sigma, t0, count, V)
+    I = [[w * v for v in r] for r in B]
+    sc = [-w * v for v in ref.grad(lambda t: F(t, obs), t0)]
+    G = [[-2.0 * WID[x][a] for x in range(K)] for a in range(count)]
+    GG = mul(mul(G, ref.moment_gamma(kind, cases, m, S, K)), [list(c) for c in zip(*G)])
+    M = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
+    sig = sigma(t0)
+    GN = [[sig[i][k] * sig[j][l] + sig[i][l] * sig[j][k] for k, l in pairs] for i, j in pairs]
+    GG = mul(mul(G, GN), [list(c) for c in zip(*G)])
+    MN = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
+    return dict(I=I, s=sc, M=M, MN=MN, T=(n - 1) * F(t0, obs))
+
+
+fitted_group = ref.generated_group
+
+
+def first_form(kind, method, cases, order_, observed=False):
+    """generated_group's model and constraints at the regression's values."""
+    g = fitted_group(kind, method, cases, order_, False)
+    u = estimates(kind, cases, 1)
+    place = {v: k for k, v in enumerate(order_)}
+    t0 = [u[min(place[i], place[j])] for i, j in pairs] + [0.0] * p
+    ph = {pr: a for a, pr in enumerate(pairs)}
+
+    def sigma(t):
+        L = [1.0 + t[q + i] for i in range(p)]
+        return [[L[i] * t[ph[(max(i, j), min(i, j))]] * L[j] for j in range(p)] for i in range(p)]
+    out = at_estimates(kind, method, cases, sigma, t0, q + p)
+    out.update(rows=g["rows"], nf=q, theta=u, names=g["names"])
+    return out
+
+
+def chain_form(kind, method, cases, order_, form=2):
+    """chain_group's model at the regression's values."""
+    if form == 2:
+        cands = [(order_[k], order_[i]) for k in range(p) for i in range(k + 1)]
+        names = ["V%d,F%d" % (v + 1, f + 1) for v, f in cands]
+        sigma = lambda t: ref.unit_loadings_sigma(t, cands, p)
+    else:
+        cands, names = ref.chain_paths(order_, [v for v in range(p) if v != order_[0]])
+        sigma = lambda t: ref.chain_sigma(t, order_, cands, p)[0]
+    u = estimates(kind, cases, form)
+    place = {v: k for k, v in enumerate(order_)}
+    theta = [u[place[v]] for v in range(p)]
+    out = at_estimates(kind, method, cases, sigma, theta + [0.0] * len(cands), p + len(cands))
+    out.update(theta=theta, names=names)
+    return out
+
+
+ref.generated_group = first_form
+ref.chain_group = chain_form
+
+if __name__ == "__main__":
+    path = os.path.join(here, "../factor/cases/rm12.dat")
+    cases = [[float(v) for v in l.split()] for l in open(path) if l.strip()]
+    for kind in ("RA", "CV"):
+        print("%s b %s" % (kind, " ".join("%.6f" % v for v in coefficients(kind, cases))))
+        for method in ("ML", "LS", "GLS"):
+            ref.lm_generated(kind, method, [(cases, order)], False)
+            for form in (2, 3):
+                ref.lm_chain(kind, method, [(cases, order)], form)
+    # Two groups, nothing shared: rm12, then its cases as (V2, V1, V3).
+    swapped = [[r[1], r[0], r[2]] for r in cases]
+    for kind in ("RA", "CV"):
+        ref.lm_generated(kind, "ML", [(cases, order), (swapped, order)], False)
