@@ -304,6 +304,17 @@ int regression_form(const Run& run) {
                                                                                                      : 0;
 }
 
+// The L letter's model alone: the items and the generated variables (the
+// block scores of its first pass), each score loading on the one factor
+// the items predict, a covariance structure of the analysed matrix of
+// them all (its fit needs complete raw data); tested by LS, GLS or ML with
+// the expected information in one group.
+bool block_scores_model(const Run& run) {
+  const CvRmSettingsRecord& c = run.CvRmSettings;
+  const bool l = run.BWVARS.IANALY == 10 ? c.CvL : c.RmL;
+  return l && !c.QSuffix && !c.CvR && !c.RmR && !c.CvC && !c.RmC && c.ProductTerms == 0;
+}
+
 // A CV or RA analysis: a covariance structure of its transformed matrix
 // (the coefficients of variation, the raw moments), tested as one, the
 // robust middle matrix from that matrix's Gamma by the delta method, which
@@ -329,6 +340,8 @@ bool transformed_covariances(const Run& run, int method) {
     return (method == 1 || method == 2) && run.SPECIFICATIONS.ISEOPT != 2 && run.NGRDEF <= 1;
   if (const int form = regression_form(run); form > 0)
     return form <= 3 && method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
+  if (block_scores_model(run))
+    return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2 && run.NGRDEF <= 1;
   const int form = generated_form(run);
   if (form == 4) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
   return (form >= 1 && form <= 3 && method >= 1 && method <= 3) || q_letter_form(run, method) > 0;

@@ -73,11 +73,33 @@ ph = lambda i, j: at[(max(i, j), min(i, j))]
 m = [sum(r[i] for r in X) / N for i in range(p)]
 dev = [[r[i] - m[i] for i in range(p)] for r in X]
 s = [[sum(d[i] * d[j] for d in dev) / N for j in range(p)] for i in range(p)]
-z = [[d[i] * d[j] for i, j in pairs] + d for d in dev]
-K = q + p
-zbar = [sum(r[k] for r in z) / N for k in range(K)]
-Q = [[sum((r[k] - zbar[k]) * (r[l] - zbar[l]) for r in z) / N for l in range(K)] for k in range(K)]
 order = [0, 3, 4, 1, 5, 2]  # F1, F4, F5, F2, F6, F3
+
+
+def delta_gamma(kind, cases, c):
+    """Gamma of the analysed moments c (packed) of the cases' variables by
+    the delta method: J Q J', Q the divisor-N covariance of the cases'
+    deviation products and deviations, J CVWGT's (CV) or RMWGT's (RA)
+    Jacobian at the sample moments."""
+    n, r = len(cases), len(cases[0])
+    prs = [(i, j) for i in range(r) for j in range(i + 1)]
+    nq, K = len(prs), len(prs) + r
+    mu = [sum(x[i] for x in cases) / n for i in range(r)]
+    d = [[x[i] - mu[i] for i in range(r)] for x in cases]
+    u = [[v[i] * v[j] for i, j in prs] + v for v in d]
+    ub = [sum(v[k] for v in u) / n for k in range(K)]
+    Q = [[sum((v[k] - ub[k]) * (v[l] - ub[l]) for v in u) / n for l in range(K)] for k in range(K)]
+    J = [[0.0] * K for _ in range(nq)]
+    for k, (i, j) in enumerate(prs):
+        if kind == "CV":
+            J[k][k] = 1 / (mu[i] * mu[j])
+            J[k][nq + i] -= c[k] / mu[i]
+            J[k][nq + j] -= c[k] / mu[j]
+        else:
+            J[k][k] = 1.0
+            J[k][nq + i] += mu[j]
+            J[k][nq + j] += mu[i]
+    return mul(mul(J, Q), tp(J))
 
 
 def constraints():
@@ -167,18 +189,7 @@ def group(kind, method):
     e = [c[k] - sig[k] for k in range(q)]
     I = [[n1 * v for v in r] for r in mul(tp(D), WD)]
     sc = [n1 * sum(WD[k][a] * e[k] for k in range(q)) for a in range(q + p)]
-    J = [[0.0] * K for _ in range(q)]
-    for k, (i, j) in enumerate(pairs):
-        if kind == "CV":
-            J[k][k] = 1 / (m[i] * m[j])
-            J[k][q + i] -= c[k] / m[i]
-            J[k][q + j] -= c[k] / m[j]
-        else:
-            J[k][k] = 1.0
-            J[k][q + i] += m[j]
-            J[k][q + j] += m[i]
-    Gam = mul(mul(J, Q), tp(J))
-    M = [[n1 * v for v in r] for r in mul(mul(tp(WD), Gam), WD)]
+    M = [[n1 * v for v in r] for r in mul(mul(tp(WD), delta_gamma(kind, X, c)), WD)]
     GN = [[S[i][k] * S[j][l] + S[i][l] * S[j][k] for k, l in pairs] for i, j in pairs]
     MN = [[n1 * v for v in r] for r in mul(mul(tp(WD), GN), WD)]
     crow = []
