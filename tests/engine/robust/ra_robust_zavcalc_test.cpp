@@ -2779,10 +2779,10 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithProductsTakesItsConstraints) {
 // from s_c - I_cF B s_F, a constraint's multiplier lambda = P s over all
 // the free parameters). The twelve 0-1 cases of ../factor/cases/rm12.dat
 // (regression coefficients RA .187107 .238994 .243711, model means
-// .330189 .517296 .756289; CV .500123 .704729 .950012), one group and,
-// for the first form, two (the cases, then each as (V2, V1, V3)). With
-// the third form the held candidates come in the phase's order, the
-// errors' covariance first. Expected numbers:
+// .330189 .517296 .756289; CV .500123 .704729 .950012), one group and
+// two (the cases, then each as (V2, V1, V3)). With the third form the
+// held candidates come in the phase's order, each group's errors'
+// covariance first. Expected numbers:
 // regression_letter_lm_reference.py (beside this file): those estimates,
 // and at them the widened models, information, score and middle matrix
 // of observed_cvrm_robust_reference.py's generated forms and their tests
@@ -2997,7 +2997,46 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithTheRLetterTakesTheRegressionsEstim
         {"", 1.538077, 0.116260},
         {"", 1.587629, 0.237331},
         {"", 2.053333, 0.145221}},
-       {2.053333, 3.640962, 4.339769, 5.077373}}};
+       {2.053333, 3.640962, 4.339769, 5.077373}},
+      {"CV",
+       2,
+       "ML,ROBUST",
+       true,
+       {{"2,  V1,F1", 12.898017, 0.912204},
+        {"2,  V2,F1", 9.467163, -0.632559},
+        {"2,  V2,F2", 7.559812, 1.142577},
+        {"1,  V1,F1", 5.732452, 0.856933},
+        {"1,  V3,F2", 4.107534, -0.709492},
+        {"2,  V3,F1", 0.083827, 0.101356}},
+       {},
+       {{"", 1.587629, 0.237331},
+        {"", 1.140741, 0.197040},
+        {"", 1.140741, -0.197040},
+        {"", 2.053333, 0.145221},
+        {"", 1.628196, -0.108790},
+        {"", 1.538077, 0.232462},
+        {"", 1.538077, -0.232462}},
+       {2.053333, 3.640962, 4.339769, 4.976314}},
+      {"RA",
+       3,
+       "ML,ROBUST",
+       true,
+       {{"1,  V2,V3", 17.932007, -0.732044},
+        {"2,  V2,V3", 15.447028, -0.805471},
+        {"2,  E3,E2", 15.374337, -0.250000},
+        {"2,  V3,V2", 11.476485, -0.585635},
+        {"2,  V2,V1", 3.872055, -0.504762},
+        {"2,  V3,V1", 1.236455, -0.252381}},
+       {},
+       {{"", 2.200000, -0.053661},
+        {"", 3.666667, -0.249476},
+        {"", 4.661017, -0.190278},
+        {"", 3.666667, -0.318658},
+        {"", 3.666667, -0.059623},
+        {"", 2.200000, -0.286792},
+        {"", 4.661017, -0.243044},
+        {"", 5.500000, -0.280660}},
+       {5.500000, 11.000000, 15.661017, 20.000000}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.analysis) + std::to_string(c.form) + "R " + c.method +
                  (c.two_groups ? " two groups" : ""));

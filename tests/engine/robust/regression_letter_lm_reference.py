@@ -19,7 +19,7 @@ score s = -(n - 1)/2 dF and middle matrix M, and its tests (lm_generated,
 lm_chain: lambda = P s over the free parameters, a candidate's r = s_c -
 I_cF B s_F), F by LS, GLS (W the inverse of the sample's analysed matrix)
 or ML; and of two groups (rm12's cases, then each as (V2, V1, V3)) side
-by side. Run as: regression_letter_lm_reference.py (cases/rm12.dat of
+by side, of all three forms. Run as: regression_letter_lm_reference.py (cases/rm12.dat of
 ../factor; ra_robust_zavcalc_test.cpp holds its output).
 """
 import os
@@ -133,3 +133,9 @@ if __name__ == "__main__":
     swapped = [[r[1], r[0], r[2]] for r in cases]
     for kind in ("RA", "CV"):
         ref.lm_generated(kind, "ML", [(cases, order), (swapped, order)], False)
+    ref.lm_chain("CV", "ML", [(cases, order), (swapped, order)], 2)
+    try:
+        ref.lm_chain("RA", "ML", [(cases, order), (swapped, order)], 3)
+    except ZeroDivisionError:
+        # The eighth step's matrix: of all eight held, singular.
+        print("  (no further step)")
