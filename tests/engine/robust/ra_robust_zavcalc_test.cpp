@@ -2782,7 +2782,9 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithProductsTakesItsConstraints) {
 // .330189 .517296 .756289; CV .500123 .704729 .950012), one group and
 // two (the cases, then each as (V2, V1, V3)). With the third form the
 // held candidates come in the phase's order, each group's errors'
-// covariance first. Expected numbers:
+// covariance first. RM1R in an RM analysis (the intercepts tied to the
+// variances; its third constraint's robust variance 0 by LS), as the run
+// already forms it. Expected numbers:
 // regression_letter_lm_reference.py (beside this file): those estimates,
 // and at them the widened models, information, score and middle matrix
 // of observed_cvrm_robust_reference.py's generated forms and their tests
@@ -3036,7 +3038,52 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithTheRLetterTakesTheRegressionsEstim
         {"", 2.200000, -0.286792},
         {"", 4.661017, -0.243044},
         {"", 5.500000, -0.280660}},
-       {5.500000, 11.000000, 15.661017, 20.000000}}};
+       {5.500000, 11.000000, 15.661017, 20.000000}},
+      {"RM",
+       1,
+       "ML,ROBUST",
+       false,
+       {{"V1,F1", 16.486442, 0.765127}, {"V3,F3", 0.395508, -0.113091}, {"V2,F2", 0.052970, 0.032808}},
+       {{"", 3.966456, 0.178287},
+        {"", 0.129806, -0.022720},
+        {"", 5.348770, -0.284418},
+        {"", 5.796202, 0.052811},
+        {"", 0.028640, 0.003989},
+        {"", 2.592409, 0.045348}},
+       {{"", 3.966456, 0.178287},
+        {"", 0.129806, -0.022720},
+        {"", 5.348770, -0.284418},
+        {"", 5.796202, 0.052811},
+        {"", 0.028640, 0.003989},
+        {"", 2.592409, 0.045348},
+        {"", 7.880841, 0.365746}},
+       {7.880841, 26.697228}},
+      {"RM",
+       1,
+       "ML",
+       false,
+       {{"V1,F1", 16.486442, 0.765127}},
+       {{"", 7.875847, 0.354008},
+        {"", 0.441566, -0.077288},
+        {"", 11.356851, -0.603895},
+        {"", 34.497858, 0.314323},
+        {"", 0.133731, 0.018628},
+        {"", 8.819495, 0.154275}},
+       {},
+       {}},
+      {"RM",
+       1,
+       "LS,ROBUST",
+       false,
+       {{"V3,F3", 0.193280, -0.132485}, {"V2,F2", 0.069268, -0.117966}, {"V1,F1", 0.053472, -0.176667}},
+       {{"", 6.493976, 3.542169},
+        {"", 3.666667, 3.333333},
+        {"", kNone, 0.0},
+        {"", 6.493976, 2.361446},
+        {"", 3.227545, 1.760479},
+        {"", 3.666667, 2.222222}},
+       {},
+       {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.analysis) + std::to_string(c.form) + "R " + c.method +
                  (c.two_groups ? " two groups" : ""));

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Offline reference of the LM test of the models CV1 to CV3 and RM1 to
 RM3 generate in CV and RA analyses when the command carries the R letter
-(CV1R ... RM3R V1 TO V3, the user's order V1, V2, V3): the estimates are
+(CV1R ... RM3R V1 TO V3, the user's order V1, V2, V3), and of RM1R in an
+RM analysis: the estimates are
 those the regression of the block score implies, with zero iterations, so
 the test is taken there, where the free parameters' gradient is not 0.
 
@@ -11,7 +12,7 @@ V1 to V3 without a constant (b). The estimates: RA, the model means walking
 the items from the last down (value = max(value - b, 0) from 1), P_k; the
 first form phi_ij = P_min(i,j), the second and third the increments P_k -
 P_(k-1) (the factors' variances; the third's V1 variance and its errors'
-variances). CV, the running sums B_k of b; the first form phi_ij =
+variances; RM1R's intercepts those variances too). CV, the running sums B_k of b; the first form phi_ij =
 B_min(i,j), the second and third b_k. At those values the generated model's
 (observed_cvrm_robust_reference.py's generated_group, chain_group: the
 same widened models, candidates and constraints) expected information I,
@@ -59,25 +60,29 @@ def estimates(kind, cases, form):
 
 def at_estimates(kind, method, cases, sigma, t0, count):
     """I, s, M (and LS's normal-theory sandwich MN) of the widened model at
-    t0, with the expected information, and T = (n - 1) F there."""
+    t0, with the expected information, and T = (n - 1) F there; an RM
+    analysis's intercepts the values after Phi's."""
     n = len(cases)
     m, s_, S, obs = ref.analysed(kind, cases)
     K = len(obs)
     Wg = inverse(S)
-    F = lambda t, x: ref.fit_function(method, sigma(t), x, [], Wg)
+    nm = p if kind == "RM" else 0
+    F = lambda t, x: ref.fit_function(method, sigma(t), x, [x[q + i] - t[q + i] for i in range(nm)], Wg)
     w = (n - 1) / 2.0
     eye = [[float(i == j) for j in range(p)] for i in range(p)]
     V = sigma(t0) if method == "ML" else S if method == "GLS" else eye
-    B, WID = ref.expected_bread(sigma, t0, count, V)
+    B, WID = ref.expected_bread(sigma, t0, count, V, q if nm else None)
     I = [[w * v for v in r] for r in B]
     sc = [-w * v for v in ref.grad(lambda t: F(t, obs), t0)]
     G = [[-2.0 * WID[x][a] for x in range(K)] for a in range(count)]
     GG = mul(mul(G, ref.moment_gamma(kind, cases, m, S, K)), [list(c) for c in zip(*G)])
     M = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
-    sig = sigma(t0)
-    GN = [[sig[i][k] * sig[j][l] + sig[i][l] * sig[j][k] for k, l in pairs] for i, j in pairs]
-    GG = mul(mul(G, GN), [list(c) for c in zip(*G)])
-    MN = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
+    MN = None
+    if not nm:
+        sig = sigma(t0)
+        GN = [[sig[i][k] * sig[j][l] + sig[i][l] * sig[j][k] for k, l in pairs] for i, j in pairs]
+        GG = mul(mul(G, GN), [list(c) for c in zip(*G)])
+        MN = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
     return dict(I=I, s=sc, M=M, MN=MN, T=(n - 1) * F(t0, obs))
 
 
@@ -89,14 +94,16 @@ def first_form(kind, method, cases, order_, observed=False):
     g = fitted_group(kind, method, cases, order_, False)
     u = estimates(kind, cases, 1)
     place = {v: k for k, v in enumerate(order_)}
-    t0 = [u[min(place[i], place[j])] for i, j in pairs] + [0.0] * p
+    # An RM analysis's intercepts tied to the variances.
+    nm = p if kind == "RM" else 0
+    t0 = [u[min(place[i], place[j])] for i, j in pairs] + [u[place[i]] for i in range(nm)] + [0.0] * p
     ph = {pr: a for a, pr in enumerate(pairs)}
 
     def sigma(t):
-        L = [1.0 + t[q + i] for i in range(p)]
+        L = [1.0 + t[q + nm + i] for i in range(p)]
         return [[L[i] * t[ph[(max(i, j), min(i, j))]] * L[j] for j in range(p)] for i in range(p)]
-    out = at_estimates(kind, method, cases, sigma, t0, q + p)
-    out.update(rows=g["rows"], nf=q, theta=u, names=g["names"])
+    out = at_estimates(kind, method, cases, sigma, t0, q + nm + p)
+    out.update(rows=g["rows"], nf=q + nm, theta=u, names=g["names"])
     return out
 
 
@@ -129,6 +136,14 @@ if __name__ == "__main__":
             ref.lm_generated(kind, method, [(cases, order)], False)
             for form in (2, 3):
                 ref.lm_chain(kind, method, [(cases, order)], form)
+    # RM1R of an RM analysis (the intercepts tied to the variances), as the
+    # run already forms its test; by LS the robust steps meet the third
+    # constraint's zero variance.
+    ref.lm_generated("RM", "ML", [(cases, order)], False)
+    try:
+        ref.lm_generated("RM", "LS", [(cases, order)], False)
+    except ZeroDivisionError:
+        print("  (no further step)")
     # Two groups, nothing shared: rm12, then its cases as (V2, V1, V3).
     swapped = [[r[1], r[0], r[2]] for r in cases]
     for kind in ("RA", "CV"):
