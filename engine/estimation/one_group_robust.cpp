@@ -9,9 +9,10 @@
 //
 // What ROBUST receives: Delta from DERIV at the estimates (the Beta
 // columns referred to the stored I - B values), M the parameter block of
-// the swept information matrix as the iteration left it (minus the
+// the swept information matrix as the final sweep left it (minus the
 // inverse information, in the stored signs; the rows of parameters that
-// were not pivoted, such as those on a bound, are 0), A the inverse of the
+// sweep did not pivot, linearly dependent on the others, are 0; one held
+// at its bound was pivoted, free at its value), A the inverse of the
 // model covariance matrix (ML) or of S (GLS), Gamma the group's
 // fourth-order moments of divisor N (for a correlation structure the
 // covariance of the sample correlations from them by STEIGER, with ANLWGT's
@@ -217,7 +218,13 @@ bool cv_final_gamma(const CvMoments& m, std::vector<double>& Gamma) {
 namespace {
 
 // Delta at the estimates (n x q) and M, the swept parameter block with
-// the rows of the parameters that were not pivoted cleared.
+// the rows of the parameters that were not pivoted cleared. The working
+// codes are the final sweep's: it pivots every estimable parameter with
+// the bounds set aside, so a parameter held at its bound is free there at
+// its value, as in the normal-theory standard errors and the degrees of
+// freedom (the final codes keep its bound code for the report, and
+// clearing its row of the free inverse would match neither that nor a
+// fit with it fixed).
 void derivatives(Run& run, OneGroupPhase& s, std::vector<double>& Delta, std::vector<double>& M) {
   EstimationArrays& a = s.a;
   const BWVarsRecord& b = run.BWVARS;
@@ -229,7 +236,7 @@ void derivatives(Run& run, OneGroupPhase& s, std::vector<double>& Delta, std::ve
     DERIV(run, s.p.g, true, a.KD, Delta.data(), D.data(), E.data(),
           CorrelationRule{s.correlation_model, false, a.INN}, n);
   M.assign(a.H, a.H + static_cast<long>(q) * (q + 1) / 2);
-  const std::int32_t* status = a.INN + s.NB;
+  const std::int32_t* status = a.INN;
   for (int i = 1; i <= q; ++i)
     if (status[i - 1] != -20)
       for (int j = 1; j <= q; ++j) M[pk(i, j)] = 0.0;

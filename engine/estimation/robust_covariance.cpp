@@ -93,8 +93,10 @@ void HMATRS(Run& run, const HmatrsArguments& x, int& robust_kind) {
     }
   }
   const int n = x.n;
-  // The parameters that were not pivoted (on a bound, held out) have no
-  // sampling variance: their rows of the swept matrix are cleared.
+  // The parameters that were not pivoted (linearly dependent, held out)
+  // have no sampling variance: their rows of the swept matrix are cleared.
+  // The codes are the final sweep's, in which a parameter held at its
+  // bound was pivoted (free at its value).
   if (x.status != nullptr)
     for (int i = 1; i <= n; ++i)
       if (x.status[i - 1] != -20)

@@ -1625,7 +1625,9 @@ void natural_bounds(SeveralGroupPhase& s) {
 
 // The robust statistics of the model's pass (METHOD=...,ROBUST): each
 // group's traces and the sandwich of the run from M, the swept parameter
-// block as the iteration left it; the robust kind of the pass.
+// block as the final sweep left it, with that sweep's working codes (a
+// parameter held at its bound free at its value, as in the normal-theory
+// standard errors); the robust kind of the pass.
 int robust_statistics(SeveralGroupPhase& s) {
   Run& run = s.run;
   // The robust LM test follows only the records this model's pass writes.
@@ -1656,11 +1658,10 @@ int robust_statistics(SeveralGroupPhase& s) {
   }
   if (two_level_run(run))
     return s.independence ? 0
-                          : two_level_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.two_level_meat,
+                          : two_level_robust(run, groups, s.a.H, s.a.INN, s.NP, s.two_level_meat,
                                              s.two_level_covariance);
   if (!s.independence && run.SPECIFICATIONS.CaseWeighting < 0)
-    return several_group_case_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C,
-                                     s.case_robust_covariance);
+    return several_group_case_robust(run, groups, s.a.H, s.a.INN, s.NP, s.a.C, s.case_robust_covariance);
   if (!s.independence && s.groups.front().s->interaction)
     return several_group_interaction_robust(run, groups, s.NP, s.p.history(2, run.IterationCount + 1));
   int kind = 0;
@@ -1668,11 +1669,11 @@ int robust_statistics(SeveralGroupPhase& s) {
     // MISSING=ML: the Yuan-Zavezed correction, the independence trace in
     // the independence pass.
     if (run.SPECIFICATIONS.JROBST != 1 || !robust_route_built(run)) return 0;
-    kind = several_group_corrected(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.independence, s.a.C);
+    kind = several_group_corrected(run, groups, s.a.H, s.a.INN, s.NP, s.independence, s.a.C);
     if (s.independence) return kind;
   } else {
     if (s.independence || !several_group_robust_built(run, groups)) return 0;
-    kind = several_group_robust(run, groups, s.a.H, s.a.INN + s.NB, s.NP, s.a.C);
+    kind = several_group_robust(run, groups, s.a.H, s.a.INN, s.NP, s.a.C);
   }
   // With an LM test the rows are written only when its robust form reads
   // them (see write_information_records).
@@ -1685,7 +1686,7 @@ void statistics_stage(SeveralGroupPhase& s) {
   EstimationArrays& a = s.a;
   const int NP = s.NP;
   natural_bounds(s);
-  if (muml_run(run) && !s.independence) muml_sandwich(a.H, a.INN + s.NB, NP, s.two_level_meat);
+  if (muml_run(run) && !s.independence) muml_sandwich(a.H, a.INN, NP, s.two_level_meat);
   make_current(run, s.groups.front());
   std::vector<double> hs(static_cast<std::size_t>(s.NBP) + 1, 0.0);
   s.saved_mode = s.evaluation_mode;
@@ -2132,7 +2133,7 @@ int robust_wald_covariance(SeveralGroupPhase& s, std::vector<double>& V) {
   x.previous_mode = s.saved_mode;
   x.copy_back = true;
   x.unit = s.unit1;
-  x.status = s.a.INN + s.NB;
+  x.status = s.a.INN;
   HMATRS(run, x, s.robust_kind);
   if (s.robust_kind == 0) return 0;
   for (int i = 0; i < s.NP; ++i)

@@ -59,7 +59,10 @@ namespace {
 inline long pk(long i, long j) { return i >= j ? i * (i - 1) / 2 + j - 1 : j * (j - 1) / 2 + i - 1; }
 
 // M with the rows and columns of the parameters that were not pivoted
-// (on a bound, held out) cleared: they have no sampling variance.
+// (linearly dependent, held out) cleared: they have no sampling variance.
+// `status` holds the final sweep's codes, which pivot a parameter held at
+// its bound, free there at its value as in the normal-theory standard
+// errors.
 std::vector<double> pivoted_inverse(const double* M, const std::int32_t* status, int NP) {
   std::vector<double> out(M, M + static_cast<long>(NP) * (NP + 1) / 2);
   for (int i = 1; i <= NP; ++i)

@@ -35,7 +35,14 @@ multiplier.
        lambda_j^2 / V_jj, change lambda_j / V_jj, the forward steps of
        lambda_A' V_AA^-1 lambda_A; ML's standard errors sqrt(diag Q), Q
        the parameters' block of that inverse;
-  cand each candidate's normal-theory test (see candidate_tests).
+  cand each candidate's normal-theory test (see candidate_tests);
+  sandwich the robust standard errors sqrt(diag(Q M Q)), Q the parameters'
+       block of the bordered inverse of I, M the robust middle matrix, and
+       tr(U Gamma), U = V - V Delta P Delta'V over the packed moments, V
+       = 1/2 D'(A x A)D the normal-theory weight of A = Sigma^-1 at the
+       estimates (by LS too: the metric of its printed chi-square), P the
+       parameters' block of the bordered inverse of Delta'V Delta; by ML
+       the scaled chi-square T / tr(U Gamma) (one degree of freedom).
   Beside a second group that shares nothing (the shifted cases, the same
   model without the constraint) the constraint's row is D10's alone and the
   groups' blocks stand apart: its test is D10's.
@@ -188,6 +195,44 @@ def constraint_test(name, I, s, X, rows, keep, errors=False):
         print("  se " + " ".join("%s %.6f" % (labels[a], math.sqrt(Bi[k][k])) for k, a in enumerate(keep)))
 
 
+def normal_weight(A):
+    """The normal-theory weight of the packed moments, 1/2 D'(A x A)D:
+    e'We = 1/2 tr(A E A E) for the packed residuals e of E."""
+    def orderings(i, j):
+        return [(i, j)] if i == j else [(i, j), (j, i)]
+    return [[0.5 * sum(A[a][c] * A[b][d] for a, b in orderings(i, j) for c, d in orderings(k, l))
+             for k, l in pairs] for i, j in pairs]
+
+
+def sandwich_and_trace(method, t, d, I, X, rows, keep):
+    """The robust standard errors sqrt(diag(Q X Q)), Q the parameters'
+    block of the bordered inverse of I over `keep`, X the robust middle
+    matrix; and tr(U Gamma), U = V - V Delta P Delta'V, P the same block of
+    the bordered inverse of Delta'V Delta, V the normal-theory weight of
+    Sigma^-1 at the estimates (the metric of the printed chi-square, by LS
+    too)."""
+    nq = len(keep)
+    Q = [r[:nq] for r in bordered(I, rows, keep)[:nq]]
+    QX = [[sum(Q[x][y] * X[keep[y]][b] for y in range(nq)) for b in keep] for x in range(nq)]
+    cov = mul(QX, Q)
+    V = normal_weight(inverse(sigma(t)))
+    D = [[d[a][i][j] for a in keep] for i, j in pairs]
+    VD = mul(V, D)
+    J = mul([list(c) for c in zip(*D)], VD)
+    full = [[0.0] * len(d) for _ in d]
+    for x, a in enumerate(keep):
+        for y, b in enumerate(keep):
+            full[a][b] = J[x][y]
+    P = [r[:nq] for r in bordered(full, rows, keep)[:nq]]
+    VDP = mul(VD, P)
+    U = [[V[u][v] - sum(VDP[u][x] * VD[v][x] for x in range(nq)) for v in range(len(pairs))]
+         for u in range(len(pairs))]
+    trace_u = sum(U[u][v] * Gam[v][u] for u in range(len(pairs)) for v in range(len(pairs)))
+    print("  robust se " + " ".join("%s %.6f" % (labels[a], math.sqrt(cov[k][k])) for k, a in enumerate(keep)))
+    print("  tr(U Gamma) %.6f" % trace_u)
+    return trace_u
+
+
 def candidate_tests(I, s, rows, keep):
     """Each candidate's normal-theory test s_c^2 / v, change s_c / v, v =
     I_cc - I_cF B_FF I_Fc, s_c less I_cF B_FF s_F, B the bordered inverse
@@ -200,6 +245,7 @@ def candidate_tests(I, s, rows, keep):
         print("  NORMAL E%d,E%d %.6f  change %.6f" % (i + 1, j + 1, r * r / v, r / v))
 
 
+Gam = gamma(D10)
 labels = ["E1,E1", "E2,E2", "E3,E3", "V1,F1", "V2,F1", "V3,F1"]
 
 
@@ -214,7 +260,6 @@ def ordinary():
     # at 0; e3 = e2.
     tied = [[1, 0, 0, 0, 0], [0, 1, 0, 0, 0], [0, 1, 0, 0, 0], [0, 0, 1, 0, 0], [0, 0, 0, 1, 0], [0, 0, 0, 0, 1]]
     held = [r[1:] for r in tied]
-    Gam = gamma(D10)
     for method in ("LS", "ML"):
         free_fit = fit("LS", S, tied, [0.3, 0.3, 1.4, 1.4, 1.4])
         t = fit("LS", S, held, [0.3, 1.4, 1.4, 1.4])
@@ -239,6 +284,10 @@ def ordinary():
             for name, X in tables:
                 constraint_test(name, I, s, X, rows, keep, name == "NORMAL")
             candidate_tests(I, s, rows, keep)
+            trace_u = sandwich_and_trace(method, t, d, I, Mr, rows, keep)
+            if method == "ML":
+                T = (n - 1) * fit_value(method, S, t)
+                print("  scaled chi-square %.6f, d / tr(U Gamma) %.6f" % (T / trace_u, 1.0 / trace_u))
 
 
 def rm():

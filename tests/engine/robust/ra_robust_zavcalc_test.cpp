@@ -3249,5 +3249,59 @@ TEST_F(Zavcalc, TheLmTestOfTheLLettersModelTakesItsBlockScores) {
   }
 }
 
+// The robust standard errors and the scaled chi-square of the same fits (E1's
+// variance at its bound 0): the sandwich on the bread of the printed
+// standard errors, the final sweep's bordered inverse with the bound variance
+// free at 0, and U = V - V Delta P Delta'V of the same directions, as the
+// degrees of freedom count it (1). Beside a second group that shares nothing
+// (whose own E2 variance ends at 0 too) the first group's block of the run's
+// sandwich is the one group's. Expected numbers: bound_lm_reference.py's
+// "robust se" and "tr(U Gamma)" with e1 free at 0 (V the normal-theory weight
+// of Sigma^-1 at the estimates, by LS too): d / tr(U Gamma) 0.745440 by ML,
+// its scaled chi-square 0.188466 (T 0.252826), 0.818846 by LS. Held fixed
+// instead: ML E2,E2 0.072451, V1,F1 0.230940, LS V1,F1 0.233649, tr(U Gamma)
+// 2.129138 (ML) and 2.009902 (LS). A cleared row of the free inverse, neither
+// of these, gave E2,E2 0.142 (ML) and V1,F1 0.658 (LS).
+TEST_F(Zavcalc, TheRobustStandardErrorsTakeABoundVarianceFreeAsTheNormalOnesDo) {
+  write("d10.dat", kD10Cases);
+  write("g2.dat", kD10ShiftedCases);
+  const struct {
+    const char* method;
+    bool groups;
+    std::vector<double> se;  // E1,E1 E2,E2 E3,E3 V1,F1 V2,F1 V3,F1
+    double trace;            // 0: not checked
+  } cases[] = {{"ML", false, {0.063692, 0.084389, 0.084389, 0.239187, 0.271758, 0.230489}, 1.341489},
+               {"LS", false, {0.066166, 0.086404, 0.086404, 0.239351, 0.262380, 0.237439}, 1.221231},
+               {"ML", true, {0.063692, 0.084389, 0.084389, 0.239187, 0.271758, 0.230489}, 0.0},
+               {"LS", true, {0.066166, 0.086404, 0.086404, 0.239351, 0.262380, 0.237439}, 0.0}};
+  auto own = [](const char* method, const char* data, bool groups, bool constraint) {
+    return std::string("/TITLE\n d10 bound\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;") +
+           (groups ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n METHOD=" + method +
+           ",ROBUST;\n/EQUATIONS\n V1 = 1.4*F1 + E1;\n V2 = 1.4*F1 + E2;\n V3 = 1.4*F1 + E3;\n/VARIANCES\n"
+           " F1 = 1;\n E1 TO E3 = 0.2*;\n" +
+           (constraint ? "/CONSTRAINTS\n (E2,E2) = (E3,E3);\n" : "") + "/PRINT\n ZVI;\n/END\n";
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.groups ? " two groups" : ""));
+    write("x.zav", c.groups ? own(c.method, "d10.dat", true, true) + own(c.method, "g2.dat", false, false)
+                            : own(c.method, "d10.dat", false, true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_GE(find_prefix(out, "    E1,E1          CONSTRAINED AT LOWER BOUND"), 0);
+    EXPECT_LT(find_prefix(out, "    E1,E1          VARIANCE OF PARAMETER ESTIMATE IS SET TO ZERO."), 0);
+    const RunRecords r = run_records(lines("x.zvi"));
+    ASSERT_EQ(r.se.size(), c.groups ? 2u : 1u);
+    ASSERT_EQ(r.se[0].size(), c.se.size());
+    for (std::size_t k = 0; k < c.se.size(); ++k)
+      EXPECT_NEAR(r.se[0][k], c.se[k], 1e-5 * c.se[k] + 2e-6) << k;
+    if (c.trace == 0.0) continue;
+    // The record's scaled chi-square [45] and its factor d / tr(U Gamma) [80].
+    ASSERT_GE(r.stats.size(), 80u);
+    EXPECT_NEAR(r.stats[79], 1.0 / c.trace, 1e-4 / c.trace);
+    const double T = std::string(c.method) == "ML" ? 0.252826 : r.stats[1];
+    EXPECT_NEAR(r.stats[44], T / c.trace, 2e-4 * T / c.trace);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
