@@ -332,9 +332,6 @@ bool block_scores_model(const Run& run) {
 // normal-theory test alone (see robust_test_runs and simplex_constraints).
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
-  // The N letter's nonlinear constraints (its /DEFINE quantities): the
-  // test has no rows for them, so it would test a model without them.
-  if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   if (first_form_products(run))
     return (method == 1 || method == 2) && run.SPECIFICATIONS.ISEOPT != 2 && run.NGRDEF <= 1;
@@ -492,6 +489,14 @@ const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group);
 // the expected information. `group` is the current group (AGLS takes its
 // own fourth-order moments).
 const char* route_not_built(const Run& run, const LmPhaseArguments& a, int method, int group = 1) {
+  // The constraint optimizer's nonlinear constraints (NONLINEAR, or the N
+  // letter's /DEFINE quantities of a CV or RA analysis): the estimation
+  // keeps them out of the constraint count the test reads its rows by, so
+  // the test would be that of the model without them (hs9's three factors
+  // under P2*P2-P3*P3=0 printed V3,F2 8.452 where the same model under
+  // (V2,F1)=(V3,F1) gives 2.770).
+  if (run.DONLC1.NLMODE == 1 && run.DONLC1.NLNH + run.DONLC1.NLNG > 0)
+    return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   if (interaction_lm_distribution_free(run, method) || threshold_route_test(run, method)) return nullptr;
   const BWVarsRecord& b = run.BWVARS;
   // AGLS of a covariance structure with its fourth-order moments, or of a

@@ -169,6 +169,48 @@ TEST_F(NonlinearFit, ActiveInequalityHoldsTheLoadingOnItsBound) {
   EXPECT_NEAR(nl.chi[0], 90.97773, 1e-4 * 90.978);
 }
 
+TEST_F(NonlinearZavcalc, TheTestsOfTheEstimatesTakeTheNonlinearConstraints) {
+  // The LM test reads no rows for the optimizer's constraints, so it would
+  // test the model without them: under P2*P2-P3*P3=0 V3,F2 printed 8.452,
+  // where the same model under (V2,F1)=(V3,F1) gives 2.770. It notes it is
+  // not available, under an equality constraint and under an inequality.
+  const char* constraints[] = {" P2*P2-P3*P3=0;\n", " P2-0.7GE0;\n"};
+  for (const char* c : constraints) {
+    const auto l =
+        job(reference_job("hs9_cov.zav",
+                          std::string("/DEFINE\n P2=(V2,F1); P3=(V3,F1);\n/CONSTRAINTS\n") + c + "/LMTEST\n",
+                          "NONLINEAR;"),
+            "");
+    EXPECT_GE(find_prefix(l, "  CHI-SQUARE ="), 0) << c;
+    EXPECT_GE(
+        find_line(l,
+                  " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE IN THIS "
+                  "VERSION."),
+        0)
+        << c;
+    EXPECT_EQ(find_line(l, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"), -1) << c;
+  }
+  // The Wald test takes the estimation's covariance, the information
+  // bordered by the constraint's gradient at the estimates:
+  // nonlinear_wald_reference.py gives (V3,F1) 105.178189, with (V1,F1)
+  // 239.895697, the increment 134.717508.
+  const auto l = job(reference_job("hs9_cov.zav",
+                                   "/DEFINE\n P2=(V2,F1); P3=(V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n"
+                                   "/WTEST\n APRIORI=(V3,F1),(V1,F1);\n",
+                                   "NONLINEAR;"),
+                     "");
+  // The step, the statistic, its degrees of freedom, its probability and
+  // the increment's.
+  const std::vector<double> first = numbers_of(line_with(l, "    1     V3,F1"));
+  const std::vector<double> second = numbers_of(line_with(l, "    2     V1,F1"));
+  ASSERT_EQ(first.size(), 6u);
+  ASSERT_EQ(second.size(), 6u);
+  EXPECT_NEAR(first[1], 105.178189, 0.5e-3 + 1e-4 * 105.178);
+  EXPECT_NEAR(second[1], 239.895697, 0.5e-3 + 1e-4 * 239.896);
+  EXPECT_EQ(second[2], 2.0);
+  EXPECT_NEAR(second[4], 134.717508, 0.5e-3 + 1e-4 * 134.718);
+}
+
 TEST_F(NonlinearFit, BetaPathsEnterInTheModelsSign) {
   // F2,F1 times F3,F2 = 1 in the printed sign; the direct minimisation
   // gives F2,F1 1.2270567, F3,F2 0.8149583 and chi-square 38.09290 on 36
