@@ -11,10 +11,14 @@
 // the constrained form), a row nearly dependent on the rows already in is
 // refused by the tolerance test, a parameter on a bound enters only when
 // the step moves it inward, and a parameter that would cross a bound is
-// stopped there and swept out again. The ridge r = tr(H) / (|C|^2 (q + 1))
-// keeps the matrix regular where H is singular in the constrained
-// directions; it does not change the constrained inverse. On the pivoted
-// rows the result holds minus the inverse of the bordered matrix.
+// stopped there and swept out again. A constraint row that would stop (or
+// turn back) a parameter that entered from its bound is not refused: the
+// parameter leaves again, held on its bound, so that the step keeps the
+// constraint (a zero variance held by (E1,E1)=0 on its bound 0). The
+// ridge r = tr(H) / (|C|^2 (q + 1)) keeps the matrix regular where H is
+// singular in the constrained directions; it does not change the
+// constrained inverse. On the pivoted rows the result holds minus the
+// inverse of the bordered matrix.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -203,6 +207,9 @@ void STEP(Run& run, StepArguments& a) {
     double tdiag, ajj, g;  // TJ DIAG(j), A(j, j), A(NSTEP, j)
   };
   std::vector<InRow> in_rows;
+  // A constraint row refused because it would stop a parameter that entered
+  // from its bound, and that parameter (estimation mode only).
+  int held_row = 0, held_parameter = 0;
   // The selection of the next pivot (step 5); returns false when mode 3 has
   // run out of its list.
   auto select = [&]() -> bool {
@@ -248,6 +255,7 @@ void STEP(Run& run, StepArguments& a) {
       if (s == 21 && !(RATIO > 0.0)) continue;
       if (s == 22 && !(RATIO < 0.0)) continue;
       bool pass = true;
+      int held = 0;  // a row from a bound that this constraint would stop
       const double ratio = std::fabs(g) / std::fabs(aii);
       for (const InRow& r : in_rows) {
         if (r.j == i) continue;
@@ -257,10 +265,27 @@ void STEP(Run& run, StepArguments& a) {
           pass = false;
           break;
         }
-        if (r.status == -21 && !(r.g - aij * RATIO > 0.0)) pass = false;
-        if (r.status == -22 && !(r.g - aij * RATIO < 0.0)) pass = false;
+        const bool turned = (r.status == -21 && !(r.g - aij * RATIO > 0.0)) ||
+                            (r.status == -22 && !(r.g - aij * RATIO < 0.0));
+        if (turned) {
+          if (MODEV == 0 && i > NPAR) {
+            if (held == 0) held = r.j;
+          } else {
+            pass = false;
+          }
+        }
         if (!(std::fabs(aii) > r.tdiag * std::fabs(aii * r.ajj - aij * aij))) pass = false;
         if (!pass) break;
+      }
+      if (pass && held != 0) {
+        // The constraint would stop (or turn back) a parameter that left
+        // its bound: the parameter stays on its bound, so that the
+        // constraint can hold; refusing the constraint would step off it.
+        if (held_row == 0) {
+          held_row = i;
+          held_parameter = held;
+        }
+        pass = false;
       }
       if (!pass) continue;
       BEST = GAIN;
@@ -415,6 +440,14 @@ void STEP(Run& run, StepArguments& a) {
         }
       }
     }
+    if (held_row != 0 && ST(held_row) > 0 && (ST(held_parameter) == -21 || ST(held_parameter) == -22)) {
+      // The parameter a refused constraint would stop leaves at once, held
+      // on its bound, and the step is solved again without it.
+      P = 0.0;
+      KB = held_parameter;
+      lower_side = ST(held_parameter) == -21;
+    }
+    held_row = held_parameter = 0;
     for (int i = 1; i <= NPC; ++i) {
       const std::int32_t s = ST(i);
       if (s == 50 || !(s <= 0 || s >= 40)) continue;

@@ -212,6 +212,26 @@ TEST(ParameterStep, EqualityConstraint) {
   EXPECT_EQ(x.a(5, 5), 0.0);
 }
 
+TEST(ParameterStep, ConstraintHoldsAParameterOnItsBound) {
+  ListingRun lr;
+  // H = I, g = (1, 2), x = 0; parameter 1 on its lower bound 0 with the
+  // gradient pulling it inward, and the constraint x1 = 0. The constraint
+  // would stop it, so it stays on its bound (code 21, step 0), the
+  // constraint holds, and parameter 2 takes its whole step g2 / h22 = 2.
+  // (Had the constraint been refused, x1 would step by g1 / (h11 + r) =
+  // 1 / 2 with the ridge r = tr(H) / (|C|^2 (q + 1)) = 1, off the
+  // constraint.)
+  StepCase c(2, 1, {1, 0, 0, 1}, {1.0, 2.0});
+  c.lo[0] = 0.0f;
+  c.C[0] = 1.0f;
+  c.run(lr.run);
+  EXPECT_TRUE(c.s.OK);
+  EXPECT_EQ(c.status[0], 21);
+  EXPECT_EQ(c.delta[0], 0.0);
+  EXPECT_EQ(c.status[1], -20);
+  EXPECT_NEAR(c.delta[1], 2.0, 1e-12);
+}
+
 TEST(ParameterStep, StartValuesOntoConstraints) {
   ListingRun lr;
   zav::Run& run = lr.run;

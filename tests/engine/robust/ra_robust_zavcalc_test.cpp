@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -2310,27 +2311,46 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
   // RM1Q of an RM analysis (twelve cases, the order V1, V3, V2, V4; each
   // intercept tied to its factor's variance, (E1,E1)=0), as the run already
   // forms it: q_letter_reference.py's own fit T 40.053325, the printed
-  // 40.053, the information with the means' part 2 mu_a' W mu_b. The run's
-  // fit stops short of the minimum by the default criterion (V1,F1 prints
-  // 3.910 for 3.908221: not checked); with a tighter criterion its steps
-  // drift and E1's variance leaves its zero (0.320). RM2Q and RM3Q keep
-  // the note: RM2Q's error covariances' tests differ from RM1Q's of the
-  // same model at the same fit (E2,E1 3.846 for 1.640474), and RM3Q's fit
-  // does not converge.
+  // 40.053, E1's variance 0, the information with the means' part 2 mu_a'
+  // W mu_b. E1 starts on its lower bound 0 with the gradient pulling it
+  // inward: the step holds it there under its constraint, by the default
+  // criterion and by a tight one (where the step once left the constraint,
+  // E1's variance drifting to 0.320 and T to 39.571 below the constrained
+  // minimum, the equality constraints still reported imposed). RM2Q and
+  // RM3Q keep the note: RM2Q's error covariances' tests differ from RM1Q's
+  // of the same model at the same fit (E2,E1 3.846 for 1.640474), and
+  // RM3Q's fit does not converge.
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
         "8 10 6 6\n5 7 4 5\n");
-  auto rm_job = [](int form) {
+  auto rm_job = [](int form, const std::string& technical = "") {
     return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
            " ANALYSIS=RM; METHOD=ML;\n/MODEL\n RM" +
-           std::to_string(form) + "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;\n/END\n";
+           std::to_string(form) + "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;" + technical +
+           "\n/END\n";
   };
-  write("x.zav", rm_job(1));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  {
+  // The default criterion stops short of the minimum (V1,F1 prints 3.910
+  // for 3.908221): the tests are checked at the tight one.
+  const struct {
+    const char* technical;
+    bool tests;
+  } criteria[] = {{"", false}, {" CONVERGENCE=0.0001;", false}, {" CONVERGENCE=0.000001;", true}};
+  for (const auto& criterion : criteria) {
+    const std::string technical = criterion.technical;
+    SCOPED_TRACE(technical);
+    write("x.zav", rm_job(1, technical));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_GE(find_prefix(out, " (E1  ,E1  )=0;"), 0);
+    EXPECT_LT(find_prefix(out, " ** NOTE: DO NOT TRUST THIS OUTPUT."), 0);
+    EXPECT_GE(find_prefix(out, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+    expect_printed(printed_value(out, "  CHI-SQUARE ="), 40.053325);
+    const std::string e1 = line_with(out, " E1  -   V1");
+    ASSERT_FALSE(e1.empty());
+    EXPECT_EQ(std::strtod(e1.c_str() + 11, nullptr), 0.0) << e1;
+    if (!criterion.tests) continue;
     expect_univariate(out, {{"V2,F2", 12.878154, 0.750266},
+                            {"V1,F1", 3.908221, 0.243105},
                             {"E3,E1", 1.974508, -1.183249},
                             {"E2,E1", 1.640474, 0.979361},
                             {"E4,E3", 1.583008, 1.497168},
