@@ -2319,7 +2319,8 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
   // minimum, the equality constraints still reported imposed). RM2Q and
   // RM3Q keep the note: RM2Q's error covariances' tests differ from RM1Q's
   // of the same model at the same fit (E2,E1 3.846 for 1.640474), and
-  // RM3Q's fit does not converge.
+  // RM3Q's fit crawls (402 iterations of step length 0.0156 to T 68.690,
+  // E2 and E4 on their bounds).
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
         "8 10 6 6\n5 7 4 5\n");
