@@ -1518,6 +1518,16 @@ void ls_middle_block(Run& run, const LmGroupModel& m, const double* FIXED, int g
   CH(run, products.data(), block.data(), 0, w);
 }
 
+// The second and third forms of an RM analysis (RM2, RM3) by LS or ML
+// with the observed information, one group: the widened model's
+// information the Hessian of the function of the raw moments and the
+// means, the middle matrix from the gradient's own derivative in them (by
+// ML with the mean residuals' part), as for the user's own model.
+bool rm_chain_observed(const Run& run, int method) {
+  const int form = generated_form(run);
+  return (form == 2 || form == 3) && (method == 1 || method == 3) && run.NGRDEF <= 1;
+}
+
 // The fourth-order moments of group `group` (the groups' matrices one
 // after the other, GroupWeightSizes words each), null when they are not
 // there or too short for the current group's moments.
@@ -1574,10 +1584,11 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // generated constraints (of D10 the multipliers' normal-theory
     // variances -0.067, -2.815 and -8.207, the last constraint's robust
     // sandwich 604.180), and the bordered matrix of the held loadings is
-    // not inverted.
+    // not inverted. The RM2 and RM3 forms: see rm_chain_observed.
     const bool elliptical = elliptical_test(run, method);
+    const bool rm_chain = rm_chain_observed(run, method);
     const bool raw_moments = run.BWVARS.IANALY == 12 && !elliptical &&
-                             ((run.CvRmSettings.RmForm == 0 && method != 2) ||
+                             ((run.CvRmSettings.RmForm == 0 && method != 2) || rm_chain ||
                               (generated_form(run) == 1 && method == 1 && run.NGRDEF <= 1));
     const bool moments = moment_form(run) && !correlation_means(run) &&
                          (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments);

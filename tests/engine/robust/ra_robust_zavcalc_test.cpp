@@ -449,16 +449,20 @@ void constraint_table(const std::vector<std::string>& out, const std::string& he
   ASSERT_GE(at, 0) << heading;
   const int univariate = find_prefix(out, "           UNIVARIATE TEST STATISTICS:", at);
   ASSERT_GE(univariate, 0);
+  // A step whose chi-square overflows its field prints one number fewer:
+  // every line after the steps' heading is a step.
+  bool stepwise = false;
   for (std::size_t k = static_cast<std::size_t>(univariate); k < out.size(); ++k) {
     if (out[k].rfind("  LEAST SQUARES SOLUTION", 0) == 0 || out[k].rfind("  MAXIMUM LIKELIHOOD", 0) == 0)
       break;
+    stepwise = stepwise || out[k].find("CUMULATIVE MULTIVARIATE STATISTICS") != std::string::npos;
     if (out[k].find("CONSTR:") == std::string::npos) continue;
     if (out[k].find("NOT TESTED DUE TO NUMERICAL PROBLEMS.") != std::string::npos) {
       rows.emplace_back();
       continue;
     }
     std::vector<double> v = numbers_of(out[k]);
-    (v.size() == 5 ? rows : steps).push_back(v);
+    (v.size() == 5 && !stepwise ? rows : steps).push_back(v);
   }
 }
 
@@ -3321,6 +3325,206 @@ TEST_F(Zavcalc, TheRobustStandardErrorsTakeABoundVarianceFreeAsTheNormalOnesDo) 
     EXPECT_NEAR(r.stats[79], 1.0 / c.trace, 1e-4 / c.trace);
     const double T = std::string(c.method) == "ML" ? 0.252826 : r.stats[1];
     EXPECT_NEAR(r.stats[44], T / c.trace, 2e-4 * T / c.trace);
+  }
+}
+
+// The LM test of the models the RM2 and RM3 commands generate in an RM
+// analysis (D10, RM=FR, the order V3, V1, V2) with SE=OBSERVED: the
+// information of the widened model is the observed one, the Hessian of
+// LS's, ML's or GLS's function of the raw moments and the means over the
+// variances, the intercepts and the candidates (RM2's unit loadings; RM3's
+// paths between two variables and the errors' covariances), the robust
+// middle matrix from the gradient's own derivative in those moments (ML's
+// with the mean residuals' part) and their Gamma, as for the user's own
+// model. The test of releasing the generated constraints (robust: the
+// estimation's), the candidates' normal-theory tests (a candidate whose
+// conditional information is not positive prints 0: RM2 by LS V1,F1 and
+// V2,F1, -40.517371 and -37.864891 by the reference's s^2 / v; by ML
+// V2,F2's multiplier is 0; RM3 by LS V1,V3 -245830.021493, by ML V1,V2
+// -14.286950), and the robust test of the constraints with the significant
+// candidates held, its first forward steps (the later ones run over a
+// nearly singular matrix). By LS F2's (RM3: E2's) variance ends at its
+// lower bound 0: the candidates' and the held test's numbers hold it
+// fixed, the test of releasing the constraints takes it free at 0 (the
+// estimation's final matrices; the Hessian over the variances and the
+// intercepts, in which the function is quadratic, is the expected
+// information there). By ML the third constraint's robust variance is
+// 1e-14 of the largest (its multiplier 0 to round-off): not tested. By
+// GLS (ROBUST: the estimation's note, the plain test) the normal-theory
+// tests as the run already formed them. Expected numbers:
+// rmobs48_reference.py (beside this file): the fits of
+// observed_cvrm_robust_reference.py's rm_chain_group, the widened model's
+// Hessian by central differences with steps h and 2h extrapolated, the
+// gradient's derivative in the moments by central cross differences, the
+// bordered inverse's rows P, lambda = P s, LM = lambda^2 / (P X P')_jj
+// with X the information (normal theory) or the middle matrix (robust);
+// each candidate's s_c^2 / v. With the expected information the same runs
+// print RM2 by ML V2,F3 16.194, RM3 by LS,ROBUST V3,V2 5428.145.
+TEST_F(Zavcalc, TheLmTestOfAnRmChainTakesTheObservedInformation) {
+  write("d10.dat", kD10Cases);
+  write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
+  struct Case {
+    const char* method;
+    int form;                      // RM2 or RM3
+    std::vector<LmTest> released;  // the generated constraints' tests (NaN: not tested)
+    std::vector<LmTest> normal;    // some of the candidates' tests
+    std::vector<LmTest> held;      // the robust test with the significant candidates held
+    std::vector<double> steps;     // its first forward steps' cumulative values
+    bool two_groups = false;       // the twenty cases, then D10
+  };
+  const std::vector<LmTest> rm2_ml = {
+      {"", 17.271450, -9.919728}, {"", 1.714562, -3.110261}, {"", kNone, 0.0}};
+  const std::vector<LmTest> rm3_ml = {
+      {"", 520.843704, -227.206404}, {"", 1.714562, -3.110261}, {"", kNone, 0.0}};
+  const Case cases[] = {
+      {"LS,ROBUST",
+       2,
+       {{"", 18.072070, -0.190461}, {"", 22.538045, -0.205940}, {"", 26.694445, -0.358796}},
+       {{"V2,F3", 5855.515056, 1.472814},
+        {"V1,F3", 1676.254978, 0.623932},
+        {"V3,F3", 410.647835, 0.301646},
+        {"V1,F1", 0.0, 0.0},
+        {"V2,F1", 0.0, 0.0}},
+       {{"", 18.072070, -0.190461},
+        {"", 25.288824, -0.255443},
+        {"", 21.367106, -0.232757},
+        {"", 5.049710, 0.001880},
+        {"", 6.285251, 0.001581},
+        {"", 4.566492, 0.003354}},
+       {25.288824, 227.487971, 1337.194172}},
+      {"ML,ROBUST",
+       2,
+       rm2_ml,
+       {{"V1,F1", 11.615364, -1.484288},
+        {"V2,F1", 10.801769, 1.200197},
+        {"V2,F3", 5.703076, 0.194977},
+        {"V3,F3", 0.471159, -0.059987},
+        {"V1,F3", 0.000070, 0.000520},
+        {"V2,F2", 0.0, 0.0}},
+       {rm2_ml[0], rm2_ml[1], rm2_ml[2], {"", 42.061752, -5.374930}, {"", 28.8, 3.2}, {"", 31.2, 1.066667}},
+       {42.061752, 200.143344, 739.997898}},
+      {"ML",
+       2,
+       {{"", 0.699142, -0.401547}, {"", 0.039422, -0.071513}, {"", 0.0, 0.0}},
+       {{"V1,F1", 11.615364, -1.484288}, {"V2,F3", 5.703076, 0.194977}},
+       {},
+       {}},
+      {"GLS",
+       2,
+       {{"", 1.593564, -0.362890}, {"", 0.004871, 0.010048}, {"", 0.694828, 0.195021}},
+       {{"V2,F2", 7.557852, -4.760268},
+        {"V2,F3", 0.191569, -0.084702},
+        {"V1,F3", 0.053838, 0.024086},
+        {"V3,F3", 0.035157, 0.033343},
+        {"V1,F1", 0.0, 0.0},
+        {"V2,F1", 0.0, 0.0}},
+       {},
+       {}},
+      {"LS,ROBUST",
+       3,
+       {{"", 22.315751, -0.080063}, {"", 24.283578, -0.132091}, {"", 26.694445, -0.358796}},
+       {{"E3,E1", 5148.945357, 10.852941},
+        {"E3,E2", 3281.145567, 11.589474},
+        {"E2,E1", 2812.500018, 12.5},
+        {"V2,V3", 2487.459344, 0.925877},
+        {"V2,V1", 1388.119022, 0.481870},
+        {"V1,V3", 0.0, 0.0},
+        {"V3,V2", 0.0, 0.0}},
+       {{"", 21.753440, -0.076145},
+        {"", 23.299119, -0.122113},
+        {"", 21.367106, -0.232757},
+        {"", 27.128045, 0.120569},
+        {"", 22.994817, 0.048468},
+        {"", 26.621530, 0.094031},
+        {"", 7.590752, 0.002635},
+        {"", 6.626189, 0.002466}},
+       {27.128045, 767.137489, 19043.432859}},
+      {"ML,ROBUST",
+       3,
+       rm3_ml,
+       {{"V3,V2", 434.502172, 23.955536},
+        {"V3,V1", 112.381705, 7.497630},
+        {"E2,E1", 46.315284, 5.481916},
+        {"E3,E1", 8.651462, 1.382625},
+        {"E3,E2", 6.495166, 1.042813},
+        {"V1,V2", 0.0, 0.0},
+        {"V2,V3", 0.0, 0.0}},
+       {rm3_ml[0],
+        rm3_ml[1],
+        rm3_ml[2],
+        {"", 604.107441, 71.502666},
+        {"", 120.447151, 19.249145},
+        {"", 209.441185, 33.626247},
+        {"", 77.922762, 5.198676},
+        {"", 99.600681, 5.491314}},
+       {604.107441, 2496.888283, 10749.734398}},
+      {"ML",
+       3,
+       {{"", 5.506205, -2.401959}, {"", 0.089864, -0.163015}, {"", 0.0, 0.0}},
+       {{"V3,V2", 434.502172, 23.955536}, {"E3,E2", 6.495166, 1.042813}},
+       {},
+       {}},
+      {"GLS,ROBUST",
+       3,
+       {{"", 0.651012, -1.894023}, {"", 1.405849, 0.347329}, {"", 0.694828, 0.195021}},
+       {{"E2,E1", 2.500088, 0.192153},
+        {"V1,V3", 1.104615, 0.183295},
+        {"V2,V1", 0.761742, 0.100246},
+        {"E3,E2", 0.317318, -0.209810},
+        {"E3,E1", 0.000058, -0.003305},
+        {"V1,V2", 0.0, 0.0},
+        {"V3,V1", 0.0, 0.0}},
+       {},
+       {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + " " + c.method + (c.two_groups ? " two groups" : ""));
+    auto group = [&](const char* data, const char* count, const char* groups, bool last) {
+      return "/TITLE\n d10\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + std::string(count) + "; MATRIX=RAW;" +
+             groups + " DATA='" + data + "';\n ANALYSIS=RM; METHOD=" + c.method +
+             "; SE=OBSERVED;\n/MODEL\n RM" + std::to_string(c.form) + " V1 TO V3;\n" +
+             (last ? std::string("/LMTEST\n SET=") + (c.form == 3 ? "PEE,BVV,GVV" : "PEE") + ";\n" : "") +
+             "/TECHNICAL\n RM=FR;\n/END\n";
+    };
+    write("x.zav", c.two_groups
+                       ? group("g2.dat", "20", " GROUPS=2;", false) + group("d10.dat", "10", "", true)
+                       : group("d10.dat", "10", "", true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    expect_univariate(out, c.normal);
+    const bool robust =
+        std::string(c.method).find("ROBUST") != std::string::npos && std::string(c.method) != "GLS,ROBUST";
+    // Each table's rows against the reference's; each case's failures its
+    // own: the next case runs.
+    auto expect_rows = [](const std::vector<std::vector<double>>& rows, const std::vector<LmTest>& want) {
+      EXPECT_EQ(rows.size(), want.size());
+      for (std::size_t j = 0; j < rows.size() && j < want.size(); ++j) {
+        SCOPED_TRACE(j + 1);
+        if (std::isnan(want[j].chi)) {
+          EXPECT_TRUE(rows[j].empty());
+          continue;
+        }
+        EXPECT_EQ(rows[j].size(), 5u);
+        if (rows[j].size() != 5u) continue;
+        expect_printed(rows[j][2], want[j].chi);
+        expect_printed(rows[j][4], want[j].change);
+      }
+    };
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out,
+                     robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
+                            : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                     rows, steps);
+    expect_rows(rows, c.released);
+    if (!robust) continue;
+    rows.clear();
+    steps.clear();
+    constraint_table(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", rows, steps);
+    expect_rows(rows, c.held);
+    EXPECT_GE(steps.size(), c.steps.size());
+    for (std::size_t j = 0; j < c.steps.size() && j < steps.size(); ++j)
+      expect_printed(steps[j][2], c.steps[j]);
   }
 }
 
