@@ -1519,13 +1519,13 @@ void ls_middle_block(Run& run, const LmGroupModel& m, const double* FIXED, int g
 }
 
 // The second and third forms of an RM analysis (RM2, RM3) by LS or ML
-// with the observed information, one group: the widened model's
-// information the Hessian of the function of the raw moments and the
-// means, the middle matrix from the gradient's own derivative in them (by
-// ML with the mean residuals' part), as for the user's own model.
+// with the observed information, one group or several: the widened
+// model's information the Hessian of the function of the raw moments and
+// the means, the middle matrix from the gradient's own derivative in them
+// (by ML with the mean residuals' part), as for the user's own model.
 bool rm_chain_observed(const Run& run, int method) {
   const int form = generated_form(run);
-  return (form == 2 || form == 3) && (method == 1 || method == 3) && run.NGRDEF <= 1;
+  return (form == 2 || form == 3) && (method == 1 || method == 3);
 }
 
 // The fourth-order moments of group `group` (the groups' matrices one

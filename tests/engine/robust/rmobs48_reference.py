@@ -29,11 +29,14 @@ constraints with the significant candidates held by unit rows, its
 forward steps.
 
 A variance the LS fit leaves at its lower bound 0 (`bound`): the
-candidates' and the held test's matrices hold it fixed (out of the
-parameters and of the constraints' rows); the test of releasing the
-constraints takes it free at 0 (the estimation's final matrices, whose
-last sweep pivots it with the bounds set aside), printed as "released,
-the bound variance free".
+candidates' and the held test's matrices hold it fixed (its row and
+column those of a parameter apart from the others, no coefficient in the
+constraints' rows); the test of releasing the constraints takes it free
+at 0 (the estimation's final matrices, whose last sweep pivots it with
+the bounds set aside), printed as "released, the bound variance free".
+Several groups stand side by side, nothing shared, each with its own
+bounds. The held test's forward steps leave out the constraints the
+phase does not test (forward_tested).
 
 Run as: rmobs48_reference.py [2|3 ...] [--groups] (both forms of one
 group when none is named; --groups: the twenty cases and D10 as two
@@ -93,29 +96,55 @@ def observed_rm_chain_group(method, cases, order, form=2, bound=()):
     G = moment_derivatives(F, t0, obs, h)
     GG = mul(mul(G, moment_gamma("RM", cases, m, S, K)), [list(c) for c in zip(*G)])
     M = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
-    held = bound if not FREE_BOUND else ()
-    keep = [a for a in range(count) if a >= p or a not in held]
-    rows = e["rows"]
-    if FREE_BOUND:
-        # The constraints' rows over every variance and intercept (as
-        # rm_chain_group forms them before it drops a bound variance).
+    # A variance held at its bound: its row and column of I and M those of
+    # a parameter apart from the others (a unit information, no score, no
+    # covariance, no coefficient in the constraints), which is the same
+    # test as without it; each group keeps its 2p variances and
+    # intercepts, so that groups of different bounds stand side by side.
+    if FREE_BOUND and bound:
+        # The rows over every variance and intercept (those rm_chain_group
+        # forms before it drops a bound variance's column).
+        rows = expected_rm_chain_group(method, cases, order, form)["rows"]
+    else:
         rows = []
-        for b in range(p):
-            r = [0.0] * nf
-            r[p + order[b]] = 1.0
-            for i in range(0 if form == 2 else b, b + 1):
-                r[order[i]] -= 1.0
-            rows.append(r)
-    return dict(I=[[I[a][b] for b in keep] for a in keep], s=[sc[a] for a in keep],
-                M=[[M[a][b] for b in keep] for a in keep], MN=None, T=e["T"], rows=rows,
-                nf=nf - len(held), theta=[t0[a] for a in keep if a < nf], names=e["names"])
+        for r in e["rows"]:
+            kept = iter(r)
+            rows.append([0.0 if a in bound else next(kept) for a in range(nf)])
+        for a in bound:
+            for b in range(count):
+                I[a][b] = I[b][a] = M[a][b] = M[b][a] = 0.0
+            I[a][a] = 1.0
+            sc[a] = 0.0
+    return dict(I=I, s=sc, M=M, MN=None, T=e["T"], rows=rows, nf=nf, theta=t0[:nf], names=e["names"])
+
+
+def forward_tested(items, joint_of, show, stop=True):
+    """The held test's forward steps over the constraints the phase
+    tests: one whose robust variance V_jj is not above t d_max (d_max the
+    largest, t = min(0.01, 0.5 TOL JLPGB nc), TOL 1e-6, JLPGB the run's
+    free parameters, nc the constraints) is left out, as its row prints
+    "NOT TESTED" (V from lm_generated's robust_joint)."""
+    V = dict(zip(joint_of.__code__.co_freevars, (c.cell_contents for c in joint_of.__closure__)))["Vm"]
+    top = max(abs(V[j][j]) for j in items)
+    t = min(0.01, 0.5 * 1e-6 * JLPGB * len(items))
+    left = [j for j in items if V[j][j] <= t * top]
+    if left:
+        print("  (left out of the steps, not tested: %s; t %.3g)" % (" ".join(show(j) for j in left), t))
+    expected_forward([j for j in items if j not in left], joint_of, show, stop)
+
+
+expected_forward = ref.forward
+# The run's free parameters (every group's variances and intercepts).
+JLPGB = 0
 
 
 def lm_observed(method, groups, form, bound=()):
     """lm_generated with observed_rm_chain_group's groups; `bound` the
     variances at their bound in every group (by group: a list of tuples)."""
-    global FREE_BOUND
+    global FREE_BOUND, JLPGB
     ref.rm_chain_group = observed_rm_chain_group
+    ref.forward = forward_tested
+    JLPGB = 2 * p * len(groups)
     try:
         bounds = bound if isinstance(bound, list) else [bound] * len(groups)
         print("SE=OBSERVED:")
@@ -129,6 +158,7 @@ def lm_observed(method, groups, form, bound=()):
                 FREE_BOUND = False
     finally:
         ref.rm_chain_group = expected_rm_chain_group
+        ref.forward = expected_forward
 
 
 def run(method, groups, form, bounds):
@@ -163,4 +193,4 @@ if __name__ == "__main__":
                 lm_observed(method, [(D10, order)], form, (1,) if method == "LS" else ())
             else:
                 lm_observed(method, [(D10 + GROUP2, order), (D10, order)], form,
-                            [(), (1,)] if method == "LS" else [(), ()])
+                            [(0, 1), (1,)] if method == "LS" else [(), ()])
