@@ -72,6 +72,23 @@ void SELMAT(Run& run, const MatrixInputArrays& arrays, bool REWIND, int& IERR, s
 void TRANS4(Run& run, const char* LABELS, std::int32_t* PERM, double* S, double* T, double* U,
             std::int32_t* PERMLIST, int UNIT);
 
+// True when the current group's moments are simplex-transformed (TRANS4
+// runs): the CV or RM structure 4 without the constraint optimizer.
+bool simplex_transformed(const Run& run);
+
+// The simplex transformation is linear in the packed moments of the
+// dependent V's (y = K x, K of order n(n+1)/2 from U along the fitting
+// order), so their asymptotic covariance follows it: GAMMA (packed, order
+// `order` >= n(n+1)/2, the moments first; the means after them, if any,
+// are not transformed) becomes K GAMMA K'.
+void simplex_weights(const Run& run, double* GAMMA, int order);
+
+// The inverse transformation of a packed moment matrix of the dependent
+// V's (order n): S := U^-1 S U^-1', U^-1 summing along the fitting order.
+// The model's matrix of the transformed moments back in the moments the
+// transformation took.
+void simplex_restore(const Run& run, double* S);
+
 // SMUTHR: smooths packed correlation matrix R (order n, in place) that is
 // not positive definite (correlation_smoothing.cpp). run.SPECIFICATIONS.SmoothingMode 3
 // takes the communalities from FACPCA; otherwise (mode 1, and any call

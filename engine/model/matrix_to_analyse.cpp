@@ -571,7 +571,9 @@ bool cvrm_records(Run& run, const BenweeArguments& a) {
 // group carries the matrix for a distribution-free method or robust
 // statistics, whether or not the report is on: estimation in a later
 // replication needs it just as much. With CV=M the estimation phase
-// forms the CV weight matrix itself. False after the memory message.
+// forms the CV weight matrix itself. The fourth form's is then carried
+// through the simplex transformation of the analysed moments. False after
+// the memory message.
 bool cvrm_weights(Run& run, const BenweeArguments& a) {
   const BWVarsRecord& b = run.BWVARS;
   const int analysis = b.IANALY;
@@ -589,6 +591,9 @@ bool cvrm_weights(Run& run, const BenweeArguments& a) {
     CVWGT(a.S, a.MeansSD, a.Weights, area, area + k * m, p);
   else
     RMWGT(a.MeansSD, a.Weights, area, area + k * m, p, static_cast<int>(m));
+  // The fourth form fits the moments after the simplex transformation
+  // (along the fitting order just set); their weight follows them.
+  if (simplex_transformed(run)) simplex_weights(run, a.Weights, static_cast<int>(m));
   return true;
 }
 

@@ -1548,10 +1548,7 @@ const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group) 
 bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
   if (method == 1 && run.LmRobustTest && interaction_lm_robust(run)) return true;
   if (!run.LmRobustTest || method < 1 || method > 3) return false;
-  // The fourth form: the robust statistics take the Gamma of the moments
-  // before the simplex transformation, not of those the model fits (RA4
-  // of ten cases by ML,ROBUST: the scaled statistic 2.8423 of that Gamma,
-  // 6.823611 of the transformed moments').
+  // The fourth form's robust test is not built.
   if (simplex_constraints(run)) return false;
   if (run.SPECIFICATIONS.MissingMode == kMissingML) return incomplete_robust_built(run, method);
   const int G = run.NGRDEF > 1 ? run.NGRDEF : 1;

@@ -40,7 +40,9 @@ tested" and "not identified". And
 moments by the delta method from the cases (CV and RA's Jacobians,
 observed_cvrm_robust_reference.py moment_gamma), or that Gamma carried
 through the transformation (K Gamma K', K the linear map of the packed
-moments to the packed U S U').
+moments to the packed U S U'), the sandwich's robust standard errors
+(divisor n - 1) and AGLS's fit (F = e'Gamma^-1 e, the model's matrix
+linear in its parameters: a weighted regression) with either Gamma.
 Run as: form4_reference.py
 """
 import math
@@ -327,10 +329,60 @@ def scaled(kind, method, cases, order):
     K = transform_packed(U)
     G1 = mul(mul(K, G0), [list(r) for r in zip(*K)])
     T = (n - 1) * fit_value(method, sig, Y, Wg)
+    # The sandwich of the fit's own parameters, (D'V D)^-1 D'V Gamma V D
+    # (D'V D)^-1 / (n - 1), and through dt/dz that of every parameter: the
+    # errors' variances are minus the sums of their adjacent covariances.
+    Dt = [list(c) for c in zip(*Dl)]
+    Jz = [[1.0 if c == a else 0.0 for c in range(2 * p - 1)] for a in range(p)]
+    Jz += [[-1.0 if c >= p and v in model.adjacent[c - p] else 0.0 for c in range(2 * p - 1)] for v in range(p)]
+    Jz += [[1.0 if c == p + k else 0.0 for c in range(2 * p - 1)] for k in range(p - 1)]
+    names = (["F%d,F%d" % (i + 1, i + 1) for i in range(p)] + ["E%d,E%d" % (i + 1, i + 1) for i in range(p)] +
+             ["E%d,E%d" % (i + 1, j + 1) for i, j in model.adjacent])
     for name, G in (("untransformed", G0), ("transformed", G1)):
         UG = mul(Uw, G)
         tr = sum(UG[i][i] for i in range(q))
-        print("%s4 %s robust, Gamma %s: T %.6f trace %.6f scaled %.6f" % (kind, method, name, T, tr, T / tr))
+        print("%s4 %s robust, Gamma %s: T %.6f trace %.6f scaled %.6f factor %.6f" % (
+            kind, method, name, T, tr, T / tr, 1.0 / tr))
+        middle = mul(mul(mul(Dt, V), G), mul(V, Dl))
+        Cz = mul(mul(M, middle), M)
+        Ct = mul(mul(Jz, Cz), [list(r) for r in zip(*Jz)])
+        print("  robust SEs %s" % " ".join("%s %.6f" % (names[a], math.sqrt(Ct[a][a] / (n - 1)))
+                                             for a in range(len(names))))
+
+
+def agls(kind, cases, order):
+    """AGLS: F = e'Gamma^-1 e over the packed moments, e = y - sigma. The
+    model's matrix is linear in the fit's own parameters (phi, the
+    adjacent covariances, each error's variance minus the sum of its
+    covariances), sigma = D z, so that the minimum is that of a weighted
+    regression, z = (D'W D)^-1 D'W y, W = Gamma^-1; T = (n - 1) F, with
+    Gamma of the moments before the transformation and carried through
+    it."""
+    n = len(cases)
+    m, s, S = analysed(kind, cases)
+    U = simplex(order)
+    Y = mul(mul(U, S), [list(r) for r in zip(*U)])
+    y = [Y[i][j] for i, j in pairs]
+    model = Model(order)
+    d = model.derivatives(model.full([0.0] * (2 * p - 1)))
+    cols = [[d[a][i][j] for i, j in pairs] for a in range(p)]
+    for k, (i0, j0) in enumerate(model.adjacent):
+        cols.append([d[2 * p + k][i][j] - d[p + i0][i][j] - d[p + j0][i][j] for i, j in pairs])
+    Dl = [list(r) for r in zip(*cols)]
+    Dt = [list(c) for c in zip(*Dl)]
+    G0 = moment_gamma(kind, cases, m, S, q)
+    K = transform_packed(U)
+    G1 = mul(mul(K, G0), [list(r) for r in zip(*K)])
+    for name, G in (("untransformed", G0), ("transformed", G1)):
+        W = inverse(G)
+        WD = mul(W, Dl)
+        Wy = [sum(W[a][b] * y[b] for b in range(q)) for a in range(q)]
+        M = inverse(mul(Dt, WD))
+        z = [sum(M[c][e] * sum(Dl[a][e] * Wy[a] for a in range(q)) for e in range(len(Dt))) for c in range(len(Dt))]
+        e = [y[a] - sum(Dl[a][c] * z[c] for c in range(len(z))) for a in range(q)]
+        F = sum(e[a] * W[a][b] * e[b] for a in range(q) for b in range(q))
+        print("%s4 AGLS, Gamma %s: T %.6f, phi %s, adjacent covariances %s" % (
+            kind, name, (n - 1) * F, " ".join("%.6f" % x for x in z[:p]), " ".join("%.6f" % x for x in z[p:])))
 
 
 # Ten cases of a quasi-simplex (x_k = T_k + e_k, T_k = T_{k-1} + d_k),
@@ -349,6 +401,7 @@ if __name__ == "__main__":
             lm(kind, method, S4, [0, 1, 2])
         if kind != "RM":
             scaled(kind, "ML", S4, [0, 1, 2])
+            agls(kind, S4, [0, 1, 2])
     print("The second group:")
     for kind in ("CV", "RA", "RM"):
         for method in ("LS", "ML", "GLS"):

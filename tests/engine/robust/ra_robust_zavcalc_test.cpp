@@ -2388,6 +2388,98 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
   EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
+// Ten cases of a quasi-simplex each (form4_reference.py S4 and S5), whose
+// fits of the fourth form in the order V1, V2, V3 leave every variance
+// inside its bounds.
+constexpr const char* kS4Cases = "6 7 10\n6 4 8\n7 7 4\n7 4 5\n4 4 6\n6 6 12\n8 9 10\n3 2 5\n5 7 9\n3 3 6\n";
+constexpr const char* kS5Cases = "3 1 2\n4 3 4\n5 5 3\n7 6 5\n4 2 5\n4 4 10\n4 9 8\n7 5 9\n8 6 7\n4 7 9\n";
+
+// The robust statistics and AGLS of the model the CV4 and RM4 commands
+// generate, fitted to the moments after the simplex transformation (y_1 =
+// x_1, y_k = x_k - x_{k-1} along the order): the asymptotic covariance of
+// the moments follows the transformation, which is linear in them (K Gamma
+// K', K the map of the packed moments to the packed U S U'), where the run
+// had taken that of the moments before it (RA4 by ML,ROBUST scaled 2.8423,
+// CV4 4.4125; robust standard errors of RA4's factors' variances 11.886
+// 22.218 21.830). An RM analysis's means are not transformed; its
+// intercepts fit them, so that its statistics are RA4's. Two groups
+// sharing nothing: the traces and chi-squares add. Expected numbers:
+// form4_reference.py (beside this file) with that Gamma carried through
+// the transformation: the scaled statistic T d / tr(U Gamma), the sandwich
+// (D'V D)^-1 D'V Gamma V D (D'V D)^-1 / (n - 1) of phi and the adjacent
+// covariances (each error's variance then minus the sum of its
+// covariances), AGLS's weighted regression (the model's matrix linear in
+// its parameters). The coefficients of variation are small (phi near
+// 0.05): a tight convergence criterion brings the fit to the reference's
+// minimum (the default's stops at 3.247 of CV4's 3.246256).
+TEST_F(Zavcalc, TheSimplexFormsRobustStatisticsTakeTheTransformedMomentsGamma) {
+  write("s4.dat", kS4Cases);
+  write("s5.dat", kS5Cases);
+  struct Case {
+    const char* analysis;  // CV, RA or RM
+    const char* method;    // ML,ROBUST or AGLS
+    bool two_groups;       // s4 and s5, sharing nothing
+    double T;              // the reference's chi-square (AGLS) or the traces' sum (ROBUST)
+    double trace;
+    std::vector<double> se;       // group 1's robust errors: F1 to F3, E1 to E3, the two covariances
+    bool computed_order = false;  // CV=FR: V1, V3, V2 (the covariances E3,E1 and E3,E2)
+  };
+  const std::vector<double> cv_se = {0.041546, 0.023949, 0.060329, 0.015770,
+                                     0.021267, 0.020028, 0.015770, 0.020028};
+  const std::vector<double> ra_se = {6.260285, 3.370834, 3.307217, 2.939563,
+                                     3.842018, 1.064063, 2.939563, 1.064063};
+  const Case cases[] = {
+      {"CV", "ML,ROBUST", false, 3.246256, 0.676043, cv_se},
+      {"RA", "ML,ROBUST", false, 4.041427, 0.592271, ra_se},
+      {"RM", "ML,ROBUST", false, 4.041427, 0.592271, ra_se},
+      {"CV", "ML,ROBUST", true, 3.246256 + 0.307993, 0.676043 + 0.646515, cv_se},
+      {"RA", "ML,ROBUST", true, 4.041427 + 2.158929, 0.592271 + 0.678809, ra_se},
+      // Of three variables the order leaves T and the trace as they were.
+      {"CV",
+       "ML,ROBUST",
+       false,
+       3.246256,
+       0.676043,
+       {0.041546, 0.020028, 0.023949, 0.015770, 0.060329, 0.065364, 0.015770, 0.060329},
+       true},
+      {"CV", "AGLS", false, 4.031218, 0.0, {}},
+      {"RA", "AGLS", false, 5.497277, 0.0, {}},
+      {"RM", "AGLS", false, 5.497277, 0.0, {}},
+      {"RA", "AGLS", true, 5.497277 + 2.827755, 0.0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + "4 " + c.method + (c.two_groups ? " two groups" : "") +
+                 (c.computed_order ? " CV=FR" : ""));
+    const std::string a = c.analysis, form = a == "CV" ? "CV" : "RM";
+    auto group = [&](const std::string& data, bool first) {
+      return "/TITLE\n simplex " + a + "4\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;" +
+             (first && c.two_groups ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + a +
+             "; METHOD=" + c.method + ";\n/MODEL\n " + form + "4 V1 TO V3;\n/TECHNICAL\n CONV=0.000001;" +
+             (c.computed_order ? " CV=FR;" : "") + "\n/END\n";
+    };
+    write("x.zav", c.two_groups ? group("s4.dat", true) + group("s5.dat", false) : group("s4.dat", true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    const double df = c.two_groups ? 2.0 : 1.0;
+    if (c.trace == 0.0) {
+      const int at = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+      ASSERT_GE(at, 0);
+      const int chi = find_prefix(out, "  CHI-SQUARE =", at);
+      ASSERT_GE(chi, 0);
+      EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(chi)]).at(0), c.T, 1e-3);
+      continue;
+    }
+    EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
+    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), c.T * df / c.trace, 2e-4);
+    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALING FACTOR"), df / c.trace, 1e-3);
+    const int from = find_prefix(out, "  VARIANCES OF INDEPENDENT VARIABLES");
+    ASSERT_GE(from, 0);
+    const std::vector<double> errors = bracketed_errors(out.begin() + from, out.end());
+    ASSERT_GE(errors.size(), c.se.size());
+    for (std::size_t x = 0; x < c.se.size(); ++x) EXPECT_NEAR(errors[x], c.se[x], 6e-4) << x;
+  }
+}
+
 // The LM test of the model the CV4 and RM4 commands generate (V_i = F_i +
 // E_i, of an RM analysis with V999's intercept, fitted to the matrix after
 // the simplex transformation along the order, y_1 = x_1, y_k = x_k -
@@ -2423,8 +2515,8 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
 // constraint's variance 0 to round-off, its multiplier too), E3,E1's s^2 /
 // v conditioned on the free parameters.
 TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
-  write("s4.dat", "6 7 10\n6 4 8\n7 7 4\n7 4 5\n4 4 6\n6 6 12\n8 9 10\n3 2 5\n5 7 9\n3 3 6\n");
-  write("s5.dat", "3 1 2\n4 3 4\n5 5 3\n7 6 5\n4 2 5\n4 4 10\n4 9 8\n7 5 9\n8 6 7\n4 7 9\n");
+  write("s4.dat", kS4Cases);
+  write("s5.dat", kS5Cases);
   write("d10.dat", kD10Cases);
   struct Case {
     const char* analysis;  // CV, RA or RM
