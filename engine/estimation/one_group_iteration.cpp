@@ -37,7 +37,7 @@ void cv_model_weight(Run& run, OneGroupPhase& s) {
   for (std::size_t e = 0; e < q; ++e) model[e] = a.Sigma[e] + a.S[e];
   s.cv_jacobian.assign(q * k, 0.0);
   s.cv_work.assign(q * (q + 1) / 2 + 1, 0.0);
-  CVWGT(model.data(), a.Means, a.FourthMoments, s.cv_jacobian.data(), s.cv_work.data(), p);
+  model_cv_weight(run, model.data(), a.Means, a.FourthMoments, s.cv_jacobian.data(), s.cv_work.data(), p);
   s.adf_sweep = true;
 }
 

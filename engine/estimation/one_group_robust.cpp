@@ -203,14 +203,14 @@ void central_robust_moments(int NV, int q, std::vector<double>& sigma, std::vect
   Delta.swap(central);
 }
 
-bool cv_final_gamma(const CvMoments& m, std::vector<double>& Gamma) {
+bool cv_final_gamma(const Run& run, const CvMoments& m, std::vector<double>& Gamma) {
   const std::size_t p = static_cast<std::size_t>(m.p), q = p * (p + 1) / 2, k = q + p;
   if (m.raw == nullptr || m.means == nullptr || m.length < static_cast<long long>(k * (k + 1) / 2))
     return false;
   Gamma.assign(m.raw, m.raw + k * (k + 1) / 2);
   std::vector<double> model(q), jacobian(q * k), work(q * (q + 1) / 2 + 1);
   for (std::size_t e = 0; e < q; ++e) model[e] = m.residual[e] + m.S[e];
-  CVWGT(model.data(), m.means, Gamma.data(), jacobian.data(), work.data(), m.p);
+  model_cv_weight(run, model.data(), m.means, Gamma.data(), jacobian.data(), work.data(), m.p);
   Gamma.resize(q * (q + 1) / 2);
   return true;
 }
@@ -683,7 +683,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
                        a.S,
                        a.Means,
                        run.BWVARS.NV};
-    if (!cv_final_gamma(cm, Gamma)) return;
+    if (!cv_final_gamma(run, cm, Gamma)) return;
   }
   std::vector<double> B;
   // Categorical variables bring their own Gamma: the weight matrix of the

@@ -357,14 +357,14 @@ void central_robust_moments(int NV, int q, std::vector<double>& sigma, std::vect
 // covariances then the means, `length` reals); the coefficients' Gamma is
 // J Gamma J' with the delta method's J at the final coefficients
 // (`residual` + `S`, packed p), as the AGLS pass forms its weight at each
-// turn (CVWGT). False when the moments' Gamma is short.
+// turn (model_cv_weight). False when the moments' Gamma is short.
 struct CvMoments {
   const double* raw;
   long long length;
   const double *residual, *S, *means;
   int p;
 };
-bool cv_final_gamma(const CvMoments& m, std::vector<double>& Gamma);
+bool cv_final_gamma(const Run& run, const CvMoments& m, std::vector<double>& Gamma);
 
 // SE=EXACTOBS is built for ML with means (ANALYSIS=MOMENT), of complete
 // data or under MISSING=ML, in one group or several: the final turn's

@@ -1182,7 +1182,7 @@ void distribution_free_gradient(SeveralGroupPhase& s, GroupPass& gp) {
               gp.in.FourthMoments);
     std::vector<double> model(nv2), jacobian(nv2 * k, 0.0), work(nv2 * (nv2 + 1) / 2 + 1, 0.0);
     for (std::size_t e = 0; e < nv2; ++e) model[e] = gp.sigma[e] + gp.in.S[e];
-    CVWGT(model.data(), gp.in.Means, gp.in.FourthMoments, jacobian.data(), work.data(), gp.nv);
+    model_cv_weight(run, model.data(), gp.in.Means, gp.in.FourthMoments, jacobian.data(), work.data(), gp.nv);
     gp.adf_sweep = true;
   }
   std::vector<double> delta(nv2 * static_cast<std::size_t>(std::max(gp.np, 1)), 0.0),

@@ -257,7 +257,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   std::vector<double> Gamma(rg.Gamma, rg.Gamma + gamma_size);
   // CV=M: the group's coefficients' Gamma at its final coefficients.
   if (run.BWVARS.IANALY == 10 && run.CVSWM != 0 &&
-      !cv_final_gamma({rg.Gamma, rg.gamma_length, rg.residual, rg.S, rg.means, s.NV}, Gamma))
+      !cv_final_gamma(run, {rg.Gamma, rg.gamma_length, rg.residual, rg.S, rg.means, s.NV}, Gamma))
     return false;
   // A correlation structure: Gamma of the group's sample correlations
   // and ANLWGT's weight of them, as one group's. Categorical variables

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "datain/datain.h"
 #include "datain/sample_moments.h"
 #include "model/cvrm_common.h"
 #include "model/cvrm_structures.h"
@@ -257,6 +258,14 @@ void CVWGT(const double* cv, const double* means, double* gamma, double* jacobia
     const double c = cv[m - 1];
     return ElementDerivatives{1.0 / (means[i - 1] * means[j - 1]), -c / means[i - 1], -c / means[j - 1]};
   });
+}
+
+void model_cv_weight(const Run& run, double* model, const double* means, double* gamma, double* jacobian,
+                     double* work, int p) {
+  const bool simplex = simplex_transformed(run);
+  if (simplex) simplex_restore(run, model);
+  CVWGT(model, means, gamma, jacobian, work, p);
+  if (simplex) simplex_weights(run, gamma, p * (p + 1) / 2);
 }
 
 void RMWGT(const double* means, double* gamma, double* jacobian, double* work, int p, int rows) {

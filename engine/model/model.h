@@ -196,6 +196,13 @@ void CVROWS(Run& run, const CvRowInput& rows, const RowStatistics& stats, const 
 // with respect to the moments. jacobian: p* (p* + p) reals; work: p*
 // (p* + 1) / 2 reals.
 void CVWGT(const double* cv, const double* means, double* gamma, double* jacobian, double* work, int p);
+// CV=M: CVWGT at the model's coefficients `model` (packed, order p, of
+// the moments the model fits; overwritten). The fourth form fits the
+// simplex-transformed coefficients: its model's matrix is taken back to
+// the coefficients for the derivative, and the weight follows the
+// transformation.
+void model_cv_weight(const Run& run, double* model, const double* means, double* gamma, double* jacobian,
+                     double* work, int p);
 // RMWGT: the same for the raw moments s_ij + m_i m_j; `rows` is p* (code
 // 11) or p* + p (code 12, the means kept). jacobian: rows (p* + p) reals;
 // work: rows (rows + 1) / 2 reals.

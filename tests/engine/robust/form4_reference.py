@@ -296,6 +296,16 @@ def lm(kind, method, cases, order, show=True):
     return out
 
 
+def model_cv_gamma(cases, m, U, K, sig):
+    """CV=M: the coefficients' Gamma by the delta method at the model's
+    coefficients, the fitted matrix of the transformed moments taken back
+    (U^-1 Sigma U^-1'), then carried through the transformation."""
+    L = inverse(U)
+    C = mul(mul(L, sig), [list(r) for r in zip(*L)])
+    G = moment_gamma("CV", cases, m, C, q)
+    return mul(mul(K, G), [list(r) for r in zip(*K)])
+
+
 def scaled(kind, method, cases, order):
     """The Satorra-Zavezed scaled statistic T d / tr(U Gamma), d = 1, U =
     V - V D (D'V D)^-1 D'V over the packed moments, V = 1/2 D_p'(A x A) D_p
@@ -328,6 +338,9 @@ def scaled(kind, method, cases, order):
     G0 = moment_gamma(kind, cases, m, S, q)
     K = transform_packed(U)
     G1 = mul(mul(K, G0), [list(r) for r in zip(*K)])
+    gammas = [("untransformed", G0), ("transformed", G1)]
+    if kind == "CV":
+        gammas.append(("transformed at the model (CV=M)", model_cv_gamma(cases, m, U, K, sig)))
     T = (n - 1) * fit_value(method, sig, Y, Wg)
     # The sandwich of the fit's own parameters, (D'V D)^-1 D'V Gamma V D
     # (D'V D)^-1 / (n - 1), and through dt/dz that of every parameter: the
@@ -338,7 +351,7 @@ def scaled(kind, method, cases, order):
     Jz += [[1.0 if c == p + k else 0.0 for c in range(2 * p - 1)] for k in range(p - 1)]
     names = (["F%d,F%d" % (i + 1, i + 1) for i in range(p)] + ["E%d,E%d" % (i + 1, i + 1) for i in range(p)] +
              ["E%d,E%d" % (i + 1, j + 1) for i, j in model.adjacent])
-    for name, G in (("untransformed", G0), ("transformed", G1)):
+    for name, G in gammas:
         UG = mul(Uw, G)
         tr = sum(UG[i][i] for i in range(q))
         print("%s4 %s robust, Gamma %s: T %.6f trace %.6f scaled %.6f factor %.6f" % (
@@ -373,12 +386,31 @@ def agls(kind, cases, order):
     G0 = moment_gamma(kind, cases, m, S, q)
     K = transform_packed(U)
     G1 = mul(mul(K, G0), [list(r) for r in zip(*K)])
-    for name, G in (("untransformed", G0), ("transformed", G1)):
-        W = inverse(G)
-        WD = mul(W, Dl)
-        Wy = [sum(W[a][b] * y[b] for b in range(q)) for a in range(q)]
-        M = inverse(mul(Dt, WD))
-        z = [sum(M[c][e] * sum(Dl[a][e] * Wy[a] for a in range(q)) for e in range(len(Dt))) for c in range(len(Dt))]
+    gammas = [("untransformed", G0), ("transformed", G1)]
+    if kind == "CV":
+        gammas.append(("transformed at the model (CV=M)", None))
+    for name, G in gammas:
+        # CV=M: the weight at the model's coefficients, formed again at
+        # each turn, to its fixed point.
+        z = None
+        for _ in range(1 if G is not None else 200):
+            if G is None:
+                sig = Y if z is None else [[0.0] * p for _ in range(p)]
+                if z is not None:
+                    for a, (i, j) in enumerate(pairs):
+                        sig[i][j] = sig[j][i] = sum(Dl[a][c] * z[c] for c in range(len(z)))
+                W = inverse(model_cv_gamma(cases, m, U, K, sig))
+            else:
+                W = inverse(G)
+            WD = mul(W, Dl)
+            Wy = [sum(W[a][b] * y[b] for b in range(q)) for a in range(q)]
+            M = inverse(mul(Dt, WD))
+            z_new = [sum(M[c][e] * sum(Dl[a][e] * Wy[a] for a in range(q)) for e in range(len(Dt)))
+                     for c in range(len(Dt))]
+            done = z is not None and max(abs(u - v) for u, v in zip(z, z_new)) < 1e-14
+            z = z_new
+            if done:
+                break
         e = [y[a] - sum(Dl[a][c] * z[c] for c in range(len(z))) for a in range(q)]
         F = sum(e[a] * W[a][b] * e[b] for a in range(q) for b in range(q))
         print("%s4 AGLS, Gamma %s: T %.6f, phi %s, adjacent covariances %s" % (

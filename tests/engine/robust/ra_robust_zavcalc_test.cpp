@@ -2401,7 +2401,8 @@ constexpr const char* kS5Cases = "3 1 2\n4 3 4\n5 5 3\n7 6 5\n4 2 5\n4 4 10\n4 9
 // K', K the map of the packed moments to the packed U S U'), where the run
 // had taken that of the moments before it (RA4 by ML,ROBUST scaled 2.8423,
 // CV4 4.4125; robust standard errors of RA4's factors' variances 11.886
-// 22.218 21.830). An RM analysis's means are not transformed; its
+// 22.218 21.830); under CV=M the weight formed at the model's
+// coefficients likewise. An RM analysis's means are not transformed; its
 // intercepts fit them, so that its statistics are RA4's. Two groups
 // sharing nothing: the traces and chi-squares add. Expected numbers:
 // form4_reference.py (beside this file) with that Gamma carried through
@@ -2423,6 +2424,7 @@ TEST_F(Zavcalc, TheSimplexFormsRobustStatisticsTakeTheTransformedMomentsGamma) {
     double trace;
     std::vector<double> se;       // group 1's robust errors: F1 to F3, E1 to E3, the two covariances
     bool computed_order = false;  // CV=FR: V1, V3, V2 (the covariances E3,E1 and E3,E2)
+    bool model_weight = false;    // CV=M: the weight at the model's coefficients
   };
   const std::vector<double> cv_se = {0.041546, 0.023949, 0.060329, 0.015770,
                                      0.021267, 0.020028, 0.015770, 0.020028};
@@ -2442,6 +2444,28 @@ TEST_F(Zavcalc, TheSimplexFormsRobustStatisticsTakeTheTransformedMomentsGamma) {
        0.676043,
        {0.041546, 0.020028, 0.023949, 0.015770, 0.060329, 0.065364, 0.015770, 0.060329},
        true},
+      // CV=M: the delta method's derivative at the model's coefficients,
+      // its fitted matrix taken back through the transformation (U^-1
+      // Sigma U^-1'), then the weight carried through it; AGLS to the
+      // fixed point of the weight formed again at each turn.
+      {"CV",
+       "ML,ROBUST",
+       false,
+       3.246256,
+       0.477513,
+       {0.041246, 0.024831, 0.065973, 0.015629, 0.019024, 0.018225, 0.015629, 0.018225},
+       false,
+       true},
+      {"CV",
+       "ML,ROBUST",
+       true,
+       3.246256 + 0.307993,
+       0.477513 + 0.596626,
+       {0.041246, 0.024831, 0.065973, 0.015629, 0.019024, 0.018225, 0.015629, 0.018225},
+       false,
+       true},
+      {"CV", "AGLS", false, 4.481098, 0.0, {}, false, true},
+      {"CV", "AGLS", true, 4.481098 + 0.511059, 0.0, {}, false, true},
       {"CV", "AGLS", false, 4.031218, 0.0, {}},
       {"RA", "AGLS", false, 5.497277, 0.0, {}},
       {"RM", "AGLS", false, 5.497277, 0.0, {}},
@@ -2449,13 +2473,13 @@ TEST_F(Zavcalc, TheSimplexFormsRobustStatisticsTakeTheTransformedMomentsGamma) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.analysis) + "4 " + c.method + (c.two_groups ? " two groups" : "") +
-                 (c.computed_order ? " CV=FR" : ""));
+                 (c.computed_order ? " CV=FR" : "") + (c.model_weight ? " CV=M" : ""));
     const std::string a = c.analysis, form = a == "CV" ? "CV" : "RM";
     auto group = [&](const std::string& data, bool first) {
       return "/TITLE\n simplex " + a + "4\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;" +
              (first && c.two_groups ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + a +
              "; METHOD=" + c.method + ";\n/MODEL\n " + form + "4 V1 TO V3;\n/TECHNICAL\n CONV=0.000001;" +
-             (c.computed_order ? " CV=FR;" : "") + "\n/END\n";
+             (c.computed_order ? " CV=FR;" : "") + (c.model_weight ? " CV=M;" : "") + "\n/END\n";
     };
     write("x.zav", c.two_groups ? group("s4.dat", true) + group("s5.dat", false) : group("s4.dat", true));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
