@@ -328,8 +328,8 @@ bool block_scores_model(const Run& run) {
 // ML every loading of RA1 to RA3 of D10) its swept diagonal is negative
 // and the candidate's test 0. The fourth (the simplex-transformed matrix,
 // V_i = F_i + E_i, the errors adjacent in the order covarying) by LS, GLS
-// or ML with the expected information, in several groups too, its
-// normal-theory test alone (see robust_test_runs and simplex_constraints).
+// or ML with the expected information, in several groups too, robust too
+// (its generated constraints not tested: see simplex_constraints).
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
@@ -1548,8 +1548,6 @@ const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group) 
 bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
   if (method == 1 && run.LmRobustTest && interaction_lm_robust(run)) return true;
   if (!run.LmRobustTest || method < 1 || method > 3) return false;
-  // The fourth form's robust test is not built.
-  if (simplex_constraints(run)) return false;
   if (run.SPECIFICATIONS.MissingMode == kMissingML) return incomplete_robust_built(run, method);
   const int G = run.NGRDEF > 1 ? run.NGRDEF : 1;
   bool runs = true;
@@ -1808,6 +1806,14 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
       lambda[r] = all_lambda[static_cast<std::size_t>(J + r)];
       for (int t = 0; t <= r; ++t) V[ppos(r + 1, t + 1)] = all_V[ppos(J + r + 1, J + t + 1)];
     }
+    // The fourth form's generated constraints: their exact multipliers and
+    // variances (and covariances with the held candidates), 0, as in the
+    // table that releases them.
+    if (simplex_constraints(run))
+      for (int j = 1; j <= J; ++j) {
+        all_lambda[static_cast<std::size_t>(j - 1)] = 0.0;
+        for (int t = 1; t <= J + nx; ++t) all_V[ppos(std::max(j, t), std::min(j, t))] = 0.0;
+      }
   }
   // The added constraints hold the candidates at their values; the printed
   // value of a Beta parameter is the negated stored one. Each candidate

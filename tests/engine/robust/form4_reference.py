@@ -42,7 +42,8 @@ observed_cvrm_robust_reference.py moment_gamma), or that Gamma carried
 through the transformation (K Gamma K', K the linear map of the packed
 moments to the packed U S U'), the sandwich's robust standard errors
 (divisor n - 1) and AGLS's fit (F = e'Gamma^-1 e, the model's matrix
-linear in its parameters: a weighted regression) with either Gamma.
+linear in its parameters: a weighted regression) with either Gamma,
+and the robust LM test of E3,E1 held (robust_lm).
 Run as: form4_reference.py
 """
 import math
@@ -296,6 +297,16 @@ def lm(kind, method, cases, order, show=True):
     return out
 
 
+def fitted(kind, method, cases, order):
+    """One group's transformed matrix and the fit of the fourth form."""
+    m, _, S = analysed(kind, cases)
+    U = simplex(order)
+    Y = mul(mul(U, S), [list(r) for r in zip(*U)])
+    model = Model(order)
+    Wg = inverse(Y) if method == "GLS" else [[float(i == j) for j in range(p)] for i in range(p)]
+    return len(cases), m, S, U, Y, model, Wg, fit(method, model, Y, Wg)
+
+
 def model_cv_gamma(cases, m, U, K, sig):
     """CV=M: the coefficients' Gamma by the delta method at the model's
     coefficients, the fitted matrix of the transformed moments taken back
@@ -312,13 +323,7 @@ def scaled(kind, method, cases, order):
     at the fit (D_p the duplication matrix), D the derivatives in the
     fit's own parameters (phi, the adjacent covariances), with Gamma of
     the moments before the transformation and carried through it."""
-    n = len(cases)
-    m, s, S = analysed(kind, cases)
-    U = simplex(order)
-    Y = mul(mul(U, S), [list(r) for r in zip(*U)])
-    model = Model(order)
-    Wg = inverse(Y) if method == "GLS" else [[float(i == j) for j in range(p)] for i in range(p)]
-    t = fit(method, model, Y, Wg)
+    n, m, S, U, Y, model, Wg, t = fitted(kind, method, cases, order)
     sig = model.sigma(t)
     A = inverse(sig)
     Dp = [[0.0] * q for _ in range(p * p)]
@@ -361,6 +366,42 @@ def scaled(kind, method, cases, order):
         Ct = mul(mul(Jz, Cz), [list(r) for r in zip(*Jz)])
         print("  robust SEs %s" % " ".join("%s %.6f" % (names[a], math.sqrt(Ct[a][a] / (n - 1)))
                                              for a in range(len(names))))
+
+
+def robust_lm(kind, method, cases, order):
+    """The robust LM test of the widened model with E3,E1 (the errors'
+    covariance not adjacent in the order) held by a unit row beside the
+    generated constraints: B the inverse of I over the free parameters and
+    E3,E1 bordered by those rows, P its rows, lambda = P s, V = P M P' with
+    M = w^2 G Gamma G' / (n - 1) (G the gradient's derivative in the
+    packed moments), E3,E1's lambda^2 / V and change lambda / V, with either
+    Gamma; the constraints' V 0 to round-off. An RM analysis's is RA's
+    (the intercepts saturate the means)."""
+    n, m, S, U, Y, model, Wg, t = fitted(kind, method, cases, order)
+    w = (n - 1) / 2.0
+    g, H, G = score_and_information(method, model, t, Y, Wg)
+    I = [[w * x for x in r] for r in H]
+    sc = [-w * x for x in g]
+    G0 = moment_gamma(kind, cases, m, S, q)
+    K = transform_packed(U)
+    G1 = mul(mul(K, G0), [list(r) for r in zip(*K)])
+    nf = model.nf
+    Q = list(range(nf)) + [nf + p + model.names[p:].index("E3,E1")]
+    nq = len(Q)
+    R = [r + [0.0] for r in model.rows] + [[0.0] * nf + [1.0]]
+    nr = len(R)
+    Bi = inverse([[I[a][b] for b in Q] + [R[j][i] for j in range(nr)] for i, a in enumerate(Q)] +
+                 [R[j] + [0.0] * nr for j in range(nr)])
+    P = [Bi[nq + j][:nq] for j in range(nr)]
+    lam = [sum(P[j][i] * sc[a] for i, a in enumerate(Q)) for j in range(nr)]
+    for name, Gm in (("untransformed", G0), ("transformed", G1)):
+        GG = mul(mul(G, Gm), [list(r) for r in zip(*G)])
+        M = [[w * w * x / (n - 1) for x in r] for r in GG]
+        V = [[sum(P[j][i] * M[a][b] * P[k][l] for i, a in enumerate(Q) for l, b in enumerate(Q))
+              for k in range(nr)] for j in range(nr)]
+        print("%s4 %s robust LM, Gamma %s: held E3,E1 %.6f change %.6f, the constraints' V %s" % (
+            kind, method, name, lam[-1] ** 2 / V[-1][-1], lam[-1] / V[-1][-1],
+            " ".join("%.3g" % V[j][j] for j in range(nr - 1))))
 
 
 def agls(kind, cases, order):
@@ -434,6 +475,7 @@ if __name__ == "__main__":
         if kind != "RM":
             scaled(kind, "ML", S4, [0, 1, 2])
             agls(kind, S4, [0, 1, 2])
+            robust_lm(kind, "LS", S4, [0, 1, 2])
     print("The second group:")
     for kind in ("CV", "RA", "RM"):
         for method in ("LS", "ML", "GLS"):

@@ -2517,9 +2517,12 @@ TEST_F(Zavcalc, TheSimplexFormsRobustStatisticsTakeTheTransformedMomentsGamma) {
 // RM=FR 4.652 10.796 21.429, their changes overflowing the field). The
 // fixed loadings V_i,F_i, not identified beside the factors' variances,
 // print 0 (their conditional information is 0). The errors' covariance
-// not adjacent in the order is tested. With ROBUST the robust test keeps
-// its note (the robust statistics take the Gamma of the moments before
-// the transformation), the normal-theory test runs. Data: ten cases of a
+// not adjacent in the order is tested. With ROBUST the robust test, its
+// middle matrix of the transformed moments' Gamma: the constraints not
+// tested, and the significant candidate held (RA4 and RM4 by LS E3,E1
+// 5.497277, change 0.056556, where the Gamma before the transformation
+// gives 2.289803; of one degree of freedom it is AGLS's chi-square).
+// Data: ten cases of a
 // quasi-simplex (form4_reference.py S4) in the order V1, V2, V3 (no
 // computed order), whose fits leave every variance inside its bounds. In
 // an RM analysis the raw moments are transformed, the means not; the
@@ -2537,7 +2540,10 @@ TEST_F(Zavcalc, TheSimplexFormsRobustStatisticsTakeTheTransformedMomentsGamma) {
 // 2.390926), I = w tr(A dS_a A dS_b), s = -w dF over the free parameters
 // and the candidates, the bordered inverse's constraint rows (each
 // constraint's variance 0 to round-off, its multiplier too), E3,E1's s^2 /
-// v conditioned on the free parameters.
+// v conditioned on the free parameters; the robust test's M = w^2 G Gamma
+// G' / (n - 1) (G the gradient's derivative in the packed moments, Gamma
+// carried through the transformation), E3,E1 held by a unit row beside
+// the constraints, lambda^2 / V of its row.
 TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
   write("s4.dat", kS4Cases);
   write("s5.dat", kS5Cases);
@@ -2549,6 +2555,7 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
     std::vector<LmTest> candidates;  // the loadings print 0
     bool two_groups = false;         // s4 and s5 side by side, sharing nothing
     bool computed_order = false;     // CV=FR or RM=FR
+    LmTest held = {"", NAN, 0.0};    // the robust test's held candidate (NaN: none)
   };
   const std::vector<LmTest> loadings = {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}};
   auto with = [&](LmTest t) {
@@ -2563,6 +2570,16 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
                                {"1,  V1,F1", 0.0, 0.0},
                                {"2,  V3,F3", 0.0, 0.0}};
   };
+  // By LS,ROBUST E3,E1 is significant and held in the robust test.
+  auto ls_robust = [&](const char* analysis) {
+    return Case{analysis,
+                "LS,ROBUST",
+                "s4.dat",
+                with({"E3,E1", 1049.760000, 10.800000}),
+                false,
+                false,
+                {"E3,E1", 5.497277, 0.056556}};
+  };
   const Case cases[] = {
       {"CV", "ML", "s4.dat", with({"E3,E1", 2.725276, -0.057176})},
       {"CV", "LS", "s4.dat", with({"E3,E1", 0.029421, -0.057176})},
@@ -2574,6 +2591,8 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
       {"RM", "ML", "s4.dat", with({"E3,E1", 3.255877, 10.800000})},
       {"RM", "LS", "s4.dat", with({"E3,E1", 1049.760000, 10.800000})},
       {"RM", "GLS", "s4.dat", with({"E3,E1", 2.390926, 10.800000})},
+      ls_robust("RA"),
+      ls_robust("RM"),
       {"RM", "LS", "d10.dat", {}},
       {"RM", "ML", "d10.dat", {}},
       {"RM", "ML,ROBUST", "d10.dat", {}},
@@ -2600,8 +2619,7 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
     const bool robust = std::string(c.method).find("ROBUST") != std::string::npos;
-    EXPECT_EQ(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL") >= 0,
-              robust);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
     std::vector<std::vector<double>> rows, steps;
     constraint_table(out,
                      robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
@@ -2612,6 +2630,24 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
     for (const std::vector<double>& r : rows) EXPECT_TRUE(r.empty());
     EXPECT_TRUE(steps.empty());
     if (!c.candidates.empty()) expect_univariate(out, c.candidates);
+    // The robust test of the held candidates: the generated constraints
+    // not tested there either (of D10's RM4 by ML,ROBUST they had printed
+    // 15.918 and 16.000 beside its held E3,E1, which is not checked: its
+    // variances at their bounds).
+    const bool d10 = std::string(c.data) == "d10.dat";
+    const int at = find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    if (robust && d10) {
+      ASSERT_GE(at, 0);
+      std::vector<std::vector<double>> held_rows, held_steps;
+      constraint_table(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", held_rows, held_steps);
+      ASSERT_EQ(held_rows.size(), 4u);
+      for (std::size_t j = 0; j < 3; ++j) EXPECT_TRUE(held_rows[j].empty()) << j + 1;
+    } else if (std::isnan(c.held.chi)) {
+      EXPECT_LT(at, 0);
+    } else {
+      expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
+                              {{"", NAN, 0.0}, {"", NAN, 0.0}, {"", NAN, 0.0}, c.held}, {c.held.chi});
+    }
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.analysis) + "4 " + c.method + " " + c.data +
