@@ -2521,7 +2521,8 @@ TEST_F(Zavcalc, TheSimplexFormsRobustStatisticsTakeTheTransformedMomentsGamma) {
 // middle matrix of the transformed moments' Gamma: the constraints not
 // tested, and the significant candidate held (RA4 and RM4 by LS E3,E1
 // 5.497277, change 0.056556, where the Gamma before the transformation
-// gives 2.289803; of one degree of freedom it is AGLS's chi-square).
+// gives 2.289803; of one degree of freedom it is AGLS's chi-square; S5's
+// 2.827755, change 0.047605).
 // Data: ten cases of a
 // quasi-simplex (form4_reference.py S4) in the order V1, V2, V3 (no
 // computed order), whose fits leave every variance inside its bounds. In
@@ -2555,7 +2556,7 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
     std::vector<LmTest> candidates;  // the loadings print 0
     bool two_groups = false;         // s4 and s5 side by side, sharing nothing
     bool computed_order = false;     // CV=FR or RM=FR
-    LmTest held = {"", NAN, 0.0};    // the robust test's held candidate (NaN: none)
+    std::vector<LmTest> held = {};   // the robust test's held candidates (of each group)
   };
   const std::vector<LmTest> loadings = {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}};
   auto with = [&](LmTest t) {
@@ -2578,7 +2579,7 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
                 with({"E3,E1", 1049.760000, 10.800000}),
                 false,
                 false,
-                {"E3,E1", 5.497277, 0.056556}};
+                {{"E3,E1", 5.497277, 0.056556}}};
   };
   const Case cases[] = {
       {"CV", "ML", "s4.dat", with({"E3,E1", 2.725276, -0.057176})},
@@ -2602,6 +2603,13 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
       {"RA", "GLS", "s4.dat", both(2.390926, 10.800000, 1.582082, 6.600000), true},
       {"RA", "ML", "s4.dat", both(3.255877, 10.800000, 1.919506, 6.600000), true},
       {"RM", "LS", "s4.dat", both(1049.760000, 10.800000, 392.040000, 6.600000), true},
+      {"RA",
+       "LS,ROBUST",
+       "s4.dat",
+       both(1049.760000, 10.800000, 392.040000, 6.600000),
+       true,
+       false,
+       {{"1,E3,E1", 5.497277, 0.056556}, {"2,E3,E1", 2.827755, 0.047605}}},
   };
   // Each case its own: a failed assertion ends that case alone.
   auto check = [&](const Case& c) {
@@ -2642,11 +2650,12 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTestsTheOtherErrorsCovariance) {
       constraint_table(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", held_rows, held_steps);
       ASSERT_EQ(held_rows.size(), 4u);
       for (std::size_t j = 0; j < 3; ++j) EXPECT_TRUE(held_rows[j].empty()) << j + 1;
-    } else if (std::isnan(c.held.chi)) {
+    } else if (c.held.empty()) {
       EXPECT_LT(at, 0);
     } else {
-      expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
-                              {{"", NAN, 0.0}, {"", NAN, 0.0}, {"", NAN, 0.0}, c.held}, {c.held.chi});
+      std::vector<LmTest> want(c.two_groups ? 6 : 3, LmTest{"", NAN, 0.0});
+      want.insert(want.end(), c.held.begin(), c.held.end());
+      expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", want, {c.held[0].chi});
     }
   };
   for (const Case& c : cases) {
