@@ -480,3 +480,7 @@ if __name__ == "__main__":
     for kind in ("CV", "RA", "RM"):
         for method in ("LS", "ML", "GLS"):
             lm(kind, method, S5, [0, 1, 2])
+        if kind != "RM":
+            scaled(kind, "ML", S5, [0, 1, 2])
+            agls(kind, S5, [0, 1, 2])
+            robust_lm(kind, "LS", S5, [0, 1, 2])
