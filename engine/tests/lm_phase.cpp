@@ -526,6 +526,14 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   if (b.IANALY == 12 && run.CvRmSettings.QSuffix &&
       (run.CvRmSettings.RmForm == 2 || run.CvRmSettings.RmForm == 3))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
+  // The products of RM,2 in an RM analysis (RM1, the products without
+  // intercepts): the released constraints' tests this route forms are not
+  // those of releasing them, though the loadings' are (hs9's first three
+  // tests by LS: (V1,V999)=(F1,F1) printed 85.741, change -0.006, where
+  // releasing it lowers (n - 1) F by 893514.408, its change -59.329, and
+  // ten of the eighteen printed as not tested); not built.
+  if (b.IANALY == 12 && run.CvRmSettings.ProductTerms > 0)
+    return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   const bool correlations = correlation_structure(run) || (method <= 3 && categorical_correlations(run)) ||
                             (method <= 3 && correlation_means(run)) ||
                             (agls && (categorical_correlations(run) || correlation_means(run)));

@@ -3875,5 +3875,40 @@ TEST_F(Zavcalc, TheLmTestOfAnRmChainTakesTheObservedInformation) {
   }
 }
 
+// The LM test of the model RM1 generates in an RM analysis with product
+// variables (ANALYSIS=RM,2, hs9's first three tests, V4 = V1 V2, V5 = V1
+// V3, V6 = V2 V3): the constraints' tests the moment route formed are not
+// those of releasing them (by LS (V1,V999)=(F1,F1) printed 85.741, change
+// -0.006, ten of the eighteen not tested; prod2_48_reference.py, beside
+// this file, fits the structure in closed form (the factors' variances
+// 55.137053 37.696184 3.613355 365.617564 184.704122 118.489396, as the
+// run prints them) and finds 893514.408195, change -59.328789, the drop
+// of (n - 1) F when the constraint is released (the structure is linear,
+// the function quadratic), while the loadings' tests agree (V5,F5
+// 13849.249450, change 0.051020)), so the test is not built by LS or
+// GLS, robust or not. By ML there is no fit (no valid step at the first
+// iteration).
+TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisIsNotBuilt) {
+  write("h3.dat", three_tests(slurp("hs9.dat")));
+  for (const char* method : {"LS", "GLS", "LS,ROBUST", "GLS,ROBUST", "ML"}) {
+    SCOPED_TRACE(method);
+    write("x.zav",
+          std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
+                      " DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=") +
+              method + ";\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+    const bool ml = std::string(method) == "ML";
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, ml ? 1 : 0);
+    const auto out = lines("x.out");
+    if (ml) {
+      EXPECT_GE(find_prefix(out, " *** ERROR *** AT ITERATION   1 NO VALID STEP COULD BE CALCULATED."), 0);
+      continue;
+    }
+    EXPECT_GE(
+        find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE"), 0);
+    EXPECT_LT(find_prefix(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"), 0);
+    EXPECT_LT(find_prefix(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"), 0);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Offline reference of the LM test of the model RM1 generates in an RM
+analysis with product variables (ANALYSIS=RM,2, RM1 V1 TO V3), by LS with
+the expected information: hs9's first three tests (N = 301) with the
+products V4 = V1 V2, V5 = V1 V3 and V6 = V2 V3 appended to each case.
+
+The matrix analysed is the raw moments R = s + m m' of the six (divisor-N
+covariances s, means m) and the means m. The model: V_i = g_i V999 + F_i
+for the three base variables, V_i = F_i for the products (no intercept:
+their model means are 0), the factors' (co)variances Phi free (21
+values), the loadings fixed at 1 (the candidates: Sigma = L Phi L, L =
+diag(1 + c)), so the model's moments are Sigma and its means g (0 for the
+products). The generated constraints as the run prints them, along the
+fitting order o (F1, F5, F4, F2, F6, F3): g_v = phi_vv of each base
+variable, then the chain phi_{o_b o_b} = phi_{o_b o_b+1} and phi_{o_b
+o_c-1} = phi_{o_b o_c} (+1 at the left term, -1 at the right): each
+value is u_k, k the earlier place of its two factors in o (g_v that of
+v's place), the LS fit in closed form over those six values.
+LS's function F = sum over the pairs of w_ij (r_ij - sigma_ij)^2 (w 1/2
+at a variance, 1 off it) + sum_i (m_i - mu_i)^2; I = (n - 1)/2 times its
+Hessian, the score s = -(n - 1)/2 its gradient at the fit; B the inverse
+of I over the 24 free values bordered by the constraints' rows, P its
+constraint rows, lambda = P s, each constraint's test lambda^2 / V_jj,
+change lambda / V_jj, V = P I P' (not tested where V_jj is not above
+min(0.01, TOL / 2 (parameters) (constraints)) of the largest, TOL 1e-6);
+each loading's test r^2 / v, change r / v, v = I_cc - I_c. B I_.c, r =
+s_c - I_c. B s; the forward steps over the tested constraints.
+Run as: prod2_48_reference.py (ra_robust_zavcalc_test.cpp holds its
+output).
+"""
+import math
+import os
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "../tests"))
+# The bordered matrix is indefinite: Gauss-Jordan with partial pivoting.
+from lm_groups_reference import forward, inv as inverse  # noqa: E402
+
+
+def mul(A, B):
+    return [[sum(a * b for a, b in zip(r, c)) for c in zip(*B)] for r in A]
+
+
+def tp(A):
+    return [list(c) for c in zip(*A)]
+
+
+def hs9_products():
+    path = os.path.join(here, "../../data/reference/hs9.dat")
+    X = [list(map(float, l.split()[:3])) for l in open(path) if l.strip()]
+    return [r + [r[0] * r[1], r[0] * r[2], r[1] * r[2]] for r in X]
+
+
+X = hs9_products()
+N, p, nb = len(X), 6, 3
+pairs = [(i, j) for i in range(p) for j in range(i + 1)]
+q = len(pairs)
+at = {pr: a for a, pr in enumerate(pairs)}
+ph = lambda i, j: at[(max(i, j), min(i, j))]
+m = [sum(r[i] for r in X) / N for i in range(p)]
+R = [[sum((r[i] - m[i]) * (r[j] - m[j]) for r in X) / N + m[i] * m[j] for j in range(p)] for i in range(p)]
+order = [0, 4, 3, 1, 5, 2]  # F1, F5, F4, F2, F6, F3
+place = {v: k for k, v in enumerate(order)}
+nf, nc = q + nb, p  # the free values (Phi, then g), the loadings
+
+
+def rows():
+    out = []
+
+    def row(plus, minus):
+        r = [0.0] * nf
+        r[plus] += 1.0
+        r[minus] -= 1.0
+        out.append(r)
+    for v in range(nb):
+        row(q + v, ph(v, v))
+    for b in range(p - 1):
+        v = order[b]
+        row(ph(v, v), ph(v, order[b + 1]))
+        for c in range(b + 2, p):
+            row(ph(v, order[c - 1]), ph(v, order[c]))
+    return out
+
+
+def model(t):
+    """The model's moments (packed), then its means, at t (Phi, g, loadings)."""
+    L = [1.0 + v for v in t[nf:]]
+    return [L[i] * t[ph(i, j)] * L[j] for i, j in pairs] + t[q:nf] + [0.0] * (p - nb)
+
+
+w = [0.5 if i == j else 1.0 for i, j in pairs] + [1.0] * p
+obs = [R[i][j] for i, j in pairs] + m
+
+
+def F(t):
+    return sum(wk * (o - x) ** 2 for wk, o, x in zip(w, obs, model(t)))
+
+
+def derivatives(t):
+    """Jacobian of the moments and means in t (central differences; the
+    model is bilinear in Phi and the loadings, so exact to round-off)."""
+    cols = []
+    for k in range(len(t)):
+        h = 1e-6 * max(1.0, abs(t[k]))
+        up, dn = t[:], t[:]
+        up[k] += h
+        dn[k] -= h
+        cols.append([(a - b) / (2 * h) for a, b in zip(model(up), model(dn))])
+    return tp(cols)
+
+
+def fit():
+    # Each moment and mean is one of the six values u: the closed-form LS
+    # solution, the weighted mean of the moments each value stands for.
+    num, den = [0.0] * p, [0.0] * p
+    for a, (i, j) in enumerate(pairs):
+        k = min(place[i], place[j])
+        num[k] += w[a] * obs[a]
+        den[k] += w[a]
+    for v in range(nb):
+        num[place[v]] += m[v]
+        den[place[v]] += 1.0
+    u = [a / b for a, b in zip(num, den)]
+    return [u[min(place[i], place[j])] for i, j in pairs] + [u[place[v]] for v in range(nb)] + [0.0] * nc
+
+
+def main():
+    t = fit()
+    print("RM,2 LS: Phi diagonal %s, intercepts %s, T %.6f" % (
+        " ".join("%.6f" % t[ph(i, i)] for i in range(p)), " ".join("%.6f" % v for v in t[q:nf]),
+        (N - 1) * F(t)))
+    J = derivatives(t)
+    K = len(t)
+    e = [o - x for o, x in zip(obs, model(t))]
+    WJ = [[w[x] * J[x][a] for a in range(K)] for x in range(len(w))]
+    I = [[(N - 1) * v for v in r] for r in mul(tp(J), WJ)]
+    s = [(N - 1) * sum(WJ[x][a] * e[x] for x in range(len(w))) for a in range(K)]
+    C = rows()
+    nr = len(C)
+    Bi = inverse([[I[x][y] for y in range(nf)] + [c[x] for c in C] for x in range(nf)] +
+                 [c + [0.0] * nr for c in C])
+    P = [Bi[nf + j][:nf] for j in range(nr)]
+    lam = [sum(r[x] * s[x] for x in range(nf)) for r in P]
+    V = [[sum(r1[x] * I[x][y] * r2[y] for x in range(nf) for y in range(nf)) for r2 in P] for r1 in P]
+    top = max(V[j][j] for j in range(nr))
+    small = min(0.01, 0.5e-6 * nf * nr) * top
+    tested = []
+    for j in range(nr):
+        if V[j][j] <= small:
+            print("  CONSTR %d not tested (V %.3g of the largest)" % (j + 1, V[j][j] / top))
+            continue
+        tested.append(j)
+        print("  CONSTR %d %.6f  change %.6f" % (j + 1, lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
+    for k in range(nc):
+        a = nf + k
+        v = I[a][a] - sum(I[a][x] * Bi[x][y] * I[y][a] for x in range(nf) for y in range(nf))
+        r = s[a] - sum(I[a][x] * Bi[x][y] * s[y] for x in range(nf) for y in range(nf))
+        print("  V%d,F%d %.6f  change %.6f" % (k + 1, k + 1, r * r / v, r / v))
+
+    def joint(A):
+        Vi = inverse([[V[a][b] for b in A] for a in A])
+        return sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(A) for y, b in enumerate(A))
+    forward(tested, joint, lambda j: "CONSTR %d" % (j + 1))
+
+
+if __name__ == "__main__":
+    main()
