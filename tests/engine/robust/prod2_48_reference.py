@@ -25,8 +25,16 @@ change lambda / V_jj, V = P I P' (not tested where V_jj is not above
 min(0.01, TOL / 2 (parameters) (constraints)) of the largest, TOL 1e-6);
 each loading's test r^2 / v, change r / v, v = I_cc - I_c. B I_.c, r =
 s_c - I_c. B s; the forward steps over the tested constraints.
-Run as: prod2_48_reference.py (ra_robust_zavcalc_test.cpp holds its
-output).
+Then (groups, lm_groups) the LM test of the model CV1 (RM1) generates
+in a CV (RA) analysis with the products of CV,2 (RA,2) in two groups,
+hs9's first 150 cases and the other 151 (the first three tests and their
+products), nothing shared: each group's matrices of
+products_lm_reference.py's `group` (its own fit, fitting order and
+Gamma), side by side, each group's generated constraints its own rows
+numbered after the previous group's, the loadings' tests and the robust
+test with the significant ones held as there.
+Run as: prod2_48_reference.py [groups] (ra_robust_zavcalc_test.cpp holds
+its output).
 """
 import math
 import os
@@ -162,7 +170,95 @@ def main():
         Vi = inverse([[V[a][b] for b in A] for a in A])
         return sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(A) for y, b in enumerate(A))
     forward(tested, joint, lambda j: "CONSTR %d" % (j + 1))
+    # The structure is linear in the 24 values and LS's function quadratic,
+    # so each constraint's test is exactly the drop of (n - 1) F when it
+    # alone is released: the refit (the bordered normal equations) says so.
+    H = [[2.0 * sum(w[x] * J[x][a] * J[x][b] for x in range(len(w))) for b in range(nf)] for a in range(nf)]
+    g = [2.0 * sum(w[x] * J[x][a] * obs[x] for x in range(len(w))) for a in range(nf)]
+
+    def refit(kept):
+        k = len(kept)
+        A = inverse([H[a] + [c[a] for c in kept] for a in range(nf)] + [c + [0.0] * k for c in kept])
+        x = [sum(A[i][j] * v for j, v in enumerate(g + [0.0] * k)) for i in range(nf)]
+        return (N - 1) * F(x + [0.0] * nc)
+    T0 = refit(C)
+    for j in (0, 3, 12):
+        print("  CONSTR %d released: T falls by %.6f" % (j + 1, T0 - refit(C[:j] + C[j + 1:])))
+
+
+def lm_groups(kind, method, orders):
+    """The LM test of the two groups (see above), `orders` each group's
+    fitting order as the run prints it."""
+    import products_lm_reference as pr
+    gs = []
+    for (lo, hi), o in zip(((0, 150), (150, N)), orders):
+        cases = X[lo:hi]
+        n = len(cases)
+        mg = [sum(r[i] for r in cases) / n for i in range(p)]
+        pr.X, pr.N, pr.m, pr.order = cases, n, mg, o
+        pr.s = [[sum((r[i] - mg[i]) * (r[j] - mg[j]) for r in cases) / n for j in range(p)] for i in range(p)]
+        gs.append(pr.group(kind, method))
+    G, nq = len(gs), pr.q
+    print("%s,2 %s two groups: estimates %s" % (kind, method, "; ".join(" ".join("%.6f" % v for v in g["u"])
+                                                                           for g in gs)))
+    free = [(g, a) for g in range(G) for a in range(nq)]
+    rows = [(g, r) for g in range(G) for r in gs[g]["rows"]]
+    at_ = lambda k, x, y: gs[x[0]][k][x[1]][y[1]] if x[0] == y[0] else 0.0
+    sc = lambda x: gs[x[0]]["s"][x[1]]
+
+    def multipliers(free, rows):
+        def coef(r, x):
+            if isinstance(r[1], tuple):
+                return 1.0 if x == r[1] else 0.0
+            return r[1][x[1]] if x[0] == r[0] and x[1] < nq else 0.0
+        nf_, nr = len(free), len(rows)
+        Cm = [[coef(r, x) for x in free] for r in rows]
+        Bi = inverse([[at_("I", x, y) for y in free] + [c[k] for c in Cm] for k, x in enumerate(free)] +
+                     [c + [0.0] * nr for c in Cm])
+        P = [Bi[nf_ + j][:nf_] for j in range(nr)]
+        lam = [sum(r[k] * sc(x) for k, x in enumerate(free)) for r in P]
+        V = lambda K: [[sum(r1[a] * at_(K, x, y) * r2[b] for a, x in enumerate(free) for b, y in enumerate(free)
+                            if x[0] == y[0]) for r2 in P] for r1 in P]
+        return Bi, lam, V
+
+    def table(name, lam, Vx, nfree):
+        top = max(Vx[j][j] for j in range(len(lam)))
+        small = min(0.01, 0.5e-6 * nfree * len(lam)) * top
+        tested = [j for j in range(len(lam)) if Vx[j][j] > small]
+        print("  %s CONSTR %s" % (name, " ".join("%.6f/%.6f" % (lam[j] ** 2 / Vx[j][j], lam[j] / Vx[j][j])
+                                                  if j in tested else "none" for j in range(len(lam)))))
+        return tested
+    Bi, lam, V = multipliers(free, rows)
+    for name, K in (("NORMAL", "I"), ("ROBUST", "M")) + ((("NORMAL SANDWICH", "MN"),) if method == "LS" else ()):
+        table(name, lam, V(K), len(free))
+    carried = []
+    for g in range(G):
+        I, sg, o = gs[g]["I"], gs[g]["s"], g * nq
+        for k in range(p):
+            a = nq + k
+            v = I[a][a] - sum(I[a][i] * Bi[o + i][o + j] * I[j][a] for i in range(nq) for j in range(nq))
+            r = sg[a] - sum(I[a][i] * Bi[o + i][o + j] * sg[j] for i in range(nq) for j in range(nq))
+            print("  NORMAL %d,V%d,F%d %.6f  change %.6f" % (g + 1, k + 1, k + 1, r * r / v, r / v))
+            if r * r / v >= 3.841459:
+                carried.append((g, a))
+    held = rows + [(x[0], x) for x in carried]
+    Bi, lam, V = multipliers(free + carried, held)
+    Vm = V("M")
+    tested = table("ROBUST ADDITIONAL", lam, Vm, len(free + carried))
+
+    def joint(A):
+        Vi = inverse([[Vm[a][b] for b in A] for a in A])
+        return sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(A) for y, b in enumerate(A))
+    forward(tested, joint, lambda j: "CONSTR %d" % (j + 1), False)
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1:] == ["groups"]:
+        sys.path.insert(0, here)
+        # The fitting orders the runs print: CV F1 F4 F5 F2 F6 F3 in both
+        # groups, RA F1 F5 F4 F2 F6 F3.
+        for kind, o in (("CV", [0, 3, 4, 1, 5, 2]), ("RA", [0, 4, 3, 1, 5, 2])):
+            for method in ("LS", "GLS"):
+                lm_groups(kind, method, (o, o))
+    else:
+        main()
