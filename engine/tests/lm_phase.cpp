@@ -309,7 +309,8 @@ int regression_form(const Run& run) {
 // block scores of its first pass), each score loading on the one factor
 // the items predict, a covariance structure of the analysed matrix of
 // them all (its fit needs complete raw data); tested by LS, GLS or ML with
-// the expected information in one group.
+// the expected information, one group or several (each group's first pass
+// and fit its own).
 bool block_scores_model(const Run& run) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const bool l = run.BWVARS.IANALY == 10 ? c.CvL : c.RmL;
@@ -337,8 +338,7 @@ bool transformed_covariances(const Run& run, int method) {
   if (first_form_products(run)) return (method == 1 || method == 2) && run.SPECIFICATIONS.ISEOPT != 2;
   if (const int form = regression_form(run); form > 0)
     return form <= 3 && method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
-  if (block_scores_model(run))
-    return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2 && run.NGRDEF <= 1;
+  if (block_scores_model(run)) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
   const int form = generated_form(run);
   if (form == 4) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
   return (form >= 1 && form <= 3 && method >= 1 && method <= 3) || q_letter_form(run, method) > 0;

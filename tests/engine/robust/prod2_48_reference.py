@@ -33,8 +33,18 @@ products_lm_reference.py's `group` (its own fit, fitting order and
 Gamma), side by side, each group's generated constraints its own rows
 numbered after the previous group's, the loadings' tests and the robust
 test with the significant ones held as there.
-Run as: prod2_48_reference.py [groups] (ra_robust_zavcalc_test.cpp holds
-its output).
+Then (blocks, lm_blocks) the LM test of the model the L letter generates
+(RM2L and CV2L V1 TO V4) in two groups, nothing shared: rm30's thirty
+cases of four 0-1 items, then the same cases with the items in the order
+V3, V4, V1, V2 (its block scores, of the odd and the even items, the
+same): each group's numbers block_scores_lm_reference.py's of its own
+data (its own fit, Gamma and held variance), the robust test with both
+groups' significant candidates held each group's own (I and M block
+diagonal), and its forward steps the merge of the groups' own (the
+increment of a candidate depends only on its group's held ones, so at
+each step the larger of the two groups' next increments).
+Run as: prod2_48_reference.py [groups | blocks] (ra_robust_zavcalc_test.cpp
+holds its output).
 """
 import math
 import os
@@ -252,8 +262,49 @@ def lm_groups(kind, method, orders):
     forward(tested, joint, lambda j: "CONSTR %d" % (j + 1), False)
 
 
+def lm_blocks(kind, method, hold):
+    import contextlib
+    import io
+    import tempfile
+    import block_scores_lm_reference as bs
+    rm30 = os.path.join(here, "../factor/cases/rm30.dat")
+    cases = [l.split() for l in open(rm30) if l.strip()]
+    with tempfile.NamedTemporaryFile("w", suffix=".dat", delete=False) as t:
+        t.write("".join("%s %s %s %s\n" % (r[2], r[3], r[0], r[1]) for r in cases))
+    groups = []
+    for path in (rm30, t.name):
+        bs.PATH = path
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            bs.lm(kind, method, hold, True)
+        groups.append(out.getvalue().splitlines())
+    os.unlink(t.name)
+    print("%s2L %s two groups (rm30, its items as V3 V4 V1 V2)" % (kind, method))
+    for g, lines in enumerate(groups):
+        for l in lines:
+            if l.startswith("  NORMAL "):
+                print("  NORMAL %d,%s" % (g + 1, l[9:]))
+        for l in lines:
+            if l.startswith("  ROBUST ADDITIONAL"):
+                print("  %d,%s" % (g + 1, l[2:]))
+    inc = [[float(l.split()[-1]) for l in lines if l.startswith("STEP")] for lines in groups]
+    at, total = [0, 0], 0.0
+    while any(at[g] < len(inc[g]) for g in range(2)):
+        g = max((g for g in range(2) if at[g] < len(inc[g])), key=lambda g: inc[g][at[g]])
+        total += inc[g][at[g]]
+        at[g] += 1
+        print("STEP %d group %d %.6f %.6f" % (sum(at), g + 1, total, inc[g][at[g] - 1]))
+
+
 if __name__ == "__main__":
-    if sys.argv[1:] == ["groups"]:
+    if sys.argv[1:] == ["blocks"]:
+        sys.path.insert(0, here)
+        # The variance each fit holds at its bound 0 (see
+        # block_scores_lm_reference.py).
+        for kind, method, hold in (("RA", "ML", "psi"), ("CV", "ML", "theta1"), ("RA", "LS", "psi"),
+                                   ("CV", "GLS", "psi")):
+            lm_blocks(kind, method, hold)
+    elif sys.argv[1:] == ["groups"]:
         sys.path.insert(0, here)
         # The fitting orders the runs print: CV F1 F4 F5 F2 F6 F3 in both
         # groups, RA F1 F5 F4 F2 F6 F3.

@@ -3965,5 +3965,100 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithProductsTakesEachGroupsConstraints
   }
 }
 
+// The LM test of the model the L letter generates (RM2L and CV2L V1 TO V4)
+// in two groups, nothing shared: rm30's thirty cases of four 0-1 items,
+// then the same cases with the items in the order V3, V4, V1, V2 (its
+// block scores, of the odd and the even items, the same), SET=PEE,GVV:
+// each group's candidates of its own first pass and fit, a variance the
+// fit holds at its bound 0 taken as fixed, and the robust test with both
+// groups' significant candidates held, each group's own. Expected
+// numbers: prod2_48_reference.py blocks (beside this file), each group
+// block_scores_lm_reference.py's of its own data (the second's fit of the
+// permuted items gives the first's numbers at the permuted labels), the
+// forward steps the merge of the groups' own (I and M block diagonal).
+// (RA's E6,E5 by ML prints 0.273 against 0.274195, as in one group: not
+// checked.)
+TEST_F(Zavcalc, TheLmTestOfTheBlockScoresModelTakesEachGroupsOwnFit) {
+  std::string permuted;
+  {
+    std::istringstream in(slurp("../../engine/factor/cases/rm30.dat"));
+    std::string a, b, c, d;
+    while (in >> a >> b >> c >> d) permuted += c + " " + d + " " + a + " " + b + "\n";
+  }
+  write("rm30.dat", slurp("../../engine/factor/cases/rm30.dat"));
+  write("rm30p.dat", permuted);
+  struct Case {
+    const char* analysis;  // RA or CV
+    const char* method;
+    std::vector<LmTest> normal;  // the candidates' normal-theory tests
+    std::vector<LmTest> held;    // with the significant ones held
+    std::vector<double> steps;   // the held test's first forward steps
+  };
+  const Case cases[] = {{"RA",
+                         "ML,ROBUST",
+                         {{"1,  V5,V3", 19.200150, 0.529186},
+                          {"1,  V6,V1", 8.661801, -0.556378},
+                          {"2,  V5,V1", 19.200150, 0.529186},
+                          {"2,  V6,V3", 8.661801, -0.556378},
+                          {"2,  V5,V2", 2.298455, -0.295907}},
+                         {{"", 15.243653, 0.463354},
+                          {"", 11.975217, 0.330055},
+                          {"", 15.243653, -0.979154},
+                          {"", 11.975217, -0.697469},
+                          {"", 11.975217, 0.330055},
+                          {"", 15.243653, 0.463354},
+                          {"", 11.975217, -0.697469},
+                          {"", 15.243653, -0.979154}},
+                         {15.243653, 30.487306, 31.272602}},
+                        {"CV",
+                         "ML,ROBUST",
+                         {{"1,  V5,V4", 15.614279, 4.194570},
+                          {"2,  V5,V2", 15.614279, 4.194570},
+                          {"2,  V6,V4", 8.897848, 1.009690},
+                          {"1,  E6,E5", 0.089694, -0.075989},
+                          {"2,  E6,E5", 0.089694, -0.075989}},
+                         {{"", 8.622643, 5.690096},
+                          {"", 7.141002, 1.918336},
+                          {"", 8.622643, 0.978461},
+                          {"", 7.141002, 0.329874},
+                          {"", 7.141002, 1.918336},
+                          {"", 8.622643, 5.690096},
+                          {"", 7.141002, 0.329874},
+                          {"", 8.622643, 0.978461}},
+                         {8.622643, 17.245286, 21.116135, 24.986984}},
+                        {"RA",
+                         "LS",
+                         {{"1,  V5,V3", 0.171466, 0.563592},
+                          {"2,  V5,V1", 0.171466, 0.563592},
+                          {"2,  V6,V4", 0.043739, 0.448789},
+                          {"1,  E6,E5", 0.025618, -0.033369},
+                          {"2,  E6,E5", 0.025618, -0.033369}},
+                         {},
+                         {}},
+                        {"CV",
+                         "GLS",
+                         {{"1,  V5,V4", 0.273172, -0.467444},
+                          {"2,  V5,V2", 0.273172, -0.467444},
+                          {"2,  V6,V1", 0.055035, -0.125423},
+                          {"1,  E6,E5", 0.008165, -0.017944},
+                          {"2,  E6,E5", 0.008165, -0.017944}},
+                         {},
+                         {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + "2L " + c.method + " two groups");
+    auto group = [&c](const char* data, bool first) {
+      return std::string("/TITLE\n l letter\n/SPECIFICATIONS\n VARIABLES=4; CASES=30; MATRIX=RAW;") +
+             (first ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + c.analysis +
+             "; METHOD=" + c.method + ";\n/MODEL\n " + (std::string(c.analysis) == "CV" ? "CV2L" : "RM2L") +
+             " V1 TO V4;\n" + (first ? "" : "/LMTEST\n SET=PEE,GVV;\n") +
+             "/TECHNICAL\n CONVERGENCE=0.000001; ITERATIONS=200;\n/END\n";
+    };
+    write("x.zav", group("rm30.dat", true) + group("rm30p.dat", false));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    expect_lm_tables(lines("x.out"), std::string(c.method).find("ROBUST") != std::string::npos, c.normal, {},
+                     c.held, c.steps);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
