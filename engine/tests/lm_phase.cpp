@@ -291,18 +291,16 @@ bool first_form_products(const Run& run) {
 }
 
 // The form of a model whose CV or RM command carries the R letter alone,
-// in the user's order: the model that form generates, its estimates those
-// the regression of the block score implies (zero iterations), where the
-// test is taken; 0 otherwise. (Under a computed order the estimates walk
-// the regression's coefficients along the fitting order, which is not
-// checked.)
+// in the user's order or a computed one: the model that form generates,
+// its estimates those the regression of the block score implies (zero
+// iterations, the coefficients walked along the fitting order), where the
+// test is taken; 0 otherwise.
 int regression_form(const Run& run) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const bool cv = run.BWVARS.IANALY == 10;
   const int form = cv ? c.CvForm : c.RmForm;
-  const bool r = cv ? c.CvR : c.RmR, computed = (cv ? run.CVSWFR : run.RMSWFR) != 0;
-  return r && !computed && !c.QSuffix && !c.CvC && !c.RmC && !c.CvL && !c.RmL && c.ProductTerms == 0 ? form
-                                                                                                     : 0;
+  const bool r = cv ? c.CvR : c.RmR;
+  return r && !c.QSuffix && !c.CvC && !c.RmC && !c.CvL && !c.RmL && c.ProductTerms == 0 ? form : 0;
 }
 
 // The L letter's model alone: the items and the generated variables (the

@@ -2957,6 +2957,34 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithProductsTakesItsConstraints) {
   }
 }
 
+// rm12's twelve 0-1 cases (../factor/cases/rm12.dat) as rm12.dat, and as
+// rm12b.dat each case as (V2, V1, V3).
+void write_rm12_cases(Zavcalc& z) {
+  const std::string rm12 = slurp("../../engine/factor/cases/rm12.dat");
+  z.write("rm12.dat", rm12);
+  std::string swapped;
+  std::istringstream in(rm12);
+  std::string a, b, c;
+  while (in >> a >> b >> c) swapped += b + " " + a + " " + c + "\n";
+  z.write("rm12b.dat", swapped);
+}
+
+// A run of `model` V1 TO V3 on rm12.dat (then, in a second group, on
+// rm12b.dat) with the LM test of `set` and the /TECHNICAL `technical`
+// (none when empty) in the last group.
+std::string rm12_input(const std::string& analysis, const std::string& model, const std::string& method,
+                       bool two_groups, const std::string& set, const std::string& technical) {
+  auto group = [&](const char* data, bool first, bool last) {
+    return std::string("/TITLE\n rm12\n/SPECIFICATIONS\n VARIABLES=3; CASES=12; MATRIX=RAW;") +
+           (first && two_groups ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + analysis +
+           "; METHOD=" + method + ";\n/MODEL\n " + model + " V1 TO V3;\n" +
+           (last ? "/LMTEST\n SET=" + set + ";\n" : "") +
+           (technical.empty() ? "" : "/TECHNICAL\n " + technical + ";\n") + "/END\n";
+  };
+  return two_groups ? group("rm12.dat", true, false) + group("rm12b.dat", false, true)
+                    : group("rm12.dat", true, true);
+}
+
 // The LM test of the models CV1 to CV3 and RM1 to RM3 generate in CV and
 // RA analyses when the command carries the R letter (CV1R ... RM3R V1 TO
 // V3, the user's order): the estimates are those the regression of the
@@ -2976,15 +3004,7 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithProductsTakesItsConstraints) {
 // of observed_cvrm_robust_reference.py's generated forms and their tests
 // (lm_generated, lm_chain).
 TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithTheRLetterTakesTheRegressionsEstimates) {
-  const std::string rm12 = slurp("../../engine/factor/cases/rm12.dat");
-  write("rm12.dat", rm12);
-  std::string swapped;
-  {
-    std::istringstream in(rm12);
-    std::string a, b, c;
-    while (in >> a >> b >> c) swapped += b + " " + a + " " + c + "\n";
-  }
-  write("rm12b.dat", swapped);
+  write_rm12_cases(*this);
   struct Case {
     const char* analysis;  // CV or RA
     int form;
@@ -3273,16 +3293,10 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithTheRLetterTakesTheRegressionsEstim
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.analysis) + std::to_string(c.form) + "R " + c.method +
                  (c.two_groups ? " two groups" : ""));
-    const std::string command =
-        std::string(std::string(c.analysis) == "CV" ? "CV" : "RM") + std::to_string(c.form) + "R V1 TO V3;";
-    auto group = [&](const char* data, bool first, bool last) {
-      return std::string("/TITLE\n rm12\n/SPECIFICATIONS\n VARIABLES=3; CASES=12; MATRIX=RAW;") +
-             (first && c.two_groups ? " GROUPS=2;" : "") + "\n DATA='" + data +
-             "';\n ANALYSIS=" + c.analysis + "; METHOD=" + c.method + ";\n/MODEL\n " + command + "\n" +
-             (last ? c.form == 3 ? "/LMTEST\n SET=PEE,BVV,GVV;\n" : "/LMTEST\n SET=PEE;\n" : "") + "/END\n";
-    };
-    write("x.zav", c.two_groups ? group("rm12.dat", true, false) + group("rm12b.dat", false, true)
-                                : group("rm12.dat", true, true));
+    write("x.zav", rm12_input(c.analysis,
+                              std::string(std::string(c.analysis) == "CV" ? "CV" : "RM") +
+                                  std::to_string(c.form) + "R",
+                              c.method, c.two_groups, c.form == 3 ? "PEE,BVV,GVV" : "PEE", ""));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_GE(find_prefix(out, " FREE PARAMETERS ARE CALCULATED FROM MODEL MEANS, FORCING ZERO ITERATIONS."),
@@ -3290,16 +3304,6 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithTheRLetterTakesTheRegressionsEstim
     expect_lm_tables(out, std::string(c.method).find("ROBUST") != std::string::npos, c.normal, c.released,
                      c.held, c.steps);
   }
-  // Under the computed order (RM=FR) the estimates walk the coefficients
-  // along the fitting order, not checked: the note stands.
-  write(
-      "x.zav",
-      "/TITLE\n rm12\n/SPECIFICATIONS\n VARIABLES=3; CASES=12; MATRIX=RAW;\n DATA='rm12.dat';\n ANALYSIS=RA; "
-      "METHOD=ML;\n/MODEL\n RM1R V1 TO V3;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;\n/END\n");
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  EXPECT_GE(find_prefix(lines("x.out"),
-                        " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE"),
-            0);
 }
 
 // The LM test of the model the L letter generates (RM2L and CV2L V1 TO V4
@@ -4056,6 +4060,150 @@ TEST_F(Zavcalc, TheLmTestOfTheBlockScoresModelTakesEachGroupsOwnFit) {
     write("x.zav", group("rm30.dat", true) + group("rm30p.dat", false));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     expect_lm_tables(lines("x.out"), std::string(c.method).find("ROBUST") != std::string::npos, c.normal, {},
+                     c.held, c.steps);
+  }
+}
+
+// The same test under a computed fitting order (/TECHNICAL RM=FR, CV=FR):
+// the regression's coefficients are walked along the fitting order, so
+// RA's (and RM's) model means, printed in that order, are V3 .3302, V2
+// .5739, V1 .8129 of rm12 (order V3, V2, V1; coefficients .187107 .238994
+// .243711), the first form's covariances each the earlier factor's
+// variance. One group and two, the second the cases as (V2, V1, V3),
+// whose own order (RA V3, V1, V2; CV V2, V1, V3, the first group's V1,
+// V2, V3) relabels the first's, so its tests repeat the first group's
+// under the new labels. Expected numbers:
+// computed_order_regression_reference.py (beside this file): the order
+// from the analysed matrix's row statistics, the estimates along it, and
+// at them regression_letter_lm_reference.py's tests.
+TEST_F(Zavcalc, TheLmTestOfTheRLettersModelUnderAComputedOrderTakesItsEstimatesAlongIt) {
+  write_rm12_cases(*this);
+  // Per run the analysis, its model command and method, whether a second
+  // group of rm12's cases as (V2, V1, V3) follows (its order of its own:
+  // RA V3, V1, V2; CV V2, V1, V3), the candidates' normal-theory tests, the generated constraints' (none:
+  // none generated), the robust test with the significant candidates held and its first forward steps.
+  struct Case {
+    const char *analysis, *model, *method;
+    bool two_groups;
+    std::vector<LmTest> normal, released, held;
+    std::vector<double> steps;
+  };
+  const Case cases[] = {
+      {"RA",
+       "RM1R",
+       "ML",
+       false,
+       {{"V3,F3", 3.797112, 0.504762}, {"V1,F1", 2.227758, -0.290411}, {"V2,F2", 0.000534, 0.003593}},
+       {{"", 3.797112, 0.166667}, {"", 3.018252, -0.095890}, {"", 5.246010, 0.166667}},
+       {},
+       {}},
+      {"RA",
+       "RM1R",
+       "ML,ROBUST",
+       false,
+       {{"V3,F3", 3.797112, 0.504762}},
+       {{"", 2.200000, 0.096565}, {"", 0.866327, -0.027523}, {"", 2.200000, 0.069894}},
+       {},
+       {}},
+      {"RA",
+       "RM1R",
+       "LS",
+       false,
+       {{"V3,F3", 0.122222, 0.504762}, {"V1,F1", 0.115494, -0.244801}, {"V2,F2", 0.027365, 0.119160}},
+       {{"", 3.049494, 4.158401}, {"", 0.386443, 1.053935}, {"", 2.227758, 3.645422}},
+       {},
+       {}},
+      {"RA",
+       "RM2R",
+       "ML,ROBUST",
+       false,
+       {{"V1,F2", 5.246010, -0.683871},
+        {"V2,F2", 5.246010, 0.683871},
+        {"V3,F3", 3.797112, 0.504762},
+        {"V2,F3", 1.880003, -0.249915}},
+       {},
+       {{"", 2.200000, -0.286792}, {"", 2.200000, 0.286792}},
+       {2.200000}},
+      {"RA",
+       "RM3R",
+       "ML,ROBUST",
+       false,
+       {{"V2,V1", 8.810978, -0.585635},
+        {"E2,E1", 5.246010, -0.166667},
+        {"V2,V3", 3.797112, -0.504762},
+        {"V1,V2", 2.227758, -0.290411}},
+       {},
+       {{"", 2.200000, -0.069894}, {"", 3.142857, -0.208895}},
+       {3.142857, 3.142857}},
+      {"RM",
+       "RM1R",
+       "ML,ROBUST",
+       false,
+       {{"V3,F3", 3.527113, 0.386158}, {"V2,F2", 0.380584, 0.088559}, {"V1,F1", 0.174127, -0.072064}},
+       {{"", 2.288714, 0.221842},
+        {"", 0.000501, 0.002091},
+        {"", 2.531463, -0.227344},
+        {"", 2.773704, 0.057431},
+        {"", 0.465663, -0.020179},
+        {"", 2.719914, 0.055473}},
+       {},
+       {}},
+      {"RA",
+       "RM1R",
+       "ML,ROBUST",
+       true,
+       {{"1,  V3,F3", 3.797112, 0.504762},
+        {"2,  V3,F3", 3.797112, 0.504762},
+        {"1,  V1,F1", 2.227758, -0.290411},
+        {"2,  V2,F2", 2.227758, -0.290411},
+        {"2,  V1,F1", 0.000534, 0.003593}},
+       {{"", 2.200000, 0.096565},
+        {"", 0.866327, -0.027523},
+        {"", 2.200000, 0.069894},
+        {"", 2.200000, 0.096565},
+        {"", 0.866327, -0.027523},
+        {"", 2.200000, 0.069894}},
+       {},
+       {}},
+      {"CV",
+       "CV1R",
+       "ML,ROBUST",
+       true,
+       {{"1,  V1,F1", 5.732452, 0.856933},
+        {"2,  V2,F2", 5.732452, 0.856933},
+        {"2,  V3,F3", 3.138006, -0.474273},
+        {"2,  V1,F1", 0.000245, -0.003357}},
+       {{"", 1.587629, 0.118695},
+        {"", 0.327485, -0.049911},
+        {"", 1.140741, 0.138860},
+        {"", 1.587629, 0.118695},
+        {"", 0.327485, -0.049911},
+        {"", 1.140741, 0.138860}},
+       {{"", 1.587629, 0.118695},
+        {"", 0.327485, -0.049911},
+        {"", 1.140741, 0.138860},
+        {"", 1.587629, 0.118695},
+        {"", 0.327485, -0.049911},
+        {"", 1.140741, 0.138860},
+        {"", 1.587629, 0.237331},
+        {"", 1.587629, 0.237331}},
+       {1.587629, 3.175258, 3.874064, 4.611668}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + " " + c.model + " " + c.method +
+                 (c.two_groups ? " two groups" : ""));
+    const std::string model = c.model, keyword = model.substr(0, 2);
+    write("x.zav", rm12_input(c.analysis, model, c.method, c.two_groups,
+                              model[2] == '3' ? "PEE,BVV,GVV" : "PEE", keyword + "=FR"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    const int means = find_prefix(out, " MODEL MEANS FROM REGRESSION EQUATION:");
+    ASSERT_GE(means, 0);
+    ASSERT_LT(static_cast<std::size_t>(means) + 3, out.size());
+    if (keyword == "RM") {  // RA and RM: the order V3, V2, V1
+      EXPECT_EQ(out[means + 2], "     VARIABLE         V3         V2         V1   ");
+      EXPECT_EQ(out[means + 3], "       MEAN         0.3302     0.5739     0.8129");
+    }
+    expect_lm_tables(out, std::string(c.method).find("ROBUST") != std::string::npos, c.normal, c.released,
                      c.held, c.steps);
   }
 }
