@@ -765,6 +765,28 @@ def generated_group(kind, method, cases, order, observed=True):
                 names=["V%d,F%d" % (c + 1, c + 1) for c in range(p)])
 
 
+def rm_chain_model(order, form):
+    """rm_chain_group's candidates, their names, the count nf of the
+    variances and intercepts, and the model's Sigma(t) and means(t) over
+    them and the candidates."""
+    if form == 2:
+        cands = [(order[k], order[i]) for k in range(p) for i in range(k + 1)]
+        names = ["V%d,F%d" % (v + 1, f + 1) for v, f in cands]
+    else:
+        cands, names = chain_paths(order, list(range(p)))
+    nf = 2 * p
+
+    def sigma(t):
+        return unit_loadings_sigma(t, cands, nf) if form == 2 else chain_sigma(t, order, cands, nf)[0]
+
+    def mean(t):
+        if form == 2:
+            return t[p:nf]
+        A = chain_sigma(t, order, cands, nf)[1]
+        return [sum(A[i][j] * t[p + j] for j in range(p)) for i in range(p)]
+    return cands, names, nf, sigma, mean
+
+
 def rm_chain_group(method, cases, order, form=2, bound=()):
     """One group of the model an RM2 or RM3 command generates in an RM
     analysis, with the expected information, in the engine's parameters
@@ -787,22 +809,8 @@ def rm_chain_group(method, cases, order, form=2, bound=()):
     m, s_, S, obs = analysed("RM", cases)
     K = len(obs)
     place = {v: k for k, v in enumerate(order)}
-    if form == 2:
-        cands = [(order[k], order[i]) for k in range(p) for i in range(k + 1)]
-        names = ["V%d,F%d" % (v + 1, f + 1) for v, f in cands]
-    else:
-        cands, names = chain_paths(order, list(range(p)))
-    nf = 2 * p
+    cands, names, nf, sigma, mean = rm_chain_model(order, form)
     count = nf + len(cands)
-
-    def sigma(t):
-        return unit_loadings_sigma(t, cands, nf) if form == 2 else chain_sigma(t, order, cands, nf)[0]
-
-    def mean(t):
-        if form == 2:
-            return t[p:nf]
-        A = chain_sigma(t, order, cands, nf)[1]
-        return [sum(A[i][j] * t[p + j] for j in range(p)) for i in range(p)]
     Wg = inverse(S)
 
     def F(t, x):

@@ -2081,8 +2081,17 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdFormsTakesTheObservedInformation) {
 // group of its own (the shifted cases, the same model without the constraint
 // and nothing shared: the constraint's row is the first group's, the groups'
 // blocks apart, so its test is the one group's); then the models RM2 and RM3
-// generate in an RM analysis of D10 by LS,ROBUST (F2's and E2's variance at
-// 0). Expected numbers: bound_lm_reference.py (beside this file): its own fits
+// generate in an RM analysis of D10 by LS,ROBUST and by LS (F2's and E2's
+// variance at 0), by LS on the LS solution's normal-theory sandwich as the
+// run already forms it: its Gamma the Kronecker square of the moment matrix
+// the estimation holds at the LS estimates, the fitted raw moments' block,
+// no moments of the variables with the constant (the means are fitted
+// apart: a mean's variance its variable's fitted moment) and 1 for the
+// constant (with the model's means in that matrix it is not positive
+// definite and no constraint could be tested; with the sample's the tests
+// would be 4.475672 4.491731 4.492659, RM3 4.515890 4.502052 4.492659; the
+// third constraint's row lies in the first two's, so the steps end after
+// two; rmls48_reference.py). Expected numbers: bound_lm_reference.py (beside this file): its own fits
 // with the variance held at 0 (for the RM models
 // observed_cvrm_robust_reference.py's rm_chain_group), the information, the
 // gradient and the middle matrices over every parameter at the fit, the
@@ -2134,6 +2143,18 @@ TEST_F(Zavcalc, TheTestOfReleasingConstraintsTakesABoundVarianceFreeAsTheStandar
        "E2,E2",
        {{"", 22.315751, -0.080063}, {"", 24.283578, -0.132091}, {"", 26.694444, -0.358796}},
        {26.694444, 30.339302, 30.563135},
+       {}},
+      {"RM2",
+       "LS",
+       "F2,F2",
+       {{"", 4.651295, -0.049020}, {"", 7.452903, -0.068100}, {"", 11.160000, -0.150000}},
+       {11.160000, 27.631541},
+       {}},
+      {"RM3",
+       "LS",
+       "E2,E2",
+       {{"", 6.987256, -0.025069}, {"", 8.691251, -0.047276}, {"", 11.160000, -0.150000}},
+       {11.160000, 49.300632},
        {}}};
   // The user's model of a group (`data`), with the constraint or the
   // LMTEST section.

@@ -48,9 +48,8 @@ import sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 import observed_cvrm_robust_reference as ref  # noqa: E402
-from observed_cvrm_robust_reference import (D10, GROUP2, analysed, chain_paths, chain_sigma, extrapolated,  # noqa: E402
-                                            fit_function, grad, inverse, moment_derivatives, moment_gamma, mul,
-                                            p, q, unit_loadings_sigma)
+from observed_cvrm_robust_reference import (D10, GROUP2, analysed, extrapolated, fit_function, grad,  # noqa: E402
+                                            inverse, moment_derivatives, moment_gamma, mul, p, q)
 
 expected_rm_chain_group = ref.rm_chain_group
 # Whether the groups' matrices keep a bound variance free (at its value 0).
@@ -63,21 +62,8 @@ def observed_rm_chain_group(method, cases, order, form=2, bound=()):
     n = len(cases)
     m, s_, S, obs = analysed("RM", cases)
     K = len(obs)
-    if form == 2:
-        cands = [(order[k], order[i]) for k in range(p) for i in range(k + 1)]
-    else:
-        cands = chain_paths(order, list(range(p)))[0]
-    nf = 2 * p
+    cands, _, nf, sigma, mean = ref.rm_chain_model(order, form)
     count = nf + len(cands)
-
-    def sigma(t):
-        return unit_loadings_sigma(t, cands, nf) if form == 2 else chain_sigma(t, order, cands, nf)[0]
-
-    def mean(t):
-        if form == 2:
-            return t[p:nf]
-        A = chain_sigma(t, order, cands, nf)[1]
-        return [sum(A[i][j] * t[p + j] for j in range(p)) for i in range(p)]
     Wg = inverse(S)
 
     def F(t, x):
