@@ -262,7 +262,7 @@ int generated_form(const Run& run) {
 
 // The form (1 to 3) of a model a CV command generated with the Q letter
 // alone, in one group, fitted by LS, GLS or ML with the expected information,
-// without the robust test; 0 otherwise. Each variable gains its own error,
+// the robust test too; 0 otherwise. Each variable gains its own error,
 // that of the order's last variable held at zero by a generated
 // constraint; under the third form the chain runs along the factors.
 // (Under an RA analysis the error held is the first variable's, and the
@@ -272,7 +272,7 @@ int q_letter_form(const Run& run, int method) {
   const bool q_alone = c.QSuffix && !c.CvR && !c.CvC && !c.CvL && c.ProductTerms == 0 &&
                        run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0;
   return run.BWVARS.IANALY == 10 && q_alone && c.CvForm >= 1 && c.CvForm <= 3 && method >= 1 && method <= 3 &&
-                 run.SPECIFICATIONS.ISEOPT != 2 && run.NGRDEF <= 1 && !run.LmRobustTest
+                 run.SPECIFICATIONS.ISEOPT != 2 && run.NGRDEF <= 1
              ? c.CvForm
              : 0;
 }
@@ -1729,15 +1729,29 @@ struct HeldConstraints {
 // V = P M P' come from the bordered inverse (bordered_multipliers), the
 // user's first. The carried block of V is L M L' with
 // L = [I, -H_SF Hb_FF], Hb_FF the free block of the bordered inverse of
-// the constrained model. False when a matrix is singular.
+// the constrained model. A user's row over parameters the first sweep
+// left at their bounds alone (an error's variance held at zero by its
+// bound and by a generated constraint, as of the Q letter's model)
+// constrains nothing the sweep moves: it is left out of the bordered
+// matrix, which it would make singular, its multiplier and variance 0
+// (not tested). False when a matrix is singular.
 bool held_multipliers(Run& run, int K, const HeldConstraints& held, const std::vector<int>& carried,
                       const std::vector<std::int32_t>& swept, const std::vector<double>& middle,
                       std::vector<double>& lambda, std::vector<double>& V) {
-  const int J = run.RunTotals.JNCON, nx = static_cast<int>(carried.size()), total = J + nx;
+  const int J = run.RunTotals.JNCON, nx = static_cast<int>(carried.size());
   std::vector<int> Q;
   for (int f = 1; f <= K; ++f)
     if (swept[f - 1] < 0 || std::binary_search(carried.begin(), carried.end(), f)) Q.push_back(f);
   const int q = static_cast<int>(Q.size());
+  // The rows kept (the user's over Q, then the carried ones' unit rows),
+  // each by its number among all J + nx.
+  std::vector<int> kept;
+  for (int j = 0; j < J; ++j)
+    if (std::any_of(Q.begin(), Q.end(),
+                    [&](int f) { return held.CTM[static_cast<std::size_t>(j) * K + f - 1] != 0.0F; }))
+      kept.push_back(j);
+  for (int r = 0; r < nx; ++r) kept.push_back(J + r);
+  const int total = static_cast<int>(kept.size());
   std::vector<double> H(static_cast<std::size_t>(q) * (q + 1) / 2), M(H.size()),
       g(static_cast<std::size_t>(q)), C(static_cast<std::size_t>(total) * q, 0.0);
   for (int a = 0; a < q; ++a) {
@@ -1746,12 +1760,23 @@ bool held_multipliers(Run& run, int K, const HeldConstraints& held, const std::v
       H[ppos(a + 1, b + 1)] = held.H[ppos(Q[a], Q[b])];
       M[ppos(a + 1, b + 1)] = middle[ppos(Q[a], Q[b])];
     }
-    for (int j = 0; j < J; ++j)
-      C[static_cast<std::size_t>(j) * q + a] = held.CTM[static_cast<std::size_t>(j) * K + Q[a] - 1];
-    for (int r = 0; r < nx; ++r)
-      if (Q[a] == carried[r]) C[static_cast<std::size_t>(J + r) * q + a] = 1.0;
+    for (int j = 0; j < total; ++j) {
+      const int row = kept[static_cast<std::size_t>(j)];
+      C[static_cast<std::size_t>(j) * q + a] = row < J
+                                                   ? held.CTM[static_cast<std::size_t>(row) * K + Q[a] - 1]
+                                               : Q[a] == carried[row - J] ? 1.0
+                                                                          : 0.0;
+    }
   }
-  return bordered_multipliers(run, q, total, std::move(H), C, g, M, lambda, V);
+  std::vector<double> kept_lambda, kept_V;
+  if (!bordered_multipliers(run, q, total, std::move(H), C, g, M, kept_lambda, kept_V)) return false;
+  lambda.assign(static_cast<std::size_t>(J + nx), 0.0);
+  V.assign(static_cast<std::size_t>(J + nx) * (J + nx + 1) / 2, 0.0);
+  for (int i = 0; i < total; ++i) {
+    lambda[static_cast<std::size_t>(kept[i])] = kept_lambda[static_cast<std::size_t>(i)];
+    for (int t = 0; t <= i; ++t) V[ppos(kept[i] + 1, kept[t] + 1)] = kept_V[ppos(i + 1, t + 1)];
+  }
+  return true;
 }
 
 // The robust procedure after the normal-theory report: the carried

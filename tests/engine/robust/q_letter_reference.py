@@ -278,6 +278,7 @@ def lm_q(form, method, cases, order, start, kind="CV"):
             print("  %s not identified (v %.3g)" % (name, v))
             continue
         print("  %-6s %.6f  change %.6f" % (name, r * r / v, r / v))
+    return dict(t=t, sig=sig, d=d, I=I, s=s, nf=nf, rows=rows, names=mdl["names"], count=count, C=C, m=m)
 
 
 # Twelve cases of four variables of an RM analysis, one a line.

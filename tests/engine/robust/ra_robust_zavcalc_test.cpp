@@ -2227,6 +2227,20 @@ void expect_constraints(const std::vector<std::vector<double>>& rows, const std:
   }
 }
 
+// Twelve cases of four variables for the Q letter's models.
+const char kF25Cases[] =
+    "5 5 2 7\n7 6 3 7\n5 6 4 7\n4 3 3 5\n5 8 5 6\n4 5 4 7\n5 4 3 9\n7 8 6 8\n5 3 3 4\n7 7 4 7\n"
+    "5 3 2 4\n4 5 5 7\n";
+
+// A CV analysis of them (f25.dat) by `method` with the model CV<form>Q,
+// its candidates SET=PEE, the order the run computes (V4, V1, V2, V3).
+std::string f25_q_letter_job(int form, const std::string& method) {
+  return "/TITLE\n f25 cvq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f25.dat';\n"
+         " ANALYSIS=CV; METHOD=" +
+         method + ";\n/MODEL\n CV" + std::to_string(form) +
+         "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n CV=FR; CONVERGENCE=0.000001;\n/END\n";
+}
+
 // The LM test of the models CV1Q, CV2Q and CV3Q generate, one group, by ML,
 // LS and GLS (the weight the sample matrix's inverse, held) with the
 // expected information: each variable has its own error, the order's last
@@ -2245,13 +2259,10 @@ void expect_constraints(const std::vector<std::vector<double>>& rows, const std:
 // constraints' null space (ML T 5.553993, the printed 5.554; GLS
 // 4.073569), the information (n - 1)/2 tr(W Sigma_a W Sigma_b) (W Sigma^-1,
 // I or the sample matrix's inverse), the score, the bordered inverse; LM =
-// lambda^2 / (P X P')_jj and r^2 / v. With ROBUST the note stays: the
-// robust test with the significant loadings held meets a singular matrix
-// (CV1Q by ML, V2,F2 held beside the four constraints of variance 0).
+// lambda^2 / (P X P')_jj and r^2 / v. With ROBUST: see
+// TheRobustLmTestOfAQLetterModelLeavesItsBoundErrorOut.
 TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
-  write("f25.dat",
-        "5 5 2 7\n7 6 3 7\n5 6 4 7\n4 3 3 5\n5 8 5 6\n4 5 4 7\n5 4 3 9\n7 8 6 8\n5 3 3 4\n7 7 4 7\n"
-        "5 3 2 4\n4 5 5 7\n");
+  write("f25.dat", kF25Cases);
   struct Case {
     int form;
     const char* method;
@@ -2319,10 +2330,7 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
       {3, "GLS", {{"F3,F2", 2.417481, -1.749192}, {"F2,F1", 1.541928, 3.699692}}, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("CV") + std::to_string(c.form) + "Q " + c.method);
-    write("x.zav", std::string("/TITLE\n f25 cvq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n"
-                               " DATA='f25.dat';\n ANALYSIS=CV; METHOD=") +
-                       c.method + ";\n/MODEL\n CV" + std::to_string(c.form) +
-                       "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n CV=FR; CONVERGENCE=0.000001;\n/END\n");
+    write("x.zav", f25_q_letter_job(c.form, c.method));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
@@ -4226,6 +4234,76 @@ TEST_F(Zavcalc, TheLmTestOfTheRLettersModelUnderAComputedOrderTakesItsEstimatesA
     }
     expect_lm_tables(out, std::string(c.method).find("ROBUST") != std::string::npos, c.normal, c.released,
                      c.held, c.steps);
+  }
+}
+
+// The robust LM test of the models CV1Q, CV2Q and CV3Q generate, one group,
+// by ML, LS and GLS with the expected information (the twelve cases and
+// the order V4, V1, V2, V3 of TheLmTestOfAQLetterModelTakesItsZeroError).
+// The error variance (E3,E3) is held at zero by its bound and by the
+// generated constraint alike: the sweep leaves it at its bound, so that the
+// constraint's row is empty over the parameters it moves, and the robust
+// test with the significant loading V2,F2 held leaves that row out (it had
+// made the bordered matrix singular: "CANNOT BE CALCULATED BECAUSE OF A
+// SINGULAR MATRIX"), its test not tested, as the reference's whole bordered
+// matrix gives it a variance 0. Expected numbers: qmore48_reference.py
+// (beside this file): q_letter_reference.py's fits, the middle matrix
+// w^2 G Gamma G' / (n - 1) of the coefficients of variation's delta-method
+// Gamma, the constraints' robust tests lambda^2 / (P M P')_jj and the
+// forward steps, then with V2,F2's unit row.
+TEST_F(Zavcalc, TheRobustLmTestOfAQLetterModelLeavesItsBoundErrorOut) {
+  write("f25.dat", kF25Cases);
+  struct Case {
+    int form;
+    const char* method;
+    std::vector<LmTest> released;
+    std::vector<double> released_steps;
+    std::vector<LmTest> held;  // empty: nothing significant to hold
+    std::vector<double> held_steps;
+  };
+  const LmTest untested = {"", kNone, 0.0};
+  auto first_form = [&](LmTest c2, LmTest c3, LmTest c5) {
+    return std::vector<LmTest>{untested, c2, c3, untested, c5, untested, untested};
+  };
+  const LmTest ml2 = {"", 1.114363, -0.017065}, ml3 = {"", 0.207276, -0.009383},
+               ml5 = {"", 2.634289, 0.023493};
+  std::vector<LmTest> held1 = first_form(ml2, ml3, ml5);
+  held1.push_back({"", 4.073577, 1.012999});
+  const std::vector<Case> cases = {
+      {1,
+       "ML",
+       first_form(ml2, ml3, ml5),
+       {2.634289, 4.306685, 4.390004},
+       held1,
+       {4.073577, 4.385770, 4.390004}},
+      {1,
+       "LS",
+       first_form({"", 1.012526, -7.087679}, {"", 0.051706, -3.024812}, {"", 3.318082, 22.283362}),
+       {3.318082, 4.384125, 4.390004},
+       {},
+       {}},
+      {1,
+       "GLS",
+       first_form({"", 1.274522, -0.019798}, {"", 0.022238, -0.003315}, {"", 2.904593, 0.030625}),
+       {2.904593, 4.356489, 4.390004},
+       {},
+       {}},
+      {2, "ML", {untested}, {}, {}, {}},
+      {3, "ML", {untested}, {}, {untested, {"", 4.073577, 1.012999}}, {4.073577}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("CV") + std::to_string(c.form) + "Q " + c.method);
+    write("x.zav", f25_q_letter_job(c.form, std::string(c.method) + ",ROBUST"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** WARNING *** LAGRANGE MULTIPLIER TEST CANNOT BE CALCULATED"), 0);
+    expect_constraint_tests(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
+                            c.released_steps);
+    if (c.held.empty()) {
+      EXPECT_GE(find_prefix(out, " ***** NONE OF THE UNIVARIATE LAGRANGE MULTIPLIERS IS SIGNIFICANT,"), 0);
+      continue;
+    }
+    expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps);
   }
 }
 
