@@ -261,8 +261,8 @@ int generated_form(const Run& run) {
 }
 
 // The form (1 to 3) of a model a CV command generated with the Q letter
-// alone, in one group, fitted by LS, GLS or ML with the expected information,
-// the robust test too; 0 otherwise. Each variable gains its own error,
+// alone, one group or several, fitted by LS, GLS or ML with the expected
+// information, the robust test too; 0 otherwise. Each variable gains its own error,
 // that of the order's last variable held at zero by a generated
 // constraint; under the third form the chain runs along the factors.
 // (Under an RA analysis the error held is the first variable's, and the
@@ -272,7 +272,7 @@ int q_letter_form(const Run& run, int method) {
   const bool q_alone = c.QSuffix && !c.CvR && !c.CvC && !c.CvL && c.ProductTerms == 0 &&
                        run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0;
   return run.BWVARS.IANALY == 10 && q_alone && c.CvForm >= 1 && c.CvForm <= 3 && method >= 1 && method <= 3 &&
-                 run.SPECIFICATIONS.ISEOPT != 2 && run.NGRDEF <= 1
+                 run.SPECIFICATIONS.ISEOPT != 2
              ? c.CvForm
              : 0;
 }
@@ -2290,7 +2290,9 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     CTCM[j] = a.CC[j];
   }
   // Labels, FIXFRM, start values and bounds of every group, one after the
-  // other.
+  // other; each group's labels of its own variable lists (its independent
+  // factors need not be those of the first group: the Q letter's third
+  // form's chain starts at the order's first variable's factor).
   std::string labels(8 * static_cast<std::size_t>(K) + 8, ' ');
   std::vector<std::int32_t> FIXFRM;
   std::vector<double> CEM;
@@ -2299,7 +2301,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
   bool means = false;
   for (int g = 0; g < G; ++g) {
     LmGroupModel& m = models[g];
-    if (G > 1) RECVAR(run, places[g].group, a.lists, 0);
+    if (G > 1) RECVAR(run, places[g].group, a.lists, 1);
     const BWVarsRecord& b = run.BWVARS;
     means = means || moment_form(run);
     DBLAB(run, 1, m.ISPM.data(), labels.data(), count, b.N, b.N, b.N);
@@ -2310,7 +2312,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     PMINM.insert(PMINM.end(), m.PMINM.begin(), m.PMINM.end());
     PMAXM.insert(PMAXM.end(), m.PMAXM.begin(), m.PMAXM.end());
   }
-  if (G > 1) RECVAR(run, 1, a.lists, 0);
+  if (G > 1) RECVAR(run, 1, a.lists, 1);
   if (means) {
     LMV999(K, FIXFRM.data(), labels.data());
     // So does the observed information of LS's and GLS's central

@@ -101,8 +101,9 @@ def robust_q(form, method, cases, order, start):
         if abs(v) > 1e-9 * max(1.0, abs(I[a][a])) and r * r / v >= 3.841459:
             carried.append(a)
     print("  carried %s" % " ".join(st["names"][a - nf] for a in carried))
+    out = dict(released=(lam, V, [j for j in range(len(rows)) if V[j][j] > 1e-9 * top]))
     if not carried:
-        return
+        return out
     R = rows + carried
     lam, V = multipliers(list(range(nf)) + carried, R)
     vmax = max(V[j][j] for j in range(len(R)))
@@ -121,11 +122,51 @@ def robust_q(form, method, cases, order, start):
     for j in range(k, len(R)):
         print("  ROBUST CARRIED %s %.6f" % (st["names"][R[j] - nf], lam[j] ** 2 / V[j][j]))
     forward(list(range(k, len(R))), joint, lambda j: st["names"][R[j] - nf], True)
+    out["held"] = (lam, V, tested)
+    return out
+
+
+def two_groups(first, second):
+    """The robust tests of two groups that share nothing side by side: the
+    multipliers one after the other, V block diagonal (each group's own
+    middle matrix and information), the second group's rows numbered
+    after the first's; the forward steps over the testable ones of both
+    (each group's carried rows after its constraints)."""
+    for kind in ("released", "held"):
+        parts = [g.get(kind, g["released"]) for g in (first, second)]
+        lam, tested, at = [], [], 0
+        blocks = []
+        for lm, V, t in parts:
+            blocks.append((at, V))
+            tested += [at + j for j in t]
+            lam += lm
+            at += len(lm)
+        Vb = [[0.0] * at for _ in range(at)]
+        for o, V in blocks:
+            for a in range(len(V)):
+                for b in range(len(V)):
+                    Vb[o + a][o + b] = V[a][b]
+
+        def joint(Aa):
+            Vi = inverse([[Vb[a][b] for b in Aa] for a in Aa])
+            return sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(Aa) for y, b in enumerate(Aa))
+        print("  TWO GROUPS %s" % kind)
+        forward(tested, joint, lambda j: "CONSTR %d" % (j + 1), False)
 
 
 if __name__ == "__main__":
     C = ql.analysed("CV", ql.F25)[0]
+    ones = {}
     for form in (1, 2, 3):
         for method in ("ML", "LS", "GLS"):
             if form == 1 or method == "ML":
-                robust_q(form, method, ql.F25, [3, 0, 1, 2], ql.starts(form, C))
+                ones[form, method] = robust_q(form, method, ql.F25, [3, 0, 1, 2], ql.starts(form, C))
+    # Two groups: these cases, then F30's twelve as a CV analysis (its
+    # order V2, V1, V4, V3), each group's fit its own; the normal-theory
+    # tests are each group's alone (the information block diagonal).
+    C = ql.analysed("CV", ql.F30)[0]
+    for form in (1, 2, 3):
+        for method in ("ML", "LS"):
+            second = robust_q(form, method, ql.F30, [1, 0, 3, 2], ql.starts(form, C))
+            if (form, method) in ones and form == 1 and method == "ML":
+                two_groups(ones[form, method], second)

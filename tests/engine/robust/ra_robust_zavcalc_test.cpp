@@ -4307,5 +4307,114 @@ TEST_F(Zavcalc, TheRobustLmTestOfAQLetterModelLeavesItsBoundErrorOut) {
   }
 }
 
+// The LM test of the models CV1Q, CV2Q and CV3Q generate in two groups that
+// share nothing: the twelve cases of TheLmTestOfAQLetterModelTakesItsZeroError
+// (the order V4, V1, V2, V3), then twelve others as a CV analysis (the
+// order V2, V1, V4, V3: its third form's chain starts at F2, the first
+// group's at F4, so each group's candidates take the labels of its own
+// variables, where the second group's had taken the first's, V4,F4
+// printed V4,F3). Each group's generated constraints are numbered after
+// the previous group's, each group's tests are its own fit's (the
+// information block diagonal), and the robust test's forward steps run
+// over both. Expected numbers: q_letter_reference.py's and
+// qmore48_reference.py's fits of each group (the second's ML T 2.146026),
+// two_groups for the robust steps.
+TEST_F(Zavcalc, TheLmTestOfQLetterModelsInTwoGroupsTakesEachGroupsOwn) {
+  write("f25.dat", kF25Cases);
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  const LmTest untested = {"", kNone, 0.0};
+  struct Case {
+    int form;
+    const char* method;
+    std::vector<LmTest> normal;
+    std::vector<LmTest> released;  // empty: not checked
+    std::vector<double> released_steps;
+    std::vector<LmTest> held;
+    std::vector<double> held_steps;
+  };
+  // The first form's constraints: each group's 2, 3 and 5 tested.
+  auto first_form = [&](LmTest a2, LmTest a3, LmTest a5, LmTest b2, LmTest b3, LmTest b5) {
+    return std::vector<LmTest>{untested, a2, a3, untested, a5, untested, untested,
+                               untested, b2, b3, untested, b5, untested, untested};
+  };
+  std::vector<LmTest> held =
+      first_form({"", 1.114363, -0.017065}, {"", 0.207276, -0.009383}, {"", 2.634289, 0.023493},
+                 {"", 0.482063, 0.014073}, {"", 1.161804, -0.030001}, {"", 0.128587, -0.011065});
+  const std::vector<LmTest> robust_released = held;
+  held.push_back({"", 4.073577, 1.012999});
+  const std::vector<Case> cases = {
+      {1,
+       "ML",
+       {{"1,  V2,F2", 3.889083, 0.967120},
+        {"2,  V4,F4", 1.762999, -0.422997},
+        {"2,  E4,E2", 1.168202, -0.016007},
+        {"2,  V3,F3", 0.827926, 0.320668},
+        {"2,  E3,E2", 0.403260, 0.010413}},
+       first_form({"", 1.419596, -0.021739}, {"", 0.100855, -0.004565}, {"", 2.610982, 0.023286},
+                  {"", 0.564876, 0.016490}, {"", 0.403260, -0.010413}, {"", 0.061577, -0.005299}),
+       {},
+       {},
+       {}},
+      {1,
+       "LS",
+       {{"2,  V4,F4", 0.006677, -0.396339}, {"1,  V2,F2", 0.005884, 0.809129}},
+       first_form({"", 1.029590, -7.207132}, {"", 0.024101, -1.409929}, {"", 3.279635, 22.025162},
+                  {"", 0.273380, 3.213192}, {"", 0.296775, -3.284423}, {"", 0.702334, -5.582491}),
+       {},
+       {},
+       {}},
+      {2,
+       "ML",
+       {{"1,  V2,F4", 3.289761, 1.120141},
+        {"2,  V4,F2", 2.009346, -0.512982},
+        {"2,  V3,F2", 0.931342, 0.399548},
+        {"2,  V3,F1", 0.061577, 0.245438}},
+       {},
+       {},
+       {},
+       {}},
+      {3,
+       "ML",
+       {{"1,  F3,F2", 2.117701, -0.759935},
+        {"2,  V4,F4", 1.762999, -0.422997},
+        {"2,  F3,F4", 0.827926, 0.320668},
+        {"2,  F4,F1", 0.564876, -0.356164}},
+       {},
+       {},
+       {},
+       {}},
+      {1,
+       "ML,ROBUST",
+       {{"2,  V4,F4", 1.762999, -0.422997}},
+       robust_released,
+       {2.634289, 4.306685, 5.468489, 5.977218, 6.061232, 6.144552},
+       held,
+       {4.073577, 5.235381, 5.744110, 6.056303, 6.140317, 6.144552}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("CV") + std::to_string(c.form) + "Q " + c.method);
+    auto group = [&](const char* data, bool last) {
+      return "/TITLE\n cvq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" +
+             std::string(last ? "" : " GROUPS=2;") + "\n DATA='" + data +
+             "';\n ANALYSIS=CV; METHOD=" + c.method + ";\n/MODEL\n CV" + std::to_string(c.form) +
+             "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+             "/TECHNICAL\n CV=FR; CONVERGENCE=0.000001;\n/END\n";
+    };
+    write("x.zav", group("f25.dat", false) + group("f30.dat", true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    expect_univariate(out, c.normal);
+    const bool robust = !c.held.empty();
+    if (!c.released.empty())
+      expect_constraint_tests(out,
+                              robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
+                                     : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                              c.released, c.released_steps);
+    if (robust) expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
