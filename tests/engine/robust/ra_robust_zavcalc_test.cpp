@@ -4416,5 +4416,83 @@ TEST_F(Zavcalc, TheLmTestOfQLetterModelsInTwoGroupsTakesEachGroupsOwn) {
   }
 }
 
+// The LM test of the models CV1Q, CV2Q and CV3Q generate with SE=OBSERVED,
+// one group, normal theory (the cases and the order of
+// TheLmTestOfAQLetterModelTakesItsZeroError): the information the Hessian
+// of the function fitted. By ML and GLS it is not positive along the unit
+// loadings and two errors' covariances: their swept diagonal is negative
+// and their tests 0, and the constraint 5 is not tested (its variance
+// negative). CV2Q's V3,F4 by ML (a conditional information of 0.166 beside
+// entries near 1000) prints 17.407 where the reference's differences give
+// 17.409 to 17.414 as their steps fall: not checked. Expected numbers:
+// qmore48_reference.py observed: q_letter_reference.py's fits, the
+// Hessian by central differences (steps 1e-5 and 2e-5 extrapolated; the
+// values checked agree to six figures with steps 1e-4), the score as with
+// the expected information, by LS the constraints on the multipliers'
+// normal-theory sandwich.
+TEST_F(Zavcalc, TheObservedLmTestOfAQLetterModelTakesTheHessian) {
+  write("f25.dat", kF25Cases);
+  const LmTest untested = {"", kNone, 0.0};
+  struct Case {
+    int form;
+    const char* method;
+    std::vector<LmTest> normal;
+    std::vector<LmTest> released;  // empty: not checked
+  };
+  const std::vector<Case> cases = {
+      {1,
+       "ML",
+       {{"E4,E1", 3.791476, -0.058062},
+        {"E4,E2", 1.007774, 0.023323},
+        {"E4,E3", 0.120681, 0.005463},
+        {"V2,F2", 0.0, 0.0},
+        {"E2,E1", 0.0, 0.0}},
+       {untested,
+        {"", 3.791476, -0.058062},
+        {"", 0.120681, -0.005463},
+        untested,
+        untested,
+        untested,
+        untested}},
+      {1,
+       "LS",
+       {{"V1,F1", 0.007180, -1.902612},
+        {"V2,F2", 0.003870, 0.532170},
+        {"V3,F3", 0.002831, -0.809287},
+        {"E4,E1", 0.002783, -0.019481}},
+       {untested,
+        {"", 1.029590, -7.207132},
+        {"", 0.024101, -1.409929},
+        untested,
+        {"", 3.279635, 22.025162},
+        untested,
+        untested}},
+      {1,
+       "GLS",
+       {{"E2,E1", 2.305995, 0.024313},
+        {"E4,E1", 1.541928, -0.023952},
+        {"E4,E2", 0.546350, 0.009474},
+        {"V2,F2", 0.0, 0.0}},
+       {untested,
+        {"", 1.541928, -0.023952},
+        {"", 0.010335, -0.001541},
+        untested,
+        {"", 2.305995, 0.024313},
+        untested,
+        untested}},
+      {2, "LS", {{"V1,F4", 0.007180, -1.902613}, {"V2,F4", 0.004575, 0.630540}}, {}},
+      {3, "ML", {{"E4,E1", 3.791476, -0.058062}, {"F3,F2", 0.0, 0.0}}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("CV") + std::to_string(c.form) + "Q " + c.method);
+    write("x.zav", f25_q_letter_job(c.form, std::string(c.method) + "; SE=OBSERVED"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    expect_univariate(out, c.normal);
+    if (!c.released.empty())
+      expect_constraint_tests(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released, {});
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
