@@ -39,7 +39,8 @@ of X's largest or less: releasing it leaves the model unidentified); each
 candidate's test r^2 / v, change r / v, v = I_cc - I_cF B_FF I_Fc, r = s_c
 - I_cF B_FF s_F. RM1Q and RM2Q describe the same model (phi of RM2Q the
 increments of RM1Q's along the order): at the same fit their error
-covariances' tests are the same.
+covariances' tests are the same. With observed=True (qmore48_reference.py's
+observed mode) I is w times the Hessian of the fit function instead.
 Run as: q_letter_reference.py.
 """
 import math
@@ -50,6 +51,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../estimation"))
 from cvrm_groups_reference import det, inverse, mul, trace  # noqa: E402
 from observed_means_reference import grad, hessian  # noqa: E402
+from observed_cvrm_reference import extrapolated  # noqa: E402
 
 # Twelve cases of four variables, one a line.
 F25 = [[5, 5, 2, 7], [7, 6, 3, 7], [5, 6, 4, 7], [4, 3, 3, 5], [5, 8, 5, 6], [4, 5, 4, 7],
@@ -185,7 +187,7 @@ def fit_function(method, sig, C, d):
     return 0.5 * trace(mul(E, E)) + sum(v * v for v in d)
 
 
-def lm_q(form, method, cases, order, start, kind="CV"):
+def lm_q(form, method, cases, order, start, kind="CV", observed=False):
     n = len(cases)
     C, m = analysed(kind, cases)
     mdl = q_model(form, order, kind == "RM")
@@ -240,11 +242,17 @@ def lm_q(form, method, cases, order, start, kind="CV"):
     quad = lambda u, X, v: sum(u[i] * X[i][j] * v[j] for i in range(len(u)) for j in range(len(v)))
     I = [[w * (trace(mul(WdW[a], d[b])) + 2.0 * quad(dm[a], W, dm[b])) for b in range(count)]
          for a in range(count)]
+    if observed:
+        # The observed information: w times the Hessian of the fit
+        # function over all the parameters at the fit (steps 1e-5 and 2e-5
+        # extrapolated; qmore48_reference.py).
+        H = extrapolated(lambda u: fit_function(method, sigma(u), C, resid(u)), t, 1e-5)
+        I = [[w * v for v in r] for r in H]
     R = [[C[i][j] - sig[i][j] for j in range(p)] for i in range(p)]
     s = [w * (trace(mul(WdW[a], R)) + 2.0 * quad(dm[a], W, e) + (quad(e, WdW[a], e) if method == "ML" else 0.0))
          for a in range(count)]
-    print("%s%dQ %s expected LM, order %s, T %.6f, estimates %s" % (
-        "CV" if kind == "CV" else "RM", form, method, " ".join("V%d" % (v + 1) for v in order), T(z),
+    print("%s%dQ %s %s LM, order %s, T %.6f, estimates %s" % (
+        "CV" if kind == "CV" else "RM", form, method, "observed" if observed else "expected", " ".join("V%d" % (v + 1) for v in order), T(z),
         " ".join("%.6f" % v for v in t[:nf])))
     nr = len(rows)
     Bi = inverse([[I[a][b] for b in range(nf)] + [r[a] for r in rows] for a in range(nf)] +

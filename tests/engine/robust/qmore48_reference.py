@@ -156,49 +156,13 @@ def two_groups(first, second):
 
 
 def observed_q(form, method, cases, order, start):
-    """The normal-theory test with the observed information: I = w times
-    the Hessian of the fit function over the free parameters and the
-    candidates at the fit (central differences, steps 1e-5 and 2e-5
-    extrapolated), the score as with the expected; the constraints'
-    tests lambda^2 / (P X P')_jj, X = I (by LS the multipliers'
-    normal-theory sandwich w^2 G Gamma_N G' / (n - 1), G as with the
-    expected: LS's gradient is linear in the moments), the candidates'
-    r^2 / v."""
-    st = ql.lm_q(form, method, cases, order, start)
-    n, C, t, nf, rows, count = len(cases), st["C"], st["t"], st["nf"], st["rows"], st["count"]
-    sigma = ql.q_model(form, order)["sigma"]
-    w = (n - 1) / 2.0
-    H = ocr.extrapolated(lambda u: ql.fit_function(method, sigma(u), C, []), t, 1e-5)
-    I = [[w * v for v in r] for r in H]
-    s = st["s"]
-    nr = len(rows)
-    Bi = inverse([[I[a][b] for b in range(nf)] + [r[a] for r in rows] for a in range(nf)] +
-                 [r + [0.0] * nr for r in rows])
-    P = [Bi[nf + j][:nf] for j in range(nr)]
-    lam = [sum(r[a] * s[a] for a in range(nf)) for r in P]
-    X = I
-    if method == "LS":
-        sig = st["sig"]
-        G = [[-(2.0 - (i == j)) * st["d"][a][i][j] for i, j in pairs] for a in range(nf)]
-        GN = [[sig[i][k] * sig[j][l] + sig[i][l] * sig[j][k] for k, l in pairs] for i, j in pairs]
-        GG = mul(mul(G, GN), [list(c) for c in zip(*G)])
-        X = [[w * w * GG[a][b] / (n - 1) for b in range(nf)] for a in range(nf)]
-    V = [[sum(r1[a] * X[a][b] * r2[b] for a in range(nf) for b in range(nf)) for r2 in P] for r1 in P]
-    top = max(abs(X[a][a]) for a in range(nf))
-    print("CV%dQ %s observed LM" % (form, method))
-    for j in range(nr):
-        if V[j][j] <= 1e-9 * top:
-            print("  OBSERVED CONSTR %d not tested (V %.3g)" % (j + 1, V[j][j]))
-        else:
-            print("  OBSERVED CONSTR %d %.6f  change %.6f" % (j + 1, lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
-    for c, name in enumerate(st["names"]):
-        a = nf + c
-        v = I[a][a] - sum(I[a][i] * Bi[i][j] * I[j][a] for i in range(nf) for j in range(nf))
-        r = s[a] - sum(I[a][i] * Bi[i][j] * s[j] for i in range(nf) for j in range(nf))
-        if abs(v) < 1e-7 * max(1.0, abs(I[a][a])):
-            print("  OBSERVED %s not identified (v %.3g)" % (name, v))
-        else:
-            print("  OBSERVED %-6s %.6f  change %.6f  (v %.6g)" % (name, r * r / v, r / v, v))
+    """The normal-theory test with the observed information (lm_q's
+    observed mode): I = w times the Hessian of the fit function over the
+    free parameters and the candidates at the fit (central differences,
+    steps 1e-5 and 2e-5 extrapolated), the score as with the expected; by
+    LS the constraints on the multipliers' normal-theory sandwich, G as
+    with the expected (LS's gradient is linear in the moments)."""
+    ql.lm_q(form, method, cases, order, start, observed=True)
 
 
 if __name__ == "__main__" and sys.argv[1:] == ["observed"]:
