@@ -522,9 +522,13 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // The models RM2Q and RM3Q generate in an RM analysis: the second's
   // candidates are not those of the first form's equivalent model at the
   // same fit (an error covariance's test differs), and the third's fit
-  // does not converge; not built.
+  // does not converge; not built. RM1Q's by ML is checked; by LS the
+  // candidates of the loadings and of the held error's covariances are not
+  // those of its fit (V1,F1 6399.817 where the widened model's score test
+  // is 3980.032, E3,E1 4.250 for 1.844) while the others agree, and by GLS
+  // it is not checked; not built.
   if (b.IANALY == 12 && run.CvRmSettings.QSuffix &&
-      (run.CvRmSettings.RmForm == 2 || run.CvRmSettings.RmForm == 3))
+      (run.CvRmSettings.RmForm == 2 || run.CvRmSettings.RmForm == 3 || method != 3))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
   // intercepts): the released constraints' tests this route forms are not

@@ -2357,11 +2357,11 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
         "8 10 6 6\n5 7 4 5\n");
-  auto rm_job = [](int form, const std::string& technical = "") {
+  auto rm_job = [](int form, const std::string& technical = "", const std::string& method = "ML") {
     return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
-           " ANALYSIS=RM; METHOD=ML;\n/MODEL\n RM" +
-           std::to_string(form) + "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;" + technical +
-           "\n/END\n";
+           " ANALYSIS=RM; METHOD=" +
+           method + ";\n/MODEL\n RM" + std::to_string(form) +
+           "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;" + technical + "\n/END\n";
   };
   // The default criterion stops short of the minimum (V1,F1 prints 3.910
   // for 3.908221): the tests are checked at the tight one.
@@ -2402,6 +2402,16 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
   for (const int form : {2, 3}) {
     SCOPED_TRACE(form);
     write("x.zav", rm_job(form));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+  }
+  // RM1Q by LS keeps the note too: its loadings' and held error's
+  // candidates are not those of its fit (V1,F1 printed 6399.817 where
+  // q_letter_reference.py's score test of the widened model is 3980.031517,
+  // E3,E1 4.250 for 1.844246), and by GLS it is not checked.
+  for (const char* method : {"LS", "GLS"}) {
+    SCOPED_TRACE(method);
+    write("x.zav", rm_job(1, " CONVERGENCE=0.000001;", method));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
   }
