@@ -4504,5 +4504,37 @@ TEST_F(Zavcalc, TheObservedLmTestOfAQLetterModelTakesTheHessian) {
   }
 }
 
+// rm25's twenty-five cases of four 0-1 items, RM2L by ML,ROBUST: the ML
+// fit has two minima with D1's variance at its bound 0, chi-square
+// 114.883702 (lam .660318) and 136.628110 (lam 1.830219). From its own
+// start values the run stops at the second, and its tests are those of
+// that minimum. Expected numbers: rm25_48_reference.py (beside this
+// file): block_scores_lm_reference.py's tests at each minimum.
+TEST_F(Zavcalc, TheLmTestOfTheBlockScoresModelIsThatOfTheMinimumTheFitReaches) {
+  write("rm25.dat", slurp("../../engine/factor/cases/rm25.dat"));
+  write("x.zav",
+        "/TITLE\n l letter\n/SPECIFICATIONS\n VARIABLES=4; CASES=25; MATRIX=RAW;\n DATA='rm25.dat';\n"
+        " ANALYSIS=RA; METHOD=ML,ROBUST;\n/MODEL\n RM2L V1 TO V4;\n/LMTEST\n SET=PEE,GVV;\n"
+        "/TECHNICAL\n CONVERGENCE=0.000001; ITERATIONS=200;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const std::vector<std::string> out = lines("x.out");
+  EXPECT_GE(find_prefix(out, "  CHI-SQUARE =      136.628 BASED ON       3 DEGREES OF FREEDOM"), 0);
+  EXPECT_GE(find_prefix(out, "    V6   =V6  =  1.830*F1"), 0);
+  expect_lm_tables(out, true,
+                   {{"V5,V3", 19.665236, 0.433359},
+                    {"V6,V3", 19.665236, -0.793142},
+                    {"V5,V1", 18.983716, 0.465592},
+                    {"V6,V1", 18.983716, -0.852135},
+                    {"E6,E5", 0.087704, -0.000614},
+                    {"V5,V2", 0.036839, -0.042411},
+                    {"V5,V4", 0.000437, 0.005239}},
+                   {},
+                   {{"", 13.593273, 0.333387},
+                    {"", 17.704845, 0.390159},
+                    {"", 13.593273, -0.610170},
+                    {"", 17.704845, -0.714076}},
+                   {17.704845, 17.859702});
+}
+
 }  // namespace
 }  // namespace zav::testing
