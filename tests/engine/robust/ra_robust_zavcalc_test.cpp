@@ -4536,5 +4536,87 @@ TEST_F(Zavcalc, TheLmTestOfTheBlockScoresModelIsThatOfTheMinimumTheFitReaches) {
                    {17.704845, 17.859702});
 }
 
+// The normal-theory LM test of the model CV1 and RM1 generate with the
+// products of CV,2 and RA,2 (hs9's first three tests) by LS and GLS with
+// SE=OBSERVED in one group: the information is the Hessian of the function
+// fitted. The free values (the factors' variances and covariances) enter
+// the model linearly, so the constraints' tests are those of the expected
+// information; the fixed loadings' rows gain the residuals' second
+// derivatives, and a loading along which the widened Hessian is not
+// positive (its swept diagonal negative) prints 0. Expected numbers:
+// probs48_reference.py (beside this file): products_lm_reference.py's fit
+// and information, H = (n - 1) (D'W D - sum_a (W e)_a d2 Sigma_a) with
+// Sigma_ij = l_i l_j Phi_ij at l = 1 (swept diagonals: CV by LS V2,F2
+// -5.494684; CV by GLS V1,F1 -12.757839 V2,F2 -0.608096 V4,F4 -10.665763
+// V5,F5 -7.494556; RA by GLS all six negative).
+TEST_F(Zavcalc, TheObservedLmTestOfAGeneratedModelWithProductsTakesTheHessian) {
+  write("h3.dat", three_tests(slurp("hs9.dat")));
+  struct Case {
+    const char* analysis;
+    const char* method;
+    std::vector<LmTest> normal;    // the loadings' tests
+    std::vector<LmTest> released;  // the constraints' tests (none: not checked)
+  };
+  const Case cases[] = {{"CV",
+                         "LS",
+                         {{"V1,F1", 32.621897, -2.279867},
+                          {"V2,F2", 0.0, 0.0},
+                          {"V3,F3", 0.475153, 0.158375},
+                          {"V4,F4", 1.607868, -0.326545},
+                          {"V5,F5", 20.094833, 0.966619},
+                          {"V6,F6", 12.492317, 0.677178}},
+                         {{"", 61899.032038, 647.353454},
+                          {"", 42588.352661, 536.963742},
+                          {"", 3949.381231, 54.505812},
+                          {"", 981.781724, 24.858547},
+                          {"", 1131.974013, 62.447651},
+                          {"", kNone, 0.0},
+                          {"", 3659.244756, 157.396572},
+                          {"", 665.305344, 22.371175},
+                          {"", 40.242823, 5.032833},
+                          {"", 56.156653, -13.909083},
+                          {"", 28247.282308, -218.654228},
+                          {"", 6037.726943, -67.393036},
+                          {"", 8117.046936, -71.477160},
+                          {"", 13706.795820, -217.303063},
+                          {"", kNone, 0.0},
+                          {"", 1030.578752, 29.908016},
+                          {"", 18688.989999, -254.724032},
+                          {"", 1423.020691, -35.144115}}},
+                        {"CV",
+                         "GLS",
+                         {{"V1,F1", 0.0, 0.0},
+                          {"V2,F2", 0.0, 0.0},
+                          {"V3,F3", 0.653815, 0.068300},
+                          {"V4,F4", 0.0, 0.0},
+                          {"V5,F5", 0.0, 0.0},
+                          {"V6,F6", 0.585890, -0.109364}},
+                         {}},
+                        {"RA",
+                         "GLS",
+                         {{"V1,F1", 0.0, 0.0},
+                          {"V2,F2", 0.0, 0.0},
+                          {"V3,F3", 0.0, 0.0},
+                          {"V4,F4", 0.0, 0.0},
+                          {"V5,F5", 0.0, 0.0},
+                          {"V6,F6", 0.0, 0.0}},
+                         {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + ",2 " + c.method);
+    write("x.zav",
+          std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
+                      " DATA='h3.dat';\n ANALYSIS=") +
+              c.analysis + ",2; METHOD=" + c.method + "; SE=OBSERVED;\n/MODEL\n " +
+              (std::string(c.analysis) == "CV" ? "CV1" : "RM1") + " V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const std::vector<std::string> out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    if (c.released.empty())
+      expect_univariate(out, c.normal);
+    else
+      expect_lm_tables(out, false, c.normal, c.released, {}, {});
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
