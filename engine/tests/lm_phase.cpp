@@ -298,7 +298,8 @@ bool first_form_products(const Run& run) {
 // in the user's order or a computed one: the model that form generates,
 // its estimates those the regression of the block score implies (zero
 // iterations, the coefficients walked along the fitting order), where the
-// test is taken; 0 otherwise.
+// test is taken (the first form's also with the observed information, the
+// Hessian there, in one group without the robust test); 0 otherwise.
 int regression_form(const Run& run) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const bool cv = run.BWVARS.IANALY == 10;
@@ -341,7 +342,8 @@ bool transformed_covariances(const Run& run, int method) {
     return (method == 1 || method == 2) &&
            (run.SPECIFICATIONS.ISEOPT != 2 || (run.NGRDEF <= 1 && !run.LmRobustTest));
   if (const int form = regression_form(run); form > 0)
-    return form <= 3 && method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
+    return form <= 3 && method >= 1 && method <= 3 &&
+           (run.SPECIFICATIONS.ISEOPT != 2 || (form == 1 && run.NGRDEF <= 1 && !run.LmRobustTest));
   if (block_scores_model(run)) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
   const int form = generated_form(run);
   if (form == 4) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;

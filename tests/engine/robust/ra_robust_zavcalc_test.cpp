@@ -4618,5 +4618,60 @@ TEST_F(Zavcalc, TheObservedLmTestOfAGeneratedModelWithProductsTakesTheHessian) {
   }
 }
 
+// The normal-theory LM test of the model RM1R and CV1R generate in RA and
+// CV analyses (rm12, the user's order V1, V2, V3) with SE=OBSERVED in one
+// group: at the estimates the regression implies, the information the
+// Hessian of the function fitted, a loading along which it is not positive
+// printing 0; by LS the constraints' tests on the normal-theory sandwich,
+// as with the expected information. Expected numbers:
+// probs48_rletter_reference.py (beside this file): first_form's model at
+// the regression's values, F'' by central differences of the analytic
+// gradient (steps 1e-4 max(1, |x|) and twice that, extrapolated), I =
+// (n - 1)/2 F'' (swept diagonals negative: RA by LS V2,F2 V3,F3 (LM
+// -1.185416 -0.001096), by GLS V1,F1 V3,F3, CV by LS and GLS all three;
+// CV by ML the first constraint's variance -1.04311).
+TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersModelTakesTheHessian) {
+  write_rm12_cases(*this);
+  struct Case {
+    const char* analysis;
+    const char* method;
+    std::vector<LmTest> normal;    // the loadings' tests
+    std::vector<LmTest> released;  // the constraints' tests (NaN: not tested)
+  };
+  const Case cases[] = {
+      {"RA",
+       "ML",
+       {{"V1,F1", 2.102637, 0.158853}, {"V2,F2", 0.146817, 0.043380}, {"V3,F3", 1.371125, -0.243879}},
+       {{"", 0.534013, 0.038782}, {"", 0.074235, -0.007475}, {"", 0.387114, 0.027303}}},
+      {"RA",
+       "LS",
+       {{"V1,F1", 0.378732, 0.417477}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}},
+       {{"", 11.480520, 8.945860}, {"", 3.562187, 3.238351}, {"", 5.560930, 6.066469}}},
+      {"RA",
+       "GLS",
+       {{"V1,F1", 0.0, 0.0}, {"V2,F2", 1.703885, 0.737434}, {"V3,F3", 0.0, 0.0}},
+       {{"", 3.218562, 0.300654}, {"", 0.103761, -0.038436}, {"", 2.895502, 0.212319}}},
+      {"CV",
+       "ML",
+       {{"V1,F1", 1.445060, 0.289952}, {"V2,F2", 0.071224, 0.049742}, {"V3,F3", 1.104927, -0.309874}},
+       {{"", kNone, 0.0}, {"", 0.092656, -0.032859}, {"", 0.779672, 0.192088}}},
+      {"CV",
+       "LS",
+       {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}},
+       {{"", 5.031864, 2.463150}, {"", 0.982147, 0.694447}, {"", 3.138006, 1.497685}}},
+      {"CV",
+       "GLS",
+       {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}},
+       {{"", 3.674102, 0.466442}, {"", 0.372461, 0.147448}, {"", 2.845315, 0.583518}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + " " + c.method);
+    const bool cv = std::string(c.analysis) == "CV";
+    write("x.zav", rm12_input(c.analysis, cv ? "CV1R" : "RM1R", std::string(c.method) + "; SE=OBSERVED",
+                              false, "PEE", ""));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    expect_lm_tables(lines("x.out"), false, c.normal, c.released, {}, {});
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
