@@ -333,8 +333,9 @@ bool block_scores_model(const Run& run) {
 // ML every loading of RA1 to RA3 of D10) its swept diagonal is negative
 // and the candidate's test 0. The fourth (the simplex-transformed matrix,
 // V_i = F_i + E_i, the errors adjacent in the order covarying) by LS, GLS
-// or ML with the expected information, in several groups too, robust too
-// (its generated constraints not tested: see simplex_constraints).
+// or ML with the expected information, in several groups too, robust too,
+// or the observed in one group (its generated constraints not tested: see
+// simplex_constraints).
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
@@ -346,7 +347,13 @@ bool transformed_covariances(const Run& run, int method) {
            (run.SPECIFICATIONS.ISEOPT != 2 || (form == 1 && run.NGRDEF <= 1 && !run.LmRobustTest));
   if (block_scores_model(run)) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
   const int form = generated_form(run);
-  if (form == 4) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
+  // The fourth with the observed information in one group, normal theory:
+  // the model is linear in its free parameters and the errors' covariance,
+  // so that by LS and GLS the Hessian is the expected information; by ML it
+  // is not positive along that covariance, whose test is then 0.
+  if (form == 4)
+    return method >= 1 && method <= 3 &&
+           (run.SPECIFICATIONS.ISEOPT != 2 || (run.NGRDEF <= 1 && !run.LmRobustTest));
   return (form >= 1 && form <= 3 && method >= 1 && method <= 3) || q_letter_form(run, method) > 0;
 }
 

@@ -4673,5 +4673,56 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersModelTakesTheHessian) {
   }
 }
 
+// The LM test of the model the CV4 and RM4 commands generate with
+// SE=OBSERVED, one group, normal theory: the information the Hessian of the
+// function fitted to the transformed matrix. The model is linear in its
+// free parameters and in the errors' covariance E3,E1, so that by LS and
+// GLS (the weight held) the Hessian is the expected information and the
+// test is the expected one's; by ML it is not positive along E3,E1 (its
+// swept diagonal -12.90 of CV4, the multiplier's ratio then negative) and
+// the test prints 0. The generated constraints are not tested, as with the
+// expected information. Expected numbers: f4obs48_reference.py (beside
+// this file): form4_reference.py's fit and test with the Hessian by central
+// differences of the analytic gradient (steps 1e-4 max(1, |x|) and twice
+// that, extrapolated), S4 in the order V1, V2, V3 (CV4 by LS 0.029421,
+// change -0.057176; by GLS 2.091847; by ML the conditional information
+// negative; RA4 and RM4 by LS 1049.760000, change 10.800000, by GLS
+// 2.390926, by ML negative).
+TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTakesTheObservedInformation) {
+  write("s4.dat", kS4Cases);
+  struct Case {
+    const char* analysis;
+    const char* method;
+    LmTest covariance;
+  };
+  const Case cases[] = {
+      {"CV", "LS", {"E3,E1", 0.029421, -0.057176}},
+      {"CV", "GLS", {"E3,E1", 2.091847, -0.057176}},
+      {"CV", "ML", {"E3,E1", 0.0, 0.0}},
+      {"RA", "LS", {"E3,E1", 1049.760000, 10.800000}},
+      {"RA", "GLS", {"E3,E1", 2.390926, 10.800000}},
+      {"RA", "ML", {"E3,E1", 0.0, 0.0}},
+      {"RM", "LS", {"E3,E1", 1049.760000, 10.800000}},
+      {"RM", "ML", {"E3,E1", 0.0, 0.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + "4 " + c.method + " SE=OBSERVED");
+    const std::string a = c.analysis, form = a == "CV" ? "CV" : "RM";
+    write("x.zav",
+          "/TITLE\n simplex " + a +
+              "4\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='s4.dat';\n ANALYSIS=" + a +
+              "; METHOD=" + c.method + "; SE=OBSERVED;\n/MODEL\n " + form +
+              "4 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+    ASSERT_EQ(rows.size(), 3u);
+    for (const std::vector<double>& r : rows) EXPECT_TRUE(r.empty());
+    expect_univariate(out, {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}, c.covariance});
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
