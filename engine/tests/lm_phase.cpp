@@ -544,12 +544,11 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
       (run.CvRmSettings.RmForm == 2 || run.CvRmSettings.RmForm == 3 || method != 3))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
-  // intercepts): the released constraints' tests this route forms are not
-  // those of releasing them, though the loadings' are (hs9's first three
-  // tests by LS: (V1,V999)=(F1,F1) printed 85.741, change -0.006, where
-  // releasing it lowers (n - 1) F by 893514.408, its change -59.329, and
-  // ten of the eighteen printed as not tested); not built.
-  if (b.IANALY == 12 && run.CvRmSettings.ProductTerms > 0)
+  // intercepts) by GLS, or with ROBUST: not built. By LS the released
+  // constraints' tests are those of the LS route's normal-theory sandwich
+  // (the moment matrix at the LS estimates), as for the other RM models;
+  // a constraint whose variance there is not positive is not tested.
+  if (b.IANALY == 12 && run.CvRmSettings.ProductTerms > 0 && !(method == 1 && !run.LmRobustTest))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   const bool correlations = correlation_structure(run) || (method <= 3 && categorical_correlations(run)) ||
                             (method <= 3 && correlation_means(run)) ||

@@ -3920,20 +3920,12 @@ TEST_F(Zavcalc, TheLmTestOfAnRmChainTakesTheObservedInformation) {
 
 // The LM test of the model RM1 generates in an RM analysis with product
 // variables (ANALYSIS=RM,2, hs9's first three tests, V4 = V1 V2, V5 = V1
-// V3, V6 = V2 V3): the constraints' tests the moment route formed are not
-// those of releasing them (by LS (V1,V999)=(F1,F1) printed 85.741, change
-// -0.006, ten of the eighteen not tested; prod2_48_reference.py, beside
-// this file, fits the structure in closed form (the factors' variances
-// 55.137053 37.696184 3.613355 365.617564 184.704122 118.489396, as the
-// run prints them) and finds 893514.408195, change -59.328789, the drop
-// of (n - 1) F when the constraint is released (the structure is linear,
-// the function quadratic), while the loadings' tests agree (V5,F5
-// 13849.249450, change 0.051020)), so the test is not built by LS or
-// GLS, robust or not. By ML there is no fit (no valid step at the first
-// iteration).
+// V3, V6 = V2 V3) is not built by GLS or with ROBUST (by LS see
+// TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich). By ML there
+// is no fit (no valid step at the first iteration).
 TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisIsNotBuilt) {
   write("h3.dat", three_tests(slurp("hs9.dat")));
-  for (const char* method : {"LS", "GLS", "LS,ROBUST", "GLS,ROBUST", "ML"}) {
+  for (const char* method : {"GLS", "LS,ROBUST", "GLS,ROBUST", "ML"}) {
     SCOPED_TRACE(method);
     write("x.zav",
           std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
@@ -4722,6 +4714,42 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTakesTheObservedInformation) {
     for (const std::vector<double>& r : rows) EXPECT_TRUE(r.empty());
     expect_univariate(out, {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}, c.covariance});
   }
+}
+
+// The LM test of releasing the constraints the model RM1 generates in an
+// RM analysis with the products of RM,2 by LS (hs9's first three tests,
+// V4 = V1 V2, V5 = V1 V3, V6 = V2 V3, the order F1 F5 F4 F2 F6 F3), on the
+// LS route's normal-theory sandwich as for RM2 and RM3: the multipliers'
+// variances P M P' with the Kronecker square of the moment matrix at the
+// LS estimates, which is not the sample's, so ten of the eighteen
+// variances are negative and CONSTR 3's is below the threshold (0.000243
+// of the largest): not tested. Expected numbers: rmprod48_reference.py
+// (beside this file; its fit, score and rows prod2_48_reference.py's,
+// whose information-form tests, the drops of (n - 1) F, are 893514.408195
+// and so on); the loadings' tests are the information's.
+TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich) {
+  write("h3.dat", three_tests(slurp("hs9.dat")));
+  write("x.zav",
+        "/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
+        " DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=LS;\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  // clang-format off
+  const std::vector<LmTest> released = {{"", 85.741397, -0.005693}, {"", 142.034124, -0.014979}, {"", kNone, 0.0},
+      {"", 93.030499, -0.004777}, {"", 99.473134, -0.005863}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0},
+      {"", 5.021731, 0.006958}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0},
+      {"", 1991.017958, 0.039748}, {"", kNone, 0.0}, {"", 122.834299, -0.013109}, {"", kNone, 0.0},
+      {"", kNone, 0.0}};
+  // clang-format on
+  expect_lm_tables(out, false, {{"V5,F5", 13849.249450, 0.051020}}, released, {}, {});
+  std::vector<std::vector<double>> rows, steps;
+  constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+  ASSERT_EQ(rows.size(), 18u);
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0][1], 14.0);
+  expect_printed(steps[0][2], 1991.017958);
+  EXPECT_EQ(steps[1][1], 5.0);
+  expect_printed(steps[1][2], 2571.690073);
 }
 
 }  // namespace
