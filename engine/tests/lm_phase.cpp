@@ -285,8 +285,9 @@ int q_letter_form(const Run& run, int method) {
 // variable and its products share one value), so there is no ML fit to
 // test; tested by LS or GLS with the expected information, one group or
 // several (each group's constraints its own rows), or with the observed
-// one in one group without the robust test (the free values enter the
-// model linearly, so only the fixed loadings' rows differ).
+// one in one group, robust too (the free values enter the model linearly,
+// so only the fixed loadings' rows differ; the gradient is linear in the
+// moments, so the robust middle is the expected one's).
 bool first_form_products(const Run& run) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const int form = run.BWVARS.IANALY == 10 ? c.CvForm : c.RmForm;
@@ -340,8 +341,7 @@ bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   if (first_form_products(run))
-    return (method == 1 || method == 2) &&
-           (run.SPECIFICATIONS.ISEOPT != 2 || (run.NGRDEF <= 1 && !run.LmRobustTest));
+    return (method == 1 || method == 2) && (run.SPECIFICATIONS.ISEOPT != 2 || run.NGRDEF <= 1);
   if (const int form = regression_form(run); form > 0)
     return form <= 3 && method >= 1 && method <= 3 &&
            (run.SPECIFICATIONS.ISEOPT != 2 || (form == 1 && run.NGRDEF <= 1 && !run.LmRobustTest));

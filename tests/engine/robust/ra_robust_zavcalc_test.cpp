@@ -4752,5 +4752,57 @@ TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich) {
   expect_printed(steps[1][2], 2571.690073);
 }
 
+// The robust LM test of the model CV1 and RM1 generate with the products of
+// CV,2 (hs9's first three tests) by LS,ROBUST with SE=OBSERVED in one
+// group: the bread the Hessian of the function fitted,
+// the middle that of the expected information (the gradient is linear in
+// the moments), so the constraints' robust tests are those of the expected
+// information and the loadings' tests, the held set and its tests those of
+// the Hessian (V2,F2's swept diagonal -5.494684: 0, not held). Expected
+// numbers: pqobs48_reference.py (beside this file).
+TEST_F(Zavcalc, TheObservedRobustLmTestOfAGeneratedModelWithProductsTakesTheHessian) {
+  write("h3.dat", three_tests(slurp("hs9.dat")));
+  struct Case {
+    const char* analysis;
+    const char* method;
+    std::vector<LmTest> normal;    // the loadings' tests on the Hessian
+    std::vector<LmTest> released;  // each generated constraint's robust test
+    std::vector<LmTest> held;      // the held loadings' robust tests; none: none significant
+    std::vector<double> steps;     // the held test's first forward steps
+  };
+  const std::vector<LmTest> cv_ls = {
+      {"", 186.920637, 1.954856},  {"", 215.807372, 2.720949},  {"", 250.022332, 3.450584},
+      {"", 225.093028, 5.699317},  {"", 204.177813, 11.263885}, {"", 18.770738, 0.801587},
+      {"", 23.392387, 1.006186},   {"", 61.159402, 2.056511},   {"", 6.718823, 0.840267},
+      {"", 3.296628, -0.816521},   {"", 168.955414, -1.307836}, {"", 146.242774, -1.632360},
+      {"", 171.548194, -1.510621}, {"", 165.037802, -2.616455}, {"", 202.934163, 3.573155},
+      {"", 266.809788, 7.742981},  {"", 196.676516, -2.680628}, {"", 160.367510, -3.960571}};
+  std::vector<LmTest> cv_ls_held = cv_ls;
+  cv_ls_held.insert(cv_ls_held.end(),
+                    {{"", 42.688418, -2.983392}, {"", 46.372400, 2.230646}, {"", 48.447932, 2.626243}});
+  const Case cases[] = {{"CV",
+                         "LS,ROBUST",
+                         {{"V1,F1", 32.621897, -2.279867},
+                          {"V2,F2", 0.0, 0.0},
+                          {"V3,F3", 0.475153, 0.158375},
+                          {"V4,F4", 1.607868, -0.326545},
+                          {"V5,F5", 20.094833, 0.966619},
+                          {"V6,F6", 12.492317, 0.677178}},
+                         cv_ls,
+                         cv_ls_held,
+                         {266.809788, 531.194081, 1611.429523, 2444.147052, 3775.978545}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + ",2 " + c.method);
+    write("x.zav",
+          std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
+                      " DATA='h3.dat';\n ANALYSIS=") +
+              c.analysis + ",2; METHOD=" + c.method + "; SE=OBSERVED;\n/MODEL\n " +
+              (std::string(c.analysis) == "CV" ? "CV1" : "RM1") + " V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+
+    expect_lm_tables(lines("x.out"), true, c.normal, c.released, c.held, c.steps);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
