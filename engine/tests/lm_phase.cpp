@@ -285,7 +285,8 @@ int q_letter_form(const Run& run, int method) {
 // variable and its products share one value), so there is no ML fit to
 // test; tested by LS or GLS with the expected information, one group or
 // several (each group's constraints its own rows), or with the observed
-// one in one group, robust too (the free values enter the model linearly,
+// one (of RA by LS in one group without the robust test), in several
+// groups too, robust too (the free values enter the model linearly,
 // so only the fixed loadings' rows differ; the gradient is linear in the
 // moments, so the robust middle is the expected one's).
 bool first_form_products(const Run& run) {
@@ -341,7 +342,8 @@ bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   if (first_form_products(run))
-    return (method == 1 || method == 2) && (run.SPECIFICATIONS.ISEOPT != 2 || run.NGRDEF <= 1);
+    return (method == 1 || method == 2) && (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 10 ||
+                                            method == 2 || (run.NGRDEF <= 1 && !run.LmRobustTest));
   if (const int form = regression_form(run); form > 0)
     return form <= 3 && method >= 1 && method <= 3 &&
            (run.SPECIFICATIONS.ISEOPT != 2 || (form == 1 && run.NGRDEF <= 1 && !run.LmRobustTest));

@@ -8,8 +8,12 @@ free values enter linearly, so only the loadings' rows of H differ from
 I. Each loading's test r^2 / v on H (0 where v <= 0), the significant
 ones held by unit rows, their multipliers on H's bordered inverse and
 the robust variances P M P'.
-Run as: pqobs48_reference.py (ra_robust_zavcalc_test.cpp holds its
-output).
+Then (groups) the same in two groups, hs9's first 150 cases and the other
+151 (prod2_48_reference.py's `groups`), each group's information its
+Hessian (a negative loading's test printed here is one whose swept
+diagonal is negative: 0 in the run).
+Run as: pqobs48_reference.py [groups] (ra_robust_zavcalc_test.cpp holds
+its output).
 """
 import probs48_reference as o
 from products_lm_reference import q, p, inverse, forward
@@ -67,7 +71,33 @@ def run(kind, method):
     forward(tested, joint, lambda j: "CONSTR %d" % (j + 1), False)
 
 
+def groups():
+    import products_lm_reference as pr
+    import prod2_48_reference as g2
+    plain = pr.group
+
+    def hessian_group(kind, method):
+        # probs48_reference.py's H of the group's own moments and size.
+        o.N, o.r.group = pr.N, plain
+        try:
+            g, H = o.observed(kind, method)
+        finally:
+            o.r.group = hessian_group
+        g = dict(g)
+        g["I"] = H
+        return g
+    pr.group = hessian_group
+    for kind, order in (("CV", [0, 3, 4, 1, 5, 2]), ("RA", [0, 4, 3, 1, 5, 2])):
+        for method in ("LS", "GLS"):
+            g2.lm_groups(kind, method, (order, order))
+    pr.group = plain
+
+
 if __name__ == "__main__":
+    import sys
+    if sys.argv[1:] == ["groups"]:
+        groups()
+        sys.exit()
     for kind in ("CV", "RA"):
         for method in ("LS", "GLS"):
             run(kind, method)
