@@ -4850,5 +4850,131 @@ TEST_F(Zavcalc, TheObservedLmTestOfAGeneratedModelWithProductsTakesEachGroupsHes
   }
 }
 
+// The normal-theory LM test of the models RM2R/CV2R and RM3R/CV3R generate
+// in RA and CV analyses (rm12, the user's order V1, V2, V3) with
+// SE=OBSERVED in one group: at the estimates the regression implies, the
+// information the Hessian of the function fitted over the variances and
+// every candidate, a candidate along which it is not positive printing 0.
+// Expected numbers: rsobs48_reference.py (beside this file):
+// regression_letter_lm_reference.py's chain forms at the regression's
+// values, F'' by central differences (steps h and 2h, extrapolated), I =
+// (n - 1)/2 F'' (the swept diagonals of the zero rows negative, e.g. RA2
+// by GLS V1,F1 -6.109702; the third form's E3,E2 the first form's third
+// constraint by ML and GLS).
+TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersChainModelsTakesTheHessian) {
+  write_rm12_cases(*this);
+  struct Case {
+    const char* analysis;
+    int form;
+    const char* method;
+    std::vector<LmTest> normal;  // the candidates' tests
+  };
+  const Case cases[] = {
+      {"RA",
+       2,
+       "ML",
+       {{"V1,F1", 2.102637, 0.158853},
+        {"V2,F1", 0.802206, -0.118188},
+        {"V2,F2", 1.692981, 0.166436},
+        {"V3,F1", 0.244197, -0.090816},
+        {"V3,F2", 1.944245, -0.361528},
+        {"V3,F3", 0.304233, 0.124449}}},
+      {"RA",
+       3,
+       "ML",
+       {{"V2,V1", 3.227849, -0.340617},
+        {"V2,V3", 2.995423, -0.272311},
+        {"V3,V1", 0.244197, -0.090816},
+        {"V3,V2", 3.790243, -0.469858},
+        {"E3,E2", 0.387114, -0.027303}}},
+      {"RA",
+       2,
+       "GLS",
+       {{"V1,F1", 0.0, 0.0},
+        {"V2,F1", 0.0, 0.0},
+        {"V2,F2", 5.247962, 2.502042},
+        {"V3,F1", 0.0, 0.0},
+        {"V3,F2", 0.0, 0.0},
+        {"V3,F3", 0.0, 0.0}}},
+      {"RA",
+       3,
+       "GLS",
+       {{"V2,V1", 0.0, 0.0},
+        {"V2,V3", 0.0, 0.0},
+        {"V3,V1", 0.0, 0.0},
+        {"V3,V2", 0.0, 0.0},
+        {"E3,E2", 2.895502, -0.212319}}},
+      {"CV",
+       2,
+       "ML",
+       {{"V1,F1", 1.445060, 0.289952},
+        {"V2,F1", 1.995508, -0.457238},
+        {"V2,F2", 0.954368, 0.164656},
+        {"V3,F1", 0.067012, -0.108167},
+        {"V3,F2", 2.007065, -0.462814},
+        {"V3,F3", 0.139667, 0.100447}}},
+      {"CV",
+       3,
+       "ML",
+       {{"V2,V1", 6.506574, -1.305549},
+        {"V2,V3", 3.333051, -0.356906},
+        {"V3,V1", 0.067012, -0.108167},
+        {"V3,V2", 5.705024, -1.151093},
+        {"E3,E2", 0.779672, -0.192088}}},
+      {"CV",
+       2,
+       "LS",
+       {{"V1,F1", 0.0, 0.0},
+        {"V2,F1", 0.0, 0.0},
+        {"V2,F2", 0.0, 0.0},
+        {"V3,F1", 0.0, 0.0},
+        {"V3,F2", 0.0, 0.0},
+        {"V3,F3", 0.0, 0.0}}},
+      {"CV",
+       3,
+       "LS",
+       {{"V2,V1", 0.0, 0.0},
+        {"V2,V3", 0.0, 0.0},
+        {"V3,V1", 0.0, 0.0},
+        {"V3,V2", 0.0, 0.0},
+        {"E3,E2", 1.197279, -0.571429}}},
+      {"CV",
+       2,
+       "GLS",
+       {{"V1,F1", 0.0, 0.0},
+        {"V2,F1", 0.0, 0.0},
+        {"V2,F2", 0.0, 0.0},
+        {"V3,F1", 0.0, 0.0},
+        {"V3,F2", 0.0, 0.0},
+        {"V3,F3", 0.0, 0.0}}},
+      {"CV",
+       3,
+       "GLS",
+       {{"V2,V1", 0.0, 0.0},
+        {"V2,V3", 0.0, 0.0},
+        {"V3,V1", 0.0, 0.0},
+        {"V3,V2", 0.0, 0.0},
+        {"E3,E2", 2.845315, -0.583518}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + std::to_string(c.form) + "R " + c.method);
+    const bool cv = std::string(c.analysis) == "CV";
+    write("x.zav", rm12_input(c.analysis, std::string(cv ? "CV" : "RM") + std::to_string(c.form) + "R",
+                              std::string(c.method) + "; SE=OBSERVED", false,
+                              c.form == 3 ? "PEE,BVV,GVV" : "PEE", ""));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    expect_lm_tables(lines("x.out"), false, c.normal, {}, {}, {});
+  }
+  // An RA analysis's second and third forms by LS keep the note: the run's
+  // Hessian there is not yet the reference's (RA2R V1,F1 0.332 against
+  // 0.378732, RA3R E3,E2 0.129 against 0.229167).
+  for (const char* model : {"RM2R", "RM3R"}) {
+    SCOPED_TRACE(model);
+    write("x.zav", rm12_input("RA", model, "LS; SE=OBSERVED", false, "PEE", ""));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
