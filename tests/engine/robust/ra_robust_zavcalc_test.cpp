@@ -4976,5 +4976,38 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersChainModelsTakesTheHessian) {
   }
 }
 
+// The robust LM test of the models CV3R and RM3R generate (rm12, the user's
+// order) with SE=OBSERVED in one group: the candidates' normal-theory tests
+// on the Hessian as above, then the significant ones held, the middle
+// matrix from the gradient's own derivative in the analysed moments (an RA
+// analysis by ML and a CV analysis by LS hold none). Expected numbers:
+// rsobs48_reference.py (beside this file), its robust lines.
+TEST_F(Zavcalc, TheRobustObservedLmTestOfTheRLettersChainModelsHoldsTheSignificantPaths) {
+  write_rm12_cases(*this);
+  struct Case {
+    const char* analysis;
+    const char* method;
+    std::vector<LmTest> normal;  // the candidates' tests
+    std::vector<LmTest> held;    // the robust test of the significant ones held
+    std::vector<double> steps;   // its forward steps
+  };
+  const Case cases[] = {
+      {"CV",
+       "ML",
+       {{"V2,V1", 6.506574, -1.305549}, {"V3,V2", 5.705024, -1.151093}, {"E3,E2", 0.779672, -0.192088}},
+       {{"", 1.620554, -0.325165}, {"", 1.646061, -0.332123}},
+       {1.646061, 4.859464}},
+      {"RA", "ML", {{"V3,V2", 3.790243, -0.469858}, {"E3,E2", 0.387114, -0.027303}}, {}, {}},
+      {"CV", "LS", {{"V2,V1", 0.0, 0.0}, {"E3,E2", 1.197279, -0.571429}}, {}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + " " + c.method);
+    const bool cv = std::string(c.analysis) == "CV";
+    write("x.zav", rm12_input(c.analysis, cv ? "CV3R" : "RM3R",
+                              std::string(c.method) + ",ROBUST; SE=OBSERVED", false, "PEE,BVV,GVV", ""));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    expect_lm_tables(lines("x.out"), true, c.normal, {}, c.held, c.steps);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

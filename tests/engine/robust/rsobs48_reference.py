@@ -7,7 +7,11 @@ Hessian of the function fitted, I = (n - 1)/2 F'' (central differences of
 F with steps h and 2h, extrapolated, as obs23_reference.py forms it), over
 the variances and every candidate; each candidate's test s_c^2 / v with
 v = I_cc - I_cF I_FF^-1 I_Fc (lm_chain; the engine prints 0 where v is not
-positive).
+positive). With the robust test (robust_chain_form) the middle matrix
+w^2 G Gamma G' / (n - 1), G the gradient's own derivative in the analysed
+moments (moment_derivatives) and Gamma by the delta method, as
+obs23_reference.py forms it; then the robust test of the significant
+candidates held and its forward steps (lm_chain).
 """
 import os
 import sys
@@ -35,6 +39,9 @@ def observed_chain_form(kind, method, cases, order_, form=2):
     t0 = list(out["theta"]) + [0.0] * len(cands)
     w = (len(cases) - 1) / 2.0
     out["I"] = [[w * v for v in r] for r in ref.extrapolated(f, t0, 1e-4)]
+    G = ref.moment_derivatives(lambda t, x: ref.fit_function(method, sigma(t), x, [], Wg), t0, obs, 1e-4)
+    GG = ref.mul(ref.mul(G, ref.moment_gamma(kind, cases, m, S, len(obs))), [list(c) for c in zip(*G)])
+    out["M"] = [[w * w * GG[a][b] / (len(cases) - 1) for b in range(len(t0))] for a in range(len(t0))]
     return out
 
 
@@ -47,3 +54,8 @@ if __name__ == "__main__":
             for form in (2, 3):
                 print("SE=OBSERVED:")
                 ref.lm_chain(kind, method, [(cases, rl.order)], form)
+    # The robust test (a CV or RA analysis's robust statistics by LS or ML):
+    # lm_chain's robust lines of the same groups, its normal lines as above.
+    for kind, method, form in (("CV", "ML", 3), ("RA", "ML", 3), ("CV", "LS", 3)):
+        print("SE=OBSERVED, ROBUST:")
+        ref.lm_chain(kind, method, [(cases, rl.order)], form)
