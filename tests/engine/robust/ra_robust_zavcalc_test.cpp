@@ -5009,5 +5009,40 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheRLettersChainModelsHoldsTheSignifica
   }
 }
 
+// The same under the computed order (/TECHNICAL RM=FR: rm12's RA order V3,
+// V2, V1), the regression's values walked along it. Expected numbers:
+// rsobs48_reference.py's observed chain forms at
+// computed_order_regression_reference.py's estimates (RA3 by GLS V2,V3's
+// swept diagonal negative, LM -11.848665).
+TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersChainModelsTakesTheComputedOrder) {
+  write_rm12_cases(*this);
+  struct Case {
+    const char* model;
+    const char* method;
+    std::vector<LmTest> normal;  // the candidates' tests
+  };
+  const Case cases[] = {{"RM2R",
+                         "ML",
+                         {{"V1,F2", 1.944245, -0.361528},
+                          {"V2,F2", 1.198490, 0.156303},
+                          {"V3,F3", 0.960001, 0.142219},
+                          {"V2,F3", 0.683781, -0.128628},
+                          {"V1,F1", 0.304233, 0.124449}}},
+                        {"RM3R",
+                         "GLS",
+                         {{"V2,V1", 6.480155, -1.061189},
+                          {"V1,V2", 5.874951, -1.249894},
+                          {"V1,V3", 1.946579, -0.765955},
+                          {"E2,E1", 1.714286, -0.166667},
+                          {"V2,V3", 0.0, 0.0}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + c.method);
+    write("x.zav", rm12_input("RA", c.model, std::string(c.method) + "; SE=OBSERVED", false,
+                              std::string(c.model) == "RM3R" ? "PEE,BVV,GVV" : "PEE", "RM=FR"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    expect_lm_tables(lines("x.out"), false, c.normal, {}, {}, {});
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

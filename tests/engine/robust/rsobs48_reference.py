@@ -11,7 +11,9 @@ positive). With the robust test (robust_chain_form) the middle matrix
 w^2 G Gamma G' / (n - 1), G the gradient's own derivative in the analysed
 moments (moment_derivatives) and Gamma by the delta method, as
 obs23_reference.py forms it; then the robust test of the significant
-candidates held and its forward steps (lm_chain).
+candidates held and its forward steps (lm_chain). Last, RA2 by ML and
+RA3 by GLS under the computed order (computed_order_regression_reference.py's
+estimates, rm12's RA order V3, V2, V1).
 """
 import os
 import sys
@@ -59,3 +61,8 @@ if __name__ == "__main__":
     for kind, method, form in (("CV", "ML", 3), ("RA", "ML", 3), ("CV", "LS", 3)):
         print("SE=OBSERVED, ROBUST:")
         ref.lm_chain(kind, method, [(cases, rl.order)], form)
+    # Under the computed order (its import walks the estimates along it).
+    import computed_order_regression_reference as co  # noqa: E402
+    for method, form in (("ML", 2), ("GLS", 3)):
+        print("SE=OBSERVED, RM=FR:")
+        ref.lm_chain("RA", method, [(cases, co.computed_order("RA", cases))], form)
