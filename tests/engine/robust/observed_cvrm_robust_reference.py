@@ -695,7 +695,7 @@ def generated_group(kind, method, cases, order, observed=True):
     # 16.663998 35.745480 61.422341; a tenth of these steps gives
     # 19.794784 34.265820 61.714271 (changes -11.255858 6.249741
     # -8.228569), as the exact Hessian does (19.7925 with this middle
-    # matrix). obs1_48_reference.py forms the observed information of
+    # matrix). observed_first_form_reference.py forms the observed information of
     # that test from the analytic gradient, as the estimation does.
     h = 1e-5 if kind == "CV" else 1e-3
     # LS first (GLS's function, like LS's, is quadratic in u), ML by

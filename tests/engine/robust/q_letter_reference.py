@@ -39,7 +39,7 @@ of X's largest or less: releasing it leaves the model unidentified); each
 candidate's test r^2 / v, change r / v, v = I_cc - I_cF B_FF I_Fc, r = s_c
 - I_cF B_FF s_F. RM1Q and RM2Q describe the same model (phi of RM2Q the
 increments of RM1Q's along the order): at the same fit their error
-covariances' tests are the same. With observed=True (qmore48_reference.py's
+covariances' tests are the same. With observed=True (q_letter_more_reference.py's
 observed mode) I is w times the Hessian of the fit function instead.
 Run as: q_letter_reference.py.
 """
@@ -245,7 +245,7 @@ def lm_q(form, method, cases, order, start, kind="CV", observed=False):
     if observed:
         # The observed information: w times the Hessian of the fit
         # function over all the parameters at the fit (steps 1e-5 and 2e-5
-        # extrapolated; qmore48_reference.py).
+        # extrapolated; q_letter_more_reference.py).
         H = extrapolated(lambda u: fit_function(method, sigma(u), C, resid(u)), t, 1e-5)
         I = [[w * v for v in r] for r in H]
     R = [[C[i][j] - sig[i][j] for j in range(p)] for i in range(p)]

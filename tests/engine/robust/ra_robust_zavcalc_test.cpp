@@ -1469,7 +1469,7 @@ TEST_F(Zavcalc, TheLmTestOfTransformedMomentsTakesTheirFunction) {
 // test leaves D10's first and last constraints untested (their variances
 // 6.63e-05 and 2.71e-05 of the largest; the others' above 8.5e-05), and
 // only the forward steps before the reference's fourth, which enters the
-// first of them, are checked. Expected numbers: obs1_48_reference.py
+// first of them, are checked. Expected numbers: observed_first_form_reference.py
 // [--groups] (beside this file): the fits of
 // observed_cvrm_robust_reference.py generated, the observed information
 // as above and the gradient's derivative in the moments from the analytic
@@ -1727,7 +1727,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfAGeneratedModel) {
 // below the phase's 0.5 TOL q r = 3e-05 of it), the first steps then
 // those of the twenty cases' alone. ROBUST by GLS with SE=OBSERVED is not
 // formed by the estimation (its note): the plain GLS test. Expected
-// numbers: obs23_reference.py 2 3 (beside this file): the fits of
+// numbers: observed_chain_forms_reference.py 2 3 (beside this file): the fits of
 // observed_cvrm_robust_reference.py's chain_group, the widened model's
 // Hessian by central differences with steps h and 2h extrapolated, the
 // gradient's derivative in the moments by central cross differences, the
@@ -2091,7 +2091,7 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdFormsTakesTheObservedInformation) {
 // definite and no constraint could be tested; with the sample's the tests
 // would be 4.475672 4.491731 4.492659, RM3 4.515890 4.502052 4.492659; the
 // third constraint's row lies in the first two's, so the steps end after
-// two; rmls48_reference.py). Expected numbers: bound_lm_reference.py (beside this file): its own fits
+// two; rm_chain_ls_reference.py). Expected numbers: bound_lm_reference.py (beside this file): its own fits
 // with the variance held at 0 (for the RM models
 // observed_cvrm_robust_reference.py's rm_chain_group), the information, the
 // gradient and the middle matrices over every parameter at the fit, the
@@ -3564,7 +3564,7 @@ TEST_F(Zavcalc, TheRobustStandardErrorsTakeABoundVarianceFreeAsTheNormalOnesDo) 
 // out of the steps: RM2 by LS D10's three constraints held beside the
 // loadings (7.12e-05, 5.54e-05, 5.64e-05 of the largest, t 7.2e-05), RM3
 // by ML nine of sixteen (t 9.6e-05; D10's E2,E1 1.97e-05). Expected
-// numbers: rmobs48_reference.py (beside this file): the fits of
+// numbers: observed_rm_chain_reference.py (beside this file): the fits of
 // observed_cvrm_robust_reference.py's rm_chain_group, the widened model's
 // Hessian by central differences with steps h and 2h extrapolated, the
 // gradient's derivative in the moments by central cross differences, the
@@ -3955,7 +3955,7 @@ TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisIsNotBuilt) {
 // normal-theory sandwich of its singular Gamma; RA by LS none is tested
 // there, as in one group, and is not run here). Only the first forward
 // steps are checked: the later ones run over a nearly singular matrix.
-// Expected numbers: prod2_48_reference.py groups (beside this file), each
+// Expected numbers: products_groups_reference.py groups (beside this file), each
 // group's matrices of products_lm_reference.py, its own fit, order
 // (CV F1 F4 F5 F2 F6 F3, RA F1 F5 F4 F2 F6 F3 in both groups) and Gamma,
 // side by side.
@@ -4007,7 +4007,7 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithProductsTakesEachGroupsConstraints
 // each group's candidates of its own first pass and fit, a variance the
 // fit holds at its bound 0 taken as fixed, and the robust test with both
 // groups' significant candidates held, each group's own. Expected
-// numbers: prod2_48_reference.py blocks (beside this file), each group
+// numbers: products_groups_reference.py blocks (beside this file), each group
 // block_scores_lm_reference.py's of its own data (the second's fit of the
 // permuted items gives the first's numbers at the permuted labels), the
 // forward steps the merge of the groups' own (I and M block diagonal).
@@ -4248,7 +4248,7 @@ TEST_F(Zavcalc, TheLmTestOfTheRLettersModelUnderAComputedOrderTakesItsEstimatesA
 // test with the significant loading V2,F2 held leaves that row out (it had
 // made the bordered matrix singular: "CANNOT BE CALCULATED BECAUSE OF A
 // SINGULAR MATRIX"), its test not tested, as the reference's whole bordered
-// matrix gives it a variance 0. Expected numbers: qmore48_reference.py
+// matrix gives it a variance 0. Expected numbers: q_letter_more_reference.py
 // (beside this file): q_letter_reference.py's fits, the middle matrix
 // w^2 G Gamma G' / (n - 1) of the coefficients of variation's delta-method
 // Gamma, the constraints' robust tests lambda^2 / (P M P')_jj and the
@@ -4319,7 +4319,7 @@ TEST_F(Zavcalc, TheRobustLmTestOfAQLetterModelLeavesItsBoundErrorOut) {
 // the previous group's, each group's tests are its own fit's (the
 // information block diagonal), and the robust test's forward steps run
 // over both. Expected numbers: q_letter_reference.py's and
-// qmore48_reference.py's fits of each group (the second's ML T 2.146026),
+// q_letter_more_reference.py's fits of each group (the second's ML T 2.146026),
 // two_groups for the robust steps.
 TEST_F(Zavcalc, TheLmTestOfQLetterModelsInTwoGroupsTakesEachGroupsOwn) {
   write("f25.dat", kF25Cases);
@@ -4427,7 +4427,7 @@ TEST_F(Zavcalc, TheLmTestOfQLetterModelsInTwoGroupsTakesEachGroupsOwn) {
 // negative). CV2Q's V3,F4 by ML (a conditional information of 0.166 beside
 // entries near 1000) prints 17.407 where the reference's differences give
 // 17.409 to 17.414 as their steps fall: not checked. Expected numbers:
-// qmore48_reference.py observed: q_letter_reference.py's fits, the
+// q_letter_more_reference.py observed: q_letter_reference.py's fits, the
 // Hessian by central differences (steps 1e-5 and 2e-5 extrapolated; the
 // values checked agree to six figures with steps 1e-4), the score as with
 // the expected information, by LS the constraints on the multipliers'
@@ -4500,7 +4500,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfAQLetterModelTakesTheHessian) {
 // fit has two minima with D1's variance at its bound 0, chi-square
 // 114.883702 (lam .660318) and 136.628110 (lam 1.830219). From its own
 // start values the run stops at the second, and its tests are those of
-// that minimum. Expected numbers: rm25_48_reference.py (beside this
+// that minimum. Expected numbers: block_scores_minima_reference.py (beside this
 // file): block_scores_lm_reference.py's tests at each minimum.
 TEST_F(Zavcalc, TheLmTestOfTheBlockScoresModelIsThatOfTheMinimumTheFitReaches) {
   write("rm25.dat", slurp("../../engine/factor/cases/rm25.dat"));
@@ -4536,7 +4536,7 @@ TEST_F(Zavcalc, TheLmTestOfTheBlockScoresModelIsThatOfTheMinimumTheFitReaches) {
 // information; the fixed loadings' rows gain the residuals' second
 // derivatives, and a loading along which the widened Hessian is not
 // positive (its swept diagonal negative) prints 0. Expected numbers:
-// probs48_reference.py (beside this file): products_lm_reference.py's fit
+// observed_products_reference.py (beside this file): products_lm_reference.py's fit
 // and information, H = (n - 1) (D'W D - sum_a (W e)_a d2 Sigma_a) with
 // Sigma_ij = l_i l_j Phi_ij at l = 1 (swept diagonals: CV by LS V2,F2
 // -5.494684; CV by GLS V1,F1 -12.757839 V2,F2 -0.608096 V4,F4 -10.665763
@@ -4616,7 +4616,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfAGeneratedModelWithProductsTakesTheHessian) {
 // Hessian of the function fitted, a loading along which it is not positive
 // printing 0; by LS the constraints' tests on the normal-theory sandwich,
 // as with the expected information. Expected numbers:
-// probs48_rletter_reference.py (beside this file): first_form's model at
+// observed_regression_letter_reference.py (beside this file): first_form's model at
 // the regression's values, F'' by central differences of the analytic
 // gradient (steps 1e-4 max(1, |x|) and twice that, extrapolated), I =
 // (n - 1)/2 F'' (swept diagonals negative: RA by LS V2,F2 V3,F3 (LM
@@ -4673,7 +4673,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersModelTakesTheHessian) {
 // test is the expected one's; by ML it is not positive along E3,E1 (its
 // swept diagonal -12.90 of CV4, the multiplier's ratio then negative) and
 // the test prints 0. The generated constraints are not tested, as with the
-// expected information. Expected numbers: f4obs48_reference.py (beside
+// expected information. Expected numbers: observed_simplex_form_reference.py (beside
 // this file): form4_reference.py's fit and test with the Hessian by central
 // differences of the analytic gradient (steps 1e-4 max(1, |x|) and twice
 // that, extrapolated), S4 in the order V1, V2, V3 (CV4 by LS 0.029421,
@@ -4723,8 +4723,8 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTakesTheObservedInformation) {
 // variances P M P' with the Kronecker square of the moment matrix at the
 // LS estimates, which is not the sample's, so ten of the eighteen
 // variances are negative and CONSTR 3's is below the threshold (0.000243
-// of the largest): not tested. Expected numbers: rmprod48_reference.py
-// (beside this file; its fit, score and rows prod2_48_reference.py's,
+// of the largest): not tested. Expected numbers: rm_products_ls_reference.py
+// (beside this file; its fit, score and rows products_groups_reference.py's,
 // whose information-form tests, the drops of (n - 1) F, are 893514.408195
 // and so on); the loadings' tests are the information's.
 TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich) {
@@ -4759,7 +4759,7 @@ TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich) {
 // the moments), so the constraints' robust tests are those of the expected
 // information and the loadings' tests, the held set and its tests those of
 // the Hessian (V2,F2's swept diagonal -5.494684: 0, not held). Expected
-// numbers: pqobs48_reference.py (beside this file).
+// numbers: observed_products_robust_reference.py (beside this file).
 TEST_F(Zavcalc, TheObservedRobustLmTestOfAGeneratedModelWithProductsTakesTheHessian) {
   write("h3.dat", three_tests(slurp("hs9.dat")));
   struct Case {
@@ -4812,7 +4812,7 @@ TEST_F(Zavcalc, TheObservedRobustLmTestOfAGeneratedModelWithProductsTakesTheHess
 // printing 0, by LS the constraints' tests on the normal-theory sandwich
 // and by LS,ROBUST the robust ones as with the expected information, the
 // held loadings' tests and steps on the Hessians. Expected numbers:
-// pqobs48_reference.py groups (beside this file).
+// observed_products_robust_reference.py groups (beside this file).
 TEST_F(Zavcalc, TheObservedLmTestOfAGeneratedModelWithProductsTakesEachGroupsHessian) {
   const std::string data = three_tests(slurp("hs9.dat"));
   std::size_t half = 0;
@@ -4855,7 +4855,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfAGeneratedModelWithProductsTakesEachGroupsHes
 // SE=OBSERVED in one group: at the estimates the regression implies, the
 // information the Hessian of the function fitted over the variances and
 // every candidate, a candidate along which it is not positive printing 0.
-// Expected numbers: rsobs48_reference.py (beside this file):
+// Expected numbers: observed_regression_chain_reference.py (beside this file):
 // regression_letter_lm_reference.py's chain forms at the regression's
 // values, F'' by central differences (steps h and 2h, extrapolated), I =
 // (n - 1)/2 F'' (the swept diagonals of the zero rows negative, e.g. RA2
@@ -4981,7 +4981,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersChainModelsTakesTheHessian) {
 // on the Hessian as above, then the significant ones held, the middle
 // matrix from the gradient's own derivative in the analysed moments (an RA
 // analysis by ML and a CV analysis by LS hold none). Expected numbers:
-// rsobs48_reference.py (beside this file), its robust lines.
+// observed_regression_chain_reference.py (beside this file), its robust lines.
 TEST_F(Zavcalc, TheRobustObservedLmTestOfTheRLettersChainModelsHoldsTheSignificantPaths) {
   write_rm12_cases(*this);
   struct Case {
@@ -5011,7 +5011,7 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheRLettersChainModelsHoldsTheSignifica
 
 // The same under the computed order (/TECHNICAL RM=FR: rm12's RA order V3,
 // V2, V1), the regression's values walked along it. Expected numbers:
-// rsobs48_reference.py's observed chain forms at
+// observed_regression_chain_reference.py's observed chain forms at
 // computed_order_regression_reference.py's estimates (RA3 by GLS V2,V3's
 // swept diagonal negative, LM -11.848665).
 TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersChainModelsTakesTheComputedOrder) {

@@ -35,7 +35,7 @@ I = (n - 1)/2 F'', s = -(n - 1)/2 F', M = ((n - 1)/2)^2 G Gamma G' / (n - 1)
 (Gamma by the delta method, moment_gamma), LS's normal-theory sandwich with
 Gamma at the model under normality.
 
-Run as: obs1_48_reference.py [--groups] [--exact] [ML|GLS|LS ...]
+Run as: observed_first_form_reference.py [--groups] [--exact] [ML|GLS|LS ...]
 (ML, GLS and LS when none is named; --groups: the twenty cases and D10).
 """
 import os

@@ -1,7 +1,7 @@
 """The robust LM test of the model CV1 and RM1 generate with the products
 of CV,2 and RA,2 (hs9's first three tests) by LS,ROBUST and GLS,ROBUST
 with SE=OBSERVED in one group: products_lm_reference.py's tests with the
-bread the Hessian of the function fitted (probs48_reference.py's H). The
+bread the Hessian of the function fitted (observed_products_reference.py's H). The
 gradient n1 D'W (c - sigma) is linear in the moments (W does not depend
 on the model by LS or GLS), so the middle stays M = n1 D'W Gamma W D; the
 free values enter linearly, so only the loadings' rows of H differ from
@@ -9,13 +9,13 @@ I. Each loading's test r^2 / v on H (0 where v <= 0), the significant
 ones held by unit rows, their multipliers on H's bordered inverse and
 the robust variances P M P'.
 Then (groups) the same in two groups, hs9's first 150 cases and the other
-151 (prod2_48_reference.py's `groups`), each group's information its
+151 (products_groups_reference.py's `groups`), each group's information its
 Hessian (a negative loading's test printed here is one whose swept
 diagonal is negative: 0 in the run).
-Run as: pqobs48_reference.py [groups] (ra_robust_zavcalc_test.cpp holds
+Run as: observed_products_robust_reference.py [groups] (ra_robust_zavcalc_test.cpp holds
 its output).
 """
-import probs48_reference as o
+import observed_products_reference as o
 from products_lm_reference import q, p, inverse, forward
 
 
@@ -73,11 +73,11 @@ def run(kind, method):
 
 def groups():
     import products_lm_reference as pr
-    import prod2_48_reference as g2
+    import products_groups_reference as g2
     plain = pr.group
 
     def hessian_group(kind, method):
-        # probs48_reference.py's H of the group's own moments and size.
+        # observed_products_reference.py's H of the group's own moments and size.
         o.N, o.r.group = pr.N, plain
         try:
             g, H = o.observed(kind, method)

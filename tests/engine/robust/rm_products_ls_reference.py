@@ -3,12 +3,12 @@
 RM1 generates in an RM analysis with the products of RM,2 by LS (hs9's
 first three tests, V4 = V1 V2, V5 = V1 V3, V6 = V2 V3, the order F1 F5
 F4 F2 F6 F3), on the LS solution's normal-theory sandwich as the RM2/RM3
-runs by LS form it (rmls48_reference.py): V = P M P', M = (n - 1) D'W
+runs by LS form it (rm_chain_ls_reference.py): V = P M P', M = (n - 1) D'W
 Gamma W D, Gamma the Kronecker square of the moment matrix A at the LS
 estimates (the fitted raw moments' block, 0 in the variables' moments
 with the constant, 1 for the constant). The fit, I, the score and the
-constraints' rows are prod2_48_reference.py's; the multipliers lambda =
-P s are the same for both. prod2_48_reference.py's tests take V = P I P'
+constraints' rows are products_groups_reference.py's; the multipliers lambda =
+P s are the same for both. products_groups_reference.py's tests take V = P I P'
 (the information's), which is the drop of (n - 1) F when a constraint is
 released; the LS route's test is the sandwich's. Both are printed; then
 the sandwich's tested constraints (V_jj above the run's threshold; the
@@ -16,14 +16,14 @@ others' V_jj are negative: A is not the sample's moment matrix) and its
 forward steps (a candidate whose variance given those before it is not
 above the threshold of its own is passed over).
 
-Run as: rmprod48_reference.py
+Run as: rm_products_ls_reference.py
 """
 import os
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
-import prod2_48_reference as r  # noqa: E402
+import products_groups_reference as r  # noqa: E402
 
 
 def main():

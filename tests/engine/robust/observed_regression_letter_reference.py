@@ -3,7 +3,7 @@
 user's order V1, V2, V3) with SE=OBSERVED in one group: at the estimates
 the regression implies (regression_letter_lm_reference.py's first_form),
 the information the Hessian of the function fitted as the estimation
-forms it (obs1_48_reference.py's stepped_hessian: central differences of
+forms it (observed_first_form_reference.py's stepped_hessian: central differences of
 the analytic gradient, steps h = 1e-4 max(1, |x|) and 2h, extrapolated),
 I = (n - 1)/2 F''.
 """
@@ -13,7 +13,7 @@ import sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 import regression_letter_lm_reference as rl  # noqa: E402
-import obs1_48_reference as o1  # noqa: E402
+import observed_first_form_reference as o1  # noqa: E402
 
 ref = rl.ref
 p, pairs = rl.p, rl.pairs

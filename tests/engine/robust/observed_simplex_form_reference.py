@@ -6,7 +6,7 @@ fitted to the transformed matrix at the estimates, by central differences
 of the analytic gradient with steps h = 1e-4 max(1, |x|) and 2h,
 Richardson-extrapolated, over the free parameters and the candidates.
 
-Run as: f4obs48_reference.py
+Run as: observed_simplex_form_reference.py
 """
 import os
 import sys

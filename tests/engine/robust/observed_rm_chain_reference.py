@@ -38,7 +38,7 @@ Several groups stand side by side, nothing shared, each with its own
 bounds. The held test's forward steps leave out the constraints the
 phase does not test (forward_tested).
 
-Run as: rmobs48_reference.py [2|3 ...] [--groups] (both forms of one
+Run as: observed_rm_chain_reference.py [2|3 ...] [--groups] (both forms of one
 group when none is named; --groups: the twenty cases and D10 as two
 groups sharing nothing).
 """

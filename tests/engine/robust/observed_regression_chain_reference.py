@@ -4,13 +4,13 @@ RA3R/CV3R (third form) generate (rm12, the user's order V1, V2, V3) with
 SE=OBSERVED in one group: at the estimates the regression implies
 (regression_letter_lm_reference.py's chain_form), the information the
 Hessian of the function fitted, I = (n - 1)/2 F'' (central differences of
-F with steps h and 2h, extrapolated, as obs23_reference.py forms it), over
+F with steps h and 2h, extrapolated, as observed_chain_forms_reference.py forms it), over
 the variances and every candidate; each candidate's test s_c^2 / v with
 v = I_cc - I_cF I_FF^-1 I_Fc (lm_chain; the engine prints 0 where v is not
 positive). With the robust test (robust_chain_form) the middle matrix
 w^2 G Gamma G' / (n - 1), G the gradient's own derivative in the analysed
 moments (moment_derivatives) and Gamma by the delta method, as
-obs23_reference.py forms it; then the robust test of the significant
+observed_chain_forms_reference.py forms it; then the robust test of the significant
 candidates held and its forward steps (lm_chain). Last, RA2 by ML and
 RA3 by GLS under the computed order (computed_order_regression_reference.py's
 estimates, rm12's RA order V3, V2, V1).

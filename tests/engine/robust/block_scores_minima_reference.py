@@ -10,7 +10,7 @@ printed estimates (b -.002 .238 .006 .269, lam 1.830, theta1 .100, theta2
 .001) it stays at the run's minimum, 136.628110 (lam 1.830219), where the
 run stops. At each minimum this prints block_scores_lm_reference.py's
 tests (its routine, with this data and start).
-Run as: rm25_48_reference.py
+Run as: block_scores_minima_reference.py
 """
 import os
 import sys

@@ -23,7 +23,7 @@ P M P', the univariate tests and the forward steps over the testable
 ones; and the carried candidates' own robust test, the block of V of
 their rows.
 observed mode (observed_q): the normal-theory test with SE=OBSERVED.
-Run as: qmore48_reference.py, or qmore48_reference.py observed.
+Run as: q_letter_more_reference.py, or q_letter_more_reference.py observed.
 """
 import os
 import sys

@@ -25,7 +25,7 @@ Then, of RA3 by LS in two groups, the held test's robust variances and
 their ratios to the largest (held_variances), and the first group's held
 test alone.
 
-Run as: obs23_reference.py [2|3 ...] (both forms when none is named).
+Run as: observed_chain_forms_reference.py [2|3 ...] (both forms when none is named).
 """
 import os
 import sys

@@ -27,7 +27,7 @@ For comparison the same test with the model's means in A's last column
 (then A is not positive definite, A_ii below mu_i^2, and V has negative
 diagonals: not testable) and with the sample's augmented moment matrix.
 
-Run as: rmls48_reference.py [2|3 ...]
+Run as: rm_chain_ls_reference.py [2|3 ...]
 """
 import os
 import sys
