@@ -54,20 +54,11 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../tests"))
 # The bordered matrix is indefinite: Gauss-Jordan with partial pivoting.
 from lm_groups_reference import forward, inv as inverse  # noqa: E402
-
-
-def mul(A, B):
-    return [[sum(a * b for a, b in zip(r, c)) for c in zip(*B)] for r in A]
-
-
-def tp(A):
-    return [list(c) for c in zip(*A)]
+from products_lm_reference import hs9_three, mul, tp  # noqa: E402
 
 
 def hs9_products():
-    path = os.path.join(here, "../../data/reference/hs9.dat")
-    X = [list(map(float, l.split()[:3])) for l in open(path) if l.strip()]
-    return [r + [r[0] * r[1], r[0] * r[2], r[1] * r[2]] for r in X]
+    return [r + [r[0] * r[1], r[0] * r[2], r[1] * r[2]] for r in hs9_three()]
 
 
 X = hs9_products()
