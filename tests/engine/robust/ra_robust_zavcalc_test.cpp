@@ -4965,15 +4965,6 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersChainModelsTakesTheHessian) {
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     expect_lm_tables(lines("x.out"), false, c.normal, {}, {}, {});
   }
-  // An RA analysis's second and third forms by LS keep the note: the run's
-  // Hessian there is not yet the reference's (RA2R V1,F1 0.332 against
-  // 0.378732, RA3R E3,E2 0.129 against 0.229167).
-  for (const char* model : {"RM2R", "RM3R"}) {
-    SCOPED_TRACE(model);
-    write("x.zav", rm12_input("RA", model, "LS; SE=OBSERVED", false, "PEE", ""));
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
-  }
 }
 
 // The robust LM test of the models CV3R and RM3R generate (rm12, the user's
@@ -5041,6 +5032,71 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersChainModelsTakesTheComputedOrder) 
                               std::string(c.model) == "RM3R" ? "PEE,BVV,GVV" : "PEE", "RM=FR"));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     expect_lm_tables(lines("x.out"), false, c.normal, {}, {}, {});
+  }
+}
+
+// The LM test of the models RM2R and RM3R generate in an RA analysis by LS
+// (rm12, the user's order), with the expected information and with
+// SE=OBSERVED, one group, normal theory: the sweep of the free variances is
+// the bounded step from the regression's values, and by LS that step would
+// take F2's variance below 0 (0.187107 - 0.203798), so it is held on its
+// bound and each candidate is tested at the end of the step (F1's and F3's
+// moved on, F2's at 0), over the swept F1 and F3. With the observed
+// information V3,F1 is nearly dependent on them (its swept diagonal
+// 0.017105 of the Hessian), and V3,F3 and V2,V1 are not positive there
+// (-3.646985, -0.732235): 0. Without the bound the plain tests would be
+// V1,F1 0.378732 and E3,E2 0.229167. Expected numbers:
+// bounded_step_chain_lm_reference.py (beside this file). The robust test
+// keeps its note.
+TEST_F(Zavcalc, TheLmTestOfTheRLettersChainModelsByLsHoldsAVarianceOnItsBound) {
+  write_rm12_cases(*this);
+  struct Case {
+    int form;
+    const char* se;              // the standard errors' option
+    std::vector<LmTest> normal;  // the candidates' tests
+  };
+  const Case cases[] = {{2,
+                         "",
+                         {{"V3,F1", 0.386719, -0.567857},
+                          {"V3,F2", 0.128906, -0.668067},
+                          {"V1,F1", 0.115265, 0.234354},
+                          {"V2,F2", 0.021484, 0.167017},
+                          {"V2,F1", 0.017051, 0.090136},
+                          {"V3,F3", 0.0, 0.0}}},
+                        {3,
+                         "",
+                         {{"V3,V1", 0.386719, -0.567857},
+                          {"V3,V2", 0.352368, -0.403181},
+                          {"E3,E2", 0.128906, -0.125000},
+                          {"V2,V1", 0.115265, -0.234354},
+                          {"V2,V3", 0.067077, -0.083572}}},
+                        {2,
+                         "; SE=OBSERVED",
+                         {{"V3,F1", 76.899344, -67.049696},
+                          {"V3,F2", 0.623044, 0.873637},
+                          {"V1,F1", 0.331602, 0.350531},
+                          {"V2,F2", 0.217408, 0.585459},
+                          {"V2,F1", 0.014380, 0.092386},
+                          {"V3,F3", 0.0, 0.0}}},
+                        {3,
+                         "; SE=OBSERVED",
+                         {{"V3,V1", 76.899344, -67.049696},
+                          {"V3,V2", 0.176950, -0.407963},
+                          {"V2,V3", 0.142933, 0.219535},
+                          {"E3,E2", 0.128906, -0.125000},
+                          {"V2,V1", 0.0, 0.0}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.form) + c.se);
+    write("x.zav", rm12_input("RA", "RM" + std::to_string(c.form) + "R", std::string("LS") + c.se, false,
+                              c.form == 3 ? "PEE,BVV,GVV" : "PEE", ""));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    expect_lm_tables(lines("x.out"), false, c.normal, {}, {}, {});
+  }
+  for (const char* model : {"RM2R", "RM3R"}) {
+    SCOPED_TRACE(model);
+    write("x.zav", rm12_input("RA", model, "LS,ROBUST; SE=OBSERVED", false, "PEE", ""));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
   }
 }
 

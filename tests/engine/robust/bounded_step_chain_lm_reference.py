@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""The LM test of the models RA2R and RA3R generate (rm12, the user's order
+V1, V2, V3) by LS, with the expected information and with SE=OBSERVED, one
+group, normal theory, where the sweep of the free parameters meets a bound.
+
+At the estimates the regression implies the free variances' gradient is
+not 0, and the LM test's sweep is the bounded scoring step from there: the
+quadratic model's step over the free parameters, a parameter whose step
+would take it past its bound (a variance below 0) stopped on the bound and
+held there, the rest of the step taken without it. By LS the full step
+takes F2's variance to 0.187107 - 0.203798 < 0, so F2's variance is held at
+0 (a step of -0.187107) and F1's and F3's move on. Each candidate's test is
+then taken at the end of that step: r_c = s_c - I_cF d over the free
+parameters' whole step d (the held one's too), v = I_cc - I_cA I_AA^-1 I_Ac
+over the swept set A (without the held one), chi-square r^2 / v, change
+r / v; the engine prints 0 where v / (n - 1) <= TOL = 1e-6. By ML and GLS
+the step crosses no bound (observed_regression_chain_reference.py's plain
+tests are these).
+
+I and s: regression_letter_lm_reference.py's chain_form (the expected
+information) and observed_regression_chain_reference.py's
+observed_chain_form (the Hessian, central differences of the analytic
+gradient with steps h and 2h, extrapolated). Run as:
+bounded_step_chain_lm_reference.py (cases/rm12.dat of ../factor).
+"""
+import os
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+import observed_regression_chain_reference as oc  # noqa: E402
+
+rl = oc.rl
+ref = rl.ref
+p = rl.p
+
+
+def solve(A, b):
+    Ai = ref.inverse(A)
+    return [sum(Ai[i][j] * b[j] for j in range(len(b))) for i in range(len(b))]
+
+
+def bounded_step(I, s, x, lower):
+    """The free parameters' step from x, each stopped at its lower bound:
+    the step toward the quadratic model's minimum over the swept set, the
+    parameter that reaches its bound first (the least fraction of the
+    remaining step) held there, again from the point reached. Returns the
+    step and the held parameters."""
+    n = len(x)
+    d = [0.0] * n
+    held = []
+    while True:
+        A = [i for i in range(n) if i not in held]
+        # The minimum over A with the held ones at their bounds.
+        rhs = [s[i] - sum(I[i][k] * (lower[k] - x[k]) for k in held) for i in A]
+        t = [0.0] * n
+        for k in held:
+            t[k] = lower[k] - x[k]
+        for i, v in zip(A, solve([[I[i][j] for j in A] for i in A], rhs)):
+            t[i] = v
+        P, K = 1.0, None
+        for i in A:
+            if x[i] + t[i] < lower[i]:
+                f = (lower[i] - x[i] - d[i]) / (t[i] - d[i])
+                if f < P:
+                    P, K = f, i
+        d = [d[i] + P * (t[i] - d[i]) for i in range(n)]
+        if K is None:
+            return d, held
+        held.append(K)
+
+
+def bounded_chain_test(kind, method, cases, form, observed):
+    g = (oc.observed_chain_form if observed else rl.chain_form)(kind, method, cases, rl.order, form)
+    I, s, theta = g["I"], g["s"], g["theta"]
+    n1 = len(cases) - 1
+    d, held = bounded_step(I, s, theta, [0.0] * p)
+    A = [i for i in range(p) if i not in held]
+    print("%s%d %s%s: variances %s, step %s, held on the bound %s" % (
+        kind, form, method, " SE=OBSERVED" if observed else "", " ".join("%.6f" % v for v in theta),
+        " ".join("%.6f" % v for v in d), " ".join("F%d" % (k + 1) for k in held) or "none"))
+    Ai = ref.inverse([[I[i][j] for j in A] for i in A])
+    for c, name in enumerate(g["names"]):
+        a = p + c
+        r = s[a] - sum(I[a][i] * d[i] for i in range(p))
+        v = I[a][a] - sum(I[a][i] * Ai[x][y] * I[j][a] for x, i in enumerate(A) for y, j in enumerate(A))
+        if v / n1 <= 1e-6:
+            print("  NORMAL %s 0 (swept diagonal %.6f)" % (name, v))
+        else:
+            print("  NORMAL %s %.6f  change %.6f" % (name, r * r / v, r / v))
+
+
+if __name__ == "__main__":
+    path = os.path.join(here, "../factor/cases/rm12.dat")
+    cases = [[float(v) for v in l.split()] for l in open(path) if l.strip()]
+    for observed in (False, True):
+        for form in (2, 3):
+            bounded_chain_test("RA", "LS", cases, form, observed)
+    # By ML and GLS no bound is met: the plain tests.
+    for method in ("ML", "GLS"):
+        bounded_chain_test("RA", method, cases, 2, True)
