@@ -13,7 +13,9 @@ takes F2's variance to 0.187107 - 0.203798 < 0, so F2's variance is held at
 then taken at the end of that step: r_c = s_c - I_cF d over the free
 parameters' whole step d (the held one's too), v = I_cc - I_cA I_AA^-1 I_Ac
 over the swept set A (without the held one), chi-square r^2 / v, change
-r / v; the engine prints 0 where v / (n - 1) <= TOL = 1e-6. By ML and GLS
+r / v; the engine prints 0 where v / (n - 1) <= TOL = 1e-6. With ROBUST
+the significant candidates' robust test, held at their values, at the end
+of the same bounded step (bounded_chain_test's robust part). By ML and GLS
 the step crosses no bound (observed_regression_chain_reference.py's plain
 tests are these).
 
@@ -70,16 +72,17 @@ def bounded_step(I, s, x, lower):
         held.append(K)
 
 
-def bounded_chain_test(kind, method, cases, form, observed):
+def bounded_chain_test(kind, method, cases, form, observed, robust=False):
     g = (oc.observed_chain_form if observed else rl.chain_form)(kind, method, cases, rl.order, form)
     I, s, theta = g["I"], g["s"], g["theta"]
     n1 = len(cases) - 1
     d, held = bounded_step(I, s, theta, [0.0] * p)
     A = [i for i in range(p) if i not in held]
     print("%s%d %s%s: variances %s, step %s, held on the bound %s" % (
-        kind, form, method, " SE=OBSERVED" if observed else "", " ".join("%.6f" % v for v in theta),
+        kind, form, method, (" SE=OBSERVED" if observed else "") + (", ROBUST" if robust else ""), " ".join("%.6f" % v for v in theta),
         " ".join("%.6f" % v for v in d), " ".join("F%d" % (k + 1) for k in held) or "none"))
     Ai = ref.inverse([[I[i][j] for j in A] for i in A])
+    carried = []
     for c, name in enumerate(g["names"]):
         a = p + c
         r = s[a] - sum(I[a][i] * d[i] for i in range(p))
@@ -88,6 +91,31 @@ def bounded_chain_test(kind, method, cases, form, observed):
             print("  NORMAL %s 0 (swept diagonal %.6f)" % (name, v))
         else:
             print("  NORMAL %s %.6f  change %.6f" % (name, r * r / v, r / v))
+            if r * r / v >= 3.841459:
+                carried.append((a, name))
+    if not robust or not carried:
+        return
+    # The robust test of the significant candidates, each held at its value
+    # by a constraint: the same bounded step (a held candidate does not
+    # move, so the variances step as above and the same one stops on its
+    # bound), the multipliers lambda = P s at its end and their covariance
+    # P M P', P the constraints' rows of the bordered inverse over the swept
+    # variances and the held candidates, M the robust middle matrix
+    # (observed_regression_chain_reference.py's).
+    M = g["M"]
+    sd = [s[k] - sum(I[k][i] * d[i] for i in held) for k in range(len(s))]
+    free = A + [a for a, _ in carried]
+    nq, nr = len(free), len(carried)
+    C = [[1.0 if b == a else 0.0 for b in free] for a, _ in carried]
+    Bi = ref.inverse([[I[a][b] for b in free] + [c[k] for c in C] for k, a in enumerate(free)] +
+                     [c + [0.0] * nr for c in C])
+    P = [Bi[nq + j][:nq] for j in range(nr)]
+    lam = [sum(r[k] * sd[a] for k, a in enumerate(free)) for r in P]
+    V = [[sum(P[j1][u] * M[a][b] * P[j2][w] for u, a in enumerate(free) for w, b in enumerate(free))
+          for j2 in range(nr)] for j1 in range(nr)]
+    for j, (a, name) in enumerate(carried):
+        print("  ROBUST ADDITIONAL CONSTR %d (%s) %.6f  change %.6f" % (
+            j + 1, name, lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
 
 
 if __name__ == "__main__":
@@ -96,6 +124,10 @@ if __name__ == "__main__":
     for observed in (False, True):
         for form in (2, 3):
             bounded_chain_test("RA", "LS", cases, form, observed)
+    # LS,ROBUST with SE=OBSERVED: the normal-theory tests as above, then the
+    # robust test of the significant ones held (one here).
+    for form in (2, 3):
+        bounded_chain_test("RA", "LS", cases, form, True, robust=True)
     # By ML and GLS no bound is met: the plain tests.
     for method in ("ML", "GLS"):
         bounded_chain_test("RA", method, cases, 2, True)

@@ -5046,8 +5046,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersChainModelsTakesTheComputedOrder) 
 // 0.017105 of the Hessian), and V3,F3 and V2,V1 are not positive there
 // (-3.646985, -0.732235): 0. Without the bound the plain tests would be
 // V1,F1 0.378732 and E3,E2 0.229167. Expected numbers:
-// bounded_step_chain_lm_reference.py (beside this file). The robust test
-// keeps its note.
+// bounded_step_chain_lm_reference.py (beside this file).
 TEST_F(Zavcalc, TheLmTestOfTheRLettersChainModelsByLsHoldsAVarianceOnItsBound) {
   write_rm12_cases(*this);
   struct Case {
@@ -5092,11 +5091,19 @@ TEST_F(Zavcalc, TheLmTestOfTheRLettersChainModelsByLsHoldsAVarianceOnItsBound) {
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     expect_lm_tables(lines("x.out"), false, c.normal, {}, {}, {});
   }
+  // LS,ROBUST: the same normal-theory tests, then the robust test of the
+  // significant candidate (V3,F1, of the third form the path V3,V1) held at
+  // its value, at the end of the same bounded step.
   for (const char* model : {"RM2R", "RM3R"}) {
     SCOPED_TRACE(model);
-    write("x.zav", rm12_input("RA", model, "LS,ROBUST; SE=OBSERVED", false, "PEE", ""));
+    const bool third = std::string(model) == "RM3R";
+    write("x.zav",
+          rm12_input("RA", model, "LS,ROBUST; SE=OBSERVED", false, third ? "PEE,BVV,GVV" : "PEE", ""));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    expect_lm_tables(lines("x.out"), true,
+                     {{third ? "V3,V1" : "V3,F1", 76.899344, -67.049696},
+                      {third ? "E3,E2" : "V1,F1", third ? 0.128906 : 0.331602, third ? -0.125000 : 0.350531}},
+                     {}, {{"", 2.849680, -2.484679}}, {2.849680});
   }
 }
 
