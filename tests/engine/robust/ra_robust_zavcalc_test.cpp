@@ -5037,13 +5037,13 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersChainModelsTakesTheComputedOrder) 
 
 // The LM test of the models RM2R and RM3R generate in an RA analysis by LS
 // (rm12, the user's order), with the expected information and with
-// SE=OBSERVED, one group, normal theory: the sweep of the free variances is
+// SE=OBSERVED, one group, robust too: the sweep of the free variances is
 // the bounded step from the regression's values, and by LS that step would
 // take F2's variance below 0 (0.187107 - 0.203798), so it is held on its
 // bound and each candidate is tested at the end of the step (F1's and F3's
 // moved on, F2's at 0), over the swept F1 and F3. With the observed
-// information V3,F1 is nearly dependent on them (its swept diagonal
-// 0.017105 of the Hessian), and V3,F3 and V2,V1 are not positive there
+// information V3,F1's swept diagonal is small (0.017105, its gradient
+// there -1.146901: 76.899344), and V3,F3's and V2,V1's are not positive
 // (-3.646985, -0.732235): 0. Without the bound the plain tests would be
 // V1,F1 0.378732 and E3,E2 0.229167. Expected numbers:
 // bounded_step_chain_lm_reference.py (beside this file).
