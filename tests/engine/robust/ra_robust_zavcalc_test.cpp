@@ -5107,5 +5107,36 @@ TEST_F(Zavcalc, TheLmTestOfTheRLettersChainModelsByLsHoldsAVarianceOnItsBound) {
   }
 }
 
+// The observed LM test of the model RM1R generates in an RA analysis under
+// the computed order (RM=FR: rm12's order V3, V2, V1), one group, normal
+// theory: the regression's values walked along the order, the covariances
+// each the earlier factor's variance, the information the Hessian there
+// (by LS the constraints on the normal-theory sandwich). Expected numbers:
+// observed_regression_groups_reference.py order (beside this file).
+TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersFirstFormTakesTheComputedOrder) {
+  write_rm12_cases(*this);
+  struct Case {
+    const char* method;
+    std::vector<LmTest> normal;    // the loadings' tests
+    std::vector<LmTest> released;  // the constraints' tests
+  };
+  const Case cases[] = {
+      {"ML",
+       {{"V3,F3", 0.960001, 0.142219}, {"V1,F1", 0.260584, -0.088839}, {"V2,F2", 0.083528, 0.035517}},
+       {{"", 0.487840, 0.047254}, {"", 0.200425, -0.015617}, {"", 0.520558, 0.040562}}},
+      {"LS",
+       {{"V3,F3", 0.077558, 0.247948}, {"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}},
+       {{"", 3.049494, 4.158401}, {"", 0.386443, 1.053935}, {"", 2.227758, 3.645422}}},
+      {"GLS",
+       {{"V1,F1", 2.508712, -0.555826}, {"V3,F3", 2.310806, 0.691259}, {"V2,F2", 0.291228, 0.191535}},
+       {{"", 1.506849, 0.166667}, {"", 0.118124, -0.036450}, {"", 1.714286, 0.166667}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    write("x.zav", rm12_input("RA", "RM1R", std::string(c.method) + "; SE=OBSERVED", false, "PEE", "RM=FR"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    expect_lm_tables(lines("x.out"), false, c.normal, c.released, {}, {});
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
