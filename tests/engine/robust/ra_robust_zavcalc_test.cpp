@@ -5138,5 +5138,47 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersFirstFormTakesTheComputedOrder) {
   }
 }
 
+// The robust LM test of the models RM1R and CV1R generate (rm12, the user's
+// order) with SE=OBSERVED in one group: the loadings' normal-theory tests on
+// the Hessian at the estimates the regression implies, the constraints'
+// robust tests on the middle matrix from the gradient's own derivative in
+// the analysed moments with that Hessian's bordered inverse (none of the
+// loadings significant, so none held). Expected numbers:
+// observed_regression_groups_reference.py robust (beside this file).
+TEST_F(Zavcalc, TheRobustObservedLmTestOfTheRLettersFirstFormTakesTheHessian) {
+  write_rm12_cases(*this);
+  struct Case {
+    const char* analysis;
+    const char* method;
+    std::vector<LmTest> normal;    // the loadings' tests
+    std::vector<LmTest> released;  // the constraints' robust tests
+  };
+  const Case cases[] = {
+      {"RA",
+       "ML",
+       {{"V1,F1", 2.102637, 0.158853}, {"V2,F2", 0.146817, 0.043380}, {"V3,F3", 1.371125, -0.243879}},
+       {{"", 0.843991, 0.061293}, {"", 0.075546, -0.007607}, {"", 0.533562, 0.037632}}},
+      {"RA",
+       "LS",
+       {{"V1,F1", 0.378732, 0.417477}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}},
+       {{"", 6.493976, 5.060241}, {"", 1.571429, 1.428571}, {"", 3.666667, 4.000000}}},
+      {"CV",
+       "ML",
+       {{"V1,F1", 1.445060, 0.289952}, {"V2,F2", 0.071224, 0.049742}, {"V3,F3", 1.104927, -0.309874}},
+       {{"", 3.318654, 0.332917}, {"", 0.087516, -0.031036}, {"", 0.655767, 0.161561}}},
+      {"CV",
+       "LS",
+       {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}},
+       {{"", 1.904853, 0.932445}, {"", 0.629142, 0.444848}, {"", 1.571429, 0.750000}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + " " + c.method);
+    const bool cv = std::string(c.analysis) == "CV";
+    write("x.zav", rm12_input(c.analysis, cv ? "CV1R" : "RM1R",
+                              std::string(c.method) + ",ROBUST; SE=OBSERVED", false, "PEE", ""));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    expect_lm_tables(lines("x.out"), true, c.normal, c.released, {}, {});
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
