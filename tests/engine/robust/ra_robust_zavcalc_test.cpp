@@ -5180,5 +5180,190 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheRLettersFirstFormTakesTheHessian) {
   }
 }
 
+// The observed LM test of the models the R letter generates in two groups
+// (rm12's cases, then each as (V2, V1, V3), the user's order): each group's
+// model at the estimates its own regression implies, its information the
+// Hessian of its own function fitted, its constraints numbered after the
+// first group's, normal theory and robust. Expected numbers:
+// observed_regression_groups_reference.py groups (beside this file).
+TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersModelsTakesEachGroupsHessian) {
+  write_rm12_cases(*this);
+  struct Case {
+    const char *analysis, *model, *method;
+    std::vector<LmTest> normal, released, held;
+    std::vector<double> steps;
+  };
+  const Case cases[] = {
+      {"RA",
+       "RM1R",
+       "ML",
+       {{"1,  V1,F1", 2.102637, 0.158853},
+        {"2,  V1,F1", 1.082665, 0.136527},
+        {"2,  V3,F3", 0.727990, -0.146383}},
+       {{"", 0.534013, 0.038782},
+        {"", 0.074235, -0.007475},
+        {"", 0.387114, 0.027303},
+        {"", 0.315359, 0.034069},
+        {"", 0.166398, -0.011239},
+        {"", 0.932294, 0.047952}},
+       {},
+       {}},
+      {"RA",
+       "RM1R",
+       "LS",
+       {{"1,  V1,F1", 0.378732, 0.417477}, {"2,  V1,F1", 0.194616, 0.309536}, {"2,  V2,F2", 0.0, 0.0}},
+       {{"", 11.480520, 8.945860},
+        {"", 3.562187, 3.238351},
+        {"", 5.560930, 6.066469},
+        {"", 5.059769, 5.519748},
+        {"", 3.007729, 3.281159},
+        {"", 11.476485, 9.389851}},
+       {},
+       {}},
+      {"RA",
+       "RM2R",
+       "GLS",
+       {{"2,  V1,F1", 14.615809, 4.140259}, {"1,  V2,F2", 5.247962, 2.502042}, {"2,  V2,F2", 0.0, 0.0}},
+       {},
+       {},
+       {}},
+      {"RA",
+       "RM3R",
+       "GLS",
+       {{"2,  E3,E2", 3.548654, -0.287234}, {"1,  E3,E2", 2.895502, -0.212319}},
+       {},
+       {},
+       {}},
+      {"CV",
+       "CV1R",
+       "ML",
+       {{"2,  V1,F1", 2.549940, 0.276446},
+        {"2,  V3,F3", 0.513592, -0.203189},
+        {"2,  V2,F2", 0.013317, -0.021626}},
+       {{"", kNone, 0.0},
+        {"", 0.092656, -0.032859},
+        {"", 0.779672, 0.192088},
+        {"", kNone, 0.0},
+        {"", 0.337295, -0.056951},
+        {"", 0.668956, 0.131702}},
+       {},
+       {}},
+      {"CV",
+       "CV3R",
+       "ML",
+       {{"2,  V2,V1", 18.313059, -1.985795},
+        {"2,  V3,V2", 6.051743, -1.428588},
+        {"2,  V2,V3", 5.247924, -0.402160},
+        {"2,  E3,E2", 0.668956, -0.131702}},
+       {},
+       {},
+       {}},
+      {"CV",
+       "CV1R",
+       "GLS",
+       {{"2,  V1,F1", 0.0, 0.0}},
+       {{"", 3.674102, 0.466442},
+        {"", 0.372461, 0.147448},
+        {"", 2.845315, 0.583518},
+        {"", 4.048801, 0.602624},
+        {"", 0.247702, 0.142125},
+        {"", 2.680500, 0.492371}},
+       {},
+       {}},
+      {"RA",
+       "RM1R",
+       "ML,ROBUST",
+       {{"2,  V2,F2", 0.872549, 0.095670}},
+       {{"", 0.843991, 0.061293},
+        {"", 0.075546, -0.007607},
+        {"", 0.533562, 0.037632},
+        {"", 0.630632, 0.068129},
+        {"", 0.139214, -0.009403},
+        {"", 1.051322, 0.054075}},
+       {},
+       {}},
+      {"RA",
+       "RM1R",
+       "LS,ROBUST",
+       {{"2,  V1,F1", 0.194616, 0.309536}},
+       {{"", 6.493976, 5.060241},
+        {"", 1.571429, 1.428571},
+        {"", 3.666667, 4.000000},
+        {"", 4.661017, 5.084746},
+        {"", 1.095618, 1.195219},
+        {"", 5.500000, 4.500000}},
+       {},
+       {}},
+      {"RA",
+       "RM2R",
+       "ML,ROBUST",
+       {{"2,  V3,F2", 5.287785, -0.584917},
+        {"2,  V2,F2", 2.045180, 0.178076},
+        {"2,  V3,F3", 1.222039, 0.172593}},
+       {},
+       {{"", 1.937312, -0.214299}},
+       {1.937312}},
+      {"RA",
+       "RM3R",
+       "ML,ROBUST",
+       {{"2,  V3,V2", 6.283700, -0.521311},
+        {"2,  V2,V3", 3.557447, -0.323404},
+        {"2,  E3,E2", 0.932294, -0.047952}},
+       {},
+       {{"", 3.624634, -0.300709}},
+       {3.624634}},
+      {"CV",
+       "CV1R",
+       "LS,ROBUST",
+       {{"2,  V3,F3", 0.0, 0.0}},
+       {{"", 1.904853, 0.932445},
+        {"", 0.629142, 0.444848},
+        {"", 1.571429, 0.750000},
+        {"", 2.075549, 0.776944},
+        {"", 0.211829, 0.224668},
+        {"", 1.692308, 0.923077}},
+       {},
+       {}},
+      {"CV",
+       "CV2R",
+       "ML,ROBUST",
+       {{"2,  V2,F1", 7.511419, -0.764350},
+        {"2,  V3,F2", 2.688766, -0.555377},
+        {"2,  V2,F2", 1.666759, 0.180945}},
+       {},
+       {{"", 1.502863, -0.152929}},
+       {1.502863}},
+      {"CV",
+       "CV3R",
+       "ML,ROBUST",
+       {{"2,  V2,V1", 18.313059, -1.985795}, {"1,  V2,V1", 6.506574, -1.305549}},
+       {},
+       {{"", 1.620554, -0.325165},
+        {"", 1.646061, -0.332123},
+        {"", 2.235379, -0.242396},
+        {"", 3.586078, -0.274809},
+        {"", 1.454511, -0.343355}},
+       {3.586078, 5.232139, 8.445542, 9.847822, 12.390283}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + " " + c.model + " " + c.method);
+    const std::string model = c.model;
+    write("x.zav", rm12_input(c.analysis, model, std::string(c.method) + "; SE=OBSERVED", true,
+                              model[2] == '3' ? "PEE,BVV,GVV" : "PEE", ""));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    expect_lm_tables(lines("x.out"), std::string(c.method).find("ROBUST") != std::string::npos, c.normal,
+                     c.released, c.held, c.steps);
+  }
+  // A CV analysis's second and third forms by LS keep the note: the second
+  // group's tests are not the reference's (CV3R's 2,E3,E2 0.619 against
+  // 0.916667, CV2R's 2,V3,F2 16.689 where its conditional information is
+  // negative), as with the expected information of those cases in one group.
+  for (const char* model : {"CV2R", "CV3R"}) {
+    SCOPED_TRACE(model);
+    write("x.zav", rm12_input("CV", model, "LS; SE=OBSERVED", true, "PEE", ""));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
