@@ -542,13 +542,15 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // The models RM2Q and RM3Q generate in an RM analysis: the second's
   // candidates are not those of the first form's equivalent model at the
   // same fit (an error covariance's test differs), and the third's fit
-  // does not converge; not built. RM1Q's by ML is checked; by LS the
-  // candidates of the loadings and of the held error's covariances are not
-  // those of its fit (V1,F1 6399.817 where the widened model's score test
-  // is 3980.032, E3,E1 4.250 for 1.844) while the others agree, and by GLS
-  // it is not checked; not built.
+  // does not converge; not built. RM1Q's by ML is checked, and by LS or
+  // GLS with the expected information in one group, normal theory (LS's
+  // constraints on its normal-theory sandwich, as for the other RM
+  // models); with ROBUST, SE=OBSERVED or several groups by LS or GLS, or
+  // by another method, not built.
+  const bool rm1q_least_squares =
+      (method == 1 || method == 2) && run.SPECIFICATIONS.ISEOPT != 2 && !run.LmRobustTest && run.NGRDEF <= 1;
   if (b.IANALY == 12 && run.CvRmSettings.QSuffix &&
-      (run.CvRmSettings.RmForm == 2 || run.CvRmSettings.RmForm == 3 || method != 3))
+      (run.CvRmSettings.RmForm == 2 || run.CvRmSettings.RmForm == 3 || (method != 3 && !rm1q_least_squares)))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
   // intercepts) by GLS, or with ROBUST: not built. By LS the released

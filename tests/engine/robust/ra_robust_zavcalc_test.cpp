@@ -2364,7 +2364,8 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
            "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;" + technical + "\n/END\n";
   };
   // The default criterion stops short of the minimum (V1,F1 prints 3.910
-  // for 3.908221): the tests are checked at the tight one.
+  // for 3.908221): the tests are checked at the tight one. (By LS and GLS
+  // see TheLmTestOfRm1qByLeastSquaresIsThatOfItsFit.)
   const struct {
     const char* technical;
     bool tests;
@@ -2402,16 +2403,6 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
   for (const int form : {2, 3}) {
     SCOPED_TRACE(form);
     write("x.zav", rm_job(form));
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
-  }
-  // RM1Q by LS keeps the note too: its loadings' and held error's
-  // candidates are not those of its fit (V1,F1 printed 6399.817 where
-  // q_letter_reference.py's score test of the widened model is 3980.031517,
-  // E3,E1 4.250 for 1.844246), and by GLS it is not checked.
-  for (const char* method : {"LS", "GLS"}) {
-    SCOPED_TRACE(method);
-    write("x.zav", rm_job(1, " CONVERGENCE=0.000001;", method));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
   }
@@ -5362,6 +5353,110 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersModelsTakesEachGroupsHessian) {
     write("x.zav", rm12_input("CV", model, "LS; SE=OBSERVED", true, "PEE", ""));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  }
+}
+
+// The LM test of the model RM1Q generates in an RM analysis by LS and GLS
+// (the twelve cases f30 of TheLmTestOfAQLetterModelTakesItsZeroError, the
+// order V1, V3, V2, V4, (E1,E1)=0 with E1 on its bound), where the run
+// noted the test was not built. The fit holds E1 on its bound under its
+// constraint (before the step kept it there, LS drifted for 500
+// iterations below the constrained minimum and its candidates were those
+// of that point: V1,F1 6399.817 for 3980.031517, E3,E1 4.250 for
+// 1.844246). LS weighs the raw moments by I and the mean residuals by 1,
+// its constraints tested on the LS route's normal-theory sandwich; GLS by
+// the inverse of the analysed raw moments held, on the moments and the
+// means alike, its constraints on the information (its forward steps end
+// at its T, 10.221097, on the model's 7 degrees of freedom). Expected
+// numbers: q_letter_rm_ls_gls_reference.py (beside this file), its own
+// fits (LS F 2372.677088, T 26099.447917) with q_letter_reference.py's
+// information and score.
+TEST_F(Zavcalc, TheLmTestOfRm1qByLeastSquaresIsThatOfItsFit) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  auto job = [](const std::string& method, const std::string& criterion) {
+    return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+           " ANALYSIS=RM; METHOD=" +
+           method + ";\n/MODEL\n RM1Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;" + criterion +
+           "\n/END\n";
+  };
+  struct Case {
+    const char* method;
+    double chi_square;  // NaN: LS's printed statistic is not (n - 1) F
+    std::vector<LmTest> normal;
+    std::vector<LmTest> released;
+    std::vector<double> steps;
+  };
+  const LmTest untested = {"", kNone, 0.0};
+  const Case cases[] = {{"LS",
+                         kNone,
+                         {{"V4,F4", 12131.541005, 0.869254},
+                          {"E4,E2", 10447.288194, 43.583333},
+                          {"V2,F2", 9581.285741, 0.772504},
+                          {"V1,F1", 3980.031517, 0.583182},
+                          {"V3,F3", 3667.108790, 0.563500},
+                          {"E4,E3", 2578.125000, 18.750000},
+                          {"E4,E1", 1852.365079, 14.714286},
+                          {"E3,E2", 1411.781250, 13.875000},
+                          {"E2,E1", 1261.507937, 12.142857},
+                          {"E3,E1", 1.844246, 0.464286}},
+                         {{"", 5.452066, -0.022472},
+                          {"", 6.050506, -0.025289},
+                          {"", 5.698086, -0.023771},
+                          untested,
+                          {"", 5.962317, -0.025507},
+                          {"", 6.187249, -0.026927},
+                          {"", 2.505825, -0.019905},
+                          {"", 6.050506, -0.025289},
+                          {"", 2.850868, -0.020734},
+                          {"", 5.698086, -0.023771},
+                          {"", 0.192900, 0.021769}},
+                         {6.187249, 6.616884, 6.684091, 6.718087, 7.439085, 7.444547, 7.538970}},
+                        {"GLS",
+                         10.221097,
+                         {{"E3,E1", 4.668615, -1.427761},
+                          {"E4,E3", 2.594918, 1.873926},
+                          {"E4,E2", 2.553819, -1.923760},
+                          {"V3,F3", 1.603601, -0.687262},
+                          {"V4,F4", 0.684599, 0.550783},
+                          {"E2,E1", 0.607838, 0.614438},
+                          {"E3,E2", 0.601249, 0.635199},
+                          {"V2,F2", 0.474702, 0.444273},
+                          {"V1,F1", 0.302500, -0.185285},
+                          {"E4,E1", 0.175906, 0.323909}},
+                         {{"", 1.208386, 1.105513},
+                          {"", 4.194101, -1.799038},
+                          {"", 2.553819, 1.923760},
+                          untested,
+                          {"", 0.555612, 0.319767},
+                          {"", 0.692885, -0.452177},
+                          {"", 0.175906, -0.323909},
+                          {"", 4.194101, -1.799038},
+                          {"", 2.594918, -1.873926},
+                          {"", 2.553819, 1.923760},
+                          {"", 0.201570, 0.312752}},
+                         {4.194101, 5.368636, 6.096414, 6.214943, 6.712149, 10.019877, 10.221097}}};
+  for (const Case& c : cases)
+    for (const char* criterion : {"", " CONVERGENCE=0.000001;"}) {
+      SCOPED_TRACE(std::string(c.method) + criterion);
+      write("x.zav", job(c.method, criterion));
+      EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+      const auto out = lines("x.out");
+      EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+      EXPECT_GE(find_prefix(out, " (E1  ,E1  )=0;"), 0);
+      EXPECT_GE(find_prefix(out, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+      if (!std::isnan(c.chi_square)) expect_printed(printed_value(out, "  CHI-SQUARE ="), c.chi_square);
+      expect_univariate(out, c.normal);
+      expect_constraint_tests(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
+                              c.steps);
+    }
+  // With ROBUST or SE=OBSERVED the note stays: not checked.
+  for (const char* method : {"LS,ROBUST", "GLS; SE=OBSERVED"}) {
+    SCOPED_TRACE(method);
+    write("x.zav", job(method, ""));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
   }
 }
 
