@@ -303,7 +303,13 @@ void RMCON(Run& run, const std::int32_t* isp, const std::int32_t* isg, float* co
     put_label(stmt, 6, 999);
     gen.add(b.NFPHI + gen.gamma(gen.order(s), 1), 1.0f);
     int x = gen.order(s) + 1;
-    if (rm3 && q) x = s == 1 ? b.NIV + 1 : b.NIF + b.NIV + b.NE + gen.order(s);
+    // RM3Q: the first variable of the order holds the chain's independent
+    // factor; every other one its own D, whose list leaves that variable
+    // out (a variable after it in the dependent list sits one place lower).
+    if (rm3 && q) {
+      const int first = gen.order(1), place = gen.order(s);
+      x = s == 1 ? b.NIV + 1 : b.NIF + b.NIV + b.NE + (place < first ? place : place - 1);
+    }
     gen.add_phi(x, x, -1.0f);
     if (rm2) {
       // The previous statement's terms, then the variance of this one in

@@ -177,6 +177,34 @@ TEST(Rmcon, Rm2AccumulatesTheVariances) {
             sorted(Row{{var(1), -1.0f}, {var(2), -1.0f}, {var(3), -1.0f}, {nphi + 1, 1.0f}}));
 }
 
+// RM3Q with three variables in the order V2, V1, V3: the first holds the
+// chain's independent factor F2, the others their D's, whose list (D1, D3)
+// leaves V2 out; each intercept equals its own increment's variance, and
+// V2's error variance is held at 0.
+TEST(Rmcon, Rm3qTiesEachInterceptToItsOwnIncrement) {
+  CvRmGroup g(3, 12, 0, 3, true, 1, 3, 4, 2);
+  BWVarsRecord& b = g.run.BWVARS;
+  b.NIF = 1;  // V999, F2, E1 to E3, D1 and D3
+  b.N = 7;
+  b.IFLIST[0] = 2;
+  b.DLIST[1] = 3;
+  g.order({2, 1, 3});
+  RMCON(g.run, g.isp.data(), g.isg.data(), g.rows.data(), g.rhs.data(), g.text_position);
+  EXPECT_EQ(g.statement(0), "(V2  ,V999)=(F2  ,F2  );");
+  EXPECT_EQ(g.statement(1), "(V1  ,V999)=(D1  ,D1  );");
+  EXPECT_EQ(g.statement(2), "(V3  ,V999)=(D3  ,D3  );");
+  EXPECT_EQ(g.statement(3), "(E2  ,E2  )=0;");
+  const int nphi = b.NFPHI;
+  auto sorted = [](Row r) {
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  EXPECT_EQ(sorted(g.row(0)), sorted(Row{{g.phi(2, 2), -1.0f}, {nphi + 2, 1.0f}}));
+  EXPECT_EQ(sorted(g.row(1)), sorted(Row{{g.phi(6, 6), -1.0f}, {nphi + 1, 1.0f}}));
+  EXPECT_EQ(sorted(g.row(2)), sorted(Row{{g.phi(7, 7), -1.0f}, {nphi + 3, 1.0f}}));
+  EXPECT_EQ(g.row(3), (Row{{g.phi(4, 4), 1.0f}}));
+}
+
 // RM1: each intercept equals its factor's variance, then the CV1 chain
 // shifted past the constant.
 TEST(Rmcon, Rm1AddsTheChain) {
