@@ -539,18 +539,22 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // information, the robust test's middle matrix from the covariance of
   // their estimates) or AGLS.
   const bool moments = moment_form(run) && b.IANALY != 3;
-  // The models RM2Q and RM3Q generate in an RM analysis: the second's
-  // candidates are not those of the first form's equivalent model at the
-  // same fit (an error covariance's test differs), and the third's fit
-  // does not converge; not built. RM1Q's by ML is checked, and by LS or
-  // GLS with the expected information in one group, normal theory (LS's
-  // constraints on its normal-theory sandwich, as for the other RM
-  // models); with ROBUST, SE=OBSERVED or several groups by LS or GLS, or
-  // by another method, not built.
-  const bool rm1q_least_squares =
-      (method == 1 || method == 2) && run.SPECIFICATIONS.ISEOPT != 2 && !run.LmRobustTest && run.NGRDEF <= 1;
-  if (b.IANALY == 12 && run.CvRmSettings.QSuffix &&
-      (run.CvRmSettings.RmForm == 2 || run.CvRmSettings.RmForm == 3 || (method != 3 && !rm1q_least_squares)))
+  // The models RM1Q, RM2Q and RM3Q generate in an RM analysis. RM1Q's by
+  // ML is checked, and by LS or GLS with the expected information in one
+  // group, normal theory (LS's constraints on its normal-theory sandwich,
+  // as for the other RM models); with ROBUST, SE=OBSERVED or several
+  // groups by LS or GLS, or by another method, not built. RM2Q's and
+  // RM3Q's by ML in one group with the expected information are checked
+  // (RM2Q the first form's model along the order, its tests those of
+  // RM1Q's at the same fit; RM3Q's at its minimum with two errors'
+  // variances on their bound); robust, observed, in several groups, by LS
+  // or GLS nothing checks them; not built.
+  const CvRmSettingsRecord& cvrm = run.CvRmSettings;
+  const bool one_group_expected = run.SPECIFICATIONS.ISEOPT != 2 && !run.LmRobustTest && run.NGRDEF <= 1;
+  const bool rm1q_least_squares = (method == 1 || method == 2) && one_group_expected;
+  if (b.IANALY == 12 && cvrm.QSuffix &&
+      (cvrm.RmForm == 2 || cvrm.RmForm == 3 ? method != 3 || !one_group_expected
+                                            : method != 3 && !rm1q_least_squares))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
   // intercepts) by GLS, or with ROBUST: not built. By LS the released

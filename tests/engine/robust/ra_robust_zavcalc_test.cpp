@@ -2350,10 +2350,7 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
   // criterion and by a tight one (where the step once left the constraint,
   // E1's variance drifting to 0.320 and T to 39.571 below the constrained
   // minimum, the equality constraints still reported imposed). RM2Q and
-  // RM3Q keep the note: RM2Q's error covariances' tests differ from RM1Q's
-  // of the same model at the same fit (E2,E1 3.846 for 1.640474), and
-  // RM3Q's fit crawls (402 iterations of step length 0.0156 to T 68.690,
-  // E2 and E4 on their bounds).
+  // RM3Q: TheLmTestOfTheSecondAndThirdQFormsOfAnRmAnalysis.
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
         "8 10 6 6\n5 7 4 5\n");
@@ -2399,12 +2396,6 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
         {"", 0.013808, -0.103115}, {"", 1.125099, -1.145811}, {"", 1.583008, -1.497168},
         {"", 1.457800, -2.123765}, {"", 0.551310, 0.503979}};
     expect_constraints(rows, want);
-  }
-  for (const int form : {2, 3}) {
-    SCOPED_TRACE(form);
-    write("x.zav", rm_job(form));
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
   }
   // The N letter's model carries nonlinear constraints, which the test has
   // no rows for: the note stays (without it the six cross-loadings of
@@ -5458,6 +5449,107 @@ TEST_F(Zavcalc, TheLmTestOfRm1qByLeastSquaresIsThatOfItsFit) {
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
   }
+}
+
+// The models RM2Q and RM3Q generate in an RM analysis of the twelve cases
+// f30 by ML (the order V1, V3, V2, V4, E1's variance held at 0). RM2Q's
+// factors are the increments of RM1Q's along the order (each intercept the
+// sum of the first b factors' variances), the same model at the same fit:
+// q_letter_reference.py's RM2Q T 40.053325, its error covariances' tests
+// those of RM1Q; V4,F4 is confounded with E4's variance (swept diagonal 0,
+// printed 0). The default criterion stops short of the minimum (V2,F1
+// prints 11.579 for 11.576015): the tests are checked at a tight one.
+// RM3Q ties each intercept to its own increment, the first variable's
+// factor's variance or the D's of the others, whose list leaves the first
+// variable out: rm_q_chain_reference.py's bounded fit T 46.173795 with E3's
+// and E4's variances on their bound 0, the candidates' tests with those
+// variances fixed and the released constraints' with them free, as the run
+// forms them (where the D's had been taken at the variable's place in the
+// dependent list, one too far: V3's intercept tied to D4's variance and
+// V4's to none, the fit crawling 402 iterations to T 68.690). By LS and
+// GLS nothing checks them: the note stays.
+TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsOfAnRmAnalysis) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  auto job = [](int form, const char* method) {
+    return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+           " ANALYSIS=RM; METHOD=" +
+           std::string(method) + ";\n/MODEL\n RM" + std::to_string(form) +
+           "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+  };
+  const struct {
+    int form;
+    double T;
+    const char* constraint;  // the last intercept's generated constraint
+    std::vector<LmTest> candidates, released;
+  } cases[] = {{2,
+                40.053325,
+                " (V4  ,V999)=(F1  ,F1  )+(F3  ,F3  )+(F2  ,F2  )+(F4  ,F4  );",
+                {{"V2,F1", 11.576015, 0.733300},
+                 {"V4,F1", 11.462248, 0.884017},
+                 {"V1,F1", 3.908221, 0.243105},
+                 {"V4,F3", 3.068091, 9.450952},
+                 {"E3,E1", 1.974508, -1.183249},
+                 {"E2,E1", 1.640474, 0.979361},
+                 {"E4,E3", 1.583008, 1.497168},
+                 {"V2,F2", 1.457800, 1.152555},
+                 {"V4,F2", 1.457800, 1.152555},
+                 {"E4,E2", 1.457800, 2.123765},
+                 {"V3,F3", 1.125099, 6.154696},
+                 {"V3,F1", 0.852470, -0.179747},
+                 {"V2,F3", 0.296559, 2.607084},
+                 {"E4,E1", 0.013808, 0.103115},
+                 {"E3,E2", 0.005856, -0.077658},
+                 {"V4,F4", 0.0, 0.0}},
+                {{"", 1.254667, -1.016623},
+                 {"", 1.125099, -1.145811},
+                 {"", 1.457800, -2.123765},
+                 {"", kNone, 0.0},
+                 {"", 0.551310, 0.503979}}},
+               {3,
+                46.173795,
+                " (V4  ,V999)=(D4  ,D4  );",
+                {{"V1,F1", 61.077348, 1.369558},
+                 {"V3,F3", 6.751913, -0.374251},
+                 {"E2,E1", 5.622912, 2.597636},
+                 {"F2,F3", 5.091440, 0.544505},
+                 {"E3,E1", 3.193188, -1.584575},
+                 {"E4,E3", 1.383347, 2.112921},
+                 {"E3,E2", 1.365993, -1.509681},
+                 {"F3,F1", 0.994749, -0.288223},
+                 {"V2,F2", 0.808776, 0.139819},
+                 {"F4,F2", 0.159451, 0.086211},
+                 {"E4,E2", 0.138315, 0.915510},
+                 {"V4,F4", 0.110612, -0.049855},
+                 {"E4,E1", 0.090015, 0.453328}},
+                {{"", 81.692085, -25.830567},
+                 {"", 1.728143, 4.261050},
+                 {"", 0.669236, 3.640107},
+                 {"", kNone, 0.0},
+                 {"", 21.950702, 6.671151}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    write("x.zav", job(c.form, "ML"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+    EXPECT_GE(find_prefix(out, c.constraint), 0);
+    EXPECT_GE(find_prefix(out, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+    expect_printed(printed_value(out, "  CHI-SQUARE ="), c.T);
+    expect_univariate(out, c.candidates);
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+    expect_constraints(rows, c.released);
+  }
+  for (const int form : {2, 3})
+    for (const char* method : {"LS", "GLS"}) {
+      SCOPED_TRACE(std::to_string(form) + method);
+      write("x.zav", job(form, method));
+      EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+      EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"),
+                0);
+    }
 }
 
 }  // namespace
