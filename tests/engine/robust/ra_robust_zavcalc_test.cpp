@@ -3902,12 +3902,13 @@ TEST_F(Zavcalc, TheLmTestOfAnRmChainTakesTheObservedInformation) {
 
 // The LM test of the model RM1 generates in an RM analysis with product
 // variables (ANALYSIS=RM,2, hs9's first three tests, V4 = V1 V2, V5 = V1
-// V3, V6 = V2 V3) is not built by GLS or with ROBUST (by LS see
-// TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich). By ML there
-// is no fit (no valid step at the first iteration).
+// V3, V6 = V2 V3) is not built with ROBUST, nor by GLS with SE=OBSERVED
+// (by LS see TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich, by
+// GLS TheLmTestOfTheProductsOfAnRmAnalysisByGlsTakesTheInformation). By
+// ML there is no fit (no valid step at the first iteration).
 TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisIsNotBuilt) {
   write("h3.dat", three_tests(slurp("hs9.dat")));
-  for (const char* method : {"GLS", "LS,ROBUST", "GLS,ROBUST", "ML"}) {
+  for (const char* method : {"GLS; SE=OBSERVED", "LS,ROBUST", "GLS,ROBUST", "ML"}) {
     SCOPED_TRACE(method);
     write("x.zav",
           std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
@@ -5550,6 +5551,68 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsOfAnRmAnalysis) {
       EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"),
                 0);
     }
+}
+
+// The LM test of the model RM1 generates in an RM analysis with the
+// products of RM,2 by GLS (hs9's first three tests, V4 = V1 V2, V5 = V1
+// V3, V6 = V2 V3, the order F1 F5 F4 F2 F6 F3): the function 1/2 tr(((R -
+// Sigma) W)^2) + (m - mu)'W (m - mu) of the raw moments R and the means m,
+// W the sample's R^-1, its chi-square 984.283; the constraints' and the
+// loadings' tests on its expected information, CONSTR 13's variance
+// 0.000148 of the largest (not tested). Expected numbers:
+// rm_products_gls_reference.py (beside this file; its own closed-form GLS
+// fit over the six values the constraints leave).
+TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisByGlsTakesTheInformation) {
+  write("h3.dat", three_tests(slurp("hs9.dat")));
+  write("x.zav",
+        "/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
+        " DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=GLS;\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_GE(find_prefix(out, "  CHI-SQUARE =      984.283 BASED ON      21 DEGREES OF FREEDOM"), 0);
+  // clang-format off
+  const std::vector<LmTest> released = {{"", 13.057422, 0.101534}, {"", 40.317941, 0.257453},
+      {"", 100.586662, -0.148876}, {"", 59.678728, 0.137936}, {"", 27.419700, 0.109294}, {"", 26.657809, 0.109933},
+      {"", 7.663756, -0.047950}, {"", 0.280455, -0.010104}, {"", 111.437067, 1.935562}, {"", 68.628409, 1.521013},
+      {"", 108.441288, 0.434886}, {"", 97.009515, 0.515135}, {"", kNone, 0.0}, {"", 43.379134, -1.166707},
+      {"", 46.162172, -1.329677}, {"", 123.184527, 0.287811}, {"", 86.928792, 0.277666},
+      {"", 87.659662, 3.239042}};
+  // clang-format on
+  expect_lm_tables(out, false,
+                   {{"V1,F1", 18.648874, 0.521985},
+                    {"V2,F2", 33.708407, -1.233489},
+                    {"V3,F3", 61.599635, 0.792239},
+                    {"V4,F4", 3.451521, -2.382776},
+                    {"V5,F5", 27.104199, -1.626355},
+                    {"V6,F6", 25.983387, -5.185980}},
+                   {}, {}, {});
+  expect_constraint_tests(
+      out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", released,
+      {123.184527, 177.821512, 210.162581, 255.014132, 304.383985, 324.142977, 353.590388, 379.030477,
+       399.144152, 407.725234, 432.192667, 461.104613, 491.717648, 505.153457, 528.695659, 557.853487});
+  // The loadings' forward steps over the significant ones (V4,F4's p is
+  // .063): V3,F3, V1,F1, V5,F5, V6,F6.
+  const int simultaneous =
+      find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
+  ASSERT_GE(simultaneous, 0);
+  const std::vector<LmTest> steps = {
+      {"V3,F3", 61.599635, 0}, {"V1,F1", 75.810729, 0}, {"V5,F5", 89.923793, 0}, {"V6,F6", 94.043474, 0}};
+  int at = simultaneous;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE(steps[k].label);
+    std::vector<double> row;
+    while (row.empty() && ++at < static_cast<int>(out.size())) {
+      const std::string& line = out[static_cast<std::size_t>(at)];
+      if (const std::size_t label = line.find(std::string(" ") + steps[k].label + " ");
+          label != std::string::npos) {
+        row = numbers_of(line.substr(0, label));
+        row.push_back(numbers_of(line.substr(label + 7))[0]);
+      }
+    }
+    ASSERT_EQ(row.size(), 2u);
+    EXPECT_EQ(row[0], static_cast<double>(k + 1));
+    expect_printed(row[1], steps[k].chi);
+  }
 }
 
 }  // namespace
