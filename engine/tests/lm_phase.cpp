@@ -557,14 +557,18 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
                                             : method != 3 && !rm1q_least_squares))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
-  // intercepts) with ROBUST: not built. By LS the released constraints'
-  // tests are those of the LS route's normal-theory sandwich (the moment
-  // matrix at the LS estimates), as for the other RM models; a constraint
-  // whose variance there is not positive is not tested. By GLS (the
-  // sample's raw moments' inverse the weight of the moments and the means)
-  // they are the expected information's; with SE=OBSERVED not built.
+  // intercepts) by LS or GLS. By LS the released constraints' tests are
+  // those of the LS route's normal-theory sandwich (the moment matrix at
+  // the LS estimates), as for the other RM models; a constraint whose
+  // variance there is not positive is not tested. By GLS (the sample's raw
+  // moments' inverse the weight of the moments and the means) they are the
+  // expected information's. With ROBUST by LS the middle matrix is that
+  // of the raw moments' and means' Gamma. By GLS with ROBUST or
+  // SE=OBSERVED, and with ROBUST and SE=OBSERVED, not built.
   if (b.IANALY == 12 && run.CvRmSettings.ProductTerms > 0 &&
-      !((method == 1 || (method == 2 && run.SPECIFICATIONS.ISEOPT != 2)) && !run.LmRobustTest))
+      (!(method == 1 || method == 2) ||
+       (method == 2 && (run.SPECIFICATIONS.ISEOPT == 2 || run.LmRobustTest)) ||
+       (run.SPECIFICATIONS.ISEOPT == 2 && run.LmRobustTest)))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   const bool correlations = correlation_structure(run) || (method <= 3 && categorical_correlations(run)) ||
                             (method <= 3 && correlation_means(run)) ||

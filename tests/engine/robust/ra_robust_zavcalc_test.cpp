@@ -3902,13 +3902,15 @@ TEST_F(Zavcalc, TheLmTestOfAnRmChainTakesTheObservedInformation) {
 
 // The LM test of the model RM1 generates in an RM analysis with product
 // variables (ANALYSIS=RM,2, hs9's first three tests, V4 = V1 V2, V5 = V1
-// V3, V6 = V2 V3) is not built with ROBUST, nor by GLS with SE=OBSERVED
-// (by LS see TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich, by
-// GLS TheLmTestOfTheProductsOfAnRmAnalysisByGlsTakesTheInformation). By
-// ML there is no fit (no valid step at the first iteration).
+// V3, V6 = V2 V3) is not built by GLS,ROBUST, nor by GLS or with ROBUST
+// with SE=OBSERVED (by LS see
+// TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich, by GLS
+// TheLmTestOfTheProductsOfAnRmAnalysisByGlsTakesTheInformation, by
+// LS,ROBUST TheRobustLmTestOfTheProductsOfAnRmAnalysisByLs). By ML there
+// is no fit (no valid step at the first iteration).
 TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisIsNotBuilt) {
   write("h3.dat", three_tests(slurp("hs9.dat")));
-  for (const char* method : {"GLS; SE=OBSERVED", "LS,ROBUST", "GLS,ROBUST", "ML"}) {
+  for (const char* method : {"GLS; SE=OBSERVED", "LS,ROBUST; SE=OBSERVED", "GLS,ROBUST", "ML"}) {
     SCOPED_TRACE(method);
     write("x.zav",
           std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
@@ -5613,6 +5615,47 @@ TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisByGlsTakesTheInformation) {
     EXPECT_EQ(row[0], static_cast<double>(k + 1));
     expect_printed(row[1], steps[k].chi);
   }
+}
+
+// The robust LM test of the model RM1 generates in an RM analysis with
+// the products of RM,2 by LS,ROBUST (hs9's first three tests as above):
+// the multipliers' variances P M P' with M the covariance of the score
+// from the raw moments' and means' Gamma by the delta method (the cases'
+// deviation products and deviations), CONSTR 3's 3.86e-05 of the largest
+// (not tested); then the six loadings (each significant) held by unit
+// rows, where only they are tested. Expected numbers:
+// rm_products_gls_reference.py robust ls (beside this file; the run's
+// forward steps pass over a candidate nearly dependent on those taken).
+TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisByLs) {
+  write("h3.dat", three_tests(slurp("hs9.dat")));
+  write("x.zav",
+        "/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
+        " DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=LS,ROBUST;\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n "
+        "SET=PEE;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  // clang-format off
+  const std::vector<LmTest> released = {{"", 826.562074, -0.054883}, {"", 522.533865, -0.055105}, {"", kNone, 0.0},
+      {"", 752.881376, -0.038663}, {"", 1055.934430, -0.062233}, {"", 642.130008, 0.043668},
+      {"", 347.596825, 0.047611}, {"", 906.386923, 0.069535}, {"", 1.651835, 0.002289}, {"", 338.653286, 0.005010},
+      {"", 417.777918, 0.012126}, {"", 326.299628, 0.007216}, {"", 557.614188, 0.005504},
+      {"", 416.469250, 0.008314}, {"", 539.974632, 0.006177}, {"", 310.760426, -0.033166},
+      {"", 589.226194, 0.083420}, {"", 212.391970, 0.009119}};
+  std::vector<LmTest> held(19, LmTest{"", kNone, 0.0});
+  held.insert(held.end(), {{"", 284.930131, -0.000011}, {"", 490.011555, -0.000011}, {"", 547.718015, 0.000011},
+                           {"", 4.820874, 0.000018}, {"", 125.565590, 0.000006}});
+  // clang-format on
+  expect_lm_tables(out, true, {{"V5,F5", 13849.249450, 0.051020}}, released, held,
+                   {547.718015, 602.432962, 1001.312897, 2001.532407});
+  std::vector<std::vector<double>> rows, steps, held_rows, held_steps;
+  constraint_table(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+  const std::vector<double> want = {1055.934430, 1837.644772, 4008.749646,  4224.949889,  5751.778002,
+                                    6942.343226, 7886.757085, 10402.139505, 15524.975892, 15645.745107};
+  ASSERT_EQ(steps.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) expect_printed(steps[k][2], want[k]);
+  EXPECT_EQ(steps[9][1], 15.0);
+  constraint_table(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", held_rows, held_steps);
+  EXPECT_EQ(held_steps.size(), 4u);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ Hessian without the residuals' second derivatives), s = (n - 1) J'Q e;
 the bordered inverse over the 24 free values and the 18 constraints' rows,
 P its constraint rows, lambda = P s, each constraint's test lambda^2 /
 V_jj, change lambda / V_jj, V = P I P' (not tested where V_jj is not
-above min(0.01, TOL / 2 (parameters) (constraints)) of the largest);
+above min(0.01, TOL / 2 (the 24 free values) (constraints)) of the
+largest |V_jj|);
 each loading's test r^2 / v, r = s_c - I_cF B s_F, v = I_cc - I_cF B
 I_Fc; the forward steps over the tested constraints.
 
@@ -25,7 +26,9 @@ the means' block the covariance of the means), the constraints' robust tests lam
 significant loadings (normal theory) held by unit rows and the robust
 test over the constraints and them, its forward steps over them all.
 With `ls` the same with LS's weight (1/2 at a variance, 1 off it and at
-the means) and its LS fit.
+the means) and its LS fit. The forward steps take the candidate of the
+largest increment that passes the run's tolerance tests (see steps); a
+step printed -inf: none passes, the run's steps end before it.
 
 Run as: rm_products_gls_reference.py [robust] [ls]
 """
@@ -109,9 +112,16 @@ def main():
                      for r2 in P] for r1 in P]
         return Bi, lam, V
 
-    def table(name, lam, Vx, nfree):
-        top = max(Vx[j][j] for j in range(len(lam)))
-        small = min(0.01, 0.5e-6 * nfree * len(lam)) * top
+    # The run tests a constraint whose V_jj is above t = min(0.01, TOL / 2
+    # (its free parameters, 24) (the table's constraints)) of the largest
+    # |V_jj|; its forward steps pass over a candidate whose variance given
+    # those before it is not above max(t, TOL) of its own.
+    def threshold(count):
+        return min(0.01, 0.5e-6 * nf * count)
+
+    def table(name, lam, Vx):
+        top = max(abs(Vx[j][j]) for j in range(len(lam)))
+        small = threshold(len(lam)) * top
         tested = []
         print(name)
         for j in range(len(lam)):
@@ -125,7 +135,7 @@ def main():
     free = list(range(nf))
     Bi, lam, V = multipliers(free, [c[:] for c in C])
     Vi = V(I)
-    tested = table("NORMAL", lam, Vi, nf + p)
+    tested = table("NORMAL", lam, Vi)
     carried = []
     cond = lambda a, b: I[a][b] - sum(I[a][x] * Bi[x][y] * I[y][b] for x in range(nf) for y in range(nf))
     res = [s[nf + k] - sum(I[nf + k][x] * Bi[x][y] * s[y] for x in range(nf) for y in range(nf)) for k in range(p)]
@@ -135,11 +145,9 @@ def main():
         print("  V%d,F%d %.6f  change %.6f" % (k + 1, k + 1, rr * rr / v, rr / v))
         if rr * rr / v >= 3.841459:
             carried.append(nf + k)
-    # The run's forward steps pass over a candidate whose variance given
-    # those before it is not above tol of its own.
-    tol = max(min(0.01, 0.5e-6 * (nf + p) * nr), 1e-6)
-
     def steps(Vx, lam_, items, stop, show=lambda j: "CONSTR %d" % (j + 1)):
+        tol = max(threshold(len(lam_)), 1e-6)
+
         def joint(S_):
             *chosen, j = S_
             if chosen:
@@ -149,6 +157,10 @@ def main():
                 if rest <= tol * Vx[j][j]:
                     return float("-inf")
             Vi_ = r.inverse([[Vx[a][b] for b in S_] for a in S_])
+            # Nor may a candidate leave one taken before it with a variance
+            # inflation V_kk (V_SS^-1)_kk of 1 / tol or more.
+            if any(Vx[k][k] * Vi_[x][x] >= 1.0 / tol for x, k in enumerate(chosen)):
+                return float("-inf")
             return sum(lam_[a] * Vi_[x][y] * lam_[b] for x, a in enumerate(S_) for y, b in enumerate(S_))
         r.forward(items, joint, show, stop)
     steps(Vi, lam, tested, True)
@@ -158,13 +170,13 @@ def main():
     if not robust:
         return
     Vm = V(M)
-    table("ROBUST", lam, Vm, nf + p)
+    steps(Vm, lam, table("ROBUST", lam, Vm), True)
     free = list(range(nf)) + carried
     held = [c + [0.0] * len(carried) for c in C] + [[1.0 if x == a else 0.0 for x in free] for a in carried]
     Bi, lam, V = multipliers(free, held)
     Vm = V(M)
     tested = table("ROBUST ADDITIONAL (held %s)" % " ".join("V%d,F%d" % (a - nf + 1, a - nf + 1) for a in carried),
-                   lam, Vm, len(free) + p - len(carried))
+                   lam, Vm)
     steps(Vm, lam, tested, False)
 
 
