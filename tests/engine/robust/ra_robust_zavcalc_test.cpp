@@ -3902,15 +3902,14 @@ TEST_F(Zavcalc, TheLmTestOfAnRmChainTakesTheObservedInformation) {
 
 // The LM test of the model RM1 generates in an RM analysis with product
 // variables (ANALYSIS=RM,2, hs9's first three tests, V4 = V1 V2, V5 = V1
-// V3, V6 = V2 V3) is not built by GLS,ROBUST, nor by GLS or with ROBUST
-// with SE=OBSERVED (by LS see
-// TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich, by GLS
-// TheLmTestOfTheProductsOfAnRmAnalysisByGlsTakesTheInformation, by
-// LS,ROBUST TheRobustLmTestOfTheProductsOfAnRmAnalysisByLs). By ML there
-// is no fit (no valid step at the first iteration).
+// V3, V6 = V2 V3) is not built by GLS or with ROBUST with SE=OBSERVED
+// (by LS see TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich, by
+// GLS TheLmTestOfTheProductsOfAnRmAnalysisByGlsTakesTheInformation, with
+// ROBUST TheRobustLmTestOfTheProductsOfAnRmAnalysisByLs and ...ByGls). By
+// ML there is no fit (no valid step at the first iteration).
 TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisIsNotBuilt) {
   write("h3.dat", three_tests(slurp("hs9.dat")));
-  for (const char* method : {"GLS; SE=OBSERVED", "LS,ROBUST; SE=OBSERVED", "GLS,ROBUST", "ML"}) {
+  for (const char* method : {"GLS; SE=OBSERVED", "LS,ROBUST; SE=OBSERVED", "GLS,ROBUST; SE=OBSERVED", "ML"}) {
     SCOPED_TRACE(method);
     write("x.zav",
           std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
@@ -5656,6 +5655,50 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisByLs) {
   EXPECT_EQ(steps[9][1], 15.0);
   constraint_table(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", held_rows, held_steps);
   EXPECT_EQ(held_steps.size(), 4u);
+}
+
+// The robust LM test of the model RM1 generates in an RM analysis with
+// the products of RM,2 by GLS,ROBUST (hs9's first three tests as above):
+// the multipliers' variances P M P', M the covariance of the GLS score
+// from the raw moments' and means' Gamma, CONSTR 13's 0.000122 of the
+// largest (not tested); then the five significant loadings (V4,F4's p
+// .063) held by unit rows, V6,F6's row 0.000316 of the largest, above the
+// threshold of 23 constraints (0.000276). Expected numbers:
+// rm_products_gls_reference.py robust (beside this file).
+TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisByGls) {
+  write("h3.dat", three_tests(slurp("hs9.dat")));
+  write("x.zav",
+        "/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
+        " DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=GLS,ROBUST;\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n "
+        "SET=PEE;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  // clang-format off
+  const std::vector<LmTest> released = {{"", 10.347347, 0.080460}, {"", 31.282478, 0.199757},
+      {"", 56.458833, -0.083564}, {"", 35.988015, 0.083179}, {"", 19.194942, 0.076511}, {"", 18.297784, 0.075457},
+      {"", 3.857603, -0.024136}, {"", 0.163369, -0.005886}, {"", 34.205611, 0.594121}, {"", 20.671414, 0.458141},
+      {"", 40.942553, 0.164193}, {"", 40.706772, 0.216159}, {"", kNone, 0.0}, {"", 32.889265, -0.884576},
+      {"", 36.856752, -1.061640}, {"", 49.200280, 0.114952}, {"", 43.048289, 0.137504},
+      {"", 20.685685, 0.764340}};
+  std::vector<LmTest> held = released;
+  held.insert(held.end(), {{"", 16.636762, 0.465666}, {"", 27.144889, -0.993311}, {"", 50.826697, 0.653687},
+                           {"", 16.461328, -0.987742}, {"", 9.820794, -1.960123}});
+  // clang-format on
+  expect_lm_tables(out, true, {{"V3,F3", 61.599635, 0.792239}, {"V4,F4", 3.451521, -2.382776}}, released,
+                   held,
+                   {56.458833, 99.523333, 128.904465, 137.682107, 170.500950, 218.589632, 261.870347,
+                    292.295063, 296.735123, 312.233258, 362.600251, 464.684787, 464.688433});
+  // The released table's ten steps (the held table's lines follow them:
+  // the GLS solution's heading does not end the table; a step has seven
+  // numbers).
+  std::vector<std::vector<double>> rows, steps;
+  constraint_table(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+  const std::vector<double> want = {56.458833,  99.523333,  128.904465, 136.152556, 148.302659,
+                                    182.624621, 252.750154, 299.809791, 356.838460, 374.846432};
+  ASSERT_GT(steps.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) expect_printed(steps[k][2], want[k]);
+  EXPECT_EQ(steps[9][1], 10.0);
+  EXPECT_NE(steps[want.size()].size(), 7u);
 }
 
 }  // namespace
