@@ -5554,6 +5554,18 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsOfAnRmAnalysis) {
     }
 }
 
+// The run of RM1 V1 TO V3 of hs9's first three tests in an RM analysis
+// with the products of RM,2 by `method`, SET=PEE: its output's lines.
+std::vector<std::string> rm_products_run(Zavcalc& z, const std::string& method) {
+  z.write("h3.dat", three_tests(slurp("hs9.dat")));
+  z.write("x.zav",
+          "/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
+          " DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=" +
+              method + ";\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+  EXPECT_EQ(z.run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  return z.lines("x.out");
+}
+
 // The LM test of the model RM1 generates in an RM analysis with the
 // products of RM,2 by GLS (hs9's first three tests, V4 = V1 V2, V5 = V1
 // V3, V6 = V2 V3, the order F1 F5 F4 F2 F6 F3): the function 1/2 tr(((R -
@@ -5564,12 +5576,7 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsOfAnRmAnalysis) {
 // rm_products_gls_reference.py (beside this file; its own closed-form GLS
 // fit over the six values the constraints leave).
 TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisByGlsTakesTheInformation) {
-  write("h3.dat", three_tests(slurp("hs9.dat")));
-  write("x.zav",
-        "/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
-        " DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=GLS;\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  const auto out = lines("x.out");
+  const auto out = rm_products_run(*this, "GLS");
   EXPECT_GE(find_prefix(out, "  CHI-SQUARE =      984.283 BASED ON      21 DEGREES OF FREEDOM"), 0);
   // clang-format off
   const std::vector<LmTest> released = {{"", 13.057422, 0.101534}, {"", 40.317941, 0.257453},
@@ -5626,13 +5633,7 @@ TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisByGlsTakesTheInformation) {
 // rm_products_gls_reference.py robust ls (beside this file; the run's
 // forward steps pass over a candidate nearly dependent on those taken).
 TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisByLs) {
-  write("h3.dat", three_tests(slurp("hs9.dat")));
-  write("x.zav",
-        "/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
-        " DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=LS,ROBUST;\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n "
-        "SET=PEE;\n/END\n");
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  const auto out = lines("x.out");
+  const auto out = rm_products_run(*this, "LS,ROBUST");
   // clang-format off
   const std::vector<LmTest> released = {{"", 826.562074, -0.054883}, {"", 522.533865, -0.055105}, {"", kNone, 0.0},
       {"", 752.881376, -0.038663}, {"", 1055.934430, -0.062233}, {"", 642.130008, 0.043668},
@@ -5666,13 +5667,7 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisByLs) {
 // threshold of 23 constraints (0.000276). Expected numbers:
 // rm_products_gls_reference.py robust (beside this file).
 TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisByGls) {
-  write("h3.dat", three_tests(slurp("hs9.dat")));
-  write("x.zav",
-        "/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
-        " DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=GLS,ROBUST;\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n "
-        "SET=PEE;\n/END\n");
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  const auto out = lines("x.out");
+  const auto out = rm_products_run(*this, "GLS,ROBUST");
   // clang-format off
   const std::vector<LmTest> released = {{"", 10.347347, 0.080460}, {"", 31.282478, 0.199757},
       {"", 56.458833, -0.083564}, {"", 35.988015, 0.083179}, {"", 19.194942, 0.076511}, {"", 18.297784, 0.075457},
