@@ -21,17 +21,19 @@ each loading's test r^2 / v, r = s_c - I_cF B s_F, v = I_cc - I_cF B
 I_Fc; the forward steps over the tested constraints.
 
 robust mode: the middle matrix M = (n - 1) J'Q Gamma Q J, Gamma the raw
-moments' and means' by the delta method (RMWGT's Jacobian,
-the means' block the covariance of the means), the constraints' robust tests lambda^2 / (P M P')_jj, then the
-significant loadings (normal theory) held by unit rows and the robust
-test over the constraints and them, its forward steps over them all.
+moments' and means' by the delta method (RMWGT's Jacobian, the means'
+block the covariance of the means), the constraints' robust tests
+lambda^2 / (P M P')_jj, then the significant loadings (normal theory)
+held by unit rows and the robust test over the constraints and them, its
+forward steps over them all.
 With `ls` the same with LS's weight (1/2 at a variance, 1 off it and at
 the means) and its LS fit. The forward steps take the candidate of the
-largest increment that passes the run's tolerance tests (see steps); a
-step printed -inf: none passes, the run's steps end before it.
+largest increment that passes the run's tolerance tests (see steps),
+and end where none passes.
 
 Run as: rm_products_gls_reference.py [robust] [ls]
 """
+import math
 import os
 import sys
 
@@ -162,7 +164,18 @@ def main():
             if any(Vx[k][k] * Vi_[x][x] >= 1.0 / tol for x, k in enumerate(chosen)):
                 return float("-inf")
             return sum(lam_[a] * Vi_[x][y] * lam_[b] for x, a in enumerate(S_) for y, b in enumerate(S_))
-        r.forward(items, joint, show, stop)
+        # lm_groups_reference.py's forward steps, ended where no candidate
+        # passes.
+        chosen, cur = [], 0.0
+        while True:
+            gains = [(joint(chosen + [c]) - cur, c) for c in items if c not in chosen]
+            best = max(gains, default=None)
+            if best is None or best[0] == float("-inf") or (
+                    stop and math.erfc(math.sqrt(max(best[0], 0.0) / 2)) > 0.05):
+                break
+            chosen.append(best[1])
+            cur += best[0]
+            print("STEP %d %s %.6f %.6f" % (len(chosen), show(best[1]), cur, best[0]))
     steps(Vi, lam, tested, True)
     # The loadings' steps run over the significant ones.
     print("the loadings' steps")
