@@ -283,12 +283,11 @@ int q_letter_form(const Run& run, int method) {
 // with them) and no suffix: the products' variances tied to their base
 // variables' beside the chain. Its model matrix is singular (a base
 // variable and its products share one value), so there is no ML fit to
-// test; tested by LS or GLS with the expected information, one group or
-// several (each group's constraints its own rows), or with the observed
-// one (of RA by LS in one group without the robust test), in several
-// groups too, robust too (the free values enter the model linearly,
-// so only the fixed loadings' rows differ; the gradient is linear in the
-// moments, so the robust middle is the expected one's).
+// test; tested by LS or GLS with the expected information or the observed
+// one, one group or several (each group's constraints its own rows),
+// robust too (the free values enter the model linearly, so only the fixed
+// loadings' rows differ; the gradient is linear in the moments, so the
+// robust middle is the expected one's).
 bool first_form_products(const Run& run) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const int form = run.BWVARS.IANALY == 10 ? c.CvForm : c.RmForm;
@@ -346,9 +345,7 @@ bool block_scores_model(const Run& run) {
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
-  if (first_form_products(run))
-    return (method == 1 || method == 2) && (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 10 ||
-                                            method == 2 || (run.NGRDEF <= 1 && !run.LmRobustTest));
+  if (first_form_products(run)) return method == 1 || method == 2;
   if (const int form = regression_form(run); form > 0)
     return form <= 3 && method >= 1 && method <= 3 &&
            (run.SPECIFICATIONS.ISEOPT != 2 || run.NGRDEF <= 1 || form == 1 || method != 1);

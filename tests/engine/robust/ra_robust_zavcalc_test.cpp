@@ -5696,5 +5696,99 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisByGls) {
   EXPECT_NE(steps[want.size()].size(), 7u);
 }
 
+// The LM test of the model RM1 generates with the products of RA,2 by LS
+// with SE=OBSERVED beyond one group without the robust test: by LS,ROBUST
+// in one group (hs9's first three tests), by LS and LS,ROBUST in two (its
+// first 150 cases and the other 151, nothing shared). Each group's bread
+// the Hessian of its function fitted, the middle the expected
+// information's. The raw moments of the products run to 1e7, so the
+// loadings' chi-squares overflow their field (asterisks) but for 1,V5,F5;
+// by LS the normal-theory sandwich's variances are negative or zero to
+// round-off (1e-9 against 1e8 of their terms), so no constraint is tested.
+// The held loadings' robust covariance is nearly singular, and the sweep's
+// collinearity rule ends the forward steps: one group's CONSTR 24 is
+// refused after the third step (CONSTR 21's ratio 0.000228 under t
+// 0.000252), CONSTR 19 and 24 after the fourth. Expected numbers:
+// observed_products_ls_steps_reference.py (beside this file).
+TEST_F(Zavcalc, TheObservedLmTestOfTheRawProductsByLsTakesEachGroupsHessian) {
+  const std::string data = three_tests(slurp("hs9.dat"));
+  std::size_t half = 0;
+  for (int k = 0; k < 150; ++k) half = data.find('\n', half) + 1;
+  write("h1.dat", data.substr(0, half));
+  write("h2.dat", data.substr(half));
+  write("h3.dat", data);
+  auto untested = [](std::size_t n) { return std::vector<LmTest>(n, LmTest{"", kNone, 0.0}); };
+  auto joined = [](std::vector<LmTest> a, const std::vector<LmTest>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Step {
+    int constraint;
+    double chi;
+  };
+  struct Case {
+    int groups;
+    const char* method;
+    std::vector<LmTest> normal;    // the loadings' tests (a chi-square above 99999.999 printed as asterisks)
+    std::vector<LmTest> released;  // each generated constraint's test (NaN: not tested)
+    std::vector<LmTest> held;      // with the significant loadings held; none: not robust
+    std::vector<Step> steps;       // the held test's forward steps, all of them
+  };
+  // clang-format off
+  const std::vector<LmTest> one = {{"V1,F1", 345229271.464468, -8.648638}, {"V2,F2", 14525746.438588, -0.939307}, {"V3,F3", 85602345.700089, -3.340482}, {"V4,F4", 218454088.327281, 3.133028}, {"V5,F5", 894704.592859, -0.154391}, {"V6,F6", 9693976.060353, 0.567692}};
+  const std::vector<LmTest> two = {{"1,  V1,F1", 224953498.492627, -10.157255}, {"1,  V2,F2", 9828626.744771, -1.069852}, {"1,  V3,F3", 45124132.370188, -3.229746}, {"1,  V4,F4", 85485857.193169, 2.394726}, {"1,  V5,F5", 69046.486934, -0.056327}, {"1,  V6,F6", 6980920.851057, 0.644373}, {"2,  V1,F1", 131698344.425867, -7.413971}, {"2,  V2,F2", 5186042.765031, -0.815921}, {"2,  V3,F3", 40422005.071156, -3.474556}, {"2,  V4,F4", 153197147.183047, 4.541832}, {"2,  V5,F5", 1215901.054744, -0.277776}, {"2,  V6,F6", 3094175.939540, 0.483440}};
+  const std::vector<LmTest> two_robust = {{"", 199.234633, 0.002196}, {"", 231.602244, 0.002707}, {"", 233.080799, 0.003460}, {"", 242.293430, 0.005603}, {"", 226.311973, 0.013645}, {"", 235.151242, -0.001803}, {"", 196.273285, -0.002822}, {"", 160.099660, -0.004895}, {"", 123.452945, -0.003726}, {"", 155.798943, -0.003133}, {"", 141.034886, 0.005163}, {"", 218.852406, 0.007394}, {"", 89.493867, 0.006878}, {"", 35.884336, -0.003753}, {"", 97.767922, 0.011968}, {"", 161.945173, 0.015633}, {"", 92.810609, -0.007924}, {"", 161.536423, 0.029216}, {"", 186.719335, 0.002324}, {"", 233.292110, 0.002954}, {"", 227.171709, 0.003690}, {"", 245.346060, 0.006100}, {"", 240.713497, 0.015242}, {"", 272.982555, -0.002125}, {"", 179.899918, -0.002950}, {"", 211.420409, -0.006923}, {"", 103.121351, -0.003903}, {"", 144.099798, -0.003414}, {"", 370.338836, 0.009992}, {"", 388.844609, 0.010854}, {"", 295.437747, 0.014748}, {"", 1.761594, -0.000971}, {"", 60.642194, 0.011366}, {"", 139.255007, 0.017187}, {"", 52.263199, -0.007072}, {"", 199.069679, 0.040225}};
+  const Case cases[] = {
+{1, "LS,ROBUST", one, {{"", 384.901838, 0.002243}, {"", 464.194703, 0.002812}, {"", 459.660368, 0.003553}, {"", 487.154668, 0.005817}, {"", 466.590894, 0.014363}, {"", 506.308041, -0.001949}, {"", 375.008006, -0.002863}, {"", 361.185172, -0.005692}, {"", 224.916884, -0.003764}, {"", 298.198139, -0.003233}, {"", 446.966591, 0.006919}, {"", 578.436804, 0.008812}, {"", 321.292382, 0.009691}, {"", 28.113875, -0.002463}, {"", 155.107411, 0.011447}, {"", 296.837173, 0.016025}, {"", 141.505605, -0.007383}, {"", 351.319817, 0.033417}},
+ joined(untested(18), {{"", 112.625069, -0.000003}, {"", 84.989006, -0.000005}, {"", 126.029168, -0.000005}, {"", 141.584411, 0.000002}, {"", 49.282387, -0.000009}, {"", 67.544159, 0.000004}}),
+ {{22, 141.584411}, {20, 188.470991}, {21, 451.171399}, {23, 1011.694956}}},
+{1, "LS", one, untested(18), {}, {}},
+{2, "LS", two, untested(36), {}, {}},
+{2, "LS,ROBUST", two, two_robust,
+ joined(untested(36), {{"", 57.921311, -0.000003}, {"", 47.415335, -0.000005}, {"", 63.309608, -0.000005}, {"", 67.265488, 0.000002}, {"", 3.446689, -0.000003}, {"", 39.916389, 0.000004}, {"", 54.955200, -0.000003}, {"", 38.012951, -0.000006}, {"", 62.989561, -0.000005}, {"", 74.095737, 0.000002}, {"", 77.920048, -0.000018}, {"", 27.976018, 0.000004}}),
+ {{47, 77.920048}, {40, 145.185535}, {45, 180.541506}, {44, 465.700998}, {48, 531.802277}, {38, 540.874433}, {39, 636.430216}}}};
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("RA,2 ") + c.method + (c.groups > 1 ? " two groups" : " one group"));
+    auto group = [&c](const char* data, const char* cases, bool first, bool last) {
+      return std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=") + cases +
+             "; MATRIX=RAW;" + (first && !last ? " GROUPS=2;" : "") + "\n DATA='" + data +
+             "';\n ANALYSIS=RA,2; METHOD=" + c.method + "; SE=OBSERVED;\n/MODEL\n RM1 V1 TO V3;\n" +
+             (last ? "/LMTEST\n SET=PEE;\n" : "") + "/END\n";
+    };
+    write("x.zav", c.groups > 1 ? group("h1.dat", "150", true, false) + group("h2.dat", "151", false, true)
+                                : group("h3.dat", "301", true, true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const std::vector<std::string> out = lines("x.out");
+    const bool robust = !c.held.empty();
+    std::vector<double> cumulative;
+    for (const Step& s : c.steps) cumulative.push_back(s.chi);
+    expect_lm_tables(out, robust, {}, c.released, c.held, cumulative);
+    // The loadings' rows of the first ordered table: the chi-square's field
+    // F9.3 holds up to 99999.999, a larger one prints as asterisks.
+    const int ordered = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:");
+    ASSERT_GE(ordered, 0);
+    for (const LmTest& t : c.normal) {
+      SCOPED_TRACE(t.label);
+      std::string rest;
+      const std::string label = std::string(" ") + t.label + " ";
+      for (std::size_t k = static_cast<std::size_t>(ordered); k < out.size() && rest.empty(); ++k)
+        if (const std::size_t at = out[k].find(label); at != std::string::npos)
+          rest = out[k].substr(at + label.size());
+      const bool overflow = rest.find("*********") != std::string::npos;
+      EXPECT_EQ(overflow, t.chi > 99999.999);
+      const std::vector<double> row = numbers_of(rest);
+      ASSERT_GE(row.size(), overflow ? 3u : 4u);
+      if (!overflow) expect_printed(row[0], t.chi);
+      expect_printed(row[overflow ? 2 : 3], t.change);
+    }
+    if (!robust) continue;
+    std::vector<std::vector<double>> rows, taken;
+    constraint_table(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", rows, taken);
+    ASSERT_EQ(taken.size(), c.steps.size());
+    for (std::size_t j = 0; j < taken.size(); ++j) EXPECT_EQ(taken[j][1], c.steps[j].constraint);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
