@@ -2241,6 +2241,24 @@ std::string f25_q_letter_job(int form, const std::string& method) {
          "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n CV=FR; CONVERGENCE=0.000001;\n/END\n";
 }
 
+// Two groups of the Q letter's models that share nothing: the twelve
+// cases f25.dat (the order V4, V1, V2, V3), then f30.dat's twelve as a CV
+// analysis (the order V2, V1, V4, V3), by `method` (its options after it);
+// writes both files.
+std::string q_letter_groups_job(Zavcalc& z, int form, const std::string& method) {
+  z.write("f25.dat", kF25Cases);
+  z.write("f30.dat",
+          "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+          "8 10 6 6\n5 7 4 5\n");
+  auto group = [&](const char* data, bool last) {
+    return "/TITLE\n cvq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" +
+           std::string(last ? "" : " GROUPS=2;") + "\n DATA='" + data + "';\n ANALYSIS=CV; METHOD=" + method +
+           ";\n/MODEL\n CV" + std::to_string(form) + "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+           "/TECHNICAL\n CV=FR; CONVERGENCE=0.000001;\n/END\n";
+  };
+  return group("f25.dat", false) + group("f30.dat", true);
+}
+
 // The LM test of the models CV1Q, CV2Q and CV3Q generate, one group, by ML,
 // LS and GLS (the weight the sample matrix's inverse, held) with the
 // expected information: each variable has its own error, the order's last
@@ -4306,10 +4324,6 @@ TEST_F(Zavcalc, TheRobustLmTestOfAQLetterModelLeavesItsBoundErrorOut) {
 // q_letter_more_reference.py's fits of each group (the second's ML T 2.146026),
 // two_groups for the robust steps.
 TEST_F(Zavcalc, TheLmTestOfQLetterModelsInTwoGroupsTakesEachGroupsOwn) {
-  write("f25.dat", kF25Cases);
-  write("f30.dat",
-        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
-        "8 10 6 6\n5 7 4 5\n");
   const LmTest untested = {"", kNone, 0.0};
   struct Case {
     int form;
@@ -4380,14 +4394,7 @@ TEST_F(Zavcalc, TheLmTestOfQLetterModelsInTwoGroupsTakesEachGroupsOwn) {
        {4.073577, 5.235381, 5.744110, 6.056303, 6.140317, 6.144552}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("CV") + std::to_string(c.form) + "Q " + c.method);
-    auto group = [&](const char* data, bool last) {
-      return "/TITLE\n cvq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" +
-             std::string(last ? "" : " GROUPS=2;") + "\n DATA='" + data +
-             "';\n ANALYSIS=CV; METHOD=" + c.method + ";\n/MODEL\n CV" + std::to_string(c.form) +
-             "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
-             "/TECHNICAL\n CV=FR; CONVERGENCE=0.000001;\n/END\n";
-    };
-    write("x.zav", group("f25.dat", false) + group("f30.dat", true));
+    write("x.zav", q_letter_groups_job(*this, c.form, c.method));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
@@ -5787,6 +5794,91 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheRawProductsByLsTakesEachGroupsHessian) {
     constraint_table(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", rows, taken);
     ASSERT_EQ(taken.size(), c.steps.size());
     for (std::size_t j = 0; j < taken.size(); ++j) EXPECT_EQ(taken[j][1], c.steps[j].constraint);
+  }
+}
+
+// The LM test of the models CV1Q, CV2Q and CV3Q generate with SE=OBSERVED
+// in the two groups of TheLmTestOfQLetterModelsInTwoGroupsTakesEachGroupsOwn,
+// normal theory: each group's information the Hessian of its own function
+// fitted (block diagonal), its generated constraints numbered after the
+// previous group's; the first group's tests those of
+// TheObservedLmTestOfAQLetterModelTakesTheHessian. A candidate along which
+// its group's Hessian is not positive prints 0 (the second group's V4,F4 of
+// CV1Q by GLS, its r^2 / v -1.744234; V4,F2 of CV2Q by GLS -1.245624).
+// Each group's constraints 1, 4 and 6 (a factor's variance and its error's
+// confounded when released) are not tested: the reference's variances of
+// the first group's are 0, its multipliers of the second's 0. Expected numbers:
+// q_letter_observed_reference.py groups (beside this file): q_letter_reference.py's fits of each group and
+// its observed information, the released constraints' forward steps over both groups.
+TEST_F(Zavcalc, TheObservedLmTestOfQLetterModelsInTwoGroupsTakesEachGroupsHessian) {
+  const LmTest untested = {"", kNone, 0.0};
+  struct Case {
+    int form;
+    const char* method;
+    std::vector<LmTest> normal;
+    std::vector<LmTest> released;  // empty: not checked
+    std::vector<double> steps;
+  };
+  // The first form's constraints: each group's 2, 3 and 5 tested (the
+  // first group's 5 by ML not: its variance negative).
+  auto first_form = [&](LmTest a2, LmTest a3, LmTest a5, LmTest b2, LmTest b3, LmTest b5) {
+    return std::vector<LmTest>{untested, a2, a3, untested, a5, untested, untested,
+                               untested, b2, b3, untested, b5, untested, untested};
+  };
+  const std::vector<Case> cases = {
+      {1,
+       "ML",
+       {{"1,  E4,E1", 3.791476, -0.058062},
+        {"2,  V4,F4", 3.481213, -0.835248},
+        {"2,  E4,E2", 2.914921, -0.039941},
+        {"2,  V3,F3", 0.907675, 0.351556},
+        {"2,  E2,E1", 0.806891, 0.023555},
+        {"2,  V1,F1", 0.486799, 0.306935},
+        {"2,  V2,F2", 0.0, 0.0}},
+       first_form({"", 3.791476, -0.058062}, {"", 0.120681, -0.005463}, untested, {"", 0.806891, 0.023555},
+                  {"", 0.593201, -0.015318}, {"", 0.070092, -0.006032}),
+       {3.791475, 7.229349, 8.036240, 10.412329, 12.962770}},
+      {1,
+       "LS",
+       {{"2,  V4,F4", 0.010643, -0.631801},
+        {"2,  E4,E2", 0.004197, -0.023923},
+        {"2,  V3,F3", 0.003170, 0.244216}},
+       first_form({"", 1.029590, -7.207132}, {"", 0.024101, -1.409929}, {"", 3.279635, 22.025162},
+                  {"", 0.273380, 3.213192}, {"", 0.296775, -3.284423}, {"", 0.702334, -5.582491}),
+       {}},
+      {1,
+       "GLS",
+       {{"2,  E4,E2", 0.925359, -0.013908},
+        {"2,  V3,F3", 0.589604, 0.461129},
+        {"2,  E3,E2", 0.394384, 0.010119},
+        {"2,  V1,F1", 0.329622, 0.380288},
+        {"2,  V4,F4", 0.0, 0.0}},
+       first_form({"", 1.541928, -0.023952}, {"", 0.010335, -0.001541}, {"", 2.305995, 0.024313},
+                  {"", 0.371453, 0.013479}, {"", 0.394384, -0.010119}, {"", 0.000365, -0.000402}),
+       {2.305995, 3.704813, 4.099197, 4.659920, 5.320102, 5.688859}},
+      {2,
+       "ML",
+       {{"2,  V4,F2", 6.101344, -1.557661},
+        {"2,  V3,F2", 1.171945, 0.502767},
+        {"2,  V4,F1", 0.114157, -0.455011}},
+       {},
+       {}},
+      {2, "GLS", {{"2,  V3,F2", 1.825689, 1.455315}, {"2,  V4,F2", 0.0, 0.0}}, {}, {}},
+      {3,
+       "GLS",
+       {{"2,  F4,F1", 1.376731, -1.588345}, {"2,  F3,F4", 0.589604, 0.461129}, {"2,  V4,F4", 0.0, 0.0}},
+       {},
+       {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("CV") + std::to_string(c.form) + "Q " + c.method);
+    write("x.zav", q_letter_groups_job(*this, c.form, std::string(c.method) + "; SE=OBSERVED"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    expect_univariate(out, c.normal);
+    if (!c.released.empty())
+      expect_constraint_tests(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
+                              c.steps);
   }
 }
 
