@@ -16,7 +16,16 @@ q_letter_more_reference.py observed), printed for the second; the
 released constraints' forward steps over both groups (ML and GLS: V =
 P I P' of each group side by side, the second group's rows numbered
 after the first's; q_letter_more_reference.py's two_groups).
-Run as: q_letter_observed_reference.py groups.
+robust mode: the robust test of the first group alone, the bread the
+observed information, the middle matrix that of the expected one's
+(q_letter_more_reference.py's middle: w^2 G Gamma G' / (n - 1), G the
+derivative of the fit function's gradient in the coefficients of
+variation, which by ML and LS is linear in them, so that the expected G
+is the gradient's own derivative; Gamma their delta-method covariance),
+q_letter_more_reference.py's robust_q on lm_q's observed mode: the
+constraints' robust tests and forward steps, then the candidates of
+significant normal-theory (observed) test held.
+Run as: q_letter_observed_reference.py groups | robust.
 """
 import os
 import sys
@@ -64,7 +73,27 @@ def groups():
                 qm.two_groups({"released": released(first)}, {"released": released(second)})
 
 
+def robust_observed(form, method, cases, order):
+    """q_letter_more_reference.py's robust_q with lm_q in its observed
+    mode (the bread and the normal-theory tests the Hessian's)."""
+    plain = ql.lm_q
+    ql.lm_q = lambda *a, **k: plain(*a, observed=True, **k)
+    try:
+        C = ql.analysed("CV", cases)[0]
+        return qm.robust_q(form, method, cases, order, ql.starts(form, C))
+    finally:
+        ql.lm_q = plain
+
+
+def robust():
+    for form in (1, 2, 3):
+        for method in ("ML", "LS"):
+            robust_observed(form, method, *GROUPS[0])
+
+
 if __name__ == "__main__" and sys.argv[1:] == ["groups"]:
     groups()
+elif __name__ == "__main__" and sys.argv[1:] == ["robust"]:
+    robust()
 else:
     print(__doc__)

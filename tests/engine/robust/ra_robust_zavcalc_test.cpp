@@ -5882,5 +5882,76 @@ TEST_F(Zavcalc, TheObservedLmTestOfQLetterModelsInTwoGroupsTakesEachGroupsHessia
   }
 }
 
+// The robust LM test of the models CV1Q, CV2Q and CV3Q generate with
+// SE=OBSERVED, one group (the cases and the order of
+// TheLmTestOfAQLetterModelTakesItsZeroError), by ML,ROBUST or LS,ROBUST:
+// the bread the Hessian of the function fitted, the middle matrix that of
+// the expected information's (the gradient is linear in the coefficients
+// of variation by ML and LS, so the expected derivative in them is its
+// own). CV1Q's constraint 5, not tested on the Hessian alone (its variance
+// negative), is tested robust; by LS the Hessian over the free parameters
+// is the expected information (the model linear in them), so the tests are
+// those of TheRobustLmTestOfAQLetterModelLeavesItsBoundErrorOut. CV2Q's
+// V3,F4 (printed 17.407, see TheObservedLmTestOfAQLetterModelTakesTheHessian)
+// is held; CV2Q's and CV3Q's released constraint prints 0.000 where the
+// reference's variance is 4.4e-13 (not checked). Expected numbers:
+// q_letter_observed_reference.py robust (beside this file):
+// q_letter_more_reference.py's robust test on q_letter_reference.py's
+// observed information.
+TEST_F(Zavcalc, TheObservedRobustLmTestOfAQLetterModelTakesTheHessianAsBread) {
+  write("f25.dat", kF25Cases);
+  const LmTest untested = {"", kNone, 0.0};
+  struct Case {
+    int form;
+    const char* method;
+    std::vector<LmTest> released;  // empty: not checked
+    std::vector<double> released_steps;
+    std::vector<LmTest> held;  // empty: nothing significant to hold
+    std::vector<double> held_steps;
+  };
+  auto first_form = [&](LmTest c2, LmTest c3, LmTest c5) {
+    return std::vector<LmTest>{untested, c2, c3, untested, c5, untested, untested};
+  };
+  const std::vector<Case> cases = {
+      {1,
+       "ML",
+       first_form({"", 1.570915, -0.024057}, {"", 0.266940, -0.012084}, {"", 5.031454, 0.044872}),
+       {5.031454, 13.629778, 30.241257},
+       {},
+       {}},
+      {1,
+       "LS",
+       first_form({"", 1.012526, -7.087679}, {"", 0.051706, -3.024812}, {"", 3.318082, 22.283362}),
+       {3.318082, 4.384125, 4.390004},
+       {},
+       {}},
+      {2, "ML", {}, {}, {untested, {"", 4.074381, -2.393451}}, {4.074381}},
+      {3, "ML", {}, {}, {}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("CV") + std::to_string(c.form) + "Q " + c.method);
+    write("x.zav", f25_q_letter_job(c.form, std::string(c.method) + ",ROBUST; SE=OBSERVED"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    if (!c.released.empty())
+      expect_constraint_tests(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                              c.released, c.released_steps);
+    if (c.held.empty()) {
+      EXPECT_GE(find_prefix(out, " ***** THE ROBUST TEST PROCEDURE WILL NOT BE EXECUTED."), 0);
+      continue;
+    }
+    expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps);
+  }
+  // GLS,ROBUST with SE=OBSERVED forms no robust statistics: its LM test is
+  // the normal-theory one (TheObservedLmTestOfAQLetterModelTakesTheHessian).
+  write("x.zav", f25_q_letter_job(1, "GLS,ROBUST; SE=OBSERVED"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  expect_constraint_tests(
+      out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+      first_form({"", 1.541928, -0.023952}, {"", 0.010335, -0.001541}, {"", 2.305995, 0.024313}), {});
+}
+
 }  // namespace
 }  // namespace zav::testing
