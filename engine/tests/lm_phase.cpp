@@ -263,9 +263,9 @@ int generated_form(const Run& run) {
 // The form (1 to 3) of a model a CV command generated with the Q letter
 // alone, one group or several, fitted by LS, GLS or ML with the expected
 // information, the robust test too, or with the observed (the Hessian of
-// each group's function fitted), one group or several, normal theory, the
-// robust test in one group (the bread the Hessian); 0 otherwise. Each
-// variable gains its own error,
+// each group's function fitted), one group or several, the robust test
+// too (the bread the Hessian); 0 otherwise. Each variable gains its own
+// error,
 // that of the order's last variable held at zero by a generated
 // constraint; under the third form the chain runs along the factors.
 // (Under an RA analysis the error held is the first variable's, and the
@@ -274,9 +274,7 @@ int q_letter_form(const Run& run, int method) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const bool q_alone = c.QSuffix && !c.CvR && !c.CvC && !c.CvL && c.ProductTerms == 0 &&
                        run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0;
-  const bool observed = run.SPECIFICATIONS.ISEOPT == 2;
-  return run.BWVARS.IANALY == 10 && q_alone && c.CvForm >= 1 && c.CvForm <= 3 && method >= 1 && method <= 3 &&
-                 (!observed || !run.LmRobustTest || run.NGRDEF <= 1)
+  return run.BWVARS.IANALY == 10 && q_alone && c.CvForm >= 1 && c.CvForm <= 3 && method >= 1 && method <= 3
              ? c.CvForm
              : 0;
 }

@@ -12,7 +12,7 @@ V1, V2, V3) and F30's twelve as a CV analysis (the order V2, V1, V4, V3).
 
 groups mode: each group's normal-theory tests are its own (the
 information block diagonal; the first group's are those of
-q_letter_more_reference.py observed), printed for the second; the
+q_letter_more_reference.py observed), printed for each; the
 released constraints' forward steps over both groups (ML and GLS: V =
 P I P' of each group side by side, the second group's rows numbered
 after the first's; q_letter_more_reference.py's two_groups).
@@ -24,8 +24,9 @@ variation, which by ML and LS is linear in them, so that the expected G
 is the gradient's own derivative; Gamma their delta-method covariance),
 q_letter_more_reference.py's robust_q on lm_q's observed mode: the
 constraints' robust tests and forward steps, then the candidates of
-significant normal-theory (observed) test held.
-Run as: q_letter_observed_reference.py groups | robust.
+significant normal-theory (observed) test held; robust groups: also the
+second group's, and the forward steps over both (two_groups).
+Run as: q_letter_observed_reference.py groups | robust [groups].
 """
 import os
 import sys
@@ -85,15 +86,17 @@ def robust_observed(form, method, cases, order):
         ql.lm_q = plain
 
 
-def robust():
+def robust(both):
     for form in (1, 2, 3):
         for method in ("ML", "LS"):
-            robust_observed(form, method, *GROUPS[0])
+            first = robust_observed(form, method, *GROUPS[0])
+            if both:
+                qm.two_groups(first, robust_observed(form, method, *GROUPS[1]))
 
 
 if __name__ == "__main__" and sys.argv[1:] == ["groups"]:
     groups()
-elif __name__ == "__main__" and sys.argv[1:] == ["robust"]:
-    robust()
+elif __name__ == "__main__" and sys.argv[1:2] == ["robust"]:
+    robust(sys.argv[2:] == ["groups"])
 else:
     print(__doc__)

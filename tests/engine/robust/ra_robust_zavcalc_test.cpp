@@ -2259,6 +2259,16 @@ std::string q_letter_groups_job(Zavcalc& z, int form, const std::string& method)
   return group("f25.dat", false) + group("f30.dat", true);
 }
 
+// The first form's fourteen constraints of two groups: each group's 2, 3
+// and 5 tested, the others not (a factor's variance and its error's
+// confounded when released, or the error held at its bound).
+std::vector<LmTest> q_letter_groups_constraints(LmTest a2, LmTest a3, LmTest a5, LmTest b2, LmTest b3,
+                                                LmTest b5) {
+  const LmTest untested = {"", kNone, 0.0};
+  return std::vector<LmTest>{untested, a2, a3, untested, a5, untested, untested,
+                             untested, b2, b3, untested, b5, untested, untested};
+}
+
 // The LM test of the models CV1Q, CV2Q and CV3Q generate, one group, by ML,
 // LS and GLS (the weight the sample matrix's inverse, held) with the
 // expected information: each variable has its own error, the order's last
@@ -5819,12 +5829,6 @@ TEST_F(Zavcalc, TheObservedLmTestOfQLetterModelsInTwoGroupsTakesEachGroupsHessia
     std::vector<LmTest> released;  // empty: not checked
     std::vector<double> steps;
   };
-  // The first form's constraints: each group's 2, 3 and 5 tested (the
-  // first group's 5 by ML not: its variance negative).
-  auto first_form = [&](LmTest a2, LmTest a3, LmTest a5, LmTest b2, LmTest b3, LmTest b5) {
-    return std::vector<LmTest>{untested, a2, a3, untested, a5, untested, untested,
-                               untested, b2, b3, untested, b5, untested, untested};
-  };
   const std::vector<Case> cases = {
       {1,
        "ML",
@@ -5835,16 +5839,18 @@ TEST_F(Zavcalc, TheObservedLmTestOfQLetterModelsInTwoGroupsTakesEachGroupsHessia
         {"2,  E2,E1", 0.806891, 0.023555},
         {"2,  V1,F1", 0.486799, 0.306935},
         {"2,  V2,F2", 0.0, 0.0}},
-       first_form({"", 3.791476, -0.058062}, {"", 0.120681, -0.005463}, untested, {"", 0.806891, 0.023555},
-                  {"", 0.593201, -0.015318}, {"", 0.070092, -0.006032}),
+       q_letter_groups_constraints({"", 3.791476, -0.058062}, {"", 0.120681, -0.005463}, untested,
+                                   {"", 0.806891, 0.023555}, {"", 0.593201, -0.015318},
+                                   {"", 0.070092, -0.006032}),
        {3.791475, 7.229349, 8.036240, 10.412329, 12.962770}},
       {1,
        "LS",
        {{"2,  V4,F4", 0.010643, -0.631801},
         {"2,  E4,E2", 0.004197, -0.023923},
         {"2,  V3,F3", 0.003170, 0.244216}},
-       first_form({"", 1.029590, -7.207132}, {"", 0.024101, -1.409929}, {"", 3.279635, 22.025162},
-                  {"", 0.273380, 3.213192}, {"", 0.296775, -3.284423}, {"", 0.702334, -5.582491}),
+       q_letter_groups_constraints({"", 1.029590, -7.207132}, {"", 0.024101, -1.409929},
+                                   {"", 3.279635, 22.025162}, {"", 0.273380, 3.213192},
+                                   {"", 0.296775, -3.284423}, {"", 0.702334, -5.582491}),
        {}},
       {1,
        "GLS",
@@ -5853,8 +5859,9 @@ TEST_F(Zavcalc, TheObservedLmTestOfQLetterModelsInTwoGroupsTakesEachGroupsHessia
         {"2,  E3,E2", 0.394384, 0.010119},
         {"2,  V1,F1", 0.329622, 0.380288},
         {"2,  V4,F4", 0.0, 0.0}},
-       first_form({"", 1.541928, -0.023952}, {"", 0.010335, -0.001541}, {"", 2.305995, 0.024313},
-                  {"", 0.371453, 0.013479}, {"", 0.394384, -0.010119}, {"", 0.000365, -0.000402}),
+       q_letter_groups_constraints({"", 1.541928, -0.023952}, {"", 0.010335, -0.001541},
+                                   {"", 2.305995, 0.024313}, {"", 0.371453, 0.013479},
+                                   {"", 0.394384, -0.010119}, {"", 0.000365, -0.000402}),
        {2.305995, 3.704813, 4.099197, 4.659920, 5.320102, 5.688859}},
       {2,
        "ML",
@@ -5951,6 +5958,77 @@ TEST_F(Zavcalc, TheObservedRobustLmTestOfAQLetterModelTakesTheHessianAsBread) {
   expect_constraint_tests(
       out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
       first_form({"", 1.541928, -0.023952}, {"", 0.010335, -0.001541}, {"", 2.305995, 0.024313}), {});
+}
+
+// The robust LM test of the models CV1Q, CV2Q and CV3Q generate with
+// SE=OBSERVED in the two groups of
+// TheLmTestOfQLetterModelsInTwoGroupsTakesEachGroupsOwn, by ML,ROBUST or
+// LS,ROBUST: each group's bread the Hessian of its own function fitted,
+// its middle matrix its own (the first group's tests those of
+// TheObservedRobustLmTestOfAQLetterModelTakesTheHessianAsBread), the
+// forward steps over both groups. The first form's constraint 5 of the
+// first group is a direction along which the Hessian is nearly singular:
+// the fit of both groups stopped by CONVERGENCE=0.000001 prints its test
+// 5.032 and the second step's increment 8.599, so the runs converge to
+// 0.00000001 (as the reference's Newton steps do), where they print 5.031
+// and 8.598. Expected numbers: q_letter_observed_reference.py robust
+// groups (beside this file): each group's robust test on its observed
+// information, q_letter_more_reference.py's two_groups for the steps.
+TEST_F(Zavcalc, TheObservedRobustLmTestOfQLetterModelsInTwoGroupsTakesEachGroupsHessianAsBread) {
+  const LmTest untested = {"", kNone, 0.0};
+  struct Case {
+    int form;
+    const char* method;
+    std::vector<LmTest> released;  // empty: not checked
+    std::vector<double> released_steps;
+    std::vector<LmTest> held;  // empty: nothing significant to hold
+    std::vector<double> held_steps;
+  };
+  const std::vector<Case> cases = {
+      {1,
+       "ML",
+       q_letter_groups_constraints({"", 1.570915, -0.024057}, {"", 0.266940, -0.012084},
+                                   {"", 5.031454, 0.044872}, {"", 1.027785, 0.030003},
+                                   {"", 2.436782, -0.062924}, {"", 0.136122, -0.011714}),
+       {5.031454, 13.629778, 30.241257, 32.678039, 36.688518, 41.868500},
+       {},
+       {}},
+      {1,
+       "LS",
+       q_letter_groups_constraints({"", 1.012526, -7.087679}, {"", 0.051706, -3.024812},
+                                   {"", 3.318082, 22.283362}, {"", 0.273085, 3.209731},
+                                   {"", 0.680255, -7.528422}, {"", 0.837429, -6.656292}),
+       {3.318082, 4.384125, 5.221554, 5.347594, 6.138672, 6.144552},
+       {},
+       {}},
+      {2,
+       "ML",
+       {},
+       {},
+       {untested, untested, {"", 4.074381, -2.393451}, {"", 1.900946, -0.485308}},
+       {4.074381, 5.975327}},
+      {3, "ML", {}, {}, {}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("CV") + std::to_string(c.form) + "Q " + c.method);
+    std::string job = q_letter_groups_job(*this, c.form, std::string(c.method) + ",ROBUST; SE=OBSERVED");
+    for (std::size_t at; (at = job.find("CONVERGENCE=0.000001;")) != std::string::npos;)
+      job.replace(at, 21, "CONVERGENCE=0.00000001;");
+    write("x.zav", job);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    if (!c.released.empty())
+      expect_constraint_tests(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                              c.released, c.released_steps);
+    if (c.held.empty()) {
+      EXPECT_GE(find_prefix(out, " ***** THE ROBUST TEST PROCEDURE WILL NOT BE EXECUTED."), 0);
+      continue;
+    }
+    // CV2Q's held candidates: the first group's V3,F4 and the second's
+    // V4,F2 (its normal-theory test on its Hessian).
+    expect_univariate(out, {{"2,  V4,F2", 6.101344, -1.557661}});
+    expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps);
+  }
 }
 
 }  // namespace
