@@ -340,8 +340,8 @@ bool block_scores_model(const Run& run) {
 // and the candidate's test 0. The fourth (the simplex-transformed matrix,
 // V_i = F_i + E_i, the errors adjacent in the order covarying) by LS, GLS
 // or ML with the expected information, in several groups too, robust too,
-// or the observed in one group (its generated constraints not tested: see
-// simplex_constraints).
+// or the observed, in several groups too (its generated constraints not
+// tested: see simplex_constraints).
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
@@ -351,13 +351,12 @@ bool transformed_covariances(const Run& run, int method) {
            (run.SPECIFICATIONS.ISEOPT != 2 || run.NGRDEF <= 1 || form == 1 || method != 1);
   if (block_scores_model(run)) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
   const int form = generated_form(run);
-  // The fourth with the observed information in one group, normal theory:
-  // the model is linear in its free parameters and the errors' covariance,
-  // so that by LS and GLS the Hessian is the expected information; by ML it
-  // is not positive along that covariance, whose test is then 0.
-  if (form == 4)
-    return method >= 1 && method <= 3 &&
-           (run.SPECIFICATIONS.ISEOPT != 2 || (run.NGRDEF <= 1 && !run.LmRobustTest));
+  // The fourth with the observed information, normal theory, one group or
+  // several (each group's Hessian of its own function): the model is
+  // linear in its free parameters and the errors' covariance, so that by
+  // LS and GLS the Hessian is the expected information; by ML it may not be
+  // positive along that covariance, whose test is then 0.
+  if (form == 4) return method >= 1 && method <= 3 && (run.SPECIFICATIONS.ISEOPT != 2 || !run.LmRobustTest);
   return (form >= 1 && form <= 3 && method >= 1 && method <= 3) || q_letter_form(run, method) > 0;
 }
 

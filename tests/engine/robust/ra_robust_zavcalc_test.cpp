@@ -6031,5 +6031,72 @@ TEST_F(Zavcalc, TheObservedRobustLmTestOfQLetterModelsInTwoGroupsTakesEachGroups
   }
 }
 
+// The LM test of the model the CV4 and RM4 commands generate with
+// SE=OBSERVED in two groups sharing nothing (S4 and S5), normal theory:
+// each group's information the Hessian of its own function fitted, its
+// generated constraints numbered after the previous group's and not
+// tested, its candidates those of its own fit. By LS and GLS each group's
+// Hessian is its expected information; by ML the first group's is not
+// positive along E3,E1 (its test 0) while the second's is (0.349864 of
+// CV4 where the expected information gives 0.302783, 13.068000 of RA4 for
+// 1.919506). An RM analysis's tests, as the run already formed them, are
+// RA's (the intercepts saturate the means and, at that fit, stand apart
+// from the covariances in the Hessian). Expected numbers:
+// observed_simplex_groups_reference.py (beside
+// this file): observed_simplex_form_reference.py's Hessian at each group's
+// fit of form4_reference.py (S5: CV4 by LS 0.005686, change -0.025134, by
+// GLS 0.292928, by ML 0.349864, change -0.029043; RA4 and RM4 by LS
+// 392.040000, change 6.600000, by GLS 1.582082, by ML 13.068000, change
+// 44.932800).
+TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTakesEachGroupsObservedInformation) {
+  write("s4.dat", kS4Cases);
+  write("s5.dat", kS5Cases);
+  struct Case {
+    const char* analysis;  // CV, RA or RM
+    const char* method;
+    std::vector<LmTest> candidates;
+  };
+  auto both = [](double chi1, double change1, double chi2, double change2) {
+    return std::vector<LmTest>{{"1,  E3,E1", chi1, change1},
+                               {"2,  E3,E1", chi2, change2},
+                               {"1,  V2,F2", 0.0, 0.0},
+                               {"2,  V1,F1", 0.0, 0.0}};
+  };
+  const Case cases[] = {
+      {"CV", "LS", both(0.029421, -0.057176, 0.005686, -0.025134)},
+      {"CV", "GLS", both(2.091847, -0.057176, 0.292928, -0.025134)},
+      {"CV", "ML", both(0.0, 0.0, 0.349864, -0.029043)},
+      {"RA", "LS", both(1049.760000, 10.800000, 392.040000, 6.600000)},
+      {"RA", "GLS", both(2.390926, 10.800000, 1.582082, 6.600000)},
+      {"RA", "ML", both(0.0, 0.0, 13.068000, 44.932800)},
+      {"RM", "LS", both(1049.760000, 10.800000, 392.040000, 6.600000)},
+      {"RM", "GLS", both(2.390926, 10.800000, 1.582082, 6.600000)},
+      {"RM", "ML", both(0.0, 0.0, 13.068000, 44.932800)},
+  };
+  // Each case its own: a failed assertion ends that case alone.
+  auto check = [&](const Case& c) {
+    const std::string a = c.analysis, form = a == "CV" ? "CV" : "RM";
+    auto group = [&](const char* data, bool first) {
+      return "/TITLE\n simplex " + a + "4\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;" +
+             (first ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + a +
+             "; METHOD=" + c.method + "; SE=OBSERVED;\n/MODEL\n " + form + "4 V1 TO V3;\n" +
+             (first ? "" : "/LMTEST\n SET=PEE;\n") + "/END\n";
+    };
+    write("x.zav", group("s4.dat", true) + group("s5.dat", false));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+    ASSERT_EQ(rows.size(), 6u);
+    for (const std::vector<double>& r : rows) EXPECT_TRUE(r.empty());
+    expect_univariate(out, c.candidates);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + "4 " + c.method + " SE=OBSERVED, two groups");
+    check(c);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
