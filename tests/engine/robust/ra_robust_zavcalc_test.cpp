@@ -6098,5 +6098,77 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTakesEachGroupsObservedInformation) {
   }
 }
 
+// The robust LM test of the model the CV4 and RM4 commands generate with
+// SE=OBSERVED, one group: the bread the Hessian of the function fitted to
+// the transformed matrix, the middle M = w^2 G Gamma G' / (n - 1) of the
+// transformed moments' Gamma (G the gradient's derivative in them, by LS
+// -dS, by ML -A dS A: neither moves with the moments, so that it is the
+// expected information's). The generated constraints are not tested, in
+// the released table nor beside the held candidates; a candidate is held
+// where its normal-theory test on the Hessian is significant: by LS (the
+// Hessian the expected information) RA4's E3,E1 of S4 as with the
+// expected information, 5.497277, change 0.056556; by ML S5's E3,E1 13.068
+// (1.919506 with the expected information, not held there), its robust
+// test 6.307700, change 21.688293 (1.140918 with the Gamma before the
+// transformation); S4's by ML 0, nothing held. An RM analysis's is RA's
+// (the intercepts saturate the means). By GLS,ROBUST the run prints no
+// robust statistics with SE=OBSERVED, so its test is the normal-theory
+// one, as the run already formed it. Expected numbers: observed_simplex_groups_reference.py (beside this
+// file): form4_reference.py's robust_lm with
+// observed_simplex_form_reference.py's Hessian as the bread.
+TEST_F(Zavcalc, TheRobustLmTestOfTheSimplexFormTakesTheObservedBread) {
+  write("s4.dat", kS4Cases);
+  write("s5.dat", kS5Cases);
+  struct Case {
+    const char* analysis;  // CV, RA or RM
+    const char* method;
+    const char* data;
+    LmTest covariance;         // E3,E1's normal-theory test on the Hessian
+    std::vector<LmTest> held;  // the robust test of the held candidates
+  };
+  const Case cases[] = {
+      {"CV", "LS,ROBUST", "s4.dat", {"E3,E1", 0.029421, -0.057176}, {}},
+      {"CV", "ML,ROBUST", "s5.dat", {"E3,E1", 0.349864, -0.029043}, {}},
+      {"CV", "GLS,ROBUST", "s4.dat", {"E3,E1", 2.091847, -0.057176}, {}},
+      {"RA", "LS,ROBUST", "s4.dat", {"E3,E1", 1049.760000, 10.800000}, {{"", 5.497277, 0.056556}}},
+      {"RA", "ML,ROBUST", "s4.dat", {"E3,E1", 0.0, 0.0}, {}},
+      {"RA", "ML,ROBUST", "s5.dat", {"E3,E1", 13.068000, 44.932800}, {{"", 6.307700, 21.688293}}},
+      {"RM", "LS,ROBUST", "s4.dat", {"E3,E1", 1049.760000, 10.800000}, {{"", 5.497277, 0.056556}}},
+      {"RM", "ML,ROBUST", "s5.dat", {"E3,E1", 13.068000, 44.932800}, {{"", 6.307700, 21.688293}}},
+  };
+  // Each case its own: a failed assertion ends that case alone.
+  auto check = [&](const Case& c) {
+    const std::string a = c.analysis, form = a == "CV" ? "CV" : "RM";
+    write("x.zav", "/TITLE\n simplex " + a +
+                       "4\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='" + c.data +
+                       "';\n ANALYSIS=" + a + "; METHOD=" + c.method + "; SE=OBSERVED;\n/MODEL\n " + form +
+                       "4 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    const bool gls = std::string(c.method) == "GLS,ROBUST";
+    const std::vector<LmTest> untested(3, LmTest{"", kNone, 0.0});
+    expect_constraint_tests(out,
+                            gls ? "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
+                                : "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                            untested, {});
+    EXPECT_EQ(find_prefix(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)") >= 0, !gls);
+    expect_univariate(out, {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}, c.covariance});
+    const int at = find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    if (c.held.empty()) {
+      EXPECT_LT(at, 0);
+      return;
+    }
+    std::vector<LmTest> want = untested;
+    want.insert(want.end(), c.held.begin(), c.held.end());
+    expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", want, {c.held[0].chi});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + "4 " + c.method + " SE=OBSERVED " + c.data);
+    check(c);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
