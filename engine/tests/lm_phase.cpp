@@ -340,8 +340,8 @@ bool block_scores_model(const Run& run) {
 // and the candidate's test 0. The fourth (the simplex-transformed matrix,
 // V_i = F_i + E_i, the errors adjacent in the order covarying) by LS, GLS
 // or ML with the expected information, in several groups too, robust too,
-// or the observed, in several groups too, robust in one group (its
-// generated constraints not tested: see simplex_constraints).
+// or the observed, in several groups too, robust too (its generated
+// constraints not tested: see simplex_constraints).
 bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
@@ -355,14 +355,12 @@ bool transformed_covariances(const Run& run, int method) {
   // several (each group's Hessian of its own function): the model is
   // linear in its free parameters and the errors' covariance, so that by
   // LS and GLS the Hessian is the expected information; by ML it may not be
-  // positive along that covariance, whose test is then 0. Robust too in
-  // one group: the bread that Hessian, the middle matrix of the transformed
-  // moments' Gamma, the gradient's derivative in them (LS's -dS, ML's -A
-  // dS A) not moving with them; GLS,ROBUST prints no robust statistics
-  // there, its test the normal-theory one.
-  if (form == 4)
-    return method >= 1 && method <= 3 &&
-           (run.SPECIFICATIONS.ISEOPT != 2 || !run.LmRobustTest || run.NGRDEF <= 1);
+  // positive along that covariance, whose test is then 0. Robust too, one
+  // group or several: the bread that Hessian, the middle matrix of the
+  // transformed moments' Gamma, the gradient's derivative in them (LS's
+  // -dS, ML's -A dS A) not moving with them; GLS,ROBUST prints no robust
+  // statistics there, its test the normal-theory one.
+  if (form == 4) return method >= 1 && method <= 3;
   return (form >= 1 && form <= 3 && method >= 1 && method <= 3) || q_letter_form(run, method) > 0;
 }
 
@@ -1625,14 +1623,14 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // variances -0.067, -2.815 and -8.207, the last constraint's robust
     // sandwich 604.180), and the bordered matrix of the held loadings is
     // not inverted. The RM2 and RM3 forms: see rm_chain_observed. The
-    // fourth's by LS or ML in one group: see transformed_covariances (the
-    // intercepts saturate the means, its test RA4's).
+    // fourth's by LS or ML: see transformed_covariances (the intercepts
+    // saturate the means, its test RA4's).
     const bool elliptical = elliptical_test(run, method);
     const bool rm_chain = rm_chain_observed(run, method);
     const bool raw_moments = run.BWVARS.IANALY == 12 && !elliptical &&
                              ((run.CvRmSettings.RmForm == 0 && method != 2) || rm_chain ||
                               (generated_form(run) == 1 && method == 1 && run.NGRDEF <= 1) ||
-                              (generated_form(run) == 4 && method != 2 && run.NGRDEF <= 1));
+                              (generated_form(run) == 4 && method != 2));
     const bool moments = moment_form(run) && !correlation_means(run) &&
                          (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments);
     runs = (run.BWVARS.IANALY == 0 || transformed_covariances(run, method) || correlation || moments) &&

@@ -6031,6 +6031,15 @@ TEST_F(Zavcalc, TheObservedRobustLmTestOfQLetterModelsInTwoGroupsTakesEachGroups
   }
 }
 
+// Two groups of the fourth form (S4 and S5): each group's E3,E1 and a
+// loading of each, which prints 0.
+std::vector<LmTest> simplex_groups_tests(double chi1, double change1, double chi2, double change2) {
+  return {{"1,  E3,E1", chi1, change1},
+          {"2,  E3,E1", chi2, change2},
+          {"1,  V2,F2", 0.0, 0.0},
+          {"2,  V3,F3", 0.0, 0.0}};
+}
+
 // The LM test of the model the CV4 and RM4 commands generate with
 // SE=OBSERVED in two groups sharing nothing (S4 and S5), normal theory:
 // each group's information the Hessian of its own function fitted, its
@@ -6056,22 +6065,16 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTakesEachGroupsObservedInformation) {
     const char* method;
     std::vector<LmTest> candidates;
   };
-  auto both = [](double chi1, double change1, double chi2, double change2) {
-    return std::vector<LmTest>{{"1,  E3,E1", chi1, change1},
-                               {"2,  E3,E1", chi2, change2},
-                               {"1,  V2,F2", 0.0, 0.0},
-                               {"2,  V1,F1", 0.0, 0.0}};
-  };
   const Case cases[] = {
-      {"CV", "LS", both(0.029421, -0.057176, 0.005686, -0.025134)},
-      {"CV", "GLS", both(2.091847, -0.057176, 0.292928, -0.025134)},
-      {"CV", "ML", both(0.0, 0.0, 0.349864, -0.029043)},
-      {"RA", "LS", both(1049.760000, 10.800000, 392.040000, 6.600000)},
-      {"RA", "GLS", both(2.390926, 10.800000, 1.582082, 6.600000)},
-      {"RA", "ML", both(0.0, 0.0, 13.068000, 44.932800)},
-      {"RM", "LS", both(1049.760000, 10.800000, 392.040000, 6.600000)},
-      {"RM", "GLS", both(2.390926, 10.800000, 1.582082, 6.600000)},
-      {"RM", "ML", both(0.0, 0.0, 13.068000, 44.932800)},
+      {"CV", "LS", simplex_groups_tests(0.029421, -0.057176, 0.005686, -0.025134)},
+      {"CV", "GLS", simplex_groups_tests(2.091847, -0.057176, 0.292928, -0.025134)},
+      {"CV", "ML", simplex_groups_tests(0.0, 0.0, 0.349864, -0.029043)},
+      {"RA", "LS", simplex_groups_tests(1049.760000, 10.800000, 392.040000, 6.600000)},
+      {"RA", "GLS", simplex_groups_tests(2.390926, 10.800000, 1.582082, 6.600000)},
+      {"RA", "ML", simplex_groups_tests(0.0, 0.0, 13.068000, 44.932800)},
+      {"RM", "LS", simplex_groups_tests(1049.760000, 10.800000, 392.040000, 6.600000)},
+      {"RM", "GLS", simplex_groups_tests(2.390926, 10.800000, 1.582082, 6.600000)},
+      {"RM", "ML", simplex_groups_tests(0.0, 0.0, 13.068000, 44.932800)},
   };
   // Each case its own: a failed assertion ends that case alone.
   auto check = [&](const Case& c) {
@@ -6099,8 +6102,9 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTakesEachGroupsObservedInformation) {
 }
 
 // The robust LM test of the model the CV4 and RM4 commands generate with
-// SE=OBSERVED, one group: the bread the Hessian of the function fitted to
-// the transformed matrix, the middle M = w^2 G Gamma G' / (n - 1) of the
+// SE=OBSERVED, one group or two (S4 and S5, sharing nothing): the bread
+// each group's Hessian of the function fitted to its transformed matrix,
+// the middle M = w^2 G Gamma G' / (n - 1) of the
 // transformed moments' Gamma (G the gradient's derivative in them, by LS
 // -dS, by ML -A dS A: neither moves with the moments, so that it is the
 // expected information's). The generated constraints are not tested, in
@@ -6110,51 +6114,87 @@ TEST_F(Zavcalc, TheLmTestOfTheSimplexFormTakesEachGroupsObservedInformation) {
 // expected information, 5.497277, change 0.056556; by ML S5's E3,E1 13.068
 // (1.919506 with the expected information, not held there), its robust
 // test 6.307700, change 21.688293 (1.140918 with the Gamma before the
-// transformation); S4's by ML 0, nothing held. An RM analysis's is RA's
-// (the intercepts saturate the means). By GLS,ROBUST the run prints no
-// robust statistics with SE=OBSERVED, so its test is the normal-theory
-// one, as the run already formed it. Expected numbers: observed_simplex_groups_reference.py (beside this
-// file): form4_reference.py's robust_lm with
-// observed_simplex_form_reference.py's Hessian as the bread.
+// transformation); S4's by ML 0, nothing held. In two groups the
+// constraints of the held test are numbered group after group, each
+// group's held candidate tested as in its own run (by LS both, steps
+// 5.497277 8.325032; by ML the second group's alone). An RM analysis's is
+// RA's (the intercepts saturate the means). By GLS,ROBUST the run prints
+// no robust statistics with SE=OBSERVED, so its test is the normal-theory
+// one, as the run already formed it. Expected numbers:
+// observed_simplex_groups_reference.py (beside this file):
+// form4_reference.py's robust_lm with observed_simplex_form_reference.py's
+// Hessian as the bread, each group's of its own fit.
 TEST_F(Zavcalc, TheRobustLmTestOfTheSimplexFormTakesTheObservedBread) {
   write("s4.dat", kS4Cases);
   write("s5.dat", kS5Cases);
   struct Case {
     const char* analysis;  // CV, RA or RM
     const char* method;
-    const char* data;
-    LmTest covariance;         // E3,E1's normal-theory test on the Hessian
-    std::vector<LmTest> held;  // the robust test of the held candidates
+    const char* data;                // "": S4 and S5 as two groups
+    std::vector<LmTest> candidates;  // the normal-theory tests on the Hessian
+    std::vector<LmTest> held;        // the robust test of the held candidates
+    std::vector<double> steps;       // its forward steps
   };
+  const std::vector<LmTest> loadings = {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}};
+  auto with = [&](double chi, double change) {
+    std::vector<LmTest> v = loadings;
+    v.push_back({"E3,E1", chi, change});
+    return v;
+  };
+  const std::vector<LmTest> s4_ls = {{"", 5.497277, 0.056556}}, s5_ml = {{"", 6.307700, 21.688293}};
+  // Two groups by LS: each group's E3,E1 held.
+  const std::vector<LmTest> both_ls = {{"", 5.497277, 0.056556}, {"", 2.827755, 0.047605}};
   const Case cases[] = {
-      {"CV", "LS,ROBUST", "s4.dat", {"E3,E1", 0.029421, -0.057176}, {}},
-      {"CV", "ML,ROBUST", "s5.dat", {"E3,E1", 0.349864, -0.029043}, {}},
-      {"CV", "GLS,ROBUST", "s4.dat", {"E3,E1", 2.091847, -0.057176}, {}},
-      {"RA", "LS,ROBUST", "s4.dat", {"E3,E1", 1049.760000, 10.800000}, {{"", 5.497277, 0.056556}}},
-      {"RA", "ML,ROBUST", "s4.dat", {"E3,E1", 0.0, 0.0}, {}},
-      {"RA", "ML,ROBUST", "s5.dat", {"E3,E1", 13.068000, 44.932800}, {{"", 6.307700, 21.688293}}},
-      {"RM", "LS,ROBUST", "s4.dat", {"E3,E1", 1049.760000, 10.800000}, {{"", 5.497277, 0.056556}}},
-      {"RM", "ML,ROBUST", "s5.dat", {"E3,E1", 13.068000, 44.932800}, {{"", 6.307700, 21.688293}}},
+      {"CV", "LS,ROBUST", "s4.dat", with(0.029421, -0.057176), {}, {}},
+      {"CV", "ML,ROBUST", "s5.dat", with(0.349864, -0.029043), {}, {}},
+      {"CV", "GLS,ROBUST", "s4.dat", with(2.091847, -0.057176), {}, {}},
+      {"RA", "LS,ROBUST", "s4.dat", with(1049.760000, 10.800000), s4_ls, {5.497277}},
+      {"RA", "ML,ROBUST", "s4.dat", with(0.0, 0.0), {}, {}},
+      {"RA", "ML,ROBUST", "s5.dat", with(13.068000, 44.932800), s5_ml, {6.307700}},
+      {"RM", "LS,ROBUST", "s4.dat", with(1049.760000, 10.800000), s4_ls, {5.497277}},
+      {"RM", "ML,ROBUST", "s5.dat", with(13.068000, 44.932800), s5_ml, {6.307700}},
+      {"CV", "ML,ROBUST", "", simplex_groups_tests(0.0, 0.0, 0.349864, -0.029043), {}, {}},
+      {"CV", "GLS,ROBUST", "", simplex_groups_tests(2.091847, -0.057176, 0.292928, -0.025134), {}, {}},
+      {"RA",
+       "LS,ROBUST",
+       "",
+       simplex_groups_tests(1049.760000, 10.800000, 392.040000, 6.600000),
+       both_ls,
+       {5.497277, 8.325032}},
+      {"RA", "ML,ROBUST", "", simplex_groups_tests(0.0, 0.0, 13.068000, 44.932800), s5_ml, {6.307700}},
+      {"RM",
+       "LS,ROBUST",
+       "",
+       simplex_groups_tests(1049.760000, 10.800000, 392.040000, 6.600000),
+       both_ls,
+       {5.497277, 8.325032}},
+      {"RM", "ML,ROBUST", "", simplex_groups_tests(0.0, 0.0, 13.068000, 44.932800), s5_ml, {6.307700}},
   };
   // Each case its own: a failed assertion ends that case alone.
   auto check = [&](const Case& c) {
     const std::string a = c.analysis, form = a == "CV" ? "CV" : "RM";
-    write("x.zav", "/TITLE\n simplex " + a +
-                       "4\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='" + c.data +
-                       "';\n ANALYSIS=" + a + "; METHOD=" + c.method + "; SE=OBSERVED;\n/MODEL\n " + form +
-                       "4 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+    const bool two_groups = std::string(c.data).empty();
+    auto group = [&](const std::string& data, bool first, bool last) {
+      return "/TITLE\n simplex " + a + "4\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;" +
+             (first && two_groups ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + a +
+             "; METHOD=" + c.method + "; SE=OBSERVED;\n/MODEL\n " + form + "4 V1 TO V3;\n" +
+             (last ? "/LMTEST\n SET=PEE;\n" : "") + "/END\n";
+    };
+    write("x.zav", two_groups ? group("s4.dat", true, false) + group("s5.dat", false, true)
+                              : group(c.data, true, true));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
     const bool gls = std::string(c.method) == "GLS,ROBUST";
-    const std::vector<LmTest> untested(3, LmTest{"", kNone, 0.0});
+    // Each group's constraints numbered after the previous group's.
+    const std::vector<LmTest> untested(two_groups ? 6 : 3, LmTest{"", kNone, 0.0});
     expect_constraint_tests(out,
                             gls ? "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
                                 : "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
                             untested, {});
     EXPECT_EQ(find_prefix(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)") >= 0, !gls);
-    expect_univariate(out, {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 0.0, 0.0}, c.covariance});
+    expect_univariate(out, c.candidates);
     const int at = find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
     if (c.held.empty()) {
       EXPECT_LT(at, 0);
@@ -6162,10 +6202,11 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheSimplexFormTakesTheObservedBread) {
     }
     std::vector<LmTest> want = untested;
     want.insert(want.end(), c.held.begin(), c.held.end());
-    expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", want, {c.held[0].chi});
+    expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", want, c.steps);
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.analysis) + "4 " + c.method + " SE=OBSERVED " + c.data);
+    SCOPED_TRACE(std::string(c.analysis) + "4 " + c.method + " SE=OBSERVED " +
+                 (*c.data != '\0' ? c.data : "two groups"));
     check(c);
   }
 }
