@@ -265,8 +265,7 @@ int generated_form(const Run& run) {
 // information, the robust test too, or with the observed (the Hessian of
 // each group's function fitted), one group or several, the robust test
 // too (the bread the Hessian); 0 otherwise. Each variable gains its own
-// error,
-// that of the order's last variable held at zero by a generated
+// error, that of the order's last variable held at zero by a generated
 // constraint; under the third form the chain runs along the factors.
 // (Under an RA analysis the error held is the first variable's, and the
 // last variable's factor variance and error variance are confounded.)
