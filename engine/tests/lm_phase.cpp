@@ -1906,8 +1906,10 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
     const int local = c - static_cast<int>(places[g].k0);
     CTCM[r] = static_cast<float>(m.CEM[local - 1]);
     values[r] = local >= m.NFRPM + m.NFRGM + 1 ? -static_cast<double>(CTCM[r]) : static_cast<double>(CTCM[r]);
-    // A candidate at a non-zero value is conditioned on, not tested.
-    indicators[r] = values[r] != 0.0 ? 0 : codes[c - 1];
+    // A candidate at a non-zero value is conditioned on, not tested. A
+    // Beta candidate's multiplier is turned to the printed parameter's
+    // below, so the table must not turn its change again.
+    indicators[r] = values[r] != 0.0 ? 0 : std::abs(codes[c - 1]);
     carried_labels.replace(8 * static_cast<std::size_t>(r), 8, labels, 8 * static_cast<std::size_t>(c - 1),
                            8);
     // A Beta candidate's multiplier belongs to the stored parameter, the

@@ -6211,5 +6211,64 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheSimplexFormTakesTheObservedBread) {
   }
 }
 
+// The robust LM table, the last of the robust test, of the models the R
+// letter generates (rm12, the user's order, one group): its rows are the
+// carried candidates held at 0, each with its robust statistic; a Beta
+// candidate's change is that of the printed path, of the sign of its
+// normal-theory change and of its added constraint's change (RM3R by
+// GLS,ROBUST V2,V3: normal -0.822924, robust -1.390438). A candidate held
+// at a non-zero value, a unit loading of the second form, is conditioned
+// on, not tested: when every carried one is, no candidate is left and the
+// table says so (RM2R by LS,ROBUST with SE=OBSERVED V3,F1 = 1, robust
+// 2.849680; CV2R by ML,ROBUST V1,F1, V2,F2 and V3,F2 = 1). Expected
+// numbers: regression_letter_lm_reference.py (RM3R by GLS,ROBUST) and
+// bounded_step_chain_lm_reference.py (RM3R by LS,ROBUST, SE=OBSERVED, the
+// path V3,V1 of the chain's independent V, a Gamma element), beside this
+// file.
+TEST_F(Zavcalc, TheRobustLmTableOfTheRLettersModelsListsTheCandidatesHeldAtZero) {
+  write_rm12_cases(*this);
+  struct Case {
+    const char* analysis;
+    const char* model;
+    const char* method;
+    std::vector<LmTest> rows;  // the table's rows in order; none: no candidate left
+  };
+  const Case cases[] = {{"RA", "RM3R", "GLS,ROBUST", {{"V2,V3", 9.446670, -1.390438}}},
+                        {"RA", "RM3R", "LS,ROBUST; SE=OBSERVED", {{"V3,V1", 2.849680, -2.484679}}},
+                        {"RA", "RM2R", "LS,ROBUST; SE=OBSERVED", {}},
+                        {"CV", "CV2R", "ML,ROBUST", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + " " + c.model + " " + c.method);
+    const std::string model = c.model;
+    write("x.zav",
+          rm12_input(c.analysis, model, c.method, false, model[2] == '3' ? "PEE,BVV,GVV" : "PEE", ""));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    const int added = find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    ASSERT_GE(added, 0);
+    const int table = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:", added);
+    ASSERT_GT(table, added);
+    const int none = find_prefix(out, "  *** THERE IS NO FIXED PARAMETER IN THIS MODEL", table);
+    if (c.rows.empty()) {
+      EXPECT_GT(none, table);
+      continue;
+    }
+    EXPECT_LT(none, 0);
+    ASSERT_GT(out.size(), static_cast<std::size_t>(table) + 5 + c.rows.size());
+    for (std::size_t k = 0; k < c.rows.size(); ++k) {
+      SCOPED_TRACE(c.rows[k].label);
+      const std::string& line = out[static_cast<std::size_t>(table) + 5 + k];
+      const std::string label = std::string(" ") + c.rows[k].label + " ";
+      const std::size_t at = line.find(label);
+      ASSERT_NE(at, std::string::npos) << line;
+      const std::vector<double> v = numbers_of(line.substr(at + label.size()));
+      ASSERT_GE(v.size(), 4u);
+      expect_printed(v[0], c.rows[k].chi);
+      expect_printed(v[3], c.rows[k].change);
+    }
+    EXPECT_TRUE(numbers_of(out[static_cast<std::size_t>(table) + 5 + c.rows.size()]).empty());
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
