@@ -1260,9 +1260,10 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
     for (const bool held : {false, true}) {
       SCOPED_TRACE(held ? "held" : "released");
       if (held && c.held.empty()) {
-        if (robust)
+        if (robust) {
           EXPECT_GE(find_prefix(out, " ***** NONE OF THE UNIVARIATE LAGRANGE MULTIPLIERS IS SIGNIFICANT,"),
                     0);
+        }
         continue;
       }
       // The second form generates no constraints.
@@ -1686,8 +1687,9 @@ TEST_F(Zavcalc, TheObservedLmTestOfAGeneratedModel) {
     EXPECT_LT(find_prefix(out, " *** WARNING *** LAGRANGE MULTIPLIER TEST CANNOT BE CALCULATED"), 0);
     expect_univariate(out, c.normal);
     const bool robust = std::string(c.method).find("ROBUST") != std::string::npos;
-    if (robust && c.held.empty())
+    if (robust && c.held.empty()) {
       EXPECT_GE(find_prefix(out, " ***** NONE OF THE UNIVARIATE LAGRANGE MULTIPLIERS IS SIGNIFICANT,"), 0);
+    }
     for (const bool held : {false, true}) {
       SCOPED_TRACE(held ? "held" : "released");
       const std::vector<LmTest>& want = held ? c.held : c.released;
