@@ -300,11 +300,9 @@ bool first_form_products(const Run& run) {
 // iterations, the coefficients walked along the fitting order), where the
 // test is taken (also with the observed information, the Hessian there,
 // in one group, robust too, in several groups too, each group's its own;
-// by LS of an RA analysis the step from the regression's values can take
-// a variance below 0, and the sweep holds it on that bound; in several
-// groups the second and third forms by LS not yet: a CV analysis's second
-// group's tests were not the widened model's, an RA analysis's not
-// checked); 0 otherwise.
+// by LS the step from the regression's values can take a variance below
+// 0, of an RA or a CV analysis, and the sweep holds it on that bound,
+// each group's step its own as the groups share nothing); 0 otherwise.
 int regression_form(const Run& run) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const bool cv = run.BWVARS.IANALY == 10;
@@ -345,9 +343,7 @@ bool transformed_covariances(const Run& run, int method) {
   if (run.BWVARS.IANALY != 10 && run.BWVARS.IANALY != 11) return false;
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   if (first_form_products(run)) return method == 1 || method == 2;
-  if (const int form = regression_form(run); form > 0)
-    return form <= 3 && method >= 1 && method <= 3 &&
-           (run.SPECIFICATIONS.ISEOPT != 2 || run.NGRDEF <= 1 || form == 1 || method != 1);
+  if (const int form = regression_form(run); form > 0) return form <= 3 && method >= 1 && method <= 3;
   if (block_scores_model(run)) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
   const int form = generated_form(run);
   // The fourth with the observed information, normal theory, one group or

@@ -5356,16 +5356,6 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheRLettersModelsTakesEachGroupsHessian) {
     expect_lm_tables(lines("x.out"), std::string(c.method).find("ROBUST") != std::string::npos, c.normal,
                      c.released, c.held, c.steps);
   }
-  // A CV analysis's second and third forms by LS keep the note: the second
-  // group's tests are not the reference's (CV3R's 2,E3,E2 0.619 against
-  // 0.916667, CV2R's 2,V3,F2 16.689 where its conditional information is
-  // negative), as with the expected information of those cases in one group.
-  for (const char* model : {"CV2R", "CV3R"}) {
-    SCOPED_TRACE(model);
-    write("x.zav", rm12_input("CV", model, "LS; SE=OBSERVED", true, "PEE", ""));
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
-  }
 }
 
 // The LM test of the model RM1Q generates in an RM analysis by LS and GLS
@@ -6269,6 +6259,150 @@ TEST_F(Zavcalc, TheRobustLmTableOfTheRLettersModelsListsTheCandidatesHeldAtZero)
       expect_printed(v[3], c.rows[k].change);
     }
     EXPECT_TRUE(numbers_of(out[static_cast<std::size_t>(table) + 5 + c.rows.size()]).empty());
+  }
+}
+
+// The LM test of the models CV2R/RM2R and CV3R/RM3R generate by LS, the
+// user's order: rm12's cases as (V2, V1, V3) in one CV group, with the
+// expected information and with SE=OBSERVED, and two groups (rm12's cases,
+// then each as (V2, V1, V3)) with SE=OBSERVED in CV and RA analyses,
+// robust too. Each group's sweep is the bounded step from its regression's
+// values: on the swapped cases of a CV analysis the full step takes F2's
+// variance (0.500123) below 0, so it is held on its bound 0 and the
+// candidates are tested at the step's end over F1's and F3's variances
+// (without the bound CV3R's E3,E2 would be 0.916667); the groups share
+// nothing, so each group's step is its own (rm12's of a CV analysis
+// crosses no bound, of an RA analysis holds F2 as in one group). With the
+// observed information most swept diagonals are negative (CV2R's 2,V1,F1
+// -8.165719): 0. Expected numbers: bounded_step_groups_reference.py
+// (beside this file).
+TEST_F(Zavcalc, TheLmTestOfTheRLettersChainModelsByLsHoldsEachGroupsVarianceOnItsBound) {
+  write_rm12_cases(*this);
+  struct Case {
+    const char *analysis, *model, *method;
+    bool two_groups;  // else the swapped cases alone
+    std::vector<LmTest> normal, held;
+    std::vector<double> steps;
+  };
+  const Case cases[] = {
+      {"CV",
+       "CV2R",
+       "LS",
+       false,
+       {{"V3,F1", 0.789222, -0.380085},
+        {"V3,F2", 0.618516, -0.547485},
+        {"V1,F1", 0.613839, 0.253390},
+        {"V2,F2", 0.043846, 0.089264},
+        {"V2,F1", 0.012527, -0.036199},
+        {"V3,F3", 0.0, 0.0}},
+       {},
+       {}},
+      {"CV",
+       "CV3R",
+       "LS",
+       false,
+       {{"V3,V2", 0.901435, -0.281156},
+        {"V3,V1", 0.789222, -0.380085},
+        {"E3,E2", 0.618516, -0.273810},
+        {"V2,V1", 0.613839, -0.253390},
+        {"V2,V3", 0.393619, -0.075593}},
+       {},
+       {}},
+      {"CV",
+       "CV2R",
+       "LS; SE=OBSERVED",
+       false,
+       {{"V3,F2", 16.688840, 1.408118}, {"V2,F2", 12.892613, 1.172361}, {"V1,F1", 0.0, 0.0}},
+       {},
+       {}},
+      {"CV",
+       "CV3R",
+       "LS; SE=OBSERVED",
+       false,
+       {{"E3,E2", 0.618516, -0.273809}, {"V3,V2", 0.0, 0.0}, {"V2,V1", 0.0, 0.0}},
+       {},
+       {}},
+      {"CV",
+       "CV2R",
+       "LS; SE=OBSERVED",
+       true,
+       {{"2,  V3,F2", 16.688840, 1.408118},
+        {"2,  V2,F2", 12.892613, 1.172361},
+        {"2,  V1,F1", 0.0, 0.0},
+        {"1,  V1,F1", 0.0, 0.0}},
+       {},
+       {}},
+      {"CV",
+       "CV3R",
+       "LS; SE=OBSERVED",
+       true,
+       {{"1,  E3,E2", 1.197279, -0.571429},
+        {"2,  E3,E2", 0.618516, -0.273809},
+        {"2,  V3,V2", 0.0, 0.0},
+        {"1,  V3,V2", 0.0, 0.0}},
+       {},
+       {}},
+      {"RA",
+       "RM2R",
+       "LS; SE=OBSERVED",
+       true,
+       {{"1,  V3,F1", 76.899344, -67.049696},
+        {"1,  V3,F2", 0.623044, 0.873637},
+        {"1,  V1,F1", 0.331602, 0.350531},
+        {"1,  V2,F2", 0.217408, 0.585459},
+        {"2,  V2,F1", 0.208188, 0.587760},
+        {"2,  V1,F1", 0.194616, 0.309536},
+        {"1,  V2,F1", 0.014380, 0.092386},
+        {"1,  V3,F3", 0.0, 0.0},
+        {"2,  V2,F2", 0.0, 0.0}},
+       {},
+       {}},
+      {"RA",
+       "RM3R",
+       "LS; SE=OBSERVED",
+       true,
+       {{"1,  V3,V1", 76.899344, -67.049696},
+        {"2,  E3,E2", 0.407407, -0.333333},
+        {"1,  V3,V2", 0.176950, -0.407963},
+        {"1,  V2,V3", 0.142933, 0.219535},
+        {"1,  E3,E2", 0.128906, -0.125000},
+        {"2,  V2,V1", 0.0, 0.0},
+        {"1,  V2,V1", 0.0, 0.0}},
+       {},
+       {}},
+      {"CV",
+       "CV2R",
+       "LS,ROBUST; SE=OBSERVED",
+       true,
+       {{"2,  V3,F2", 16.688840, 1.408118}, {"2,  V2,F2", 12.892613, 1.172361}},
+       {{"", 38.025336, 3.457749}, {"", 121.728014, 10.270780}},
+       {121.728014, 124.070083}},
+      {"CV", "CV3R", "LS,ROBUST; SE=OBSERVED", true, {{"1,  E3,E2", 1.197279, -0.571429}}, {}, {}},
+      {"RA",
+       "RM2R",
+       "LS,ROBUST; SE=OBSERVED",
+       true,
+       {{"1,  V3,F1", 76.899344, -67.049696}},
+       {{"", 2.849680, -2.484679}},
+       {2.849680}},
+      {"RA",
+       "RM3R",
+       "LS,ROBUST; SE=OBSERVED",
+       true,
+       {{"1,  V3,V1", 76.899344, -67.049696}, {"2,  E3,E2", 0.407407, -0.333333}},
+       {{"", 2.849680, -2.484679}},
+       {2.849680}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + " " + c.model + " " + c.method +
+                 (c.two_groups ? " two groups" : ""));
+    const std::string model = c.model;
+    std::string input =
+        rm12_input(c.analysis, model, c.method, c.two_groups, model[2] == '3' ? "PEE,BVV,GVV" : "PEE", "");
+    if (!c.two_groups) input.replace(input.find("rm12.dat"), 8, "rm12b.dat");
+    write("x.zav", input);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    expect_lm_tables(lines("x.out"), std::string(c.method).find("ROBUST") != std::string::npos, c.normal, {},
+                     c.held, c.steps);
   }
 }
 
