@@ -539,17 +539,18 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // group, normal theory (LS's constraints on its normal-theory sandwich,
   // as for the other RM models); with ROBUST, SE=OBSERVED or several
   // groups by LS or GLS, or by another method, not built. RM2Q's and
-  // RM3Q's by ML in one group with the expected information are checked
-  // (RM2Q the first form's model along the order, its tests those of
-  // RM1Q's at the same fit; RM3Q's at its minimum with two errors'
-  // variances on their bound); robust, observed, in several groups, by LS
-  // or GLS nothing checks them; not built.
+  // RM3Q's by ML, LS or GLS in one group with the expected information,
+  // normal theory, are checked at their bounded minimum (RM2Q the first
+  // form's model along the order, its tests by ML those of RM1Q's at the
+  // same fit; by LS its increments F2, F3 and F4 on their bound 0, RM3Q's
+  // errors' variances on theirs: the candidates tested with the bound
+  // variances fixed, the released constraints with them free); robust,
+  // observed or in several groups nothing checks them; not built.
   const CvRmSettingsRecord& cvrm = run.CvRmSettings;
   const bool one_group_expected = run.SPECIFICATIONS.ISEOPT != 2 && !run.LmRobustTest && run.NGRDEF <= 1;
-  const bool rm1q_least_squares = (method == 1 || method == 2) && one_group_expected;
+  const bool q_least_squares = (method == 1 || method == 2) && one_group_expected;
   if (b.IANALY == 12 && cvrm.QSuffix &&
-      (cvrm.RmForm == 2 || cvrm.RmForm == 3 ? method != 3 || !one_group_expected
-                                            : method != 3 && !rm1q_least_squares))
+      ((method != 3 && !q_least_squares) || ((cvrm.RmForm == 2 || cvrm.RmForm == 3) && !one_group_expected)))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
   // intercepts) by LS or GLS. By LS the released constraints' tests are

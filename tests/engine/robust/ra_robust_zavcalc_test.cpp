@@ -5477,8 +5477,8 @@ TEST_F(Zavcalc, TheLmTestOfRm1qByLeastSquaresIsThatOfItsFit) {
 // variances fixed and the released constraints' with them free, as the run
 // forms them (where the D's had been taken at the variable's place in the
 // dependent list, one too far: V3's intercept tied to D4's variance and
-// V4's to none, the fit crawling 402 iterations to T 68.690). By LS and
-// GLS nothing checks them: the note stays.
+// V4's to none, the fit crawling 402 iterations to T 68.690). With ROBUST
+// or SE=OBSERVED nothing checks them: the note stays.
 TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsOfAnRmAnalysis) {
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
@@ -5554,7 +5554,7 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsOfAnRmAnalysis) {
     expect_constraints(rows, c.released);
   }
   for (const int form : {2, 3})
-    for (const char* method : {"LS", "GLS"}) {
+    for (const char* method : {"LS,ROBUST", "GLS; SE=OBSERVED"}) {
       SCOPED_TRACE(std::to_string(form) + method);
       write("x.zav", job(form, method));
       EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
@@ -6403,6 +6403,156 @@ TEST_F(Zavcalc, TheLmTestOfTheRLettersChainModelsByLsHoldsEachGroupsVarianceOnIt
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     expect_lm_tables(lines("x.out"), std::string(c.method).find("ROBUST") != std::string::npos, c.normal, {},
                      c.held, c.steps);
+  }
+}
+
+// The models RM2Q and RM3Q generate in an RM analysis of the twelve cases
+// f30 by LS and GLS (the order V1, V3, V2, V4, E1's variance held at 0),
+// one group, the expected information. By LS and GLS the function is
+// quadratic in the factors' and errors' variances, bounded below by 0:
+// rm_q_bounded_ls_gls_reference.py solves the normal equations over every
+// set of them held at 0 and keeps the lowest whose held gradients point
+// inward. RM1Q's LS factor variances do not rise along the order, so
+// RM2Q's unbounded LS minimum has negative increments (F3 -0.388889, F4
+// -21.458333): its bounded one holds F2, F3 and F4 at 0 (the function
+// 2745.006283, printed 2745.00635), a loading on a held increment then not
+// identified (printed 0). RM3Q by LS holds E3's variance (782.852555), by
+// GLS E4's (T 15.538681); RM2Q by GLS is interior, RM1Q's fit (T
+// 10.221097). The candidates are tested with the held variances fixed, the
+// released constraints with them free, LS's on its normal-theory sandwich,
+// as the run forms them (checked at the criterion 0.000001; the default
+// prints the same tests, but by GLS no condition code for RM2Q's E1).
+TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsByLsAndGlsTakesTheBoundedMinimum) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  const LmTest untested = {"", kNone, 0.0};
+  const struct {
+    int form;
+    const char* method;
+    double T;  // NaN: LS's printed statistic is not (n - 1) F
+    std::vector<std::string> bound;
+    std::vector<LmTest> candidates, released;
+    std::vector<double> steps;
+  } cases[] = {{2,
+                "LS",
+                kNone,
+                {"F2,F2", "F3,F3", "F4,F4"},
+                {{"V4,F1", 13893.247354, 0.955490},
+                 {"V2,F1", 11230.651521, 0.859066},
+                 {"E4,E2", 7603.509538, 27.640351},
+                 {"V3,F1", 3611.364021, 0.487147},
+                 {"V1,F1", 2806.657584, 0.337181},
+                 {"E4,E3", 2329.218602, 15.298246},
+                 {"E4,E1", 2110.247842, 14.561403},
+                 {"E2,E1", 1518.177666, 12.350877},
+                 {"E3,E2", 1363.811804, 11.706140},
+                 {"E3,E1", 53.171453, 2.311404},
+                 {"V4,F4", 0.0, 0.0},
+                 {"V4,F3", 0.0, 0.0},
+                 {"V4,F2", 0.0, 0.0},
+                 {"V3,F3", 0.0, 0.0},
+                 {"V2,F3", 0.0, 0.0},
+                 {"V2,F2", 0.0, 0.0}},
+                {{"", 6.147469, -0.025339},
+                 {"", 6.439390, -0.026915},
+                 {"", 5.981570, -0.024954},
+                 untested,
+                 {"", 0.205452, 0.023186}},
+                {6.439390, 6.917041, 6.951070, 6.953414}},
+               {2,
+                "GLS",
+                10.221097,
+                {},
+                {{"E3,E1", 4.668615, -1.427761},
+                 {"V3,F3", 4.194101, 3.873036},
+                 {"V3,F1", 2.743573, -0.803103},
+                 {"E4,E3", 2.594918, 1.873926},
+                 {"V4,F2", 2.553819, -2.636614},
+                 {"E4,E2", 2.553819, -1.923760},
+                 {"V2,F2", 2.553819, -2.636614},
+                 {"V4,F1", 1.977470, 0.905034},
+                 {"V2,F1", 1.663210, 0.751208},
+                 {"E2,E1", 0.607838, 0.614438},
+                 {"E3,E2", 0.601249, 0.635199},
+                 {"V1,F1", 0.302500, -0.185285},
+                 {"E4,E1", 0.175906, 0.323909},
+                 {"V2,F3", 0.110469, -0.624268},
+                 {"V4,F3", 0.002572, 0.096757},
+                 {"V4,F4", 0.0, 0.0}},
+                {{"", 1.208386, 1.105513},
+                 {"", 4.194101, -1.799038},
+                 {"", 2.553819, 1.923760},
+                 untested,
+                 {"", 0.201570, 0.312752}},
+                {4.194101, 4.535193, 4.541766, 4.562527}},
+               {3,
+                "LS",
+                kNone,
+                {"E3,E3"},
+                {{"F2,F3", 3678.640904, 0.363593},
+                 {"F3,F1", 3362.929884, 0.428683},
+                 {"V1,F1", 2245.616948, 0.366995},
+                 {"F4,F2", 1946.994068, 0.302120},
+                 {"V4,F4", 1946.994068, 0.302120},
+                 {"E4,E1", 1561.607625, 13.242647},
+                 {"E2,E1", 1033.284096, 10.772059},
+                 {"V2,F2", 966.323433, 0.212843},
+                 {"E4,E2", 352.329679, 8.585616},
+                 {"E4,E3", 145.816664, 4.237903},
+                 {"V3,F3", 103.340340, -0.061492},
+                 {"E3,E1", 1.791448, -0.448529},
+                 {"E3,E2", 0.221906, -0.165323}},
+                {{"", 4.372003, -0.017303},
+                 {"", 0.450914, -0.009958},
+                 {"", 0.513898, -0.014569},
+                 untested,
+                 {"", 0.015503, 0.004048}},
+                {4.372003, 5.190815, 5.759011, 6.331873}},
+               {3,
+                "GLS",
+                15.538681,
+                {"E4,E4"},
+                {{"E3,E1", 1.897499, -0.742299},
+                 {"V2,F2", 1.732273, -0.945768},
+                 {"E4,E2", 1.723807, -1.229220},
+                 {"E4,E3", 1.463578, 1.083663},
+                 {"E2,E1", 1.352561, 0.975313},
+                 {"V3,F3", 1.301067, 1.111623},
+                 {"F4,F2", 1.276565, -0.902098},
+                 {"F3,F1", 0.669201, 1.885255},
+                 {"V4,F4", 0.593015, -0.360605},
+                 {"E4,E1", 0.543596, 0.717105},
+                 {"V1,F1", 0.365447, -1.003286},
+                 {"E3,E2", 0.143136, 0.262244},
+                 {"F2,F3", 0.003960, -0.065010}},
+                {{"", 0.001301, 0.188348},
+                 {"", 0.177300, -0.504403},
+                 {"", 5.704057, 3.764375},
+                 untested,
+                 {"", 0.009518, -0.102951}},
+                {5.704057, 9.835510, 9.842082, 9.862843}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.form) + c.method);
+    write("x.zav",
+          "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+          " ANALYSIS=RM; METHOD=" +
+              std::string(c.method) + ";\n/MODEL\n RM" + std::to_string(c.form) +
+              "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+    EXPECT_GE(find_prefix(out, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+    // The variances on their bound: the reference's and E1's.
+    int bound = 0;
+    for (const std::string& line : out) bound += line.find("CONSTRAINED AT LOWER BOUND") != std::string::npos;
+    EXPECT_EQ(bound, static_cast<int>(c.bound.size()) + 1);
+    for (const std::string& name : c.bound)
+      EXPECT_GE(find_prefix(out, "    " + name + "          CONSTRAINED AT LOWER BOUND"), 0) << name;
+    if (!std::isnan(c.T)) expect_printed(printed_value(out, "  CHI-SQUARE ="), c.T);
+    expect_univariate(out, c.candidates);
+    expect_constraint_tests(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
+                            c.steps);
   }
 }
 
