@@ -6556,5 +6556,37 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsByLsAndGlsTakesTheBoundedMinim
   }
 }
 
+// The LM test of the model RM1 generates in an RM analysis with the
+// products of RM,2 with SE=OBSERVED (hs9's first three tests as above):
+// the information the Hessian of the function fitted. The free values
+// enter the model linearly, so over them the Hessian is the expected
+// information and the constraints' tests are the expected case's (by LS
+// the LS route's normal-theory sandwich's, CONSTR 3 and nine others not
+// tested); the fixed loadings' rows carry the residuals' second
+// derivatives. By LS the loadings' chi-squares but V5,F5's overflow their
+// field. Expected numbers: rm_products_observed_reference.py [ls] (beside
+// this file; central differences of the analytic gradient, steps h and 2h
+// extrapolated).
+TEST_F(Zavcalc, TheObservedLmTestOfTheProductsOfAnRmAnalysisTakesTheHessian) {
+  struct Case {
+    const char* method;
+    std::vector<LmTest> normal;    // the loadings' tests on the Hessian
+    std::vector<LmTest> released;  // each generated constraint's test (NaN: not tested)
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"LS", {{"V5,F5", 13673.147868, 0.050371}},
+       {{"", 85.741397, -0.005693}, {"", 142.034124, -0.014979}, {"", kNone, 0.0}, {"", 93.030499, -0.004777},
+        {"", 99.473134, -0.005863}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 5.021731, 0.006958},
+        {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 1991.017958, 0.039748},
+        {"", kNone, 0.0}, {"", 122.834299, -0.013109}, {"", kNone, 0.0}, {"", kNone, 0.0}}}};
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = rm_products_run(*this, std::string(c.method) + "; SE=OBSERVED");
+    expect_lm_tables(out, false, c.normal, c.released, {}, {});
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
