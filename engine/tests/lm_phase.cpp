@@ -559,11 +559,11 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // variance there is not positive is not tested. By GLS (the sample's raw
   // moments' inverse the weight of the moments and the means) they are the
   // expected information's. With ROBUST the middle matrix is that of the
-  // raw moments' and means' Gamma. By GLS with SE=OBSERVED, and with
-  // ROBUST and SE=OBSERVED, not built.
+  // raw moments' and means' Gamma. With SE=OBSERVED the loadings' rows are
+  // the Hessian's (the free values enter linearly, so over them it is the
+  // expected information); with ROBUST and SE=OBSERVED not built.
   if (b.IANALY == 12 && run.CvRmSettings.ProductTerms > 0 &&
-      (!(method == 1 || method == 2) || (method == 2 && run.SPECIFICATIONS.ISEOPT == 2) ||
-       (run.SPECIFICATIONS.ISEOPT == 2 && run.LmRobustTest)))
+      (!(method == 1 || method == 2) || (run.SPECIFICATIONS.ISEOPT == 2 && run.LmRobustTest)))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   const bool correlations = correlation_structure(run) || (method <= 3 && categorical_correlations(run)) ||
                             (method <= 3 && correlation_means(run)) ||

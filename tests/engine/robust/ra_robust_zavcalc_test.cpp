@@ -3932,14 +3932,15 @@ TEST_F(Zavcalc, TheLmTestOfAnRmChainTakesTheObservedInformation) {
 
 // The LM test of the model RM1 generates in an RM analysis with product
 // variables (ANALYSIS=RM,2, hs9's first three tests, V4 = V1 V2, V5 = V1
-// V3, V6 = V2 V3) is not built by GLS or with ROBUST with SE=OBSERVED
-// (by LS see TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich, by
-// GLS TheLmTestOfTheProductsOfAnRmAnalysisByGlsTakesTheInformation, with
-// ROBUST TheRobustLmTestOfTheProductsOfAnRmAnalysisByLs and ...ByGls). By
+// V3, V6 = V2 V3) is not built by LS,ROBUST with SE=OBSERVED (by LS see
+// TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich, by GLS
+// TheLmTestOfTheProductsOfAnRmAnalysisByGlsTakesTheInformation, with
+// ROBUST TheRobustLmTestOfTheProductsOfAnRmAnalysisByLs and ...ByGls, with
+// SE=OBSERVED TheObservedLmTestOfTheProductsOfAnRmAnalysisTakesTheHessian). By
 // ML there is no fit (no valid step at the first iteration).
 TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisIsNotBuilt) {
   write("h3.dat", three_tests(slurp("hs9.dat")));
-  for (const char* method : {"GLS; SE=OBSERVED", "LS,ROBUST; SE=OBSERVED", "GLS,ROBUST; SE=OBSERVED", "ML"}) {
+  for (const char* method : {"LS,ROBUST; SE=OBSERVED", "ML"}) {
     SCOPED_TRACE(method);
     write("x.zav",
           std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
@@ -6564,7 +6565,10 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsByLsAndGlsTakesTheBoundedMinim
 // the LS route's normal-theory sandwich's, CONSTR 3 and nine others not
 // tested); the fixed loadings' rows carry the residuals' second
 // derivatives. By LS the loadings' chi-squares but V5,F5's overflow their
-// field. Expected numbers: rm_products_observed_reference.py [ls] (beside
+// field; by GLS the conditional information of five loadings is negative
+// (V1,F1 -17.584408, V2,F2 -111.327270, V4,F4 -0.653186, V5,F5 -8.200956,
+// V6,F6 -3.089360), so their tests print 0 (the closed-form Hessian's V3,F3
+// 73.274157). Expected numbers: rm_products_observed_reference.py [ls] (beside
 // this file; central differences of the analytic gradient, steps h and 2h
 // extrapolated).
 TEST_F(Zavcalc, TheObservedLmTestOfTheProductsOfAnRmAnalysisTakesTheHessian) {
@@ -6579,13 +6583,25 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheProductsOfAnRmAnalysisTakesTheHessian) {
        {{"", 85.741397, -0.005693}, {"", 142.034124, -0.014979}, {"", kNone, 0.0}, {"", 93.030499, -0.004777},
         {"", 99.473134, -0.005863}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 5.021731, 0.006958},
         {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 1991.017958, 0.039748},
-        {"", kNone, 0.0}, {"", 122.834299, -0.013109}, {"", kNone, 0.0}, {"", kNone, 0.0}}}};
+        {"", kNone, 0.0}, {"", 122.834299, -0.013109}, {"", kNone, 0.0}, {"", kNone, 0.0}}},
+      {"GLS", {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 73.274164, 0.942386}, {"V4,F4", 0.0, 0.0},
+               {"V5,F5", 0.0, 0.0}, {"V6,F6", 0.0, 0.0}},
+       {{"", 13.057422, 0.101534}, {"", 40.317941, 0.257453}, {"", 100.586662, -0.148876}, {"", 59.678729, 0.137936},
+        {"", 27.419700, 0.109294}, {"", 26.657809, 0.109933}, {"", 7.663756, -0.047950}, {"", 0.280455, -0.010104},
+        {"", 111.437068, 1.935562}, {"", 68.628409, 1.521013}, {"", 108.441288, 0.434886},
+        {"", 97.009516, 0.515135}, {"", kNone, 0.0}, {"", 43.379135, -1.166707}, {"", 46.162172, -1.329677},
+        {"", 123.184527, 0.287811}, {"", 86.928792, 0.277666}, {"", 87.659663, 3.239042}}}};
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
     const auto out = rm_products_run(*this, std::string(c.method) + "; SE=OBSERVED");
     expect_lm_tables(out, false, c.normal, c.released, {}, {});
   }
+  // GLS,ROBUST with SE=OBSERVED forms no robust statistics (the run notes
+  // so), so its test is the normal-theory one above.
+  const auto out = rm_products_run(*this, "GLS,ROBUST; SE=OBSERVED");
+  EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"), 0);
+  expect_lm_tables(out, false, cases[1].normal, cases[1].released, {}, {});
 }
 
 }  // namespace
