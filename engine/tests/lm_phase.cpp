@@ -561,9 +561,10 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // expected information's. With ROBUST the middle matrix is that of the
   // raw moments' and means' Gamma. With SE=OBSERVED the loadings' rows are
   // the Hessian's (the free values enter linearly, so over them it is the
-  // expected information); with ROBUST and SE=OBSERVED not built.
-  if (b.IANALY == 12 && run.CvRmSettings.ProductTerms > 0 &&
-      (!(method == 1 || method == 2) || (run.SPECIFICATIONS.ISEOPT == 2 && run.LmRobustTest)))
+  // expected information); with ROBUST and SE=OBSERVED the bread the
+  // Hessian, the middle the expected case's (the gradient is linear in the
+  // moments).
+  if (b.IANALY == 12 && run.CvRmSettings.ProductTerms > 0 && !(method == 1 || method == 2))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   const bool correlations = correlation_structure(run) || (method <= 3 && categorical_correlations(run)) ||
                             (method <= 3 && correlation_means(run)) ||
@@ -1613,7 +1614,8 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // (its GLS keeps their note); of the RM1 form by LS in one group (of
     // two, the twenty cases and D10, the held loadings' variances leave ten
     // of the twelve constraints untested and the forward steps run over an
-    // ill-conditioned matrix: not built). By ML the observed information
+    // ill-conditioned matrix: not built), also with the products of RM,2.
+    // By ML the observed information
     // of the widened RM1 model is not positive definite along the
     // generated constraints (of D10 the multipliers' normal-theory
     // variances -0.067, -2.815 and -8.207, the last constraint's robust
@@ -1626,6 +1628,7 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     const bool raw_moments = run.BWVARS.IANALY == 12 && !elliptical &&
                              ((run.CvRmSettings.RmForm == 0 && method != 2) || rm_chain ||
                               (generated_form(run) == 1 && method == 1 && run.NGRDEF <= 1) ||
+                              (first_form_products(run) && method == 1 && run.NGRDEF <= 1) ||
                               (generated_form(run) == 4 && method != 2));
     const bool moments = moment_form(run) && !correlation_means(run) &&
                          (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments);
@@ -1716,10 +1719,32 @@ bool bordered_multipliers(Run& run, int np, int J, std::vector<double> H, const 
   for (int k = 0; k < np; ++k) diagonal += H[ppos(k + 1, k + 1)];
   for (std::size_t k = 0; k < static_cast<std::size_t>(J) * np; ++k) squares += C[k] * C[k];
   const double ridge = squares > 0.0 ? diagonal / (squares * (J + 1)) : 0.0;
-  for (int k = 0; k < np; ++k)
-    for (int l = 0; l <= k; ++l)
-      for (int j = 0; j < J; ++j) H[ppos(k + 1, l + 1)] += ridge * c(j, k) * c(j, l);
-  if (!invert_packed(run, np, H.data(), false)) return false;
+  // The sweep takes a variable whose diagonal has turned negative for one
+  // already swept, so it fails an Hc that is indefinite though regular (RM1
+  // with the products of RM,2 by LS,ROBUST with SE=OBSERVED, the held
+  // loadings: a pivot of -1.05 of its diagonal). P is the same for any
+  // positive ridge on each row, Hc = H + C'R C (the Newton step is
+  // orthogonal to every row), so then each row's ridge is raised by H's
+  // diagonal along it: a held candidate's unit row by its own diagonal,
+  // which makes that Hc positive definite (its smallest pivot 0.00126 of
+  // its diagonal, as with the expected information).
+  std::vector<double> Hc;
+  for (const bool own : {false, true}) {
+    Hc = H;
+    for (int j = 0; j < J; ++j) {
+      double along = 0.0, length = 0.0;
+      for (int k = 0; k < np; ++k) {
+        along += c(j, k) * c(j, k) * H[ppos(k + 1, k + 1)];
+        length += c(j, k) * c(j, k);
+      }
+      const double r = ridge + (own && length > 0.0 ? std::max(along / length, 0.0) : 0.0);
+      for (int k = 0; k < np; ++k)
+        for (int l = 0; l <= k; ++l) Hc[ppos(k + 1, l + 1)] += r * c(j, k) * c(j, l);
+    }
+    if (invert_packed(run, np, Hc.data(), false)) break;
+    if (own) return false;
+  }
+  H = std::move(Hc);
   // A = C Hc^-1 (J x np), B = A C' (packed J), P = B^-1 A.
   std::vector<double> A(static_cast<std::size_t>(J) * np, 0.0),
       B(static_cast<std::size_t>(J) * (J + 1) / 2, 0.0), P(static_cast<std::size_t>(J) * np, 0.0);

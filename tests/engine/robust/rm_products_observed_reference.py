@@ -27,7 +27,7 @@ tests the LS route's normal-theory sandwich P M P' as there
 test r^2 / v, r = s_c - H_cF B s_F, v = H_cc - H_cF B H_Fc, 0 where v is
 not positive (a direction along which the function is not convex).
 
-Run as: rm_products_observed_reference.py [ls] [exact]
+Run as: rm_products_observed_reference.py [ls] [exact] [robust]
 """
 import os
 import sys
@@ -143,6 +143,73 @@ def main():
         rr = s[a] - sum(H[a][x] * Bi[x][y] * s[y] for x in range(nf) for y in range(nf))
         print("  V%d,F%d v %.6f  LM %.6f  change %.6f" % (k + 1, k + 1, v, rr * rr / v if v > 0 else 0.0,
                                                          rr / v if v > 0 else 0.0))
+    if "robust" in sys.argv[1:]:
+        robust(Q, t, H, s)
+
+
+def robust(Q, t, H, s):
+    """LS,ROBUST: the bread H, the middle the expected case's M = (n - 1)
+    J'Q Gamma Q J (the gradient is linear in the moments), Gamma the raw
+    moments' and means' (rm_products_gls_reference.py); the loadings
+    significant on H held by unit rows, the robust test over the
+    constraints and them, its forward steps with the run's tolerance
+    tests (a candidate's variance given those taken above t of its own,
+    none taken inflated to 1/t)."""
+    QJ = r.mul(Q, jacobian(t))
+    M = [[(n - 1) * v for v in row] for row in r.mul(r.mul(r.tp(QJ), g.raw_moments_gamma()), QJ)]
+    C = r.rows()
+    B0 = r.inverse([[H[x][y] for y in range(nf)] + [c[x] for c in C] for x in range(nf)] +
+                   [c + [0.0] * len(C) for c in C])
+    carried = []
+    for k in range(p):
+        a = nf + k
+        v = H[a][a] - sum(H[a][x] * B0[x][y] * H[y][a] for x in range(nf) for y in range(nf))
+        rr = s[a] - sum(H[a][x] * B0[x][y] * s[y] for x in range(nf) for y in range(nf))
+        if v > 0 and rr * rr / v >= 3.841459:
+            carried.append(a)
+    for held in ([], carried):
+        free = list(range(nf)) + held
+        rows = [c + [0.0] * len(held) for c in C] + [[1.0 if x == a else 0.0 for x in free] for a in held]
+        nq, nr = len(free), len(rows)
+        Bi = r.inverse([[H[x][y] for y in free] + [c[k] for c in rows] for k, x in enumerate(free)] +
+                       [c + [0.0] * nr for c in rows])
+        P = [Bi[nq + j][:nq] for j in range(nr)]
+        lam = [sum(row[k] * s[x] for k, x in enumerate(free)) for row in P]
+        V = [[sum(r1[a] * M[x][y] * r2[b] for a, x in enumerate(free) for b, y in enumerate(free)) for r2 in P]
+             for r1 in P]
+        top = max(abs(V[j][j]) for j in range(nr))
+        tol = min(0.01, 0.5e-6 * nq * nr)
+        print("  ROBUST%s" % (" held " + " ".join("V%d,F%d" % (a - nf + 1, a - nf + 1) for a in held) if held
+                              else ""))
+        tested = []
+        for j in range(nr):
+            if V[j][j] <= tol * top:
+                print("  CONSTR %d not tested (V %.6g, %.3g of the largest)" % (j + 1, V[j][j], V[j][j] / top))
+                continue
+            tested.append(j)
+            print("  CONSTR %d %.6f  change %.6f" % (j + 1, lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
+
+        def joint(S_):
+            *chosen, j = S_
+            if chosen:
+                Ci = r.inverse([[V[a][b] for b in chosen] for a in chosen])
+                rest = V[j][j] - sum(V[j][a] * Ci[x][y] * V[b][j] for x, a in enumerate(chosen)
+                                     for y, b in enumerate(chosen))
+                if rest <= max(tol, 1e-6) * V[j][j]:
+                    return float("-inf")
+            Vi = r.inverse([[V[a][b] for b in S_] for a in S_])
+            if any(V[k][k] * Vi[x][x] >= 1.0 / max(tol, 1e-6) for x, k in enumerate(chosen)):
+                return float("-inf")
+            return sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(S_) for y, b in enumerate(S_))
+        chosen, cur = [], 0.0
+        while True:
+            gains = [(joint(chosen + [c]) - cur, c) for c in tested if c not in chosen]
+            best = max(gains, default=None)
+            if best is None or best[0] == float("-inf") or (not held and best[0] < 3.841459):
+                break
+            chosen.append(best[1])
+            cur += best[0]
+            print("STEP %d CONSTR %d %.6f %.6f" % (len(chosen), best[1] + 1, cur, best[0]))
 
 
 if __name__ == "__main__":
