@@ -563,8 +563,9 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // the Hessian's (the free values enter linearly, so over them it is the
   // expected information); with ROBUST and SE=OBSERVED the bread the
   // Hessian, the middle the expected case's (the gradient is linear in the
-  // moments).
-  if (b.IANALY == 12 && run.CvRmSettings.ProductTerms > 0 && !(method == 1 || method == 2))
+  // moments). In several groups nothing checks it: not built.
+  if (b.IANALY == 12 && run.CvRmSettings.ProductTerms > 0 &&
+      (!(method == 1 || method == 2) || run.NGRDEF > 1))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   const bool correlations = correlation_structure(run) || (method <= 3 && categorical_correlations(run)) ||
                             (method <= 3 && correlation_means(run)) ||
@@ -1615,8 +1616,8 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // two, the twenty cases and D10, the held loadings' variances leave ten
     // of the twelve constraints untested and the forward steps run over an
     // ill-conditioned matrix: not built), also with the products of RM,2.
-    // By ML the observed information
-    // of the widened RM1 model is not positive definite along the
+    // By ML the observed information of the widened RM1 model is not
+    // positive definite along the
     // generated constraints (of D10 the multipliers' normal-theory
     // variances -0.067, -2.815 and -8.207, the last constraint's robust
     // sandwich 604.180), and the bordered matrix of the held loadings is

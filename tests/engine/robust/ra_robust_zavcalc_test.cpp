@@ -3938,16 +3938,20 @@ TEST_F(Zavcalc, TheLmTestOfAnRmChainTakesTheObservedInformation) {
 // ROBUST TheRobustLmTestOfTheProductsOfAnRmAnalysisByLs and ...ByGls, with
 // SE=OBSERVED TheObservedLmTestOfTheProductsOfAnRmAnalysisTakesTheHessian
 // and TheObservedRobustLmTestOfTheProductsOfAnRmAnalysisByLs): no valid
-// step at the first iteration.
+// step at the first iteration. In two groups (each hs9's first three
+// tests) nothing checks the test: the note.
 TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisIsNotBuilt) {
   write("h3.dat", three_tests(slurp("hs9.dat")));
-  for (const char* method : {"ML"}) {
+  for (const char* method : {"ML", "LS"}) {
     SCOPED_TRACE(method);
-    write("x.zav",
-          std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
-                      " DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=") +
-              method + ";\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
     const bool ml = std::string(method) == "ML";
+    auto job = [&](const char* groups, const char* lmtest) {
+      return std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;") +
+             groups + "\n DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=" + method + ";\n/MODEL\n RM1 V1 TO V3;\n" +
+             lmtest + "/END\n";
+    };
+    const char* lmtest = "/LMTEST\n SET=PEE;\n";
+    write("x.zav", ml ? job("", lmtest) : job(" GROUPS=2;", "") + job("", lmtest));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, ml ? 1 : 0);
     const auto out = lines("x.out");
     if (ml) {
