@@ -6637,5 +6637,130 @@ TEST_F(Zavcalc, TheObservedRobustLmTestOfTheProductsOfAnRmAnalysisByLs) {
   EXPECT_EQ(steps[3][1], 23.0);
 }
 
+// RM1Q and RM2Q of an RM analysis by ML with SE=OBSERVED (f30's twelve
+// cases, the order V1, V3, V2, V4, CONVERGENCE=0.000001, T 40.053325): the
+// information the Hessian of the fit function at the fit, E1's variance
+// on its bound under (E1,E1)=0. RM2Q's factors are RM1Q's increments
+// along the order, a linear map, so the Hessians map exactly and the
+// error covariances' tests are the same. A candidate whose conditional
+// Hessian is negative prints 0 (RM2Q's V3,F3 -0.518535, V4,F3 -0.207177,
+// V4,F4 v -9e-9); the forward steps over the candidates take the
+// significant ones. Expected numbers: rm_q_exact_hessian_reference.py
+// (beside this file), the Hessian in closed form at q_letter_reference.py's
+// fit (its observed mode, by second differences of the function, is off
+// by its rounding here: E3,E1 4.999845 for RM1Q and 4.994718 for RM2Q,
+// V2,F3 0.429309 for 0.432293). RM3Q's with SE=OBSERVED (E3's and E4's
+// variances on their bound), and RM1Q's by ML robust or in several
+// groups: nothing checks them, the note.
+TEST_F(Zavcalc, TheObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  auto section = [](int form, const char* method, const char* groups, bool last) {
+    return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" + std::string(groups) +
+           "\n DATA='f30.dat'; SE=OBSERVED;\n ANALYSIS=RM; METHOD=" + method + ";\n/MODEL\n RM" +
+           std::to_string(form) + "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+           "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+  };
+  struct Case {
+    int form;
+    std::vector<LmTest> candidates;
+    std::vector<LmTest> released;  // NaN: not tested
+    std::vector<double> released_steps;
+    std::vector<LmTest> steps;  // the simultaneous process's cumulative chi-squares
+  };
+  const LmTest untested{"", kNone, 0.0};
+  const Case cases[] = {{1,
+                         {{"V4,F4", 6.182295, 0.424737},
+                          {"E3,E1", 4.999371, -2.995936},
+                          {"V2,F2", 4.762110, 0.277435},
+                          {"E4,E3", 3.929727, 3.716634},
+                          {"E2,E1", 1.205858, 0.719896},
+                          {"E4,E2", 1.089022, 1.586518},
+                          {"V1,F1", 0.969260, 0.060291},
+                          {"V3,F3", 0.172174, -0.037759},
+                          {"E4,E1", 0.012264, 0.091584},
+                          {"E3,E2", 0.006358, -0.084308}},
+                         {{"", 0.604302, -0.489650},
+                          {"", 0.927777, -0.944857},
+                          {"", 1.089022, -1.586518},
+                          untested,
+                          {"", 0.005134, -0.036611},
+                          {"", 1.329776, -0.735107},
+                          {"", 0.012264, -0.091584},
+                          {"", 0.927777, -0.944857},
+                          {"", 3.929727, -3.716634},
+                          {"", 1.089022, -1.586518},
+                          {"", 0.538404, 0.492181}},
+                         {3.929727, 8.771480, 112.891464, 187.589887},
+                         {{"V4,F4", 6.182295, 0}, {"E3,E1", 21.941986, 0}}},
+                        {2,
+                         {{"V4,F1", 6.535567, 0.504050},
+                          {"V2,F1", 5.153064, 0.326429},
+                          {"E3,E1", 4.999371, -2.995936},
+                          {"E4,E3", 3.929727, 3.716633},
+                          {"V2,F2", 1.041557, 0.823468},
+                          {"V4,F2", 1.041557, 0.823468},
+                          {"V2,F3", 0.432293, 3.800341},
+                          {"V3,F1", 0.194058, -0.040918},
+                          {"E4,E2", 1.089022, 1.586518},
+                          {"V3,F3", 0.0, 0.0},
+                          {"V4,F3", 0.0, 0.0},
+                          {"V4,F4", 0.0, 0.0}},
+                         {{"", 0.604302, -0.489650},
+                          {"", 0.927777, -0.944857},
+                          {"", 1.089022, -1.586518},
+                          untested,
+                          {"", 0.538404, 0.492181}},
+                         {1.089022, 3.619928, 12.380732, 12.390692},
+                         {{"V4,F1", 6.535567, 0}, {"E3,E1", 37.860859, 0}, {"V2,F1", 43.958091, 0}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q");
+    write("x.zav", section(c.form, "ML", "", true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    expect_printed(printed_value(out, "  CHI-SQUARE ="), 40.053325);
+    expect_univariate(out, c.candidates);
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+    expect_constraints(rows, c.released);
+    // The constraints' steps end where the rest fail the tolerance test.
+    ASSERT_EQ(steps.size(), c.released_steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], c.released_steps[k]);
+    // Each line of the simultaneous process: STEP, the label, its
+    // cumulative chi-square.
+    int at = find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
+    ASSERT_GE(at, 0);
+    std::vector<std::pair<std::string, double>> taken;
+    for (std::size_t k = static_cast<std::size_t>(at); k < out.size(); ++k) {
+      char label[16];
+      double step = 0.0, chi = 0.0;
+      if (std::sscanf(out[k].c_str(), " %lf %15s %lf", &step, label, &chi) == 3 &&
+          step == static_cast<double>(taken.size() + 1))
+        taken.emplace_back(label, chi);
+    }
+    ASSERT_EQ(taken.size(), c.steps.size());
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+      EXPECT_EQ(taken[k].first, c.steps[k].label);
+      expect_printed(taken[k].second, c.steps[k].chi);
+    }
+  }
+  const struct {
+    int form;
+    const char* method;
+    bool two_groups;
+  } noted[] = {{3, "ML", false}, {1, "ML,ROBUST", false}, {1, "ML", true}, {2, "ML,ROBUST", false}};
+  for (const auto& c : noted) {
+    SCOPED_TRACE(std::string("RM") + std::to_string(c.form) + "Q " + c.method +
+                 (c.two_groups ? " two groups" : ""));
+    write("x.zav", c.two_groups
+                       ? section(c.form, c.method, " GROUPS=2;", false) + section(c.form, c.method, "", true)
+                       : section(c.form, c.method, "", true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
