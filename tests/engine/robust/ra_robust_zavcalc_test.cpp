@@ -6762,5 +6762,93 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
   }
 }
 
+// RM1Q and RM2Q of an RM analysis by ML,ROBUST with the expected
+// information (f30's twelve cases, the order V1, V3, V2, V4,
+// CONVERGENCE=0.000001): the middle matrix from the raw moments' and
+// means' Gamma, the gradient's derivative in them in its expected form
+// (the mean residuals' term, of expectation 0, left out: with it RM1Q's
+// CONSTR 1 would be 1.354501); the candidates of significant
+// normal-theory test held by unit rows. The held test leaves (E1,E1)=0
+// out: its row is over E1's variance alone, on its bound 0 (not tested);
+// the others' are those with E1 free under it. RM2Q's constraints are
+// RM1Q's intercept ties and (E1,E1)=0, their tests the same. Expected
+// numbers: rm_q_robust_reference.py (beside this file):
+// q_letter_more_reference.py's robust_q on q_letter_reference.py's RM
+// fit, the forward steps by rm_q_exact_hessian_reference.py's rule.
+// RM3Q by ML,ROBUST: nothing checks it, the note.
+TEST_F(Zavcalc, TheRobustLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  auto job = [](int form) {
+    return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+           " ANALYSIS=RM; METHOD=ML,ROBUST;\n/MODEL\n RM" +
+           std::to_string(form) +
+           "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+  };
+  const LmTest untested{"", kNone, 0.0};
+  const LmTest c1{"", 0.824970, -0.668451}, c2{"", 1.798993, -1.832111}, c3{"", 2.437025, -3.550326},
+      e1{"", 0.782280, 0.715121};
+  struct Case {
+    int form;
+    std::vector<LmTest> released;  // the last (E1,E1)=0
+    std::vector<double> released_steps;
+    std::vector<LmTest> carried;  // the held candidates' rows
+    std::vector<double> held_steps;
+  };
+  const Case cases[] = {{1,
+                         {c1,
+                          c2,
+                          c3,
+                          untested,
+                          {"", 0.015622, -0.111395},
+                          {"", 2.092402, -1.156690},
+                          {"", 0.007442, -0.055575},
+                          c2,
+                          {"", 1.944695, -1.839242},
+                          c3,
+                          e1},
+                         {2.437025, 21.430411, 50.386240, 61.054392, 64.065960, 64.432215, 68.305785},
+                         {{"", 0.986686, 0.061375}, {"", 4.346443, 0.253219}, {"", 2.935355, 0.201665}},
+                         {4.346443, 23.814558, 55.584355, 65.860726, 66.117314, 68.265344, 68.305785}},
+                        {2,
+                         {c1, c2, c3, untested, e1},
+                         {2.437025, 21.430411, 50.386240, 50.392073},
+                         {{"", 0.986686, 0.061375}, {"", 3.572576, 0.226310}, {"", 2.598871, 0.200436}},
+                         {3.572576, 30.716425, 52.316835, 65.153457, 65.176875, 65.247410}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q");
+    write("x.zav", job(c.form));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    expect_univariate(out, {{"V1,F1", 3.908221, 0.243105}, {"E3,E1", 1.974508, -1.183249}});
+    // The held test: (E1,E1)=0 not tested, the carried rows after it.
+    std::vector<LmTest> held = c.released;
+    held.back() = untested;
+    held.insert(held.end(), c.carried.begin(), c.carried.end());
+    const struct {
+      const char* heading;
+      const std::vector<LmTest>& tests;
+      const std::vector<double>& steps;
+    } tables[] = {
+        {"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released, c.released_steps},
+        {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS", held, c.held_steps}};
+    for (const auto& t : tables) {
+      SCOPED_TRACE(t.heading);
+      std::vector<std::vector<double>> rows, steps;
+      constraint_table(out, t.heading, rows, steps);
+      expect_constraints(rows, t.tests);
+      // The steps end where the rest fail the tolerance test.
+      ASSERT_EQ(steps.size(), t.steps.size());
+      for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], t.steps[k]);
+    }
+  }
+  write("x.zav", job(3));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+}
+
 }  // namespace
 }  // namespace zav::testing
