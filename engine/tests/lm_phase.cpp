@@ -566,6 +566,9 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
                       : run.LmRobustTest ? run.SPECIFICATIONS.ISEOPT != 2 && cvrm.RmForm != 3
                                          : run.SPECIFICATIONS.ISEOPT != 2 || cvrm.RmForm != 3);
   if (b.IANALY == 12 && cvrm.QSuffix && !rm_q_ml && !q_least_squares)
+                      : run.LmRobustTest ? run.SPECIFICATIONS.ISEOPT != 2 && cvrm.RmForm != 3
+                                         : run.SPECIFICATIONS.ISEOPT != 2 || cvrm.RmForm != 3);
+  if (b.IANALY == 12 && cvrm.QSuffix && !rm_q_ml && !q_least_squares)
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
   // intercepts) by LS or GLS. By LS the released constraints' tests are

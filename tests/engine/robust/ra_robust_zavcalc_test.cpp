@@ -6850,5 +6850,96 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
   EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
+// RM1Q of an RM analysis of two groups that share nothing, by ML with the
+// expected information (f30's twelve cases, the order V1, V3, V2, V4, and
+// F25's twelve, the order V3, V2, V1, V4, its E3's variance held at 0;
+// CONVERGENCE=0.000001, T 40.053325 + 33.468964): each group's tests its
+// own (the first group's as the one-group run's), the second group's
+// constraints numbered after the first's, the forward steps over both.
+// Expected numbers: rm_q_groups_reference.py (beside this file),
+// q_letter_reference.py's fit and information of each group side by
+// side. Robust or with SE=OBSERVED in several groups, RM2Q's and RM3Q's
+// in several groups: nothing checks them, the note.
+TEST_F(Zavcalc, TheLmTestOfTheFirstQFormOfAnRmAnalysisOfTwoGroups) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("f25.dat", kF25Cases);
+  auto job = [](int form, const std::string& method) {
+    auto section = [&](const char* data, const char* groups, bool last) {
+      return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" + std::string(groups) +
+             "\n DATA='" + data + "';\n ANALYSIS=RM; METHOD=" + method + ";\n/MODEL\n RM" +
+             std::to_string(form) + "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+             "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+    };
+    return section("f30.dat", " GROUPS=2;", false) + section("f25.dat", "", true);
+  };
+  write("x.zav", job(1, "ML"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  expect_printed(printed_value(out, "  CHI-SQUARE ="), 73.522289);
+  expect_univariate(out, {{"2,  V4,F4", 20.193831, 1.091171},
+                          {"1,  V4,F4", 13.235243, 0.909290},
+                          {"2,  V2,F2", 7.316246, 0.400485},
+                          {"1,  V1,F1", 3.908221, 0.243105},
+                          {"2,  E3,E2", 2.603341, 0.884920},
+                          {"2,  E4,E1", 1.501300, 1.232771},
+                          {"2,  V3,F3", 0.336124, -0.088814},
+                          {"2,  E2,E1", 0.187498, -0.363119},
+                          {"2,  V1,F1", 0.000323, 0.002864}});
+  std::vector<std::vector<double>> rows, steps;
+  constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+  const LmTest untested{"", kNone, 0.0};
+  expect_constraints(rows, {{"", 1.254667, -1.016623},
+                            {"", 1.125099, -1.145811},
+                            {"", 1.457800, -2.123765},
+                            untested,
+                            {"", 0.003654, -0.026056},
+                            {"", 1.327397, -0.733792},
+                            {"", 0.013808, -0.103115},
+                            {"", 1.125099, -1.145811},
+                            {"", 1.583008, -1.497168},
+                            {"", 1.457800, -2.123765},
+                            {"", 0.551310, 0.503979},
+                            {"", 0.736852, -0.859620},
+                            {"", 0.214572, -0.361464},
+                            {"", 1.501300, -1.232771},
+                            untested,
+                            {"", 1.517735, -0.608036},
+                            {"", 0.057660, 0.129349},
+                            {"", 0.181264, -0.337200},
+                            {"", 0.214572, -0.361464},
+                            {"", 0.975126, -0.878512},
+                            {"", 1.501300, -1.232771},
+                            {"", 1.367297, -0.834256}});
+  // The steps end where the rest fail the tolerance test.
+  const std::vector<double> want = {1.583008,   4.041936,   12.913849,  81.993901,  119.443948,
+                                    120.961683, 122.856717, 163.491583, 196.972351, 199.459058,
+                                    208.968010, 210.504779, 211.280983, 211.598583};
+  ASSERT_EQ(steps.size(), want.size());
+  for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], want[k]);
+  // The simultaneous process over both groups' candidates.
+  const int at = find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
+  ASSERT_GE(at, 0);
+  const std::vector<double> cumulative = {20.193831, 35.748077, 48.983320, 73.098932, 104.575413};
+  std::vector<double> got;
+  for (std::size_t k = static_cast<std::size_t>(at); k < out.size(); ++k) {
+    double step = 0.0, group = 0.0, chi = 0.0;
+    char label[16];
+    if (std::sscanf(out[k].c_str(), " %lf %lf, %15s %lf", &step, &group, label, &chi) == 4 &&
+        step == static_cast<double>(got.size() + 1))
+      got.push_back(chi);
+  }
+  ASSERT_EQ(got.size(), cumulative.size());
+  for (std::size_t k = 0; k < got.size(); ++k) expect_printed(got[k], cumulative[k]);
+  for (const auto& [form, method] : {std::pair{1, "ML,ROBUST"}, std::pair{2, "ML"}, std::pair{3, "ML"}}) {
+    SCOPED_TRACE(std::string("RM") + std::to_string(form) + "Q " + method);
+    write("x.zav", job(form, method));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
