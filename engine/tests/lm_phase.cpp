@@ -540,12 +540,6 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // as for the other RM models), and by ML with SE=OBSERVED. RM2Q's by ML
   // with either information (the first form's model along the order, its
   // tests those of RM1Q's at the same fit: the map between them is
-  // The models RM1Q, RM2Q and RM3Q generate in an RM analysis, in one
-  // group. RM1Q's by ML, LS or GLS with the expected information, normal
-  // theory, is checked (LS's constraints on its normal-theory sandwich,
-  // as for the other RM models), and by ML with SE=OBSERVED. RM2Q's by ML
-  // with either information (the first form's model along the order, its
-  // tests those of RM1Q's at the same fit: the map between them is
   // linear, so their Hessians map exactly), RM3Q's by ML and RM2Q's and
   // RM3Q's by LS or GLS with the expected information, normal theory, at
   // their bounded minimum (by LS RM2Q's increments F2, F3 and F4 on their
@@ -563,9 +557,6 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   const bool q_least_squares = (method == 1 || method == 2) && one_group_expected;
   const bool rm_q_ml =
       method == 3 && (run.NGRDEF > 1 ? cvrm.RmForm != 3 && run.SPECIFICATIONS.ISEOPT != 2 && !run.LmRobustTest
-                      : run.LmRobustTest ? run.SPECIFICATIONS.ISEOPT != 2 && cvrm.RmForm != 3
-                                         : run.SPECIFICATIONS.ISEOPT != 2 || cvrm.RmForm != 3);
-  if (b.IANALY == 12 && cvrm.QSuffix && !rm_q_ml && !q_least_squares)
                       : run.LmRobustTest ? run.SPECIFICATIONS.ISEOPT != 2 && cvrm.RmForm != 3
                                          : run.SPECIFICATIONS.ISEOPT != 2 || cvrm.RmForm != 3);
   if (b.IANALY == 12 && cvrm.QSuffix && !rm_q_ml && !q_least_squares)

@@ -6637,6 +6637,21 @@ TEST_F(Zavcalc, TheObservedRobustLmTestOfTheProductsOfAnRmAnalysisByLs) {
   EXPECT_EQ(steps[3][1], 23.0);
 }
 
+// A Q letter model's run of an RM analysis: no note, its chi-square, the
+// candidates' tests, the released constraints' tests and their forward
+// steps, which end where the rest fail the tolerance test.
+void expect_rm_q_run(const std::vector<std::string>& out, double chi, const std::vector<LmTest>& candidates,
+                     const std::vector<LmTest>& released, const std::vector<double>& released_steps) {
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  expect_printed(printed_value(out, "  CHI-SQUARE ="), chi);
+  expect_univariate(out, candidates);
+  std::vector<std::vector<double>> rows, steps;
+  constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+  expect_constraints(rows, released);
+  ASSERT_EQ(steps.size(), released_steps.size());
+  for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], released_steps[k]);
+}
+
 // RM1Q and RM2Q of an RM analysis by ML with SE=OBSERVED (f30's twelve
 // cases, the order V1, V3, V2, V4, CONVERGENCE=0.000001, T 40.053325): the
 // information the Hessian of the fit function at the fit, E1's variance
@@ -6719,15 +6734,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
     write("x.zav", section(c.form, "ML", "", true));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
-    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
-    expect_printed(printed_value(out, "  CHI-SQUARE ="), 40.053325);
-    expect_univariate(out, c.candidates);
-    std::vector<std::vector<double>> rows, steps;
-    constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
-    expect_constraints(rows, c.released);
-    // The constraints' steps end where the rest fail the tolerance test.
-    ASSERT_EQ(steps.size(), c.released_steps.size());
-    for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], c.released_steps[k]);
+    expect_rm_q_run(out, 40.053325, c.candidates, c.released, c.released_steps);
     // Each line of the simultaneous process: STEP, the label, its
     // cumulative chi-square.
     int at = find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
@@ -6850,17 +6857,18 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
   EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
-// RM1Q of an RM analysis of two groups that share nothing, by ML with the
-// expected information (f30's twelve cases, the order V1, V3, V2, V4, and
-// F25's twelve, the order V3, V2, V1, V4, its E3's variance held at 0;
+// RM1Q and RM2Q of an RM analysis of two groups that share nothing, by ML
+// with the expected information (f30's twelve cases, the order V1, V3,
+// V2, V4, and F25's twelve, the order V3, V2, V1, V4, its E3's variance
+// held at 0;
 // CONVERGENCE=0.000001, T 40.053325 + 33.468964): each group's tests its
 // own (the first group's as the one-group run's), the second group's
 // constraints numbered after the first's, the forward steps over both.
 // Expected numbers: rm_q_groups_reference.py (beside this file),
 // q_letter_reference.py's fit and information of each group side by
-// side. Robust or with SE=OBSERVED in several groups, RM2Q's and RM3Q's
-// in several groups: nothing checks them, the note.
-TEST_F(Zavcalc, TheLmTestOfTheFirstQFormOfAnRmAnalysisOfTwoGroups) {
+// side. Robust or with SE=OBSERVED in several groups, RM3Q's in several
+// groups: nothing checks them, the note.
+TEST_F(Zavcalc, TheLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysisOfTwoGroups) {
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
         "8 10 6 6\n5 7 4 5\n");
@@ -6874,66 +6882,95 @@ TEST_F(Zavcalc, TheLmTestOfTheFirstQFormOfAnRmAnalysisOfTwoGroups) {
     };
     return section("f30.dat", " GROUPS=2;", false) + section("f25.dat", "", true);
   };
-  write("x.zav", job(1, "ML"));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  const auto out = lines("x.out");
-  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
-  expect_printed(printed_value(out, "  CHI-SQUARE ="), 73.522289);
-  expect_univariate(out, {{"2,  V4,F4", 20.193831, 1.091171},
-                          {"1,  V4,F4", 13.235243, 0.909290},
-                          {"2,  V2,F2", 7.316246, 0.400485},
-                          {"1,  V1,F1", 3.908221, 0.243105},
-                          {"2,  E3,E2", 2.603341, 0.884920},
-                          {"2,  E4,E1", 1.501300, 1.232771},
-                          {"2,  V3,F3", 0.336124, -0.088814},
-                          {"2,  E2,E1", 0.187498, -0.363119},
-                          {"2,  V1,F1", 0.000323, 0.002864}});
-  std::vector<std::vector<double>> rows, steps;
-  constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
   const LmTest untested{"", kNone, 0.0};
-  expect_constraints(rows, {{"", 1.254667, -1.016623},
-                            {"", 1.125099, -1.145811},
-                            {"", 1.457800, -2.123765},
-                            untested,
-                            {"", 0.003654, -0.026056},
-                            {"", 1.327397, -0.733792},
-                            {"", 0.013808, -0.103115},
-                            {"", 1.125099, -1.145811},
-                            {"", 1.583008, -1.497168},
-                            {"", 1.457800, -2.123765},
-                            {"", 0.551310, 0.503979},
-                            {"", 0.736852, -0.859620},
-                            {"", 0.214572, -0.361464},
-                            {"", 1.501300, -1.232771},
-                            untested,
-                            {"", 1.517735, -0.608036},
-                            {"", 0.057660, 0.129349},
-                            {"", 0.181264, -0.337200},
-                            {"", 0.214572, -0.361464},
-                            {"", 0.975126, -0.878512},
-                            {"", 1.501300, -1.232771},
-                            {"", 1.367297, -0.834256}});
-  // The steps end where the rest fail the tolerance test.
-  const std::vector<double> want = {1.583008,   4.041936,   12.913849,  81.993901,  119.443948,
-                                    120.961683, 122.856717, 163.491583, 196.972351, 199.459058,
-                                    208.968010, 210.504779, 211.280983, 211.598583};
-  ASSERT_EQ(steps.size(), want.size());
-  for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], want[k]);
-  // The simultaneous process over both groups' candidates.
-  const int at = find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
-  ASSERT_GE(at, 0);
-  const std::vector<double> cumulative = {20.193831, 35.748077, 48.983320, 73.098932, 104.575413};
-  std::vector<double> got;
-  for (std::size_t k = static_cast<std::size_t>(at); k < out.size(); ++k) {
-    double step = 0.0, group = 0.0, chi = 0.0;
-    char label[16];
-    if (std::sscanf(out[k].c_str(), " %lf %lf, %15s %lf", &step, &group, label, &chi) == 4 &&
-        step == static_cast<double>(got.size() + 1))
-      got.push_back(chi);
+  struct Case {
+    int form;
+    std::vector<LmTest> candidates;
+    std::vector<LmTest> released;  // NaN: not tested
+    std::vector<double> released_steps;
+    std::vector<double> steps;  // the simultaneous process's cumulative chi-squares
+  };
+  const Case cases[] = {
+      {1,
+       {{"2,  V4,F4", 20.193831, 1.091171},
+        {"1,  V4,F4", 13.235243, 0.909290},
+        {"2,  V2,F2", 7.316246, 0.400485},
+        {"1,  V1,F1", 3.908221, 0.243105},
+        {"2,  E3,E2", 2.603341, 0.884920},
+        {"2,  E4,E1", 1.501300, 1.232771},
+        {"2,  V3,F3", 0.336124, -0.088814},
+        {"2,  E2,E1", 0.187498, -0.363119},
+        {"2,  V1,F1", 0.000323, 0.002864}},
+       {{"", 1.254667, -1.016623},
+        {"", 1.125099, -1.145811},
+        {"", 1.457800, -2.123765},
+        untested,
+        {"", 0.003654, -0.026056},
+        {"", 1.327397, -0.733792},
+        {"", 0.013808, -0.103115},
+        {"", 1.125099, -1.145811},
+        {"", 1.583008, -1.497168},
+        {"", 1.457800, -2.123765},
+        {"", 0.551310, 0.503979},
+        {"", 0.736852, -0.859620},
+        {"", 0.214572, -0.361464},
+        {"", 1.501300, -1.232771},
+        untested,
+        {"", 1.517735, -0.608036},
+        {"", 0.057660, 0.129349},
+        {"", 0.181264, -0.337200},
+        {"", 0.214572, -0.361464},
+        {"", 0.975126, -0.878512},
+        {"", 1.501300, -1.232771},
+        {"", 1.367297, -0.834256}},
+       {1.583008, 4.041936, 12.913849, 81.993901, 119.443948, 120.961683, 122.856717, 163.491583, 196.972351,
+        199.459058, 208.968010, 210.504779, 211.280983, 211.598583},
+       {20.193831, 35.748077, 48.983320, 73.098932, 104.575413}},
+      // RM2Q's factors RM1Q's increments along each group's order: the
+      // same model, its constraints the intercepts' ties and the error's.
+      {2,
+       {{"2,  V4,F3", 14.950549, 1.077781},
+        {"1,  V2,F1", 11.576015, 0.733300},
+        {"2,  V2,F3", 7.430636, 0.434136},
+        {"2,  V4,F2", 5.185203, 1.147308},
+        {"2,  V1,F1", 1.501300, 12.996103},
+        {"2,  V1,F2", 0.277921, 0.204066},
+        {"2,  V2,F2", 0.214572, 0.186176},
+        {"2,  V1,F3", 0.057281, -0.041979}},
+       {{"", 1.254667, -1.016623},
+        {"", 1.125099, -1.145811},
+        {"", 1.457800, -2.123765},
+        untested,
+        {"", 0.551310, 0.503979},
+        {"", 0.736852, -0.859620},
+        {"", 0.214572, -0.361464},
+        {"", 1.501300, -1.232771},
+        untested,
+        {"", 1.367297, -0.834256}},
+       {1.501300, 5.343135, 38.823903, 77.528402, 78.986203, 82.520351, 158.633204, 171.271000},
+       {14.950549, 30.228024, 41.804039, 68.454275, 107.911677, 113.096879}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q");
+    write("x.zav", job(c.form, "ML"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    expect_rm_q_run(out, 73.522289, c.candidates, c.released, c.released_steps);
+    // The simultaneous process over both groups' candidates.
+    const int at = find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
+    ASSERT_GE(at, 0);
+    std::vector<double> got;
+    for (std::size_t k = static_cast<std::size_t>(at); k < out.size(); ++k) {
+      double step = 0.0, group = 0.0, chi = 0.0;
+      char label[16];
+      if (std::sscanf(out[k].c_str(), " %lf %lf, %15s %lf", &step, &group, label, &chi) == 4 &&
+          step == static_cast<double>(got.size() + 1))
+        got.push_back(chi);
+    }
+    ASSERT_EQ(got.size(), c.steps.size());
+    for (std::size_t k = 0; k < got.size(); ++k) expect_printed(got[k], c.steps[k]);
   }
-  ASSERT_EQ(got.size(), cumulative.size());
-  for (std::size_t k = 0; k < got.size(); ++k) expect_printed(got[k], cumulative[k]);
-  for (const auto& [form, method] : {std::pair{1, "ML,ROBUST"}, std::pair{2, "ML"}, std::pair{3, "ML"}}) {
+  for (const auto& [form, method] :
+       {std::pair{1, "ML,ROBUST"}, std::pair{2, "ML,ROBUST"}, std::pair{3, "ML"}}) {
     SCOPED_TRACE(std::string("RM") + std::to_string(form) + "Q " + method);
     write("x.zav", job(form, method));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Offline reference of the LM test of the model RM1Q generates in an RM
-analysis of two groups that share nothing, by ML with the expected
+"""Offline reference of the LM test of the models RM1Q and RM2Q generate in
+an RM analysis of two groups that share nothing, by ML with the expected
 information (ra_robust_zavcalc_test.cpp).
 
 q_letter_reference.py fits each group's model itself, in its own fitting
@@ -27,9 +27,9 @@ import rm_q_exact_hessian_reference as ex  # noqa: E402
 from cvrm_groups_reference import inverse  # noqa: E402
 
 
-def group(cases, order):
+def group(cases, order, form=1):
     C, m = ql.analysed("RM", cases)
-    r = ql.lm_q(1, "ML", cases, order, ql.starts(1, C, m, order), "RM")
+    r = ql.lm_q(form, "ML", cases, order, ql.starts(form, C, m, order), "RM")
     I, s, nf, rows = r["I"], r["s"], r["nf"], r["rows"]
     nr, nc = len(rows), r["count"] - nf
     Bi = inverse([[I[a][b] for b in range(nf)] + [x[a] for x in rows] for a in range(nf)] +
@@ -63,8 +63,9 @@ def side_by_side(parts):
 
 
 if __name__ == "__main__":
-    g = [group(ql.F30, [0, 2, 1, 3]), group(ql.F25, [2, 1, 0, 3])]
-    nr = len(g[0]["released"][0])
-    ex.steps(side_by_side([x["released"] for x in g]), ["CONSTR %d" % (j + 1) for j in range(2 * nr)], True)
-    names = ["%d,%s" % (k + 1, n) for k, x in enumerate(g) for n in x["names"]]
-    ex.steps(side_by_side([x["candidates"] for x in g]), names, False)
+    for form in (1, 2):
+        g = [group(ql.F30, [0, 2, 1, 3], form), group(ql.F25, [2, 1, 0, 3], form)]
+        nr = len(g[0]["released"][0])
+        ex.steps(side_by_side([x["released"] for x in g]), ["CONSTR %d" % (j + 1) for j in range(2 * nr)], True)
+        names = ["%d,%s" % (k + 1, n) for k, x in enumerate(g) for n in x["names"]]
+        ex.steps(side_by_side([x["candidates"] for x in g]), names, False)
