@@ -114,6 +114,7 @@ def released(r, method):
         chosen.append(best[1])
         print("  STEP %d CONSTR %d %.6f increment %.6f" % (len(chosen), best[1] + 1, best[0], best[0] - last))
         last = best[0]
+    return dict(lam=lam, V=V, tested=tested, nf=nf, count=nf + len(r["names"]))
 
 
 if __name__ == "__main__":

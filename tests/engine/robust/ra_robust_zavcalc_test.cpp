@@ -6978,5 +6978,144 @@ TEST_F(Zavcalc, TheLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysisOfTwoGroups) {
   }
 }
 
+// The twelve cases of the second group of the RM1Q tests in several
+// groups (rm1q_groups_ls_gls_reference.py's G2): the run's order for them
+// V3, V1, V2, V4, so its error held at 0 is E3's.
+constexpr const char* kRm1qSecondGroupCases =
+    "5 6 3 7\n3 7 5 8\n7 8 6 10\n5 5 6 5\n6 9 5 7\n3 5 2 4\n6 7 8 9\n4 6 4 8\n6 5 3 7\n5 8 6 9\n7 9 7 8\n"
+    "4 6 5 6\n";
+
+// An RM analysis of RM1Q by `method`: f30's twelve cases, then with
+// `two_groups` the second group's, each with its own order (RM=FR).
+std::string rm1q_groups_job(Zavcalc& z, const std::string& method, bool two_groups) {
+  z.write("f30.dat",
+          "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+          "8 10 6 6\n5 7 4 5\n");
+  z.write("g2.dat", kRm1qSecondGroupCases);
+  auto group = [&](const char* data, bool last) {
+    return "/TITLE\n rm1q\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" +
+           std::string(last ? "" : " GROUPS=2;") + "\n DATA='" + data + "';\n ANALYSIS=RM; METHOD=" + method +
+           ";\n/MODEL\n RM1Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+           "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+  };
+  return two_groups ? group("f30.dat", false) + group("g2.dat", true) : group("f30.dat", true);
+}
+
+// The LM test of RM1Q in an RM analysis of two groups by LS and GLS with
+// the expected information, normal theory: each group's candidates are
+// those of its own fit (the groups share nothing), so the first group's
+// tests are those of its run alone (checked against the reference in
+// TheLmTestOfRm1qByLeastSquaresIsThatOfItsFit); the constraints numbered
+// after the previous group's (group 2's E3 held at 0 is constraint 22; its
+// fourth, 15, its last factor's intercept, not tested: the factor's
+// variance and its error's are confounded when it is released), LS's on
+// each group's normal-theory sandwich, and the forward steps run over both
+// groups. Expected numbers: rm1q_groups_ls_gls_reference.py (beside this
+// file): q_letter_rm_ls_gls_reference.py's fit and tests of each group,
+// the multipliers' variances block diagonal for the steps (GLS T
+// 10.221097 + 8.957269, the last step's 19.178366).
+TEST_F(Zavcalc, TheLmTestOfRm1qByLeastSquaresInTwoGroupsTakesEachGroupsFit) {
+  const LmTest untested = {"", kNone, 0.0};
+  struct Case {
+    const char* method;
+    std::vector<LmTest> normal;    // the second group's
+    std::vector<LmTest> released;  // the second group's, 12 to 22
+    std::vector<double> steps;
+  };
+  const Case cases[] = {{"LS",
+                         {{"2,  V4,F4", 12496.980980, 0.894344},
+                          {"2,  E4,E2", 10769.343750, 44.250000},
+                          {"2,  V2,F2", 9504.149655, 0.779935},
+                          {"2,  V3,F3", 3729.410019, 0.579753},
+                          {"2,  V1,F1", 3451.141966, 0.559149},
+                          {"2,  E4,E1", 2431.318287, 18.208333},
+                          {"2,  E4,E3", 1977.294863, 15.202381},
+                          {"2,  E2,E1", 1353.050926, 13.583333},
+                          {"2,  E3,E2", 1080.522046, 11.238095},
+                          {"2,  E3,E1", 0.350419, 0.202381}},
+                         {{"", 5.401613, -0.022919},
+                          {"", 6.061790, -0.026001},
+                          {"", 6.033571, -0.024791},
+                          untested,
+                          {"", 5.912159, -0.025937},
+                          {"", 6.212535, -0.027463},
+                          {"", 2.752354, -0.021161},
+                          {"", 6.061790, -0.026001},
+                          {"", 2.872444, -0.021512},
+                          {"", 6.033571, -0.024791},
+                          {"", 0.151037, 0.019512}},
+                         {6.212535, 12.399784, 12.878737, 13.308372, 13.464859, 14.587414, 14.852622,
+                          14.919828, 14.953825, 15.674823, 15.680285, 15.774708, 15.775602, 15.808490}},
+                        {"GLS",
+                         {{"2,  E3,E1", 4.871659, -1.248666},
+                          {"2,  V1,F1", 1.584741, -0.541600},
+                          {"2,  E4,E2", 1.563876, -1.384592},
+                          {"2,  E4,E1", 0.631508, 0.448590},
+                          {"2,  E2,E1", 0.485635, 0.366718},
+                          {"2,  V4,F4", 0.243195, 0.224518},
+                          {"2,  V2,F2", 0.218071, 0.188676},
+                          {"2,  V3,F3", 0.053737, -0.078716},
+                          {"2,  E3,E2", 0.038712, 0.096777},
+                          {"2,  E4,E3", 0.024656, 0.086405}},
+                         {{"", 2.993907, 1.760495},
+                          {"", 4.314066, -1.579065},
+                          {"", 1.563876, 1.384592},
+                          untested,
+                          {"", 2.107689, 0.655350},
+                          {"", 0.148161, -0.216178},
+                          {"", 0.024656, -0.086405},
+                          {"", 4.314066, -1.579065},
+                          {"", 0.631508, -0.448590},
+                          {"", 1.563876, 1.384592},
+                          {"", 1.271412, 0.838927}},
+                         {4.314066, 8.508166, 9.682702, 10.410480, 10.529008, 11.026215, 14.333943, 14.535162,
+                          14.597322, 15.103635, 15.418937, 17.594985, 17.628926, 19.178366}}};
+  const std::string heading = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    write("x.zav", rm1q_groups_job(*this, c.method, false));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto alone = lines("x.out");
+    write("x.zav", rm1q_groups_job(*this, c.method, true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_GE(find_prefix(out, " (E3  ,E3  )=0;"), 0);
+    expect_univariate(out, c.normal);
+    // The first group's candidates (chi-square and change) and constraints
+    // as in its run alone.
+    auto candidate = [](const std::vector<std::string>& text, const std::string& label) {
+      const int ordered = find_prefix(text, "  ORDERED UNIVARIATE TEST STATISTICS:");
+      for (std::size_t k = static_cast<std::size_t>(std::max(ordered, 0)); ordered >= 0 && k < text.size();
+           ++k)
+        if (const std::size_t at = text[k].find(label); at != std::string::npos) {
+          const auto row = numbers_of(text[k].substr(at + label.size()));
+          return row.size() >= 4 ? std::vector<double>{row[0], row[3]} : std::vector<double>{};
+        }
+      return std::vector<double>{};
+    };
+    for (const char* name : {"V1,F1", "V2,F2", "V3,F3", "V4,F4", "E2,E1", "E3,E1", "E4,E2"}) {
+      SCOPED_TRACE(name);
+      const auto mine = candidate(alone, std::string("   ") + name + " ");
+      ASSERT_EQ(mine.size(), 2u);
+      EXPECT_EQ(mine, candidate(out, std::string(" 1,  ") + name + " "));
+    }
+    std::vector<std::vector<double>> first, both, steps;
+    constraint_table(alone, heading, first, steps);
+    constraint_table(out, heading, both, steps);
+    ASSERT_EQ(first.size(), 11u);
+    ASSERT_EQ(both.size(), 22u);
+    for (std::size_t j = 0; j < first.size(); ++j) EXPECT_EQ(first[j], both[j]) << j + 1;
+    std::vector<LmTest> released(first.size(), LmTest{"", 0.0, 0.0});
+    for (std::size_t j = 0; j < first.size(); ++j)
+      if (first[j].empty())
+        released[j] = untested;
+      else
+        released[j] = {"", first[j][2], first[j][4]};
+    released.insert(released.end(), c.released.begin(), c.released.end());
+    expect_constraint_tests(out, heading, released, c.steps);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
