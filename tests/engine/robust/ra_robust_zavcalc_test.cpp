@@ -5459,8 +5459,9 @@ TEST_F(Zavcalc, TheLmTestOfRm1qByLeastSquaresIsThatOfItsFit) {
       expect_constraint_tests(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
                               c.steps);
     }
-  // With ROBUST or SE=OBSERVED the note stays: not checked.
-  for (const char* method : {"LS,ROBUST", "GLS; SE=OBSERVED"}) {
+  // With SE=OBSERVED the note stays: not checked (ROBUST: see
+  // TheRobustLmTestOfRm1qByLeastSquaresTakesTheRawMomentsGamma).
+  for (const char* method : {"GLS; SE=OBSERVED"}) {
     SCOPED_TRACE(method);
     write("x.zav", job(method, ""));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
@@ -7115,6 +7116,111 @@ TEST_F(Zavcalc, TheLmTestOfRm1qByLeastSquaresInTwoGroupsTakesEachGroupsFit) {
     released.insert(released.end(), c.released.begin(), c.released.end());
     expect_constraint_tests(out, heading, released, c.steps);
   }
+}
+
+// The robust LM test of RM1Q in an RM analysis of f30's twelve cases (the
+// order V1, V3, V2, V4) by LS,ROBUST and GLS,ROBUST with the expected
+// information: the multipliers' variances P M P' over the covariance of
+// the score from the raw moments' and means' Gamma by the delta method
+// (M = w^2 G Gamma G' / (n - 1), G the score's derivative in the raw
+// moments and the means, the weight I or the sample's raw moments'
+// inverse held), as the other RM analyses' robust tests take it; then the
+// significant candidates held by unit rows (by LS all but E3,E1, the
+// errors' covariances numbered first; by GLS E3,E1). In the held test E1's
+// variance, on its bound 0 and held by CONSTR 11, is not among the
+// parameters the sweep pivots: it is left out with its constraint (not
+// tested). Rows whose variance is not above the run's threshold of the
+// largest are not tested (by LS, of the held test, CONSTR 3's 0.000178
+// under 0.00018, E4,E3's 0.000184 tested). Expected numbers:
+// rm1q_robust_ls_gls_reference.py (beside this file).
+TEST_F(Zavcalc, TheRobustLmTestOfRm1qByLeastSquaresTakesTheRawMomentsGamma) {
+  const LmTest untested = {"", kNone, 0.0};
+  struct Case {
+    const char* method;
+    std::vector<LmTest> released;
+    std::vector<double> released_steps;
+    std::vector<LmTest> held;
+    std::vector<double> held_steps;
+  };
+  const Case cases[] = {{"LS,ROBUST",
+                         {{"", 31.774261, -0.130968},
+                          {"", 32.473716, -0.135731},
+                          {"", 45.680219, -0.190566},
+                          untested,
+                          {"", 36.773174, -0.157318},
+                          {"", 43.883289, -0.190981},
+                          {"", 15.295760, -0.121502},
+                          {"", 32.473716, -0.135731},
+                          {"", 14.582842, -0.106057},
+                          {"", 45.680219, -0.190566},
+                          {"", 0.762592, 0.086061}},
+                         {45.680219, 50.817422, 51.047553, 51.757251, 57.686310, 75.963741, 76.171165},
+                         {{"", 31.774261, -0.130968},
+                          {"", 32.473716, -0.135731},
+                          untested,
+                          untested,
+                          {"", 36.773174, -0.157318},
+                          untested,
+                          untested,
+                          {"", 32.473716, -0.135731},
+                          {"", 14.582842, -0.106057},
+                          untested,
+                          untested,
+                          untested,
+                          untested,
+                          untested,
+                          untested,
+                          {"", 14.582842, 0.106057},
+                          {"", 26.077831, 0.003821},
+                          {"", 41.715696, 0.003363},
+                          {"", 20.252885, 0.003112},
+                          {"", 27.629945, 0.001980}},
+                         {41.715696, 48.355643, 52.369624, 55.241296, 62.996086, 76.160737}},
+                        {"GLS,ROBUST",
+                         {{"", 5.129489, 4.692804},
+                          {"", 15.977863, -6.853624},
+                          {"", 9.681085, 7.292643},
+                          untested,
+                          {"", 2.606745, 1.500236},
+                          {"", 2.260933, -1.475488},
+                          {"", 0.331478, -0.610376},
+                          {"", 15.977863, -6.853624},
+                          {"", 4.437999, -3.204911},
+                          {"", 9.681085, 7.292643},
+                          {"", 0.781267, 1.212202}},
+                         {15.977863, 19.430952, 28.970878, 55.069394, 62.808936, 64.371971, 76.171165},
+                         {{"", 5.129489, 4.692804},
+                          {"", 15.977863, -6.853624},
+                          {"", 9.681085, 7.292643},
+                          untested,
+                          {"", 2.606745, 1.500236},
+                          {"", 2.260933, -1.475488},
+                          {"", 0.331478, -0.610376},
+                          {"", 15.977863, -6.853624},
+                          {"", 4.437999, -3.204911},
+                          {"", 9.681085, 7.292643},
+                          untested,
+                          {"", 17.166428, -5.249855}},
+                         {17.166428, 19.025535, 27.515601, 56.689228, 64.471070, 67.639699, 76.171165}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    write("x.zav", rm1q_groups_job(*this, c.method, false));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    // The released table ends before the held one (the GLS solution's
+    // heading does not end it).
+    const int held_at = find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    ASSERT_GT(held_at, 0);
+    expect_constraint_tests(std::vector<std::string>(out.begin(), out.begin() + held_at),
+                            "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
+                            c.released_steps);
+    expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps);
+  }
+  // In several groups the robust test keeps the note.
+  write("x.zav", rm1q_groups_job(*this, "LS,ROBUST", true));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
 }  // namespace

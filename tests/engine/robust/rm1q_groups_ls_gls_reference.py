@@ -14,7 +14,7 @@ side with V block diagonal (LS: each group's normal-theory sandwich, GLS:
 its information), and the forward steps run over the tested ones of both
 groups, one whose variance given those before it is not above the run's
 tolerance of its own passed over (the tolerance over both groups'
-parameters and constraints).
+parameters and constraints; rm1q_robust_ls_gls_reference.py's steps).
 
 Run as: rm1q_groups_ls_gls_reference.py
 """
@@ -24,7 +24,8 @@ import sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 import q_letter_rm_ls_gls_reference as rq  # noqa: E402
-from q_letter_reference import F30, analysed, inverse, lm_q, starts  # noqa: E402
+from rm1q_robust_ls_gls_reference import steps  # noqa: E402
+from q_letter_reference import F30, analysed, lm_q, starts  # noqa: E402
 
 # Twelve cases of four variables, one a line: the second group.
 G2 = [[5, 6, 3, 7], [3, 7, 5, 8], [7, 8, 6, 10], [5, 5, 6, 5], [6, 9, 5, 7], [3, 5, 2, 4],
@@ -49,27 +50,8 @@ def two_groups(method):
         for a in range(len(Vg)):
             for b in range(len(Vg)):
                 V[o + a][o + b] = Vg[a][b]
-    tol = max(min(0.01, 0.5e-6 * sum(part["count"] for part in parts) * at), 1e-6)
-
-    def joint(S_):
-        *chosen, j = S_
-        if chosen:
-            Ci = inverse([[V[a][b] for b in chosen] for a in chosen])
-            rest = V[j][j] - sum(V[j][a] * Ci[x][y] * V[b][j] for x, a in enumerate(chosen)
-                                 for y, b in enumerate(chosen))
-            if rest <= tol * V[j][j]:
-                return float("-inf")
-        Vi = inverse([[V[a][b] for b in S_] for a in S_])
-        return sum(lam[a] * Vi[x][y] * lam[b] for x, a in enumerate(S_) for y, b in enumerate(S_))
     print("%s TWO GROUPS, the constraints numbered group after group:" % method)
-    chosen, last = [], 0.0
-    while True:
-        best = max(((joint(chosen + [j]), j) for j in tested if j not in chosen), default=None)
-        if best is None or best[0] == float("-inf"):
-            break
-        chosen.append(best[1])
-        print("  STEP %d CONSTR %d %.6f increment %.6f" % (len(chosen), best[1] + 1, best[0], best[0] - last))
-        last = best[0]
+    steps(lam, V, tested, min(0.01, 0.5e-6 * sum(part["count"] for part in parts) * at), list(range(1, at + 1)))
 
 
 if __name__ == "__main__":
