@@ -554,8 +554,9 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // groups, by another method: nothing checks them; not built. RM1Q's by
   // LS or GLS with the expected information in several groups too (each
   // group's tests its own fit's, the constraints numbered group after
-  // group), and robust in one group (the middle from the raw moments' and
-  // means' Gamma), is checked.
+  // group), robust in one group (the middle from the raw moments' and
+  // means' Gamma), and with SE=OBSERVED in one group without ROBUST (the
+  // Hessian of the function fitted) is checked.
   const CvRmSettingsRecord& cvrm = run.CvRmSettings;
   const bool one_group_expected = run.SPECIFICATIONS.ISEOPT != 2 && !run.LmRobustTest && run.NGRDEF <= 1;
   const bool q_least_squares = (method == 1 || method == 2) && one_group_expected;
@@ -564,7 +565,8 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
                       : run.LmRobustTest ? run.SPECIFICATIONS.ISEOPT != 2 && cvrm.RmForm != 3
                                          : run.SPECIFICATIONS.ISEOPT != 2 || cvrm.RmForm != 3);
   const bool rm1q_least_squares = cvrm.RmForm != 2 && cvrm.RmForm != 3 && (method == 1 || method == 2) &&
-                                  run.SPECIFICATIONS.ISEOPT != 2 && (!run.LmRobustTest || run.NGRDEF <= 1);
+                                  (!run.LmRobustTest || run.NGRDEF <= 1) &&
+                                  (run.SPECIFICATIONS.ISEOPT != 2 || (!run.LmRobustTest && run.NGRDEF <= 1));
   if (b.IANALY == 12 && cvrm.QSuffix && !rm_q_ml && !q_least_squares && !rm1q_least_squares)
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without

@@ -5459,9 +5459,10 @@ TEST_F(Zavcalc, TheLmTestOfRm1qByLeastSquaresIsThatOfItsFit) {
       expect_constraint_tests(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
                               c.steps);
     }
-  // With SE=OBSERVED the note stays: not checked (ROBUST: see
-  // TheRobustLmTestOfRm1qByLeastSquaresTakesTheRawMomentsGamma).
-  for (const char* method : {"GLS; SE=OBSERVED"}) {
+  // Robust with SE=OBSERVED the note stays: not checked (ROBUST: see
+  // TheRobustLmTestOfRm1qByLeastSquaresTakesTheRawMomentsGamma,
+  // SE=OBSERVED TheObservedLmTestOfRm1qByLeastSquaresTakesTheHessian).
+  for (const char* method : {"LS,ROBUST; SE=OBSERVED"}) {
     SCOPED_TRACE(method);
     write("x.zav", job(method, ""));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
@@ -7219,6 +7220,66 @@ TEST_F(Zavcalc, TheRobustLmTestOfRm1qByLeastSquaresTakesTheRawMomentsGamma) {
   }
   // In several groups the robust test keeps the note.
   write("x.zav", rm1q_groups_job(*this, "LS,ROBUST", true));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+}
+
+// The LM test of RM1Q in an RM analysis of f30's twelve cases (the order
+// V1, V3, V2, V4) by LS and GLS with SE=OBSERVED, normal theory: the
+// information the Hessian of the function fitted (of the raw moments and
+// the means) at the fit, over the free parameters and the candidates; by
+// LS the constraints on the multipliers' normal-theory sandwich with it as
+// the bread. The model is linear in its free parameters, so the Hessian
+// over them is the expected information: the constraints' tests and steps
+// are those of the run without SE=OBSERVED (checked in
+// TheLmTestOfRm1qByLeastSquaresIsThatOfItsFit; the reference's the same),
+// while the loadings' tests take the residuals' part. By GLS V3,F3's
+// conditional information is negative (r^2 / v -4.548288): printed 0.
+// Expected numbers: rm1q_observed_ls_gls_reference.py (beside this file):
+// lm_q's tests on the Hessian by central differences of the analytic
+// gradient, steps h and 2h extrapolated.
+TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLeastSquaresTakesTheHessian) {
+  const struct {
+    const char* method;
+    std::vector<LmTest> normal;
+  } cases[] = {{"LS",
+                {{"E4,E2", 10447.288216, 43.583333},
+                 {"V4,F4", 8329.967374, 0.596862},
+                 {"V2,F2", 6734.859594, 0.543007},
+                 {"V3,F3", 2302.283603, 0.353776},
+                 {"V1,F1", 2109.742408, 0.309134},
+                 {"E3,E1", 1.844246, 0.464286}}},
+               {"GLS",
+                {{"E3,E1", 4.668615, -1.427761},
+                 {"V1,F1", 1.378388, -0.844281},
+                 {"V4,F4", 1.109266, 0.892442},
+                 {"V2,F2", 0.604719, 0.565956},
+                 {"V3,F3", 0.0, 0.0}}}};
+  const std::string heading = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    write("x.zav", rm1q_groups_job(*this, c.method, false));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    std::vector<std::vector<double>> expected_rows, expected_steps, rows, steps;
+    constraint_table(lines("x.out"), heading, expected_rows, expected_steps);
+    write("x.zav", rm1q_groups_job(*this, std::string(c.method) + "; SE=OBSERVED", false));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    expect_univariate(out, c.normal);
+    constraint_table(out, heading, rows, steps);
+    ASSERT_EQ(expected_rows.size(), 11u);
+    EXPECT_TRUE(expected_rows[3].empty());
+    EXPECT_EQ(rows, expected_rows);
+    // The steps' statistics (of tied constraints, the same rows of P, the
+    // step may take either).
+    ASSERT_EQ(expected_steps.size(), 7u);
+    ASSERT_EQ(steps.size(), expected_steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k)
+      for (std::size_t v : {2u, 5u}) EXPECT_EQ(steps[k][v], expected_steps[k][v]) << k + 1;
+  }
+  // In several groups the observed test keeps the note.
+  write("x.zav", rm1q_groups_job(*this, "LS; SE=OBSERVED", true));
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
