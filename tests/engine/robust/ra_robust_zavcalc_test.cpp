@@ -3939,10 +3939,12 @@ TEST_F(Zavcalc, TheLmTestOfAnRmChainTakesTheObservedInformation) {
 // SE=OBSERVED TheObservedLmTestOfTheProductsOfAnRmAnalysisTakesTheHessian
 // and TheObservedRobustLmTestOfTheProductsOfAnRmAnalysisByLs): no valid
 // step at the first iteration. In two groups (each hs9's first three
-// tests) nothing checks the test: the note.
+// tests) by LS or GLS see
+// TheLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints; robust
+// or with SE=OBSERVED there nothing checks the test: the note.
 TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisIsNotBuilt) {
   write("h3.dat", three_tests(slurp("hs9.dat")));
-  for (const char* method : {"ML", "LS"}) {
+  for (const char* method : {"ML", "LS,ROBUST", "GLS,ROBUST", "LS; SE=OBSERVED", "GLS; SE=OBSERVED"}) {
     SCOPED_TRACE(method);
     const bool ml = std::string(method) == "ML";
     auto job = [&](const char* groups, const char* lmtest) {
@@ -7282,6 +7284,105 @@ TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLeastSquaresTakesTheHessian) {
   write("x.zav", rm1q_groups_job(*this, "LS; SE=OBSERVED", true));
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+}
+
+// The LM test of the model RM1 generates in an RM analysis with the
+// products of RM,2 in two groups, hs9's first 150 cases and the other 151
+// (the first three tests, V4 = V1 V2, V5 = V1 V3, V6 = V2 V3), nothing
+// shared, by LS and GLS with the expected information, normal theory, the
+// /LMTEST section in the last group alone: each group's fit, information
+// and 18 generated constraints its own, the second group's numbered after
+// the first's; by LS the constraints on each group's normal-theory
+// sandwich (24 of 36 not tested: their variances negative or, CONSTR 3's
+// and 21's, 7.4e-05 and 4.1e-05 of the largest), the loadings' chi-squares
+// past the field but V5,F5's; by GLS CONSTR 13 and 31 not tested (0.000101
+// and 0.000118 of the largest). The constraints' forward steps enter every
+// candidate the sweep's tolerance admits, significant or not. Expected
+// numbers: rm_products_groups_reference.py (beside this file): each
+// group's matrices of rm_products_gls_reference.py (its closed-form fit)
+// and rm_products_ls_reference.py (the sandwich), side by side.
+TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints) {
+  const std::string data = three_tests(slurp("hs9.dat"));
+  std::size_t half = 0;
+  for (int k = 0; k < 150; ++k) half = data.find('\n', half) + 1;
+  write("h1.dat", data.substr(0, half));
+  write("h2.dat", data.substr(half));
+  struct Case {
+    const char* method;
+    const char* chi_square;        // the fit's line
+    std::vector<LmTest> normal;    // the loadings' tests printed in full
+    std::vector<LmTest> overflow;  // the loadings' tests past the field: their changes
+    std::vector<LmTest> released;  // each generated constraint's test (NaN: not tested)
+    std::vector<double> steps;     // the constraints' forward steps, all of them
+    std::vector<LmTest> loadings;  // the loadings' forward steps
+  };
+  // clang-format off
+  const Case cases[] = {
+{"LS", nullptr, {{"1,  V5,F5", 40760.288120, 0.112624}, {"2,  V5,F5", 1292.800288, -0.024524}},
+ {{"1,  V1,F1", 0, 0.437352}, {"1,  V2,F2", 0, -0.687207}, {"1,  V3,F3", 0, -1.114461}, {"1,  V4,F4", 0, 1.815471}, {"1,  V6,F6", 0, 0.590447}, {"2,  V1,F1", 0, 0.443673}, {"2,  V2,F2", 0, -0.621020}, {"2,  V3,F3", 0, -1.141200}, {"2,  V4,F4", 0, 2.145713}, {"2,  V6,F6", 0, 0.389769}},
+ {{"", 41.785100, -0.005428}, {"", 69.111537, -0.013669}, {"", kNone, 0.0}, {"", 45.313985, -0.004528}, {"", 48.617526, -0.006032}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 372.489606, 0.018316}, {"", kNone, 0.0}, {"", 62.931777, -0.011997}, {"", kNone, 0.0}, {"", kNone, 0.0},
+  {"", 43.758419, -0.005984}, {"", 72.838514, -0.016574}, {"", kNone, 0.0}, {"", 47.534460, -0.005056}, {"", 50.827549, -0.005742}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 2.178695, -0.004333}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 5472.123868, 0.184944}, {"", kNone, 0.0}, {"", 59.423896, -0.014519}, {"", kNone, 0.0}, {"", kNone, 0.0}},
+ {5472.123868, 9773.358233, 16194.055419, 16566.545025, 16575.799900, 16577.742908}, {}},
+{"GLS", "  CHI-SQUARE =      980.101 BASED ON      42 DEGREES OF FREEDOM",
+ {{"1,  V1,F1", 10.016792, 0.565756}, {"1,  V2,F2", 22.514614, -1.458162}, {"1,  V3,F3", 29.247027, 0.815082}, {"1,  V4,F4", 0.628602, -1.413839}, {"1,  V5,F5", 18.339759, -2.025584}, {"1,  V6,F6", 5.614220, -3.744701}, {"2,  V1,F1", 5.907600, 0.429476}, {"2,  V2,F2", 3.696859, -0.603029}, {"2,  V3,F3", 31.252606, 0.771210}, {"2,  V4,F4", 10.223918, -5.918500}, {"2,  V5,F5", 4.810542, -0.952783}, {"2,  V6,F6", 20.098954, -5.200168}}, {},
+ {{"", 6.492241, 0.103712}, {"", 22.270375, 0.284118}, {"", 49.942686, -0.160530}, {"", 29.110582, 0.138751}, {"", 13.719529, 0.108837}, {"", 13.370278, 0.109803}, {"", 2.902859, -0.042678}, {"", 0.042875, -0.005581}, {"", 53.832540, 2.275594}, {"", 33.432766, 1.733928}, {"", 53.135848, 0.489151}, {"", 47.761856, 0.569005}, {"", kNone, 0.0}, {"", 19.047008, -1.149839}, {"", 20.804605, -1.284765}, {"", 63.305077, 0.306248}, {"", 47.340374, 0.300442}, {"", 41.563205, 3.750734},
+  {"", 9.667441, 0.108275}, {"", 14.044861, 0.195261}, {"", 51.192947, -0.123808}, {"", 31.906193, 0.124416}, {"", 16.740779, 0.108365}, {"", 16.439208, 0.109581}, {"", 2.814331, -0.037674}, {"", 0.006814, 0.002081}, {"", 57.101459, 1.423222}, {"", 35.104597, 1.209046}, {"", 54.347422, 0.340215}, {"", 48.570129, 0.416554}, {"", kNone, 0.0}, {"", 23.786787, -1.046497}, {"", 22.586323, -1.199563}, {"", 56.281578, 0.250588}, {"", 32.952622, 0.224900}, {"", 42.927601, 2.318314}},
+ {63.305077, 120.406536, 146.922233, 164.665470, 192.154576, 208.850868, 231.986252, 253.436304, 269.771270, 293.033094, 305.716066, 325.071288, 336.461771, 347.273355, 354.592421, 368.733040, 382.437692, 392.107574, 399.908528, 411.862938, 435.675647, 442.478480, 449.088457, 453.749442, 462.163760, 465.100181},
+ {{"2,  V3,F3", 31.252606, 0}, {"1,  V3,F3", 60.499634, 0}, {"2,  V4,F4", 88.128838, 0}, {"2,  V6,F6", 99.119872, 0}, {"2,  V1,F1", 107.139285, 0}, {"1,  V1,F1", 114.288072, 0}}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    auto group = [&c](const char* file, const char* count, bool first) {
+      return std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=") + count +
+             "; MATRIX=RAW;" + (first ? " GROUPS=2;" : "") + "\n DATA='" + file +
+             "';\n ANALYSIS=RM,2; METHOD=" + c.method + ";\n/MODEL\n RM1 V1 TO V3;\n" +
+             (first ? "" : "/LMTEST\n SET=PEE;\n") + "/END\n";
+    };
+    write("x.zav", group("h1.dat", "150", true) + group("h2.dat", "151", false));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    if (c.chi_square) {
+      EXPECT_GE(find_prefix(out, c.chi_square), 0);
+    }
+    expect_lm_tables(out, false, c.normal, {}, {}, {});
+    const int ordered = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:");
+    ASSERT_GE(ordered, 0);
+    for (const LmTest& t : c.overflow) {
+      SCOPED_TRACE(t.label);
+      const std::string label = std::string(" ") + t.label + "  *********";
+      std::vector<double> row;
+      for (std::size_t k = static_cast<std::size_t>(ordered); k < out.size() && row.empty(); ++k)
+        if (const std::size_t at = out[k].find(label); at != std::string::npos)
+          row = numbers_of(out[k].substr(at + label.size()));
+      ASSERT_GE(row.size(), 3u);
+      expect_printed(row[2], t.change);
+    }
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+    expect_constraint_tests(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
+                            c.steps);
+    EXPECT_EQ(steps.size(), c.steps.size());
+    if (c.loadings.empty()) continue;
+    // The loadings' forward steps over the significant ones, to the first
+    // increment of p above .05.
+    const int at = find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
+    ASSERT_GE(at, 0);
+    std::vector<std::pair<std::string, double>> got;
+    for (std::size_t k = static_cast<std::size_t>(at); k < out.size(); ++k) {
+      double step = 0.0, chi = 0.0;
+      int group_number = 0;
+      char name[16];
+      if (std::sscanf(out[k].c_str(), " %lf %d, %15s %lf", &step, &group_number, name, &chi) == 4 &&
+          step == static_cast<double>(got.size() + 1))
+        got.emplace_back(std::to_string(group_number) + ",  " + name, chi);
+    }
+    ASSERT_EQ(got.size(), c.loadings.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      EXPECT_EQ(got[k].first, c.loadings[k].label);
+      expect_printed(got[k].second, c.loadings[k].chi);
+    }
+  }
 }
 
 }  // namespace

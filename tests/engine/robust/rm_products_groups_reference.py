@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Offline reference of the LM test of the model RM1 generates in an RM
+analysis with the products of RM,2 in two groups by LS and GLS with the
+expected information, normal theory: hs9's first 150 cases and the other
+151 (the first three tests, V4 = V1 V2, V5 = V1 V3, V6 = V2 V3 appended),
+nothing shared, the fitting order F1 F5 F4 F2 F6 F3 in each.
+
+Each group's matrices are those of one group (rm_products_gls_reference.py
+for the fit, its function's quadratic form Q, the information I = (n_g -
+1) J'Q J and the score s = (n_g - 1) J'Q e; rm_products_ls_reference.py
+for LS's normal-theory sandwich M = (n_g - 1) J'W Gamma W J), each of its
+own raw moments and means; the groups' matrices side by side (block
+diagonal), each group's 18 generated constraints numbered after the
+previous group's. B the inverse of I over the free values (24 a group)
+bordered by the constraints' rows, P its constraint rows, lambda = P s;
+a constraint's test lambda^2 / V_jj, V = P X P' (X = M by LS, I by GLS),
+not tested where V_jj is not above t |V|max, t = min(0.01, TOL / 2 (the
+free values) (constraints)), TOL 1e-6; each loading's test r^2 / v, r =
+s_c - I_cF B s_F, v = I_cc - I_cF B I_Fc; the forward steps over the
+tested constraints, significant or not (over the significant loadings
+ended by the first increment of p > .05), with the run's collinearity
+rule: a candidate enters when its variance given those in
+is above t' of its own and none in is left with a variance inflation of
+1 / t' or more, t' = max(t, TOL).
+
+Run as: rm_products_groups_reference.py (ra_robust_zavcalc_test.cpp holds
+its output).
+"""
+import math
+import os
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+import products_groups_reference as r  # noqa: E402
+import rm_products_gls_reference as g  # noqa: E402
+
+p, nf, nb, q = r.p, r.nf, r.nb, r.q
+K = len(r.obs)
+NT = nf + p  # a group's values: Phi, the intercepts, its six loadings
+
+
+def group(cases, ls):
+    """One group's I, s, M (LS's sandwich, else None) and rows."""
+    n = len(cases)
+    m = [sum(x[i] for x in cases) / n for i in range(p)]
+    R = [[sum((x[i] - m[i]) * (x[j] - m[j]) for x in cases) / n + m[i] * m[j] for j in range(p)]
+         for i in range(p)]
+    obs = [R[i][j] for i, j in r.pairs] + m
+    saved = r.X, r.N, r.m, r.R, r.obs, g.obs
+    r.X, r.N, r.m, r.R, r.obs, g.obs = cases, n, m, R, obs, obs
+    try:
+        Q = g.quadratic(ls)
+        t = g.fit(Q)
+        fitted = r.model(t)
+        e = [o - x for o, x in zip(obs, fitted)]
+        T = (n - 1) * sum(e[a] * Q[a][b] * e[b] for a in range(K) for b in range(K))
+        J = r.derivatives(t)
+        QJ = r.mul(Q, J)
+        I = [[(n - 1) * v for v in row] for row in r.mul(r.tp(J), QJ)]
+        s = [(n - 1) * sum(QJ[x][a] * e[x] for x in range(K)) for a in range(NT)]
+        M = None
+        if ls:
+            S = [[0.0] * p for _ in range(p)]
+            for a, (i, j) in enumerate(r.pairs):
+                S[i][j] = S[j][i] = fitted[a]
+            A = [S[i] + [0.0] for i in range(p)] + [[0.0] * p + [1.0]]
+            idx = r.pairs + [(i, p) for i in range(p)]
+            Gam = [[A[i][k] * A[j][l] + A[i][l] * A[j][k] for k, l in idx] for i, j in idx]
+            M = [[(n - 1) * v for v in row] for row in r.mul(r.mul(r.tp(QJ), Gam), QJ)]
+        return T, I, s, M, r.rows()
+    finally:
+        r.X, r.N, r.m, r.R, r.obs, g.obs = saved
+
+
+def lm(method):
+    ls = method == "LS"
+    parts = [group(r.X[:150], ls), group(r.X[150:], ls)]
+    G = len(parts)
+    size = G * NT
+    I = [[0.0] * size for _ in range(size)]
+    M = [[0.0] * size for _ in range(size)]
+    sc, crows = [0.0] * size, []
+    for k, (T, Ig, sg, Mg, rows) in enumerate(parts):
+        o = k * NT
+        for a in range(NT):
+            sc[o + a] = sg[a]
+            for b in range(NT):
+                I[o + a][o + b] = Ig[a][b]
+                if Mg:
+                    M[o + a][o + b] = Mg[a][b]
+        for row in rows:
+            full = [0.0] * size
+            full[o:o + nf] = row
+            crows.append(full)
+    print("%s: T %.6f (the groups' %s)" % (method, sum(x[0] for x in parts),
+                                          " ".join("%.6f" % x[0] for x in parts)))
+    free = [k * NT + a for k in range(G) for a in range(nf)]
+    loads = [k * NT + nf + c for k in range(G) for c in range(p)]
+    nr, nq = len(crows), len(free)
+    Cm = [[row[x] for x in free] for row in crows]
+    Bi = r.inverse([[I[x][y] for y in free] + [c[k] for c in Cm] for k, x in enumerate(free)] +
+                   [c + [0.0] * nr for c in Cm])
+    P = [Bi[nq + j][:nq] for j in range(nr)]
+    lam = [sum(row[k] * sc[x] for k, x in enumerate(free)) for row in P]
+    X = M if ls else I
+    V = [[sum(r1[a] * X[x][y] * r2[b] for a, x in enumerate(free) for b, y in enumerate(free)
+              if X[x][y] != 0.0) for r2 in P] for r1 in P]
+    t = min(0.01, 0.5e-6 * nq * nr)
+    top = max(abs(V[j][j]) for j in range(nr))
+    tested = []
+    for j in range(nr):
+        if not V[j][j] > t * top:
+            print("  CONSTR %d not tested (V %.6g, %.3g of the largest)" % (j + 1, V[j][j], V[j][j] / top))
+            continue
+        tested.append(j)
+        print("  CONSTR %d %.6f  change %.6f" % (j + 1, lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
+    sig = []
+    Vc = [[0.0] * len(loads) for _ in loads]
+    res = []
+    for u, x in enumerate(loads):
+        res.append(sc[x] - sum(I[x][a] * Bi[i][j] * sc[b] for i, a in enumerate(free)
+                               for j, b in enumerate(free) if I[x][a] != 0.0 and sc[b] != 0.0))
+        for w, y in enumerate(loads):
+            Vc[u][w] = I[x][y] - sum(I[x][a] * Bi[i][j] * I[b][y] for i, a in enumerate(free)
+                                     for j, b in enumerate(free) if I[x][a] != 0.0 and I[b][y] != 0.0)
+    for u, x in enumerate(loads):
+        v, rr = Vc[u][u], res[u]
+        lmv = rr * rr / v if v > 0 else 0.0
+        label = "%d,V%d,F%d" % (x // NT + 1, x % NT - nf + 1, x % NT - nf + 1)
+        print("  %s %.6f  change %.6f" % (label, lmv, rr / v if v > 0 else 0.0))
+        if lmv >= 3.841459:
+            sig.append(u)
+    tol = max(t, 1e-6)
+
+    def steps(Vx, lam_, items, show, stop):
+        def joint(S_):
+            *chosen, j = S_
+            if chosen:
+                Ci = r.inverse([[Vx[a][b] for b in chosen] for a in chosen])
+                rest = Vx[j][j] - sum(Vx[j][a] * Ci[x][y] * Vx[b][j] for x, a in enumerate(chosen)
+                                      for y, b in enumerate(chosen))
+                if rest <= tol * Vx[j][j]:
+                    return float("-inf")
+            Vi_ = r.inverse([[Vx[a][b] for b in S_] for a in S_])
+            if any(Vx[k][k] * Vi_[x][x] >= 1.0 / tol for x, k in enumerate(chosen)):
+                return float("-inf")
+            return sum(lam_[a] * Vi_[x][y] * lam_[b] for x, a in enumerate(S_) for y, b in enumerate(S_))
+        chosen, cur = [], 0.0
+        while True:
+            gains = [(joint(chosen + [c]) - cur, c) for c in items if c not in chosen]
+            best = max(gains, default=None)
+            if best is None or best[0] == float("-inf") or stop and math.erfc(math.sqrt(max(best[0], 0.0) / 2)) > 0.05:
+                break
+            chosen.append(best[1])
+            cur += best[0]
+            print("STEP %d %s %.6f %.6f" % (len(chosen), show(best[1]), cur, best[0]))
+    steps(V, lam, tested, lambda j: "CONSTR %d" % (j + 1), False)
+    print("the loadings' steps")
+    steps(Vc, res, sig, lambda u: "%d,V%d,F%d" % (u // p + 1, u % p + 1, u % p + 1), True)
+
+
+if __name__ == "__main__":
+    lm("LS")
+    lm("GLS")
