@@ -581,12 +581,11 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // expected information); with ROBUST and SE=OBSERVED the bread the
   // Hessian, the middle the expected case's (the gradient is linear in the
   // moments). In several groups by LS or GLS with the expected
-  // information, normal theory, each group's fit, information and
-  // constraints its own; robust or with SE=OBSERVED there nothing checks
-  // it: not built.
+  // information, robust too, each group's fit, information, middle matrix
+  // and constraints its own; with SE=OBSERVED there nothing checks it: not
+  // built.
   if (b.IANALY == 12 && run.CvRmSettings.ProductTerms > 0 &&
-      (!(method == 1 || method == 2) ||
-       (run.NGRDEF > 1 && (run.LmRobustTest || run.SPECIFICATIONS.ISEOPT == 2))))
+      (!(method == 1 || method == 2) || (run.NGRDEF > 1 && run.SPECIFICATIONS.ISEOPT == 2)))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   const bool correlations = correlation_structure(run) || (method <= 3 && categorical_correlations(run)) ||
                             (method <= 3 && correlation_means(run)) ||

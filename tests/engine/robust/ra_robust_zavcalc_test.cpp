@@ -3940,11 +3940,12 @@ TEST_F(Zavcalc, TheLmTestOfAnRmChainTakesTheObservedInformation) {
 // and TheObservedRobustLmTestOfTheProductsOfAnRmAnalysisByLs): no valid
 // step at the first iteration. In two groups (each hs9's first three
 // tests) by LS or GLS see
-// TheLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints; robust
-// or with SE=OBSERVED there nothing checks the test: the note.
+// TheLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints, robust
+// TheRobustLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints;
+// with SE=OBSERVED there nothing checks the test: the note.
 TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisIsNotBuilt) {
   write("h3.dat", three_tests(slurp("hs9.dat")));
-  for (const char* method : {"ML", "LS,ROBUST", "GLS,ROBUST", "LS; SE=OBSERVED", "GLS; SE=OBSERVED"}) {
+  for (const char* method : {"ML", "LS; SE=OBSERVED", "GLS; SE=OBSERVED", "LS,ROBUST; SE=OBSERVED"}) {
     SCOPED_TRACE(method);
     const bool ml = std::string(method) == "ML";
     auto job = [&](const char* groups, const char* lmtest) {
@@ -7301,12 +7302,27 @@ TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLeastSquaresTakesTheHessian) {
 // numbers: rm_products_groups_reference.py (beside this file): each
 // group's matrices of rm_products_gls_reference.py (its closed-form fit)
 // and rm_products_ls_reference.py (the sandwich), side by side.
-TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints) {
+// RM1 V1 TO V3 in an RM analysis with the products of RM,2 by `method` in
+// two groups, hs9's first 150 cases and the other 151 (the first three
+// tests), SET=PEE in the last group: its output's lines.
+std::vector<std::string> rm_products_groups_run(Zavcalc& z, const std::string& method) {
   const std::string data = three_tests(slurp("hs9.dat"));
   std::size_t half = 0;
   for (int k = 0; k < 150; ++k) half = data.find('\n', half) + 1;
-  write("h1.dat", data.substr(0, half));
-  write("h2.dat", data.substr(half));
+  z.write("h1.dat", data.substr(0, half));
+  z.write("h2.dat", data.substr(half));
+  auto group = [&method](const char* file, const char* count, bool first) {
+    return std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=") + count +
+           "; MATRIX=RAW;" + (first ? " GROUPS=2;" : "") + "\n DATA='" + file +
+           "';\n ANALYSIS=RM,2; METHOD=" + method + ";\n/MODEL\n RM1 V1 TO V3;\n" +
+           (first ? "" : "/LMTEST\n SET=PEE;\n") + "/END\n";
+  };
+  z.write("x.zav", group("h1.dat", "150", true) + group("h2.dat", "151", false));
+  EXPECT_EQ(z.run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  return z.lines("x.out");
+}
+
+TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints) {
   struct Case {
     const char* method;
     const char* chi_square;        // the fit's line
@@ -7333,15 +7349,7 @@ TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints) 
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
-    auto group = [&c](const char* file, const char* count, bool first) {
-      return std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=") + count +
-             "; MATRIX=RAW;" + (first ? " GROUPS=2;" : "") + "\n DATA='" + file +
-             "';\n ANALYSIS=RM,2; METHOD=" + c.method + ";\n/MODEL\n RM1 V1 TO V3;\n" +
-             (first ? "" : "/LMTEST\n SET=PEE;\n") + "/END\n";
-    };
-    write("x.zav", group("h1.dat", "150", true) + group("h2.dat", "151", false));
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    const auto out = lines("x.out");
+    const auto out = rm_products_groups_run(*this, c.method);
     if (c.chi_square) {
       EXPECT_GE(find_prefix(out, c.chi_square), 0);
     }
@@ -7381,6 +7389,65 @@ TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints) 
     for (std::size_t k = 0; k < got.size(); ++k) {
       EXPECT_EQ(got[k].first, c.loadings[k].label);
       expect_printed(got[k].second, c.loadings[k].chi);
+    }
+  }
+}
+
+// The robust LM test of the model RM1 generates in an RM analysis with the
+// products of RM,2 in two groups (hs9's halves as above) by LS,ROBUST and
+// GLS,ROBUST with the expected information: each group's middle matrix
+// from its own raw moments' and means' Gamma, the groups' side by side;
+// the constraints' robust tests (by LS CONSTR 3 and 21 4.3e-05 and 2.8e-05
+// of the largest, by GLS 13 and 31: not tested), then the significant
+// loadings of both groups (by LS all twelve, by GLS ten: 1,V4,F4 and
+// 2,V2,F2 are not) held by unit rows, numbered after the constraints. The
+// forward steps enter every candidate the sweep's tolerance admits.
+// Expected numbers: rm_products_groups_reference.py (beside this file),
+// its robust part: rm_products_gls_reference.py's Gamma of each group.
+TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints) {
+  struct Case {
+    const char* method;
+    std::vector<LmTest> released;  // each constraint's robust test (NaN: not tested)
+    std::vector<double> steps;     // their forward steps, all of them
+    std::vector<LmTest> held;      // with the significant loadings held
+    std::vector<double> held_steps;
+  };
+  // clang-format off
+  const Case cases[] = {
+{"LS,ROBUST",
+ {{"", 417.540063, -0.054242}, {"", 263.963548, -0.052208}, {"", kNone, 0.0}, {"", 382.772057, -0.038251}, {"", 435.933980, -0.054089}, {"", 285.123006, 0.041110}, {"", 116.655541, 0.039541}, {"", 436.662975, 0.067084}, {"", 7.070122, 0.005785}, {"", 186.897095, 0.005199}, {"", 206.681564, 0.011985}, {"", 185.810092, 0.007525}, {"", 236.991930, 0.004989}, {"", 150.581729, 0.007405}, {"", 241.475802, 0.005574}, {"", 177.048793, -0.033751}, {"", 269.722020, 0.073867}, {"", 120.506505, 0.009035}, {"", 408.356115, -0.055844}, {"", 264.380062, -0.060157}, {"", kNone, 0.0}, {"", 370.005592, -0.039357}, {"", 647.911485, -0.073199}, {"", 361.002992, 0.046760}, {"", 259.556218, 0.059996}, {"", 468.003250, 0.072198}, {"", 2.717972, -0.005405}, {"", 152.905644, 0.004867}, {"", 209.798071, 0.012274}, {"", 143.285029, 0.007032}, {"", 327.955815, 0.006133}, {"", 293.560663, 0.009922}, {"", 303.010842, 0.006919}, {"", 137.919714, -0.033697}, {"", 331.035249, 0.097698}, {"", 94.919794, 0.009611}},
+ {647.911485, 1413.975797, 2325.706053, 2762.369027, 3230.700445, 4438.888595, 4568.506716, 9543.266215, 9925.049745, 10011.557352, 10119.513409, 11595.880252, 11812.556954, 11893.017434, 11970.022747, 11990.680376},
+ {{"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 155.992410, -0.000011}, {"", 231.670099, -0.000010}, {"", 242.205104, 0.000009}, {"", 10.848775, 0.000030}, {"", 87.468434, 0.000007}, {"", kNone, 0.0}, {"", 130.749724, -0.000012}, {"", 262.994270, -0.000013}, {"", 310.897263, 0.000012}, {"", 0.716914, -0.000014}, {"", 42.256221, 0.000006}},
+ {310.897263, 553.102366, 619.376089, 946.467592, 1267.985649, 1276.356334, 1403.558881, 2075.415698}},
+{"GLS,ROBUST",
+ {{"", 5.132832, 0.081996}, {"", 16.056842, 0.204848}, {"", 25.826696, -0.083015}, {"", 16.869827, 0.080408}, {"", 8.774474, 0.069608}, {"", 8.558847, 0.070289}, {"", 1.336219, -0.019645}, {"", 0.021580, -0.002809}, {"", 24.179411, 1.022105}, {"", 17.431645, 0.904060}, {"", 20.678633, 0.190361}, {"", 18.070090, 0.215276}, {"", kNone, 0.0}, {"", 13.236704, -0.799080}, {"", 13.545181, -0.836468}, {"", 19.653870, 0.095079}, {"", 18.962374, 0.120343}, {"", 15.057539, 1.358818}, {"", 7.308315, 0.081853}, {"", 12.687560, 0.176390}, {"", 25.234896, -0.061030}, {"", 20.304118, 0.079175}, {"", 12.945164, 0.083795}, {"", 12.411641, 0.082734}, {"", 1.171064, -0.015676}, {"", 0.004205, 0.001284}, {"", 8.356649, 0.208285}, {"", 4.400859, 0.151571}, {"", 12.596990, 0.078857}, {"", 16.141591, 0.138436}, {"", kNone, 0.0}, {"", 22.206011, -0.976951}, {"", 21.616979, -1.148081}, {"", 28.861042, 0.128501}, {"", 21.962459, 0.149892}, {"", 4.675594, 0.252506}},
+ {28.861042, 54.687738, 76.292402, 97.271965, 116.687888, 142.744689, 157.182780, 170.317346, 183.196358, 194.843183, 207.334627, 267.312513, 274.035387, 285.522145, 311.017569, 328.944884, 397.268216, 400.612609, 406.002780},
+ {{"", 5.132832, 0.081996}, {"", 16.056842, 0.204848}, {"", 25.826696, -0.083015}, {"", 16.869827, 0.080408}, {"", 8.774474, 0.069608}, {"", 8.558847, 0.070289}, {"", 1.336219, -0.019645}, {"", 0.021580, -0.002809}, {"", 24.179411, 1.022105}, {"", 17.431645, 0.904060}, {"", 20.678633, 0.190361}, {"", 18.070090, 0.215276}, {"", kNone, 0.0}, {"", 13.236704, -0.799080}, {"", 13.545181, -0.836468}, {"", 19.653870, 0.095079}, {"", 18.962374, 0.120343}, {"", 15.057539, 1.358818}, {"", 7.308315, 0.081853}, {"", 12.687560, 0.176390}, {"", 25.234896, -0.061030}, {"", 20.304118, 0.079175}, {"", 12.945164, 0.083795}, {"", 12.411641, 0.082734}, {"", 1.171064, -0.015676}, {"", 0.004205, 0.001284}, {"", 8.356649, 0.208285}, {"", 4.400859, 0.151571}, {"", 12.596990, 0.078857}, {"", 16.141591, 0.138436}, {"", kNone, 0.0}, {"", 22.206011, -0.976951}, {"", 21.616979, -1.148081}, {"", 28.861042, 0.128501}, {"", 21.962459, 0.149892}, {"", 4.675594, 0.252506}, {"", 9.575479, 0.540830}, {"", 15.788167, -1.022522}, {"", 19.703174, 0.549106}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 6.381352, 0.463917}, {"", 23.340848, 0.575974}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}},
+ {28.861042, 54.687738, 76.292402, 97.271965, 116.687888, 143.353767, 156.488334, 168.135159, 180.626602, 211.289365, 230.926032, 241.263122, 263.193106, 279.702925, 288.839988, 313.006646, 354.205202, 361.797968, 366.330433, 367.732298, 367.978659}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = rm_products_groups_run(*this, c.method);
+    expect_lm_tables(out, true, {}, c.released, c.held, c.held_steps);
+    for (const bool holding : {false, true}) {
+      SCOPED_TRACE(holding ? "held" : "released");
+      std::vector<std::vector<double>> rows, steps;
+      constraint_table(out,
+                       holding ? "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"
+                               : "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                       rows, steps);
+      // The table's own steps: numbered 1, 2, ... (the rows after them
+      // belong to the tables that follow).
+      std::vector<double> got;
+      for (const auto& step : steps)
+        if (step.size() == 7 && step[0] == static_cast<double>(got.size() + 1))
+          got.push_back(step[2]);
+        else if (!got.empty())
+          break;
+      const std::vector<double>& want = holding ? c.held_steps : c.steps;
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t j = 0; j < want.size(); ++j) expect_printed(got[j], want[j]);
     }
   }
 }

@@ -22,6 +22,13 @@ ended by the first increment of p > .05), with the run's collinearity
 rule: a candidate enters when its variance given those in
 is above t' of its own and none in is left with a variance inflation of
 1 / t' or more, t' = max(t, TOL).
+The robust test (LS,ROBUST and GLS,ROBUST): each group's middle matrix
+(n_g - 1) J'Q Gamma Q J, Gamma its own raw moments' and means'
+(rm_products_gls_reference.py's raw_moments_gamma), side by side; the
+constraints' robust tests lambda^2 / (P M P')_jj, then the significant
+loadings of both groups (normal theory) held by unit rows after the
+constraints and the robust test over them all; its forward steps over
+every tested row.
 
 Run as: rm_products_groups_reference.py (ra_robust_zavcalc_test.cpp holds
 its output).
@@ -41,14 +48,15 @@ NT = nf + p  # a group's values: Phi, the intercepts, its six loadings
 
 
 def group(cases, ls):
-    """One group's I, s, M (LS's sandwich, else None) and rows."""
+    """One group's T, I, s, M (LS's sandwich, else None), rows and the
+    robust middle matrix."""
     n = len(cases)
     m = [sum(x[i] for x in cases) / n for i in range(p)]
     R = [[sum((x[i] - m[i]) * (x[j] - m[j]) for x in cases) / n + m[i] * m[j] for j in range(p)]
          for i in range(p)]
     obs = [R[i][j] for i, j in r.pairs] + m
-    saved = r.X, r.N, r.m, r.R, r.obs, g.obs
-    r.X, r.N, r.m, r.R, r.obs, g.obs = cases, n, m, R, obs, obs
+    saved = r.X, r.N, r.m, r.R, r.obs, g.obs, g.n
+    r.X, r.N, r.m, r.R, r.obs, g.obs, g.n = cases, n, m, R, obs, obs, n
     try:
         Q = g.quadratic(ls)
         t = g.fit(Q)
@@ -68,53 +76,67 @@ def group(cases, ls):
             idx = r.pairs + [(i, p) for i in range(p)]
             Gam = [[A[i][k] * A[j][l] + A[i][l] * A[j][k] for k, l in idx] for i, j in idx]
             M = [[(n - 1) * v for v in row] for row in r.mul(r.mul(r.tp(QJ), Gam), QJ)]
-        return T, I, s, M, r.rows()
+        Mr = [[(n - 1) * v for v in row] for row in r.mul(r.mul(r.tp(QJ), g.raw_moments_gamma()), QJ)]
+        return T, I, s, M, r.rows(), Mr
     finally:
-        r.X, r.N, r.m, r.R, r.obs, g.obs = saved
+        r.X, r.N, r.m, r.R, r.obs, g.obs, g.n = saved
 
 
-def lm(method):
+def lm(method, robust=False):
     ls = method == "LS"
     parts = [group(r.X[:150], ls), group(r.X[150:], ls)]
     G = len(parts)
     size = G * NT
     I = [[0.0] * size for _ in range(size)]
     M = [[0.0] * size for _ in range(size)]
+    Mr = [[0.0] * size for _ in range(size)]
     sc, crows = [0.0] * size, []
-    for k, (T, Ig, sg, Mg, rows) in enumerate(parts):
+    for k, (T, Ig, sg, Mg, rows, Mrg) in enumerate(parts):
         o = k * NT
         for a in range(NT):
             sc[o + a] = sg[a]
             for b in range(NT):
                 I[o + a][o + b] = Ig[a][b]
+                Mr[o + a][o + b] = Mrg[a][b]
                 if Mg:
                     M[o + a][o + b] = Mg[a][b]
         for row in rows:
             full = [0.0] * size
             full[o:o + nf] = row
             crows.append(full)
-    print("%s: T %.6f (the groups' %s)" % (method, sum(x[0] for x in parts),
+    print("%s%s: T %.6f (the groups' %s)" % (method, ",ROBUST" if robust else "", sum(x[0] for x in parts),
                                           " ".join("%.6f" % x[0] for x in parts)))
     free = [k * NT + a for k in range(G) for a in range(nf)]
     loads = [k * NT + nf + c for k in range(G) for c in range(p)]
-    nr, nq = len(crows), len(free)
-    Cm = [[row[x] for x in free] for row in crows]
-    Bi = r.inverse([[I[x][y] for y in free] + [c[k] for c in Cm] for k, x in enumerate(free)] +
-                   [c + [0.0] * nr for c in Cm])
-    P = [Bi[nq + j][:nq] for j in range(nr)]
-    lam = [sum(row[k] * sc[x] for k, x in enumerate(free)) for row in P]
-    X = M if ls else I
-    V = [[sum(r1[a] * X[x][y] * r2[b] for a, x in enumerate(free) for b, y in enumerate(free)
-              if X[x][y] != 0.0) for r2 in P] for r1 in P]
-    t = min(0.01, 0.5e-6 * nq * nr)
-    top = max(abs(V[j][j]) for j in range(nr))
-    tested = []
-    for j in range(nr):
-        if not V[j][j] > t * top:
-            print("  CONSTR %d not tested (V %.6g, %.3g of the largest)" % (j + 1, V[j][j], V[j][j] / top))
-            continue
-        tested.append(j)
-        print("  CONSTR %d %.6f  change %.6f" % (j + 1, lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
+    nq = len(free)
+
+    def multipliers(fr, rows):
+        nr = len(rows)
+        Cm = [[row[x] for x in fr] for row in rows]
+        Bi = r.inverse([[I[x][y] for y in fr] + [c[k] for c in Cm] for k, x in enumerate(fr)] +
+                       [c + [0.0] * nr for c in Cm])
+        P = [Bi[len(fr) + j][:len(fr)] for j in range(nr)]
+        lam = [sum(row[k] * sc[x] for k, x in enumerate(fr)) for row in P]
+        return Bi, lam, lambda X: [[sum(r1[a] * X[x][y] * r2[b] for a, x in enumerate(fr)
+                                        for b, y in enumerate(fr) if X[x][y] != 0.0) for r2 in P] for r1 in P]
+
+    def table(name, lam, V):
+        nr = len(lam)
+        t = min(0.01, 0.5e-6 * nq * nr)
+        top = max(abs(V[j][j]) for j in range(nr))
+        tested = []
+        print(name)
+        for j in range(nr):
+            if not V[j][j] > t * top:
+                print("  CONSTR %d not tested (V %.6g, %.3g of the largest)" % (j + 1, V[j][j], V[j][j] / top))
+                continue
+            tested.append(j)
+            print("  CONSTR %d %.6f  change %.6f" % (j + 1, lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
+        return tested, max(t, 1e-6)
+
+    Bi, lam, Vof = multipliers(free, crows)
+    V = Vof(M if ls else I)
+    tested, tol = table("NORMAL", lam, V)
     sig = []
     Vc = [[0.0] * len(loads) for _ in loads]
     res = []
@@ -131,9 +153,7 @@ def lm(method):
         print("  %s %.6f  change %.6f" % (label, lmv, rr / v if v > 0 else 0.0))
         if lmv >= 3.841459:
             sig.append(u)
-    tol = max(t, 1e-6)
-
-    def steps(Vx, lam_, items, show, stop):
+    def steps(Vx, lam_, items, show, stop, tol):
         def joint(S_):
             *chosen, j = S_
             if chosen:
@@ -155,11 +175,28 @@ def lm(method):
             chosen.append(best[1])
             cur += best[0]
             print("STEP %d %s %.6f %.6f" % (len(chosen), show(best[1]), cur, best[0]))
-    steps(V, lam, tested, lambda j: "CONSTR %d" % (j + 1), False)
+    constr = lambda j: "CONSTR %d" % (j + 1)
+    steps(V, lam, tested, constr, False, tol)
     print("the loadings' steps")
-    steps(Vc, res, sig, lambda u: "%d,V%d,F%d" % (u // p + 1, u % p + 1, u % p + 1), True)
+    steps(Vc, res, sig, lambda u: "%d,V%d,F%d" % (u // p + 1, u % p + 1, u % p + 1), True, tol)
+    if not robust:
+        return
+    # The robust test: the middle matrix of each group's raw moments' and
+    # means' Gamma; then with the significant loadings held by unit rows.
+    Vm = Vof(Mr)
+    tested, tol = table("ROBUST", lam, Vm)
+    steps(Vm, lam, tested, constr, False, tol)
+    carried = [loads[u] for u in sig]
+    held = crows + [[float(y == x) for y in range(size)] for x in carried]
+    _, lam, Vof = multipliers(free + carried, held)
+    Vm = Vof(Mr)
+    tested, tol = table("ROBUST ADDITIONAL (held %s)" % " ".join(
+        "%d,V%d,F%d" % (x // NT + 1, x % NT - nf + 1, x % NT - nf + 1) for x in carried), lam, Vm)
+    steps(Vm, lam, tested, constr, False, tol)
 
 
 if __name__ == "__main__":
     lm("LS")
     lm("GLS")
+    lm("LS", True)
+    lm("GLS", True)
