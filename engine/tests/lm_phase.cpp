@@ -580,12 +580,13 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // the Hessian's (the free values enter linearly, so over them it is the
   // expected information); with ROBUST and SE=OBSERVED the bread the
   // Hessian, the middle the expected case's (the gradient is linear in the
-  // moments). In several groups by LS or GLS with the expected
-  // information, robust too, each group's fit, information, middle matrix
-  // and constraints its own; with SE=OBSERVED there nothing checks it: not
-  // built.
+  // moments). In several groups by LS or GLS, robust too, also with
+  // SE=OBSERVED, each group's fit, information (or Hessian), middle matrix
+  // and constraints its own; robust with SE=OBSERVED there (its held test
+  // not formed) nothing checks it: not built.
   if (b.IANALY == 12 && run.CvRmSettings.ProductTerms > 0 &&
-      (!(method == 1 || method == 2) || (run.NGRDEF > 1 && run.SPECIFICATIONS.ISEOPT == 2)))
+      (!(method == 1 || method == 2) ||
+       (run.NGRDEF > 1 && run.SPECIFICATIONS.ISEOPT == 2 && run.LmRobustTest)))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   const bool correlations = correlation_structure(run) || (method <= 3 && categorical_correlations(run)) ||
                             (method <= 3 && correlation_means(run)) ||

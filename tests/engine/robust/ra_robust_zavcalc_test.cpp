@@ -3939,13 +3939,14 @@ TEST_F(Zavcalc, TheLmTestOfAnRmChainTakesTheObservedInformation) {
 // SE=OBSERVED TheObservedLmTestOfTheProductsOfAnRmAnalysisTakesTheHessian
 // and TheObservedRobustLmTestOfTheProductsOfAnRmAnalysisByLs): no valid
 // step at the first iteration. In two groups (each hs9's first three
-// tests) by LS or GLS see
+// tests) by LS or GLS, also with SE=OBSERVED, see
 // TheLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints, robust
-// TheRobustLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints;
-// with SE=OBSERVED there nothing checks the test: the note.
+// TheRobustLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints; by
+// LS,ROBUST with SE=OBSERVED there (its held test not formed) nothing
+// checks the test: the note.
 TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisIsNotBuilt) {
   write("h3.dat", three_tests(slurp("hs9.dat")));
-  for (const char* method : {"ML", "LS; SE=OBSERVED", "GLS; SE=OBSERVED", "LS,ROBUST; SE=OBSERVED"}) {
+  for (const char* method : {"ML", "LS,ROBUST; SE=OBSERVED"}) {
     SCOPED_TRACE(method);
     const bool ml = std::string(method) == "ML";
     auto job = [&](const char* groups, const char* lmtest) {
@@ -7287,21 +7288,6 @@ TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLeastSquaresTakesTheHessian) {
   EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
-// The LM test of the model RM1 generates in an RM analysis with the
-// products of RM,2 in two groups, hs9's first 150 cases and the other 151
-// (the first three tests, V4 = V1 V2, V5 = V1 V3, V6 = V2 V3), nothing
-// shared, by LS and GLS with the expected information, normal theory, the
-// /LMTEST section in the last group alone: each group's fit, information
-// and 18 generated constraints its own, the second group's numbered after
-// the first's; by LS the constraints on each group's normal-theory
-// sandwich (24 of 36 not tested: their variances negative or, CONSTR 3's
-// and 21's, 7.4e-05 and 4.1e-05 of the largest), the loadings' chi-squares
-// past the field but V5,F5's; by GLS CONSTR 13 and 31 not tested (0.000101
-// and 0.000118 of the largest). The constraints' forward steps enter every
-// candidate the sweep's tolerance admits, significant or not. Expected
-// numbers: rm_products_groups_reference.py (beside this file): each
-// group's matrices of rm_products_gls_reference.py (its closed-form fit)
-// and rm_products_ls_reference.py (the sandwich), side by side.
 // RM1 V1 TO V3 in an RM analysis with the products of RM,2 by `method` in
 // two groups, hs9's first 150 cases and the other 151 (the first three
 // tests), SET=PEE in the last group: its output's lines.
@@ -7322,6 +7308,29 @@ std::vector<std::string> rm_products_groups_run(Zavcalc& z, const std::string& m
   return z.lines("x.out");
 }
 
+// The LM test of the model RM1 generates in an RM analysis with the
+// products of RM,2 in two groups, hs9's first 150 cases and the other 151
+// (the first three tests, V4 = V1 V2, V5 = V1 V3, V6 = V2 V3), nothing
+// shared, by LS and GLS with the expected information, normal theory, the
+// /LMTEST section in the last group alone: each group's fit, information
+// and 18 generated constraints its own, the second group's numbered after
+// the first's; by LS the constraints on each group's normal-theory
+// sandwich (24 of 36 not tested: their variances negative or, CONSTR 3's
+// and 21's, 7.4e-05 and 4.1e-05 of the largest), the loadings' chi-squares
+// past the field but V5,F5's; by GLS CONSTR 13 and 31 not tested (0.000101
+// and 0.000118 of the largest). The constraints' forward steps enter every
+// candidate the sweep's tolerance admits, significant or not. Expected
+// numbers: rm_products_groups_reference.py (beside this file): each
+// group's matrices of rm_products_gls_reference.py (its closed-form fit)
+// and rm_products_ls_reference.py (the sandwich), side by side. With
+// SE=OBSERVED the information each group's Hessian of the function fitted
+// (in closed form: rm_products_observed_reference.py's), the same over the
+// free values, so the constraints' tests are the expected case's; the
+// loadings' on the Hessian (by GLS all but V3,F3's conditional Hessian
+// negative: 0). GLS,ROBUST with SE=OBSERVED forms no robust statistics:
+// the normal-theory test. (LS's 2,V1,F1 prints 58443.786, the reference's
+// closed form 58443.782955: the run's Hessian by differences, 5e-08 of
+// it.)
 TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints) {
   struct Case {
     const char* method;
@@ -7333,18 +7342,29 @@ TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints) 
     std::vector<LmTest> loadings;  // the loadings' forward steps
   };
   // clang-format off
+const std::vector<LmTest> ls_released = {{"", 41.785100, -0.005428}, {"", 69.111537, -0.013669}, {"", kNone, 0.0}, {"", 45.313985, -0.004528}, {"", 48.617526, -0.006032}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 372.489606, 0.018316}, {"", kNone, 0.0}, {"", 62.931777, -0.011997}, {"", kNone, 0.0}, {"", kNone, 0.0},
+  {"", 43.758419, -0.005984}, {"", 72.838514, -0.016574}, {"", kNone, 0.0}, {"", 47.534460, -0.005056}, {"", 50.827549, -0.005742}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 2.178695, -0.004333}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 5472.123868, 0.184944}, {"", kNone, 0.0}, {"", 59.423896, -0.014519}, {"", kNone, 0.0}, {"", kNone, 0.0}};
+const std::vector<double> ls_steps = {5472.123868, 9773.358233, 16194.055419, 16566.545025, 16575.799900, 16577.742908};
+const std::vector<LmTest> gls_released = {{"", 6.492241, 0.103712}, {"", 22.270375, 0.284118}, {"", 49.942686, -0.160530}, {"", 29.110582, 0.138751}, {"", 13.719529, 0.108837}, {"", 13.370278, 0.109803}, {"", 2.902859, -0.042678}, {"", 0.042875, -0.005581}, {"", 53.832540, 2.275594}, {"", 33.432766, 1.733928}, {"", 53.135848, 0.489151}, {"", 47.761856, 0.569005}, {"", kNone, 0.0}, {"", 19.047008, -1.149839}, {"", 20.804605, -1.284765}, {"", 63.305077, 0.306248}, {"", 47.340374, 0.300442}, {"", 41.563205, 3.750734},
+  {"", 9.667441, 0.108275}, {"", 14.044861, 0.195261}, {"", 51.192947, -0.123808}, {"", 31.906193, 0.124416}, {"", 16.740779, 0.108365}, {"", 16.439208, 0.109581}, {"", 2.814331, -0.037674}, {"", 0.006814, 0.002081}, {"", 57.101459, 1.423222}, {"", 35.104597, 1.209046}, {"", 54.347422, 0.340215}, {"", 48.570129, 0.416554}, {"", kNone, 0.0}, {"", 23.786787, -1.046497}, {"", 22.586323, -1.199563}, {"", 56.281578, 0.250588}, {"", 32.952622, 0.224900}, {"", 42.927601, 2.318314}};
+const std::vector<double> gls_steps = {63.305077, 120.406536, 146.922233, 164.665470, 192.154576, 208.850868, 231.986252, 253.436304, 269.771270, 293.033094, 305.716066, 325.071288, 336.461771, 347.273355, 354.592421, 368.733040, 382.437692, 392.107574, 399.908528, 411.862938, 435.675647, 442.478480, 449.088457, 453.749442, 462.163760, 465.100181};
   const Case cases[] = {
 {"LS", nullptr, {{"1,  V5,F5", 40760.288120, 0.112624}, {"2,  V5,F5", 1292.800288, -0.024524}},
  {{"1,  V1,F1", 0, 0.437352}, {"1,  V2,F2", 0, -0.687207}, {"1,  V3,F3", 0, -1.114461}, {"1,  V4,F4", 0, 1.815471}, {"1,  V6,F6", 0, 0.590447}, {"2,  V1,F1", 0, 0.443673}, {"2,  V2,F2", 0, -0.621020}, {"2,  V3,F3", 0, -1.141200}, {"2,  V4,F4", 0, 2.145713}, {"2,  V6,F6", 0, 0.389769}},
- {{"", 41.785100, -0.005428}, {"", 69.111537, -0.013669}, {"", kNone, 0.0}, {"", 45.313985, -0.004528}, {"", 48.617526, -0.006032}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 372.489606, 0.018316}, {"", kNone, 0.0}, {"", 62.931777, -0.011997}, {"", kNone, 0.0}, {"", kNone, 0.0},
-  {"", 43.758419, -0.005984}, {"", 72.838514, -0.016574}, {"", kNone, 0.0}, {"", 47.534460, -0.005056}, {"", 50.827549, -0.005742}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 2.178695, -0.004333}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 5472.123868, 0.184944}, {"", kNone, 0.0}, {"", 59.423896, -0.014519}, {"", kNone, 0.0}, {"", kNone, 0.0}},
- {5472.123868, 9773.358233, 16194.055419, 16566.545025, 16575.799900, 16577.742908}, {}},
+ ls_released, ls_steps, {}},
 {"GLS", "  CHI-SQUARE =      980.101 BASED ON      42 DEGREES OF FREEDOM",
  {{"1,  V1,F1", 10.016792, 0.565756}, {"1,  V2,F2", 22.514614, -1.458162}, {"1,  V3,F3", 29.247027, 0.815082}, {"1,  V4,F4", 0.628602, -1.413839}, {"1,  V5,F5", 18.339759, -2.025584}, {"1,  V6,F6", 5.614220, -3.744701}, {"2,  V1,F1", 5.907600, 0.429476}, {"2,  V2,F2", 3.696859, -0.603029}, {"2,  V3,F3", 31.252606, 0.771210}, {"2,  V4,F4", 10.223918, -5.918500}, {"2,  V5,F5", 4.810542, -0.952783}, {"2,  V6,F6", 20.098954, -5.200168}}, {},
- {{"", 6.492241, 0.103712}, {"", 22.270375, 0.284118}, {"", 49.942686, -0.160530}, {"", 29.110582, 0.138751}, {"", 13.719529, 0.108837}, {"", 13.370278, 0.109803}, {"", 2.902859, -0.042678}, {"", 0.042875, -0.005581}, {"", 53.832540, 2.275594}, {"", 33.432766, 1.733928}, {"", 53.135848, 0.489151}, {"", 47.761856, 0.569005}, {"", kNone, 0.0}, {"", 19.047008, -1.149839}, {"", 20.804605, -1.284765}, {"", 63.305077, 0.306248}, {"", 47.340374, 0.300442}, {"", 41.563205, 3.750734},
-  {"", 9.667441, 0.108275}, {"", 14.044861, 0.195261}, {"", 51.192947, -0.123808}, {"", 31.906193, 0.124416}, {"", 16.740779, 0.108365}, {"", 16.439208, 0.109581}, {"", 2.814331, -0.037674}, {"", 0.006814, 0.002081}, {"", 57.101459, 1.423222}, {"", 35.104597, 1.209046}, {"", 54.347422, 0.340215}, {"", 48.570129, 0.416554}, {"", kNone, 0.0}, {"", 23.786787, -1.046497}, {"", 22.586323, -1.199563}, {"", 56.281578, 0.250588}, {"", 32.952622, 0.224900}, {"", 42.927601, 2.318314}},
- {63.305077, 120.406536, 146.922233, 164.665470, 192.154576, 208.850868, 231.986252, 253.436304, 269.771270, 293.033094, 305.716066, 325.071288, 336.461771, 347.273355, 354.592421, 368.733040, 382.437692, 392.107574, 399.908528, 411.862938, 435.675647, 442.478480, 449.088457, 453.749442, 462.163760, 465.100181},
+ gls_released, gls_steps,
  {{"2,  V3,F3", 31.252606, 0}, {"1,  V3,F3", 60.499634, 0}, {"2,  V4,F4", 88.128838, 0}, {"2,  V6,F6", 99.119872, 0}, {"2,  V1,F1", 107.139285, 0}, {"1,  V1,F1", 114.288072, 0}}},
+{"LS; SE=OBSERVED", nullptr, {{"1,  V1,F1", 62333.048282, 0.204445}, {"2,  V1,F1", 58443.782955, 0.208331}, {"1,  V5,F5", 39725.577696, 0.109765}, {"2,  V5,F5", 1298.766888, -0.024637}},
+ {{"1,  V2,F2", 0, -1.254842}, {"1,  V3,F3", 0, -14.388991}, {"1,  V4,F4", 0, 1.578403}, {"1,  V6,F6", 0, 0.477546}, {"2,  V2,F2", 0, -1.048260}, {"2,  V3,F3", 0, -16.281549}, {"2,  V4,F4", 0, 2.000608}, {"2,  V6,F6", 0, 0.333147}},
+ ls_released, ls_steps, {}},
+{"GLS; SE=OBSERVED", "  CHI-SQUARE =      980.101 BASED ON      42 DEGREES OF FREEDOM",
+ {{"1,  V1,F1", 0, 0}, {"1,  V2,F2", 0, 0}, {"1,  V3,F3", 36.653365, 1.021488}, {"1,  V4,F4", 0, 0}, {"1,  V5,F5", 0, 0}, {"1,  V6,F6", 0, 0}, {"2,  V1,F1", 0, 0}, {"2,  V2,F2", 0, 0}, {"2,  V3,F3", 43.531891, 1.074222}, {"2,  V4,F4", 0, 0}, {"2,  V5,F5", 0, 0}, {"2,  V6,F6", 0, 0}}, {},
+ gls_released, gls_steps, {{"2,  V3,F3", 43.531891, 0}, {"1,  V3,F3", 80.185256, 0}}},
+{"GLS,ROBUST; SE=OBSERVED", "  CHI-SQUARE =      980.101 BASED ON      42 DEGREES OF FREEDOM",
+ {{"1,  V1,F1", 0, 0}, {"1,  V2,F2", 0, 0}, {"1,  V3,F3", 36.653365, 1.021488}, {"1,  V4,F4", 0, 0}, {"1,  V5,F5", 0, 0}, {"1,  V6,F6", 0, 0}, {"2,  V1,F1", 0, 0}, {"2,  V2,F2", 0, 0}, {"2,  V3,F3", 43.531891, 1.074222}, {"2,  V4,F4", 0, 0}, {"2,  V5,F5", 0, 0}, {"2,  V6,F6", 0, 0}}, {},
+ gls_released, gls_steps, {{"2,  V3,F3", 43.531891, 0}, {"1,  V3,F3", 80.185256, 0}}},
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -29,6 +29,11 @@ constraints' robust tests lambda^2 / (P M P')_jj, then the significant
 loadings of both groups (normal theory) held by unit rows after the
 constraints and the robust test over them all; its forward steps over
 every tested row.
+With SE=OBSERVED (LS, GLS): each group's information its Hessian of the
+function fitted, rm_products_observed_reference.py's closed form ((n_g -
+1)/2 F''), the same as I over the free values (they enter linearly), so
+the constraints' tests are the expected case's; the loadings' tests on
+it, 0 where their conditional Hessian is not positive.
 
 Run as: rm_products_groups_reference.py (ra_robust_zavcalc_test.cpp holds
 its output).
@@ -41,13 +46,14 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 import products_groups_reference as r  # noqa: E402
 import rm_products_gls_reference as g  # noqa: E402
+import rm_products_observed_reference as ob  # noqa: E402
 
 p, nf, nb, q = r.p, r.nf, r.nb, r.q
 K = len(r.obs)
 NT = nf + p  # a group's values: Phi, the intercepts, its six loadings
 
 
-def group(cases, ls):
+def group(cases, ls, observed=False):
     """One group's T, I, s, M (LS's sandwich, else None), rows and the
     robust middle matrix."""
     n = len(cases)
@@ -66,6 +72,8 @@ def group(cases, ls):
         J = r.derivatives(t)
         QJ = r.mul(Q, J)
         I = [[(n - 1) * v for v in row] for row in r.mul(r.tp(J), QJ)]
+        if observed:
+            I = [[0.5 * (n - 1) * v for v in row] for row in ob.exact_hessian(Q, t)]
         s = [(n - 1) * sum(QJ[x][a] * e[x] for x in range(K)) for a in range(NT)]
         M = None
         if ls:
@@ -82,9 +90,9 @@ def group(cases, ls):
         r.X, r.N, r.m, r.R, r.obs, g.obs, g.n = saved
 
 
-def lm(method, robust=False):
+def lm(method, robust=False, observed=False):
     ls = method == "LS"
-    parts = [group(r.X[:150], ls), group(r.X[150:], ls)]
+    parts = [group(r.X[:150], ls, observed), group(r.X[150:], ls, observed)]
     G = len(parts)
     size = G * NT
     I = [[0.0] * size for _ in range(size)]
@@ -104,7 +112,7 @@ def lm(method, robust=False):
             full = [0.0] * size
             full[o:o + nf] = row
             crows.append(full)
-    print("%s%s: T %.6f (the groups' %s)" % (method, ",ROBUST" if robust else "", sum(x[0] for x in parts),
+    print("%s%s%s: T %.6f (the groups' %s)" % (method, ",ROBUST" if robust else "", " SE=OBSERVED" if observed else "", sum(x[0] for x in parts),
                                           " ".join("%.6f" % x[0] for x in parts)))
     free = [k * NT + a for k in range(G) for a in range(nf)]
     loads = [k * NT + nf + c for k in range(G) for c in range(p)]
@@ -200,3 +208,6 @@ if __name__ == "__main__":
     lm("GLS")
     lm("LS", True)
     lm("GLS", True)
+    lm("LS", False, True)
+    lm("GLS", False, True)
+    lm("LS", True, True)
