@@ -580,13 +580,9 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // the Hessian's (the free values enter linearly, so over them it is the
   // expected information); with ROBUST and SE=OBSERVED the bread the
   // Hessian, the middle the expected case's (the gradient is linear in the
-  // moments). In several groups by LS or GLS, robust too, also with
-  // SE=OBSERVED, each group's fit, information (or Hessian), middle matrix
-  // and constraints its own; robust with SE=OBSERVED there (its held test
-  // not formed) nothing checks it: not built.
-  if (b.IANALY == 12 && run.CvRmSettings.ProductTerms > 0 &&
-      (!(method == 1 || method == 2) ||
-       (run.NGRDEF > 1 && run.SPECIFICATIONS.ISEOPT == 2 && run.LmRobustTest)))
+  // moments). In several groups the same, each group's fit, information
+  // (or Hessian), middle matrix and constraints its own.
+  if (b.IANALY == 12 && run.CvRmSettings.ProductTerms > 0 && !(method == 1 || method == 2))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   const bool correlations = correlation_structure(run) || (method <= 3 && categorical_correlations(run)) ||
                             (method <= 3 && correlation_means(run)) ||
@@ -1636,7 +1632,8 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // (its GLS keeps their note); of the RM1 form by LS in one group (of
     // two, the twenty cases and D10, the held loadings' variances leave ten
     // of the twelve constraints untested and the forward steps run over an
-    // ill-conditioned matrix: not built), also with the products of RM,2.
+    // ill-conditioned matrix: not built), also with the products of RM,2
+    // (these in several groups too: each group's bread its own Hessian).
     // By ML the observed information of the widened RM1 model is not
     // positive definite along the
     // generated constraints (of D10 the multipliers' normal-theory
@@ -1647,11 +1644,11 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // saturate the means, its test RA4's).
     const bool elliptical = elliptical_test(run, method);
     const bool rm_chain = rm_chain_observed(run, method);
-    const bool raw_moments = run.BWVARS.IANALY == 12 && !elliptical &&
-                             ((run.CvRmSettings.RmForm == 0 && method != 2) || rm_chain ||
-                              (generated_form(run) == 1 && method == 1 && run.NGRDEF <= 1) ||
-                              (first_form_products(run) && method == 1 && run.NGRDEF <= 1) ||
-                              (generated_form(run) == 4 && method != 2));
+    const bool raw_moments =
+        run.BWVARS.IANALY == 12 && !elliptical &&
+        ((run.CvRmSettings.RmForm == 0 && method != 2) || rm_chain ||
+         (generated_form(run) == 1 && method == 1 && run.NGRDEF <= 1) ||
+         (first_form_products(run) && method == 1) || (generated_form(run) == 4 && method != 2));
     const bool moments = moment_form(run) && !correlation_means(run) &&
                          (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments);
     runs = (run.BWVARS.IANALY == 0 || transformed_covariances(run, method) || correlation || moments) &&

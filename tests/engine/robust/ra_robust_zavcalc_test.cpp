@@ -3941,21 +3941,16 @@ TEST_F(Zavcalc, TheLmTestOfAnRmChainTakesTheObservedInformation) {
 // step at the first iteration. In two groups (each hs9's first three
 // tests) by LS or GLS, also with SE=OBSERVED, see
 // TheLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints, robust
-// TheRobustLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints; by
-// LS,ROBUST with SE=OBSERVED there (its held test not formed) nothing
-// checks the test: the note.
+// TheRobustLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints.
 TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisIsNotBuilt) {
   write("h3.dat", three_tests(slurp("hs9.dat")));
-  for (const char* method : {"ML", "LS,ROBUST; SE=OBSERVED"}) {
+  for (const char* method : {"ML"}) {
     SCOPED_TRACE(method);
+    write("x.zav",
+          std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
+                      " DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=") +
+              method + ";\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
     const bool ml = std::string(method) == "ML";
-    auto job = [&](const char* groups, const char* lmtest) {
-      return std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;") +
-             groups + "\n DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=" + method + ";\n/MODEL\n RM1 V1 TO V3;\n" +
-             lmtest + "/END\n";
-    };
-    const char* lmtest = "/LMTEST\n SET=PEE;\n";
-    write("x.zav", ml ? job("", lmtest) : job(" GROUPS=2;", "") + job("", lmtest));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, ml ? 1 : 0);
     const auto out = lines("x.out");
     if (ml) {
@@ -7421,9 +7416,13 @@ const std::vector<double> gls_steps = {63.305077, 120.406536, 146.922233, 164.66
 // of the largest, by GLS 13 and 31: not tested), then the significant
 // loadings of both groups (by LS all twelve, by GLS ten: 1,V4,F4 and
 // 2,V2,F2 are not) held by unit rows, numbered after the constraints. The
-// forward steps enter every candidate the sweep's tolerance admits.
-// Expected numbers: rm_products_groups_reference.py (beside this file),
-// its robust part: rm_products_gls_reference.py's Gamma of each group.
+// forward steps enter every candidate the sweep's tolerance admits. By
+// LS,ROBUST with SE=OBSERVED the bread each group's Hessian of the function
+// fitted, the middle the same: the constraints' robust tests are the
+// expected case's, the loadings (each significant on the Hessian) held,
+// 1,V1,F1, 2,V1,F1 and 2,V5,F5 then not tested. Expected numbers:
+// rm_products_groups_reference.py (beside this file), its robust part:
+// rm_products_gls_reference.py's Gamma of each group.
 TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints) {
   struct Case {
     const char* method;
@@ -7433,10 +7432,12 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstra
     std::vector<double> held_steps;
   };
   // clang-format off
+  const std::vector<LmTest> ls_released = {{"", 417.540063, -0.054242}, {"", 263.963548, -0.052208}, {"", kNone, 0.0}, {"", 382.772057, -0.038251}, {"", 435.933980, -0.054089}, {"", 285.123006, 0.041110}, {"", 116.655541, 0.039541}, {"", 436.662975, 0.067084}, {"", 7.070122, 0.005785}, {"", 186.897095, 0.005199}, {"", 206.681564, 0.011985}, {"", 185.810092, 0.007525}, {"", 236.991930, 0.004989}, {"", 150.581729, 0.007405}, {"", 241.475802, 0.005574}, {"", 177.048793, -0.033751}, {"", 269.722020, 0.073867}, {"", 120.506505, 0.009035}, {"", 408.356115, -0.055844}, {"", 264.380062, -0.060157}, {"", kNone, 0.0}, {"", 370.005592, -0.039357}, {"", 647.911485, -0.073199}, {"", 361.002992, 0.046760}, {"", 259.556218, 0.059996}, {"", 468.003250, 0.072198}, {"", 2.717972, -0.005405}, {"", 152.905644, 0.004867}, {"", 209.798071, 0.012274}, {"", 143.285029, 0.007032}, {"", 327.955815, 0.006133}, {"", 293.560663, 0.009922}, {"", 303.010842, 0.006919}, {"", 137.919714, -0.033697}, {"", 331.035249, 0.097698}, {"", 94.919794, 0.009611}};
+  const std::vector<double> ls_steps = {647.911485, 1413.975797, 2325.706053, 2762.369027, 3230.700445, 4438.888595, 4568.506716, 9543.266215, 9925.049745, 10011.557352, 10119.513409, 11595.880252, 11812.556954, 11893.017434, 11970.022747, 11990.680376};
   const Case cases[] = {
 {"LS,ROBUST",
- {{"", 417.540063, -0.054242}, {"", 263.963548, -0.052208}, {"", kNone, 0.0}, {"", 382.772057, -0.038251}, {"", 435.933980, -0.054089}, {"", 285.123006, 0.041110}, {"", 116.655541, 0.039541}, {"", 436.662975, 0.067084}, {"", 7.070122, 0.005785}, {"", 186.897095, 0.005199}, {"", 206.681564, 0.011985}, {"", 185.810092, 0.007525}, {"", 236.991930, 0.004989}, {"", 150.581729, 0.007405}, {"", 241.475802, 0.005574}, {"", 177.048793, -0.033751}, {"", 269.722020, 0.073867}, {"", 120.506505, 0.009035}, {"", 408.356115, -0.055844}, {"", 264.380062, -0.060157}, {"", kNone, 0.0}, {"", 370.005592, -0.039357}, {"", 647.911485, -0.073199}, {"", 361.002992, 0.046760}, {"", 259.556218, 0.059996}, {"", 468.003250, 0.072198}, {"", 2.717972, -0.005405}, {"", 152.905644, 0.004867}, {"", 209.798071, 0.012274}, {"", 143.285029, 0.007032}, {"", 327.955815, 0.006133}, {"", 293.560663, 0.009922}, {"", 303.010842, 0.006919}, {"", 137.919714, -0.033697}, {"", 331.035249, 0.097698}, {"", 94.919794, 0.009611}},
- {647.911485, 1413.975797, 2325.706053, 2762.369027, 3230.700445, 4438.888595, 4568.506716, 9543.266215, 9925.049745, 10011.557352, 10119.513409, 11595.880252, 11812.556954, 11893.017434, 11970.022747, 11990.680376},
+ ls_released,
+ ls_steps,
  {{"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 155.992410, -0.000011}, {"", 231.670099, -0.000010}, {"", 242.205104, 0.000009}, {"", 10.848775, 0.000030}, {"", 87.468434, 0.000007}, {"", kNone, 0.0}, {"", 130.749724, -0.000012}, {"", 262.994270, -0.000013}, {"", 310.897263, 0.000012}, {"", 0.716914, -0.000014}, {"", 42.256221, 0.000006}},
  {310.897263, 553.102366, 619.376089, 946.467592, 1267.985649, 1276.356334, 1403.558881, 2075.415698}},
 {"GLS,ROBUST",
@@ -7444,6 +7445,11 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstra
  {28.861042, 54.687738, 76.292402, 97.271965, 116.687888, 142.744689, 157.182780, 170.317346, 183.196358, 194.843183, 207.334627, 267.312513, 274.035387, 285.522145, 311.017569, 328.944884, 397.268216, 400.612609, 406.002780},
  {{"", 5.132832, 0.081996}, {"", 16.056842, 0.204848}, {"", 25.826696, -0.083015}, {"", 16.869827, 0.080408}, {"", 8.774474, 0.069608}, {"", 8.558847, 0.070289}, {"", 1.336219, -0.019645}, {"", 0.021580, -0.002809}, {"", 24.179411, 1.022105}, {"", 17.431645, 0.904060}, {"", 20.678633, 0.190361}, {"", 18.070090, 0.215276}, {"", kNone, 0.0}, {"", 13.236704, -0.799080}, {"", 13.545181, -0.836468}, {"", 19.653870, 0.095079}, {"", 18.962374, 0.120343}, {"", 15.057539, 1.358818}, {"", 7.308315, 0.081853}, {"", 12.687560, 0.176390}, {"", 25.234896, -0.061030}, {"", 20.304118, 0.079175}, {"", 12.945164, 0.083795}, {"", 12.411641, 0.082734}, {"", 1.171064, -0.015676}, {"", 0.004205, 0.001284}, {"", 8.356649, 0.208285}, {"", 4.400859, 0.151571}, {"", 12.596990, 0.078857}, {"", 16.141591, 0.138436}, {"", kNone, 0.0}, {"", 22.206011, -0.976951}, {"", 21.616979, -1.148081}, {"", 28.861042, 0.128501}, {"", 21.962459, 0.149892}, {"", 4.675594, 0.252506}, {"", 9.575479, 0.540830}, {"", 15.788167, -1.022522}, {"", 19.703174, 0.549106}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 6.381352, 0.463917}, {"", 23.340848, 0.575974}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}},
  {28.861042, 54.687738, 76.292402, 97.271965, 116.687888, 143.353767, 156.488334, 168.135159, 180.626602, 211.289365, 230.926032, 241.263122, 263.193106, 279.702925, 288.839988, 313.006646, 354.205202, 361.797968, 366.330433, 367.732298, 367.978659}},
+{"LS,ROBUST; SE=OBSERVED",
+ ls_released,
+ ls_steps,
+ {{"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 49.116037, -0.000004}, {"", 60.293634, -0.000003}, {"", 64.939747, 0.000003}, {"", 8.579489, 0.000024}, {"", 36.163045, 0.000003}, {"", kNone, 0.0}, {"", 45.090447, -0.000004}, {"", 65.719742, -0.000003}, {"", 74.796563, 0.000003}, {"", kNone, 0.0}, {"", 22.543680, 0.000003}},
+ {74.796563, 139.736310, 182.148254, 250.693755, 261.975534, 289.311840, 482.487445}},
   };
   // clang-format on
   for (const Case& c : cases) {

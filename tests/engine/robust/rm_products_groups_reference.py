@@ -33,7 +33,8 @@ With SE=OBSERVED (LS, GLS): each group's information its Hessian of the
 function fitted, rm_products_observed_reference.py's closed form ((n_g -
 1)/2 F''), the same as I over the free values (they enter linearly), so
 the constraints' tests are the expected case's; the loadings' tests on
-it, 0 where their conditional Hessian is not positive.
+it, 0 where their conditional Hessian is not positive; by LS,ROBUST the
+robust test above with that Hessian as the bread.
 
 Run as: rm_products_groups_reference.py (ra_robust_zavcalc_test.cpp holds
 its output).
