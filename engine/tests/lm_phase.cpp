@@ -534,40 +534,45 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // information, the robust test's middle matrix from the covariance of
   // their estimates) or AGLS.
   const bool moments = moment_form(run) && b.IANALY != 3;
-  // The models RM1Q, RM2Q and RM3Q generate in an RM analysis, in one
-  // group. RM1Q's by ML, LS or GLS with the expected information, normal
-  // theory, is checked (LS's constraints on its normal-theory sandwich,
-  // as for the other RM models), and by ML with SE=OBSERVED. RM2Q's by ML
-  // with either information (the first form's model along the order, its
-  // tests those of RM1Q's at the same fit: the map between them is
-  // linear, so their Hessians map exactly), RM3Q's by ML and RM2Q's and
-  // RM3Q's by LS or GLS with the expected information, normal theory, at
-  // their bounded minimum (by LS RM2Q's increments F2, F3 and F4 on their
-  // bound 0, RM3Q's errors' variances on theirs: the candidates tested
-  // with the bound variances fixed, the released constraints with them
-  // free) are checked. RM1Q's and RM2Q's by ML,ROBUST with the expected
-  // information are checked (the middle matrix from the raw moments' and
-  // means' Gamma), and RM1Q's and RM2Q's by ML in several groups with the
-  // expected information, normal theory (each group's information its
-  // own). Robust with SE=OBSERVED, in several groups otherwise, RM3Q's
-  // observed or robust, by LS or GLS robust, observed or in several
-  // groups, by another method: nothing checks them; not built. RM1Q's by
-  // LS or GLS with the expected information in several groups too (each
-  // group's tests its own fit's, the constraints numbered group after
-  // group), robust in one group (the middle from the raw moments' and
-  // means' Gamma), and with SE=OBSERVED in one group without ROBUST (the
-  // Hessian of the function fitted) is checked.
+  // The models RM1Q, RM2Q and RM3Q generate in an RM analysis (RM2Q the
+  // first form's model along the order, its factors RM1Q's increments: the
+  // map between them is linear, so their Hessians map exactly; RM2Q and
+  // RM3Q at their bounded minimum, the candidates tested with the bound
+  // variances fixed, the released constraints with them free; by LS the
+  // constraints on the normal-theory sandwich, as for the other RM
+  // models). Checked: by ML, LS or GLS in one group with the expected or
+  // the observed information, robust too (the middle matrix from the raw
+  // moments' and means' Gamma; with SE=OBSERVED by ML the gradient's own
+  // derivative, see rm_q_observed_robust), except robust with SE=OBSERVED
+  // other than RM1Q's by ML; in several groups with the expected
+  // information, normal theory (each group's fit and tests its own, the
+  // constraints numbered group after group), by ML RM1Q's and RM2Q's, by
+  // LS or GLS each form's. Robust in several groups, with SE=OBSERVED in
+  // several groups, robust with SE=OBSERVED otherwise, RM3Q's by ML in
+  // several groups: nothing checks them; not built.
   const CvRmSettingsRecord& cvrm = run.CvRmSettings;
   const bool one_group_expected = run.SPECIFICATIONS.ISEOPT != 2 && !run.LmRobustTest && run.NGRDEF <= 1;
   const bool q_least_squares = (method == 1 || method == 2) && one_group_expected;
   const bool rm_q_ml =
-      method == 3 && (run.NGRDEF > 1 ? cvrm.RmForm != 3 && run.SPECIFICATIONS.ISEOPT != 2 && !run.LmRobustTest
-                      : run.LmRobustTest ? run.SPECIFICATIONS.ISEOPT != 2 && cvrm.RmForm != 3
-                                         : run.SPECIFICATIONS.ISEOPT != 2 || cvrm.RmForm != 3);
+      method == 3 &&
+      (run.NGRDEF > 1 ? cvrm.RmForm != 3 && run.SPECIFICATIONS.ISEOPT != 2 && !run.LmRobustTest
+                      : !run.LmRobustTest || run.SPECIFICATIONS.ISEOPT != 2 || cvrm.RmForm == 1);
   const bool rm1q_least_squares = cvrm.RmForm != 2 && cvrm.RmForm != 3 && (method == 1 || method == 2) &&
                                   (!run.LmRobustTest || run.NGRDEF <= 1) &&
                                   (run.SPECIFICATIONS.ISEOPT != 2 || (!run.LmRobustTest && run.NGRDEF <= 1));
-  if (b.IANALY == 12 && cvrm.QSuffix && !rm_q_ml && !q_least_squares && !rm1q_least_squares)
+  // RM2Q's and RM3Q's by LS or GLS: robust in one group with the expected
+  // information (the held test with the bound variances fixed, their rows
+  // and (E1,E1)=0's left out of it), in several groups with the expected
+  // information, normal theory, and with SE=OBSERVED in one group, normal
+  // theory (the function is quadratic in the free values, so over them
+  // the Hessian is the expected information; the candidates' rows carry
+  // the residuals').
+  const bool rm23q_least_squares =
+      (method == 1 || method == 2) && (cvrm.RmForm == 2 || cvrm.RmForm == 3) &&
+      (run.NGRDEF <= 1 ? !(run.LmRobustTest && run.SPECIFICATIONS.ISEOPT == 2)
+                       : !run.LmRobustTest && run.SPECIFICATIONS.ISEOPT != 2);
+  if (b.IANALY == 12 && cvrm.QSuffix && !rm_q_ml && !q_least_squares && !rm1q_least_squares &&
+      !rm23q_least_squares)
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
   // intercepts) by LS or GLS. By LS the released constraints' tests are

@@ -5561,7 +5561,7 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsOfAnRmAnalysis) {
     expect_constraints(rows, c.released);
   }
   for (const int form : {2, 3})
-    for (const char* method : {"LS,ROBUST", "GLS; SE=OBSERVED"}) {
+    for (const char* method : {"LS,ROBUST; SE=OBSERVED", "GLS; SE=OBSERVED"}) {
       SCOPED_TRACE(std::to_string(form) + method);
       write("x.zav", job(form, method));
       EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
@@ -7474,6 +7474,146 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstra
       const std::vector<double>& want = holding ? c.held_steps : c.steps;
       ASSERT_EQ(got.size(), want.size());
       for (std::size_t j = 0; j < want.size(); ++j) expect_printed(got[j], want[j]);
+    }
+  }
+}
+
+// The robust LM test of RM2Q and RM3Q of an RM analysis by LS,ROBUST and
+// GLS,ROBUST in one group (f30's twelve cases, order V1, V3, V2, V4,
+// CONVERGENCE=0.000001), at the bounded minimum the normal-theory test
+// takes (by LS RM2Q's increments F2, F3 and F4 on their bound, RM3Q's E3;
+// by GLS RM3Q's E4): the middle matrix from the raw moments' and means'
+// Gamma; the released constraints with the bound variances free, the held
+// test (the candidates of significant normal-theory test, tested with the
+// bound variances fixed, carried as unit rows) with them fixed, (E1,E1)=0
+// and the bound rows left out of it. RM3Q by GLS carries no candidate
+// (none significant), so no held test. Expected numbers:
+// rm23q_robust_ls_gls_reference.py (beside this file).
+TEST_F(Zavcalc, TheRobustLmTestOfTheSecondAndThirdQFormsByLsAndGls) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  const LmTest untested{"", kNone, 0.0};
+  struct Case {
+    int form;
+    const char* method;
+    std::vector<LmTest> released;
+    std::vector<double> released_steps;
+    std::vector<LmTest> held;  // empty: no held test
+    std::vector<double> held_steps;
+  };
+  const Case cases[] = {
+      {2,
+       "LS",
+       {{"", 31.774261, -0.130968},
+        {"", 32.473716, -0.135731},
+        {"", 45.680219, -0.190566},
+        untested,
+        {"", 0.762592, 0.086061}},
+       {45.680219, 47.189978, 47.570819, 54.975087},
+       {{"", 38.734427, -0.173247},
+        {"", 40.942185, -0.182374},
+        {"", 30.882628, -0.151141},
+        {"", 33.229742, -0.165600},
+        untested,
+        {"", 10.936032, 0.088968},   // E2,E1
+        untested,                    // E3,E1
+        {"", 15.721707, 0.134946},   // E3,E2
+        {"", 15.006560, 0.103550},   // E4,E1
+        {"", 48.054895, 0.174690},   // E4,E2
+        {"", 9.969420, 0.065479},    // E4,E3
+        {"", 10.595732, 0.001273},   // V1,F1
+        {"", 44.474904, 0.003402},   // V2,F1
+        {"", 13.670423, 0.001844},   // V3,F1
+        {"", 29.589397, 0.002035}},  // V4,F1
+       {48.054895, 53.831413, 54.116436, 114.596966, 170.199152, 689.512280, 833.887593}},
+      {2,
+       "GLS",
+       {{"", 5.129489, 4.692804},
+        {"", 15.977863, -6.853624},
+        {"", 9.681085, 7.292643},
+        untested,
+        {"", 0.781267, 1.212202}},
+       {15.977863, 17.646337, 17.664438, 17.742911},
+       {{"", 5.129489, 4.692804},
+        {"", 15.977863, -6.853624},
+        {"", 9.681085, 7.292643},
+        untested,
+        untested,
+        {"", 17.166428, -5.249855},   // E3,E1
+        {"", 15.977863, 14.754735}},  // V3,F3
+       {17.166428, 17.625360, 17.829611, 17.908989}},
+      {3,
+       "LS",
+       {{"", 32.925772, -0.130310},
+        {"", 4.833490, -0.106745},
+        {"", 8.315896, -0.235759},
+        untested,
+        {"", 0.103997, 0.027154}},
+       {32.925772, 37.612907, 38.731640, 67.070147},
+       {{"", 32.680963, -0.130423},
+        {"", 2.733427, -0.076250},
+        untested,
+        untested,
+        untested,
+        {"", 10.522085, 0.109693},   // E2,E1
+        {"", 14.576368, 0.123610},   // E4,E1
+        untested,                    // E4,E2
+        {"", 1.709008, 0.049669},    // E4,E3
+        {"", 16.651794, 0.002721},   // V1,F1
+        {"", 26.260244, 0.003347},   // F3,F1
+        {"", 8.593123, 0.001893},    // V2,F2
+        {"", 1.160328, -0.000690},   // V3,F3
+        {"", 11.510359, 0.001786},   // V4,F4
+        {"", 36.538424, 0.003611},   // F2,F3
+        {"", 11.510359, 0.001786}},  // F4,F2
+       {36.538424, 40.661718, 42.129372, 49.825115, 67.885756, 126.030290, 142.219335, 154.991097}},
+      {3,
+       "GLS",
+       {{"", 0.001376, 0.199191},
+        {"", 0.417271, -1.187104},
+        {"", 15.412532, 10.171453},
+        untested,
+        {"", 0.044669, -0.483161}},
+       {15.412532, 43.365282, 110.624728, 111.304778},
+       {},
+       {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q " + c.method);
+    write("x.zav",
+          "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+          " ANALYSIS=RM; METHOD=" +
+              std::string(c.method) + ",ROBUST;\n/MODEL\n RM" + std::to_string(c.form) +
+              "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    const struct {
+      const char* heading;
+      const std::vector<LmTest>& tests;
+      const std::vector<double>& steps;
+    } tables[] = {
+        {"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released, c.released_steps},
+        {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps}};
+    for (const auto& t : tables) {
+      SCOPED_TRACE(t.heading);
+      if (t.tests.empty()) {
+        EXPECT_LT(find_prefix(out, t.heading), 0);
+        continue;
+      }
+      // The table alone: the GLS run's next heading is not one the table
+      // reader stops at.
+      const int at = find_prefix(out, t.heading);
+      ASSERT_GE(at, 0);
+      std::vector<std::string> table(out.begin() + at, out.end());
+      const int next = find_prefix(table, "  GENERALIZED LEAST SQUARES SOLUTION");
+      if (next > 0) table.resize(static_cast<std::size_t>(next));
+      std::vector<std::vector<double>> rows, steps;
+      constraint_table(table, t.heading, rows, steps);
+      expect_constraints(rows, t.tests);
+      ASSERT_EQ(steps.size(), t.steps.size());
+      for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], t.steps[k]);
     }
   }
 }
