@@ -7478,6 +7478,17 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstra
   }
 }
 
+// The output from `heading` to the next GLS solution's heading (one the
+// constraint table's reader does not stop at), or to the end.
+std::vector<std::string> table_alone(const std::vector<std::string>& out, const std::string& heading) {
+  const int at = find_prefix(out, heading);
+  if (at < 0) return {};
+  std::vector<std::string> table(out.begin() + at, out.end());
+  const int next = find_prefix(table, "  GENERALIZED LEAST SQUARES SOLUTION");
+  if (next > 0) table.resize(static_cast<std::size_t>(next));
+  return table;
+}
+
 // The robust LM test of RM2Q and RM3Q of an RM analysis by LS,ROBUST and
 // GLS,ROBUST in one group (f30's twelve cases, order V1, V3, V2, V4,
 // CONVERGENCE=0.000001), at the bounded minimum the normal-theory test
@@ -7602,19 +7613,132 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheSecondAndThirdQFormsByLsAndGls) {
         EXPECT_LT(find_prefix(out, t.heading), 0);
         continue;
       }
-      // The table alone: the GLS run's next heading is not one the table
-      // reader stops at.
-      const int at = find_prefix(out, t.heading);
-      ASSERT_GE(at, 0);
-      std::vector<std::string> table(out.begin() + at, out.end());
-      const int next = find_prefix(table, "  GENERALIZED LEAST SQUARES SOLUTION");
-      if (next > 0) table.resize(static_cast<std::size_t>(next));
       std::vector<std::vector<double>> rows, steps;
-      constraint_table(table, t.heading, rows, steps);
+      constraint_table(table_alone(out, t.heading), t.heading, rows, steps);
       expect_constraints(rows, t.tests);
       ASSERT_EQ(steps.size(), t.steps.size());
       for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], t.steps[k]);
     }
+  }
+}
+
+// RM2Q and RM3Q of an RM analysis of two groups that share nothing, by LS
+// and by GLS with the expected information, normal theory (f30's twelve
+// cases, the order V1, V3, V2, V4, and F25's twelve, the order V3, V2,
+// V1, V4; CONVERGENCE=0.000001): each group's bounded minimum its own (by
+// LS RM2Q's second group holds F1 and F4 at 0, RM3Q's E1; by GLS RM3Q's
+// E4), its candidates tested with its bound variances fixed, its released
+// constraints with them free (LS's on its normal-theory sandwich), the
+// second group's numbered after the first's, the forward steps over both.
+// Expected numbers: rm23q_groups_ls_gls_reference.py (beside this file).
+TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsByLsAndGlsOfTwoGroups) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("f25.dat", kF25Cases);
+  const LmTest untested{"", kNone, 0.0};
+  struct Case {
+    int form;
+    const char* method;
+    int bound;  // the variances on their bound in both groups, the orders' first errors too
+    std::vector<LmTest> candidates, released;
+    std::vector<double> steps;
+  };
+  const Case cases[] = {
+      {2,
+       "LS",
+       7,
+       {{"1,  V4,F1", 13893.247354, 0.955490},
+        {"2,  V4,F2", 8157.212963, 9.721374},
+        {"2,  E4,E2", 3438.121296, 19.366667},
+        {"2,  E3,E1", 99.179453, 3.404762}},
+       {{"", 6.147469, -0.025339},
+        {"", 6.439390, -0.026915},
+        {"", 5.981570, -0.024954},
+        untested,
+        {"", 0.205452, 0.023186},
+        {"", 4.663192, -0.032152},
+        {"", 6.287467, -0.032002},
+        {"", 5.650794, -0.035026},
+        untested,
+        {"", 0.526091, -0.047388}},
+       {6.439390, 12.726857, 13.270704, 13.748355, 13.915910, 13.949939, 13.952283, 13.953230}},
+      {2,
+       "GLS",
+       2,
+       {{"1,  E3,E1", 4.668615, -1.427761},
+        {"2,  V2,F3", 3.284376, 0.592450},
+        {"2,  E3,E2", 3.251964, 0.800732},
+        {"2,  V3,F3", 2.265615, -0.335374}},
+       {{"", 1.208386, 1.105513},
+        {"", 4.194101, -1.799038},
+        {"", 2.553819, 1.923760},
+        untested,
+        {"", 0.201570, 0.312752},
+        {"", 0.050826, -0.223599},
+        {"", 1.805437, 0.940723},
+        {"", 1.542545, -1.223398},
+        untested,
+        {"", 1.941156, -0.684092}},
+       {4.194101, 6.135257, 7.651784, 8.322742, 9.078011, 9.419104, 9.425676, 9.446437}},
+      {3,
+       "LS",
+       4,
+       {{"1,  F2,F3", 3678.640904, 0.363593},
+        {"2,  F2,F3", 2425.532326, 0.565963},
+        {"2,  E4,E2", 671.353899, 9.288221},
+        {"2,  V1,F1", 46.063434, -0.050589}},
+       {{"", 4.372003, -0.017303},
+        {"", 0.450914, -0.009958},
+        {"", 0.513898, -0.014569},
+        untested,
+        {"", 0.015503, 0.004048},
+        {"", 3.637772, -0.022851},
+        {"", 1.100493, -0.017269},
+        {"", 0.000652, -0.000787},
+        untested,
+        {"", 0.563493, -0.030991}},
+       {4.372003, 8.009775, 8.828587, 9.428369, 9.996565, 10.569427, 11.055484, 11.106259}},
+      {3,
+       "GLS",
+       4,
+       {{"1,  E3,E1", 1.897499, -0.742299},
+        {"2,  E4,E3", 1.150980, 0.429786},
+        {"2,  V4,F4", 1.096257, -0.271890},
+        {"2,  F4,F1", 1.079358, -0.447132}},
+       {{"", 0.001301, 0.188348},
+        {"", 0.177300, -0.504403},
+        {"", 5.704057, 3.764375},
+        untested,
+        {"", 0.009518, -0.102951},
+        {"", 0.051704, 0.500980},
+        {"", 0.766197, 1.003365},
+        {"", 0.308553, 0.586368},
+        untested,
+        {"", 1.178964, -0.539830}},
+       {5.704057, 9.835509, 11.014473, 15.216333, 17.395141, 17.401713, 17.422474, 17.424332}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q " + c.method);
+    auto section = [&](const char* data, const char* groups, bool last) {
+      return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" + std::string(groups) +
+             "\n DATA='" + data + "';\n ANALYSIS=RM; METHOD=" + c.method + ";\n/MODEL\n RM" +
+             std::to_string(c.form) + "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+             "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+    };
+    write("x.zav", section("f30.dat", " GROUPS=2;", false) + section("f25.dat", "", true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+    int bound = 0;
+    for (const std::string& line : out) bound += line.find("CONSTRAINED AT LOWER BOUND") != std::string::npos;
+    EXPECT_EQ(bound, c.bound);
+    expect_univariate(out, c.candidates);
+    const std::string heading = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(table_alone(out, heading), heading, rows, steps);
+    expect_constraints(rows, c.released);
+    ASSERT_EQ(steps.size(), c.steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], c.steps[k]);
   }
 }
 
