@@ -5561,7 +5561,7 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsOfAnRmAnalysis) {
     expect_constraints(rows, c.released);
   }
   for (const int form : {2, 3})
-    for (const char* method : {"LS,ROBUST; SE=OBSERVED", "GLS; SE=OBSERVED"}) {
+    for (const char* method : {"LS,ROBUST; SE=OBSERVED"}) {
       SCOPED_TRACE(std::to_string(form) + method);
       write("x.zav", job(form, method));
       EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
@@ -7732,6 +7732,114 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsByLsAndGlsOfTwoGroups) {
     int bound = 0;
     for (const std::string& line : out) bound += line.find("CONSTRAINED AT LOWER BOUND") != std::string::npos;
     EXPECT_EQ(bound, c.bound);
+    expect_univariate(out, c.candidates);
+    const std::string heading = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(table_alone(out, heading), heading, rows, steps);
+    expect_constraints(rows, c.released);
+    ASSERT_EQ(steps.size(), c.steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], c.steps[k]);
+  }
+}
+
+// RM2Q and RM3Q of an RM analysis by LS and by GLS with SE=OBSERVED in one
+// group, normal theory (f30's twelve cases, order V1, V3, V2, V4,
+// CONVERGENCE=0.000001), at the bounded minimum: the function is quadratic
+// in the free values, so the constraints' tests are the expected case's;
+// the loadings' rows carry the residuals' second derivatives (a candidate
+// whose conditional Hessian is negative prints 0: by GLS RM2Q's V3,F3
+// -28.260601, V2,F2 and V4,F2 -0.959364, RM3Q's V2,F2 -12.045513, V4,F4
+// -6.514389, F4,F2 -1.500878, F3,F1 -0.183035). Expected numbers:
+// rm23q_observed_ls_gls_reference.py (beside this file).
+TEST_F(Zavcalc, TheObservedLmTestOfTheSecondAndThirdQFormsByLsAndGls) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  const LmTest untested{"", kNone, 0.0};
+  struct Case {
+    int form;
+    const char* method;
+    std::vector<LmTest> candidates, released;
+    std::vector<double> steps;
+  };
+  const Case cases[] = {{2,
+                         "LS",
+                         {{"V4,F1", 10218.060244, 0.702734},
+                          {"V2,F1", 8379.308746, 0.640958},
+                          {"V3,F1", 2936.215066, 0.396074},
+                          {"V1,F1", 2375.640772, 0.285401},
+                          {"E4,E2", 7603.509538, 27.640351}},
+                         {{"", 6.147469, -0.025339},
+                          {"", 6.439390, -0.026915},
+                          {"", 5.981570, -0.024954},
+                          untested,
+                          {"", 0.205452, 0.023186}},
+                         {6.439390, 6.917041, 6.951070, 6.953414}},
+                        {2,
+                         "GLS",
+                         {{"V3,F1", 13.658675, -3.998191},
+                          {"V4,F1", 7.946692, 3.636984},
+                          {"V2,F1", 5.141930, 2.322412},
+                          {"V1,F1", 1.378388, -0.844281},
+                          {"V2,F3", 0.153888, -0.869632},
+                          {"V4,F3", 0.002593, 0.097549},
+                          {"V3,F3", 0.0, 0.0},
+                          {"V2,F2", 0.0, 0.0},
+                          {"V4,F2", 0.0, 0.0}},
+                         {{"", 1.208386, 1.105513},
+                          {"", 4.194101, -1.799038},
+                          {"", 2.553819, 1.923760},
+                          untested,
+                          {"", 0.201570, 0.312752}},
+                         {4.194101, 4.535193, 4.541766, 4.562527}},
+                        {3,
+                         "LS",
+                         {{"F2,F3", 2734.462206, 0.270271},
+                          {"F3,F1", 2168.634503, 0.276443},
+                          {"F4,F2", 1562.629872, 0.242478},
+                          {"V4,F4", 1562.629872, 0.242478},
+                          {"V1,F1", 1504.258770, 0.245837},
+                          {"V2,F2", 818.092614, 0.180193},
+                          {"V3,F3", 103.143880, -0.061375}},
+                         {{"", 4.372003, -0.017303},
+                          {"", 0.450914, -0.009958},
+                          {"", 0.513898, -0.014569},
+                          untested,
+                          {"", 0.015503, 0.004048}},
+                         {4.372003, 5.190815, 5.759011, 6.331873}},
+                        {3,
+                         "GLS",
+                         {{"V3,F3", 2.257799, 1.929049},
+                          {"V1,F1", 1.048849, -2.879474},
+                          {"F2,F3", 0.000650, -0.010668},
+                          {"V2,F2", 0.0, 0.0},
+                          {"V4,F4", 0.0, 0.0},
+                          {"F4,F2", 0.0, 0.0},
+                          {"F3,F1", 0.0, 0.0}},
+                         {{"", 0.001301, 0.188348},
+                          {"", 0.177300, -0.504403},
+                          {"", 5.704057, 3.764375},
+                          untested,
+                          {"", 0.009518, -0.102951}},
+                         {5.704057, 9.835510, 9.842082, 9.862843}}};
+  // GLS,ROBUST with SE=OBSERVED forms no robust statistics: its test is
+  // the normal-theory one.
+  std::vector<std::pair<const Case*, std::string>> runs;
+  for (const Case& c : cases) {
+    runs.emplace_back(&c, c.method);
+    if (std::string(c.method) == "GLS") runs.emplace_back(&c, "GLS,ROBUST");
+  }
+  for (const auto& [at, method] : runs) {
+    const Case& c = *at;
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q " + method);
+    write("x.zav",
+          "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+          " ANALYSIS=RM; METHOD=" +
+              method + "; SE=OBSERVED;\n/MODEL\n RM" + std::to_string(c.form) +
+              "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
     expect_univariate(out, c.candidates);
     const std::string heading = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
     std::vector<std::vector<double>> rows, steps;
