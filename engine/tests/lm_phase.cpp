@@ -567,9 +567,10 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // theory (the function is quadratic in the free values, so over them
   // the Hessian is the expected information; the candidates' rows carry
   // the residuals').
-  const bool rm23q_least_squares = (method == 1 || method == 2) && (cvrm.RmForm == 2 || cvrm.RmForm == 3) &&
-                                   (run.NGRDEF <= 1 ? !(run.LmRobustTest && run.SPECIFICATIONS.ISEOPT == 2)
-                                                    : !run.LmRobustTest && run.SPECIFICATIONS.ISEOPT != 2);
+  const bool rm23q_least_squares =
+      (method == 1 || method == 2) && (cvrm.RmForm == 2 || cvrm.RmForm == 3) &&
+      (run.NGRDEF <= 1 ? !(run.LmRobustTest && run.SPECIFICATIONS.ISEOPT == 2)
+                       : !run.LmRobustTest && run.SPECIFICATIONS.ISEOPT != 2);
   if (b.IANALY == 12 && cvrm.QSuffix && !rm_q_ml && !q_least_squares && !rm1q_least_squares &&
       !rm23q_least_squares)
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";

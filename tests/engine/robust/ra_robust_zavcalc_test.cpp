@@ -6783,7 +6783,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
 // numbers: rm_q_robust_reference.py (beside this file):
 // q_letter_more_reference.py's robust_q on q_letter_reference.py's RM
 // fit, the forward steps by rm_q_exact_hessian_reference.py's rule.
-// RM3Q by ML,ROBUST: nothing checks it, the note.
+// RM3Q's: TheRobustLmTestOfTheThirdQFormOfAnRmAnalysisAtItsBound.
 TEST_F(Zavcalc, TheRobustLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
@@ -6853,9 +6853,6 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
       for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], t.steps[k]);
     }
   }
-  write("x.zav", job(3));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
 // RM1Q and RM2Q of an RM analysis of two groups that share nothing, by ML
@@ -7847,6 +7844,64 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheSecondAndThirdQFormsByLsAndGls) {
     expect_constraints(rows, c.released);
     ASSERT_EQ(steps.size(), c.steps.size());
     for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], c.steps[k]);
+  }
+}
+
+// RM3Q of an RM analysis by ML,ROBUST with the expected information
+// (f30's twelve cases, the order V1, V3, V2, V4, CONVERGENCE=0.000001) at
+// its bounded minimum, T 46.173795, E3's and E4's variances on their bound
+// 0: the bound variances as the normal-theory test treats them, the
+// released constraints' robust tests with them free, the test with the
+// significant candidates held by unit rows with them fixed; (E1,E1)=0 (its
+// row over E1's variance alone, on its bound) left out of the held test.
+// Expected numbers: rm3q_robust_bounded_reference.py (beside this file):
+// rm_q_chain_reference.py's bounded fit, q_letter_more_reference.py's
+// robust_q there with rm_q_robust_reference.py's middle matrix.
+TEST_F(Zavcalc, TheRobustLmTestOfTheThirdQFormOfAnRmAnalysisAtItsBound) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("x.zav",
+        "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+        " ANALYSIS=RM; METHOD=ML,ROBUST;\n/MODEL\n RM3Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;"
+        " CONVERGENCE=0.000001;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  expect_printed(printed_value(out, "  CHI-SQUARE ="), 46.173795);
+  // The normal-theory candidates with the bound variances fixed.
+  expect_univariate(out, {{"V1,F1", 61.077348, 1.369558}, {"E2,E1", 5.622912, 2.597636}});
+  const LmTest untested{"", kNone, 0.0};
+  const struct {
+    const char* heading;
+    std::vector<LmTest> tests;
+    std::vector<double> steps;
+  } tables[] = {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                 {{"", 24.738064, -7.822034},
+                  {"", 11.816805, 29.136472},
+                  {"", 4.365271, 23.743561},
+                  untested,
+                  {"", 10.254735, 3.116569}},
+                 {24.738064, 27.724945, 31.084779, 31.727316}},
+                // The constraints, then the held E2,E1 V1,F1 V3,F3 F2,F3.
+                {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
+                 {{"", 24.736640, -7.780855},
+                  {"", 8.086866, 18.350731},
+                  {"", 1.066039, 9.332414},
+                  untested,
+                  untested,
+                  {"", 1.645966, 0.760392},
+                  {"", 16.525045, 0.370547},
+                  {"", 5.048139, -0.279813},
+                  {"", 7.192068, 0.769157}},
+                 {24.736640, 31.346258, 48.342860, 66.225968, 68.231102, 69.393179}}};
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.heading);
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out, t.heading, rows, steps);
+    expect_constraints(rows, t.tests);
+    ASSERT_EQ(steps.size(), t.steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], t.steps[k]);
   }
 }
 
