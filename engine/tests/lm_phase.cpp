@@ -567,10 +567,9 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // theory (the function is quadratic in the free values, so over them
   // the Hessian is the expected information; the candidates' rows carry
   // the residuals').
-  const bool rm23q_least_squares =
-      (method == 1 || method == 2) && (cvrm.RmForm == 2 || cvrm.RmForm == 3) &&
-      (run.NGRDEF <= 1 ? !(run.LmRobustTest && run.SPECIFICATIONS.ISEOPT == 2)
-                       : !run.LmRobustTest && run.SPECIFICATIONS.ISEOPT != 2);
+  const bool rm23q_least_squares = (method == 1 || method == 2) && (cvrm.RmForm == 2 || cvrm.RmForm == 3) &&
+                                   (run.NGRDEF <= 1 ? !(run.LmRobustTest && run.SPECIFICATIONS.ISEOPT == 2)
+                                                    : !run.LmRobustTest && run.SPECIFICATIONS.ISEOPT != 2);
   if (b.IANALY == 12 && cvrm.QSuffix && !rm_q_ml && !q_least_squares && !rm1q_least_squares &&
       !rm23q_least_squares)
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
@@ -1591,6 +1590,15 @@ bool rm_chain_observed(const Run& run, int method) {
   return (form == 2 || form == 3) && (method == 1 || method == 3);
 }
 
+// The first Q form of an RM analysis by ML with the observed information
+// in one group: the bread the Hessian of the function of the raw moments
+// and the means, the middle the gradient's own derivative in them with
+// the mean residuals' part, as for the user's own model.
+bool rm_q_observed_robust(const Run& run, int method) {
+  const CvRmSettingsRecord& c = run.CvRmSettings;
+  return c.QSuffix && c.RmForm == 1 && method == 3 && run.NGRDEF <= 1;
+}
+
 // The fourth-order moments of group `group` (the groups' matrices one
 // after the other, GroupWeightSizes words each), null when they are not
 // there or too short for the current group's moments.
@@ -1644,16 +1652,17 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // generated constraints (of D10 the multipliers' normal-theory
     // variances -0.067, -2.815 and -8.207, the last constraint's robust
     // sandwich 604.180), and the bordered matrix of the held loadings is
-    // not inverted. The RM2 and RM3 forms: see rm_chain_observed. The
-    // fourth's by LS or ML: see transformed_covariances (the intercepts
-    // saturate the means, its test RA4's).
+    // not inverted. RM1Q's by ML: see rm_q_observed_robust. The RM2 and
+    // RM3 forms: see rm_chain_observed. The fourth's by LS or ML: see
+    // transformed_covariances (the intercepts saturate the means, its test
+    // RA4's).
     const bool elliptical = elliptical_test(run, method);
     const bool rm_chain = rm_chain_observed(run, method);
-    const bool raw_moments =
-        run.BWVARS.IANALY == 12 && !elliptical &&
-        ((run.CvRmSettings.RmForm == 0 && method != 2) || rm_chain ||
-         (generated_form(run) == 1 && method == 1 && run.NGRDEF <= 1) ||
-         (first_form_products(run) && method == 1) || (generated_form(run) == 4 && method != 2));
+    const bool raw_moments = run.BWVARS.IANALY == 12 && !elliptical &&
+                             ((run.CvRmSettings.RmForm == 0 && method != 2) || rm_chain ||
+                              (generated_form(run) == 1 && method == 1 && run.NGRDEF <= 1) ||
+                              (first_form_products(run) && method == 1) ||
+                              (generated_form(run) == 4 && method != 2) || rm_q_observed_robust(run, method));
     const bool moments = moment_form(run) && !correlation_means(run) &&
                          (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments);
     runs = (run.BWVARS.IANALY == 0 || transformed_covariances(run, method) || correlation || moments) &&

@@ -6665,9 +6665,10 @@ void expect_rm_q_run(const std::vector<std::string>& out, double chi, const std:
 // (beside this file), the Hessian in closed form at q_letter_reference.py's
 // fit (its observed mode, by second differences of the function, is off
 // by its rounding here: E3,E1 4.999845 for RM1Q and 4.994718 for RM2Q,
-// V2,F3 0.429309 for 0.432293). RM3Q's with SE=OBSERVED (E3's and E4's
-// variances on their bound), and RM1Q's by ML robust or in several
-// groups: nothing checks them, the note.
+// V2,F3 0.429309 for 0.432293). RM3Q's: TheObservedLmTestOfTheThirdQForm
+// OfAnRmAnalysisAtItsBound; RM1Q's robust: TheRobustObservedLmTestOfThe
+// FirstQFormOfAnRmAnalysis. RM1Q's in several groups and RM2Q's robust
+// (its held test keeps (E1,E1)=0, which RM1Q's leaves out): the note.
 TEST_F(Zavcalc, TheObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
@@ -6758,7 +6759,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
     int form;
     const char* method;
     bool two_groups;
-  } noted[] = {{3, "ML", false}, {1, "ML,ROBUST", false}, {1, "ML", true}, {2, "ML,ROBUST", false}};
+  } noted[] = {{1, "ML", true}, {2, "ML,ROBUST", false}};
   for (const auto& c : noted) {
     SCOPED_TRACE(std::string("RM") + std::to_string(c.form) + "Q " + c.method +
                  (c.two_groups ? " two groups" : ""));
@@ -7847,6 +7848,25 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheSecondAndThirdQFormsByLsAndGls) {
   }
 }
 
+// A robust test's table under `heading`: its univariate tests and the
+// cumulative chi-squares of its forward steps.
+struct RobustTable {
+  const char* heading;
+  std::vector<LmTest> tests;
+  std::vector<double> steps;
+};
+
+void expect_robust_tables(const std::vector<std::string>& out, const std::vector<RobustTable>& tables) {
+  for (const RobustTable& t : tables) {
+    SCOPED_TRACE(t.heading);
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out, t.heading, rows, steps);
+    expect_constraints(rows, t.tests);
+    ASSERT_EQ(steps.size(), t.steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], t.steps[k]);
+  }
+}
+
 // RM3Q of an RM analysis by ML,ROBUST with the expected information
 // (f30's twelve cases, the order V1, V3, V2, V4, CONVERGENCE=0.000001) at
 // its bounded minimum, T 46.173795, E3's and E4's variances on their bound
@@ -7872,37 +7892,138 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheThirdQFormOfAnRmAnalysisAtItsBound) {
   // The normal-theory candidates with the bound variances fixed.
   expect_univariate(out, {{"V1,F1", 61.077348, 1.369558}, {"E2,E1", 5.622912, 2.597636}});
   const LmTest untested{"", kNone, 0.0};
+  const std::vector<RobustTable> tables = {
+      {"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+       {{"", 24.738064, -7.822034},
+        {"", 11.816805, 29.136472},
+        {"", 4.365271, 23.743561},
+        untested,
+        {"", 10.254735, 3.116569}},
+       {24.738064, 27.724945, 31.084779, 31.727316}},
+      // The constraints, then the held E2,E1 V1,F1 V3,F3 F2,F3.
+      {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
+       {{"", 24.736640, -7.780855},
+        {"", 8.086866, 18.350731},
+        {"", 1.066039, 9.332414},
+        untested,
+        untested,
+        {"", 1.645966, 0.760392},
+        {"", 16.525045, 0.370547},
+        {"", 5.048139, -0.279813},
+        {"", 7.192068, 0.769157}},
+       {24.736640, 31.346258, 48.342860, 66.225968, 68.231102, 69.393179}}};
+  expect_robust_tables(out, tables);
+}
+
+// RM3Q of an RM analysis by ML with SE=OBSERVED, normal theory (f30's
+// twelve cases, the order V1, V3, V2, V4, CONVERGENCE=0.000001) at its
+// bounded minimum, T 46.173795, E3's and E4's variances on their bound 0:
+// the information the Hessian of the fit function over every free
+// parameter, the bound variances among them (the numerical Hessian of the
+// analytic gradient takes them as any other); the candidates tested with
+// them fixed, the released constraints with them free, as with the
+// expected information. There the Hessian is not the information's
+// positive form: the constraints' variances but the first's are negative
+// (CONSTR 2 -0.0926, 3 -0.078, 5 -0.643; not tested). Expected numbers:
+// rm3q_observed_bounded_reference.py (beside this file):
+// rm_q_chain_reference.py's bounded fit, rm_q_exact_hessian_reference.py's
+// closed-form Hessian there.
+TEST_F(Zavcalc, TheObservedLmTestOfTheThirdQFormOfAnRmAnalysisAtItsBound) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("x.zav",
+        "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat'; "
+        "SE=OBSERVED;\n"
+        " ANALYSIS=RM; METHOD=ML;\n/MODEL\n RM3Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;"
+        " CONVERGENCE=0.000001;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  const LmTest untested{"", kNone, 0.0};
+  expect_rm_q_run(out, 46.173795,
+                  {{"E4,E3", 27.883335, 42.588924},
+                   {"V1,F1", 9.923880, 0.222527},
+                   {"V3,F3", 4.692188, -0.260083},
+                   {"E3,E2", 4.417502, -4.882175},
+                   {"E2,E1", 3.672613, 1.696650},
+                   {"F2,F3", 2.247853, 0.240397},
+                   {"E3,E1", 1.340075, -0.664994},
+                   {"V2,F2", 0.334113, 0.057760},
+                   {"E4,E2", 0.323088, 2.138532},
+                   {"F3,F1", 0.229025, -0.066359},
+                   {"V4,F4", 0.065079, -0.029332},
+                   {"F4,F2", 0.063867, 0.034531},
+                   {"E4,E1", 0.053486, 0.269366}},
+                  {{"", 11.943631, -3.772500}, untested, untested, untested, untested}, {11.943631});
+  // The simultaneous process: E4,E3, E3,E2, V1,F1.
   const struct {
-    const char* heading;
-    std::vector<LmTest> tests;
-    std::vector<double> steps;
-  } tables[] = {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
-                 {{"", 24.738064, -7.822034},
-                  {"", 11.816805, 29.136472},
-                  {"", 4.365271, 23.743561},
-                  untested,
-                  {"", 10.254735, 3.116569}},
-                 {24.738064, 27.724945, 31.084779, 31.727316}},
-                // The constraints, then the held E2,E1 V1,F1 V3,F3 F2,F3.
-                {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
-                 {{"", 24.736640, -7.780855},
-                  {"", 8.086866, 18.350731},
-                  {"", 1.066039, 9.332414},
-                  untested,
-                  untested,
-                  {"", 1.645966, 0.760392},
-                  {"", 16.525045, 0.370547},
-                  {"", 5.048139, -0.279813},
-                  {"", 7.192068, 0.769157}},
-                 {24.736640, 31.346258, 48.342860, 66.225968, 68.231102, 69.393179}}};
-  for (const auto& t : tables) {
-    SCOPED_TRACE(t.heading);
-    std::vector<std::vector<double>> rows, steps;
-    constraint_table(out, t.heading, rows, steps);
-    expect_constraints(rows, t.tests);
-    ASSERT_EQ(steps.size(), t.steps.size());
-    for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], t.steps[k]);
+    const char* label;
+    double chi;
+  } steps[] = {{"E4,E3", 27.883335}, {"E3,E2", 174.334864}, {"V1,F1", 261.314487}};
+  int at = find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
+  ASSERT_GE(at, 0);
+  std::size_t taken = 0;
+  for (std::size_t k = static_cast<std::size_t>(at); k < out.size(); ++k) {
+    char label[16];
+    double step = 0.0, chi = 0.0;
+    if (std::sscanf(out[k].c_str(), " %lf %15s %lf", &step, label, &chi) == 3 &&
+        step == static_cast<double>(taken + 1)) {
+      ASSERT_LT(taken, std::size(steps));
+      EXPECT_EQ(std::string(label), steps[taken].label);
+      expect_printed(chi, steps[taken].chi);
+      ++taken;
+    }
   }
+  EXPECT_EQ(taken, std::size(steps));
+}
+
+// RM1Q of an RM analysis by ML,ROBUST with SE=OBSERVED (f30's twelve
+// cases, the order V1, V3, V2, V4, CONVERGENCE=0.000001, T 40.053325): the
+// bread the Hessian of the fit function, the middle the gradient's own
+// derivative in the raw moments and the means (its mean rows with the
+// mean residuals' part, as the estimation's robust statistics take it with
+// the observed information; without it CONSTR 1 would be 2.435858); the
+// candidates of significant normal-theory test on the Hessian held by unit
+// rows, (E1,E1)=0 left out of the held test as with the expected
+// information. Expected numbers: rm_q_robust_observed_reference.py (beside
+// this file): q_letter_reference.py's fit, rm_q_exact_hessian_reference.py's
+// closed-form Hessian, the steps by rm_q_robust_reference.py's rule.
+TEST_F(Zavcalc, TheRobustObservedLmTestOfTheFirstQFormOfAnRmAnalysis) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("x.zav",
+        "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat'; "
+        "SE=OBSERVED;\n"
+        " ANALYSIS=RM; METHOD=ML,ROBUST;\n/MODEL\n RM1Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;"
+        " CONVERGENCE=0.000001;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  expect_printed(printed_value(out, "  CHI-SQUARE ="), 40.053325);
+  const LmTest untested{"", kNone, 0.0};
+  const std::vector<LmTest> released = {{"", 3.663122, -2.968129}, {"", 4.639350, -4.724756},
+                                        {"", 4.030226, -5.871345}, untested,
+                                        {"", 0.017095, -0.121900}, {"", 8.519420, -4.709577},
+                                        {"", 0.011510, -0.085956}, {"", 4.639350, -4.724756},
+                                        {"", 1.956043, -1.849974}, {"", 4.030226, -5.871345},
+                                        {"", 1.064029, 0.972681}};
+  // The held test: (E1,E1)=0 not tested, then E3,E1 E4,E3 V2,F2 V4,F4.
+  std::vector<LmTest> held = released;
+  held.back() = untested;
+  held.insert(held.end(), {{"", 8.881522, -5.322364},
+                           {"", 1.956043, 1.849974},
+                           {"", 10.652291, 0.620590},
+                           {"", 3.344025, 0.229742}});
+  const std::vector<RobustTable> tables = {
+      {"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+       released,
+       {8.519420, 52.121140, 110.804874, 263.816878, 315.598281, 1916.937449, 1933.251371}},
+      {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
+       held,
+       {10.652291, 34.120158, 100.093296, 338.177652, 407.770895, 1582.474288, 2010.599809, 2028.515645}}};
+  expect_robust_tables(out, tables);
 }
 
 }  // namespace
