@@ -550,29 +550,16 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // LS or GLS each form's. Robust in several groups, with SE=OBSERVED in
   // several groups, robust with SE=OBSERVED otherwise, RM3Q's by ML in
   // several groups: nothing checks them; not built.
+  // By LS or GLS every form alike: in one group all but robust with
+  // SE=OBSERVED, in several groups the expected information, normal
+  // theory.
   const CvRmSettingsRecord& cvrm = run.CvRmSettings;
-  const bool one_group_expected = run.SPECIFICATIONS.ISEOPT != 2 && !run.LmRobustTest && run.NGRDEF <= 1;
-  const bool q_least_squares = (method == 1 || method == 2) && one_group_expected;
-  const bool rm_q_ml =
-      method == 3 &&
-      (run.NGRDEF > 1 ? cvrm.RmForm != 3 && run.SPECIFICATIONS.ISEOPT != 2 && !run.LmRobustTest
-                      : !run.LmRobustTest || run.SPECIFICATIONS.ISEOPT != 2 || cvrm.RmForm == 1);
-  const bool rm1q_least_squares = cvrm.RmForm != 2 && cvrm.RmForm != 3 && (method == 1 || method == 2) &&
-                                  (!run.LmRobustTest || run.NGRDEF <= 1) &&
-                                  (run.SPECIFICATIONS.ISEOPT != 2 || (!run.LmRobustTest && run.NGRDEF <= 1));
-  // RM2Q's and RM3Q's by LS or GLS: robust in one group with the expected
-  // information (the held test with the bound variances fixed, their rows
-  // and (E1,E1)=0's left out of it), in several groups with the expected
-  // information, normal theory, and with SE=OBSERVED in one group, normal
-  // theory (the function is quadratic in the free values, so over them
-  // the Hessian is the expected information; the candidates' rows carry
-  // the residuals').
-  const bool rm23q_least_squares = (method == 1 || method == 2) && (cvrm.RmForm == 2 || cvrm.RmForm == 3) &&
-                                   (run.NGRDEF <= 1 ? !(run.LmRobustTest && run.SPECIFICATIONS.ISEOPT == 2)
-                                                    : !run.LmRobustTest && run.SPECIFICATIONS.ISEOPT != 2);
-  if (b.IANALY == 12 && cvrm.QSuffix && !rm_q_ml && !q_least_squares && !rm1q_least_squares &&
-      !rm23q_least_squares)
-    return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
+  const bool robust = run.LmRobustTest, observed = run.SPECIFICATIONS.ISEOPT == 2;
+  const bool q_checked = method == 3 ? (run.NGRDEF > 1 ? cvrm.RmForm != 3 && !observed && !robust
+                                                       : !robust || !observed || cvrm.RmForm == 1)
+                                     : (method == 1 || method == 2) &&
+                                           (run.NGRDEF > 1 ? !robust && !observed : !(robust && observed));
+  if (b.IANALY == 12 && cvrm.QSuffix && !q_checked) return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
   // intercepts) by LS or GLS. By LS the released constraints' tests are
   // those of the LS route's normal-theory sandwich (the moment matrix at
@@ -1648,14 +1635,13 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // ill-conditioned matrix: not built), also with the products of RM,2
     // (these in several groups too: each group's bread its own Hessian).
     // By ML the observed information of the widened RM1 model is not
-    // positive definite along the
-    // generated constraints (of D10 the multipliers' normal-theory
-    // variances -0.067, -2.815 and -8.207, the last constraint's robust
-    // sandwich 604.180), and the bordered matrix of the held loadings is
-    // not inverted. RM1Q's by ML: see rm_q_observed_robust. The RM2 and
-    // RM3 forms: see rm_chain_observed. The fourth's by LS or ML: see
-    // transformed_covariances (the intercepts saturate the means, its test
-    // RA4's).
+    // positive definite along the generated constraints (of D10 the
+    // multipliers' normal-theory variances -0.067, -2.815 and -8.207, the
+    // last constraint's robust sandwich 604.180), and the bordered matrix
+    // of the held loadings is not inverted. RM1Q's by ML: see
+    // rm_q_observed_robust. The RM2 and RM3 forms: see rm_chain_observed.
+    // The fourth's by LS or ML: see transformed_covariances (the intercepts
+    // saturate the means, its test RA4's).
     const bool elliptical = elliptical_test(run, method);
     const bool rm_chain = rm_chain_observed(run, method);
     const bool raw_moments = run.BWVARS.IANALY == 12 && !elliptical &&
