@@ -22,7 +22,7 @@ V2 V1 V3, two groups side by side. At those estimates the widened models, inform
 and middle matrix and their tests are those of
 regression_letter_lm_reference.py (its first_form and chain_form, over
 observed_cvrm_robust_reference.py), run at the computed order.
-Run as: computed_order_regression_reference.py (ra_robust_zavcalc_test.cpp
+Run as: computed_order_regression_reference.py (cv_letters_lm_zavcalc_test.cpp
 holds its output).
 """
 import os

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Offline reference of ROBUST with SE=OBSERVED of CV, RA and RM analyses
-by LS, ML and GLS (ra_robust_zavcalc_test.cpp): the one-factor models of
+by LS, ML and GLS (ra_robust_zavcalc_test.cpp, cv_letters_lm_zavcalc_test.cpp and rm_generated_lm_zavcalc_test.cpp): the one-factor models of
 ../estimation/observed_cvrm_reference.py's ls_case, whose structures are
 not linear, so that the Hessian of the fit function differs from its
 expected form.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Offline reference of the LM test with SE=OBSERVED of the models the RM2
 and RM3 commands generate in an RM analysis (the raw moments and the
-means, V999 last; ra_robust_zavcalc_test.cpp), by LS, GLS and ML, plain
+means, V999 last; rm_generated_lm_zavcalc_test.cpp), by LS, GLS and ML, plain
 and robust, one group and several.
 
 The models, their fits and their candidates are those of

@@ -43,7 +43,7 @@ groups' significant candidates held each group's own (I and M block
 diagonal), and its forward steps the merge of the groups' own (the
 increment of a candidate depends only on its group's held ones, so at
 each step the larger of the two groups' next increments).
-Run as: products_groups_reference.py [groups | blocks] (ra_robust_zavcalc_test.cpp
+Run as: products_groups_reference.py [groups | blocks] (ra_robust_zavcalc_test.cpp and rm_generated_lm_zavcalc_test.cpp
 holds its output).
 """
 import math

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Offline reference of the robust LM test of the models the CV1Q, CV2Q
-and CV3Q commands generate (ra_robust_zavcalc_test.cpp), one group of
+and CV3Q commands generate (cv_letters_lm_zavcalc_test.cpp and rm_generated_lm_zavcalc_test.cpp), one group of
 four variables, with the expected information.
 
 q_letter_reference.py fits the model and gives the information I and

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Offline reference of the LM test of the models the CV1Q, CV2Q and CV3Q
-commands generate with SE=OBSERVED (ra_robust_zavcalc_test.cpp) in two
+commands generate with SE=OBSERVED (cv_letters_lm_zavcalc_test.cpp) in two
 groups that share nothing, and robust.
 
 q_letter_reference.py fits each group's model itself and, in its observed

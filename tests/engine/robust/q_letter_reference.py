@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Offline reference of the LM test of the models the CV1Q, CV2Q and CV3Q
 commands generate and of RM1Q's and RM2Q's of an RM analysis
-(ra_robust_zavcalc_test.cpp), with the expected information, one group
+(cv_letters_lm_zavcalc_test.cpp and rm_generated_lm_zavcalc_test.cpp), with the expected information, one group
 of four variables.
 
 Plain python (no numpy). The matrix analysed C, c_ij = s_ij / (m_i m_j)

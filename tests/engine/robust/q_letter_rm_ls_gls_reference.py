@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Offline reference of the LM test of the model the RM1Q command
 generates in an RM analysis by LS and by GLS (the twelve cases f30, the
-order V1, V3, V2, V4; ra_robust_zavcalc_test.cpp).
+order V1, V3, V2, V4; rm_generated_lm_zavcalc_test.cpp).
 
 The fit, the information, the score, the bordered inverse and the
 candidates' tests r^2 / v are q_letter_reference.py's lm_q (the raw

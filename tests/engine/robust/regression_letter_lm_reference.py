@@ -21,7 +21,7 @@ lm_chain: lambda = P s over the free parameters, a candidate's r = s_c -
 I_cF B s_F), F by LS, GLS (W the inverse of the sample's analysed matrix)
 or ML; and of two groups (rm12's cases, then each as (V2, V1, V3)) side
 by side, of all three forms. Run as: regression_letter_lm_reference.py (cases/rm12.dat of
-../factor; ra_robust_zavcalc_test.cpp holds its output).
+../factor; cv_letters_lm_zavcalc_test.cpp holds its output).
 """
 import os
 import sys

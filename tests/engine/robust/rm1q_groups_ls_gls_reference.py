@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Offline reference of the LM test of the model the RM1Q command
 generates in an RM analysis of two groups by LS and by GLS, with the
-expected information (ra_robust_zavcalc_test.cpp): the twelve cases f30
+expected information (rm_generated_lm_zavcalc_test.cpp): the twelve cases f30
 (the order V1, V3, V2, V4) and twelve cases G2 of this file (the order
 the run computes for them, V3, V1, V2, V4, so that E3's variance is held
 at 0), each group its own fit.

@@ -2,7 +2,7 @@
 """Offline reference of the LM test of the model the RM1Q command
 generates in an RM analysis by LS and by GLS with SE=OBSERVED, one group,
 normal theory (the twelve cases f30, the order V1, V3, V2, V4;
-ra_robust_zavcalc_test.cpp).
+rm_generated_lm_zavcalc_test.cpp).
 
 q_letter_rm_ls_gls_reference.py's fit, score, candidates and constraints
 (lm_q and released) with the observed information: w = (n - 1)/2 times

@@ -2,7 +2,7 @@
 """Offline reference of the robust LM test of the model the RM1Q command
 generates in an RM analysis by LS,ROBUST and GLS,ROBUST, one group, with
 the expected information (the twelve cases f30, the order V1, V3, V2,
-V4; ra_robust_zavcalc_test.cpp).
+V4; rm_generated_lm_zavcalc_test.cpp).
 
 The fit, the information I, the score s and the constraints' rows are
 q_letter_rm_ls_gls_reference.py's (lm_q at the run's fit). The middle

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Offline reference of the LM test of the models RM2Q and RM3Q generate in
 an RM analysis of two groups that share nothing, by LS and by GLS with the
-expected information, normal theory (ra_robust_zavcalc_test.cpp).
+expected information, normal theory (rm_generated_lm_zavcalc_test.cpp).
 
 Each group's fit is its own bounded minimum, rm_q_bounded_ls_gls_reference.py's
 (the function quadratic in the seven variances, every set held at 0

@@ -2,7 +2,7 @@
 """Offline reference of the LM test of the models RM2Q and RM3Q generate in
 an RM analysis by LS and by GLS with SE=OBSERVED, normal theory, one group
 (the twelve cases f30 in the run's order V1, V3, V2, V4;
-ra_robust_zavcalc_test.cpp).
+rm_generated_lm_zavcalc_test.cpp).
 
 The fit is rm_q_bounded_ls_gls_reference.py's bounded minimum and the tests
 that script's (the candidates with the bound variances fixed, the released

@@ -2,7 +2,7 @@
 """Offline reference of the robust LM test of the models RM2Q and RM3Q
 generate in an RM analysis by LS,ROBUST and GLS,ROBUST (the twelve cases
 f30 in the run's order V1, V3, V2, V4, one group, the expected
-information; ra_robust_zavcalc_test.cpp).
+information; rm_generated_lm_zavcalc_test.cpp).
 
 The fit is rm_q_bounded_ls_gls_reference.py's bounded minimum (the
 function quadratic in the seven variances, every set held at 0 tried).

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Offline reference of the robust LM test of the model RM3Q generates in
-an RM analysis by ML,ROBUST (ra_robust_zavcalc_test.cpp), one group, the
+an RM analysis by ML,ROBUST (rm_generated_lm_zavcalc_test.cpp), one group, the
 expected information, at its bounded minimum.
 
 rm_q_chain_reference.py's bounded fit of the twelve cases f30 (the order

@@ -36,7 +36,7 @@ the constraints' tests are the expected case's; the loadings' tests on
 it, 0 where their conditional Hessian is not positive; by LS,ROBUST the
 robust test above with that Hessian as the bread.
 
-Run as: rm_products_groups_reference.py (ra_robust_zavcalc_test.cpp holds
+Run as: rm_products_groups_reference.py (rm_generated_lm_zavcalc_test.cpp holds
 its output).
 """
 import math

@@ -2,7 +2,7 @@
 """Offline reference of the fit and the LM test of the models RM2Q and
 RM3Q generate in an RM analysis by LS and by GLS (the twelve cases f30
 in the run's order V1, V3, V2, V4, one group, the expected information;
-ra_robust_zavcalc_test.cpp).
+rm_generated_lm_zavcalc_test.cpp).
 
 The models are q_letter_reference.py's q_model (forms 2 and 3 with the
 means): the intercepts tied first (RM2Q g_{o_b} the sum of the first b

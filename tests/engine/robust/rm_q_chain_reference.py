@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Offline reference of the fit and the LM test of the model RM3Q
-generates in an RM analysis (ra_robust_zavcalc_test.cpp), the twelve
+generates in an RM analysis (rm_generated_lm_zavcalc_test.cpp), the twelve
 cases f30 in the run's order V1, V3, V2, V4, by ML with the expected
 information.
 

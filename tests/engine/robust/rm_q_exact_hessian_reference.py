@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Offline reference of the LM test of the models RM1Q and RM2Q generate in
-an RM analysis by ML with SE=OBSERVED (ra_robust_zavcalc_test.cpp), one
+an RM analysis by ML with SE=OBSERVED (rm_generated_lm_zavcalc_test.cpp), one
 group, the information the Hessian of the fit function in closed form.
 
 q_letter_reference.py fits the model itself (the twelve cases F30, the

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Offline reference of the LM test of the models RM1Q and RM2Q generate in
 an RM analysis of two groups that share nothing, by ML with the expected
-information (ra_robust_zavcalc_test.cpp).
+information (rm_generated_lm_zavcalc_test.cpp).
 
 q_letter_reference.py fits each group's model itself, in its own fitting
 order (the run's: f30's twelve cases V1, V3, V2, V4; F25's twelve as an RM

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Offline reference of the robust LM test of the models RM1Q and RM2Q
 generate in an RM analysis by ML,ROBUST with SE=OBSERVED
-(ra_robust_zavcalc_test.cpp), one group: the constraints' multipliers'
+(rm_generated_lm_zavcalc_test.cpp), one group: the constraints' multipliers'
 robust variances P M P' with the bread the Hessian of the fit function.
 
 q_letter_reference.py's RM fit of the twelve cases f30 (the order V1,

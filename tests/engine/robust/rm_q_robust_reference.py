@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Offline reference of the robust LM test of the model RM1Q generates in
-an RM analysis by ML,ROBUST (ra_robust_zavcalc_test.cpp), one group, the
+an RM analysis by ML,ROBUST (rm_generated_lm_zavcalc_test.cpp), one group, the
 expected information.
 
 q_letter_more_reference.py's robust_q on q_letter_reference.py's RM fit

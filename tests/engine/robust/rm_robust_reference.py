@@ -35,7 +35,7 @@ independence model, its means free,
 takes the trace over the raw moments alone (ra_robust_reference.py's
 1.1109979761).
 Run as: rm_robust_reference.py
-ra_robust_zavcalc_test.cpp holds its output.
+ra_robust_zavcalc_test.cpp, cv_letters_lm_zavcalc_test.cpp and rm_generated_lm_zavcalc_test.cpp holds its output.
 """
 import math
 import os

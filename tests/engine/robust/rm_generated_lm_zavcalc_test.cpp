@@ -1,0 +1,2448 @@
+// The LM tests of the models the RM command generates in RM analyses (the
+// raw moments and the means, each intercept tied to its variance by the
+// generated constraints): the chains RM1 to RM3, the Q letter's forms RM1Q
+// to RM3Q and RM1 with the products of RM,2, by ML, GLS and LS: normal
+// theory and robust, with SE=OBSERVED, in one group and in two, as zavcalc
+// prints them.
+//
+// Expected numbers: the plain-python references beside this file, each
+// fitting the model itself, named at each test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/zavcalc_fixture.h"
+#include "../estimation/printed_checks.h"
+#include "../estimation/three_tests.h"
+#include "../model/d10_cases.h"
+#include "../reference/report_numbers.h"
+#include "generated_lm_checks.h"
+#include "halves_run.h"
+
+namespace zav::testing {
+namespace {
+
+// The LM test of the models the RM2 and RM3 commands generate in an RM
+// analysis (D10, RM=FR, the order V3, V1, V2) with SE=OBSERVED: the
+// information of the widened model is the observed one, the Hessian of
+// LS's, ML's or GLS's function of the raw moments and the means over the
+// variances, the intercepts and the candidates (RM2's unit loadings; RM3's
+// paths between two variables and the errors' covariances), the robust
+// middle matrix from the gradient's own derivative in those moments (ML's
+// with the mean residuals' part) and their Gamma, as for the user's own
+// model. The test of releasing the generated constraints (robust: the
+// estimation's), the candidates' normal-theory tests (a candidate whose
+// conditional information is not positive prints 0: RM2 by LS V1,F1 and
+// V2,F1, -40.517371 and -37.864891 by the reference's s^2 / v; by ML
+// V2,F2's multiplier is 0; RM3 by LS V1,V3 -245830.021493, by ML V1,V2
+// -14.286950), and the robust test of the constraints with the significant
+// candidates held, its first forward steps (the later ones run over a
+// nearly singular matrix). By LS F2's (RM3: E2's) variance ends at its
+// lower bound 0: the candidates' and the held test's numbers hold it
+// fixed, the test of releasing the constraints takes it free at 0 (the
+// estimation's final matrices; the Hessian over the variances and the
+// intercepts, in which the function is quadratic, is the expected
+// information there). By ML the third constraint's robust variance is
+// 1e-14 of the largest (its multiplier 0 to round-off): not tested. By
+// GLS (ROBUST: the estimation's note, the plain test) the normal-theory
+// tests as the run already formed them. Two groups, the twenty cases (by
+// LS F1's and F2's, E1's and E2's variances at their bound) and D10,
+// share nothing: each group's constraints and candidates numbered group
+// after group. A constraint whose robust variance is not above t times
+// the largest, t = min(0.01, 0.5 TOL JLPGB nc) with TOL 1e-6, JLPGB the
+// free parameters (12) and nc the constraints, is not tested and stays
+// out of the steps: RM2 by LS D10's three constraints held beside the
+// loadings (7.12e-05, 5.54e-05, 5.64e-05 of the largest, t 7.2e-05), RM3
+// by ML nine of sixteen (t 9.6e-05; D10's E2,E1 1.97e-05). Expected
+// numbers: observed_rm_chain_reference.py (beside this file): the fits of
+// observed_cvrm_robust_reference.py's rm_chain_group, the widened model's
+// Hessian by central differences with steps h and 2h extrapolated, the
+// gradient's derivative in the moments by central cross differences, the
+// bordered inverse's rows P, lambda = P s, LM = lambda^2 / (P X P')_jj
+// with X the information (normal theory) or the middle matrix (robust);
+// each candidate's s_c^2 / v. With the expected information the same runs
+// print RM2 by ML V2,F3 16.194, RM3 by LS,ROBUST V3,V2 5428.145.
+TEST_F(Zavcalc, TheLmTestOfAnRmChainTakesTheObservedInformation) {
+  write("d10.dat", kD10Cases);
+  write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
+  struct Case {
+    const char* method;
+    int form;                      // RM2 or RM3
+    std::vector<LmTest> released;  // the generated constraints' tests (NaN: not tested)
+    std::vector<LmTest> normal;    // some of the candidates' tests
+    std::vector<LmTest> held;      // the robust test with the significant candidates held
+    std::vector<double> steps;     // its first forward steps' cumulative values
+    bool two_groups = false;       // the twenty cases, then D10
+  };
+  const std::vector<LmTest> rm2_ml = {
+      {"", 17.271450, -9.919728}, {"", 1.714562, -3.110261}, {"", kNone, 0.0}};
+  const std::vector<LmTest> rm3_ml = {
+      {"", 520.843704, -227.206404}, {"", 1.714562, -3.110261}, {"", kNone, 0.0}};
+  const std::vector<LmTest> two_rm2_ml = {{"", 2.731471, 0.245142},  {"", 5.638617, -0.365398},
+                                          {"", 1.347361, -1.880450}, {"", 17.271450, -9.919728},
+                                          {"", 1.714562, -3.110261}, {"", kNone, 0.0}};
+  auto with_held = [](std::vector<LmTest> v, const std::vector<LmTest>& more) {
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
+  };
+  const Case cases[] = {
+      {"LS,ROBUST",
+       2,
+       {{"", 18.072070, -0.190461}, {"", 22.538045, -0.205940}, {"", 26.694445, -0.358796}},
+       {{"V2,F3", 5855.515056, 1.472814},
+        {"V1,F3", 1676.254978, 0.623932},
+        {"V3,F3", 410.647835, 0.301646},
+        {"V1,F1", 0.0, 0.0},
+        {"V2,F1", 0.0, 0.0}},
+       {{"", 18.072070, -0.190461},
+        {"", 25.288824, -0.255443},
+        {"", 21.367106, -0.232757},
+        {"", 5.049710, 0.001880},
+        {"", 6.285251, 0.001581},
+        {"", 4.566492, 0.003354}},
+       {25.288824, 227.487971, 1337.194172}},
+      {"ML,ROBUST",
+       2,
+       rm2_ml,
+       {{"V1,F1", 11.615364, -1.484288},
+        {"V2,F1", 10.801769, 1.200197},
+        {"V2,F3", 5.703076, 0.194977},
+        {"V3,F3", 0.471159, -0.059987},
+        {"V1,F3", 0.000070, 0.000520},
+        {"V2,F2", 0.0, 0.0}},
+       {rm2_ml[0], rm2_ml[1], rm2_ml[2], {"", 42.061752, -5.374930}, {"", 28.8, 3.2}, {"", 31.2, 1.066667}},
+       {42.061752, 200.143344, 739.997898}},
+      {"ML",
+       2,
+       {{"", 0.699142, -0.401547}, {"", 0.039422, -0.071513}, {"", 0.0, 0.0}},
+       {{"V1,F1", 11.615364, -1.484288}, {"V2,F3", 5.703076, 0.194977}},
+       {},
+       {}},
+      {"GLS",
+       2,
+       {{"", 1.593564, -0.362890}, {"", 0.004871, 0.010048}, {"", 0.694828, 0.195021}},
+       {{"V2,F2", 7.557852, -4.760268},
+        {"V2,F3", 0.191569, -0.084702},
+        {"V1,F3", 0.053838, 0.024086},
+        {"V3,F3", 0.035157, 0.033343},
+        {"V1,F1", 0.0, 0.0},
+        {"V2,F1", 0.0, 0.0}},
+       {},
+       {}},
+      {"LS,ROBUST",
+       3,
+       {{"", 22.315751, -0.080063}, {"", 24.283578, -0.132091}, {"", 26.694445, -0.358796}},
+       {{"E3,E1", 5148.945357, 10.852941},
+        {"E3,E2", 3281.145567, 11.589474},
+        {"E2,E1", 2812.500018, 12.5},
+        {"V2,V3", 2487.459344, 0.925877},
+        {"V2,V1", 1388.119022, 0.481870},
+        {"V1,V3", 0.0, 0.0},
+        {"V3,V2", 0.0, 0.0}},
+       {{"", 21.753440, -0.076145},
+        {"", 23.299119, -0.122113},
+        {"", 21.367106, -0.232757},
+        {"", 27.128045, 0.120569},
+        {"", 22.994817, 0.048468},
+        {"", 26.621530, 0.094031},
+        {"", 7.590752, 0.002635},
+        {"", 6.626189, 0.002466}},
+       {27.128045, 767.137489, 19043.432859}},
+      {"ML,ROBUST",
+       3,
+       rm3_ml,
+       {{"V3,V2", 434.502172, 23.955536},
+        {"V3,V1", 112.381705, 7.497630},
+        {"E2,E1", 46.315284, 5.481916},
+        {"E3,E1", 8.651462, 1.382625},
+        {"E3,E2", 6.495166, 1.042813},
+        {"V1,V2", 0.0, 0.0},
+        {"V2,V3", 0.0, 0.0}},
+       {rm3_ml[0],
+        rm3_ml[1],
+        rm3_ml[2],
+        {"", 604.107441, 71.502666},
+        {"", 120.447151, 19.249145},
+        {"", 209.441185, 33.626247},
+        {"", 77.922762, 5.198676},
+        {"", 99.600681, 5.491314}},
+       {604.107441, 2496.888283, 10749.734398}},
+      {"ML",
+       3,
+       {{"", 5.506205, -2.401959}, {"", 0.089864, -0.163015}, {"", 0.0, 0.0}},
+       {{"V3,V2", 434.502172, 23.955536}, {"E3,E2", 6.495166, 1.042813}},
+       {},
+       {}},
+      {"GLS,ROBUST",
+       3,
+       {{"", 0.651012, -1.894023}, {"", 1.405849, 0.347329}, {"", 0.694828, 0.195021}},
+       {{"E2,E1", 2.500088, 0.192153},
+        {"V1,V3", 1.104615, 0.183295},
+        {"V2,V1", 0.761742, 0.100246},
+        {"E3,E2", 0.317318, -0.209810},
+        {"E3,E1", 0.000058, -0.003305},
+        {"V1,V2", 0.0, 0.0},
+        {"V3,V1", 0.0, 0.0}},
+       {},
+       {}},
+      {"LS,ROBUST",
+       2,
+       {{"", 41.632389, -0.160274},
+        {"", 49.125051, -0.209185},
+        {"", 57.988943, -0.353519},
+        {"", 18.072070, -0.190461},
+        {"", 22.538045, -0.205940},
+        {"", 26.694445, -0.358796}},
+       {{"1,  V2,F3", 6888.885099, 0.652257},
+        {"2,  V2,F3", 5855.515056, 1.472814},
+        {"1,  V1,F3", 2391.842316, 0.370182},
+        {"1,  V3,F3", 2224.015567, 0.357501},
+        {"1,  V1,F1", 0.0, 0.0},
+        {"2,  V1,F1", 0.0, 0.0}},
+       {{"", 50.807709, -0.214614},
+        {"", 48.163195, -0.205089},
+        {"", 41.497691, -0.190584},
+        {"", kNone, 0.0},
+        {"", kNone, 0.0},
+        {"", kNone, 0.0},
+        {"", 12.243986, 0.001895},
+        {"", 15.952169, 0.001510},
+        {"", 9.223567, 0.001483},
+        {"", 5.049710, 0.001880},
+        {"", 6.285251, 0.001581},
+        {"", 4.566492, 0.003354}},
+       {50.807709, 819.739397, 1541.980641},
+       true},
+      {"ML,ROBUST",
+       2,
+       two_rm2_ml,
+       {{"1,  V2,F3", 16.877492, 0.204855},
+        {"2,  V1,F1", 11.615364, -1.484288},
+        {"1,  V1,F1", 4.785100, 0.206780},
+        {"1,  V1,F3", 4.748128, -0.068017},
+        {"1,  V3,F3", 2.870366, 0.060781},
+        {"1,  V2,F1", 0.113811, -0.070002},
+        {"1,  V2,F2", 0.062409, 0.046565}},
+       with_held(two_rm2_ml, {{"", 2.635712, 0.113898},
+                              {"", 5.874319, -0.084149},
+                              {"", 90.206390, 1.094903},
+                              {"", 42.061752, -5.374930},
+                              {"", 28.8, 3.2},
+                              {"", 31.2, 1.066667}}),
+       {90.206390, 143.589090, 185.650842, 343.732434},
+       true},
+      {"ML",
+       2,
+       {{"", 4.174403, 0.374641},
+        {"", 6.576363, -0.426166},
+        {"", 0.063722, -0.088934},
+        {"", 0.699142, -0.401547},
+        {"", 0.039422, -0.071513},
+        {"", 0.0, 0.0}},
+       {{"1,  V2,F3", 16.877492, 0.204855}},
+       {},
+       {},
+       true},
+      {"GLS",
+       2,
+       {{"", 4.905046, 0.939676},
+        {"", 12.384204, -0.805951},
+        {"", 7.307647, 0.711187},
+        {"", 1.593564, -0.362890},
+        {"", 0.004871, 0.010048},
+        {"", 0.694828, 0.195021}},
+       {{"2,  V2,F2", 7.557852, -4.760268},
+        {"1,  V1,F3", 5.537284, -0.630377},
+        {"1,  V2,F3", 3.958692, 0.425158},
+        {"1,  V3,F3", 0.0, 0.0}},
+       {},
+       {},
+       true},
+      {"LS,ROBUST",
+       3,
+       {{"", 50.103868, -0.076073},
+        {"", 53.245726, -0.133490},
+        {"", 57.988943, -0.353519},
+        {"", 22.315751, -0.080063},
+        {"", 24.283578, -0.132091},
+        {"", 26.694445, -0.358796}},
+       {{"1,  V1,V2", 16792.853336, 1.787925},
+        {"1,  E3,E1", 10317.948477, 10.219231},
+        {"1,  E3,E2", 7376.213193, 11.775},
+        {"1,  E2,E1", 4429.365186, 9.721622},
+        {"1,  V1,V3", 3669.886790, 0.390731},
+        {"1,  V2,V3", 2787.199979, 0.404498},
+        {"2,  V2,V3", 2487.459344, 0.925877},
+        {"1,  V3,V1", 0.0, 0.0}},
+       {{"", 46.903985, -0.068044},
+        {"", 44.805630, -0.099000},
+        {"", 41.497691, -0.190584},
+        {"", 21.753440, -0.076145},
+        {"", 23.299119, -0.122113},
+        {"", kNone, 0.0},
+        {"", 59.020897, 0.129540},
+        {"", 51.372575, 0.050881},
+        {"", 60.511586, 0.096598},
+        {"", 15.058896, 0.001603},
+        {"", 15.058896, 0.001603},
+        {"", 17.599016, 0.002554},
+        {"", 17.599016, 0.002554},
+        {"", 27.128045, 0.120569},
+        {"", 22.994817, 0.048468},
+        {"", 26.621530, 0.094031},
+        {"", 7.590752, 0.002635},
+        {"", 6.626189, 0.002466}},
+       {60.511586, 8022.629920},
+       true},
+      {"ML,ROBUST",
+       3,
+       {{"", 1066.002622, -212.964476},
+        {"", 5.703555, -0.353206},
+        {"", 1.347361, -1.880450},
+        {"", 520.843704, -227.206404},
+        {"", 1.714562, -3.110261},
+        {"", kNone, 0.0}},
+       {{"2,  V3,V2", 434.502172, 23.955536},
+        {"1,  V3,V2", 147.367921, 4.072342},
+        {"1,  V3,V1", 63.596284, 2.273710},
+        {"1,  E3,E2", 18.787635, 1.362261},
+        {"1,  V1,V3", 5.922398, -0.070601},
+        {"1,  V1,V2", 4.819932, -0.053251},
+        {"1,  E3,E1", 0.190923, 0.090667},
+        {"1,  E2,E1", 0.110180, -0.045147},
+        {"1,  V2,V1", 0.0, 0.0}},
+       {{"", kNone, 0.0},
+        {"", 5.703555, -0.353206},
+        {"", kNone, 0.0},
+        {"", kNone, 0.0},
+        {"", kNone, 0.0},
+        {"", kNone, 0.0},
+        {"", kNone, 0.0},
+        {"", 1.365903, -0.015091},
+        {"", 1.565922, -0.018667},
+        {"", 104.726025, 3.744191},
+        {"", 188.868716, 5.219168},
+        {"", kNone, 0.0},
+        {"", kNone, 0.0},
+        {"", kNone, 0.0},
+        {"", 77.922762, 5.198676},
+        {"", 99.600681, 5.491314}},
+       {188.868716, 288.469397, 298.844988, 449.051859},
+       true},
+      {"ML",
+       3,
+       {{"", 15.774506, -3.151408},
+        {"", 9.262038, -0.573573},
+        {"", 0.063722, -0.088934},
+        {"", 5.506205, -2.401959},
+        {"", 0.089864, -0.163015},
+        {"", 0.0, 0.0}},
+       {{"1,  V3,V2", 147.367921, 4.072342}},
+       {},
+       {},
+       true},
+      {"GLS",
+       3,
+       {{"", 0.161378, 1.248521},
+        {"", 4.726396, -0.928442},
+        {"", 7.307647, 0.711187},
+        {"", 0.651012, -1.894023},
+        {"", 1.405849, 0.347329},
+        {"", 0.694828, 0.195021}},
+       {{"1,  V1,V3", 31.699388, -3.346056},
+        {"1,  E3,E2", 6.299046, 1.329009},
+        {"1,  V1,V2", 3.671434, -0.414635},
+        {"1,  V2,V1", 0.0, 0.0}},
+       {},
+       {},
+       true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + " " + c.method + (c.two_groups ? " two groups" : ""));
+    auto group = [&](const char* data, const char* count, const char* groups, bool last) {
+      return "/TITLE\n d10\n/SPECIFICATIONS\n VARIABLES=3; CASES=" + std::string(count) + "; MATRIX=RAW;" +
+             groups + " DATA='" + data + "';\n ANALYSIS=RM; METHOD=" + c.method +
+             "; SE=OBSERVED;\n/MODEL\n RM" + std::to_string(c.form) + " V1 TO V3;\n" +
+             (last ? std::string("/LMTEST\n SET=") + (c.form == 3 ? "PEE,BVV,GVV" : "PEE") + ";\n" : "") +
+             "/TECHNICAL\n RM=FR;\n/END\n";
+    };
+    write("x.zav", c.two_groups
+                       ? group("g2.dat", "20", " GROUPS=2;", false) + group("d10.dat", "10", "", true)
+                       : group("d10.dat", "10", "", true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    expect_univariate(out, c.normal);
+    const bool robust =
+        std::string(c.method).find("ROBUST") != std::string::npos && std::string(c.method) != "GLS,ROBUST";
+    // Each table's rows against the reference's; each case's failures its
+    // own: the next case runs.
+    auto expect_rows = [](const std::vector<std::vector<double>>& rows, const std::vector<LmTest>& want) {
+      EXPECT_EQ(rows.size(), want.size());
+      for (std::size_t j = 0; j < rows.size() && j < want.size(); ++j) {
+        SCOPED_TRACE(j + 1);
+        if (std::isnan(want[j].chi)) {
+          EXPECT_TRUE(rows[j].empty());
+          continue;
+        }
+        EXPECT_EQ(rows[j].size(), 5u);
+        if (rows[j].size() != 5u) continue;
+        expect_printed(rows[j][2], want[j].chi);
+        expect_printed(rows[j][4], want[j].change);
+      }
+    };
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out,
+                     robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
+                            : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                     rows, steps);
+    expect_rows(rows, c.released);
+    if (!robust) continue;
+    rows.clear();
+    steps.clear();
+    constraint_table(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", rows, steps);
+    expect_rows(rows, c.held);
+    EXPECT_GE(steps.size(), c.steps.size());
+    for (std::size_t j = 0; j < c.steps.size() && j < steps.size(); ++j)
+      expect_printed(steps[j][2], c.steps[j]);
+  }
+}
+
+// The LM test of the model RM1 generates in an RM analysis with product
+// variables (ANALYSIS=RM,2, hs9's first three tests, V4 = V1 V2, V5 = V1
+// V3, V6 = V2 V3) by ML has no fit (by LS see
+// TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich, by GLS
+// TheLmTestOfTheProductsOfAnRmAnalysisByGlsTakesTheInformation, with
+// ROBUST TheRobustLmTestOfTheProductsOfAnRmAnalysisByLs and ...ByGls, with
+// SE=OBSERVED TheObservedLmTestOfTheProductsOfAnRmAnalysisTakesTheHessian
+// and TheObservedRobustLmTestOfTheProductsOfAnRmAnalysisByLs): no valid
+// step at the first iteration. In two groups (each hs9's first three
+// tests) by LS or GLS, also with SE=OBSERVED, see
+// TheLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints, robust
+// TheRobustLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints.
+TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisIsNotBuilt) {
+  write("h3.dat", three_tests(slurp("hs9.dat")));
+  for (const char* method : {"ML"}) {
+    SCOPED_TRACE(method);
+    write("x.zav",
+          std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
+                      " DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=") +
+              method + ";\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+    const bool ml = std::string(method) == "ML";
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, ml ? 1 : 0);
+    const auto out = lines("x.out");
+    if (ml) {
+      EXPECT_GE(find_prefix(out, " *** ERROR *** AT ITERATION   1 NO VALID STEP COULD BE CALCULATED."), 0);
+      continue;
+    }
+    EXPECT_GE(
+        find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE"), 0);
+    EXPECT_LT(find_prefix(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"), 0);
+    EXPECT_LT(find_prefix(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"), 0);
+  }
+}
+
+// The LM test of releasing the constraints the model RM1 generates in an
+// RM analysis with the products of RM,2 by LS (hs9's first three tests,
+// V4 = V1 V2, V5 = V1 V3, V6 = V2 V3, the order F1 F5 F4 F2 F6 F3), on the
+// LS route's normal-theory sandwich as for RM2 and RM3: the multipliers'
+// variances P M P' with the Kronecker square of the moment matrix at the
+// LS estimates, which is not the sample's, so ten of the eighteen
+// variances are negative and CONSTR 3's is below the threshold (0.000243
+// of the largest): not tested. Expected numbers: rm_products_ls_reference.py
+// (beside this file; its fit, score and rows products_groups_reference.py's,
+// whose information-form tests, the drops of (n - 1) F, are 893514.408195
+// and so on); the loadings' tests are the information's.
+TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisByLsTakesTheSandwich) {
+  write("h3.dat", three_tests(slurp("hs9.dat")));
+  write("x.zav",
+        "/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
+        " DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=LS;\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  // clang-format off
+  const std::vector<LmTest> released = {{"", 85.741397, -0.005693}, {"", 142.034124, -0.014979}, {"", kNone, 0.0},
+      {"", 93.030499, -0.004777}, {"", 99.473134, -0.005863}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0},
+      {"", 5.021731, 0.006958}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0},
+      {"", 1991.017958, 0.039748}, {"", kNone, 0.0}, {"", 122.834299, -0.013109}, {"", kNone, 0.0},
+      {"", kNone, 0.0}};
+  // clang-format on
+  expect_lm_tables(out, false, {{"V5,F5", 13849.249450, 0.051020}}, released, {}, {});
+  std::vector<std::vector<double>> rows, steps;
+  constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+  ASSERT_EQ(rows.size(), 18u);
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0][1], 14.0);
+  expect_printed(steps[0][2], 1991.017958);
+  EXPECT_EQ(steps[1][1], 5.0);
+  expect_printed(steps[1][2], 2571.690073);
+}
+
+// The LM test of the model RM1Q generates in an RM analysis by LS and GLS
+// (the twelve cases f30 of TheLmTestOfAQLetterModelTakesItsZeroError, the
+// order V1, V3, V2, V4, (E1,E1)=0 with E1 on its bound), where the run
+// noted the test was not built. The fit holds E1 on its bound under its
+// constraint (before the step kept it there, LS drifted for 500
+// iterations below the constrained minimum and its candidates were those
+// of that point: V1,F1 6399.817 for 3980.031517, E3,E1 4.250 for
+// 1.844246). LS weighs the raw moments by I and the mean residuals by 1,
+// its constraints tested on the LS route's normal-theory sandwich; GLS by
+// the inverse of the analysed raw moments held, on the moments and the
+// means alike, its constraints on the information (its forward steps end
+// at its T, 10.221097, on the model's 7 degrees of freedom). Expected
+// numbers: q_letter_rm_ls_gls_reference.py (beside this file), its own
+// fits (LS F 2372.677088, T 26099.447917) with q_letter_reference.py's
+// information and score.
+TEST_F(Zavcalc, TheLmTestOfRm1qByLeastSquaresIsThatOfItsFit) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  auto job = [](const std::string& method, const std::string& criterion) {
+    return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+           " ANALYSIS=RM; METHOD=" +
+           method + ";\n/MODEL\n RM1Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;" + criterion +
+           "\n/END\n";
+  };
+  struct Case {
+    const char* method;
+    double chi_square;  // NaN: LS's printed statistic is not (n - 1) F
+    std::vector<LmTest> normal;
+    std::vector<LmTest> released;
+    std::vector<double> steps;
+  };
+  const LmTest untested = {"", kNone, 0.0};
+  const Case cases[] = {{"LS",
+                         kNone,
+                         {{"V4,F4", 12131.541005, 0.869254},
+                          {"E4,E2", 10447.288194, 43.583333},
+                          {"V2,F2", 9581.285741, 0.772504},
+                          {"V1,F1", 3980.031517, 0.583182},
+                          {"V3,F3", 3667.108790, 0.563500},
+                          {"E4,E3", 2578.125000, 18.750000},
+                          {"E4,E1", 1852.365079, 14.714286},
+                          {"E3,E2", 1411.781250, 13.875000},
+                          {"E2,E1", 1261.507937, 12.142857},
+                          {"E3,E1", 1.844246, 0.464286}},
+                         {{"", 5.452066, -0.022472},
+                          {"", 6.050506, -0.025289},
+                          {"", 5.698086, -0.023771},
+                          untested,
+                          {"", 5.962317, -0.025507},
+                          {"", 6.187249, -0.026927},
+                          {"", 2.505825, -0.019905},
+                          {"", 6.050506, -0.025289},
+                          {"", 2.850868, -0.020734},
+                          {"", 5.698086, -0.023771},
+                          {"", 0.192900, 0.021769}},
+                         {6.187249, 6.616884, 6.684091, 6.718087, 7.439085, 7.444547, 7.538970}},
+                        {"GLS",
+                         10.221097,
+                         {{"E3,E1", 4.668615, -1.427761},
+                          {"E4,E3", 2.594918, 1.873926},
+                          {"E4,E2", 2.553819, -1.923760},
+                          {"V3,F3", 1.603601, -0.687262},
+                          {"V4,F4", 0.684599, 0.550783},
+                          {"E2,E1", 0.607838, 0.614438},
+                          {"E3,E2", 0.601249, 0.635199},
+                          {"V2,F2", 0.474702, 0.444273},
+                          {"V1,F1", 0.302500, -0.185285},
+                          {"E4,E1", 0.175906, 0.323909}},
+                         {{"", 1.208386, 1.105513},
+                          {"", 4.194101, -1.799038},
+                          {"", 2.553819, 1.923760},
+                          untested,
+                          {"", 0.555612, 0.319767},
+                          {"", 0.692885, -0.452177},
+                          {"", 0.175906, -0.323909},
+                          {"", 4.194101, -1.799038},
+                          {"", 2.594918, -1.873926},
+                          {"", 2.553819, 1.923760},
+                          {"", 0.201570, 0.312752}},
+                         {4.194101, 5.368636, 6.096414, 6.214943, 6.712149, 10.019877, 10.221097}}};
+  for (const Case& c : cases)
+    for (const char* criterion : {"", " CONVERGENCE=0.000001;"}) {
+      SCOPED_TRACE(std::string(c.method) + criterion);
+      write("x.zav", job(c.method, criterion));
+      EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+      const auto out = lines("x.out");
+      EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+      EXPECT_GE(find_prefix(out, " (E1  ,E1  )=0;"), 0);
+      EXPECT_GE(find_prefix(out, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+      if (!std::isnan(c.chi_square)) expect_printed(printed_value(out, "  CHI-SQUARE ="), c.chi_square);
+      expect_univariate(out, c.normal);
+      expect_constraint_tests(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
+                              c.steps);
+    }
+  // Robust with SE=OBSERVED the note stays: not checked (ROBUST: see
+  // TheRobustLmTestOfRm1qByLeastSquaresTakesTheRawMomentsGamma,
+  // SE=OBSERVED TheObservedLmTestOfRm1qByLeastSquaresTakesTheHessian).
+  for (const char* method : {"LS,ROBUST; SE=OBSERVED"}) {
+    SCOPED_TRACE(method);
+    write("x.zav", job(method, ""));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+  }
+}
+
+// The models RM2Q and RM3Q generate in an RM analysis of the twelve cases
+// f30 by ML (the order V1, V3, V2, V4, E1's variance held at 0). RM2Q's
+// factors are the increments of RM1Q's along the order (each intercept the
+// sum of the first b factors' variances), the same model at the same fit:
+// q_letter_reference.py's RM2Q T 40.053325, its error covariances' tests
+// those of RM1Q; V4,F4 is confounded with E4's variance (swept diagonal 0,
+// printed 0). The default criterion stops short of the minimum (V2,F1
+// prints 11.579 for 11.576015): the tests are checked at a tight one.
+// RM3Q ties each intercept to its own increment, the first variable's
+// factor's variance or the D's of the others, whose list leaves the first
+// variable out: rm_q_chain_reference.py's bounded fit T 46.173795 with E3's
+// and E4's variances on their bound 0, the candidates' tests with those
+// variances fixed and the released constraints' with them free, as the run
+// forms them (where the D's had been taken at the variable's place in the
+// dependent list, one too far: V3's intercept tied to D4's variance and
+// V4's to none, the fit crawling 402 iterations to T 68.690). With ROBUST
+// or SE=OBSERVED nothing checks them: the note stays.
+TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsOfAnRmAnalysis) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  auto job = [](int form, const char* method) {
+    return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+           " ANALYSIS=RM; METHOD=" +
+           std::string(method) + ";\n/MODEL\n RM" + std::to_string(form) +
+           "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+  };
+  const struct {
+    int form;
+    double T;
+    const char* constraint;  // the last intercept's generated constraint
+    std::vector<LmTest> candidates, released;
+  } cases[] = {{2,
+                40.053325,
+                " (V4  ,V999)=(F1  ,F1  )+(F3  ,F3  )+(F2  ,F2  )+(F4  ,F4  );",
+                {{"V2,F1", 11.576015, 0.733300},
+                 {"V4,F1", 11.462248, 0.884017},
+                 {"V1,F1", 3.908221, 0.243105},
+                 {"V4,F3", 3.068091, 9.450952},
+                 {"E3,E1", 1.974508, -1.183249},
+                 {"E2,E1", 1.640474, 0.979361},
+                 {"E4,E3", 1.583008, 1.497168},
+                 {"V2,F2", 1.457800, 1.152555},
+                 {"V4,F2", 1.457800, 1.152555},
+                 {"E4,E2", 1.457800, 2.123765},
+                 {"V3,F3", 1.125099, 6.154696},
+                 {"V3,F1", 0.852470, -0.179747},
+                 {"V2,F3", 0.296559, 2.607084},
+                 {"E4,E1", 0.013808, 0.103115},
+                 {"E3,E2", 0.005856, -0.077658},
+                 {"V4,F4", 0.0, 0.0}},
+                {{"", 1.254667, -1.016623},
+                 {"", 1.125099, -1.145811},
+                 {"", 1.457800, -2.123765},
+                 {"", kNone, 0.0},
+                 {"", 0.551310, 0.503979}}},
+               {3,
+                46.173795,
+                " (V4  ,V999)=(D4  ,D4  );",
+                {{"V1,F1", 61.077348, 1.369558},
+                 {"V3,F3", 6.751913, -0.374251},
+                 {"E2,E1", 5.622912, 2.597636},
+                 {"F2,F3", 5.091440, 0.544505},
+                 {"E3,E1", 3.193188, -1.584575},
+                 {"E4,E3", 1.383347, 2.112921},
+                 {"E3,E2", 1.365993, -1.509681},
+                 {"F3,F1", 0.994749, -0.288223},
+                 {"V2,F2", 0.808776, 0.139819},
+                 {"F4,F2", 0.159451, 0.086211},
+                 {"E4,E2", 0.138315, 0.915510},
+                 {"V4,F4", 0.110612, -0.049855},
+                 {"E4,E1", 0.090015, 0.453328}},
+                {{"", 81.692085, -25.830567},
+                 {"", 1.728143, 4.261050},
+                 {"", 0.669236, 3.640107},
+                 {"", kNone, 0.0},
+                 {"", 21.950702, 6.671151}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    write("x.zav", job(c.form, "ML"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+    EXPECT_GE(find_prefix(out, c.constraint), 0);
+    EXPECT_GE(find_prefix(out, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+    expect_printed(printed_value(out, "  CHI-SQUARE ="), c.T);
+    expect_univariate(out, c.candidates);
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+    expect_constraints(rows, c.released);
+  }
+  for (const int form : {2, 3})
+    for (const char* method : {"LS,ROBUST; SE=OBSERVED"}) {
+      SCOPED_TRACE(std::to_string(form) + method);
+      write("x.zav", job(form, method));
+      EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+      EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"),
+                0);
+    }
+}
+
+// The run of RM1 V1 TO V3 of hs9's first three tests in an RM analysis
+// with the products of RM,2 by `method`, SET=PEE: its output's lines.
+std::vector<std::string> rm_products_run(Zavcalc& z, const std::string& method) {
+  z.write("h3.dat", three_tests(slurp("hs9.dat")));
+  z.write("x.zav",
+          "/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=301; MATRIX=RAW;\n"
+          " DATA='h3.dat';\n ANALYSIS=RM,2; METHOD=" +
+              method + ";\n/MODEL\n RM1 V1 TO V3;\n/LMTEST\n SET=PEE;\n/END\n");
+  EXPECT_EQ(z.run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  return z.lines("x.out");
+}
+
+// The LM test of the model RM1 generates in an RM analysis with the
+// products of RM,2 by GLS (hs9's first three tests, V4 = V1 V2, V5 = V1
+// V3, V6 = V2 V3, the order F1 F5 F4 F2 F6 F3): the function 1/2 tr(((R -
+// Sigma) W)^2) + (m - mu)'W (m - mu) of the raw moments R and the means m,
+// W the sample's R^-1, its chi-square 984.283; the constraints' and the
+// loadings' tests on its expected information, CONSTR 13's variance
+// 0.000148 of the largest (not tested). Expected numbers:
+// rm_products_gls_reference.py (beside this file; its own closed-form GLS
+// fit over the six values the constraints leave).
+TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisByGlsTakesTheInformation) {
+  const auto out = rm_products_run(*this, "GLS");
+  EXPECT_GE(find_prefix(out, "  CHI-SQUARE =      984.283 BASED ON      21 DEGREES OF FREEDOM"), 0);
+  // clang-format off
+  const std::vector<LmTest> released = {{"", 13.057422, 0.101534}, {"", 40.317941, 0.257453},
+      {"", 100.586662, -0.148876}, {"", 59.678728, 0.137936}, {"", 27.419700, 0.109294}, {"", 26.657809, 0.109933},
+      {"", 7.663756, -0.047950}, {"", 0.280455, -0.010104}, {"", 111.437067, 1.935562}, {"", 68.628409, 1.521013},
+      {"", 108.441288, 0.434886}, {"", 97.009515, 0.515135}, {"", kNone, 0.0}, {"", 43.379134, -1.166707},
+      {"", 46.162172, -1.329677}, {"", 123.184527, 0.287811}, {"", 86.928792, 0.277666},
+      {"", 87.659662, 3.239042}};
+  // clang-format on
+  expect_lm_tables(out, false,
+                   {{"V1,F1", 18.648874, 0.521985},
+                    {"V2,F2", 33.708407, -1.233489},
+                    {"V3,F3", 61.599635, 0.792239},
+                    {"V4,F4", 3.451521, -2.382776},
+                    {"V5,F5", 27.104199, -1.626355},
+                    {"V6,F6", 25.983387, -5.185980}},
+                   {}, {}, {});
+  expect_constraint_tests(
+      out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", released,
+      {123.184527, 177.821512, 210.162581, 255.014132, 304.383985, 324.142977, 353.590388, 379.030477,
+       399.144152, 407.725234, 432.192667, 461.104613, 491.717648, 505.153457, 528.695659, 557.853487});
+  // The loadings' forward steps over the significant ones (V4,F4's p is
+  // .063): V3,F3, V1,F1, V5,F5, V6,F6.
+  const int simultaneous =
+      find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
+  ASSERT_GE(simultaneous, 0);
+  const std::vector<LmTest> steps = {
+      {"V3,F3", 61.599635, 0}, {"V1,F1", 75.810729, 0}, {"V5,F5", 89.923793, 0}, {"V6,F6", 94.043474, 0}};
+  int at = simultaneous;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE(steps[k].label);
+    std::vector<double> row;
+    while (row.empty() && ++at < static_cast<int>(out.size())) {
+      const std::string& line = out[static_cast<std::size_t>(at)];
+      if (const std::size_t label = line.find(std::string(" ") + steps[k].label + " ");
+          label != std::string::npos) {
+        row = numbers_of(line.substr(0, label));
+        row.push_back(numbers_of(line.substr(label + 7))[0]);
+      }
+    }
+    ASSERT_EQ(row.size(), 2u);
+    EXPECT_EQ(row[0], static_cast<double>(k + 1));
+    expect_printed(row[1], steps[k].chi);
+  }
+}
+
+// The robust LM test of the model RM1 generates in an RM analysis with
+// the products of RM,2 by LS,ROBUST (hs9's first three tests as above):
+// the multipliers' variances P M P' with M the covariance of the score
+// from the raw moments' and means' Gamma by the delta method (the cases'
+// deviation products and deviations), CONSTR 3's 3.86e-05 of the largest
+// (not tested); then the six loadings (each significant) held by unit
+// rows, where only they are tested. Expected numbers:
+// rm_products_gls_reference.py robust ls (beside this file; the run's
+// forward steps pass over a candidate nearly dependent on those taken).
+TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisByLs) {
+  const auto out = rm_products_run(*this, "LS,ROBUST");
+  // clang-format off
+  const std::vector<LmTest> released = {{"", 826.562074, -0.054883}, {"", 522.533865, -0.055105}, {"", kNone, 0.0},
+      {"", 752.881376, -0.038663}, {"", 1055.934430, -0.062233}};
+  std::vector<LmTest> held(19, LmTest{"", kNone, 0.0});
+  held.insert(held.end(), {{"", 284.930131, -0.000011}, {"", 490.011555, -0.000011}, {"", 547.718015, 0.000011},
+                           {"", 4.820874, 0.000018}, {"", 125.565590, 0.000006}});
+  // clang-format on
+  expect_lm_tables(out, true, {{"V5,F5", 13849.249450, 0.051020}}, released, held,
+                   {547.718015, 602.432962, 1001.312897, 2001.532407});
+  std::vector<std::vector<double>> rows, steps, held_rows, held_steps;
+  constraint_table(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+  const std::vector<double> want = {1055.934430, 1837.644772, 4008.749646,  4224.949889,  5751.778002,
+                                    6942.343226, 7886.757085, 10402.139505, 15524.975892, 15645.745107};
+  ASSERT_EQ(steps.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) expect_printed(steps[k][2], want[k]);
+  EXPECT_EQ(steps[9][1], 15.0);
+  constraint_table(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", held_rows, held_steps);
+  EXPECT_EQ(held_steps.size(), 4u);
+}
+
+// The robust LM test of the model RM1 generates in an RM analysis with
+// the products of RM,2 by GLS,ROBUST (hs9's first three tests as above):
+// the multipliers' variances P M P', M the covariance of the GLS score
+// from the raw moments' and means' Gamma, CONSTR 13's 0.000122 of the
+// largest (not tested); then the five significant loadings (V4,F4's p
+// .063) held by unit rows, V6,F6's row 0.000316 of the largest, above the
+// threshold of 23 constraints (0.000276). Expected numbers:
+// rm_products_gls_reference.py robust (beside this file).
+TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisByGls) {
+  const auto out = rm_products_run(*this, "GLS,ROBUST");
+  // clang-format off
+  const std::vector<LmTest> released = {{"", 10.347347, 0.080460}, {"", 31.282478, 0.199757},
+      {"", 56.458833, -0.083564}, {"", 35.988015, 0.083179}, {"", 19.194942, 0.076511}, {"", 18.297784, 0.075457},
+      {"", 3.857603, -0.024136}, {"", 0.163369, -0.005886}, {"", 34.205611, 0.594121}, {"", 20.671414, 0.458141},
+      {"", 40.942553, 0.164193}, {"", 40.706772, 0.216159}, {"", kNone, 0.0}, {"", 32.889265, -0.884576},
+      {"", 36.856752, -1.061640}, {"", 49.200280, 0.114952}, {"", 43.048289, 0.137504},
+      {"", 20.685685, 0.764340}};
+  std::vector<LmTest> held = released;
+  held.insert(held.end(), {{"", 16.636762, 0.465666}, {"", 27.144889, -0.993311}, {"", 50.826697, 0.653687},
+                           {"", 16.461328, -0.987742}, {"", 9.820794, -1.960123}});
+  // clang-format on
+  expect_lm_tables(out, true, {{"V3,F3", 61.599635, 0.792239}, {"V4,F4", 3.451521, -2.382776}}, released,
+                   held,
+                   {56.458833, 99.523333, 128.904465, 137.682107, 170.500950, 218.589632, 261.870347,
+                    292.295063, 296.735123, 312.233258, 362.600251, 464.684787, 464.688433});
+  // The released table's ten steps (the held table's lines follow them:
+  // the GLS solution's heading does not end the table; a step has seven
+  // numbers).
+  std::vector<std::vector<double>> rows, steps;
+  constraint_table(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+  const std::vector<double> want = {56.458833,  99.523333,  128.904465, 136.152556, 148.302659,
+                                    182.624621, 252.750154, 299.809791, 356.838460, 374.846432};
+  ASSERT_GT(steps.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) expect_printed(steps[k][2], want[k]);
+  EXPECT_EQ(steps[9][1], 10.0);
+  EXPECT_NE(steps[want.size()].size(), 7u);
+}
+
+// The models RM2Q and RM3Q generate in an RM analysis of the twelve cases
+// f30 by LS and GLS (the order V1, V3, V2, V4, E1's variance held at 0),
+// one group, the expected information. By LS and GLS the function is
+// quadratic in the factors' and errors' variances, bounded below by 0:
+// rm_q_bounded_ls_gls_reference.py solves the normal equations over every
+// set of them held at 0 and keeps the lowest whose held gradients point
+// inward. RM1Q's LS factor variances do not rise along the order, so
+// RM2Q's unbounded LS minimum has negative increments (F3 -0.388889, F4
+// -21.458333): its bounded one holds F2, F3 and F4 at 0 (the function
+// 2745.006283, printed 2745.00635), a loading on a held increment then not
+// identified (printed 0). RM3Q by LS holds E3's variance (782.852555), by
+// GLS E4's (T 15.538681); RM2Q by GLS is interior, RM1Q's fit (T
+// 10.221097). The candidates are tested with the held variances fixed, the
+// released constraints with them free, LS's on its normal-theory sandwich,
+// as the run forms them (checked at the criterion 0.000001; the default
+// prints the same tests, but by GLS no condition code for RM2Q's E1).
+TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsByLsAndGlsTakesTheBoundedMinimum) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  const LmTest untested = {"", kNone, 0.0};
+  const struct {
+    int form;
+    const char* method;
+    double T;  // NaN: LS's printed statistic is not (n - 1) F
+    std::vector<std::string> bound;
+    std::vector<LmTest> candidates, released;
+    std::vector<double> steps;
+  } cases[] = {{2,
+                "LS",
+                kNone,
+                {"F2,F2", "F3,F3", "F4,F4"},
+                {{"V4,F1", 13893.247354, 0.955490},
+                 {"V2,F1", 11230.651521, 0.859066},
+                 {"E4,E2", 7603.509538, 27.640351},
+                 {"V3,F1", 3611.364021, 0.487147},
+                 {"V1,F1", 2806.657584, 0.337181},
+                 {"E4,E3", 2329.218602, 15.298246},
+                 {"E4,E1", 2110.247842, 14.561403},
+                 {"E2,E1", 1518.177666, 12.350877},
+                 {"E3,E2", 1363.811804, 11.706140},
+                 {"E3,E1", 53.171453, 2.311404},
+                 {"V4,F4", 0.0, 0.0},
+                 {"V4,F3", 0.0, 0.0},
+                 {"V4,F2", 0.0, 0.0},
+                 {"V3,F3", 0.0, 0.0},
+                 {"V2,F3", 0.0, 0.0},
+                 {"V2,F2", 0.0, 0.0}},
+                {{"", 6.147469, -0.025339},
+                 {"", 6.439390, -0.026915},
+                 {"", 5.981570, -0.024954},
+                 untested,
+                 {"", 0.205452, 0.023186}},
+                {6.439390, 6.917041, 6.951070, 6.953414}},
+               {2,
+                "GLS",
+                10.221097,
+                {},
+                {{"E3,E1", 4.668615, -1.427761},
+                 {"V3,F3", 4.194101, 3.873036},
+                 {"V3,F1", 2.743573, -0.803103},
+                 {"E4,E3", 2.594918, 1.873926},
+                 {"V4,F2", 2.553819, -2.636614},
+                 {"E4,E2", 2.553819, -1.923760},
+                 {"V2,F2", 2.553819, -2.636614},
+                 {"V4,F1", 1.977470, 0.905034},
+                 {"V2,F1", 1.663210, 0.751208},
+                 {"E2,E1", 0.607838, 0.614438},
+                 {"E3,E2", 0.601249, 0.635199},
+                 {"V1,F1", 0.302500, -0.185285},
+                 {"E4,E1", 0.175906, 0.323909},
+                 {"V2,F3", 0.110469, -0.624268},
+                 {"V4,F3", 0.002572, 0.096757},
+                 {"V4,F4", 0.0, 0.0}},
+                {{"", 1.208386, 1.105513},
+                 {"", 4.194101, -1.799038},
+                 {"", 2.553819, 1.923760},
+                 untested,
+                 {"", 0.201570, 0.312752}},
+                {4.194101, 4.535193, 4.541766, 4.562527}},
+               {3,
+                "LS",
+                kNone,
+                {"E3,E3"},
+                {{"F2,F3", 3678.640904, 0.363593},
+                 {"F3,F1", 3362.929884, 0.428683},
+                 {"V1,F1", 2245.616948, 0.366995},
+                 {"F4,F2", 1946.994068, 0.302120},
+                 {"V4,F4", 1946.994068, 0.302120},
+                 {"E4,E1", 1561.607625, 13.242647},
+                 {"E2,E1", 1033.284096, 10.772059},
+                 {"V2,F2", 966.323433, 0.212843},
+                 {"E4,E2", 352.329679, 8.585616},
+                 {"E4,E3", 145.816664, 4.237903},
+                 {"V3,F3", 103.340340, -0.061492},
+                 {"E3,E1", 1.791448, -0.448529},
+                 {"E3,E2", 0.221906, -0.165323}},
+                {{"", 4.372003, -0.017303},
+                 {"", 0.450914, -0.009958},
+                 {"", 0.513898, -0.014569},
+                 untested,
+                 {"", 0.015503, 0.004048}},
+                {4.372003, 5.190815, 5.759011, 6.331873}},
+               {3,
+                "GLS",
+                15.538681,
+                {"E4,E4"},
+                {{"E3,E1", 1.897499, -0.742299},
+                 {"V2,F2", 1.732273, -0.945768},
+                 {"E4,E2", 1.723807, -1.229220},
+                 {"E4,E3", 1.463578, 1.083663},
+                 {"E2,E1", 1.352561, 0.975313},
+                 {"V3,F3", 1.301067, 1.111623},
+                 {"F4,F2", 1.276565, -0.902098},
+                 {"F3,F1", 0.669201, 1.885255},
+                 {"V4,F4", 0.593015, -0.360605},
+                 {"E4,E1", 0.543596, 0.717105},
+                 {"V1,F1", 0.365447, -1.003286},
+                 {"E3,E2", 0.143136, 0.262244},
+                 {"F2,F3", 0.003960, -0.065010}},
+                {{"", 0.001301, 0.188348},
+                 {"", 0.177300, -0.504403},
+                 {"", 5.704057, 3.764375},
+                 untested,
+                 {"", 0.009518, -0.102951}},
+                {5.704057, 9.835510, 9.842082, 9.862843}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.form) + c.method);
+    write("x.zav",
+          "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+          " ANALYSIS=RM; METHOD=" +
+              std::string(c.method) + ";\n/MODEL\n RM" + std::to_string(c.form) +
+              "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+    EXPECT_GE(find_prefix(out, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+    // The variances on their bound: the reference's and E1's.
+    int bound = 0;
+    for (const std::string& line : out) bound += line.find("CONSTRAINED AT LOWER BOUND") != std::string::npos;
+    EXPECT_EQ(bound, static_cast<int>(c.bound.size()) + 1);
+    for (const std::string& name : c.bound)
+      EXPECT_GE(find_prefix(out, "    " + name + "          CONSTRAINED AT LOWER BOUND"), 0) << name;
+    if (!std::isnan(c.T)) expect_printed(printed_value(out, "  CHI-SQUARE ="), c.T);
+    expect_univariate(out, c.candidates);
+    expect_constraint_tests(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
+                            c.steps);
+  }
+}
+
+// The LM test of the model RM1 generates in an RM analysis with the
+// products of RM,2 with SE=OBSERVED (hs9's first three tests as above):
+// the information the Hessian of the function fitted. The free values
+// enter the model linearly, so over them the Hessian is the expected
+// information and the constraints' tests are the expected case's (by LS
+// the LS route's normal-theory sandwich's, CONSTR 3 and nine others not
+// tested); the fixed loadings' rows carry the residuals' second
+// derivatives. By LS the loadings' chi-squares but V5,F5's overflow their
+// field; by GLS the conditional information of five loadings is negative
+// (V1,F1 -17.584408, V2,F2 -111.327270, V4,F4 -0.653186, V5,F5 -8.200956,
+// V6,F6 -3.089360), so their tests print 0 (the closed-form Hessian's V3,F3
+// 73.274157). Expected numbers: rm_products_observed_reference.py [ls] (beside
+// this file; central differences of the analytic gradient, steps h and 2h
+// extrapolated).
+TEST_F(Zavcalc, TheObservedLmTestOfTheProductsOfAnRmAnalysisTakesTheHessian) {
+  struct Case {
+    const char* method;
+    std::vector<LmTest> normal;    // the loadings' tests on the Hessian
+    std::vector<LmTest> released;  // each generated constraint's test (NaN: not tested)
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"LS", {{"V5,F5", 13673.147868, 0.050371}},
+       {{"", 85.741397, -0.005693}, {"", 142.034124, -0.014979}, {"", kNone, 0.0}, {"", 93.030499, -0.004777},
+        {"", 99.473134, -0.005863}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 5.021731, 0.006958},
+        {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 1991.017958, 0.039748},
+        {"", kNone, 0.0}, {"", 122.834299, -0.013109}, {"", kNone, 0.0}, {"", kNone, 0.0}}},
+      {"GLS", {{"V1,F1", 0.0, 0.0}, {"V2,F2", 0.0, 0.0}, {"V3,F3", 73.274164, 0.942386}, {"V4,F4", 0.0, 0.0},
+               {"V5,F5", 0.0, 0.0}, {"V6,F6", 0.0, 0.0}},
+       {{"", 13.057422, 0.101534}, {"", 40.317941, 0.257453}, {"", 100.586662, -0.148876}, {"", 59.678729, 0.137936},
+        {"", 27.419700, 0.109294}, {"", 26.657809, 0.109933}, {"", 7.663756, -0.047950}, {"", 0.280455, -0.010104},
+        {"", 111.437068, 1.935562}, {"", 68.628409, 1.521013}, {"", 108.441288, 0.434886},
+        {"", 97.009516, 0.515135}, {"", kNone, 0.0}, {"", 43.379135, -1.166707}, {"", 46.162172, -1.329677},
+        {"", 123.184527, 0.287811}, {"", 86.928792, 0.277666}, {"", 87.659663, 3.239042}}}};
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = rm_products_run(*this, std::string(c.method) + "; SE=OBSERVED");
+    expect_lm_tables(out, false, c.normal, c.released, {}, {});
+  }
+  // GLS,ROBUST with SE=OBSERVED forms no robust statistics (the run notes
+  // so), so its test is the normal-theory one above.
+  const auto out = rm_products_run(*this, "GLS,ROBUST; SE=OBSERVED");
+  EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"), 0);
+  expect_lm_tables(out, false, cases[1].normal, cases[1].released, {}, {});
+}
+
+// The robust LM test of the model RM1 generates in an RM analysis with the
+// products of RM,2 by LS,ROBUST with SE=OBSERVED (hs9's first three tests
+// as above): the bread the Hessian of the function fitted, the middle the
+// expected case's (the raw moments' and means' Gamma; the gradient is
+// linear in the moments). Over the free values the Hessian is the
+// expected information, so the constraints' robust tests are the expected
+// case's; the six loadings, each significant on the Hessian, held by unit
+// rows, whose bordered matrix over the Hessian is indefinite (the held
+// test had printed the singular matrix's warning). Expected numbers:
+// rm_products_observed_reference.py ls robust (beside this file).
+TEST_F(Zavcalc, TheObservedRobustLmTestOfTheProductsOfAnRmAnalysisByLs) {
+  const auto out = rm_products_run(*this, "LS,ROBUST; SE=OBSERVED");
+  // clang-format off
+  const std::vector<LmTest> released = {{"", 826.562074, -0.054883}, {"", 522.533865, -0.055105}, {"", kNone, 0.0},
+      {"", 752.881376, -0.038663}, {"", 1055.934430, -0.062233}};
+  std::vector<LmTest> held(19, LmTest{"", kNone, 0.0});
+  held.insert(held.end(), {{"", 93.870579, -0.000004}, {"", 124.998070, -0.000003}, {"", 139.258177, 0.000003},
+                           {"", 4.326734, 0.000016}, {"", 58.798513, 0.000003}});
+  // clang-format on
+  expect_lm_tables(out, true, {{"V5,F5", 13673.147868, 0.050371}}, released, held,
+                   {139.258177, 185.452960, 269.999099, 543.472174});
+  std::vector<std::vector<double>> rows, steps, released_rows, released_steps;
+  constraint_table(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", released_rows,
+                   released_steps);
+  ASSERT_EQ(released_rows.size(), 18u);
+  expect_printed(released_rows[17][2], 212.391970);
+  constraint_table(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", rows, steps);
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[0][1], 22.0);
+  EXPECT_EQ(steps[3][1], 23.0);
+}
+
+// A Q letter model's run of an RM analysis: no note, its chi-square, the
+// candidates' tests, the released constraints' tests and their forward
+// steps, which end where the rest fail the tolerance test.
+void expect_rm_q_run(const std::vector<std::string>& out, double chi, const std::vector<LmTest>& candidates,
+                     const std::vector<LmTest>& released, const std::vector<double>& released_steps) {
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  expect_printed(printed_value(out, "  CHI-SQUARE ="), chi);
+  expect_univariate(out, candidates);
+  std::vector<std::vector<double>> rows, steps;
+  constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+  expect_constraints(rows, released);
+  ASSERT_EQ(steps.size(), released_steps.size());
+  for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], released_steps[k]);
+}
+
+// RM1Q and RM2Q of an RM analysis by ML with SE=OBSERVED (f30's twelve
+// cases, the order V1, V3, V2, V4, CONVERGENCE=0.000001, T 40.053325): the
+// information the Hessian of the fit function at the fit, E1's variance
+// on its bound under (E1,E1)=0. RM2Q's factors are RM1Q's increments
+// along the order, a linear map, so the Hessians map exactly and the
+// error covariances' tests are the same. A candidate whose conditional
+// Hessian is negative prints 0 (RM2Q's V3,F3 -0.518535, V4,F3 -0.207177,
+// V4,F4 v -9e-9); the forward steps over the candidates take the
+// significant ones. Expected numbers: rm_q_exact_hessian_reference.py
+// (beside this file), the Hessian in closed form at q_letter_reference.py's
+// fit (its observed mode, by second differences of the function, is off
+// by its rounding here: E3,E1 4.999845 for RM1Q and 4.994718 for RM2Q,
+// V2,F3 0.429309 for 0.432293). RM3Q's: TheObservedLmTestOfTheThirdQForm
+// OfAnRmAnalysisAtItsBound; RM1Q's robust: TheRobustObservedLmTestOfThe
+// FirstQFormOfAnRmAnalysis. RM1Q's in several groups and RM2Q's robust
+// (its held test keeps (E1,E1)=0, which RM1Q's leaves out): the note.
+TEST_F(Zavcalc, TheObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  auto section = [](int form, const char* method, const char* groups, bool last) {
+    return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" + std::string(groups) +
+           "\n DATA='f30.dat'; SE=OBSERVED;\n ANALYSIS=RM; METHOD=" + method + ";\n/MODEL\n RM" +
+           std::to_string(form) + "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+           "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+  };
+  struct Case {
+    int form;
+    std::vector<LmTest> candidates;
+    std::vector<LmTest> released;  // NaN: not tested
+    std::vector<double> released_steps;
+    std::vector<LmTest> steps;  // the simultaneous process's cumulative chi-squares
+  };
+  const LmTest untested{"", kNone, 0.0};
+  const Case cases[] = {{1,
+                         {{"V4,F4", 6.182295, 0.424737},
+                          {"E3,E1", 4.999371, -2.995936},
+                          {"V2,F2", 4.762110, 0.277435},
+                          {"E4,E3", 3.929727, 3.716634},
+                          {"E2,E1", 1.205858, 0.719896},
+                          {"E4,E2", 1.089022, 1.586518},
+                          {"V1,F1", 0.969260, 0.060291},
+                          {"V3,F3", 0.172174, -0.037759},
+                          {"E4,E1", 0.012264, 0.091584},
+                          {"E3,E2", 0.006358, -0.084308}},
+                         {{"", 0.604302, -0.489650},
+                          {"", 0.927777, -0.944857},
+                          {"", 1.089022, -1.586518},
+                          untested,
+                          {"", 0.005134, -0.036611},
+                          {"", 1.329776, -0.735107},
+                          {"", 0.012264, -0.091584},
+                          {"", 0.927777, -0.944857},
+                          {"", 3.929727, -3.716634},
+                          {"", 1.089022, -1.586518},
+                          {"", 0.538404, 0.492181}},
+                         {3.929727, 8.771480, 112.891464, 187.589887},
+                         {{"V4,F4", 6.182295, 0}, {"E3,E1", 21.941986, 0}}},
+                        {2,
+                         {{"V4,F1", 6.535567, 0.504050},
+                          {"V2,F1", 5.153064, 0.326429},
+                          {"E3,E1", 4.999371, -2.995936},
+                          {"E4,E3", 3.929727, 3.716633},
+                          {"V2,F2", 1.041557, 0.823468},
+                          {"V4,F2", 1.041557, 0.823468},
+                          {"V2,F3", 0.432293, 3.800341},
+                          {"V3,F1", 0.194058, -0.040918},
+                          {"E4,E2", 1.089022, 1.586518},
+                          {"V3,F3", 0.0, 0.0},
+                          {"V4,F3", 0.0, 0.0},
+                          {"V4,F4", 0.0, 0.0}},
+                         {{"", 0.604302, -0.489650},
+                          {"", 0.927777, -0.944857},
+                          {"", 1.089022, -1.586518},
+                          untested,
+                          {"", 0.538404, 0.492181}},
+                         {1.089022, 3.619928, 12.380732, 12.390692},
+                         {{"V4,F1", 6.535567, 0}, {"E3,E1", 37.860859, 0}, {"V2,F1", 43.958091, 0}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q");
+    write("x.zav", section(c.form, "ML", "", true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    expect_rm_q_run(out, 40.053325, c.candidates, c.released, c.released_steps);
+    // Each line of the simultaneous process: STEP, the label, its
+    // cumulative chi-square.
+    int at = find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
+    ASSERT_GE(at, 0);
+    std::vector<std::pair<std::string, double>> taken;
+    for (std::size_t k = static_cast<std::size_t>(at); k < out.size(); ++k) {
+      char label[16];
+      double step = 0.0, chi = 0.0;
+      if (std::sscanf(out[k].c_str(), " %lf %15s %lf", &step, label, &chi) == 3 &&
+          step == static_cast<double>(taken.size() + 1))
+        taken.emplace_back(label, chi);
+    }
+    ASSERT_EQ(taken.size(), c.steps.size());
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+      EXPECT_EQ(taken[k].first, c.steps[k].label);
+      expect_printed(taken[k].second, c.steps[k].chi);
+    }
+  }
+  const struct {
+    int form;
+    const char* method;
+    bool two_groups;
+  } noted[] = {{1, "ML", true}, {2, "ML,ROBUST", false}};
+  for (const auto& c : noted) {
+    SCOPED_TRACE(std::string("RM") + std::to_string(c.form) + "Q " + c.method +
+                 (c.two_groups ? " two groups" : ""));
+    write("x.zav", c.two_groups
+                       ? section(c.form, c.method, " GROUPS=2;", false) + section(c.form, c.method, "", true)
+                       : section(c.form, c.method, "", true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+  }
+}
+
+// RM1Q and RM2Q of an RM analysis by ML,ROBUST with the expected
+// information (f30's twelve cases, the order V1, V3, V2, V4,
+// CONVERGENCE=0.000001): the middle matrix from the raw moments' and
+// means' Gamma, the gradient's derivative in them in its expected form
+// (the mean residuals' term, of expectation 0, left out: with it RM1Q's
+// CONSTR 1 would be 1.354501); the candidates of significant
+// normal-theory test held by unit rows. The held test leaves (E1,E1)=0
+// out: its row is over E1's variance alone, on its bound 0 (not tested);
+// the others' are those with E1 free under it. RM2Q's constraints are
+// RM1Q's intercept ties and (E1,E1)=0, their tests the same. Expected
+// numbers: rm_q_robust_reference.py (beside this file):
+// q_letter_more_reference.py's robust_q on q_letter_reference.py's RM
+// fit, the forward steps by rm_q_exact_hessian_reference.py's rule.
+// RM3Q's: TheRobustLmTestOfTheThirdQFormOfAnRmAnalysisAtItsBound.
+TEST_F(Zavcalc, TheRobustLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  auto job = [](int form) {
+    return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+           " ANALYSIS=RM; METHOD=ML,ROBUST;\n/MODEL\n RM" +
+           std::to_string(form) +
+           "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+  };
+  const LmTest untested{"", kNone, 0.0};
+  const LmTest c1{"", 0.824970, -0.668451}, c2{"", 1.798993, -1.832111}, c3{"", 2.437025, -3.550326},
+      e1{"", 0.782280, 0.715121};
+  struct Case {
+    int form;
+    std::vector<LmTest> released;  // the last (E1,E1)=0
+    std::vector<double> released_steps;
+    std::vector<LmTest> carried;  // the held candidates' rows
+    std::vector<double> held_steps;
+  };
+  const Case cases[] = {{1,
+                         {c1,
+                          c2,
+                          c3,
+                          untested,
+                          {"", 0.015622, -0.111395},
+                          {"", 2.092402, -1.156690},
+                          {"", 0.007442, -0.055575},
+                          c2,
+                          {"", 1.944695, -1.839242},
+                          c3,
+                          e1},
+                         {2.437025, 21.430411, 50.386240, 61.054392, 64.065960, 64.432215, 68.305785},
+                         {{"", 0.986686, 0.061375}, {"", 4.346443, 0.253219}, {"", 2.935355, 0.201665}},
+                         {4.346443, 23.814558, 55.584355, 65.860726, 66.117314, 68.265344, 68.305785}},
+                        {2,
+                         {c1, c2, c3, untested, e1},
+                         {2.437025, 21.430411, 50.386240, 50.392073},
+                         {{"", 0.986686, 0.061375}, {"", 3.572576, 0.226310}, {"", 2.598871, 0.200436}},
+                         {3.572576, 30.716425, 52.316835, 65.153457, 65.176875, 65.247410}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q");
+    write("x.zav", job(c.form));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    expect_univariate(out, {{"V1,F1", 3.908221, 0.243105}, {"E3,E1", 1.974508, -1.183249}});
+    // The held test: (E1,E1)=0 not tested, the carried rows after it.
+    std::vector<LmTest> held = c.released;
+    held.back() = untested;
+    held.insert(held.end(), c.carried.begin(), c.carried.end());
+    const struct {
+      const char* heading;
+      const std::vector<LmTest>& tests;
+      const std::vector<double>& steps;
+    } tables[] = {
+        {"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released, c.released_steps},
+        {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS", held, c.held_steps}};
+    for (const auto& t : tables) {
+      SCOPED_TRACE(t.heading);
+      std::vector<std::vector<double>> rows, steps;
+      constraint_table(out, t.heading, rows, steps);
+      expect_constraints(rows, t.tests);
+      // The steps end where the rest fail the tolerance test.
+      ASSERT_EQ(steps.size(), t.steps.size());
+      for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], t.steps[k]);
+    }
+  }
+}
+
+// RM1Q and RM2Q of an RM analysis of two groups that share nothing, by ML
+// with the expected information (f30's twelve cases, the order V1, V3,
+// V2, V4, and F25's twelve, the order V3, V2, V1, V4, its E3's variance
+// held at 0;
+// CONVERGENCE=0.000001, T 40.053325 + 33.468964): each group's tests its
+// own (the first group's as the one-group run's), the second group's
+// constraints numbered after the first's, the forward steps over both.
+// Expected numbers: rm_q_groups_reference.py (beside this file),
+// q_letter_reference.py's fit and information of each group side by
+// side. Robust or with SE=OBSERVED in several groups, RM3Q's in several
+// groups: nothing checks them, the note.
+TEST_F(Zavcalc, TheLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysisOfTwoGroups) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("f25.dat", kF25Cases);
+  auto job = [](int form, const std::string& method) {
+    auto section = [&](const char* data, const char* groups, bool last) {
+      return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" + std::string(groups) +
+             "\n DATA='" + data + "';\n ANALYSIS=RM; METHOD=" + method + ";\n/MODEL\n RM" +
+             std::to_string(form) + "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+             "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+    };
+    return section("f30.dat", " GROUPS=2;", false) + section("f25.dat", "", true);
+  };
+  const LmTest untested{"", kNone, 0.0};
+  struct Case {
+    int form;
+    std::vector<LmTest> candidates;
+    std::vector<LmTest> released;  // NaN: not tested
+    std::vector<double> released_steps;
+    std::vector<double> steps;  // the simultaneous process's cumulative chi-squares
+  };
+  const Case cases[] = {
+      {1,
+       {{"2,  V4,F4", 20.193831, 1.091171},
+        {"1,  V4,F4", 13.235243, 0.909290},
+        {"2,  V2,F2", 7.316246, 0.400485},
+        {"1,  V1,F1", 3.908221, 0.243105},
+        {"2,  E3,E2", 2.603341, 0.884920},
+        {"2,  E4,E1", 1.501300, 1.232771},
+        {"2,  V3,F3", 0.336124, -0.088814},
+        {"2,  E2,E1", 0.187498, -0.363119},
+        {"2,  V1,F1", 0.000323, 0.002864}},
+       {{"", 1.254667, -1.016623},
+        {"", 1.125099, -1.145811},
+        {"", 1.457800, -2.123765},
+        untested,
+        {"", 0.003654, -0.026056},
+        {"", 1.327397, -0.733792},
+        {"", 0.013808, -0.103115},
+        {"", 1.125099, -1.145811},
+        {"", 1.583008, -1.497168},
+        {"", 1.457800, -2.123765},
+        {"", 0.551310, 0.503979},
+        {"", 0.736852, -0.859620},
+        {"", 0.214572, -0.361464},
+        {"", 1.501300, -1.232771},
+        untested,
+        {"", 1.517735, -0.608036},
+        {"", 0.057660, 0.129349},
+        {"", 0.181264, -0.337200},
+        {"", 0.214572, -0.361464},
+        {"", 0.975126, -0.878512},
+        {"", 1.501300, -1.232771},
+        {"", 1.367297, -0.834256}},
+       {1.583008, 4.041936, 12.913849, 81.993901, 119.443948, 120.961683, 122.856717, 163.491583, 196.972351,
+        199.459058, 208.968010, 210.504779, 211.280983, 211.598583},
+       {20.193831, 35.748077, 48.983320, 73.098932, 104.575413}},
+      // RM2Q's factors RM1Q's increments along each group's order: the
+      // same model, its constraints the intercepts' ties and the error's.
+      {2,
+       {{"2,  V4,F3", 14.950549, 1.077781},
+        {"1,  V2,F1", 11.576015, 0.733300},
+        {"2,  V2,F3", 7.430636, 0.434136},
+        {"2,  V4,F2", 5.185203, 1.147308},
+        {"2,  V1,F1", 1.501300, 12.996103},
+        {"2,  V1,F2", 0.277921, 0.204066},
+        {"2,  V2,F2", 0.214572, 0.186176},
+        {"2,  V1,F3", 0.057281, -0.041979}},
+       {{"", 1.254667, -1.016623},
+        {"", 1.125099, -1.145811},
+        {"", 1.457800, -2.123765},
+        untested,
+        {"", 0.551310, 0.503979},
+        {"", 0.736852, -0.859620},
+        {"", 0.214572, -0.361464},
+        {"", 1.501300, -1.232771},
+        untested,
+        {"", 1.367297, -0.834256}},
+       {1.501300, 5.343135, 38.823903, 77.528402, 78.986203, 82.520351, 158.633204, 171.271000},
+       {14.950549, 30.228024, 41.804039, 68.454275, 107.911677, 113.096879}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q");
+    write("x.zav", job(c.form, "ML"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    expect_rm_q_run(out, 73.522289, c.candidates, c.released, c.released_steps);
+    // The simultaneous process over both groups' candidates.
+    const int at = find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
+    ASSERT_GE(at, 0);
+    std::vector<double> got;
+    for (std::size_t k = static_cast<std::size_t>(at); k < out.size(); ++k) {
+      double step = 0.0, group = 0.0, chi = 0.0;
+      char label[16];
+      if (std::sscanf(out[k].c_str(), " %lf %lf, %15s %lf", &step, &group, label, &chi) == 4 &&
+          step == static_cast<double>(got.size() + 1))
+        got.push_back(chi);
+    }
+    ASSERT_EQ(got.size(), c.steps.size());
+    for (std::size_t k = 0; k < got.size(); ++k) expect_printed(got[k], c.steps[k]);
+  }
+  for (const auto& [form, method] :
+       {std::pair{1, "ML,ROBUST"}, std::pair{2, "ML,ROBUST"}, std::pair{3, "ML"}}) {
+    SCOPED_TRACE(std::string("RM") + std::to_string(form) + "Q " + method);
+    write("x.zav", job(form, method));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+  }
+}
+
+// The twelve cases of the second group of the RM1Q tests in several
+// groups (rm1q_groups_ls_gls_reference.py's G2): the run's order for them
+// V3, V1, V2, V4, so its error held at 0 is E3's.
+constexpr const char* kRm1qSecondGroupCases =
+    "5 6 3 7\n3 7 5 8\n7 8 6 10\n5 5 6 5\n6 9 5 7\n3 5 2 4\n6 7 8 9\n4 6 4 8\n6 5 3 7\n5 8 6 9\n7 9 7 8\n"
+    "4 6 5 6\n";
+
+// An RM analysis of RM1Q by `method`: f30's twelve cases, then with
+// `two_groups` the second group's, each with its own order (RM=FR).
+std::string rm1q_groups_job(Zavcalc& z, const std::string& method, bool two_groups) {
+  z.write("f30.dat",
+          "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+          "8 10 6 6\n5 7 4 5\n");
+  z.write("g2.dat", kRm1qSecondGroupCases);
+  auto group = [&](const char* data, bool last) {
+    return "/TITLE\n rm1q\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" +
+           std::string(last ? "" : " GROUPS=2;") + "\n DATA='" + data + "';\n ANALYSIS=RM; METHOD=" + method +
+           ";\n/MODEL\n RM1Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+           "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+  };
+  return two_groups ? group("f30.dat", false) + group("g2.dat", true) : group("f30.dat", true);
+}
+
+// The LM test of RM1Q in an RM analysis of two groups by LS and GLS with
+// the expected information, normal theory: each group's candidates are
+// those of its own fit (the groups share nothing), so the first group's
+// tests are those of its run alone (checked against the reference in
+// TheLmTestOfRm1qByLeastSquaresIsThatOfItsFit); the constraints numbered
+// after the previous group's (group 2's E3 held at 0 is constraint 22; its
+// fourth, 15, its last factor's intercept, not tested: the factor's
+// variance and its error's are confounded when it is released), LS's on
+// each group's normal-theory sandwich, and the forward steps run over both
+// groups. Expected numbers: rm1q_groups_ls_gls_reference.py (beside this
+// file): q_letter_rm_ls_gls_reference.py's fit and tests of each group,
+// the multipliers' variances block diagonal for the steps (GLS T
+// 10.221097 + 8.957269, the last step's 19.178366).
+TEST_F(Zavcalc, TheLmTestOfRm1qByLeastSquaresInTwoGroupsTakesEachGroupsFit) {
+  const LmTest untested = {"", kNone, 0.0};
+  struct Case {
+    const char* method;
+    std::vector<LmTest> normal;    // the second group's
+    std::vector<LmTest> released;  // the second group's, 12 to 22
+    std::vector<double> steps;
+  };
+  const Case cases[] = {{"LS",
+                         {{"2,  V4,F4", 12496.980980, 0.894344},
+                          {"2,  E4,E2", 10769.343750, 44.250000},
+                          {"2,  V2,F2", 9504.149655, 0.779935},
+                          {"2,  V3,F3", 3729.410019, 0.579753},
+                          {"2,  V1,F1", 3451.141966, 0.559149},
+                          {"2,  E4,E1", 2431.318287, 18.208333},
+                          {"2,  E4,E3", 1977.294863, 15.202381},
+                          {"2,  E2,E1", 1353.050926, 13.583333},
+                          {"2,  E3,E2", 1080.522046, 11.238095},
+                          {"2,  E3,E1", 0.350419, 0.202381}},
+                         {{"", 5.401613, -0.022919},
+                          {"", 6.061790, -0.026001},
+                          {"", 6.033571, -0.024791},
+                          untested,
+                          {"", 5.912159, -0.025937},
+                          {"", 6.212535, -0.027463},
+                          {"", 2.752354, -0.021161},
+                          {"", 6.061790, -0.026001},
+                          {"", 2.872444, -0.021512},
+                          {"", 6.033571, -0.024791},
+                          {"", 0.151037, 0.019512}},
+                         {6.212535, 12.399784, 12.878737, 13.308372, 13.464859, 14.587414, 14.852622,
+                          14.919828, 14.953825, 15.674823, 15.680285, 15.774708, 15.775602, 15.808490}},
+                        {"GLS",
+                         {{"2,  E3,E1", 4.871659, -1.248666},
+                          {"2,  V1,F1", 1.584741, -0.541600},
+                          {"2,  E4,E2", 1.563876, -1.384592},
+                          {"2,  E4,E1", 0.631508, 0.448590},
+                          {"2,  E2,E1", 0.485635, 0.366718},
+                          {"2,  V4,F4", 0.243195, 0.224518},
+                          {"2,  V2,F2", 0.218071, 0.188676},
+                          {"2,  V3,F3", 0.053737, -0.078716},
+                          {"2,  E3,E2", 0.038712, 0.096777},
+                          {"2,  E4,E3", 0.024656, 0.086405}},
+                         {{"", 2.993907, 1.760495},
+                          {"", 4.314066, -1.579065},
+                          {"", 1.563876, 1.384592},
+                          untested,
+                          {"", 2.107689, 0.655350},
+                          {"", 0.148161, -0.216178},
+                          {"", 0.024656, -0.086405},
+                          {"", 4.314066, -1.579065},
+                          {"", 0.631508, -0.448590},
+                          {"", 1.563876, 1.384592},
+                          {"", 1.271412, 0.838927}},
+                         {4.314066, 8.508166, 9.682702, 10.410480, 10.529008, 11.026215, 14.333943, 14.535162,
+                          14.597322, 15.103635, 15.418937, 17.594985, 17.628926, 19.178366}}};
+  const std::string heading = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    write("x.zav", rm1q_groups_job(*this, c.method, false));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto alone = lines("x.out");
+    write("x.zav", rm1q_groups_job(*this, c.method, true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_GE(find_prefix(out, " (E3  ,E3  )=0;"), 0);
+    expect_univariate(out, c.normal);
+    // The first group's candidates (chi-square and change) and constraints
+    // as in its run alone.
+    auto candidate = [](const std::vector<std::string>& text, const std::string& label) {
+      const int ordered = find_prefix(text, "  ORDERED UNIVARIATE TEST STATISTICS:");
+      for (std::size_t k = static_cast<std::size_t>(std::max(ordered, 0)); ordered >= 0 && k < text.size();
+           ++k)
+        if (const std::size_t at = text[k].find(label); at != std::string::npos) {
+          const auto row = numbers_of(text[k].substr(at + label.size()));
+          return row.size() >= 4 ? std::vector<double>{row[0], row[3]} : std::vector<double>{};
+        }
+      return std::vector<double>{};
+    };
+    for (const char* name : {"V1,F1", "V2,F2", "V3,F3", "V4,F4", "E2,E1", "E3,E1", "E4,E2"}) {
+      SCOPED_TRACE(name);
+      const auto mine = candidate(alone, std::string("   ") + name + " ");
+      ASSERT_EQ(mine.size(), 2u);
+      EXPECT_EQ(mine, candidate(out, std::string(" 1,  ") + name + " "));
+    }
+    std::vector<std::vector<double>> first, both, steps;
+    constraint_table(alone, heading, first, steps);
+    constraint_table(out, heading, both, steps);
+    ASSERT_EQ(first.size(), 11u);
+    ASSERT_EQ(both.size(), 22u);
+    for (std::size_t j = 0; j < first.size(); ++j) EXPECT_EQ(first[j], both[j]) << j + 1;
+    std::vector<LmTest> released(first.size(), LmTest{"", 0.0, 0.0});
+    for (std::size_t j = 0; j < first.size(); ++j)
+      if (first[j].empty())
+        released[j] = untested;
+      else
+        released[j] = {"", first[j][2], first[j][4]};
+    released.insert(released.end(), c.released.begin(), c.released.end());
+    expect_constraint_tests(out, heading, released, c.steps);
+  }
+}
+
+// The robust LM test of RM1Q in an RM analysis of f30's twelve cases (the
+// order V1, V3, V2, V4) by LS,ROBUST and GLS,ROBUST with the expected
+// information: the multipliers' variances P M P' over the covariance of
+// the score from the raw moments' and means' Gamma by the delta method
+// (M = w^2 G Gamma G' / (n - 1), G the score's derivative in the raw
+// moments and the means, the weight I or the sample's raw moments'
+// inverse held), as the other RM analyses' robust tests take it; then the
+// significant candidates held by unit rows (by LS all but E3,E1, the
+// errors' covariances numbered first; by GLS E3,E1). In the held test E1's
+// variance, on its bound 0 and held by CONSTR 11, is not among the
+// parameters the sweep pivots: it is left out with its constraint (not
+// tested). Rows whose variance is not above the run's threshold of the
+// largest are not tested (by LS, of the held test, CONSTR 3's 0.000178
+// under 0.00018, E4,E3's 0.000184 tested). Expected numbers:
+// rm1q_robust_ls_gls_reference.py (beside this file).
+TEST_F(Zavcalc, TheRobustLmTestOfRm1qByLeastSquaresTakesTheRawMomentsGamma) {
+  const LmTest untested = {"", kNone, 0.0};
+  struct Case {
+    const char* method;
+    std::vector<LmTest> released;
+    std::vector<double> released_steps;
+    std::vector<LmTest> held;
+    std::vector<double> held_steps;
+  };
+  const Case cases[] = {{"LS,ROBUST",
+                         {{"", 31.774261, -0.130968},
+                          {"", 32.473716, -0.135731},
+                          {"", 45.680219, -0.190566},
+                          untested,
+                          {"", 36.773174, -0.157318},
+                          {"", 43.883289, -0.190981},
+                          {"", 15.295760, -0.121502},
+                          {"", 32.473716, -0.135731},
+                          {"", 14.582842, -0.106057},
+                          {"", 45.680219, -0.190566},
+                          {"", 0.762592, 0.086061}},
+                         {45.680219, 50.817422, 51.047553, 51.757251, 57.686310, 75.963741, 76.171165},
+                         {{"", 31.774261, -0.130968},
+                          {"", 32.473716, -0.135731},
+                          untested,
+                          untested,
+                          {"", 36.773174, -0.157318},
+                          untested,
+                          untested,
+                          {"", 32.473716, -0.135731},
+                          {"", 14.582842, -0.106057},
+                          untested,
+                          untested,
+                          untested,
+                          untested,
+                          untested,
+                          untested,
+                          {"", 14.582842, 0.106057},
+                          {"", 26.077831, 0.003821},
+                          {"", 41.715696, 0.003363},
+                          {"", 20.252885, 0.003112},
+                          {"", 27.629945, 0.001980}},
+                         {41.715696, 48.355643, 52.369624, 55.241296, 62.996086, 76.160737}},
+                        {"GLS,ROBUST",
+                         {{"", 5.129489, 4.692804},
+                          {"", 15.977863, -6.853624},
+                          {"", 9.681085, 7.292643},
+                          untested,
+                          {"", 2.606745, 1.500236},
+                          {"", 2.260933, -1.475488},
+                          {"", 0.331478, -0.610376},
+                          {"", 15.977863, -6.853624},
+                          {"", 4.437999, -3.204911},
+                          {"", 9.681085, 7.292643},
+                          {"", 0.781267, 1.212202}},
+                         {15.977863, 19.430952, 28.970878, 55.069394, 62.808936, 64.371971, 76.171165},
+                         {{"", 5.129489, 4.692804},
+                          {"", 15.977863, -6.853624},
+                          {"", 9.681085, 7.292643},
+                          untested,
+                          {"", 2.606745, 1.500236},
+                          {"", 2.260933, -1.475488},
+                          {"", 0.331478, -0.610376},
+                          {"", 15.977863, -6.853624},
+                          {"", 4.437999, -3.204911},
+                          {"", 9.681085, 7.292643},
+                          untested,
+                          {"", 17.166428, -5.249855}},
+                         {17.166428, 19.025535, 27.515601, 56.689228, 64.471070, 67.639699, 76.171165}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    write("x.zav", rm1q_groups_job(*this, c.method, false));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    // The released table ends before the held one (the GLS solution's
+    // heading does not end it).
+    const int held_at = find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    ASSERT_GT(held_at, 0);
+    expect_constraint_tests(std::vector<std::string>(out.begin(), out.begin() + held_at),
+                            "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
+                            c.released_steps);
+    expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps);
+  }
+  // In several groups the robust test keeps the note.
+  write("x.zav", rm1q_groups_job(*this, "LS,ROBUST", true));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+}
+
+// The LM test of RM1Q in an RM analysis of f30's twelve cases (the order
+// V1, V3, V2, V4) by LS and GLS with SE=OBSERVED, normal theory: the
+// information the Hessian of the function fitted (of the raw moments and
+// the means) at the fit, over the free parameters and the candidates; by
+// LS the constraints on the multipliers' normal-theory sandwich with it as
+// the bread. The model is linear in its free parameters, so the Hessian
+// over them is the expected information: the constraints' tests and steps
+// are those of the run without SE=OBSERVED (checked in
+// TheLmTestOfRm1qByLeastSquaresIsThatOfItsFit; the reference's the same),
+// while the loadings' tests take the residuals' part. By GLS V3,F3's
+// conditional information is negative (r^2 / v -4.548288): printed 0.
+// Expected numbers: rm1q_observed_ls_gls_reference.py (beside this file):
+// lm_q's tests on the Hessian by central differences of the analytic
+// gradient, steps h and 2h extrapolated.
+TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLeastSquaresTakesTheHessian) {
+  const struct {
+    const char* method;
+    std::vector<LmTest> normal;
+  } cases[] = {{"LS",
+                {{"E4,E2", 10447.288216, 43.583333},
+                 {"V4,F4", 8329.967374, 0.596862},
+                 {"V2,F2", 6734.859594, 0.543007},
+                 {"V3,F3", 2302.283603, 0.353776},
+                 {"V1,F1", 2109.742408, 0.309134},
+                 {"E3,E1", 1.844246, 0.464286}}},
+               {"GLS",
+                {{"E3,E1", 4.668615, -1.427761},
+                 {"V1,F1", 1.378388, -0.844281},
+                 {"V4,F4", 1.109266, 0.892442},
+                 {"V2,F2", 0.604719, 0.565956},
+                 {"V3,F3", 0.0, 0.0}}}};
+  const std::string heading = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    write("x.zav", rm1q_groups_job(*this, c.method, false));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    std::vector<std::vector<double>> expected_rows, expected_steps, rows, steps;
+    constraint_table(lines("x.out"), heading, expected_rows, expected_steps);
+    write("x.zav", rm1q_groups_job(*this, std::string(c.method) + "; SE=OBSERVED", false));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    expect_univariate(out, c.normal);
+    constraint_table(out, heading, rows, steps);
+    ASSERT_EQ(expected_rows.size(), 11u);
+    EXPECT_TRUE(expected_rows[3].empty());
+    EXPECT_EQ(rows, expected_rows);
+    // The steps' statistics (of tied constraints, the same rows of P, the
+    // step may take either).
+    ASSERT_EQ(expected_steps.size(), 7u);
+    ASSERT_EQ(steps.size(), expected_steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k)
+      for (std::size_t v : {2u, 5u}) EXPECT_EQ(steps[k][v], expected_steps[k][v]) << k + 1;
+  }
+  // In several groups the observed test keeps the note.
+  write("x.zav", rm1q_groups_job(*this, "LS; SE=OBSERVED", true));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+}
+
+// RM1 V1 TO V3 in an RM analysis with the products of RM,2 by `method` in
+// two groups, hs9's first 150 cases and the other 151 (the first three
+// tests), SET=PEE in the last group: its output's lines.
+std::vector<std::string> rm_products_groups_run(Zavcalc& z, const std::string& method) {
+  const std::string data = three_tests(slurp("hs9.dat"));
+  std::size_t half = 0;
+  for (int k = 0; k < 150; ++k) half = data.find('\n', half) + 1;
+  z.write("h1.dat", data.substr(0, half));
+  z.write("h2.dat", data.substr(half));
+  auto group = [&method](const char* file, const char* count, bool first) {
+    return std::string("/TITLE\n hs9 products\n/SPECIFICATIONS\n VARIABLES=3; CASES=") + count +
+           "; MATRIX=RAW;" + (first ? " GROUPS=2;" : "") + "\n DATA='" + file +
+           "';\n ANALYSIS=RM,2; METHOD=" + method + ";\n/MODEL\n RM1 V1 TO V3;\n" +
+           (first ? "" : "/LMTEST\n SET=PEE;\n") + "/END\n";
+  };
+  z.write("x.zav", group("h1.dat", "150", true) + group("h2.dat", "151", false));
+  EXPECT_EQ(z.run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  return z.lines("x.out");
+}
+
+// The LM test of the model RM1 generates in an RM analysis with the
+// products of RM,2 in two groups, hs9's first 150 cases and the other 151
+// (the first three tests, V4 = V1 V2, V5 = V1 V3, V6 = V2 V3), nothing
+// shared, by LS and GLS with the expected information, normal theory, the
+// /LMTEST section in the last group alone: each group's fit, information
+// and 18 generated constraints its own, the second group's numbered after
+// the first's; by LS the constraints on each group's normal-theory
+// sandwich (24 of 36 not tested: their variances negative or, CONSTR 3's
+// and 21's, 7.4e-05 and 4.1e-05 of the largest), the loadings' chi-squares
+// past the field but V5,F5's; by GLS CONSTR 13 and 31 not tested (0.000101
+// and 0.000118 of the largest). The constraints' forward steps enter every
+// candidate the sweep's tolerance admits, significant or not. Expected
+// numbers: rm_products_groups_reference.py (beside this file): each
+// group's matrices of rm_products_gls_reference.py (its closed-form fit)
+// and rm_products_ls_reference.py (the sandwich), side by side. With
+// SE=OBSERVED the information each group's Hessian of the function fitted
+// (in closed form: rm_products_observed_reference.py's), the same over the
+// free values, so the constraints' tests are the expected case's; the
+// loadings' on the Hessian (by GLS all but V3,F3's conditional Hessian
+// negative: 0). GLS,ROBUST with SE=OBSERVED forms no robust statistics:
+// the normal-theory test. (LS's 2,V1,F1 prints 58443.786, the reference's
+// closed form 58443.782955: the run's Hessian by differences, 5e-08 of
+// it.)
+TEST_F(Zavcalc, TheLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints) {
+  struct Case {
+    const char* method;
+    const char* chi_square;        // the fit's line
+    std::vector<LmTest> normal;    // the loadings' tests printed in full
+    std::vector<LmTest> overflow;  // the loadings' tests past the field: their changes
+    std::vector<LmTest> released;  // each generated constraint's test (NaN: not tested)
+    std::vector<double> steps;     // the constraints' forward steps, all of them
+    std::vector<LmTest> loadings;  // the loadings' forward steps
+  };
+  // clang-format off
+const std::vector<LmTest> ls_released = {{"", 41.785100, -0.005428}, {"", 69.111537, -0.013669}, {"", kNone, 0.0}, {"", 45.313985, -0.004528}, {"", 48.617526, -0.006032}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 372.489606, 0.018316}, {"", kNone, 0.0}, {"", 62.931777, -0.011997}, {"", kNone, 0.0}, {"", kNone, 0.0},
+  {"", 43.758419, -0.005984}, {"", 72.838514, -0.016574}, {"", kNone, 0.0}, {"", 47.534460, -0.005056}, {"", 50.827549, -0.005742}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 2.178695, -0.004333}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 5472.123868, 0.184944}, {"", kNone, 0.0}, {"", 59.423896, -0.014519}, {"", kNone, 0.0}, {"", kNone, 0.0}};
+const std::vector<double> ls_steps = {5472.123868, 9773.358233, 16194.055419, 16566.545025, 16575.799900, 16577.742908};
+const std::vector<LmTest> gls_released = {{"", 6.492241, 0.103712}, {"", 22.270375, 0.284118}, {"", 49.942686, -0.160530}, {"", 29.110582, 0.138751}, {"", 13.719529, 0.108837}, {"", 13.370278, 0.109803}, {"", 2.902859, -0.042678}, {"", 0.042875, -0.005581}, {"", 53.832540, 2.275594}, {"", 33.432766, 1.733928}, {"", 53.135848, 0.489151}, {"", 47.761856, 0.569005}, {"", kNone, 0.0}, {"", 19.047008, -1.149839}, {"", 20.804605, -1.284765}, {"", 63.305077, 0.306248}, {"", 47.340374, 0.300442}, {"", 41.563205, 3.750734},
+  {"", 9.667441, 0.108275}, {"", 14.044861, 0.195261}, {"", 51.192947, -0.123808}, {"", 31.906193, 0.124416}, {"", 16.740779, 0.108365}, {"", 16.439208, 0.109581}, {"", 2.814331, -0.037674}, {"", 0.006814, 0.002081}, {"", 57.101459, 1.423222}, {"", 35.104597, 1.209046}, {"", 54.347422, 0.340215}, {"", 48.570129, 0.416554}, {"", kNone, 0.0}, {"", 23.786787, -1.046497}, {"", 22.586323, -1.199563}, {"", 56.281578, 0.250588}, {"", 32.952622, 0.224900}, {"", 42.927601, 2.318314}};
+const std::vector<double> gls_steps = {63.305077, 120.406536, 146.922233, 164.665470, 192.154576, 208.850868, 231.986252, 253.436304, 269.771270, 293.033094, 305.716066, 325.071288, 336.461771, 347.273355, 354.592421, 368.733040, 382.437692, 392.107574, 399.908528, 411.862938, 435.675647, 442.478480, 449.088457, 453.749442, 462.163760, 465.100181};
+  const Case cases[] = {
+{"LS", nullptr, {{"1,  V5,F5", 40760.288120, 0.112624}, {"2,  V5,F5", 1292.800288, -0.024524}},
+ {{"1,  V1,F1", 0, 0.437352}, {"1,  V2,F2", 0, -0.687207}, {"1,  V3,F3", 0, -1.114461}, {"1,  V4,F4", 0, 1.815471}, {"1,  V6,F6", 0, 0.590447}, {"2,  V1,F1", 0, 0.443673}, {"2,  V2,F2", 0, -0.621020}, {"2,  V3,F3", 0, -1.141200}, {"2,  V4,F4", 0, 2.145713}, {"2,  V6,F6", 0, 0.389769}},
+ ls_released, ls_steps, {}},
+{"GLS", "  CHI-SQUARE =      980.101 BASED ON      42 DEGREES OF FREEDOM",
+ {{"1,  V1,F1", 10.016792, 0.565756}, {"1,  V2,F2", 22.514614, -1.458162}, {"1,  V3,F3", 29.247027, 0.815082}, {"1,  V4,F4", 0.628602, -1.413839}, {"1,  V5,F5", 18.339759, -2.025584}, {"1,  V6,F6", 5.614220, -3.744701}, {"2,  V1,F1", 5.907600, 0.429476}, {"2,  V2,F2", 3.696859, -0.603029}, {"2,  V3,F3", 31.252606, 0.771210}, {"2,  V4,F4", 10.223918, -5.918500}, {"2,  V5,F5", 4.810542, -0.952783}, {"2,  V6,F6", 20.098954, -5.200168}}, {},
+ gls_released, gls_steps,
+ {{"2,  V3,F3", 31.252606, 0}, {"1,  V3,F3", 60.499634, 0}, {"2,  V4,F4", 88.128838, 0}, {"2,  V6,F6", 99.119872, 0}, {"2,  V1,F1", 107.139285, 0}, {"1,  V1,F1", 114.288072, 0}}},
+{"LS; SE=OBSERVED", nullptr, {{"1,  V1,F1", 62333.048282, 0.204445}, {"2,  V1,F1", 58443.782955, 0.208331}, {"1,  V5,F5", 39725.577696, 0.109765}, {"2,  V5,F5", 1298.766888, -0.024637}},
+ {{"1,  V2,F2", 0, -1.254842}, {"1,  V3,F3", 0, -14.388991}, {"1,  V4,F4", 0, 1.578403}, {"1,  V6,F6", 0, 0.477546}, {"2,  V2,F2", 0, -1.048260}, {"2,  V3,F3", 0, -16.281549}, {"2,  V4,F4", 0, 2.000608}, {"2,  V6,F6", 0, 0.333147}},
+ ls_released, ls_steps, {}},
+{"GLS; SE=OBSERVED", "  CHI-SQUARE =      980.101 BASED ON      42 DEGREES OF FREEDOM",
+ {{"1,  V1,F1", 0, 0}, {"1,  V2,F2", 0, 0}, {"1,  V3,F3", 36.653365, 1.021488}, {"1,  V4,F4", 0, 0}, {"1,  V5,F5", 0, 0}, {"1,  V6,F6", 0, 0}, {"2,  V1,F1", 0, 0}, {"2,  V2,F2", 0, 0}, {"2,  V3,F3", 43.531891, 1.074222}, {"2,  V4,F4", 0, 0}, {"2,  V5,F5", 0, 0}, {"2,  V6,F6", 0, 0}}, {},
+ gls_released, gls_steps, {{"2,  V3,F3", 43.531891, 0}, {"1,  V3,F3", 80.185256, 0}}},
+{"GLS,ROBUST; SE=OBSERVED", "  CHI-SQUARE =      980.101 BASED ON      42 DEGREES OF FREEDOM",
+ {{"1,  V1,F1", 0, 0}, {"1,  V2,F2", 0, 0}, {"1,  V3,F3", 36.653365, 1.021488}, {"1,  V4,F4", 0, 0}, {"1,  V5,F5", 0, 0}, {"1,  V6,F6", 0, 0}, {"2,  V1,F1", 0, 0}, {"2,  V2,F2", 0, 0}, {"2,  V3,F3", 43.531891, 1.074222}, {"2,  V4,F4", 0, 0}, {"2,  V5,F5", 0, 0}, {"2,  V6,F6", 0, 0}}, {},
+ gls_released, gls_steps, {{"2,  V3,F3", 43.531891, 0}, {"1,  V3,F3", 80.185256, 0}}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = rm_products_groups_run(*this, c.method);
+    if (c.chi_square) {
+      EXPECT_GE(find_prefix(out, c.chi_square), 0);
+    }
+    expect_lm_tables(out, false, c.normal, {}, {}, {});
+    const int ordered = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:");
+    ASSERT_GE(ordered, 0);
+    for (const LmTest& t : c.overflow) {
+      SCOPED_TRACE(t.label);
+      const std::string label = std::string(" ") + t.label + "  *********";
+      std::vector<double> row;
+      for (std::size_t k = static_cast<std::size_t>(ordered); k < out.size() && row.empty(); ++k)
+        if (const std::size_t at = out[k].find(label); at != std::string::npos)
+          row = numbers_of(out[k].substr(at + label.size()));
+      ASSERT_GE(row.size(), 3u);
+      expect_printed(row[2], t.change);
+    }
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
+    expect_constraint_tests(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
+                            c.steps);
+    EXPECT_EQ(steps.size(), c.steps.size());
+    if (c.loadings.empty()) continue;
+    // The loadings' forward steps over the significant ones, to the first
+    // increment of p above .05.
+    const int at = find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
+    ASSERT_GE(at, 0);
+    std::vector<std::pair<std::string, double>> got;
+    for (std::size_t k = static_cast<std::size_t>(at); k < out.size(); ++k) {
+      double step = 0.0, chi = 0.0;
+      int group_number = 0;
+      char name[16];
+      if (std::sscanf(out[k].c_str(), " %lf %d, %15s %lf", &step, &group_number, name, &chi) == 4 &&
+          step == static_cast<double>(got.size() + 1))
+        got.emplace_back(std::to_string(group_number) + ",  " + name, chi);
+    }
+    ASSERT_EQ(got.size(), c.loadings.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      EXPECT_EQ(got[k].first, c.loadings[k].label);
+      expect_printed(got[k].second, c.loadings[k].chi);
+    }
+  }
+}
+
+// The robust LM test of the model RM1 generates in an RM analysis with the
+// products of RM,2 in two groups (hs9's halves as above) by LS,ROBUST and
+// GLS,ROBUST with the expected information: each group's middle matrix
+// from its own raw moments' and means' Gamma, the groups' side by side;
+// the constraints' robust tests (by LS CONSTR 3 and 21 4.3e-05 and 2.8e-05
+// of the largest, by GLS 13 and 31: not tested), then the significant
+// loadings of both groups (by LS all twelve, by GLS ten: 1,V4,F4 and
+// 2,V2,F2 are not) held by unit rows, numbered after the constraints. The
+// forward steps enter every candidate the sweep's tolerance admits. By
+// LS,ROBUST with SE=OBSERVED the bread each group's Hessian of the function
+// fitted, the middle the same: the constraints' robust tests are the
+// expected case's, the loadings (each significant on the Hessian) held,
+// 1,V1,F1, 2,V1,F1 and 2,V5,F5 then not tested. Expected numbers:
+// rm_products_groups_reference.py (beside this file), its robust part:
+// rm_products_gls_reference.py's Gamma of each group.
+TEST_F(Zavcalc, TheRobustLmTestOfTheProductsOfAnRmAnalysisTakesEachGroupsConstraints) {
+  struct Case {
+    const char* method;
+    std::vector<LmTest> released;  // each constraint's robust test (NaN: not tested)
+    std::vector<double> steps;     // their forward steps, all of them
+    std::vector<LmTest> held;      // with the significant loadings held
+    std::vector<double> held_steps;
+  };
+  // clang-format off
+  const std::vector<LmTest> ls_released = {{"", 417.540063, -0.054242}, {"", 263.963548, -0.052208}, {"", kNone, 0.0}, {"", 382.772057, -0.038251}, {"", 435.933980, -0.054089}, {"", 285.123006, 0.041110}, {"", 116.655541, 0.039541}, {"", 436.662975, 0.067084}, {"", 7.070122, 0.005785}, {"", 186.897095, 0.005199}, {"", 206.681564, 0.011985}, {"", 185.810092, 0.007525}, {"", 236.991930, 0.004989}, {"", 150.581729, 0.007405}, {"", 241.475802, 0.005574}, {"", 177.048793, -0.033751}, {"", 269.722020, 0.073867}, {"", 120.506505, 0.009035}, {"", 408.356115, -0.055844}, {"", 264.380062, -0.060157}, {"", kNone, 0.0}, {"", 370.005592, -0.039357}, {"", 647.911485, -0.073199}, {"", 361.002992, 0.046760}, {"", 259.556218, 0.059996}, {"", 468.003250, 0.072198}, {"", 2.717972, -0.005405}, {"", 152.905644, 0.004867}, {"", 209.798071, 0.012274}, {"", 143.285029, 0.007032}, {"", 327.955815, 0.006133}, {"", 293.560663, 0.009922}, {"", 303.010842, 0.006919}, {"", 137.919714, -0.033697}, {"", 331.035249, 0.097698}, {"", 94.919794, 0.009611}};
+  const std::vector<double> ls_steps = {647.911485, 1413.975797, 2325.706053, 2762.369027, 3230.700445, 4438.888595, 4568.506716, 9543.266215, 9925.049745, 10011.557352, 10119.513409, 11595.880252, 11812.556954, 11893.017434, 11970.022747, 11990.680376};
+  const Case cases[] = {
+{"LS,ROBUST",
+ ls_released,
+ ls_steps,
+ {{"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 155.992410, -0.000011}, {"", 231.670099, -0.000010}, {"", 242.205104, 0.000009}, {"", 10.848775, 0.000030}, {"", 87.468434, 0.000007}, {"", kNone, 0.0}, {"", 130.749724, -0.000012}, {"", 262.994270, -0.000013}, {"", 310.897263, 0.000012}, {"", 0.716914, -0.000014}, {"", 42.256221, 0.000006}},
+ {310.897263, 553.102366, 619.376089, 946.467592, 1267.985649, 1276.356334, 1403.558881, 2075.415698}},
+{"GLS,ROBUST",
+ {{"", 5.132832, 0.081996}, {"", 16.056842, 0.204848}, {"", 25.826696, -0.083015}, {"", 16.869827, 0.080408}, {"", 8.774474, 0.069608}, {"", 8.558847, 0.070289}, {"", 1.336219, -0.019645}, {"", 0.021580, -0.002809}, {"", 24.179411, 1.022105}, {"", 17.431645, 0.904060}, {"", 20.678633, 0.190361}, {"", 18.070090, 0.215276}, {"", kNone, 0.0}, {"", 13.236704, -0.799080}, {"", 13.545181, -0.836468}, {"", 19.653870, 0.095079}, {"", 18.962374, 0.120343}, {"", 15.057539, 1.358818}, {"", 7.308315, 0.081853}, {"", 12.687560, 0.176390}, {"", 25.234896, -0.061030}, {"", 20.304118, 0.079175}, {"", 12.945164, 0.083795}, {"", 12.411641, 0.082734}, {"", 1.171064, -0.015676}, {"", 0.004205, 0.001284}, {"", 8.356649, 0.208285}, {"", 4.400859, 0.151571}, {"", 12.596990, 0.078857}, {"", 16.141591, 0.138436}, {"", kNone, 0.0}, {"", 22.206011, -0.976951}, {"", 21.616979, -1.148081}, {"", 28.861042, 0.128501}, {"", 21.962459, 0.149892}, {"", 4.675594, 0.252506}},
+ {28.861042, 54.687738, 76.292402, 97.271965, 116.687888, 142.744689, 157.182780, 170.317346, 183.196358, 194.843183, 207.334627, 267.312513, 274.035387, 285.522145, 311.017569, 328.944884, 397.268216, 400.612609, 406.002780},
+ {{"", 5.132832, 0.081996}, {"", 16.056842, 0.204848}, {"", 25.826696, -0.083015}, {"", 16.869827, 0.080408}, {"", 8.774474, 0.069608}, {"", 8.558847, 0.070289}, {"", 1.336219, -0.019645}, {"", 0.021580, -0.002809}, {"", 24.179411, 1.022105}, {"", 17.431645, 0.904060}, {"", 20.678633, 0.190361}, {"", 18.070090, 0.215276}, {"", kNone, 0.0}, {"", 13.236704, -0.799080}, {"", 13.545181, -0.836468}, {"", 19.653870, 0.095079}, {"", 18.962374, 0.120343}, {"", 15.057539, 1.358818}, {"", 7.308315, 0.081853}, {"", 12.687560, 0.176390}, {"", 25.234896, -0.061030}, {"", 20.304118, 0.079175}, {"", 12.945164, 0.083795}, {"", 12.411641, 0.082734}, {"", 1.171064, -0.015676}, {"", 0.004205, 0.001284}, {"", 8.356649, 0.208285}, {"", 4.400859, 0.151571}, {"", 12.596990, 0.078857}, {"", 16.141591, 0.138436}, {"", kNone, 0.0}, {"", 22.206011, -0.976951}, {"", 21.616979, -1.148081}, {"", 28.861042, 0.128501}, {"", 21.962459, 0.149892}, {"", 4.675594, 0.252506}, {"", 9.575479, 0.540830}, {"", 15.788167, -1.022522}, {"", 19.703174, 0.549106}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 6.381352, 0.463917}, {"", 23.340848, 0.575974}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}},
+ {28.861042, 54.687738, 76.292402, 97.271965, 116.687888, 143.353767, 156.488334, 168.135159, 180.626602, 211.289365, 230.926032, 241.263122, 263.193106, 279.702925, 288.839988, 313.006646, 354.205202, 361.797968, 366.330433, 367.732298, 367.978659}},
+{"LS,ROBUST; SE=OBSERVED",
+ ls_released,
+ ls_steps,
+ {{"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", kNone, 0.0}, {"", 49.116037, -0.000004}, {"", 60.293634, -0.000003}, {"", 64.939747, 0.000003}, {"", 8.579489, 0.000024}, {"", 36.163045, 0.000003}, {"", kNone, 0.0}, {"", 45.090447, -0.000004}, {"", 65.719742, -0.000003}, {"", 74.796563, 0.000003}, {"", kNone, 0.0}, {"", 22.543680, 0.000003}},
+ {74.796563, 139.736310, 182.148254, 250.693755, 261.975534, 289.311840, 482.487445}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = rm_products_groups_run(*this, c.method);
+    expect_lm_tables(out, true, {}, c.released, c.held, c.held_steps);
+    for (const bool holding : {false, true}) {
+      SCOPED_TRACE(holding ? "held" : "released");
+      std::vector<std::vector<double>> rows, steps;
+      constraint_table(out,
+                       holding ? "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"
+                               : "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                       rows, steps);
+      // The table's own steps: numbered 1, 2, ... (the rows after them
+      // belong to the tables that follow).
+      std::vector<double> got;
+      for (const auto& step : steps)
+        if (step.size() == 7 && step[0] == static_cast<double>(got.size() + 1))
+          got.push_back(step[2]);
+        else if (!got.empty())
+          break;
+      const std::vector<double>& want = holding ? c.held_steps : c.steps;
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t j = 0; j < want.size(); ++j) expect_printed(got[j], want[j]);
+    }
+  }
+}
+
+// The output from `heading` to the next GLS solution's heading (one the
+// constraint table's reader does not stop at), or to the end.
+std::vector<std::string> table_alone(const std::vector<std::string>& out, const std::string& heading) {
+  const int at = find_prefix(out, heading);
+  if (at < 0) return {};
+  std::vector<std::string> table(out.begin() + at, out.end());
+  const int next = find_prefix(table, "  GENERALIZED LEAST SQUARES SOLUTION");
+  if (next > 0) table.resize(static_cast<std::size_t>(next));
+  return table;
+}
+
+// The robust LM test of RM2Q and RM3Q of an RM analysis by LS,ROBUST and
+// GLS,ROBUST in one group (f30's twelve cases, order V1, V3, V2, V4,
+// CONVERGENCE=0.000001), at the bounded minimum the normal-theory test
+// takes (by LS RM2Q's increments F2, F3 and F4 on their bound, RM3Q's E3;
+// by GLS RM3Q's E4): the middle matrix from the raw moments' and means'
+// Gamma; the released constraints with the bound variances free, the held
+// test (the candidates of significant normal-theory test, tested with the
+// bound variances fixed, carried as unit rows) with them fixed, (E1,E1)=0
+// and the bound rows left out of it. RM3Q by GLS carries no candidate
+// (none significant), so no held test. Expected numbers:
+// rm23q_robust_ls_gls_reference.py (beside this file).
+TEST_F(Zavcalc, TheRobustLmTestOfTheSecondAndThirdQFormsByLsAndGls) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  const LmTest untested{"", kNone, 0.0};
+  struct Case {
+    int form;
+    const char* method;
+    std::vector<LmTest> released;
+    std::vector<double> released_steps;
+    std::vector<LmTest> held;  // empty: no held test
+    std::vector<double> held_steps;
+  };
+  const Case cases[] = {
+      {2,
+       "LS",
+       {{"", 31.774261, -0.130968},
+        {"", 32.473716, -0.135731},
+        {"", 45.680219, -0.190566},
+        untested,
+        {"", 0.762592, 0.086061}},
+       {45.680219, 47.189978, 47.570819, 54.975087},
+       {{"", 38.734427, -0.173247},
+        {"", 40.942185, -0.182374},
+        {"", 30.882628, -0.151141},
+        {"", 33.229742, -0.165600},
+        untested,
+        {"", 10.936032, 0.088968},   // E2,E1
+        untested,                    // E3,E1
+        {"", 15.721707, 0.134946},   // E3,E2
+        {"", 15.006560, 0.103550},   // E4,E1
+        {"", 48.054895, 0.174690},   // E4,E2
+        {"", 9.969420, 0.065479},    // E4,E3
+        {"", 10.595732, 0.001273},   // V1,F1
+        {"", 44.474904, 0.003402},   // V2,F1
+        {"", 13.670423, 0.001844},   // V3,F1
+        {"", 29.589397, 0.002035}},  // V4,F1
+       {48.054895, 53.831413, 54.116436, 114.596966, 170.199152, 689.512280, 833.887593}},
+      {2,
+       "GLS",
+       {{"", 5.129489, 4.692804},
+        {"", 15.977863, -6.853624},
+        {"", 9.681085, 7.292643},
+        untested,
+        {"", 0.781267, 1.212202}},
+       {15.977863, 17.646337, 17.664438, 17.742911},
+       {{"", 5.129489, 4.692804},
+        {"", 15.977863, -6.853624},
+        {"", 9.681085, 7.292643},
+        untested,
+        untested,
+        {"", 17.166428, -5.249855},   // E3,E1
+        {"", 15.977863, 14.754735}},  // V3,F3
+       {17.166428, 17.625360, 17.829611, 17.908989}},
+      {3,
+       "LS",
+       {{"", 32.925772, -0.130310},
+        {"", 4.833490, -0.106745},
+        {"", 8.315896, -0.235759},
+        untested,
+        {"", 0.103997, 0.027154}},
+       {32.925772, 37.612907, 38.731640, 67.070147},
+       {{"", 32.680963, -0.130423},
+        {"", 2.733427, -0.076250},
+        untested,
+        untested,
+        untested,
+        {"", 10.522085, 0.109693},   // E2,E1
+        {"", 14.576368, 0.123610},   // E4,E1
+        untested,                    // E4,E2
+        {"", 1.709008, 0.049669},    // E4,E3
+        {"", 16.651794, 0.002721},   // V1,F1
+        {"", 26.260244, 0.003347},   // F3,F1
+        {"", 8.593123, 0.001893},    // V2,F2
+        {"", 1.160328, -0.000690},   // V3,F3
+        {"", 11.510359, 0.001786},   // V4,F4
+        {"", 36.538424, 0.003611},   // F2,F3
+        {"", 11.510359, 0.001786}},  // F4,F2
+       {36.538424, 40.661718, 42.129372, 49.825115, 67.885756, 126.030290, 142.219335, 154.991097}},
+      {3,
+       "GLS",
+       {{"", 0.001376, 0.199191},
+        {"", 0.417271, -1.187104},
+        {"", 15.412532, 10.171453},
+        untested,
+        {"", 0.044669, -0.483161}},
+       {15.412532, 43.365282, 110.624728, 111.304778},
+       {},
+       {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q " + c.method);
+    write("x.zav",
+          "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+          " ANALYSIS=RM; METHOD=" +
+              std::string(c.method) + ",ROBUST;\n/MODEL\n RM" + std::to_string(c.form) +
+              "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    const struct {
+      const char* heading;
+      const std::vector<LmTest>& tests;
+      const std::vector<double>& steps;
+    } tables[] = {
+        {"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released, c.released_steps},
+        {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps}};
+    for (const auto& t : tables) {
+      SCOPED_TRACE(t.heading);
+      if (t.tests.empty()) {
+        EXPECT_LT(find_prefix(out, t.heading), 0);
+        continue;
+      }
+      std::vector<std::vector<double>> rows, steps;
+      constraint_table(table_alone(out, t.heading), t.heading, rows, steps);
+      expect_constraints(rows, t.tests);
+      ASSERT_EQ(steps.size(), t.steps.size());
+      for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], t.steps[k]);
+    }
+  }
+}
+
+// RM2Q and RM3Q of an RM analysis of two groups that share nothing, by LS
+// and by GLS with the expected information, normal theory (f30's twelve
+// cases, the order V1, V3, V2, V4, and F25's twelve, the order V3, V2,
+// V1, V4; CONVERGENCE=0.000001): each group's bounded minimum its own (by
+// LS RM2Q's second group holds F1 and F4 at 0, RM3Q's E1; by GLS RM3Q's
+// E4), its candidates tested with its bound variances fixed, its released
+// constraints with them free (LS's on its normal-theory sandwich), the
+// second group's numbered after the first's, the forward steps over both.
+// Expected numbers: rm23q_groups_ls_gls_reference.py (beside this file).
+TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsByLsAndGlsOfTwoGroups) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("f25.dat", kF25Cases);
+  const LmTest untested{"", kNone, 0.0};
+  struct Case {
+    int form;
+    const char* method;
+    int bound;  // the variances on their bound in both groups, the orders' first errors too
+    std::vector<LmTest> candidates, released;
+    std::vector<double> steps;
+  };
+  const Case cases[] = {
+      {2,
+       "LS",
+       7,
+       {{"1,  V4,F1", 13893.247354, 0.955490},
+        {"2,  V4,F2", 8157.212963, 9.721374},
+        {"2,  E4,E2", 3438.121296, 19.366667},
+        {"2,  E3,E1", 99.179453, 3.404762}},
+       {{"", 6.147469, -0.025339},
+        {"", 6.439390, -0.026915},
+        {"", 5.981570, -0.024954},
+        untested,
+        {"", 0.205452, 0.023186},
+        {"", 4.663192, -0.032152},
+        {"", 6.287467, -0.032002},
+        {"", 5.650794, -0.035026},
+        untested,
+        {"", 0.526091, -0.047388}},
+       {6.439390, 12.726857, 13.270704, 13.748355, 13.915910, 13.949939, 13.952283, 13.953230}},
+      {2,
+       "GLS",
+       2,
+       {{"1,  E3,E1", 4.668615, -1.427761},
+        {"2,  V2,F3", 3.284376, 0.592450},
+        {"2,  E3,E2", 3.251964, 0.800732},
+        {"2,  V3,F3", 2.265615, -0.335374}},
+       {{"", 1.208386, 1.105513},
+        {"", 4.194101, -1.799038},
+        {"", 2.553819, 1.923760},
+        untested,
+        {"", 0.201570, 0.312752},
+        {"", 0.050826, -0.223599},
+        {"", 1.805437, 0.940723},
+        {"", 1.542545, -1.223398},
+        untested,
+        {"", 1.941156, -0.684092}},
+       {4.194101, 6.135257, 7.651784, 8.322742, 9.078011, 9.419104, 9.425676, 9.446437}},
+      {3,
+       "LS",
+       4,
+       {{"1,  F2,F3", 3678.640904, 0.363593},
+        {"2,  F2,F3", 2425.532326, 0.565963},
+        {"2,  E4,E2", 671.353899, 9.288221},
+        {"2,  V1,F1", 46.063434, -0.050589}},
+       {{"", 4.372003, -0.017303},
+        {"", 0.450914, -0.009958},
+        {"", 0.513898, -0.014569},
+        untested,
+        {"", 0.015503, 0.004048},
+        {"", 3.637772, -0.022851},
+        {"", 1.100493, -0.017269},
+        {"", 0.000652, -0.000787},
+        untested,
+        {"", 0.563493, -0.030991}},
+       {4.372003, 8.009775, 8.828587, 9.428369, 9.996565, 10.569427, 11.055484, 11.106259}},
+      {3,
+       "GLS",
+       4,
+       {{"1,  E3,E1", 1.897499, -0.742299},
+        {"2,  E4,E3", 1.150980, 0.429786},
+        {"2,  V4,F4", 1.096257, -0.271890},
+        {"2,  F4,F1", 1.079358, -0.447132}},
+       {{"", 0.001301, 0.188348},
+        {"", 0.177300, -0.504403},
+        {"", 5.704057, 3.764375},
+        untested,
+        {"", 0.009518, -0.102951},
+        {"", 0.051704, 0.500980},
+        {"", 0.766197, 1.003365},
+        {"", 0.308553, 0.586368},
+        untested,
+        {"", 1.178964, -0.539830}},
+       {5.704057, 9.835509, 11.014473, 15.216333, 17.395141, 17.401713, 17.422474, 17.424332}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q " + c.method);
+    auto section = [&](const char* data, const char* groups, bool last) {
+      return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" + std::string(groups) +
+             "\n DATA='" + data + "';\n ANALYSIS=RM; METHOD=" + c.method + ";\n/MODEL\n RM" +
+             std::to_string(c.form) + "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+             "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+    };
+    write("x.zav", section("f30.dat", " GROUPS=2;", false) + section("f25.dat", "", true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+    int bound = 0;
+    for (const std::string& line : out) bound += line.find("CONSTRAINED AT LOWER BOUND") != std::string::npos;
+    EXPECT_EQ(bound, c.bound);
+    expect_univariate(out, c.candidates);
+    const std::string heading = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(table_alone(out, heading), heading, rows, steps);
+    expect_constraints(rows, c.released);
+    ASSERT_EQ(steps.size(), c.steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], c.steps[k]);
+  }
+}
+
+// RM2Q and RM3Q of an RM analysis by LS and by GLS with SE=OBSERVED in one
+// group, normal theory (f30's twelve cases, order V1, V3, V2, V4,
+// CONVERGENCE=0.000001), at the bounded minimum: the function is quadratic
+// in the free values, so the constraints' tests are the expected case's;
+// the loadings' rows carry the residuals' second derivatives (a candidate
+// whose conditional Hessian is negative prints 0: by GLS RM2Q's V3,F3
+// -28.260601, V2,F2 and V4,F2 -0.959364, RM3Q's V2,F2 -12.045513, V4,F4
+// -6.514389, F4,F2 -1.500878, F3,F1 -0.183035). Expected numbers:
+// rm23q_observed_ls_gls_reference.py (beside this file).
+TEST_F(Zavcalc, TheObservedLmTestOfTheSecondAndThirdQFormsByLsAndGls) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  const LmTest untested{"", kNone, 0.0};
+  struct Case {
+    int form;
+    const char* method;
+    std::vector<LmTest> candidates, released;
+    std::vector<double> steps;
+  };
+  const Case cases[] = {{2,
+                         "LS",
+                         {{"V4,F1", 10218.060244, 0.702734},
+                          {"V2,F1", 8379.308746, 0.640958},
+                          {"V3,F1", 2936.215066, 0.396074},
+                          {"V1,F1", 2375.640772, 0.285401},
+                          {"E4,E2", 7603.509538, 27.640351}},
+                         {{"", 6.147469, -0.025339},
+                          {"", 6.439390, -0.026915},
+                          {"", 5.981570, -0.024954},
+                          untested,
+                          {"", 0.205452, 0.023186}},
+                         {6.439390, 6.917041, 6.951070, 6.953414}},
+                        {2,
+                         "GLS",
+                         {{"V3,F1", 13.658675, -3.998191},
+                          {"V4,F1", 7.946692, 3.636984},
+                          {"V2,F1", 5.141930, 2.322412},
+                          {"V1,F1", 1.378388, -0.844281},
+                          {"V2,F3", 0.153888, -0.869632},
+                          {"V4,F3", 0.002593, 0.097549},
+                          {"V3,F3", 0.0, 0.0},
+                          {"V2,F2", 0.0, 0.0},
+                          {"V4,F2", 0.0, 0.0}},
+                         {{"", 1.208386, 1.105513},
+                          {"", 4.194101, -1.799038},
+                          {"", 2.553819, 1.923760},
+                          untested,
+                          {"", 0.201570, 0.312752}},
+                         {4.194101, 4.535193, 4.541766, 4.562527}},
+                        {3,
+                         "LS",
+                         {{"F2,F3", 2734.462206, 0.270271},
+                          {"F3,F1", 2168.634503, 0.276443},
+                          {"F4,F2", 1562.629872, 0.242478},
+                          {"V4,F4", 1562.629872, 0.242478},
+                          {"V1,F1", 1504.258770, 0.245837},
+                          {"V2,F2", 818.092614, 0.180193},
+                          {"V3,F3", 103.143880, -0.061375}},
+                         {{"", 4.372003, -0.017303},
+                          {"", 0.450914, -0.009958},
+                          {"", 0.513898, -0.014569},
+                          untested,
+                          {"", 0.015503, 0.004048}},
+                         {4.372003, 5.190815, 5.759011, 6.331873}},
+                        {3,
+                         "GLS",
+                         {{"V3,F3", 2.257799, 1.929049},
+                          {"V1,F1", 1.048849, -2.879474},
+                          {"F2,F3", 0.000650, -0.010668},
+                          {"V2,F2", 0.0, 0.0},
+                          {"V4,F4", 0.0, 0.0},
+                          {"F4,F2", 0.0, 0.0},
+                          {"F3,F1", 0.0, 0.0}},
+                         {{"", 0.001301, 0.188348},
+                          {"", 0.177300, -0.504403},
+                          {"", 5.704057, 3.764375},
+                          untested,
+                          {"", 0.009518, -0.102951}},
+                         {5.704057, 9.835510, 9.842082, 9.862843}}};
+  // GLS,ROBUST with SE=OBSERVED forms no robust statistics: its test is
+  // the normal-theory one.
+  std::vector<std::pair<const Case*, std::string>> runs;
+  for (const Case& c : cases) {
+    runs.emplace_back(&c, c.method);
+    if (std::string(c.method) == "GLS") runs.emplace_back(&c, "GLS,ROBUST");
+  }
+  for (const auto& [at, method] : runs) {
+    const Case& c = *at;
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q " + method);
+    write("x.zav",
+          "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+          " ANALYSIS=RM; METHOD=" +
+              method + "; SE=OBSERVED;\n/MODEL\n RM" + std::to_string(c.form) +
+              "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+    expect_univariate(out, c.candidates);
+    const std::string heading = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(table_alone(out, heading), heading, rows, steps);
+    expect_constraints(rows, c.released);
+    ASSERT_EQ(steps.size(), c.steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], c.steps[k]);
+  }
+}
+
+// A robust test's table under `heading`: its univariate tests and the
+// cumulative chi-squares of its forward steps.
+struct RobustTable {
+  const char* heading;
+  std::vector<LmTest> tests;
+  std::vector<double> steps;
+};
+
+void expect_robust_tables(const std::vector<std::string>& out, const std::vector<RobustTable>& tables) {
+  for (const RobustTable& t : tables) {
+    SCOPED_TRACE(t.heading);
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(out, t.heading, rows, steps);
+    expect_constraints(rows, t.tests);
+    ASSERT_EQ(steps.size(), t.steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], t.steps[k]);
+  }
+}
+
+// RM3Q of an RM analysis by ML,ROBUST with the expected information
+// (f30's twelve cases, the order V1, V3, V2, V4, CONVERGENCE=0.000001) at
+// its bounded minimum, T 46.173795, E3's and E4's variances on their bound
+// 0: the bound variances as the normal-theory test treats them, the
+// released constraints' robust tests with them free, the test with the
+// significant candidates held by unit rows with them fixed; (E1,E1)=0 (its
+// row over E1's variance alone, on its bound) left out of the held test.
+// Expected numbers: rm3q_robust_bounded_reference.py (beside this file):
+// rm_q_chain_reference.py's bounded fit, q_letter_more_reference.py's
+// robust_q there with rm_q_robust_reference.py's middle matrix.
+TEST_F(Zavcalc, TheRobustLmTestOfTheThirdQFormOfAnRmAnalysisAtItsBound) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("x.zav",
+        "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+        " ANALYSIS=RM; METHOD=ML,ROBUST;\n/MODEL\n RM3Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;"
+        " CONVERGENCE=0.000001;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  expect_printed(printed_value(out, "  CHI-SQUARE ="), 46.173795);
+  // The normal-theory candidates with the bound variances fixed.
+  expect_univariate(out, {{"V1,F1", 61.077348, 1.369558}, {"E2,E1", 5.622912, 2.597636}});
+  const LmTest untested{"", kNone, 0.0};
+  const std::vector<RobustTable> tables = {
+      {"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+       {{"", 24.738064, -7.822034},
+        {"", 11.816805, 29.136472},
+        {"", 4.365271, 23.743561},
+        untested,
+        {"", 10.254735, 3.116569}},
+       {24.738064, 27.724945, 31.084779, 31.727316}},
+      // The constraints, then the held E2,E1 V1,F1 V3,F3 F2,F3.
+      {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
+       {{"", 24.736640, -7.780855},
+        {"", 8.086866, 18.350731},
+        {"", 1.066039, 9.332414},
+        untested,
+        untested,
+        {"", 1.645966, 0.760392},
+        {"", 16.525045, 0.370547},
+        {"", 5.048139, -0.279813},
+        {"", 7.192068, 0.769157}},
+       {24.736640, 31.346258, 48.342860, 66.225968, 68.231102, 69.393179}}};
+  expect_robust_tables(out, tables);
+}
+
+// RM3Q of an RM analysis by ML with SE=OBSERVED, normal theory (f30's
+// twelve cases, the order V1, V3, V2, V4, CONVERGENCE=0.000001) at its
+// bounded minimum, T 46.173795, E3's and E4's variances on their bound 0:
+// the information the Hessian of the fit function over every free
+// parameter, the bound variances among them (the numerical Hessian of the
+// analytic gradient takes them as any other); the candidates tested with
+// them fixed, the released constraints with them free, as with the
+// expected information. There the Hessian is not the information's
+// positive form: the constraints' variances but the first's are negative
+// (CONSTR 2 -0.0926, 3 -0.078, 5 -0.643; not tested). Expected numbers:
+// rm3q_observed_bounded_reference.py (beside this file):
+// rm_q_chain_reference.py's bounded fit, rm_q_exact_hessian_reference.py's
+// closed-form Hessian there.
+TEST_F(Zavcalc, TheObservedLmTestOfTheThirdQFormOfAnRmAnalysisAtItsBound) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("x.zav",
+        "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat'; "
+        "SE=OBSERVED;\n"
+        " ANALYSIS=RM; METHOD=ML;\n/MODEL\n RM3Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;"
+        " CONVERGENCE=0.000001;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  const LmTest untested{"", kNone, 0.0};
+  expect_rm_q_run(out, 46.173795,
+                  {{"E4,E3", 27.883335, 42.588924},
+                   {"V1,F1", 9.923880, 0.222527},
+                   {"V3,F3", 4.692188, -0.260083},
+                   {"E3,E2", 4.417502, -4.882175},
+                   {"E2,E1", 3.672613, 1.696650},
+                   {"F2,F3", 2.247853, 0.240397},
+                   {"E3,E1", 1.340075, -0.664994},
+                   {"V2,F2", 0.334113, 0.057760},
+                   {"E4,E2", 0.323088, 2.138532},
+                   {"F3,F1", 0.229025, -0.066359},
+                   {"V4,F4", 0.065079, -0.029332},
+                   {"F4,F2", 0.063867, 0.034531},
+                   {"E4,E1", 0.053486, 0.269366}},
+                  {{"", 11.943631, -3.772500}, untested, untested, untested, untested}, {11.943631});
+  // The simultaneous process: E4,E3, E3,E2, V1,F1.
+  const struct {
+    const char* label;
+    double chi;
+  } steps[] = {{"E4,E3", 27.883335}, {"E3,E2", 174.334864}, {"V1,F1", 261.314487}};
+  int at = find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
+  ASSERT_GE(at, 0);
+  std::size_t taken = 0;
+  for (std::size_t k = static_cast<std::size_t>(at); k < out.size(); ++k) {
+    char label[16];
+    double step = 0.0, chi = 0.0;
+    if (std::sscanf(out[k].c_str(), " %lf %15s %lf", &step, label, &chi) == 3 &&
+        step == static_cast<double>(taken + 1)) {
+      ASSERT_LT(taken, std::size(steps));
+      EXPECT_EQ(std::string(label), steps[taken].label);
+      expect_printed(chi, steps[taken].chi);
+      ++taken;
+    }
+  }
+  EXPECT_EQ(taken, std::size(steps));
+}
+
+// RM1Q of an RM analysis by ML,ROBUST with SE=OBSERVED (f30's twelve
+// cases, the order V1, V3, V2, V4, CONVERGENCE=0.000001, T 40.053325): the
+// bread the Hessian of the fit function, the middle the gradient's own
+// derivative in the raw moments and the means (its mean rows with the
+// mean residuals' part, as the estimation's robust statistics take it with
+// the observed information; without it CONSTR 1 would be 2.435858); the
+// candidates of significant normal-theory test on the Hessian held by unit
+// rows, (E1,E1)=0 left out of the held test as with the expected
+// information. Expected numbers: rm_q_robust_observed_reference.py (beside
+// this file): q_letter_reference.py's fit, rm_q_exact_hessian_reference.py's
+// closed-form Hessian, the steps by rm_q_robust_reference.py's rule.
+TEST_F(Zavcalc, TheRobustObservedLmTestOfTheFirstQFormOfAnRmAnalysis) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("x.zav",
+        "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat'; "
+        "SE=OBSERVED;\n"
+        " ANALYSIS=RM; METHOD=ML,ROBUST;\n/MODEL\n RM1Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR;"
+        " CONVERGENCE=0.000001;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  expect_printed(printed_value(out, "  CHI-SQUARE ="), 40.053325);
+  const LmTest untested{"", kNone, 0.0};
+  const std::vector<LmTest> released = {{"", 3.663122, -2.968129}, {"", 4.639350, -4.724756},
+                                        {"", 4.030226, -5.871345}, untested,
+                                        {"", 0.017095, -0.121900}, {"", 8.519420, -4.709577},
+                                        {"", 0.011510, -0.085956}, {"", 4.639350, -4.724756},
+                                        {"", 1.956043, -1.849974}, {"", 4.030226, -5.871345},
+                                        {"", 1.064029, 0.972681}};
+  // The held test: (E1,E1)=0 not tested, then E3,E1 E4,E3 V2,F2 V4,F4.
+  std::vector<LmTest> held = released;
+  held.back() = untested;
+  held.insert(held.end(), {{"", 8.881522, -5.322364},
+                           {"", 1.956043, 1.849974},
+                           {"", 10.652291, 0.620590},
+                           {"", 3.344025, 0.229742}});
+  const std::vector<RobustTable> tables = {
+      {"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+       released,
+       {8.519420, 52.121140, 110.804874, 263.816878, 315.598281, 1916.937449, 1933.251371}},
+      {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
+       held,
+       {10.652291, 34.120158, 100.093296, 338.177652, 407.770895, 1582.474288, 2010.599809, 2028.515645}}};
+  expect_robust_tables(out, tables);
+}
+
+}  // namespace
+}  // namespace zav::testing
