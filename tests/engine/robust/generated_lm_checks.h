@@ -25,7 +25,9 @@ struct LmTest {
 };
 
 // A value printed with three decimals against the reference's.
-inline void expect_printed(double got, double want) { EXPECT_NEAR(got, want, 1.5e-3 + 1e-6 * std::fabs(want)); }
+inline void expect_printed(double got, double want) {
+  EXPECT_NEAR(got, want, 1.5e-3 + 1e-6 * std::fabs(want));
+}
 
 // The univariate tests of the first ordered table, the normal-theory one:
 // after each parameter's label its chi-square, probability, Hancock's
@@ -51,7 +53,8 @@ inline void expect_univariate(const std::vector<std::string>& out, const std::ve
 // empty when it is not tested) and each forward step's (STEP, CONSTR,
 // chi-square, D.F., probability, increment, probability).
 inline void constraint_table(const std::vector<std::string>& out, const std::string& heading,
-                      std::vector<std::vector<double>>& rows, std::vector<std::vector<double>>& steps) {
+                             std::vector<std::vector<double>>& rows,
+                             std::vector<std::vector<double>>& steps) {
   const int at = find_prefix(out, heading);
   ASSERT_GE(at, 0) << heading;
   const int univariate = find_prefix(out, "           UNIVARIATE TEST STATISTICS:", at);
@@ -77,7 +80,7 @@ inline void constraint_table(const std::vector<std::string>& out, const std::str
 // NaN chi-square: not tested) and, when given, its first forward steps'
 // cumulative chi-squares.
 inline void expect_constraint_tests(const std::vector<std::string>& out, const std::string& heading,
-                             const std::vector<LmTest>& want, const std::vector<double>& want_steps) {
+                                    const std::vector<LmTest>& want, const std::vector<double>& want_steps) {
   std::vector<std::vector<double>> rows, steps;
   constraint_table(out, heading, rows, steps);
   ASSERT_EQ(rows.size(), want.size());
@@ -97,7 +100,8 @@ inline void expect_constraint_tests(const std::vector<std::string>& out, const s
 
 // Each constraint's printed test against the reference's (NaN: not
 // tested).
-inline void expect_constraints(const std::vector<std::vector<double>>& rows, const std::vector<LmTest>& want) {
+inline void expect_constraints(const std::vector<std::vector<double>>& rows,
+                               const std::vector<LmTest>& want) {
   ASSERT_EQ(rows.size(), want.size());
   for (std::size_t j = 0; j < rows.size(); ++j) {
     SCOPED_TRACE(j + 1);
@@ -123,9 +127,9 @@ const char kF25Cases[] =
 // forward steps (held none: none significant, so no robust test). A GLS
 // run's released table reads on into the tables after it, so only its
 // first rows are checked there.
-inline void expect_lm_tables(const std::vector<std::string>& out, bool robust, const std::vector<LmTest>& normal,
-                      const std::vector<LmTest>& released, const std::vector<LmTest>& held,
-                      const std::vector<double>& steps) {
+inline void expect_lm_tables(const std::vector<std::string>& out, bool robust,
+                             const std::vector<LmTest>& normal, const std::vector<LmTest>& released,
+                             const std::vector<LmTest>& held, const std::vector<double>& steps) {
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
   if (!normal.empty()) expect_univariate(out, normal);
