@@ -552,14 +552,21 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // several groups: nothing checks them; not built.
   // By LS or GLS every form alike: in one group all but robust with
   // SE=OBSERVED, in several groups the expected information, normal
-  // theory.
+  // theory. RM1Q's and RM2Q's by LS,ROBUST with SE=OBSERVED in one group
+  // too: the bread the Hessian, the middle the expected case's (the LS
+  // gradient is linear in the raw moments and the means); RM3Q's held
+  // test there steps over a variance ratio near 1e-4, which magnifies the
+  // rounding of the Hessian by differences past the printed digits: not
+  // built.
   const CvRmSettingsRecord& cvrm = run.CvRmSettings;
   const bool robust = run.LmRobustTest, observed = run.SPECIFICATIONS.ISEOPT == 2;
   const bool q_checked = method == 3 ? (run.NGRDEF > 1 ? cvrm.RmForm != 3 && !observed && !robust
                                                        : !robust || !observed || cvrm.RmForm == 1)
                                      : (method == 1 || method == 2) &&
                                            (run.NGRDEF > 1 ? !robust && !observed : !(robust && observed));
-  if (b.IANALY == 12 && cvrm.QSuffix && !q_checked) return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
+  const bool q_ls_observed_robust = method == 1 && run.NGRDEF <= 1 && robust && observed && cvrm.RmForm != 3;
+  if (b.IANALY == 12 && cvrm.QSuffix && !(q_checked || q_ls_observed_robust))
+    return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
   // intercepts) by LS or GLS. By LS the released constraints' tests are
   // those of the LS route's normal-theory sandwich (the moment matrix at
@@ -1649,8 +1656,12 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
                               (generated_form(run) == 1 && method == 1 && run.NGRDEF <= 1) ||
                               (first_form_products(run) && method == 1) ||
                               (generated_form(run) == 4 && method != 2) || rm_q_observed_robust(run, method));
-    const bool moments = moment_form(run) && !correlation_means(run) &&
-                         (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments);
+    // RM1Q's and RM2Q's by LS in one group: as RM1's.
+    const bool q_least_squares = run.BWVARS.IANALY == 12 && !elliptical && run.CvRmSettings.QSuffix &&
+                                 run.CvRmSettings.RmForm != 3 && method == 1 && run.NGRDEF <= 1;
+    const bool moments =
+        moment_form(run) && !correlation_means(run) &&
+        (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments || q_least_squares);
     runs = (run.BWVARS.IANALY == 0 || transformed_covariances(run, method) || correlation || moments) &&
            group_gamma(run, a, g) != nullptr;
   }

@@ -577,15 +577,6 @@ TEST_F(Zavcalc, TheLmTestOfRm1qByLeastSquaresIsThatOfItsFit) {
       expect_constraint_tests(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
                               c.steps);
     }
-  // Robust with SE=OBSERVED the note stays: not checked (ROBUST: see
-  // TheRobustLmTestOfRm1qByLeastSquaresTakesTheRawMomentsGamma,
-  // SE=OBSERVED TheObservedLmTestOfRm1qByLeastSquaresTakesTheHessian).
-  for (const char* method : {"LS,ROBUST; SE=OBSERVED"}) {
-    SCOPED_TRACE(method);
-    write("x.zav", job(method, ""));
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
-  }
 }
 
 // The models RM2Q and RM3Q generate in an RM analysis of the twelve cases
@@ -603,8 +594,8 @@ TEST_F(Zavcalc, TheLmTestOfRm1qByLeastSquaresIsThatOfItsFit) {
 // variances fixed and the released constraints' with them free, as the run
 // forms them (where the D's had been taken at the variable's place in the
 // dependent list, one too far: V3's intercept tied to D4's variance and
-// V4's to none, the fit crawling 402 iterations to T 68.690). With ROBUST
-// or SE=OBSERVED nothing checks them: the note stays.
+// V4's to none, the fit crawling 402 iterations to T 68.690). Robust and
+// with SE=OBSERVED: the tests that follow.
 TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsOfAnRmAnalysis) {
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
@@ -679,14 +670,6 @@ TEST_F(Zavcalc, TheLmTestOfTheSecondAndThirdQFormsOfAnRmAnalysis) {
     constraint_table(out, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", rows, steps);
     expect_constraints(rows, c.released);
   }
-  for (const int form : {2, 3})
-    for (const char* method : {"LS,ROBUST; SE=OBSERVED"}) {
-      SCOPED_TRACE(std::to_string(form) + method);
-      write("x.zav", job(form, method));
-      EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-      EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"),
-                0);
-    }
 }
 
 // The run of RM1 V1 TO V3 of hs9's first three tests in an RM analysis
@@ -2442,6 +2425,119 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheFirstQFormOfAnRmAnalysis) {
        held,
        {10.652291, 34.120158, 100.093296, 338.177652, 407.770895, 1582.474288, 2010.599809, 2028.515645}}};
   expect_robust_tables(out, tables);
+}
+
+// RM1Q and RM2Q of an RM analysis by LS,ROBUST with SE=OBSERVED in one
+// group (f30's twelve cases, the order V1, V3, V2, V4,
+// CONVERGENCE=0.000001; RM2Q at its bounded minimum, the increments F2, F3
+// and F4 on their bound 0): the bread the Hessian of the LS function of the
+// raw moments and the means, the middle matrix the expected case's (the LS
+// gradient is linear in the moments: its derivative in them does not move
+// with the residuals). Over the free values the Hessian is the expected
+// information, so the released constraints' robust tests and steps are
+// those of LS,ROBUST (TheRobustLmTestOfRm1qByLeastSquaresTakesTheRawMomentsGamma,
+// TheRobustLmTestOfTheSecondAndThirdQFormsByLsAndGls); the held test
+// carries the candidates of significant normal-theory test on the Hessian,
+// whose loadings' rows take the residuals' part: of RM1Q's sixteen
+// constraints and held errors' covariances none is above the run's
+// threshold of the largest variance (the largest 9.4e-05 under 1.8e-04),
+// of RM2Q's only E4,E3 (1.1e-04 over 9e-05). RM3Q keeps the note: its held
+// test's steps from the fourth on stand on variance ratios near 1e-4, and
+// the run's Hessian by differences prints 64011.746 where the closed-form
+// Hessian gives 64011.744142. GLS,ROBUST with SE=OBSERVED forms no robust
+// statistics (the run notes the robust option is not available): RM1Q's
+// test is GLS's with SE=OBSERVED, normal theory. Expected numbers:
+// rm_q_ls_robust_observed_reference.py (beside this file), GLS's
+// rm1q_observed_ls_gls_reference.py.
+TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsByLeastSquares) {
+  const LmTest untested{"", kNone, 0.0};
+  struct Case {
+    int form;
+    std::vector<LmTest> released;
+    std::vector<double> released_steps;
+    std::vector<LmTest> held;
+    std::vector<double> held_steps;
+  };
+  const std::vector<LmTest> rm1q_released = {{"", 31.774261, -0.130968}, {"", 32.473716, -0.135731},
+                                             {"", 45.680219, -0.190566}, untested,
+                                             {"", 36.773174, -0.157318}, {"", 43.883289, -0.190981},
+                                             {"", 15.295760, -0.121502}, {"", 32.473716, -0.135731},
+                                             {"", 14.582842, -0.106057}, {"", 45.680219, -0.190566},
+                                             {"", 0.762592, 0.086061}};
+  std::vector<LmTest> rm1q_held(16, untested);
+  rm1q_held.insert(rm1q_held.end(), {{"", 7.845271, 0.001150},    // V1,F1
+                                     {"", 12.956755, 0.001045},   // V2,F2
+                                     {"", 6.772939, 0.001041},    // V3,F3
+                                     {"", 9.889321, 0.000709}});  // V4,F4
+  std::vector<LmTest> rm2q_held(10, untested);
+  rm2q_held.insert(rm2q_held.end(), {{"", 9.969420, 0.065479},    // E4,E3
+                                     {"", 5.673649, 0.000682},    // V1,F1
+                                     {"", 12.679143, 0.000970},   // V2,F1
+                                     {"", 6.353645, 0.000857},    // V3,F1
+                                     {"", 9.977392, 0.000686}});  // V4,F1
+  const Case cases[] = {{1,
+                         rm1q_released,
+                         {45.680219, 50.817422, 51.047553, 51.757251, 57.686310, 75.963741, 76.171165},
+                         rm1q_held,
+                         {12.956755, 13.370094, 13.714070, 14.802206}},
+                        {2,
+                         {{"", 31.774261, -0.130968},
+                          {"", 32.473716, -0.135731},
+                          {"", 45.680219, -0.190566},
+                          untested,
+                          {"", 0.762592, 0.086061}},
+                         {45.680219, 47.189978, 47.570818, 54.975088},
+                         rm2q_held,
+                         {12.679143, 15.175040, 45.258024, 76.386865, 2506.416092}}};
+  auto job = [](int form, const char* method) {
+    return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+           " ANALYSIS=RM; METHOD=" +
+           std::string(method) + "; SE=OBSERVED;\n/MODEL\n RM" + std::to_string(form) +
+           "Q V1 TO V4;\n/LMTEST\n SET=PEE;\n/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+  };
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    write("x.zav", job(c.form, "LS,ROBUST"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    const int held_at = find_prefix(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS");
+    ASSERT_GT(held_at, 0);
+    expect_robust_tables(
+        std::vector<std::string>(out.begin(), out.begin() + held_at),
+        {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released, c.released_steps}});
+    expect_robust_tables(out, {{"  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps}});
+  }
+  write("x.zav", job(3, "LS,ROBUST"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+  // GLS,ROBUST: the normal-theory test with the Hessian, its constraints'
+  // tests and steps those of GLS with SE=OBSERVED (checked in
+  // TheObservedLmTestOfRm1qByLeastSquaresTakesTheHessian).
+  const std::string heading = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
+  write("x.zav", job(1, "GLS"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  std::vector<std::vector<double>> expected_rows, expected_steps, rows, steps;
+  constraint_table(lines("x.out"), heading, expected_rows, expected_steps);
+  write("x.zav", job(1, "GLS,ROBUST"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"), 0);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  EXPECT_LT(find_prefix(out, "  ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  expect_univariate(out, {{"E3,E1", 4.668615, -1.427761},
+                          {"V1,F1", 1.378388, -0.844281},
+                          {"V4,F4", 1.109266, 0.892442},
+                          {"V2,F2", 0.604719, 0.565956},
+                          {"V3,F3", 0.0, 0.0}});
+  constraint_table(out, heading, rows, steps);
+  ASSERT_EQ(expected_rows.size(), 11u);
+  EXPECT_EQ(rows, expected_rows);
+  EXPECT_EQ(steps, expected_steps);
 }
 
 }  // namespace
