@@ -265,8 +265,14 @@ void STEP(Run& run, StepArguments& a) {
           pass = false;
           break;
         }
-        const bool turned = (r.status == -21 && !(r.g - aij * RATIO > 0.0)) ||
-                            (r.status == -22 && !(r.g - aij * RATIO < 0.0));
+        // What remains of the bound row's step. A constraint that holds the
+        // parameter on its bound leaves it 0 but for rounding (a unit in the
+        // last place of the step either way): within CONTOL of the terms
+        // it is the difference of, it counts as 0, so that the parameter is
+        // held whatever the rounding's sign.
+        const double rest = r.g - aij * RATIO;
+        const double noise = i > NPAR ? kConTol * std::max(std::fabs(r.g), std::fabs(aij * RATIO)) : 0.0;
+        const bool turned = (r.status == -21 && !(rest > noise)) || (r.status == -22 && !(rest < -noise));
         if (turned) {
           if (MODEV == 0 && i > NPAR) {
             if (held == 0) held = r.j;

@@ -232,6 +232,22 @@ TEST(ParameterStep, ConstraintHoldsAParameterOnItsBound) {
   EXPECT_NEAR(c.delta[1], 2.0, 1e-12);
 }
 
+TEST(ParameterStep, ConstraintHoldsAParameterOnItsBoundWhateverTheRounding) {
+  ListingRun lr;
+  // H = 1, g = 0.7, parameter 1 on its lower bound 0 under 7 x1 = 0. In
+  // exact arithmetic the constraint leaves x1's step 0; the sweep leaves
+  // 0.7 / 50 - (7 / 50) (0.7 / 7) = +1.1e-16, a rounding unit, which let
+  // the constraint in with x1 pivoted (code -20, step 1.1e-16). A rest
+  // within rounding of 0 stops x1 as 0 does: it stays on its bound.
+  StepCase c(1, 1, {1.0}, {0.7});
+  c.lo[0] = 0.0f;
+  c.C[0] = 7.0f;
+  c.run(lr.run);
+  EXPECT_TRUE(c.s.OK);
+  EXPECT_EQ(c.status[0], 21);
+  EXPECT_EQ(c.delta[0], 0.0);
+}
+
 TEST(ParameterStep, StartValuesOntoConstraints) {
   ListingRun lr;
   zav::Run& run = lr.run;
