@@ -558,8 +558,10 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // test there steps over a variance ratio near 1e-4, which magnifies the
   // rounding of the Hessian by differences past the printed digits: not
   // built.
-  // RM2Q's by ML, robust with SE=OBSERVED in one group: RM1Q's bread and
-  // middle along the order, (E1,E1)=0 left out of the held test as RM1Q's.
+  // RM2Q's and RM3Q's by ML, robust with SE=OBSERVED in one group: RM1Q's
+  // bread and middle (RM3Q's at its bounded minimum, the bound variances as
+  // its normal-theory test takes them), (E1,E1)=0 left out of the held
+  // test as RM1Q's.
   const CvRmSettingsRecord& cvrm = run.CvRmSettings;
   const bool robust = run.LmRobustTest, observed = run.SPECIFICATIONS.ISEOPT == 2;
   const bool q_checked = method == 3 ? (run.NGRDEF > 1 ? cvrm.RmForm != 3 && !observed && !robust
@@ -567,8 +569,9 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
                                      : (method == 1 || method == 2) &&
                                            (run.NGRDEF > 1 ? !robust && !observed : !(robust && observed));
   const bool q_ls_observed_robust = method == 1 && run.NGRDEF <= 1 && robust && observed && cvrm.RmForm != 3;
-  const bool rm2q_observed_robust = method == 3 && run.NGRDEF <= 1 && robust && observed && cvrm.RmForm == 2;
-  if (b.IANALY == 12 && cvrm.QSuffix && !(q_checked || q_ls_observed_robust || rm2q_observed_robust))
+  const bool rm23q_observed_robust =
+      method == 3 && run.NGRDEF <= 1 && robust && observed && (cvrm.RmForm == 2 || cvrm.RmForm == 3);
+  if (b.IANALY == 12 && cvrm.QSuffix && !(q_checked || q_ls_observed_robust || rm23q_observed_robust))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
   // intercepts) by LS or GLS. By LS the released constraints' tests are
@@ -1587,14 +1590,14 @@ bool rm_chain_observed(const Run& run, int method) {
   return (form == 2 || form == 3) && (method == 1 || method == 3);
 }
 
-// The first and second Q forms of an RM analysis by ML with the observed
-// information in one group (the second the first's model along the
-// order): the bread the Hessian of the function of the raw moments
-// and the means, the middle the gradient's own derivative in them with
-// the mean residuals' part, as for the user's own model.
+// The Q forms of an RM analysis by ML with the observed information in
+// one group (the second the first's model along the order, the third at
+// its bounded minimum): the bread the Hessian of the function of the raw
+// moments and the means, the middle the gradient's own derivative in them
+// with the mean residuals' part, as for the user's own model.
 bool rm_q_observed_robust(const Run& run, int method) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
-  return c.QSuffix && (c.RmForm == 1 || c.RmForm == 2) && method == 3 && run.NGRDEF <= 1;
+  return c.QSuffix && c.RmForm >= 1 && c.RmForm <= 3 && method == 3 && run.NGRDEF <= 1;
 }
 
 // The fourth-order moments of group `group` (the groups' matrices one
@@ -1649,7 +1652,7 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // positive definite along the generated constraints (of D10 the
     // multipliers' normal-theory variances -0.067, -2.815 and -8.207, the
     // last constraint's robust sandwich 604.180), and the bordered matrix
-    // of the held loadings is not inverted. RM1Q's and RM2Q's by ML: see
+    // of the held loadings is not inverted. The Q forms' by ML: see
     // rm_q_observed_robust. The RM2 and RM3 forms: see rm_chain_observed.
     // The fourth's by LS or ML: see transformed_covariances (the intercepts
     // saturate the means, its test RA4's).

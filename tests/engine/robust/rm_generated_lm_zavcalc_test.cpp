@@ -1067,9 +1067,8 @@ void expect_rm_q_run(const std::vector<std::string>& out, double chi, const std:
 // fit (its observed mode, by second differences of the function, is off
 // by its rounding here: E3,E1 4.999845 for RM1Q and 4.994718 for RM2Q,
 // V2,F3 0.429309 for 0.432293). RM3Q's: TheObservedLmTestOfTheThirdQForm
-// OfAnRmAnalysisAtItsBound; RM1Q's and RM2Q's robust: TheRobustObserved
-// LmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis. RM1Q's in
-// several groups and RM3Q's robust: the note.
+// OfAnRmAnalysisAtItsBound; the robust: TheRobustObservedLmTestOfTheQ
+// FormsOfAnRmAnalysis. RM1Q's in several groups: the note.
 TEST_F(Zavcalc, TheObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
@@ -1160,7 +1159,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
     int form;
     const char* method;
     bool two_groups;
-  } noted[] = {{1, "ML", true}, {3, "ML,ROBUST", false}};
+  } noted[] = {{1, "ML", true}};
   for (const auto& c : noted) {
     SCOPED_TRACE(std::string("RM") + std::to_string(c.form) + "Q " + c.method +
                  (c.two_groups ? " two groups" : ""));
@@ -2378,67 +2377,101 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheThirdQFormOfAnRmAnalysisAtItsBound) {
   EXPECT_EQ(taken, std::size(steps));
 }
 
-// RM1Q and RM2Q of an RM analysis by ML,ROBUST with SE=OBSERVED (f30's
-// twelve cases, the order V1, V3, V2, V4, CONVERGENCE=0.000001, T
-// 40.053325): the bread the Hessian of the fit function, the middle the
-// gradient's own derivative in the raw moments and the means (its mean
-// rows with the mean residuals' part, as the estimation's robust
-// statistics take it with the observed information; without it RM1Q's
-// CONSTR 1 would be 2.435858); the candidates of significant
-// normal-theory test on the Hessian held by unit rows, (E1,E1)=0 left out
-// of the held test as with the expected information. RM2Q is the first
-// form's model along the order, its factors RM1Q's increments: its
-// constraints' tests are RM1Q's intercept ties' and (E1,E1)=0's, its held
-// test holds E3,E1 E4,E3 V2,F1 V4,F1. There E1's variance stays on its
-// bound in the plain sweep as RM1Q's does (the constraint's rest of E1's
-// step, 0 but for rounding, +5.6e-17, had let the constraint in with E1
-// pivoted, and the held test kept (E1,E1)=0: 1.064, steps 8.882 30.495
-// 78.582 ... 2069.531). Expected numbers: rm_q_robust_observed_reference.py
-// (beside this file): q_letter_reference.py's fit,
+// RM1Q, RM2Q and RM3Q of an RM analysis by ML,ROBUST with SE=OBSERVED
+// (f30's twelve cases, the order V1, V3, V2, V4, CONVERGENCE=0.000001):
+// the bread the Hessian of the fit function, the middle the gradient's own
+// derivative in the raw moments and the means (its mean rows with the mean
+// residuals' part, as the estimation's robust statistics take it with the
+// observed information; without it RM1Q's CONSTR 1 would be 2.435858);
+// the candidates of significant normal-theory test on the Hessian held by
+// unit rows, (E1,E1)=0 left out of the held test as with the expected
+// information. RM2Q is the first form's model along the order, its
+// factors RM1Q's increments (T 40.053325 both): its constraints' tests
+// are RM1Q's intercept ties' and (E1,E1)=0's, its held test holds E3,E1
+// E4,E3 V2,F1 V4,F1. There E1's variance stays on its bound in the plain
+// sweep as RM1Q's does (the constraint's rest of E1's step, 0 but for
+// rounding, +5.6e-17, had let the constraint in with E1 pivoted, and the
+// held test kept (E1,E1)=0: 1.064, steps 8.882 30.495 78.582 ...
+// 2069.531). RM3Q at its bounded minimum, T 46.173795, E3's and E4's
+// variances on their bound 0, the bound variances as its normal-theory
+// test takes them (the Hessian over every parameter): the released
+// constraints with them free, the held test (E3,E2 E4,E3 V1,F1 V3,F3)
+// with them fixed. Expected numbers: rm_q_robust_observed_reference.py
+// (beside this file; RM1Q's and RM2Q's): q_letter_reference.py's fit,
 // rm_q_exact_hessian_reference.py's closed-form Hessian, the steps by
-// rm_q_robust_reference.py's rule.
-TEST_F(Zavcalc, TheRobustObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
+// rm_q_robust_reference.py's rule; rm3q_robust_observed_bounded_reference.py
+// (RM3Q's): rm_q_chain_reference.py's bounded fit, the same Hessian and
+// middle there.
+TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsOfAnRmAnalysis) {
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
         "8 10 6 6\n5 7 4 5\n");
   const LmTest untested{"", kNone, 0.0};
+  const std::vector<LmTest> rm1q = {{"", 3.663122, -2.968129}, {"", 4.639350, -4.724756},
+                                    {"", 4.030226, -5.871345}, untested,
+                                    {"", 0.017095, -0.121900}, {"", 8.519420, -4.709577},
+                                    {"", 0.011510, -0.085956}, {"", 4.639350, -4.724756},
+                                    {"", 1.956043, -1.849974}, {"", 4.030226, -5.871345},
+                                    {"", 1.064029, 0.972681}};
+  const std::vector<LmTest> rm2q = {{"", 3.663122, -2.968129},
+                                    {"", 4.639350, -4.724756},
+                                    {"", 4.030226, -5.871345},
+                                    untested,
+                                    {"", 1.064029, 0.972681}};
+  // The held tests: the constraints ((E1,E1)=0, the last, not tested),
+  // then the carried candidates.
+  auto held = [&](std::vector<LmTest> constraints, std::initializer_list<LmTest> carried) {
+    constraints.back() = untested;
+    constraints.insert(constraints.end(), carried);
+    return constraints;
+  };
   const struct {
     int form;
-    std::vector<LmTest> released, held;  // held: the carried candidates'
+    double T;
+    std::vector<LmTest> released, held;
     std::vector<double> released_steps, held_steps;
   } cases[] = {
       {1,
-       {{"", 3.663122, -2.968129},
-        {"", 4.639350, -4.724756},
-        {"", 4.030226, -5.871345},
-        untested,
-        {"", 0.017095, -0.121900},
-        {"", 8.519420, -4.709577},
-        {"", 0.011510, -0.085956},
-        {"", 4.639350, -4.724756},
-        {"", 1.956043, -1.849974},
-        {"", 4.030226, -5.871345},
-        {"", 1.064029, 0.972681}},
+       40.053325,
+       rm1q,
        // E3,E1 E4,E3 V2,F2 V4,F4.
-       {{"", 8.881522, -5.322364},
-        {"", 1.956043, 1.849974},
-        {"", 10.652291, 0.620590},
-        {"", 3.344025, 0.229742}},
+       held(rm1q, {{"", 8.881522, -5.322364},
+                   {"", 1.956043, 1.849974},
+                   {"", 10.652291, 0.620590},
+                   {"", 3.344025, 0.229742}}),
        {8.519420, 52.121140, 110.804874, 263.816878, 315.598281, 1916.937449, 1933.251371},
        {10.652291, 34.120158, 100.093296, 338.177652, 407.770895, 1582.474288, 2010.599809, 2028.515645}},
       {2,
-       {{"", 3.663122, -2.968129},
-        {"", 4.639350, -4.724756},
-        {"", 4.030226, -5.871345},
-        untested,
-        {"", 1.064029, 0.972681}},
+       40.053325,
+       rm2q,
        // E3,E1 E4,E3 V2,F1 V4,F1.
-       {{"", 8.881522, -5.322364},
-        {"", 1.956043, 1.849974},
-        {"", 8.590441, 0.544175},
-        {"", 3.292078, 0.253899}},
+       held(rm2q, {{"", 8.881522, -5.322364},
+                   {"", 1.956043, 1.849974},
+                   {"", 8.590441, 0.544175},
+                   {"", 3.292078, 0.253899}}),
        {4.639350, 41.632815, 1466.246754, 1468.806878},
-       {8.881522, 28.105664, 121.996139, 1553.326453, 1613.818048, 1627.843277, 1639.918105}}};
+       {8.881522, 28.105664, 121.996139, 1553.326453, 1613.818048, 1627.843277, 1639.918105}},
+      {3,
+       46.173795,
+       {{"", 885.643992, -279.738351},
+        {"", 3.307875, -2.234015},
+        {"", 6.493259, 2.867791},
+        untested,
+        {"", 9.401545, 0.660335}},
+       // The constraints with the bound variances fixed, then E3,E2 E4,E3
+       // V1,F1 V3,F3.
+       {{"", 652.501454, -205.242873},
+        {"", 10.475290, 23.770547},
+        {"", 1.118868, 9.794887},
+        {"", 6.235301, 23.502034},
+        untested,
+        {"", 9.811275, -10.843315},
+        {"", 4.697651, 7.175179},
+        {"", 29.382635, 0.658857},
+        {"", 5.843438, -0.323895}},
+       {885.643992, 913.733537, 1112.050241, 1115.290363},
+       {652.501454, 780.152917, 1205.905972, 1388.830017, 1814.707172, 1982.389960, 2010.266759,
+        2010.322636}}};
   for (const auto& c : cases) {
     SCOPED_TRACE("RM" + std::to_string(c.form) + "Q");
     write("x.zav",
@@ -2450,14 +2483,10 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) 
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
-    expect_printed(printed_value(out, "  CHI-SQUARE ="), 40.053325);
-    // The held test: (E1,E1)=0, the last constraint, not tested.
-    std::vector<LmTest> held = c.released;
-    held.back() = untested;
-    held.insert(held.end(), c.held.begin(), c.held.end());
+    expect_printed(printed_value(out, "  CHI-SQUARE ="), c.T);
     expect_robust_tables(
         out, {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released, c.released_steps},
-              {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS", held, c.held_steps}});
+              {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps}});
   }
 }
 
