@@ -1265,8 +1265,8 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
 // constraints numbered after the first's, the forward steps over both.
 // Expected numbers: rm_q_groups_reference.py (beside this file),
 // q_letter_reference.py's fit and information of each group side by
-// side. Robust or with SE=OBSERVED in several groups, RM3Q's in several
-// groups: nothing checks them, the note.
+// side. Robust or with SE=OBSERVED in several groups: nothing checks
+// them, the note (RM3Q's at each group's bound: its own test below).
 TEST_F(Zavcalc, TheLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysisOfTwoGroups) {
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
@@ -1368,8 +1368,7 @@ TEST_F(Zavcalc, TheLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysisOfTwoGroups) {
     ASSERT_EQ(got.size(), c.steps.size());
     for (std::size_t k = 0; k < got.size(); ++k) expect_printed(got[k], c.steps[k]);
   }
-  for (const auto& [form, method] :
-       {std::pair{1, "ML,ROBUST"}, std::pair{2, "ML,ROBUST"}, std::pair{3, "ML"}}) {
+  for (const auto& [form, method] : {std::pair{1, "ML,ROBUST"}, std::pair{2, "ML,ROBUST"}}) {
     SCOPED_TRACE(std::string("RM") + std::to_string(form) + "Q " + method);
     write("x.zav", job(form, method));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
@@ -2601,6 +2600,105 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsByLeastSquares) {
   ASSERT_EQ(expected_rows.size(), 11u);
   EXPECT_EQ(rows, expected_rows);
   EXPECT_EQ(steps, expected_steps);
+}
+
+// The job of RM3Q in an RM analysis of two groups that share nothing by
+// `method` (f30's twelve cases, the order V1, V3, V2, V4, and F25's
+// twelve, the order V3, V2, V1, V4, CONVERGENCE=0.000001).
+std::string rm3q_groups_job(Zavcalc& z, const std::string& method) {
+  z.write("f30.dat",
+          "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+          "8 10 6 6\n5 7 4 5\n");
+  z.write("f25.dat", kF25Cases);
+  auto group = [&](const char* data, bool last) {
+    return "/TITLE\n rm3q\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" +
+           std::string(last ? "" : " GROUPS=2;") + "\n DATA='" + data + "';\n ANALYSIS=RM; METHOD=" + method +
+           ";\n/MODEL\n RM3Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+           "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+  };
+  return group("f30.dat", false) + group("f25.dat", true);
+}
+
+// The simultaneous process's steps of a run of several groups: each step's
+// label (group and parameter) and cumulative chi-square.
+void expect_group_steps(const std::vector<std::string>& out,
+                        const std::vector<std::pair<std::string, double>>& want) {
+  const int at = find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
+  ASSERT_GE(at, 0);
+  std::vector<std::pair<std::string, double>> got;
+  for (std::size_t k = static_cast<std::size_t>(at); k < out.size(); ++k) {
+    int step = 0, group = 0;
+    char label[16];
+    double chi = 0.0;
+    if (std::sscanf(out[k].c_str(), " %d %d, %15s %lf", &step, &group, label, &chi) == 4 &&
+        step == static_cast<int>(got.size()) + 1)
+      got.emplace_back(std::to_string(group) + "," + label, chi);
+  }
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    EXPECT_EQ(got[k].first, want[k].first);
+    expect_printed(got[k].second, want[k].second);
+  }
+}
+
+// RM3Q of an RM analysis of two groups by ML with the expected
+// information, normal theory: each group at its own bounded minimum (f30's
+// T 46.173795 with E3's and E4's variances on their bound 0, F25's
+// 38.048004 with all three free errors' on it, E1, E2 and E4, its E3's
+// held by the generated constraint), its candidates tested with its bound
+// variances fixed, its released constraints with them free, the second
+// group's numbered after the first's, the forward steps over both.
+// Expected numbers: rm3q_groups_bounded_reference.py (beside this file):
+// rm_q_chain_reference.py's bounded fit of each group, q_letter_reference.py's
+// information and score there, the steps over both groups side by side.
+TEST_F(Zavcalc, TheLmTestOfTheThirdQFormOfAnRmAnalysisOfTwoGroupsAtEachBound) {
+  write("x.zav", rm3q_groups_job(*this, "ML"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_GE(find_prefix(out, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+  const LmTest untested{"", kNone, 0.0};
+  expect_rm_q_run(
+      out, 84.221799,
+      {{"1,  V1,F1", 61.077348, 1.369558},
+       {"2,  F2,F3", 13.639857, 1.233694},
+       {"2,  V3,F3", 9.032089, 0.557954},
+       {"2,  V1,F1", 6.758600, -0.318716},
+       {"1,  V3,F3", 6.751913, -0.374251},
+       {"2,  E3,E2", 6.260015, 1.764702},
+       {"1,  E2,E1", 5.622912, 2.597636},
+       {"2,  F4,F1", 4.180041, 0.394161},
+       {"2,  V2,F2", 3.377933, 0.259499},
+       {"2,  E4,E3", 2.525576, 1.849475},
+       {"2,  E3,E1", 2.389112, -1.208925},
+       {"2,  E4,E2", 1.214611, 1.325612},
+       {"2,  V4,F4", 1.009358, 0.149934},
+       {"2,  F1,F2", 0.887586, -0.202420},
+       {"2,  E4,E1", 0.131301, 0.394318},
+       {"2,  E2,E1", 0.012913, 0.084535}},
+      {{"", 81.692085, -25.830567},
+       {"", 1.728143, 4.261050},
+       {"", 0.669236, 3.640107},
+       untested,
+       {"", 21.950702, 6.671151},
+       {"", 35.897957, -11.920677},
+       {"", 0.119666, 0.962077},
+       {"", 2.067790, 4.519872},
+       untested,
+       {"", 0.190927, 0.482909}},
+      {81.692085, 117.590042, 128.347537, 131.411361, 132.905560, 133.684031, 134.678780, 135.562738});
+  expect_group_steps(out, {{"1,V1,F1", 61.077348},
+                           {"2,F2,F3", 74.717205},
+                           {"2,V3,F3", 111.734265},
+                           {"2,V1,F1", 117.505544},
+                           {"1,E2,E1", 123.128456},
+                           {"1,F2,F3", 128.219895}});
+  // Robust or with SE=OBSERVED in several groups: nothing checks them.
+  for (const char* method : {"ML,ROBUST", "ML; SE=OBSERVED"}) {
+    SCOPED_TRACE(method);
+    write("x.zav", rm3q_groups_job(*this, method));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+  }
 }
 
 }  // namespace
