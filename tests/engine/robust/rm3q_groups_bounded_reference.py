@@ -87,7 +87,7 @@ def group(cases, order):
             print("  %-6s not identified (v %.3g)" % (name, Vc[c][c]))
         else:
             print("  %-6s %.6f  change %.6f" % (name, rc[c] ** 2 / Vc[c][c], rc[c] / Vc[c][c]))
-    return dict(T=T, released=(lam, V, [j for j in range(nr) if V[j][j] > 1e-9 * top]),
+    return dict(T=T, t=t, held=held, released=(lam, V, [j for j in range(nr) if V[j][j] > 1e-9 * top]),
                 candidates=(rc, Vc, [c for c in range(nc) if Vc[c][c] > 1e-9]), names=names)
 
 
