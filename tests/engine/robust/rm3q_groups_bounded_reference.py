@@ -48,11 +48,16 @@ def at_minimum(cases, order, t):
         ql.grad, ql.hessian = grad, hessian
 
 
-def group(cases, order):
+def group(cases, order, information=None):
+    """The tests at the group's bounded minimum; `information` (of the
+    cases, the order and at_minimum's result) in place of the expected
+    information when given."""
     T, held, t = bounded(cases, order)
     print("minimum T %.6f, held %s" % (T, ",".join("E%d" % (v + 1) for v in held)))
     r = at_minimum(cases, order, t)
     I, s, nf, rows, names = r["I"], r["s"], r["nf"], r["rows"], r["names"]
+    if information is not None:
+        I = information(cases, order, r)
     top = max(abs(I[a][a]) for a in range(nf))
 
     def bordered(rw):
@@ -84,7 +89,7 @@ def group(cases, order):
     rc = [s[nf + c] - sum(I[nf + c][i] * Bf[i][j] * s[j] for i in range(nf) for j in range(nf)) for c in range(nc)]
     for c, name in enumerate(names):
         if Vc[c][c] <= 1e-9:
-            print("  %-6s not identified (v %.3g)" % (name, Vc[c][c]))
+            print("  %-6s not tested (v %.6g, r %.6g)" % (name, Vc[c][c], rc[c]))
         else:
             print("  %-6s %.6f  change %.6f" % (name, rc[c] ** 2 / Vc[c][c], rc[c] / Vc[c][c]))
     return dict(T=T, t=t, held=held, released=(lam, V, [j for j in range(nr) if V[j][j] > 1e-9 * top]),

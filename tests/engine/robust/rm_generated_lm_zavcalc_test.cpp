@@ -2692,13 +2692,10 @@ TEST_F(Zavcalc, TheLmTestOfTheThirdQFormOfAnRmAnalysisOfTwoGroupsAtEachBound) {
                            {"2,V1,F1", 117.505544},
                            {"1,E2,E1", 123.128456},
                            {"1,F2,F3", 128.219895}});
-  // With SE=OBSERVED in several groups: nothing checks them.
-  for (const char* method : {"ML; SE=OBSERVED"}) {
-    SCOPED_TRACE(method);
-    write("x.zav", rm3q_groups_job(*this, method));
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
-  }
+  // Robust with SE=OBSERVED in several groups: nothing checks it.
+  write("x.zav", rm3q_groups_job(*this, "ML,ROBUST; SE=OBSERVED"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
 // RM3Q of an RM analysis of two groups by ML,ROBUST with the expected
@@ -2765,6 +2762,58 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheThirdQFormOfAnRmAnalysisOfTwoGroupsAtEachBou
        {24.736640, 48.657239, 51.502403, 64.365553, 97.775282, 102.613460, 104.796874, 111.655325, 114.544643,
         117.621745, 119.283442}}};
   expect_robust_tables(out, tables);
+}
+
+// RM3Q of an RM analysis of two groups by ML with SE=OBSERVED, normal
+// theory, each group at its own bounded minimum (as the test with the
+// expected information above): the information each group's Hessian of
+// the fit function over every free parameter, the bound variances among
+// them, the candidates tested with them fixed, the released constraints
+// with them free. The Hessian at the bound is not the information's
+// positive form: of the constraints' variances the first group's second,
+// third and fifth are negative (as in its run alone), the second group's
+// third (-0.0376; not tested), and the second group's E3,E2 has conditional
+// variance -0.105478 (chi-square 0). Expected numbers:
+// rm3q_groups_observed_reference.py (beside this file):
+// rm3q_groups_bounded_reference.py's fits, rm_q_exact_hessian_reference.py's
+// closed-form Hessian of each group.
+TEST_F(Zavcalc, TheObservedLmTestOfTheThirdQFormOfAnRmAnalysisOfTwoGroupsAtEachBound) {
+  write("x.zav", rm3q_groups_job(*this, "ML; SE=OBSERVED"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  const LmTest untested{"", kNone, 0.0};
+  expect_rm_q_run(out, 84.221799,
+                  {{"1,  E4,E3", 27.883335, 42.588924},
+                   {"1,  V1,F1", 9.923880, 0.222527},
+                   {"2,  E4,E2", 6.443513, 7.032373},
+                   {"2,  V1,F1", 5.568398, -0.262590},
+                   {"1,  V3,F3", 4.692188, -0.260083},
+                   {"2,  E3,E1", 4.663108, -2.359599},
+                   {"2,  E4,E3", 4.464544, 3.269377},
+                   {"1,  E3,E2", 4.417502, -4.882175},
+                   {"2,  F2,F3", 4.344627, 0.392962},
+                   {"2,  F4,F1", 2.438896, 0.229978},
+                   {"2,  V3,F3", 2.342679, 0.144718},
+                   {"2,  V2,F2", 1.104631, 0.084860},
+                   {"2,  V4,F4", 0.513246, 0.076240},
+                   {"2,  E4,E1", 0.297776, 0.894269},
+                   {"2,  F1,F2", 0.289402, -0.066000},
+                   {"2,  E2,E1", 0.027423, 0.179531},
+                   {"2,  E3,E2", 0.0, 0.0}},
+                  {{"", 11.943631, -3.772500},
+                   untested,
+                   untested,
+                   untested,
+                   untested,
+                   {"", 7.461610, -2.490421},
+                   {"", 2.491449, 5.566816},
+                   untested,
+                   untested,
+                   {"", 0.749291, 0.722565}},
+                  {11.943631, 19.405241, 25.627408});
+  expect_group_steps(
+      out,
+      {{"1,E4,E3", 27.883335}, {"1,E3,E2", 174.334864}, {"1,V1,F1", 261.314487}, {"2,E4,E2", 267.758001}});
 }
 
 }  // namespace
