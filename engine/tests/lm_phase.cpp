@@ -550,10 +550,10 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // LS or GLS each form's. Robust in several groups, with SE=OBSERVED in
   // several groups, robust with SE=OBSERVED otherwise: nothing checks them;
   // not built. RM3Q's by ML in several groups is checked too, each group
-  // at its own bounded minimum (rm3q_ml_groups): with the expected
-  // information, normal theory or robust (the held test over the parameters
-  // off their bounds as the fit's active set leaves them), and with the
-  // observed, normal theory (each group's Hessian its own).
+  // at its own bounded minimum (rm3q_ml_groups), normal theory, with the
+  // expected or the observed information (each group's Hessian its own);
+  // not robust: the held test's rows over the variances on their bounds
+  // follow the fit's active set, which nothing checks independently.
   // By LS or GLS every form alike: in one group all but robust with
   // SE=OBSERVED, in several groups the expected information, normal
   // theory. RM1Q's and RM2Q's by LS,ROBUST with SE=OBSERVED in one group
@@ -575,8 +575,9 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   const bool q_ls_observed_robust = method == 1 && run.NGRDEF <= 1 && robust && observed && cvrm.RmForm != 3;
   const bool rm23q_observed_robust =
       method == 3 && run.NGRDEF <= 1 && robust && observed && (cvrm.RmForm == 2 || cvrm.RmForm == 3);
-  const bool rm3q_ml_groups = method == 3 && run.NGRDEF > 1 && cvrm.RmForm == 3 && !(observed && robust);
-  if (b.IANALY == 12 && cvrm.QSuffix && !(q_checked || q_ls_observed_robust || rm23q_observed_robust || rm3q_ml_groups))
+  const bool rm3q_ml_groups = method == 3 && run.NGRDEF > 1 && cvrm.RmForm == 3 && !robust;
+  if (b.IANALY == 12 && cvrm.QSuffix &&
+      !(q_checked || q_ls_observed_robust || rm23q_observed_robust || rm3q_ml_groups))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
   // intercepts) by LS or GLS. By LS the released constraints' tests are

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Offline reference of the robust LM test of the model RM3Q generates in
 an RM analysis of two groups that share nothing, by ML,ROBUST with the
-expected information (rm_generated_lm_zavcalc_test.cpp).
+expected information. No test checks the run against it (the run notes
+the robust test of RM3Q in several groups is not built: which bound
+variances' rows the held test leaves out follows the fit's active set);
+rm3q_groups_observed_reference.py takes its fits.
 
 Each group at its own bounded minimum (rm3q_groups_bounded_reference.py:
 f30's twelve cases in the order V1, V3, V2, V4, F25's twelve in the order
