@@ -547,13 +547,17 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // other than RM1Q's by ML; in several groups with the expected
   // information, normal theory (each group's fit and tests its own, the
   // constraints numbered group after group), by ML RM1Q's and RM2Q's, by
-  // LS or GLS each form's. Robust in several groups, with SE=OBSERVED in
-  // several groups, robust with SE=OBSERVED otherwise: nothing checks them;
-  // not built. RM3Q's by ML in several groups is checked too, each group
-  // at its own bounded minimum (rm3q_ml_groups), normal theory, with the
-  // expected or the observed information (each group's Hessian its own);
-  // not robust: the held test's rows over the variances on their bounds
-  // follow the fit's active set, which nothing checks independently.
+  // LS or GLS each form's. RM1Q's and RM2Q's by ML,ROBUST in several
+  // groups with the expected information: each group's middle matrix its
+  // own, a group's (E,E)=0 row left out of the held test where the first
+  // sweep leaves its error's variance on the bound. Robust otherwise in
+  // several groups, with SE=OBSERVED in several groups, robust with
+  // SE=OBSERVED otherwise: nothing checks them; not built. RM3Q's by ML in
+  // several groups is checked too, each group at its own bounded minimum
+  // (rm3q_ml_groups), normal theory, with the expected or the observed
+  // information (each group's Hessian its own); not robust: the held
+  // test's rows over the variances on their bounds follow the fit's active
+  // set, which nothing checks independently.
   // By LS or GLS every form alike: in one group all but robust with
   // SE=OBSERVED, in several groups the expected information, normal
   // theory. RM1Q's and RM2Q's by LS,ROBUST with SE=OBSERVED in one group
@@ -576,8 +580,11 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   const bool rm23q_observed_robust =
       method == 3 && run.NGRDEF <= 1 && robust && observed && (cvrm.RmForm == 2 || cvrm.RmForm == 3);
   const bool rm3q_ml_groups = method == 3 && run.NGRDEF > 1 && cvrm.RmForm == 3 && !robust;
+  // RM1Q's and RM2Q's by ML,ROBUST in several groups with the expected
+  // information: each group's middle matrix from its own Gamma.
+  const bool q_robust_groups = method == 3 && run.NGRDEF > 1 && robust && !observed && cvrm.RmForm != 3;
   if (b.IANALY == 12 && cvrm.QSuffix &&
-      !(q_checked || q_ls_observed_robust || rm23q_observed_robust || rm3q_ml_groups))
+      !(q_checked || q_ls_observed_robust || rm23q_observed_robust || rm3q_ml_groups || q_robust_groups))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
   // intercepts) by LS or GLS. By LS the released constraints' tests are

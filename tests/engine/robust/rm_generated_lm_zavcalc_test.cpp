@@ -1265,8 +1265,9 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
 // constraints numbered after the first's, the forward steps over both.
 // Expected numbers: rm_q_groups_reference.py (beside this file),
 // q_letter_reference.py's fit and information of each group side by
-// side. Robust or with SE=OBSERVED in several groups: nothing checks
-// them, the note (RM3Q's at each group's bound: its own test below).
+// side. Robust: TheRobustLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis
+// OfTwoGroups; RM3Q's at each group's bound: its own test below; with
+// SE=OBSERVED in several groups: nothing checks them, the note.
 TEST_F(Zavcalc, TheLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysisOfTwoGroups) {
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
@@ -1367,12 +1368,6 @@ TEST_F(Zavcalc, TheLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysisOfTwoGroups) {
     }
     ASSERT_EQ(got.size(), c.steps.size());
     for (std::size_t k = 0; k < got.size(); ++k) expect_printed(got[k], c.steps[k]);
-  }
-  for (const auto& [form, method] : {std::pair{1, "ML,ROBUST"}, std::pair{2, "ML,ROBUST"}}) {
-    SCOPED_TRACE(std::string("RM") + std::to_string(form) + "Q " + method);
-    write("x.zav", job(form, method));
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
   }
 }
 
@@ -2752,6 +2747,123 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheThirdQFormOfAnRmAnalysisOfTwoGroupsAtEachB
   expect_group_steps(
       out,
       {{"1,E4,E3", 27.883335}, {"1,E3,E2", 174.334864}, {"1,V1,F1", 261.314487}, {"2,E4,E2", 267.758001}});
+}
+
+// RM1Q and RM2Q of an RM analysis of two groups that share nothing, by
+// ML,ROBUST with the expected information (f30's twelve cases, the order
+// V1, V3, V2, V4, and F25's twelve, the order V3, V2, V1, V4,
+// CONVERGENCE=0.000001, T 73.522289): each group's middle matrix from its
+// own raw moments' and means' Gamma, its constraints' robust tests and its
+// carried candidates its own (the first group's as the one-group run's),
+// the second group's constraints numbered after the first's, then the
+// first group's carried rows, then the second's; the forward steps over
+// both. The (E,E)=0 row of a group whose error's variance the first sweep
+// leaves on its bound is not tested in the held test: the first group's
+// E1 and the second group's E3, in both forms, as the one-group runs
+// leave theirs out. Expected numbers:
+// rm_q_robust_groups_reference.py (beside this file): rm_q_robust_
+// reference.py's robust test of each group, the groups side by side.
+TEST_F(Zavcalc, TheRobustLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysisOfTwoGroups) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("f25.dat", kF25Cases);
+  auto job = [](int form) {
+    auto section = [&](const char* data, const char* groups, bool last) {
+      return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" + std::string(groups) +
+             "\n DATA='" + data + "';\n ANALYSIS=RM; METHOD=ML,ROBUST;\n/MODEL\n RM" + std::to_string(form) +
+             "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+             "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+    };
+    return section("f30.dat", " GROUPS=2;", false) + section("f25.dat", "", true);
+  };
+  const LmTest u{"", kNone, 0.0};
+  // Each group's intercept ties, then its own constraints, (E,E)=0 last.
+  const LmTest c1{"", 0.824970, -0.668451}, c2{"", 1.798993, -1.832111}, c3{"", 2.437025, -3.550326},
+      e1{"", 0.782280, 0.715121}, d1{"", 0.562432, -0.656140}, d2{"", 0.644882, -1.086354},
+      d3{"", 3.720744, -3.055237}, e3{"", 4.287881, -2.616249};
+  const std::vector<LmTest> rm1q_first = {c1,
+                                          c2,
+                                          c3,
+                                          u,
+                                          {"", 0.015622, -0.111395},
+                                          {"", 2.092402, -1.156690},
+                                          {"", 0.007442, -0.055575},
+                                          c2,
+                                          {"", 1.944695, -1.839242},
+                                          c3},
+                            rm1q_second = {d1,
+                                           d2,
+                                           d3,
+                                           u,
+                                           {"", 2.931600, -1.174460},
+                                           {"", 0.077089, 0.172935},
+                                           {"", 0.378385, -0.703896},
+                                           d2,
+                                           {"", 3.865057, -3.482113},
+                                           d3};
+  auto join = [](std::vector<std::vector<LmTest>> parts) {
+    std::vector<LmTest> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  struct Case {
+    int form;
+    std::vector<RobustTable> tables;
+  };
+  const Case cases[] = {
+      {1,
+       {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+         join({rm1q_first, {e1}, rm1q_second, {e3}}),
+         {4.287881, 9.978602, 17.202436, 36.240824, 49.277596, 85.082444, 110.842668, 113.279693, 132.273079,
+          161.228908, 171.897060, 174.908628, 175.274883, 179.148453}},
+        // Carried: 1,V1,F1 1,V2,F2 1,V4,F4 2,V2,F2 2,V4,F4.
+        {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
+         join({rm1q_first,
+               {u},
+               rm1q_second,
+               {u,
+                {"", 0.986686, 0.061375},
+                {"", 4.346443, 0.253219},
+                {"", 2.935355, 0.201665},
+                {"", 2.381315, 0.130351},
+                {"", 17.849267, 0.964483}}}),
+         {17.849267, 27.884521, 49.480208, 79.901907, 84.248350, 103.716465, 135.486262, 145.762633,
+          148.298727, 173.802767, 176.703394, 176.959982, 179.108012, 179.148453}}}},
+      {2,
+       {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+         {c1, c2, c3, u, e1, d1, d2, d3, u, e3},
+         {4.287881, 7.231077, 10.942095, 67.861393, 70.298418, 89.291804, 118.247634, 118.253467}},
+        // Carried: 1,V1,F1 1,V2,F1 1,V4,F1 2,V2,F3 2,V4,F2 2,V4,F3.
+        {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
+         {c1,
+          c2,
+          c3,
+          u,
+          u,
+          d1,
+          d2,
+          d3,
+          u,
+          u,
+          {"", 0.986686, 0.061375},
+          {"", 3.572576, 0.226310},
+          {"", 2.598871, 0.200436},
+          {"", 2.125641, 0.124191},
+          {"", 10.648587, 2.356167},
+          {"", 13.859487, 0.999127}},
+         {13.859487, 23.803833, 27.930804, 35.379410, 82.374388, 91.060592, 94.633168, 121.777017, 143.377428,
+          156.214050, 156.237468, 156.308002}}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q");
+    write("x.zav", job(c.form));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    expect_printed(printed_value(out, "  CHI-SQUARE ="), 73.522289);
+    expect_robust_tables(out, c.tables);
+  }
 }
 
 }  // namespace
