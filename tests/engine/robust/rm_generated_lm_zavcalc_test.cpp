@@ -2866,5 +2866,89 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysisOfTwoGroup
   }
 }
 
+// RM1Q of an RM analysis of two groups that share nothing, by ML,ROBUST
+// with SE=OBSERVED (f30's twelve cases, the order V1, V3, V2, V4, and
+// F25's twelve, the order V3, V2, V1, V4, CONVERGENCE=0.000001, T
+// 73.522289): each group's bread the Hessian of its fit function, its
+// middle the gradient's own derivative in its raw moments and means (the
+// mean rows with the mean residuals' part), the first group's tests as the
+// one-group run's (TheRobustObservedLmTestOfTheFirstQFormOfAnRmAnalysis);
+// the second group's constraints numbered after the first's, then the
+// first group's carried rows (E3,E1 E4,E3 V2,F2 V4,F4), then the second's
+// (E3,E2 V4,F4), each group's (E,E)=0 not tested in the held test; the
+// forward steps over both run far into the ill-conditioned part (the
+// smallest tolerance ratio 0.0036, above 1e-4), as the reference's.
+// Expected numbers: rm_q_robust_observed_groups_reference.py (beside this
+// file): rm_q_robust_observed_reference.py's bread and middle of each
+// group, the groups side by side.
+TEST_F(Zavcalc, TheRobustObservedLmTestOfTheFirstQFormOfAnRmAnalysisOfTwoGroups) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("f25.dat", kF25Cases);
+  auto section = [](const char* data, const char* groups, bool last) {
+    return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" + std::string(groups) +
+           "\n DATA='" + data +
+           "'; SE=OBSERVED;\n ANALYSIS=RM; METHOD=ML,ROBUST;\n/MODEL\n RM1Q V1 TO V4;\n" +
+           (last ? "/LMTEST\n SET=PEE;\n" : "") + "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+  };
+  write("x.zav", section("f30.dat", " GROUPS=2;", false) + section("f25.dat", "", true));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  expect_printed(printed_value(out, "  CHI-SQUARE ="), 73.522289);
+  // The normal-theory candidates on each group's Hessian.
+  expect_univariate(out, {{"2,  V4,F4", 73.635014, 3.978858},
+                          {"2,  E3,E2", 9.311387, 3.165098},
+                          {"1,  V4,F4", 6.182295, 0.424737}});
+  const LmTest u{"", kNone, 0.0};
+  const LmTest c2{"", 4.639350, -4.724756}, c3{"", 4.030226, -5.871345}, d2{"", 0.422171, -0.711180},
+      d3{"", 4.980271, -4.089480};
+  const std::vector<LmTest> first = {{"", 3.663122, -2.968129},
+                                     c2,
+                                     c3,
+                                     u,
+                                     {"", 0.017095, -0.121900},
+                                     {"", 8.519420, -4.709577},
+                                     {"", 0.011510, -0.085956},
+                                     c2,
+                                     {"", 1.956043, -1.849974},
+                                     c3},
+                            second = {{"", 2.256089, -2.631979},
+                                      d2,
+                                      d3,
+                                      u,
+                                      {"", 9.247221, -3.704629},
+                                      {"", 0.213397, 0.478716},
+                                      {"", 1.426879, -2.654372},
+                                      d2,
+                                      {"", 1.816555, -1.636573},
+                                      d3};
+  std::vector<LmTest> released = first, held = first;
+  released.push_back({"", 1.064029, 0.972681});
+  released.insert(released.end(), second.begin(), second.end());
+  released.push_back({"", 7.585082, -4.628035});
+  held.push_back(u);
+  held.insert(held.end(), second.begin(), second.end());
+  held.insert(held.end(), {u,
+                           {"", 8.881522, -5.322364},
+                           {"", 1.956043, 1.849974},
+                           {"", 10.652291, 0.620590},
+                           {"", 3.344025, 0.229742},
+                           {"", 11.676501, 3.969041},
+                           {"", 17.407340, 0.940603}});
+  expect_robust_tables(
+      out, {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+             released,
+             {9.247221, 17.766640, 61.368360, 120.052095, 273.064099, 324.845501, 1926.184670, 1942.498591,
+              1949.591130, 2043.461492, 3280.793877, 3398.563264, 3473.525475, 3558.949998}},
+            {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
+             held,
+             {17.407340, 43.950319, 54.602609, 78.070476, 144.043615, 382.127970, 451.721214, 1626.424606,
+              2054.550127, 2072.465964, 2082.528740, 2118.863644, 3238.507660, 3603.132827, 3868.746082,
+              4515.783873}}});
+}
+
 }  // namespace
 }  // namespace zav::testing
