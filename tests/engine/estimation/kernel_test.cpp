@@ -246,6 +246,25 @@ TEST(ParameterStep, ConstraintHoldsAParameterOnItsBoundWhateverTheRounding) {
   EXPECT_TRUE(c.s.OK);
   EXPECT_EQ(c.status[0], 21);
   EXPECT_EQ(c.delta[0], 0.0);
+  // H = diag(h, 1), g = (g1, 2), parameter 1 on its lower bound 0, the
+  // constraint c x1 = 0: the constraint brings parameter 1's step back to
+  // 0 exactly, which rounding leaves at 1e-17 to 4e-16 for these values;
+  // the parameter stays on its bound all the same (code 21, step 0).
+  // Before, taken as moving on, it entered (code -20) with the constraint.
+  const struct {
+    double h, g1;
+    float c;
+  } cases[] = {{0.3, 0.1, 0.3f}, {0.3, 2.3, 0.3f}, {0.7, 0.3, 3.1f}, {1.3, 0.3, 1.3f}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.h);
+    StepCase c(2, 1, {t.h, 0, 0, 1}, {t.g1, 2.0});
+    c.lo[0] = 0.0f;
+    c.C[0] = t.c;
+    c.run(lr.run);
+    EXPECT_EQ(c.status[0], 21);
+    EXPECT_EQ(c.delta[0], 0.0);
+    EXPECT_NEAR(c.delta[1], 2.0, 1e-12);
+  }
 }
 
 TEST(ParameterStep, StartValuesOntoConstraints) {
