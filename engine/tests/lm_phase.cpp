@@ -589,9 +589,14 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // bread its Hessian, its middle the gradient's own derivative.
   const bool q_observed_robust_groups =
       method == 3 && run.NGRDEF > 1 && robust && observed && cvrm.RmForm == 1;
+  // By ML with SE=OBSERVED in several groups, normal theory, RM1Q's and
+  // RM2Q's: each group's block of the information the Hessian of its own
+  // function at its weight (n_g - 1) / (N - G), as the expected case's, so
+  // its tests are those of its run alone.
+  const bool q_groups_observed = method == 3 && run.NGRDEF > 1 && observed && !robust && cvrm.RmForm != 3;
   if (b.IANALY == 12 && cvrm.QSuffix &&
       !(q_checked || q_ls_observed_robust || rm23q_observed_robust || rm3q_ml_groups || q_robust_groups ||
-        q_observed_robust_groups))
+        q_observed_robust_groups || q_groups_observed))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
   // intercepts) by LS or GLS. By LS the released constraints' tests are

@@ -1068,7 +1068,8 @@ void expect_rm_q_run(const std::vector<std::string>& out, double chi, const std:
 // by its rounding here: E3,E1 4.999845 for RM1Q and 4.994718 for RM2Q,
 // V2,F3 0.429309 for 0.432293). RM3Q's: TheObservedLmTestOfTheThirdQForm
 // OfAnRmAnalysisAtItsBound; the robust: TheRobustObservedLmTestOfTheQ
-// FormsOfAnRmAnalysis. RM1Q's in several groups: the note.
+// FormsOfAnRmAnalysis; in two groups: TheObservedLmTestOfTheFirstAnd
+// SecondQFormsOfAnRmAnalysisOfTwoGroups.
 TEST_F(Zavcalc, TheObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
@@ -1154,20 +1155,6 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
       EXPECT_EQ(taken[k].first, c.steps[k].label);
       expect_printed(taken[k].second, c.steps[k].chi);
     }
-  }
-  const struct {
-    int form;
-    const char* method;
-    bool two_groups;
-  } noted[] = {{1, "ML", true}};
-  for (const auto& c : noted) {
-    SCOPED_TRACE(std::string("RM") + std::to_string(c.form) + "Q " + c.method +
-                 (c.two_groups ? " two groups" : ""));
-    write("x.zav", c.two_groups
-                       ? section(c.form, c.method, " GROUPS=2;", false) + section(c.form, c.method, "", true)
-                       : section(c.form, c.method, "", true));
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
   }
 }
 
@@ -1266,8 +1253,9 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis) {
 // Expected numbers: rm_q_groups_reference.py (beside this file),
 // q_letter_reference.py's fit and information of each group side by
 // side. Robust: TheRobustLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysis
-// OfTwoGroups; RM3Q's at each group's bound: its own test below; with
-// SE=OBSERVED in several groups: nothing checks them, the note.
+// OfTwoGroups; with SE=OBSERVED: TheObservedLmTestOfTheFirstAndSecondQ
+// FormsOfAnRmAnalysisOfTwoGroups; RM3Q's at each group's bound: its own
+// test below.
 TEST_F(Zavcalc, TheLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysisOfTwoGroups) {
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
@@ -2948,6 +2936,190 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheFirstQFormOfAnRmAnalysisOfTwoGroups)
              {17.407340, 43.950319, 54.602609, 78.070476, 144.043615, 382.127970, 451.721214, 1626.424606,
               2054.550127, 2072.465964, 2082.528740, 2118.863644, 3238.507660, 3603.132827, 3868.746082,
               4515.783873}}});
+}
+
+// RM1Q and RM2Q of an RM analysis of two groups that share nothing, by ML
+// with SE=OBSERVED, normal theory (f30's twelve cases, the order V1, V3,
+// V2, V4, and F25's twelve, the order V3, V2, V1, V4, or F25's first ten,
+// the order V3, V1, V2, V4; each group's error variance of the order's
+// first on its bound 0 under its (E,E)=0; CONVERGENCE=0.00000001, where
+// 0.000001 stops short of the minimum: RM2Q's steps 292.556 for 292.554).
+// The function of the groups is the sum of theirs weighed by
+// (n_g - 1) / (N - G) (T 69.438281 = 40.053325 + 29.384956 with ten cases
+// in the second group, where n_g / N would give 69.447), so each group's
+// block of the information is (n_g - 1) / 2 times the Hessian of its own
+// fit function and its tests are those of its run alone; the second
+// group's constraints are numbered after the first's, the forward steps
+// run over both. With ten cases the sweep holds each group's variance on
+// its bound only if a constraint that brings a step to 0 within rounding
+// stops it (taken as moving on, the first group's (E1,E1)=0 entered and
+// the second group's E3 stepped off its bound: 2,V4,F4 38.692, 2,E3,E2
+// 14.241). Expected numbers: rm_q_groups_observed_reference.py (beside
+// this file; its argument short the ten cases), each group's Hessian in
+// closed form at q_letter_reference.py's fit
+// (rm_q_exact_hessian_reference.py), the groups side by side.
+TEST_F(Zavcalc, TheObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysisOfTwoGroups) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("f25.dat", kF25Cases);
+  const std::string f25(kF25Cases);
+  std::size_t tenth = 0;
+  for (int k = 0; k < 10; ++k) tenth = f25.find('\n', tenth) + 1;
+  write("f25s.dat", f25.substr(0, tenth));
+  auto job = [](int form, bool short_group) {
+    auto section = [&](const char* data, int cases, const char* groups, bool last) {
+      return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=" + std::to_string(cases) +
+             "; MATRIX=RAW;" + groups + "\n DATA='" + data +
+             "'; SE=OBSERVED;\n ANALYSIS=RM; METHOD=ML;\n/MODEL\n RM" + std::to_string(form) +
+             "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+             "/TECHNICAL\n RM=FR; CONVERGENCE=0.00000001;\n/END\n";
+    };
+    return section("f30.dat", 12, " GROUPS=2;", false) +
+           (short_group ? section("f25s.dat", 10, "", true) : section("f25.dat", 12, "", true));
+  };
+  const LmTest untested{"", kNone, 0.0};
+  struct Case {
+    int form;
+    bool short_group;
+    double chi;
+    std::vector<LmTest> candidates;  // the largest, and one whose conditional Hessian is negative: 0
+    std::vector<LmTest> released;    // NaN: not tested (the second group's (E3,E3)=0: V -0.044, -0.244)
+    std::vector<double> released_steps;
+    std::vector<double> steps;  // the simultaneous process's cumulative chi-squares
+  };
+  const Case cases[] = {
+      {1,
+       false,
+       73.522289,
+       {{"2,  V4,F4", 73.635014, 3.978858},
+        {"2,  E3,E2", 9.311387, 3.165098},
+        {"1,  V4,F4", 6.182295, 0.424737},
+        {"1,  E3,E1", 4.999371, -2.995936},
+        {"1,  V2,F2", 4.762110, 0.277435},
+        {"1,  E4,E3", 3.929727, 3.716634}},
+       {{"", 0.604302, -0.489650},
+        {"", 0.927777, -0.944857},
+        {"", 1.089022, -1.586518},
+        untested,
+        {"", 0.005134, -0.036611},
+        {"", 1.329776, -0.735107},
+        {"", 0.012264, -0.091584},
+        {"", 0.927777, -0.944857},
+        {"", 3.929727, -3.716634},
+        {"", 1.089022, -1.586518},
+        {"", 0.538404, 0.492181},
+        {"", 0.247941, -0.289251},
+        {"", 0.150966, -0.254313},
+        {"", 1.304520, -1.071188},
+        untested,
+        {"", 2.492324, -0.998477},
+        {"", 0.068827, 0.154401},
+        {"", 0.638583, -1.187932},
+        {"", 0.150966, -0.254313},
+        {"", 0.864357, -0.778718},
+        {"", 1.304520, -1.071188},
+        untested},
+       {3.929727, 8.771480, 112.891464, 187.589887, 190.082211, 198.009404, 203.755621, 241.739003,
+        250.202805},
+       {73.635014, 90.656391, 96.838687, 112.598378}},
+      {2,
+       false,
+       73.522289,
+       {{"2,  V4,F3", 84.053559, 6.059399},
+        {"2,  E3,E2", 9.311387, 3.165098},
+        {"2,  V4,F2", 7.546610, 1.669806},
+        {"1,  V4,F1", 6.535567, 0.504050},
+        {"1,  V2,F1", 5.153064, 0.326429},
+        {"1,  E3,E1", 4.999371, -2.995936},
+        {"1,  V3,F3", 0.000000, 0.000000}},
+       {{"", 0.604302, -0.489650},
+        {"", 0.927777, -0.944857},
+        {"", 1.089022, -1.586518},
+        untested,
+        {"", 0.538404, 0.492181},
+        {"", 0.247941, -0.289251},
+        {"", 0.150966, -0.254313},
+        {"", 1.304520, -1.071188},
+        untested,
+        untested},
+       {1.304520, 2.490312, 9.019281, 10.108303, 12.639209, 21.400013, 21.409973},
+       {84.053559, 94.356774, 113.969577, 292.554268, 299.089835, 330.415127, 336.512359}},
+      {1,
+       true,
+       69.438281,
+       {{"2,  V4,F4", 48.443851, 3.186878},
+        {"2,  E3,E2", 18.351268, 7.205581},
+        {"1,  V4,F4", 6.182295, 0.424737},
+        {"1,  E3,E1", 4.999371, -2.995936},
+        {"1,  V2,F2", 4.762110, 0.277435},
+        {"1,  E4,E3", 3.929727, 3.716634}},
+       {{"", 0.604302, -0.489650},
+        {"", 0.927777, -0.944857},
+        {"", 1.089022, -1.586518},
+        untested,
+        {"", 0.005134, -0.036611},
+        {"", 1.329776, -0.735107},
+        {"", 0.012264, -0.091584},
+        {"", 0.927777, -0.944857},
+        {"", 3.929727, -3.716634},
+        {"", 1.089022, -1.586518},
+        {"", 0.538404, 0.492181},
+        {"", 0.198808, -0.296819},
+        {"", 0.553896, -0.570212},
+        {"", 0.259636, -0.497921},
+        untested,
+        {"", 3.154716, -1.516618},
+        {"", 10.423772, -3.959444},
+        {"", 0.030035, -0.349969},
+        {"", 0.553896, -0.570212},
+        {"", 3.222810, -2.035011},
+        {"", 0.259636, -0.497921},
+        untested},
+       {10.423772, 41.221436, 49.759453, 53.689181, 58.530933, 162.650917, 237.349340},
+       {48.443851, 208.649459, 214.831754, 230.591445}},
+      {2,
+       true,
+       69.438281,
+       {{"2,  V4,F3", 28.285418, 2.650797},
+        {"2,  E3,E2", 18.351268, 7.205581},
+        {"2,  V4,F1", 16.276801, 3.628408},
+        {"1,  V4,F1", 6.535567, 0.504050},
+        {"1,  V2,F1", 5.153064, 0.326429},
+        {"1,  E3,E1", 4.999371, -2.995936},
+        {"1,  V3,F3", 0.000000, 0.000000}},
+       {{"", 0.604302, -0.489650},
+        {"", 0.927777, -0.944857},
+        {"", 1.089022, -1.586518},
+        untested,
+        {"", 0.538404, 0.492181},
+        {"", 0.198808, -0.296819},
+        {"", 0.553896, -0.570212},
+        {"", 0.259636, -0.497921},
+        untested,
+        untested},
+       {1.089022, 3.619928, 12.380732, 12.934628, 14.018462, 19.329004, 19.338964},
+       {28.285418, 69.652543, 527.146326, 533.681893, 565.007185, 571.104417}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q" + (c.short_group ? " ten cases" : ""));
+    write("x.zav", job(c.form, c.short_group));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    expect_rm_q_run(out, c.chi, c.candidates, c.released, c.released_steps);
+    const int at = find_prefix(out, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS");
+    ASSERT_GE(at, 0);
+    std::vector<double> got;
+    for (std::size_t k = static_cast<std::size_t>(at); k < out.size(); ++k) {
+      double step = 0.0, group = 0.0, chi = 0.0;
+      char label[16];
+      if (std::sscanf(out[k].c_str(), " %lf %lf, %15s %lf", &step, &group, label, &chi) == 4 &&
+          step == static_cast<double>(got.size() + 1))
+        got.push_back(chi);
+    }
+    ASSERT_EQ(got.size(), c.steps.size());
+    for (std::size_t k = 0; k < got.size(); ++k) expect_printed(got[k], c.steps[k]);
+  }
 }
 
 }  // namespace
