@@ -287,7 +287,9 @@ void STEP(Run& run, StepArguments& a) {
         // The constraint would stop (or turn back) a parameter that left
         // its bound: the parameter stays on its bound, so that the
         // constraint can hold; refusing the constraint would step off it.
-        if (held_row == 0) {
+        // A record whose constraint has entered since gives way to this
+        // one.
+        if (held_row == 0 || ST(held_row) <= 0) {
           held_row = i;
           held_parameter = held;
         }

@@ -3122,5 +3122,38 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysisOfTwoGro
   }
 }
 
+// RM2Q of an RM analysis by GLS (f30's twelve cases, the order V1, V3, V2,
+// V4): at the start values an increment's variance and E1's are on their
+// bound 0, each held there by the step under a constraint it would
+// otherwise refuse. The step takes each hold in turn (a record whose
+// constraint has entered since gives way), so the fit reaches the minimum
+// at the first step, 0.92919 = T / 11 with T 10.221097
+// (rm_q_bounded_ls_gls_reference.py's interior minimum, RM1Q's fit). With
+// the first record kept, E1's variance left its bound under (E1,E1)=0 and
+// the fit crawled 307 iterations of step 1/64 from 0.91132, below the
+// constrained minimum.
+TEST_F(Zavcalc, TheSecondQFormOfAnRmAnalysisByGlsReachesItsMinimumAtOnce) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("x.zav",
+        "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
+        " ANALYSIS=RM; METHOD=GLS;\n/MODEL\n RM2Q V1 TO V4;\n/TECHNICAL\n RM=FR; "
+        "CONVERGENCE=0.000001;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  expect_printed(printed_value(out, "  CHI-SQUARE ="), 10.221097);
+  const int at = find_prefix(out, "  ITERATION          ABS CHANGE");
+  ASSERT_GE(at, 0);
+  std::vector<double> function;
+  for (std::size_t k = static_cast<std::size_t>(at) + 1; k < out.size(); ++k) {
+    const std::vector<double> v = numbers_of(out[k]);
+    if (v.size() != 4) break;
+    function.push_back(v[3]);
+  }
+  ASSERT_EQ(function.size(), 2u);
+  for (double f : function) EXPECT_NEAR(f, 10.221097 / 11.0, 6e-6);
+}
+
 }  // namespace
 }  // namespace zav::testing
