@@ -544,7 +544,7 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // the observed information, robust too (the middle matrix from the raw
   // moments' and means' Gamma; with SE=OBSERVED by ML the gradient's own
   // derivative, see rm_q_observed_robust), except robust with SE=OBSERVED
-  // other than RM1Q's by ML; in several groups with the expected
+  // other than RM1Q's by ML and each form's by LS; in several groups with the expected
   // information, normal theory (each group's fit and tests its own, the
   // constraints numbered group after group), by ML RM1Q's and RM2Q's, by
   // LS or GLS each form's. RM1Q's and RM2Q's by ML,ROBUST in several
@@ -562,12 +562,12 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // checks independently.
   // By LS or GLS every form alike: in one group all but robust with
   // SE=OBSERVED, in several groups the expected information, normal
-  // theory. RM1Q's and RM2Q's by LS,ROBUST with SE=OBSERVED in one group
-  // too: the bread the Hessian, the middle the expected case's (the LS
-  // gradient is linear in the raw moments and the means); RM3Q's held
-  // test there steps over a variance ratio near 1e-4, which magnifies the
-  // rounding of the Hessian by differences past the printed digits: not
-  // built.
+  // theory. Each form's by LS,ROBUST with SE=OBSERVED in one group too:
+  // the bread the Hessian, the middle the expected case's (the LS gradient
+  // is linear in the raw moments and the means); RM3Q's held test there
+  // steps over variance ratios near 1e-4, which magnify the rounding of the
+  // Hessian by differences to 3e-8 of the step's chi-square, within the
+  // printed digits' tolerance.
   // RM2Q's and RM3Q's by ML, robust with SE=OBSERVED in one group: RM1Q's
   // bread and middle (RM3Q's at its bounded minimum, the bound variances as
   // its normal-theory test takes them), (E1,E1)=0 left out of the held
@@ -578,7 +578,7 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
                                                        : !robust || !observed || cvrm.RmForm == 1)
                                      : (method == 1 || method == 2) &&
                                            (run.NGRDEF > 1 ? !robust && !observed : !(robust && observed));
-  const bool q_ls_observed_robust = method == 1 && run.NGRDEF <= 1 && robust && observed && cvrm.RmForm != 3;
+  const bool q_ls_observed_robust = method == 1 && run.NGRDEF <= 1 && robust && observed;
   const bool rm23q_observed_robust =
       method == 3 && run.NGRDEF <= 1 && robust && observed && (cvrm.RmForm == 2 || cvrm.RmForm == 3);
   const bool rm3q_ml_groups = method == 3 && run.NGRDEF > 1 && cvrm.RmForm == 3 && !robust;
@@ -1689,9 +1689,9 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
                               (generated_form(run) == 1 && method == 1 && run.NGRDEF <= 1) ||
                               (first_form_products(run) && method == 1) ||
                               (generated_form(run) == 4 && method != 2) || rm_q_observed_robust(run, method));
-    // RM1Q's and RM2Q's by LS in one group: as RM1's.
-    const bool q_least_squares = run.BWVARS.IANALY == 12 && !elliptical && run.CvRmSettings.QSuffix &&
-                                 run.CvRmSettings.RmForm != 3 && method == 1 && run.NGRDEF <= 1;
+    // The Q forms' by LS in one group: as RM1's.
+    const bool q_least_squares =
+        run.BWVARS.IANALY == 12 && !elliptical && run.CvRmSettings.QSuffix && method == 1 && run.NGRDEF <= 1;
     const bool moments =
         moment_form(run) && !correlation_means(run) &&
         (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments || q_least_squares);

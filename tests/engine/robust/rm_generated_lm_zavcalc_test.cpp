@@ -2472,28 +2472,36 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsOfAnRmAnalysis) {
   }
 }
 
-// RM1Q and RM2Q of an RM analysis by LS,ROBUST with SE=OBSERVED in one
-// group (f30's twelve cases, the order V1, V3, V2, V4,
-// CONVERGENCE=0.000001; RM2Q at its bounded minimum, the increments F2, F3
-// and F4 on their bound 0): the bread the Hessian of the LS function of the
-// raw moments and the means, the middle matrix the expected case's (the LS
-// gradient is linear in the moments: its derivative in them does not move
-// with the residuals). Over the free values the Hessian is the expected
-// information, so the released constraints' robust tests and steps are
-// those of LS,ROBUST (TheRobustLmTestOfRm1qByLeastSquaresTakesTheRawMomentsGamma,
-// TheRobustLmTestOfTheSecondAndThirdQFormsByLsAndGls); the held test
-// carries the candidates of significant normal-theory test on the Hessian,
-// whose loadings' rows take the residuals' part: of RM1Q's sixteen
-// constraints and held errors' covariances none is above the run's
-// threshold of the largest variance (the largest 9.4e-05 under 1.8e-04),
-// of RM2Q's only E4,E3 (1.1e-04 over 9e-05). RM3Q keeps the note: its held
-// test's steps from the fourth on stand on variance ratios near 1e-4, and
-// the run's Hessian by differences prints 64011.746 where the closed-form
-// Hessian gives 64011.744142. GLS,ROBUST with SE=OBSERVED forms no robust
-// statistics (the run notes the robust option is not available): RM1Q's
-// test is GLS's with SE=OBSERVED, normal theory. Expected numbers:
-// rm_q_ls_robust_observed_reference.py (beside this file), GLS's
-// rm1q_observed_ls_gls_reference.py.
+// RM1Q, RM2Q and RM3Q of an RM analysis by LS,ROBUST with SE=OBSERVED in one
+// group (f30's twelve cases, the order V1, V3, V2, V4, CONVERGENCE=0.000001;
+// RM2Q at its bounded minimum, the increments F2, F3 and F4 on their bound
+// 0, RM3Q at its own, E3's variance on its bound 0: the released constraints
+// tested with it free, the held test with it fixed, its row and (E1,E1)=0's
+// left out): the bread the Hessian of the LS function of the raw moments and
+// the means, the middle matrix the expected case's (the LS gradient is
+// linear in the moments: its derivative in them does not move with the
+// residuals). Over the free values the Hessian is the expected information,
+// so the released constraints' robust tests and steps are those of LS,ROBUST
+// (TheRobustLmTestOfRm1qByLeastSquaresTakesTheRawMomentsGamma,
+// TheRobustLmTestOfTheSecondAndThirdQFormsByLsAndGls); the held test carries
+// the candidates of significant normal-theory test on the Hessian, whose
+// loadings' rows take the residuals' part: of RM1Q's sixteen constraints and
+// held errors' covariances none is above the run's threshold of the largest
+// variance (the largest 9.4e-05 under 1.8e-04), of RM2Q's only E4,E3
+// (1.1e-04 over 9e-05), of RM3Q's CONSTR 1, E2,E1 and E4,E1 (2.1e-04,
+// 9.7e-05 and 1.1e-04; CONSTR 2, E4,E2 and E4,E3 5.2e-05, 2.0e-05 and
+// 7.7e-05 not). RM3Q's held steps from the fourth on stand on variance
+// ratios near 1e-4, which magnify the rounding of the run's Hessian by
+// differences: it prints 64011.746 64064.555 96689.097 where the
+// complex-step Hessian gives 64011.744143 64064.552942 96689.096265 and the
+// closed-form one (the script run with `closed`) 64011.744142 64064.552941
+// 96689.096262, 3e-8 of the chi-square and within the printed digits'
+// tolerance; its first three held steps, its univariate tests and its
+// released constraints agree to the printed digits. GLS,ROBUST with
+// SE=OBSERVED forms no robust statistics (the run notes the robust option is
+// not available): RM1Q's test is GLS's with SE=OBSERVED, normal theory.
+// Expected numbers: rm_q_ls_robust_observed_reference.py (beside this file),
+// GLS's rm1q_observed_ls_gls_reference.py.
 TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsByLeastSquares) {
   const LmTest untested{"", kNone, 0.0};
   struct Case {
@@ -2520,6 +2528,22 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsByLeastSquares) {
                                      {"", 12.679143, 0.000970},   // V2,F1
                                      {"", 6.353645, 0.000857},    // V3,F1
                                      {"", 9.977392, 0.000686}});  // V4,F1
+  const std::vector<LmTest> rm3q_held = {{"", 32.680963, -0.130423},
+                                         untested,
+                                         untested,
+                                         untested,
+                                         untested,
+                                         {"", 10.522085, 0.109693},  // E2,E1
+                                         {"", 14.576368, 0.123610},  // E4,E1
+                                         untested,                   // E4,E2
+                                         untested,                   // E4,E3
+                                         {"", 6.648845, 0.001087},   // V1,F1
+                                         {"", 8.882107, 0.001132},   // F3,F1
+                                         {"", 6.470533, 0.001425},   // V2,F2
+                                         {"", 1.269961, -0.000756},  // V3,F3
+                                         {"", 6.288955, 0.000976},   // V4,F4
+                                         {"", 11.370132, 0.001124},  // F2,F3
+                                         {"", 6.288955, 0.000976}};  // F4,F2
   const Case cases[] = {{1,
                          rm1q_released,
                          {45.680219, 50.817422, 51.047553, 51.757251, 57.686310, 75.963741, 76.171165},
@@ -2533,7 +2557,16 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsByLeastSquares) {
                           {"", 0.762592, 0.086061}},
                          {45.680219, 47.189978, 47.570818, 54.975088},
                          rm2q_held,
-                         {12.679143, 15.175040, 45.258024, 76.386865, 2506.416092}}};
+                         {12.679143, 15.175040, 45.258024, 76.386865, 2506.416092}},
+                        {3,
+                         {{"", 32.925772, -0.130310},
+                          {"", 4.833490, -0.106745},
+                          {"", 8.315896, -0.235759},
+                          untested,
+                          {"", 0.103997, 0.027154}},
+                         {32.925772, 37.612907, 38.731641, 67.070149},
+                         rm3q_held,
+                         {32.680963, 90.560343, 61286.932116, 64011.744143, 64064.552942, 96689.096265}}};
   auto job = [](int form, const char* method) {
     return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;\n DATA='f30.dat';\n"
            " ANALYSIS=RM; METHOD=" +
@@ -2557,9 +2590,6 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsByLeastSquares) {
         {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released, c.released_steps}});
     expect_robust_tables(out, {{"  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps}});
   }
-  write("x.zav", job(3, "LS,ROBUST"));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
   // GLS,ROBUST: the normal-theory test with the Hessian, its constraints'
   // tests and steps those of GLS with SE=OBSERVED (checked in
   // TheObservedLmTestOfRm1qByLeastSquaresTakesTheHessian).
