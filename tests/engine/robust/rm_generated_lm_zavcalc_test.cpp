@@ -1657,10 +1657,8 @@ TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLeastSquaresTakesTheHessian) {
     for (std::size_t k = 0; k < steps.size(); ++k)
       for (std::size_t v : {2u, 5u}) EXPECT_EQ(steps[k][v], expected_steps[k][v]) << k + 1;
   }
-  // In several groups the observed test keeps the note.
-  write("x.zav", rm1q_groups_job(*this, "LS; SE=OBSERVED", true));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+  // In several groups: see
+  // TheObservedLmTestOfRm1qByLsInTwoGroupsTakesEachGroupsHessian.
 }
 
 // RM1 V1 TO V3 in an RM analysis with the products of RM,2 by `method` in
@@ -3183,6 +3181,79 @@ TEST_F(Zavcalc, TheSecondQFormOfAnRmAnalysisByGlsReachesItsMinimumAtOnce) {
   }
   ASSERT_EQ(function.size(), 2u);
   for (double f : function) EXPECT_NEAR(f, 10.221097 / 11.0, 6e-6);
+}
+
+// RM1Q of an RM analysis of two groups by LS with SE=OBSERVED, normal
+// theory (f30's twelve cases, the order V1, V3, V2, V4, and the second
+// group's, the order V3, V1, V2, V4, E3 held at 0): the function of
+// several groups weighs each group's own function, its score and Hessian
+// alike, so each group's tests are those of its run alone with the
+// observed information (the loadings' rows its own Hessian's), the
+// constraints numbered group after group on each group's normal-theory
+// sandwich (the model linear in its free values, so their tests are the
+// expected case's), the forward steps over both groups. Expected numbers:
+// rm1q_groups_observed_ls_gls_reference.py (beside this file). By GLS the
+// note stays: after the fit's 289 iterations the first group's candidates
+// are not those of its own Hessian (E4,E2 3.809 where the reference and
+// the run with the expected information have 2.553819; E3,E1 4.898 for
+// 4.668615).
+TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLsInTwoGroupsTakesEachGroupsHessian) {
+  const LmTest untested = {"", kNone, 0.0};
+  struct Case {
+    const char* method;
+    std::vector<LmTest> normal, released;
+    std::vector<double> steps;
+  };
+  const Case cases[] = {{"LS",
+                         {{"1,  V1,F1", 2109.742408, 0.309134},
+                          {"1,  V2,F2", 6734.859594, 0.543007},
+                          {"1,  V3,F3", 2302.283603, 0.353776},
+                          {"1,  V4,F4", 8329.967374, 0.596862},
+                          {"1,  E3,E1", 1.844246, 0.464286},
+                          {"1,  E4,E2", 10447.288216, 43.583333},
+                          {"2,  V1,F1", 2166.946702, 0.351086},
+                          {"2,  V2,F2", 6645.190691, 0.545322},
+                          {"2,  V3,F3", 1977.509528, 0.307413},
+                          {"2,  V4,F4", 8510.044501, 0.609020},
+                          {"2,  E3,E1", 0.350419, 0.202381},
+                          {"2,  E4,E2", 10769.343772, 44.250000}},
+                         {{"", 5.452066, -0.022472},
+                          {"", 6.050506, -0.025289},
+                          {"", 5.698086, -0.023771},
+                          untested,
+                          {"", 5.962317, -0.025507},
+                          {"", 6.187249, -0.026927},
+                          {"", 2.505825, -0.019905},
+                          {"", 6.050506, -0.025289},
+                          {"", 2.850868, -0.020734},
+                          {"", 5.698086, -0.023771},
+                          {"", 0.192900, 0.021769},
+                          {"", 5.401613, -0.022919},
+                          {"", 6.061790, -0.026001},
+                          {"", 6.033571, -0.024791},
+                          untested,
+                          {"", 5.912159, -0.025937},
+                          {"", 6.212535, -0.027463},
+                          {"", 2.752354, -0.021161},
+                          {"", 6.061790, -0.026001},
+                          {"", 2.872444, -0.021512},
+                          {"", 6.033571, -0.024791},
+                          {"", 0.151037, 0.019512}},
+                         {6.212535, 12.399784, 12.878737, 13.308372, 13.464859, 14.587414, 14.852622,
+                          14.919828, 14.953825, 15.674823, 15.680285, 15.774708, 15.775602, 15.808490}}};
+  const std::string heading = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    write("x.zav", rm1q_groups_job(*this, std::string(c.method) + "; SE=OBSERVED", true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    expect_univariate(out, c.normal);
+    expect_constraint_tests(out, heading, c.released, c.steps);
+  }
+  write("x.zav", rm1q_groups_job(*this, "GLS; SE=OBSERVED", true));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
 }  // namespace
