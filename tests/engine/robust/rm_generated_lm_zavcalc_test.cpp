@@ -3256,5 +3256,110 @@ TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLsInTwoGroupsTakesEachGroupsHessian) {
   EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
+// RM2Q and RM3Q of an RM analysis of two groups that share nothing, by LS
+// with SE=OBSERVED, normal theory (f30's twelve cases, the order V1, V3,
+// V2, V4, and F25's twelve, the order V3, V2, V1, V4;
+// CONVERGENCE=0.000001): each group's bounded minimum its own, its
+// information the Hessian of its own function there, its tests those of
+// its run alone: the candidates with its bound variances fixed (the
+// loadings' rows its Hessian's; a candidate whose conditional Hessian is
+// negative prints 0: RM2Q's 2,V2,F2 -206.499366, 2,V1,F2 -208.470608,
+// 2,V4,F2 -196.456456), the released constraints with them free on its
+// normal-theory sandwich (the function quadratic in the free values, so
+// the expected case's), the second group's numbered after the first's,
+// the forward steps over both. Expected numbers:
+// rm23q_groups_observed_ls_gls_reference.py (beside this file).
+TEST_F(Zavcalc, TheObservedLmTestOfTheSecondAndThirdQFormsByLsOfTwoGroups) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("f25.dat", kF25Cases);
+  const LmTest untested{"", kNone, 0.0};
+  struct Case {
+    int form;
+    std::vector<LmTest> candidates, released;
+    std::vector<double> steps;
+  };
+  const Case cases[] = {
+      {2,
+       {{"1,  V4,F1", 10218.060244, 0.702734},
+        {"1,  V2,F1", 8379.308746, 0.640958},
+        {"1,  V3,F1", 2936.215066, 0.396074},
+        {"1,  V1,F1", 2375.640772, 0.285401},
+        {"2,  V4,F3", 8637.345076, 1.191916},
+        {"2,  V2,F3", 4310.592024, 0.790254},
+        {"2,  V1,F3", 3659.550837, 0.722018},
+        {"2,  V3,F3", 596.765205, 0.264400},
+        {"2,  V2,F2", 0.0, 0.0},
+        {"2,  V1,F2", 0.0, 0.0},
+        {"2,  V4,F2", 0.0, 0.0},
+        {"2,  E4,E2", 3438.121303, 19.366667}},
+       {{"", 6.147469, -0.025339},
+        {"", 6.439390, -0.026915},
+        {"", 5.981570, -0.024954},
+        untested,
+        {"", 0.205452, 0.023186},
+        {"", 4.663192, -0.032152},
+        {"", 6.287467, -0.032002},
+        {"", 5.650794, -0.035026},
+        untested,
+        {"", 0.526091, -0.047388}},
+       {6.439390, 12.726857, 13.270704, 13.748355, 13.915910, 13.949939, 13.952283, 13.953230}},
+      {3,
+       {{"1,  F2,F3", 2734.462206, 0.270271},
+        {"1,  F3,F1", 2168.634503, 0.276443},
+        {"1,  V4,F4", 1562.629872, 0.242478},
+        {"1,  V1,F1", 1504.258770, 0.245837},
+        {"1,  V2,F2", 818.092614, 0.180193},
+        {"1,  V3,F3", 103.143880, -0.061375},
+        {"1,  E3,E1", 1.791448, -0.448529},
+        {"2,  F2,F3", 1570.595265, 0.366476},
+        {"2,  V4,F4", 948.138544, 0.245654},
+        {"2,  V2,F2", 545.602048, 0.213168},
+        {"2,  F1,F2", 492.171740, 0.162258},
+        {"2,  V3,F3", 215.335655, 0.148923},
+        {"2,  V1,F1", 47.576599, -0.052251},
+        {"2,  E3,E1", 27.510436, 1.758772}},
+       {{"", 4.372003, -0.017303},
+        {"", 0.450914, -0.009958},
+        {"", 0.513898, -0.014569},
+        untested,
+        {"", 0.015503, 0.004048},
+        {"", 3.637772, -0.022851},
+        {"", 1.100493, -0.017269},
+        {"", 0.000652, -0.000787},
+        untested,
+        {"", 0.563493, -0.030991}},
+       {4.372003, 8.009775, 8.828587, 9.428369, 9.996565, 10.569427, 11.055484, 11.106259}}};
+  auto job = [](int form, const std::string& method) {
+    auto section = [&](const char* data, const char* groups, bool last) {
+      return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" + std::string(groups) +
+             "\n DATA='" + data + "';\n ANALYSIS=RM; METHOD=" + method + "; SE=OBSERVED;\n/MODEL\n RM" +
+             std::to_string(form) + "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+             "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+    };
+    return section("f30.dat", " GROUPS=2;", false) + section("f25.dat", "", true);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q");
+    write("x.zav", job(c.form, "LS"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+    expect_univariate(out, c.candidates);
+    const std::string heading = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(table_alone(out, heading), heading, rows, steps);
+    expect_constraints(rows, c.released);
+    ASSERT_EQ(steps.size(), c.steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], c.steps[k]);
+  }
+  // By GLS the note stays (see
+  // TheObservedLmTestOfRm1qByLsInTwoGroupsTakesEachGroupsHessian).
+  write("x.zav", job(2, "GLS"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+}
+
 }  // namespace
 }  // namespace zav::testing
