@@ -572,9 +572,9 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // bread and middle (RM3Q's at its bounded minimum, the bound variances as
   // its normal-theory test takes them), (E1,E1)=0 left out of the held
   // test as RM1Q's.
-  // By LS in several groups with SE=OBSERVED, normal theory, every form
-  // too (q_groups_observed_ls): each group's information its own Hessian,
-  // its tests those of its run alone.
+  // By LS or GLS in several groups with SE=OBSERVED, normal theory, every
+  // form too (q_groups_observed_ls): each group's information its own
+  // Hessian, its tests those of its run alone.
   const CvRmSettingsRecord& cvrm = run.CvRmSettings;
   const bool robust = run.LmRobustTest, observed = run.SPECIFICATIONS.ISEOPT == 2;
   const bool q_checked = method == 3 ? (run.NGRDEF > 1 ? cvrm.RmForm != 3 && !observed && !robust
@@ -597,7 +597,7 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // function at its weight (n_g - 1) / (N - G), as the expected case's, so
   // its tests are those of its run alone.
   const bool q_groups_observed = method == 3 && run.NGRDEF > 1 && observed && !robust && cvrm.RmForm != 3;
-  const bool q_groups_observed_ls = method == 1 && run.NGRDEF > 1 && observed && !robust;
+  const bool q_groups_observed_ls = (method == 1 || method == 2) && run.NGRDEF > 1 && observed && !robust;
   if (b.IANALY == 12 && cvrm.QSuffix &&
       !(q_checked || q_ls_observed_robust || rm23q_observed_robust || rm3q_ml_groups || q_robust_groups ||
         q_observed_robust_groups || q_groups_observed || q_groups_observed_ls))

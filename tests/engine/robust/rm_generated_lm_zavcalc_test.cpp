@@ -1658,7 +1658,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLeastSquaresTakesTheHessian) {
       for (std::size_t v : {2u, 5u}) EXPECT_EQ(steps[k][v], expected_steps[k][v]) << k + 1;
   }
   // In several groups: see
-  // TheObservedLmTestOfRm1qByLsInTwoGroupsTakesEachGroupsHessian.
+  // TheObservedLmTestOfRm1qByLeastSquaresInTwoGroupsTakesEachGroupsHessian.
 }
 
 // RM1 V1 TO V3 in an RM analysis with the products of RM,2 by `method` in
@@ -3183,21 +3183,19 @@ TEST_F(Zavcalc, TheSecondQFormOfAnRmAnalysisByGlsReachesItsMinimumAtOnce) {
   for (double f : function) EXPECT_NEAR(f, 10.221097 / 11.0, 6e-6);
 }
 
-// RM1Q of an RM analysis of two groups by LS with SE=OBSERVED, normal
-// theory (f30's twelve cases, the order V1, V3, V2, V4, and the second
-// group's, the order V3, V1, V2, V4, E3 held at 0): the function of
+// RM1Q of an RM analysis of two groups by LS and by GLS with SE=OBSERVED,
+// normal theory (f30's twelve cases, the order V1, V3, V2, V4, and the
+// second group's, the order V3, V1, V2, V4, E3 held at 0): the function of
 // several groups weighs each group's own function, its score and Hessian
 // alike, so each group's tests are those of its run alone with the
-// observed information (the loadings' rows its own Hessian's), the
-// constraints numbered group after group on each group's normal-theory
-// sandwich (the model linear in its free values, so their tests are the
-// expected case's), the forward steps over both groups. Expected numbers:
-// rm1q_groups_observed_ls_gls_reference.py (beside this file). By GLS the
-// note stays: after the fit's 289 iterations the first group's candidates
-// are not those of its own Hessian (E4,E2 3.809 where the reference and
-// the run with the expected information have 2.553819; E3,E1 4.898 for
-// 4.668615).
-TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLsInTwoGroupsTakesEachGroupsHessian) {
+// observed information (the loadings' rows its own Hessian's; by GLS a
+// candidate whose conditional Hessian is negative prints 0: 1,V3,F3
+// -4.548288, 2,V1,F1 -6.717060, 2,V3,F3 -0.140082), the constraints
+// numbered group after group (LS's on each group's normal-theory sandwich;
+// the model linear in its free values, so their tests are the expected
+// case's), the forward steps over both groups. Expected numbers:
+// rm1q_groups_observed_ls_gls_reference.py (beside this file).
+TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLeastSquaresInTwoGroupsTakesEachGroupsHessian) {
   const LmTest untested = {"", kNone, 0.0};
   struct Case {
     const char* method;
@@ -3240,7 +3238,44 @@ TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLsInTwoGroupsTakesEachGroupsHessian) {
                           {"", 6.033571, -0.024791},
                           {"", 0.151037, 0.019512}},
                          {6.212535, 12.399784, 12.878737, 13.308372, 13.464859, 14.587414, 14.852622,
-                          14.919828, 14.953825, 15.674823, 15.680285, 15.774708, 15.775602, 15.808490}}};
+                          14.919828, 14.953825, 15.674823, 15.680285, 15.774708, 15.775602, 15.808490}},
+                        {"GLS",
+                         {{"1,  V1,F1", 1.378388, -0.844281},
+                          {"1,  V2,F2", 0.604719, 0.565956},
+                          {"1,  V3,F3", 0.0, 0.0},
+                          {"1,  V4,F4", 1.109266, 0.892442},
+                          {"1,  E3,E1", 4.668615, -1.427761},
+                          {"1,  E4,E2", 2.553819, -1.923760},
+                          {"2,  V1,F1", 0.0, 0.0},
+                          {"2,  V2,F2", 0.234666, 0.203035},
+                          {"2,  V3,F3", 0.0, 0.0},
+                          {"2,  V4,F4", 0.273300, 0.252310},
+                          {"2,  E3,E1", 4.871659, -1.248666},
+                          {"2,  E4,E2", 1.563876, -1.384592}},
+                         {{"", 1.208386, 1.105513},
+                          {"", 4.194101, -1.799038},
+                          {"", 2.553819, 1.923760},
+                          untested,
+                          {"", 0.555612, 0.319767},
+                          {"", 0.692885, -0.452177},
+                          {"", 0.175906, -0.323909},
+                          {"", 4.194101, -1.799038},
+                          {"", 2.594918, -1.873926},
+                          {"", 2.553819, 1.923760},
+                          {"", 0.201570, 0.312752},
+                          {"", 2.993907, 1.760495},
+                          {"", 4.314066, -1.579065},
+                          {"", 1.563876, 1.384592},
+                          untested,
+                          {"", 2.107689, 0.655350},
+                          {"", 0.148161, -0.216178},
+                          {"", 0.024656, -0.086405},
+                          {"", 4.314066, -1.579065},
+                          {"", 0.631508, -0.448590},
+                          {"", 1.563876, 1.384592},
+                          {"", 1.271412, 0.838927}},
+                         {4.314066, 8.508166, 9.682702, 10.410480, 10.529008, 11.026215, 14.333943, 14.535162,
+                          14.597322, 15.103635, 15.418937, 17.594985, 17.628926, 19.178366}}};
   const std::string heading = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
@@ -3249,27 +3284,26 @@ TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLsInTwoGroupsTakesEachGroupsHessian) {
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
     expect_univariate(out, c.normal);
-    expect_constraint_tests(out, heading, c.released, c.steps);
+    expect_constraint_tests(table_alone(out, heading), heading, c.released, c.steps);
   }
-  write("x.zav", rm1q_groups_job(*this, "GLS; SE=OBSERVED", true));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
 // RM2Q and RM3Q of an RM analysis of two groups that share nothing, by LS
-// with SE=OBSERVED, normal theory (f30's twelve cases, the order V1, V3,
-// V2, V4, and F25's twelve, the order V3, V2, V1, V4;
+// and by GLS with SE=OBSERVED, normal theory (f30's twelve cases, the
+// order V1, V3, V2, V4, and F25's twelve, the order V3, V2, V1, V4;
 // CONVERGENCE=0.000001): each group's bounded minimum its own, its
 // information the Hessian of its own function there, its tests those of
 // its run alone: the candidates with its bound variances fixed (the
 // loadings' rows its Hessian's; a candidate whose conditional Hessian is
-// negative prints 0: RM2Q's 2,V2,F2 -206.499366, 2,V1,F2 -208.470608,
-// 2,V4,F2 -196.456456), the released constraints with them free on its
-// normal-theory sandwich (the function quadratic in the free values, so
-// the expected case's), the second group's numbered after the first's,
-// the forward steps over both. Expected numbers:
+// negative prints 0: by LS RM2Q's 2,V2,F2 -206.499366, 2,V1,F2
+// -208.470608, 2,V4,F2 -196.456456; by GLS RM2Q's 2,V2,F3 -457.713975,
+// 2,V2,F2 -26.483466, RM3Q's 1,V2,F2 -12.045513, 1,V4,F4 -6.514389), the
+// released constraints with them free (LS's on its normal-theory
+// sandwich; the function quadratic in the free values, so the expected
+// case's), the second group's numbered after the first's, the forward
+// steps over both. Expected numbers:
 // rm23q_groups_observed_ls_gls_reference.py (beside this file).
-TEST_F(Zavcalc, TheObservedLmTestOfTheSecondAndThirdQFormsByLsOfTwoGroups) {
+TEST_F(Zavcalc, TheObservedLmTestOfTheSecondAndThirdQFormsByLsAndGlsOfTwoGroups) {
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
         "8 10 6 6\n5 7 4 5\n");
@@ -3277,11 +3311,13 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheSecondAndThirdQFormsByLsOfTwoGroups) {
   const LmTest untested{"", kNone, 0.0};
   struct Case {
     int form;
+    const char* method;
     std::vector<LmTest> candidates, released;
     std::vector<double> steps;
   };
   const Case cases[] = {
       {2,
+       "LS",
        {{"1,  V4,F1", 10218.060244, 0.702734},
         {"1,  V2,F1", 8379.308746, 0.640958},
         {"1,  V3,F1", 2936.215066, 0.396074},
@@ -3306,6 +3342,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheSecondAndThirdQFormsByLsOfTwoGroups) {
         {"", 0.526091, -0.047388}},
        {6.439390, 12.726857, 13.270704, 13.748355, 13.915910, 13.949939, 13.952283, 13.953230}},
       {3,
+       "LS",
        {{"1,  F2,F3", 2734.462206, 0.270271},
         {"1,  F3,F1", 2168.634503, 0.276443},
         {"1,  V4,F4", 1562.629872, 0.242478},
@@ -3330,7 +3367,52 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheSecondAndThirdQFormsByLsOfTwoGroups) {
         {"", 0.000652, -0.000787},
         untested,
         {"", 0.563493, -0.030991}},
-       {4.372003, 8.009775, 8.828587, 9.428369, 9.996565, 10.569427, 11.055484, 11.106259}}};
+       {4.372003, 8.009775, 8.828587, 9.428369, 9.996565, 10.569427, 11.055484, 11.106259}},
+      {2,
+       "GLS",
+       {{"1,  V3,F1", 13.658675, -3.998191},
+        {"1,  V4,F1", 7.946692, 3.636984},
+        {"1,  V2,F1", 5.141930, 2.322412},
+        {"2,  V1,F1", 4.941398, 12.319085},
+        {"2,  V4,F3", 4.348531, 1.399969},
+        {"2,  V3,F3", 3.414936, -0.505505},
+        {"2,  V2,F3", 0.0, 0.0},
+        {"2,  V2,F2", 0.0, 0.0},
+        {"2,  E4,E2", 2.730523, -0.883318}},
+       {{"", 1.208386, 1.105513},
+        {"", 4.194101, -1.799038},
+        {"", 2.553819, 1.923760},
+        untested,
+        {"", 0.201570, 0.312752},
+        {"", 0.050826, -0.223599},
+        {"", 1.805437, 0.940723},
+        {"", 1.542545, -1.223398},
+        untested,
+        {"", 1.941156, -0.684092}},
+       {4.194101, 6.135257, 7.651784, 8.322742, 9.078011, 9.419104, 9.425676, 9.446437}},
+      {3,
+       "GLS",
+       {{"1,  V3,F3", 2.257799, 1.929049},
+        {"1,  V1,F1", 1.048849, -2.879474},
+        {"1,  F2,F3", 0.000650, -0.010668},
+        {"1,  V2,F2", 0.0, 0.0},
+        {"1,  V4,F4", 0.0, 0.0},
+        {"2,  V4,F4", 2.006910, -0.497748},
+        {"2,  F4,F1", 1.103673, -0.457204},
+        {"2,  F2,F3", 0.869558, 0.759281},
+        {"2,  V3,F3", 0.312798, -0.233524},
+        {"2,  E4,E3", 1.150980, 0.429786}},
+       {{"", 0.001301, 0.188348},
+        {"", 0.177300, -0.504403},
+        {"", 5.704057, 3.764375},
+        untested,
+        {"", 0.009518, -0.102951},
+        {"", 0.051704, 0.500980},
+        {"", 0.766197, 1.003365},
+        {"", 0.308553, 0.586368},
+        untested,
+        {"", 1.178964, -0.539830}},
+       {5.704057, 9.835509, 11.014473, 15.216333, 17.395141, 17.401713, 17.422474, 17.424332}}};
   auto job = [](int form, const std::string& method) {
     auto section = [&](const char* data, const char* groups, bool last) {
       return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" + std::string(groups) +
@@ -3341,8 +3423,8 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheSecondAndThirdQFormsByLsOfTwoGroups) {
     return section("f30.dat", " GROUPS=2;", false) + section("f25.dat", "", true);
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q");
-    write("x.zav", job(c.form, "LS"));
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q " + c.method);
+    write("x.zav", job(c.form, c.method));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
@@ -3354,11 +3436,6 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheSecondAndThirdQFormsByLsOfTwoGroups) {
     ASSERT_EQ(steps.size(), c.steps.size());
     for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], c.steps[k]);
   }
-  // By GLS the note stays (see
-  // TheObservedLmTestOfRm1qByLsInTwoGroupsTakesEachGroupsHessian).
-  write("x.zav", job(2, "GLS"));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
 }  // namespace
