@@ -550,16 +550,16 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // LS or GLS each form's. RM1Q's and RM2Q's by ML,ROBUST in several
   // groups with the expected information: each group's middle matrix its
   // own, a group's (E,E)=0 row left out of the held test where the first
-  // sweep leaves its error's variance on the bound; RM1Q's robust with
-  // SE=OBSERVED in several groups too (each group's bread its Hessian, see
-  // rm_q_observed_robust). Robust otherwise in several groups, with
-  // SE=OBSERVED in several groups, robust with SE=OBSERVED otherwise:
-  // nothing checks them; not built. RM3Q's by ML in several groups is
-  // checked too, each group at its own bounded minimum (rm3q_ml_groups),
-  // normal theory, with the expected or the observed information (each
-  // group's Hessian its own); not robust: the held test's rows over the
-  // variances on their bounds follow the fit's active set, which nothing
-  // checks independently.
+  // sweep leaves its error's variance on the bound; RM1Q's and RM2Q's
+  // robust with SE=OBSERVED in several groups too (each group's bread its
+  // Hessian, see rm_q_observed_robust). Robust otherwise in several
+  // groups, with SE=OBSERVED in several groups, robust with SE=OBSERVED
+  // otherwise: nothing checks them; not built. RM3Q's by ML in several
+  // groups is checked too, each group at its own bounded minimum
+  // (rm3q_ml_groups), normal theory, with the expected or the observed
+  // information (each group's Hessian its own); not robust: the held
+  // test's rows over the variances on their bounds follow the fit's active
+  // set, which nothing checks independently.
   // By LS or GLS every form alike: in one group all but robust with
   // SE=OBSERVED, in several groups the expected information, normal
   // theory. Each form's by LS,ROBUST with SE=OBSERVED in one group too:
@@ -588,10 +588,11 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // RM1Q's and RM2Q's by ML,ROBUST in several groups with the expected
   // information: each group's middle matrix from its own Gamma.
   const bool q_robust_groups = method == 3 && run.NGRDEF > 1 && robust && !observed && cvrm.RmForm != 3;
-  // RM1Q's by ML,ROBUST with SE=OBSERVED in several groups: each group's
-  // bread its Hessian, its middle the gradient's own derivative.
+  // RM1Q's and RM2Q's by ML,ROBUST with SE=OBSERVED in several groups:
+  // each group's bread its Hessian, its middle the gradient's own
+  // derivative.
   const bool q_observed_robust_groups =
-      method == 3 && run.NGRDEF > 1 && robust && observed && cvrm.RmForm == 1;
+      method == 3 && run.NGRDEF > 1 && robust && observed && cvrm.RmForm != 3;
   // By ML with SE=OBSERVED in several groups, normal theory, RM1Q's and
   // RM2Q's: each group's block of the information the Hessian of its own
   // function at its weight (n_g - 1) / (N - G), as the expected case's, so
@@ -1621,13 +1622,14 @@ bool rm_chain_observed(const Run& run, int method) {
 
 // The Q forms of an RM analysis by ML with the observed information in
 // one group (the second the first's model along the order, the third at
-// its bounded minimum), the first's in several groups too (each group's
-// own): the bread the Hessian of the function of the raw moments and the
-// means, the middle the gradient's own derivative in them with the mean
-// residuals' part, as for the user's own model.
+// its bounded minimum), the first's and second's in several groups too
+// (each group's own): the bread the Hessian of the function of the raw
+// moments and the means, the middle the gradient's own derivative in them
+// with the mean residuals' part, as for the user's own model.
 bool rm_q_observed_robust(const Run& run, int method) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
-  return c.QSuffix && method == 3 && (run.NGRDEF <= 1 ? c.RmForm >= 1 && c.RmForm <= 3 : c.RmForm == 1);
+  return c.QSuffix && method == 3 &&
+         (run.NGRDEF <= 1 ? c.RmForm >= 1 && c.RmForm <= 3 : c.RmForm == 1 || c.RmForm == 2);
 }
 
 // The fourth-order moments of group `group` (the groups' matrices one

@@ -2966,6 +2966,13 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheFirstQFormOfAnRmAnalysisOfTwoGroups)
               4515.783873}}});
 }
 
+// The first n cases (lines) of a data file's text.
+std::string first_cases(const std::string& cases, int n) {
+  std::size_t end = 0;
+  for (int k = 0; k < n; ++k) end = cases.find('\n', end) + 1;
+  return cases.substr(0, end);
+}
+
 // RM1Q and RM2Q of an RM analysis of two groups that share nothing, by ML
 // with SE=OBSERVED, normal theory (f30's twelve cases, the order V1, V3,
 // V2, V4, and F25's twelve, the order V3, V2, V1, V4, or F25's first ten,
@@ -2991,10 +2998,7 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheFirstAndSecondQFormsOfAnRmAnalysisOfTwoGro
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
         "8 10 6 6\n5 7 4 5\n");
   write("f25.dat", kF25Cases);
-  const std::string f25(kF25Cases);
-  std::size_t tenth = 0;
-  for (int k = 0; k < 10; ++k) tenth = f25.find('\n', tenth) + 1;
-  write("f25s.dat", f25.substr(0, tenth));
+  write("f25s.dat", first_cases(kF25Cases, 10));
   auto job = [](int form, bool short_group) {
     auto section = [&](const char* data, int cases, const char* groups, bool last) {
       return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=" + std::to_string(cases) +
@@ -3435,6 +3439,105 @@ TEST_F(Zavcalc, TheObservedLmTestOfTheSecondAndThirdQFormsByLsAndGlsOfTwoGroups)
     expect_constraints(rows, c.released);
     ASSERT_EQ(steps.size(), c.steps.size());
     for (std::size_t k = 0; k < steps.size(); ++k) expect_printed(steps[k][2], c.steps[k]);
+  }
+}
+
+// RM2Q of an RM analysis of two groups that share nothing, by ML,ROBUST
+// with SE=OBSERVED (f30's twelve cases, the order V1, V3, V2, V4, then
+// F25's twelve, the order V3, V2, V1, V4, CONVERGENCE=0.000001, T
+// 73.522289, or F25's first ten, the order V3, V1, V2, V4,
+// CONVERGENCE=0.00000001, T 69.438281): as RM1Q's, each group's bread the
+// Hessian of its fit function, its middle the gradient's own derivative in
+// its raw moments and means, the first group's tests as the one-group
+// run's (TheRobustObservedLmTestOfTheQFormsOfAnRmAnalysis), the second
+// group's constraints numbered after the first's, then the first group's
+// carried rows (E3,E1 E4,E3 V2,F1 V4,F1), then the second's; each group's
+// (E,E)=0 not tested in the held test. With the ten cases at 0.000001 the
+// fit stops short and its first sweep takes the second group's E3
+// variance in from its bound under (E3,E3)=0, so the held test tests that
+// row (9.162, its released test). Expected numbers:
+// rm_q_robust_observed_groups_reference.py (beside this file).
+TEST_F(Zavcalc, TheRobustObservedLmTestOfTheSecondQFormOfAnRmAnalysisOfTwoGroups) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("f25.dat", kF25Cases);
+  write("f25s.dat", first_cases(kF25Cases, 10));
+  auto section = [](const char* data, int cases, const char* groups, bool last, const char* convergence) {
+    return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=" + std::to_string(cases) +
+           "; MATRIX=RAW;" + groups + "\n DATA='" + data +
+           "'; SE=OBSERVED;\n ANALYSIS=RM; METHOD=ML,ROBUST;\n/MODEL\n RM2Q V1 TO V4;\n" +
+           (last ? "/LMTEST\n SET=PEE;\n" : "") + "/TECHNICAL\n RM=FR; CONVERGENCE=" + convergence +
+           ";\n/END\n";
+  };
+  const LmTest u{"", kNone, 0.0};
+  // The first group's constraints, as its run alone.
+  const std::vector<LmTest> first = {
+      {"", 3.663122, -2.968129}, {"", 4.639350, -4.724756}, {"", 4.030226, -5.871345}, u};
+  const std::vector<LmTest> first_carried = {{"", 8.881522, -5.322364},
+                                             {"", 1.956043, 1.849974},
+                                             {"", 8.590441, 0.544175},
+                                             {"", 3.292078, 0.253899}};
+  struct Case {
+    bool short_group;
+    double chi;
+    std::vector<LmTest> candidates;  // the second group's largest normal-theory tests
+    std::vector<LmTest> second;      // the second group's first four constraints
+    LmTest second_bound;             // its (E3,E3)=0, released
+    std::vector<LmTest> carried;     // the second group's carried rows
+    std::vector<double> released_steps, held_steps;
+  };
+  const Case cases[] = {
+      {false,
+       73.522289,
+       {{"2,  V4,F3", 84.053559, 6.059399},
+        {"2,  E3,E2", 9.311387, 3.165098},
+        {"2,  V4,F2", 7.546610, 1.669806}},
+       {{"", 2.256089, -2.631979}, {"", 0.422171, -0.711180}, {"", 4.980271, -4.089480}, u},
+       {"", 7.585082, -4.628035},
+       {{"", 11.676501, 3.969041},
+        {"", 16.537137, 0.966184},
+        {"", 6.817790, 1.508543},
+        {"", 15.851742, 1.142748}},
+       {7.585082, 15.128123, 43.018945, 1347.542487, 1352.181836, 1389.175302, 2813.789241, 2816.349365},
+       {16.537137, 31.867439, 63.281625, 1281.837389, 1626.705825, 1772.820687, 2001.016988, 2009.898509,
+        2029.122652, 2123.013126, 3554.343441, 3614.835036, 3628.860264, 3640.935092}},
+      {true,
+       69.438281,
+       {{"2,  V4,F3", 28.285418, 2.650797},
+        {"2,  E3,E2", 18.351268, 7.205581},
+        {"2,  V4,F1", 16.276801, 3.628408}},
+       {{"", 5.124296, -7.650533}, {"", 2.373326, -2.443237}, {"", 0.787267, -1.509792}, u},
+       {"", 9.162247, -6.496651},
+       {{"", 14.761457, 5.796050}, {"", 7.668512, 1.709457}, {"", 15.570324, 1.459189}},
+       {9.162247, 25.909274, 112.930558, 1569.189146, 1573.828496, 1610.821962, 3035.435901, 3037.996025},
+       {15.570324, 31.873695, 68.080484, 664.697259, 922.931280, 1329.541831, 1338.423352, 1357.647495,
+        1451.537969, 2882.868284, 2943.359879, 2957.385107, 2969.459935}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.short_group ? "F25's first ten" : "F25");
+    const char* convergence = c.short_group ? "0.00000001" : "0.000001";
+    write("x.zav", section("f30.dat", 12, " GROUPS=2;", false, convergence) +
+                       (c.short_group ? section("f25s.dat", 10, "", true, convergence)
+                                      : section("f25.dat", 12, "", true, convergence)));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    expect_printed(printed_value(out, "  CHI-SQUARE ="), c.chi);
+    expect_univariate(out, c.candidates);
+    std::vector<LmTest> released = first, held = first;
+    released.push_back({"", 1.064029, 0.972681});
+    released.insert(released.end(), c.second.begin(), c.second.end());
+    released.push_back(c.second_bound);
+    held.push_back(u);
+    held.insert(held.end(), c.second.begin(), c.second.end());
+    held.push_back(u);
+    held.insert(held.end(), first_carried.begin(), first_carried.end());
+    held.insert(held.end(), c.carried.begin(), c.carried.end());
+    expect_robust_tables(
+        out, {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", released, c.released_steps},
+              {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS", held, c.held_steps}});
   }
 }
 

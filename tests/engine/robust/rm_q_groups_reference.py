@@ -62,6 +62,19 @@ def side_by_side(parts):
     return [lam, V, keep]
 
 
+def held_side_by_side(parts, nr):
+    """Two groups' held tests (vector, matrix, kept; each its nr
+    constraints, then its carried rows) side by side as the run numbers
+    them: both groups' constraints, then the first group's carried rows,
+    then the second's."""
+    held = side_by_side(parts)
+    k1 = len(parts[0][0])
+    order = list(range(nr)) + list(range(k1, k1 + nr)) + list(range(nr, k1)) + list(range(k1 + nr, len(held[0])))
+    lam = [held[0][j] for j in order]
+    V = [[held[1][a][b] for b in order] for a in order]
+    return [lam, V, sorted(order.index(j) for j in held[2])], order
+
+
 if __name__ == "__main__":
     for form in (1, 2):
         g = [group(ql.F30, [0, 2, 1, 3], form), group(ql.F25, [2, 1, 0, 3], form)]

@@ -92,13 +92,7 @@ if __name__ == "__main__":
         table(rg.side_by_side([x["released"] for x in g]), ["CONSTR %d" % (j + 1) for j in range(2 * nr)])
         # The held test as the run numbers it: both groups' constraints,
         # then the first group's carried rows, then the second's.
-        held = rg.side_by_side([x["held"] for x in g])
-        k1 = len(g[0]["held"][0])
-        order = (list(range(nr)) + list(range(k1, k1 + nr)) + list(range(nr, k1)) +
-                 list(range(k1 + nr, len(held[0]))))
-        lam = [held[0][j] for j in order]
-        V = [[held[1][a][b] for b in order] for a in order]
-        tested = sorted(order.index(j) for j in held[2])
+        held, order = rg.held_side_by_side([x["held"] for x in g], nr)
         labels = [x for gr in g for x in gr["names"]]
         print(" held, both groups (carried %s)" % " ".join(labels[j] for j in order[2 * nr:]))
-        table([lam, V, tested], ["CONSTR %d" % (j + 1) for j in range(len(lam))])
+        table(held, ["CONSTR %d" % (j + 1) for j in range(len(held[0]))])

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Offline reference of the robust LM test of the model RM1Q generates in
-an RM analysis of two groups that share nothing, by ML,ROBUST with
-SE=OBSERVED (rm_generated_lm_zavcalc_test.cpp).
+"""Offline reference of the robust LM test of the models RM1Q and RM2Q
+generate in an RM analysis of two groups that share nothing, by
+ML,ROBUST with SE=OBSERVED (rm_generated_lm_zavcalc_test.cpp).
 
 Each group as rm_q_robust_observed_reference.py takes one: q_letter_
 reference.py fits its model in its own order (f30's twelve cases V1, V3,
-V2, V4; F25's twelve V3, V2, V1, V4, E3 the order's first, its variance
-held at 0), the bread I (n - 1)/2 times rm_q_exact_hessian_reference.py's
-closed-form Hessian of the group's fit function, the middle matrix M
+V2, V4; F25's twelve V3, V2, V1, V4, or its first ten V3, V1, V2, V4
+(RM2Q), E3 the order's first, its variance held at 0; RM2Q the first
+form's model along the order), the bread I (n - 1)/2 times
+rm_q_exact_hessian_reference.py's closed-form Hessian of the group's fit
+function, the middle matrix M
 from the group's own raw moments' and means' Gamma with the gradient's
 own derivative (observed_middle: the mean rows with the mean residuals'
 part), P the constraint rows of the bordered inverse of I, lambda = P s,
@@ -96,15 +98,16 @@ def table(part, names, free):
 
 
 if __name__ == "__main__":
-    g = [group(ql.F30, [0, 2, 1, 3]), group(ql.F25, [2, 1, 0, 3])]
-    nr = g[0]["nr"]
-    print("RM1Q ML,ROBUST observed, two groups: released")
-    table(rg.side_by_side([x["released"] for x in g]), ["CONSTR %d" % (j + 1) for j in range(2 * nr)], 36)
-    held = rg.side_by_side([x["held"] for x in g])
-    k1 = len(g[0]["held"][0])
-    order = list(range(nr)) + list(range(k1, k1 + nr)) + list(range(nr, k1)) + list(range(k1 + nr, len(held[0])))
-    lam = [held[0][j] for j in order]
-    V = [[held[1][a][b] for b in order] for a in order]
-    print("RM1Q ML,ROBUST observed, two groups: held (carried %s)" % " ".join(
-        "%d,%s" % (k + 1, c) for k, x in enumerate(g) for c in x["carried"]))
-    table([lam, V, sorted(order.index(j) for j in held[2])], ["CONSTR %d" % (j + 1) for j in range(len(lam))], 36)
+    # RM1Q and RM2Q of f30 and F25's twelve cases; RM2Q of f30 and F25's
+    # first ten (the order V3, V1, V2, V4) too.
+    pairs = [(1, ql.F25, [2, 1, 0, 3], "F25"), (2, ql.F25, [2, 1, 0, 3], "F25"),
+             (2, ql.F25[:10], [2, 0, 1, 3], "F25's first ten")]
+    for form, second, order2, label in pairs:
+        g = [group(ql.F30, [0, 2, 1, 3], form), group(second, order2, form)]
+        nr = g[0]["nr"]
+        print("RM%dQ ML,ROBUST observed, two groups (f30, %s): released" % (form, label))
+        table(rg.side_by_side([x["released"] for x in g]), ["CONSTR %d" % (j + 1) for j in range(2 * nr)], 36)
+        held, _ = rg.held_side_by_side([x["held"] for x in g], nr)
+        print("RM%dQ ML,ROBUST observed, two groups (f30, %s): held (carried %s)" % (form, label, " ".join(
+            "%d,%s" % (k + 1, c) for k, x in enumerate(g) for c in x["carried"])))
+        table(held, ["CONSTR %d" % (j + 1) for j in range(len(held[0]))], 36)
