@@ -575,6 +575,11 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // By LS or GLS in several groups with SE=OBSERVED, normal theory, every
   // form too (q_groups_observed_ls): each group's information its own
   // Hessian, its tests those of its run alone.
+  // By LS,ROBUST or GLS,ROBUST in several groups with the expected
+  // information RM1Q's is checked too (of the robust several-group runs
+  // above): each group's middle matrix, released and held tests those of
+  // its run alone side by side, the carried candidates the significant
+  // ones of every group.
   const CvRmSettingsRecord& cvrm = run.CvRmSettings;
   const bool robust = run.LmRobustTest, observed = run.SPECIFICATIONS.ISEOPT == 2;
   const bool q_checked = method == 3 ? (run.NGRDEF > 1 ? cvrm.RmForm != 3 && !observed && !robust
@@ -599,9 +604,11 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // its tests are those of its run alone.
   const bool q_groups_observed = method == 3 && run.NGRDEF > 1 && observed && !robust && cvrm.RmForm != 3;
   const bool q_groups_observed_ls = (method == 1 || method == 2) && run.NGRDEF > 1 && observed && !robust;
+  const bool q_groups_ls_gls_robust =
+      (method == 1 || method == 2) && run.NGRDEF > 1 && robust && !observed && cvrm.RmForm == 1;
   if (b.IANALY == 12 && cvrm.QSuffix &&
       !(q_checked || q_ls_observed_robust || rm23q_observed_robust || rm3q_ml_groups || q_robust_groups ||
-        q_observed_robust_groups || q_groups_observed || q_groups_observed_ls))
+        q_observed_robust_groups || q_groups_observed || q_groups_observed_ls || q_groups_ls_gls_robust))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
   // intercepts) by LS or GLS. By LS the released constraints' tests are
@@ -1959,7 +1966,26 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
   const int J = held != nullptr ? run.RunTotals.JNCON : 0;
   std::vector<double> all_lambda, all_V;
   if (held != nullptr) {
-    if (!held_multipliers(run, K, *held, carried, first.swept, middle, all_lambda, all_V)) {
+    // A parameter on its bound that a constraint over it alone holds there
+    // is left out with that constraint whether the first sweep pivoted it
+    // or not: when the constraint fixes the bound value the sweep's choice
+    // turns on its ridge and the order the rows enter (the same group's
+    // data chose one way alone and the other beside a second group), and
+    // the other constraints' tests do not depend on it.
+    std::vector<std::int32_t> swept(first.swept);
+    for (int f = 1; f <= K; ++f) {
+      const double x = first.CEM[f - 1];
+      if (swept[f - 1] >= 0 ||
+          (x > static_cast<double>(first.PMINM[f - 1]) && x < static_cast<double>(first.PMAXM[f - 1])))
+        continue;
+      for (int j = 0; j < J; ++j) {
+        const float* row = held->CTM + static_cast<std::size_t>(j) * K;
+        bool alone = row[f - 1] != 0.0F;
+        for (int e = 1; e <= K && alone; ++e) alone = e == f || row[e - 1] == 0.0F;
+        if (alone) swept[f - 1] = 21;
+      }
+    }
+    if (!held_multipliers(run, K, *held, carried, swept, middle, all_lambda, all_V)) {
       singular_warning(run);
       return;
     }

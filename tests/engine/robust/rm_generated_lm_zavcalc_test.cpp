@@ -1597,10 +1597,7 @@ TEST_F(Zavcalc, TheRobustLmTestOfRm1qByLeastSquaresTakesTheRawMomentsGamma) {
                             c.released_steps);
     expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps);
   }
-  // In several groups the robust test keeps the note.
-  write("x.zav", rm1q_groups_job(*this, "LS,ROBUST", true));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+  // In several groups: TheRobustLmTestOfTheQFormsByLsAndGlsOfTwoGroups.
 }
 
 // The LM test of RM1Q in an RM analysis of f30's twelve cases (the order
@@ -3539,6 +3536,117 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheSecondQFormOfAnRmAnalysisOfTwoGroups
         out, {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", released, c.released_steps},
               {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS", held, c.held_steps}});
   }
+}
+
+// The robust LM test of RM1Q of an RM analysis of two groups that share
+// nothing, by LS,ROBUST and GLS,ROBUST with the expected information
+// (CONVERGENCE=0.000001; the groups of the normal-theory test of two
+// groups: f30's twelve cases, the order V1, V3, V2, V4, and the second
+// group's twelve, V3, V1, V2, V4): each group the one-group robust case of
+// its own fit, its middle matrix from its raw moments' and means' Gamma,
+// the multipliers' variances block diagonal. The released constraints the
+// first group's, then the second's; the held test every group's
+// constraints, then the carried candidates, the significant ones of both
+// groups in rank order, numbered group after group in each group's order
+// of the parameters. Each group's (E_o1,E_o1)=0 (its row over the error's
+// variance alone, on its bound) is left out of the held test, whether the
+// first sweep pivoted that variance or not: by GLS the first group's would
+// print 0.781267 and the second group's run alone printed 1.850696. A row
+// is not tested where its variance is not above t of the largest, t =
+// min(0.01, 0.5 TOL JLPGB nc), JLPGB both groups' 24 free parameters: by
+// LS RM1Q's held constraints (0.000263 of the largest at most, t 0.00048).
+// Expected numbers: rmq_groups_robust_ls_gls_reference.py (beside this
+// file): rm1q_robust_ls_gls_reference.py's tests of each group side by
+// side.
+TEST_F(Zavcalc, TheRobustLmTestOfTheQFormsByLsAndGlsOfTwoGroups) {
+  write("f30.dat",
+        "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
+        "8 10 6 6\n5 7 4 5\n");
+  write("g2.dat", kRm1qSecondGroupCases);
+  write("f25.dat", kF25Cases);
+  const LmTest u{"", kNone, 0.0};
+  struct Case {
+    int form;
+    const char* method;
+    std::vector<LmTest> released;
+    std::vector<double> released_steps;
+    std::vector<LmTest> held;  // empty: no candidate significant, no held test
+    std::vector<double> held_steps;
+  };
+  // One group's section of the run of the Q letter's `form` by `method`,ROBUST.
+  auto section_of = [](int form, const char* method, const char* data, const char* groups, bool last) {
+    return "/TITLE\n rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" + std::string(groups) +
+           "\n DATA='" + data + "';\n ANALYSIS=RM; METHOD=" + method + ",ROBUST;\n/MODEL\n RM" +
+           std::to_string(form) + "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+           "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+  };
+  // clang-format off
+  const Case cases[] = {
+{1, "LS",
+ {{"", 31.774261, -0.130968}, {"", 32.473716, -0.135731}, {"", 45.680219, -0.190566}, u,
+  {"", 36.773174, -0.157318}, {"", 43.883289, -0.190981}, {"", 15.295760, -0.121502},
+  {"", 32.473716, -0.135731}, {"", 14.582842, -0.106057}, {"", 45.680219, -0.190566},
+  {"", 0.762592, 0.086061}, {"", 43.686089, -0.185358}, {"", 60.076542, -0.257686},
+  {"", 70.039767, -0.287785}, u, {"", 54.469125, -0.238958}, {"", 49.948360, -0.220802},
+  {"", 33.736661, -0.259383}, {"", 60.076542, -0.257686}, {"", 41.512539, -0.310891},
+  {"", 70.039767, -0.287785}, {"", 0.573720, 0.074117}},
+ {70.039767, 115.719986, 121.274351, 131.132625, 171.135676, 214.524115, 258.671470, 267.007529,
+  272.144732, 272.374862, 273.084560, 279.013620, 297.291051, 297.498475},
+ {u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,
+  {"", 26.077831, 0.003821}, {"", 41.715696, 0.003363}, {"", 20.252885, 0.003112},
+  {"", 27.629945, 0.001980}, u, u, u, u, u, {"", 39.657015, 0.006425}, {"", 58.164629, 0.004773},
+  {"", 32.956751, 0.005123}, {"", 58.930065, 0.004217}},
+ {58.930065, 100.645761, 109.370939, 116.010885, 118.541392, 119.862079, 120.586428, 121.122674}},
+{1, "GLS",
+ {{"", 5.129489, 4.692804}, {"", 15.977863, -6.853624}, {"", 9.681085, 7.292643}, u,
+  {"", 2.606745, 1.500236}, {"", 2.260933, -1.475488}, {"", 0.331478, -0.610376},
+  {"", 15.977863, -6.853624}, {"", 4.437999, -3.204911}, {"", 9.681085, 7.292643},
+  {"", 0.781267, 1.212202}, {"", 14.811497, 8.709547}, {"", 20.559023, -7.525159},
+  {"", 4.224239, 3.739969}, u, {"", 4.727023, 1.469788}, {"", 0.212848, -0.310562},
+  {"", 0.030620, -0.107306}, {"", 20.559023, -7.525159}, {"", 0.684463, -0.486207},
+  {"", 4.224239, 3.739969}, {"", 1.850696, 1.221161}},
+ {20.559023, 36.536886, 39.989975, 49.529901, 75.628417, 83.367959, 85.499986, 87.892558, 101.799935,
+  162.465219, 166.159943, 167.722979, 179.522172},
+ {{"", 5.129489, 4.692804}, {"", 15.977863, -6.853624}, {"", 9.681085, 7.292643}, u,
+  {"", 2.606745, 1.500236}, {"", 2.260933, -1.475488}, {"", 0.331478, -0.610376},
+  {"", 15.977863, -6.853624}, {"", 4.437999, -3.204911}, {"", 9.681085, 7.292643}, u,
+  {"", 14.811497, 8.709547}, {"", 20.559023, -7.525159}, {"", 4.224239, 3.739969}, u,
+  {"", 4.727023, 1.469788}, {"", 0.212848, -0.310562}, {"", 0.030620, -0.107306},
+  {"", 20.559023, -7.525159}, {"", 0.684463, -0.486207}, {"", 4.224239, 3.739969}, u,
+  {"", 17.166428, -5.249855}, {"", 23.092743, -5.918953}},
+ {23.092743, 40.259171, 45.248836, 47.463706, 49.322813, 57.812880, 86.986506, 94.768348, 97.936977,
+  106.468443, 107.794792, 110.338654, 110.455875}}};
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE("RM" + std::to_string(c.form) + "Q " + c.method);
+    write("x.zav", section_of(c.form, c.method, "f30.dat", " GROUPS=2;", false) +
+                       section_of(c.form, c.method, c.form == 1 ? "g2.dat" : "f25.dat", "", true));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    // Each table alone (the GLS solution's heading does not end one).
+    for (const RobustTable& t :
+         {RobustTable{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
+                      c.released_steps},
+          RobustTable{"  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps}})
+      if (t.tests.empty())
+        EXPECT_LT(find_prefix(out, t.heading), 0) << t.heading;
+      else
+        expect_robust_tables(table_alone(out, t.heading), {t});
+  }
+  // The second group's run alone: its (E3,E3)=0 left out of the held test
+  // too, its E3,E1 that of two groups.
+  write("x.zav", section_of(1, "GLS", "g2.dat", "", true));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const std::string heading = "  ROBUST TEST ON ADDITIONAL CONSTRAINTS";
+  std::vector<std::vector<double>> rows, steps;
+  constraint_table(table_alone(lines("x.out"), heading), heading, rows, steps);
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_TRUE(rows[10].empty());
+  ASSERT_EQ(rows[11].size(), 5u);
+  expect_printed(rows[11][2], 23.092743);
+  expect_printed(rows[11][4], -5.918953);
 }
 
 }  // namespace
