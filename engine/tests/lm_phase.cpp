@@ -576,10 +576,11 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // form too (q_groups_observed_ls): each group's information its own
   // Hessian, its tests those of its run alone.
   // By LS,ROBUST or GLS,ROBUST in several groups with the expected
-  // information RM1Q's is checked too (of the robust several-group runs
-  // above): each group's middle matrix, released and held tests those of
-  // its run alone side by side, the carried candidates the significant
-  // ones of every group.
+  // information every form's is checked too (of the robust several-group
+  // runs above): each group's middle matrix, released and held tests
+  // (RM2Q's and RM3Q's at its own bounded minimum) those of its run alone
+  // side by side, the carried candidates the significant ones of every
+  // group, at most 20.
   const CvRmSettingsRecord& cvrm = run.CvRmSettings;
   const bool robust = run.LmRobustTest, observed = run.SPECIFICATIONS.ISEOPT == 2;
   const bool q_checked = method == 3 ? (run.NGRDEF > 1 ? cvrm.RmForm != 3 && !observed && !robust
@@ -604,8 +605,7 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // its tests are those of its run alone.
   const bool q_groups_observed = method == 3 && run.NGRDEF > 1 && observed && !robust && cvrm.RmForm != 3;
   const bool q_groups_observed_ls = (method == 1 || method == 2) && run.NGRDEF > 1 && observed && !robust;
-  const bool q_groups_ls_gls_robust =
-      (method == 1 || method == 2) && run.NGRDEF > 1 && robust && !observed && cvrm.RmForm == 1;
+  const bool q_groups_ls_gls_robust = (method == 1 || method == 2) && run.NGRDEF > 1 && robust && !observed;
   if (b.IANALY == 12 && cvrm.QSuffix &&
       !(q_checked || q_ls_observed_robust || rm23q_observed_robust || rm3q_ml_groups || q_robust_groups ||
         q_observed_robust_groups || q_groups_observed || q_groups_observed_ls || q_groups_ls_gls_robust))

@@ -3538,26 +3538,33 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheSecondQFormOfAnRmAnalysisOfTwoGroups
   }
 }
 
-// The robust LM test of RM1Q of an RM analysis of two groups that share
-// nothing, by LS,ROBUST and GLS,ROBUST with the expected information
-// (CONVERGENCE=0.000001; the groups of the normal-theory test of two
-// groups: f30's twelve cases, the order V1, V3, V2, V4, and the second
-// group's twelve, V3, V1, V2, V4): each group the one-group robust case of
-// its own fit, its middle matrix from its raw moments' and means' Gamma,
-// the multipliers' variances block diagonal. The released constraints the
-// first group's, then the second's; the held test every group's
-// constraints, then the carried candidates, the significant ones of both
-// groups in rank order, numbered group after group in each group's order
-// of the parameters. Each group's (E_o1,E_o1)=0 (its row over the error's
+// The robust LM test of RM1Q, RM2Q and RM3Q of an RM analysis of two
+// groups that share nothing, by LS,ROBUST and GLS,ROBUST with the expected
+// information (CONVERGENCE=0.000001; the groups of the normal-theory tests
+// of two groups: RM1Q f30's twelve cases, the order V1, V3, V2, V4, and
+// the second group's twelve, V3, V1, V2, V4; RM2Q and RM3Q f30's and
+// F25's, V3, V2, V1, V4): each group the one-group robust case of its own
+// fit (RM2Q's and RM3Q's its bounded minimum: the released constraints
+// with the bound variances free, the held test with them fixed, their rows
+// not in the table), its middle matrix from its raw moments' and means'
+// Gamma, the multipliers' variances block diagonal. The released
+// constraints the first group's, then the second's; the held test every
+// group's constraints, then the carried candidates, the significant ones
+// of both groups in rank order, at most 20 (by LS RM2Q's and RM3Q's first
+// 20 of 23, the 20th 827.274691 and 97.134888, the next 214.908620 and
+// 46.063434), numbered group after group in each group's order of the
+// parameters. By GLS RM2Q's second group carries none, RM3Q's neither:
+// no held test. Each group's (E_o1,E_o1)=0 (its row over the error's
 // variance alone, on its bound) is left out of the held test, whether the
-// first sweep pivoted that variance or not: by GLS the first group's would
-// print 0.781267 and the second group's run alone printed 1.850696. A row
-// is not tested where its variance is not above t of the largest, t =
-// min(0.01, 0.5 TOL JLPGB nc), JLPGB both groups' 24 free parameters: by
+// first sweep pivoted that variance or not: by GLS RM1Q's first group's
+// would print 0.781267 (the sweep pivots it beside the second group, not in
+// its run alone), the second's 1.850696.
+// A row is not tested where its variance is not above t of the largest, t
+// = min(0.01, 0.5 TOL JLPGB nc), JLPGB both groups' 24 free parameters: by
 // LS RM1Q's held constraints (0.000263 of the largest at most, t 0.00048).
 // Expected numbers: rmq_groups_robust_ls_gls_reference.py (beside this
-// file): rm1q_robust_ls_gls_reference.py's tests of each group side by
-// side.
+// file): rm1q_robust_ls_gls_reference.py's and
+// rm23q_robust_ls_gls_reference.py's tests of each group side by side.
 TEST_F(Zavcalc, TheRobustLmTestOfTheQFormsByLsAndGlsOfTwoGroups) {
   write("f30.dat",
         "4 7 3 6\n4 8 6 8\n8 9 8 12\n4 6 7 8\n5 8 4 6\n2 4 1 3\n7 6 7 9\n5 6 3 9\n5 4 4 6\n4 7 7 8\n"
@@ -3615,7 +3622,45 @@ TEST_F(Zavcalc, TheRobustLmTestOfTheQFormsByLsAndGlsOfTwoGroups) {
   {"", 20.559023, -7.525159}, {"", 0.684463, -0.486207}, {"", 4.224239, 3.739969}, u,
   {"", 17.166428, -5.249855}, {"", 23.092743, -5.918953}},
  {23.092743, 40.259171, 45.248836, 47.463706, 49.322813, 57.812880, 86.986506, 94.768348, 97.936977,
-  106.468443, 107.794792, 110.338654, 110.455875}}};
+  106.468443, 107.794792, 110.338654, 110.455875}},
+{2, "LS",
+ {{"", 31.774261, -0.130968}, {"", 32.473716, -0.135731}, {"", 45.680219, -0.190566}, u,
+  {"", 0.762592, 0.086061}, {"", 39.614003, -0.273130}, {"", 50.112269, -0.255060},
+  {"", 76.398206, -0.473543}, u, {"", 6.565078, -0.591350}},
+ {76.398206, 122.078425, 124.805094, 129.865262, 134.017222, 135.526981, 135.907821, 143.312090},
+ {u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, {"", 10.595732, 0.001273}, {"", 44.474904, 0.003402},
+  {"", 13.670423, 0.001844}, {"", 29.589397, 0.002035}, u, u, u, u, {"", 53.803595, 0.081647},
+  {"", 47.784466, 0.009428}, {"", 33.930129, 0.049808}, {"", 26.222172, 0.004807},
+  {"", 29.516514, 0.013077}, {"", 73.001243, 0.086999}, {"", 74.567008, 0.010290}},
+ {74.567008, 119.041912, 123.936552, 127.693812, 141.443233, 145.059002, 145.468287, 145.818409,
+  145.992706, 148.554083, 149.794603}},
+{2, "GLS",
+ {{"", 5.129489, 4.692804}, {"", 15.977863, -6.853624}, {"", 9.681085, 7.292643}, u,
+  {"", 0.781267, 1.212202}, {"", 0.084431, -0.371436}, {"", 2.056497, 1.071538},
+  {"", 2.054497, -1.629429}, u, {"", 3.650903, -1.286633}},
+ {15.977863, 19.628766, 21.297240, 22.217888, 22.299825, 22.797805, 22.815906, 22.894379},
+ {{"", 5.129489, 4.692804}, {"", 15.977863, -6.853624}, {"", 9.681085, 7.292643}, u, u,
+  {"", 0.084431, -0.371436}, {"", 2.056497, 1.071538}, {"", 2.054497, -1.629429}, u, u,
+  {"", 17.166428, -5.249855}, {"", 15.977863, 14.754735}},
+ {17.166428, 19.222925, 19.876488, 20.841112, 21.300044, 21.504295, 21.583673}},
+{3, "LS",
+ {{"", 32.925772, -0.130310}, {"", 4.833490, -0.106745}, {"", 8.315896, -0.235759}, u,
+  {"", 0.103997, 0.027154}, {"", 43.807111, -0.275173}, {"", 20.044713, -0.314540},
+  {"", 0.006749, -0.008143}, u, {"", 10.210220, -0.561536}},
+ {43.807111, 76.732883, 97.072095, 101.759230, 102.877964, 131.216470, 131.995839, 161.702671},
+ {{"", 32.680963, -0.130423}, u, u, u, u, u, u, u, u, u, u, u, u, u, {"", 16.651794, 0.002721},
+  {"", 26.260244, 0.003347}, {"", 8.593123, 0.001893}, {"", 1.160328, -0.000690},
+  {"", 11.510359, 0.001786}, {"", 36.538424, 0.003611}, {"", 11.510359, 0.001786}, u, u, u,
+  {"", 8.710364, 0.006024}, {"", 47.420094, 0.011065}, {"", 13.597306, 0.005312},
+  {"", 24.323779, 0.006302}, {"", 24.855205, 0.008194}, {"", 24.323779, 0.006302}},
+ {47.420094, 83.958519, 94.338284, 114.092688, 137.374573, 141.497866, 142.685868, 151.735401, 152.156409}},
+{3, "GLS",
+ {{"", 0.001376, 0.199191}, {"", 0.417271, -1.187104}, {"", 15.412532, 10.171453}, u,
+  {"", 0.044669, -0.483161}, {"", 0.071179, 0.689672}, {"", 0.738321, 0.966859}, {"", 0.305749, 0.581040},
+  u, {"", 1.093557, -0.500723}},
+ {15.412532, 43.365282, 110.624728, 111.718285, 131.042821, 158.498472, 234.679212, 235.359261},
+ {},
+ {}}};
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE("RM" + std::to_string(c.form) + "Q " + c.method);
