@@ -448,24 +448,32 @@ void STEP(Run& run, StepArguments& a) {
         }
       }
     }
+    bool hold = false;
     if (held_row != 0 && ST(held_row) > 0 && (ST(held_parameter) == -21 || ST(held_parameter) == -22)) {
       // The parameter a refused constraint would stop leaves at once, held
       // on its bound, and the step is solved again without it.
       P = 0.0;
       KB = held_parameter;
       lower_side = ST(held_parameter) == -21;
+      hold = true;
     }
     held_row = held_parameter = 0;
+    const bool finished = NIN + NOUT > 5 * NPC || KB == 0;
     for (int i = 1; i <= NPC; ++i) {
       const std::int32_t s = ST(i);
       if (s == 50 || !(s <= 0 || s >= 40)) continue;
       DELTA(i) += P * A(NSTEP, i);
       if (s <= 0) {
         A(NSTEP, i) -= P * A(NSTEP, i);
-        if (i <= NPAR) ST(i) = -20;
+        // A hold takes no step: the other parameters that entered from
+        // their bounds are still on them, so a constraint that would stop
+        // one of them holds it in turn (two at once, each under its own
+        // constraint, in a model of several groups).
+        const bool still_on_bound = hold && !finished && (s == -21 || s == -22);
+        if (i <= NPAR && !still_on_bound) ST(i) = -20;
       }
     }
-    if (NIN + NOUT > 5 * NPC || KB == 0) break;
+    if (finished) break;
     // The bound parameter leaves; the rest of the step is solved without it.
     RESTORE = true;
     ST(KB) = lower_side ? -23 : -24;

@@ -232,6 +232,28 @@ TEST(ParameterStep, ConstraintHoldsAParameterOnItsBound) {
   EXPECT_NEAR(c.delta[1], 2.0, 1e-12);
 }
 
+TEST(ParameterStep, ConstraintsHoldTwoParametersOnTheirBoundsInTurn) {
+  ListingRun lr;
+  // H = I, g = (1, 0.5, 2), x1 and x2 on their lower bounds 0, both
+  // pulled inward, under x1 = 0 and x2 = 0. Both enter, each constraint
+  // would stop its parameter: x1 leaves first, held on its bound, with no
+  // step taken, so x2 is still on its bound and is held in turn (code 21,
+  // step 0). Before, the hold of x1 counted x2 as moved off its bound
+  // (code -20), and x2 = 0 entered with x2 pivoted.
+  StepCase c(3, 2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1.0, 0.5, 2.0});
+  c.lo[0] = c.lo[1] = 0.0f;
+  c.C[0] = 1.0f;
+  c.C[3 + 1] = 1.0f;
+  c.run(lr.run);
+  EXPECT_TRUE(c.s.OK);
+  EXPECT_EQ(c.status[0], 21);
+  EXPECT_EQ(c.status[1], 21);
+  EXPECT_EQ(c.delta[0], 0.0);
+  EXPECT_EQ(c.delta[1], 0.0);
+  EXPECT_EQ(c.status[2], -20);
+  EXPECT_NEAR(c.delta[2], 2.0, 1e-12);
+}
+
 TEST(ParameterStep, ConstraintHoldsAParameterOnItsBoundWhateverTheRounding) {
   ListingRun lr;
   // H = 1, g = 0.7, parameter 1 on its lower bound 0 under 7 x1 = 0. In
