@@ -551,15 +551,15 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // groups with the expected information: each group's middle matrix its
   // own, a group's (E,E)=0 row left out of the held test where the first
   // sweep leaves its error's variance on the bound; RM1Q's and RM2Q's
-  // robust with SE=OBSERVED in several groups too (each group's bread its
-  // Hessian, see rm_q_observed_robust). Robust otherwise in several
-  // groups, with SE=OBSERVED in several groups, robust with SE=OBSERVED
-  // otherwise: nothing checks them; not built. RM3Q's by ML in several
-  // groups is checked too, each group at its own bounded minimum
-  // (rm3q_ml_groups), normal theory, with the expected or the observed
-  // information (each group's Hessian its own); not robust: the held
-  // test's rows over the variances on their bounds follow the fit's active
-  // set, which nothing checks independently.
+  // robust with SE=OBSERVED in several groups too (each group's bread its Hessian, see
+  // rm_q_observed_robust). Robust otherwise in several groups, with
+  // SE=OBSERVED in several groups, robust with SE=OBSERVED otherwise:
+  // nothing checks them; not built. RM3Q's by ML in several groups is
+  // checked too, each group at its own bounded minimum (rm3q_ml_groups):
+  // normal theory with the expected or the observed information (each
+  // group's Hessian its own), robust with the expected information (each
+  // group's (E,E)=0 left out of the held test, its variance on its bound
+  // as in the group's run alone); not robust with SE=OBSERVED.
   // By LS or GLS every form alike: in one group all but robust with
   // SE=OBSERVED, in several groups the expected information, normal
   // theory. Each form's by LS,ROBUST with SE=OBSERVED in one group too:
@@ -590,7 +590,7 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   const bool q_ls_observed_robust = method == 1 && run.NGRDEF <= 1 && robust && observed;
   const bool rm23q_observed_robust =
       method == 3 && run.NGRDEF <= 1 && robust && observed && (cvrm.RmForm == 2 || cvrm.RmForm == 3);
-  const bool rm3q_ml_groups = method == 3 && run.NGRDEF > 1 && cvrm.RmForm == 3 && !robust;
+  const bool rm3q_ml_groups = method == 3 && run.NGRDEF > 1 && cvrm.RmForm == 3 && !(robust && observed);
   // RM1Q's and RM2Q's by ML,ROBUST in several groups with the expected
   // information: each group's middle matrix from its own Gamma.
   const bool q_robust_groups = method == 3 && run.NGRDEF > 1 && robust && !observed && cvrm.RmForm != 3;

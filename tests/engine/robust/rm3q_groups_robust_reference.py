@@ -1,9 +1,7 @@
 #!/usr/bin/env python3
 """Offline reference of the robust LM test of the model RM3Q generates in
 an RM analysis of two groups that share nothing, by ML,ROBUST with the
-expected information. No test checks the run against it (the run notes
-the robust test of RM3Q in several groups is not built: which bound
-variances' rows the held test leaves out follows the fit's active set);
+expected information (rm_generated_lm_zavcalc_test.cpp);
 rm3q_groups_observed_reference.py takes its fits.
 
 Each group at its own bounded minimum (rm3q_groups_bounded_reference.py:
@@ -14,18 +12,19 @@ Gamma, the gradient's derivative in its expected form). The released
 constraints' robust tests with every free parameter free: the
 multipliers' covariance V = P M P'. The held test: the candidates of
 significant normal-theory test (with the bound variances fixed) held by
-unit rows over the parameters off their bounds and the held ones, the
-variances on their bound left out, so a generated row over such a
-variance alone constrains nothing (V 0, not tested). Which variances
-are on their bound is the run's active set, as its condition codes
-report it: of f30 E1's (held at 0 by its generated constraint too), E3's
-and E4's; of F25 E1's, E2's and E4's, its E3's variance held at 0 by its
-generated constraint alone (off the bound, so its row is tested). The groups side by side: V block diagonal, the rows numbered
-group after group (the held test's carried rows after all the
-constraints), a row tested when V_jj passes t d_max over all rows, t =
-min(0.01, TOL/2 JLPGB nc), TOL 1e-6, JLPGB the two groups' 24 free
-parameters, nc the rows; the forward steps by
-rm_q_exact_hessian_reference.py's rule.
+unit rows over the parameters off their bounds and the held ones. Which
+variances are on their bound comes from this fit itself: every error
+variance whose fitted value is 0 (of f30 E1's, E3's and E4's; of F25 all
+four), whether its bound holds it there alone or its generated (E,E)=0
+constraint too (the order's first error; its gradient points inward, so
+the constraint is what stops it, and it stays on its bound under it).
+Such a variance is left out, so a generated row over it alone constrains
+nothing (V 0, not tested), as in each group's run alone. The groups side
+by side: V block diagonal, the rows numbered group after group (the held
+test's carried rows after all the constraints), a row tested when V_jj
+passes t d_max over all rows, t = min(0.01, TOL/2 JLPGB nc), TOL 1e-6,
+JLPGB the two groups' 24 free parameters, nc the rows; the forward steps
+by rm_q_exact_hessian_reference.py's rule.
 Run as: rm3q_groups_robust_reference.py.
 """
 import os
@@ -56,17 +55,23 @@ def multipliers(I, s, M, nf, free, R):
     return lam, V
 
 
-def robust_group(cases, order, first_on_bound):
-    g = gb.group(cases, order)
-    t, held = g["t"], g["held"]
+def robust_group(cases, order, information=None, middle=None):
+    """One group's robust tests; `information` (of the cases, the order and
+    the state at the minimum) the bread and `middle` (of the cases and the
+    state) the middle matrix when given, else the expected ones."""
+    g = gb.group(cases, order, information)
+    t = g["t"]
     st = gb.at_minimum(cases, order, t)
     rr.RM_FORM[0], rr.RM_ORDER = 3, order
-    M = rr.rm_middle("ML", cases, st)
-    I, s, nf, rows = st["I"], st["s"], st["nf"], st["rows"]
+    M = middle(cases, st) if middle is not None else rr.rm_middle("ML", cases, st)
+    I = information(cases, order, st) if information is not None else st["I"]
+    s, nf, rows = st["s"], st["nf"], st["rows"]
     released = multipliers(I, s, M, nf, list(range(nf)), rows)
     rc, Vc, _ = g["candidates"]
     carried = [nf + c for c in range(len(rc)) if Vc[c][c] > 1e-9 and rc[c] ** 2 / Vc[c][c] >= 3.841459]
-    bound = [ql.p + v for v in list(held) + ([order[0]] if first_on_bound else [])]
+    # The variances at their bound 0 in this fit, by their fitted values.
+    bound = [ql.p + v for v in range(ql.p) if abs(t[ql.p + v]) <= 1e-12]
+    print("  on their bound: %s" % ",".join("E%d" % (a - ql.p + 1) for a in bound))
     free = [a for a in range(nf) if a not in bound] + carried
     kept = [j for j, r in enumerate(rows) if any(r[a] != 0.0 for a in free if a < nf)]
     lam_k, V_k = multipliers(I, s, M, nf, free, [rows[j] for j in kept] + carried)
@@ -114,7 +119,7 @@ def table(lam, V, names, jlpgb):
 
 
 if __name__ == "__main__":
-    g = [robust_group(ql.F30, [0, 2, 1, 3], True), robust_group(ql.F25, [2, 1, 0, 3], False)]
+    g = [robust_group(ql.F30, [0, 2, 1, 3]), robust_group(ql.F25, [2, 1, 0, 3])]
     J = [x["J"] for x in g]
     names = ["CONSTR %d" % (j + 1) for j in range(sum(J))]
     print("robust, the released constraints:")

@@ -9,6 +9,7 @@
 // fitting the model itself, named at each test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -2700,14 +2701,86 @@ TEST_F(Zavcalc, TheLmTestOfTheThirdQFormOfAnRmAnalysisOfTwoGroupsAtEachBound) {
                            {"2,V1,F1", 117.505544},
                            {"1,E2,E1", 123.128456},
                            {"1,F2,F3", 128.219895}});
-  // Robust in several groups: the held test's rows over the variances on
-  // their bounds are not checked independently of the fit's active set.
-  for (const char* method : {"ML,ROBUST", "ML,ROBUST; SE=OBSERVED"}) {
-    SCOPED_TRACE(method);
-    write("x.zav", rm3q_groups_job(*this, method));
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-    EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
-  }
+  // Robust with SE=OBSERVED in several groups: nothing checks it.
+  write("x.zav", rm3q_groups_job(*this, "ML,ROBUST; SE=OBSERVED"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+}
+
+// RM3Q of an RM analysis of two groups by ML,ROBUST with the expected
+// information, each group at its own bounded minimum (as the normal-theory
+// test above): the released constraints' robust tests with the bound
+// variances free; the held test with the significant candidates of both
+// groups held by unit rows (the first group's E2,E1 V1,F1 V3,F3 F2,F3, the
+// second's E3,E2 V3,F3 F2,F3 V1,F1 F4,F1) over the parameters off their
+// bounds. Every error variance at 0 is on its bound, the order's first
+// too, whose gradient points inward and whose generated (E,E)=0 stops it:
+// so each group's (E,E)=0, a row over a variance on its bound alone, is
+// not tested, as in the group's run alone (the second group's was tested,
+// 0.465260, when the step's hold of the first group's E1 counted its E3 as
+// moved off its bound). V block diagonal, a row tested when V_jj passes
+// t d_max over both groups' rows, t = min(0.01, TOL/2 JLPGB nc) (of the
+// held test 0.000228, so the first group's CONSTR 2 and 3, of V_jj / d_max
+// 0.0002 and 0.000102, tested in its run alone, are not here). Expected
+// numbers: rm3q_groups_robust_reference.py (beside this file): the bound
+// variances by its own fit's values, rm3q_groups_bounded_reference.py's
+// fits, q_letter_reference.py's information and rm_q_robust_reference.py's
+// middle matrix of each group.
+TEST_F(Zavcalc, TheRobustLmTestOfTheThirdQFormOfAnRmAnalysisOfTwoGroupsAtEachBound) {
+  write("x.zav", rm3q_groups_job(*this, "ML,ROBUST"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  expect_printed(printed_value(out, "  CHI-SQUARE ="), 84.221799);
+  // The active set: of the first group E1, E3 and E4 on their bound, of
+  // the second all four.
+  auto on_bound = [&](const std::string& e) {
+    const std::string code = "    " + e + "          CONSTRAINED AT LOWER BOUND";
+    return std::count_if(out.begin(), out.end(), [&](const std::string& l) { return l.rfind(code, 0) == 0; });
+  };
+  EXPECT_EQ(on_bound("E1,E1"), 2);
+  EXPECT_EQ(on_bound("E2,E2"), 1);
+  EXPECT_EQ(on_bound("E3,E3"), 2);
+  EXPECT_EQ(on_bound("E4,E4"), 2);
+  expect_univariate(out, {{"1,  V1,F1", 61.077348, 1.369558}, {"2,  E3,E2", 6.260015, 1.764702}});
+  const LmTest untested{"", kNone, 0.0};
+  const std::vector<RobustTable> tables = {
+      {"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+       {{"", 24.738064, -7.822034},
+        {"", 11.816805, 29.136472},
+        {"", 4.365271, 23.743561},
+        untested,
+        {"", 10.254735, 3.116569},
+        {"", 22.930395, -7.614523},
+        {"", 0.606165, 4.873364},
+        {"", 23.941171, 52.331735},
+        untested,
+        {"", 0.474934, 1.201242}},
+       {24.738064, 48.679236, 54.621252, 57.608132, 60.967966, 63.050600, 63.693137, 63.869363}},
+      {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
+       {{"", 24.736640, -7.780855},
+        untested,
+        untested,
+        untested,
+        untested,
+        {"", 23.920599, -7.791957},
+        {"", 1.724871, 7.751616},
+        untested,
+        untested,
+        untested,
+        {"", 1.645966, 0.760392},
+        {"", 16.525045, 0.370547},
+        {"", 5.048139, -0.279813},
+        {"", 7.192068, 0.769157},
+        {"", 10.195276, 2.874054},
+        {"", 11.123989, 0.687180},
+        {"", 13.058593, 1.181120},
+        {"", 8.006268, -0.377552},
+        {"", 7.349983, 0.693073}},
+       {24.736640, 48.657239, 51.502403, 64.365553, 97.775282, 102.613460, 104.796874, 111.655325, 114.544643,
+        117.621745, 119.283442}}};
+  expect_robust_tables(out, tables);
 }
 
 // RM3Q of an RM analysis of two groups by ML with SE=OBSERVED, normal
