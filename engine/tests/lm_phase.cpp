@@ -557,9 +557,10 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // nothing checks them; not built. RM3Q's by ML in several groups is
   // checked too, each group at its own bounded minimum (rm3q_ml_groups):
   // normal theory with the expected or the observed information (each
-  // group's Hessian its own), robust with the expected information (each
-  // group's (E,E)=0 left out of the held test, its variance on its bound
-  // as in the group's run alone); not robust with SE=OBSERVED.
+  // group's Hessian its own), robust with the expected or the observed
+  // information (each group's (E,E)=0 left out of the held test, its
+  // variance on its bound as in the group's run alone; with SE=OBSERVED
+  // each group's bread its Hessian, see rm_q_observed_robust).
   // By LS or GLS every form alike: in one group all but robust with
   // SE=OBSERVED, in several groups the expected information, normal
   // theory. Each form's by LS,ROBUST with SE=OBSERVED in one group too:
@@ -590,7 +591,7 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   const bool q_ls_observed_robust = method == 1 && run.NGRDEF <= 1 && robust && observed;
   const bool rm23q_observed_robust =
       method == 3 && run.NGRDEF <= 1 && robust && observed && (cvrm.RmForm == 2 || cvrm.RmForm == 3);
-  const bool rm3q_ml_groups = method == 3 && run.NGRDEF > 1 && cvrm.RmForm == 3 && !(robust && observed);
+  const bool rm3q_ml_groups = method == 3 && run.NGRDEF > 1 && cvrm.RmForm == 3;
   // RM1Q's and RM2Q's by ML,ROBUST in several groups with the expected
   // information: each group's middle matrix from its own Gamma.
   const bool q_robust_groups = method == 3 && run.NGRDEF > 1 && robust && !observed && cvrm.RmForm != 3;
@@ -1627,16 +1628,15 @@ bool rm_chain_observed(const Run& run, int method) {
   return (form == 2 || form == 3) && (method == 1 || method == 3);
 }
 
-// The Q forms of an RM analysis by ML with the observed information in
-// one group (the second the first's model along the order, the third at
-// its bounded minimum), the first's and second's in several groups too
-// (each group's own): the bread the Hessian of the function of the raw
-// moments and the means, the middle the gradient's own derivative in them
-// with the mean residuals' part, as for the user's own model.
+// The Q forms of an RM analysis by ML with the observed information, in
+// one group or several, each group's own (the second the first's model
+// along the order, the third at its bounded minimum): the bread the
+// Hessian of the function of the raw moments and the means, the middle the
+// gradient's own derivative in them with the mean residuals' part, as for
+// the user's own model.
 bool rm_q_observed_robust(const Run& run, int method) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
-  return c.QSuffix && method == 3 &&
-         (run.NGRDEF <= 1 ? c.RmForm >= 1 && c.RmForm <= 3 : c.RmForm == 1 || c.RmForm == 2);
+  return c.QSuffix && method == 3 && c.RmForm >= 1 && c.RmForm <= 3;
 }
 
 // The fourth-order moments of group `group` (the groups' matrices one

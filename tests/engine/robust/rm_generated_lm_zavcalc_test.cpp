@@ -2701,86 +2701,138 @@ TEST_F(Zavcalc, TheLmTestOfTheThirdQFormOfAnRmAnalysisOfTwoGroupsAtEachBound) {
                            {"2,V1,F1", 117.505544},
                            {"1,E2,E1", 123.128456},
                            {"1,F2,F3", 128.219895}});
-  // Robust with SE=OBSERVED in several groups: nothing checks it.
-  write("x.zav", rm3q_groups_job(*this, "ML,ROBUST; SE=OBSERVED"));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
-// RM3Q of an RM analysis of two groups by ML,ROBUST with the expected
-// information, each group at its own bounded minimum (as the normal-theory
-// test above): the released constraints' robust tests with the bound
-// variances free; the held test with the significant candidates of both
-// groups held by unit rows (the first group's E2,E1 V1,F1 V3,F3 F2,F3, the
-// second's E3,E2 V3,F3 F2,F3 V1,F1 F4,F1) over the parameters off their
-// bounds. Every error variance at 0 is on its bound, the order's first
-// too, whose gradient points inward and whose generated (E,E)=0 stops it:
-// so each group's (E,E)=0, a row over a variance on its bound alone, is
-// not tested, as in the group's run alone (the second group's was tested,
-// 0.465260, when the step's hold of the first group's E1 counted its E3 as
-// moved off its bound). V block diagonal, a row tested when V_jj passes
-// t d_max over both groups' rows, t = min(0.01, TOL/2 JLPGB nc) (of the
-// held test 0.000228, so the first group's CONSTR 2 and 3, of V_jj / d_max
-// 0.0002 and 0.000102, tested in its run alone, are not here). Expected
-// numbers: rm3q_groups_robust_reference.py (beside this file): the bound
-// variances by its own fit's values, rm3q_groups_bounded_reference.py's
-// fits, q_letter_reference.py's information and rm_q_robust_reference.py's
-// middle matrix of each group.
+// RM3Q of an RM analysis of two groups by ML,ROBUST, each group at its own
+// bounded minimum (as the normal-theory tests above): the released
+// constraints' robust tests with the bound variances free; the held test
+// with the significant candidates of both groups held by unit rows over
+// the parameters off their bounds. Every error variance at 0 is on its
+// bound, the order's first too, whose gradient points inward and whose
+// generated (E,E)=0 stops it: so each group's (E,E)=0, a row over a
+// variance on its bound alone, is not tested, as in the group's run alone
+// (with the expected information the second group's was tested,
+// 0.465260, when the step's hold of the first group's E1 counted its E3
+// as moved off its bound). V block diagonal, a row tested when V_jj
+// passes t d_max over both groups' rows, t = min(0.01, TOL/2 JLPGB nc) (of
+// the held test 0.000228: with the expected information the first group's
+// CONSTR 2 and 3, of V_jj / d_max 0.0002 and 0.000102, tested in its run
+// alone, are not here; with SE=OBSERVED CONSTR 6's 0.000227964, the run's
+// within 3e-8 of it, is not, CONSTR 1's 0.000228842 is). With the expected
+// information the candidates held are the first group's E2,E1 V1,F1 V3,F3
+// F2,F3 and the second's E3,E2 V3,F3 F2,F3 V1,F1 F4,F1; with SE=OBSERVED
+// each group's bread its Hessian, the middle the gradient's own derivative
+// with the mean residuals' part, the candidates held those of significant
+// test on the Hessian, the first group's E3,E2 E4,E3 V1,F1 V3,F3, the
+// second's E3,E1 E4,E2 E4,E3 F2,F3 V1,F1. Expected numbers:
+// rm3q_groups_robust_reference.py (beside this file; the bound variances
+// by its own fit's values, rm3q_groups_bounded_reference.py's fits,
+// q_letter_reference.py's information and rm_q_robust_reference.py's
+// middle matrix of each group) and rm3q_groups_robust_observed_reference.py
+// (its fits, rm3q_groups_observed_reference.py's closed-form Hessian and
+// rm_q_robust_observed_reference.py's observed middle of each group).
 TEST_F(Zavcalc, TheRobustLmTestOfTheThirdQFormOfAnRmAnalysisOfTwoGroupsAtEachBound) {
-  write("x.zav", rm3q_groups_job(*this, "ML,ROBUST"));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  const auto out = lines("x.out");
-  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
-  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
-  expect_printed(printed_value(out, "  CHI-SQUARE ="), 84.221799);
-  // The active set: of the first group E1, E3 and E4 on their bound, of
-  // the second all four.
-  auto on_bound = [&](const std::string& e) {
-    const std::string code = "    " + e + "          CONSTRAINED AT LOWER BOUND";
-    return std::count_if(out.begin(), out.end(), [&](const std::string& l) { return l.rfind(code, 0) == 0; });
-  };
-  EXPECT_EQ(on_bound("E1,E1"), 2);
-  EXPECT_EQ(on_bound("E2,E2"), 1);
-  EXPECT_EQ(on_bound("E3,E3"), 2);
-  EXPECT_EQ(on_bound("E4,E4"), 2);
-  expect_univariate(out, {{"1,  V1,F1", 61.077348, 1.369558}, {"2,  E3,E2", 6.260015, 1.764702}});
   const LmTest untested{"", kNone, 0.0};
-  const std::vector<RobustTable> tables = {
-      {"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
-       {{"", 24.738064, -7.822034},
-        {"", 11.816805, 29.136472},
-        {"", 4.365271, 23.743561},
-        untested,
-        {"", 10.254735, 3.116569},
-        {"", 22.930395, -7.614523},
-        {"", 0.606165, 4.873364},
-        {"", 23.941171, 52.331735},
-        untested,
-        {"", 0.474934, 1.201242}},
-       {24.738064, 48.679236, 54.621252, 57.608132, 60.967966, 63.050600, 63.693137, 63.869363}},
-      {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
-       {{"", 24.736640, -7.780855},
-        untested,
-        untested,
-        untested,
-        untested,
-        {"", 23.920599, -7.791957},
-        {"", 1.724871, 7.751616},
-        untested,
-        untested,
-        untested,
-        {"", 1.645966, 0.760392},
-        {"", 16.525045, 0.370547},
-        {"", 5.048139, -0.279813},
-        {"", 7.192068, 0.769157},
-        {"", 10.195276, 2.874054},
-        {"", 11.123989, 0.687180},
-        {"", 13.058593, 1.181120},
-        {"", 8.006268, -0.377552},
-        {"", 7.349983, 0.693073}},
-       {24.736640, 48.657239, 51.502403, 64.365553, 97.775282, 102.613460, 104.796874, 111.655325, 114.544643,
-        117.621745, 119.283442}}};
-  expect_robust_tables(out, tables);
+  const struct {
+    const char* method;
+    std::vector<LmTest> univariate;
+    std::vector<RobustTable> tables;
+  } cases[] = {
+      {"ML,ROBUST",
+       {{"1,  V1,F1", 61.077348, 1.369558}, {"2,  E3,E2", 6.260015, 1.764702}},
+       {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+         {{"", 24.738064, -7.822034},
+          {"", 11.816805, 29.136472},
+          {"", 4.365271, 23.743561},
+          untested,
+          {"", 10.254735, 3.116569},
+          {"", 22.930395, -7.614523},
+          {"", 0.606165, 4.873364},
+          {"", 23.941171, 52.331735},
+          untested,
+          {"", 0.474934, 1.201242}},
+         {24.738064, 48.679236, 54.621252, 57.608132, 60.967966, 63.050600, 63.693137, 63.869363}},
+        {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
+         {{"", 24.736640, -7.780855},
+          untested,
+          untested,
+          untested,
+          untested,
+          {"", 23.920599, -7.791957},
+          {"", 1.724871, 7.751616},
+          untested,
+          untested,
+          untested,
+          {"", 1.645966, 0.760392},
+          {"", 16.525045, 0.370547},
+          {"", 5.048139, -0.279813},
+          {"", 7.192068, 0.769157},
+          {"", 10.195276, 2.874054},
+          {"", 11.123989, 0.687180},
+          {"", 13.058593, 1.181120},
+          {"", 8.006268, -0.377552},
+          {"", 7.349983, 0.693073}},
+         {24.736640, 48.657239, 51.502403, 64.365553, 97.775282, 102.613460, 104.796874, 111.655325,
+          114.544643, 117.621745, 119.283442}}}},
+      {"ML,ROBUST; SE=OBSERVED",
+       {{"1,  E4,E3", 27.883335, 42.588924}, {"1,  V1,F1", 9.923880, 0.222527}},
+       {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+         {{"", 885.643992, -279.738351},
+          {"", 3.307875, -2.234015},
+          {"", 6.493259, 2.867791},
+          untested,
+          {"", 9.401545, 0.660335},
+          {"", 393.557608, -131.355586},
+          {"", 1.480339, 3.307624},
+          {"", 10.779866, 20.906521},
+          untested,
+          {"", 0.488401, 0.470980}},
+         {885.643992, 1279.201600, 1820.027518, 1848.117063, 2046.433767, 2074.478456, 2100.002259,
+          2103.242381}},
+        {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
+         {{"", 652.501454, -205.242873},
+          {"", 10.475290, 23.770547},
+          untested,
+          untested,
+          untested,
+          untested,
+          {"", 1.637680, 7.359777},
+          {"", 15.585060, 25.167580},
+          {"", 2.837528, 8.927958},
+          untested,
+          {"", 9.811275, -10.843315},
+          {"", 4.697651, 7.175179},
+          {"", 29.382635, 0.658857},
+          {"", 5.843438, -0.323895},
+          {"", 6.007212, -3.039735},
+          {"", 11.905455, 12.993470},
+          {"", 7.165903, 5.247577},
+          {"", 33.076197, 2.991667},
+          {"", 10.164723, -0.479339}},
+         {652.501454, 769.068881, 1155.942606, 1462.235826, 1551.258974, 1584.335171, 1671.724707,
+          1768.195284, 1825.040344, 1845.523288, 1956.792249, 2021.148119, 2263.307214, 2267.725969}}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    write("x.zav", rm3q_groups_job(*this, c.method));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    expect_printed(printed_value(out, "  CHI-SQUARE ="), 84.221799);
+    // The active set: of the first group E1, E3 and E4 on their bound, of
+    // the second all four.
+    auto on_bound = [&](const std::string& e) {
+      const std::string code = "    " + e + "          CONSTRAINED AT LOWER BOUND";
+      return std::count_if(out.begin(), out.end(),
+                           [&](const std::string& l) { return l.rfind(code, 0) == 0; });
+    };
+    EXPECT_EQ(on_bound("E1,E1"), 2);
+    EXPECT_EQ(on_bound("E2,E2"), 1);
+    EXPECT_EQ(on_bound("E3,E3"), 2);
+    EXPECT_EQ(on_bound("E4,E4"), 2);
+    expect_univariate(out, c.univariate);
+    expect_robust_tables(out, c.tables);
+  }
 }
 
 // RM3Q of an RM analysis of two groups by ML with SE=OBSERVED, normal
