@@ -540,76 +540,23 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // RM3Q at their bounded minimum, the candidates tested with the bound
   // variances fixed, the released constraints with them free; by LS the
   // constraints on the normal-theory sandwich, as for the other RM
-  // models). Checked: by ML, LS or GLS in one group with the expected or
-  // the observed information, robust too (the middle matrix from the raw
-  // moments' and means' Gamma; with SE=OBSERVED by ML the gradient's own
-  // derivative, see rm_q_observed_robust), except robust with SE=OBSERVED
-  // other than RM1Q's by ML and each form's by LS; in several groups with the expected
-  // information, normal theory (each group's fit and tests its own, the
-  // constraints numbered group after group), by ML RM1Q's and RM2Q's, by
-  // LS or GLS each form's. RM1Q's and RM2Q's by ML,ROBUST in several
-  // groups with the expected information: each group's middle matrix its
-  // own, a group's (E,E)=0 row left out of the held test where the first
-  // sweep leaves its error's variance on the bound; RM1Q's and RM2Q's
-  // robust with SE=OBSERVED in several groups too (each group's bread its Hessian, see
-  // rm_q_observed_robust). Robust otherwise in several groups, with
-  // SE=OBSERVED in several groups, robust with SE=OBSERVED otherwise:
-  // nothing checks them; not built. RM3Q's by ML in several groups is
-  // checked too, each group at its own bounded minimum (rm3q_ml_groups):
-  // normal theory with the expected or the observed information (each
-  // group's Hessian its own), robust with the expected or the observed
-  // information (each group's (E,E)=0 left out of the held test, its
-  // variance on its bound as in the group's run alone; with SE=OBSERVED
-  // each group's bread its Hessian, see rm_q_observed_robust).
-  // By LS or GLS every form alike: in one group all but robust with
-  // SE=OBSERVED, in several groups the expected information, normal
-  // theory. Each form's by LS,ROBUST with SE=OBSERVED in one group too:
-  // the bread the Hessian, the middle the expected case's (the LS gradient
-  // is linear in the raw moments and the means); RM3Q's held test there
-  // steps over variance ratios near 1e-4, which magnify the rounding of the
-  // Hessian by differences to 3e-8 of the step's chi-square, within the
-  // printed digits' tolerance.
-  // RM2Q's and RM3Q's by ML, robust with SE=OBSERVED in one group: RM1Q's
-  // bread and middle (RM3Q's at its bounded minimum, the bound variances as
-  // its normal-theory test takes them), (E1,E1)=0 left out of the held
-  // test as RM1Q's.
-  // By LS or GLS in several groups with SE=OBSERVED, normal theory, every
-  // form too (q_groups_observed_ls): each group's information its own
-  // Hessian, its tests those of its run alone.
-  // By LS,ROBUST or GLS,ROBUST in several groups with the expected
-  // information every form's is checked too (of the robust several-group
-  // runs above): each group's middle matrix, released and held tests
-  // (RM2Q's and RM3Q's at its own bounded minimum) those of its run alone
-  // side by side, the carried candidates the significant ones of every
-  // group, at most 20.
-  const CvRmSettingsRecord& cvrm = run.CvRmSettings;
+  // models). Checked by ML, LS or GLS, in one group or several, with the
+  // expected or the observed information, normal theory or robust: the
+  // robust middle matrix from each group's raw moments' and means' Gamma
+  // (with SE=OBSERVED by ML the gradient's own derivative, see
+  // rm_q_observed_robust; by LS the expected case's, the LS gradient being
+  // linear in the moments), each group's (E,E)=0 left out of the held test,
+  // its variance on its bound as in the group's run alone, the carried
+  // candidates the significant ones of every group, at most 20; in several
+  // groups each group's fit, information (or Hessian) and tests its own,
+  // the constraints numbered group after group. By LS robust with
+  // SE=OBSERVED in several groups nothing checks it: not built. By GLS
+  // robust with SE=OBSERVED the estimation forms no robust statistics, so
+  // the test is the normal-theory one (not robust here).
   const bool robust = run.LmRobustTest, observed = run.SPECIFICATIONS.ISEOPT == 2;
-  const bool q_checked = method == 3 ? (run.NGRDEF > 1 ? cvrm.RmForm != 3 && !observed && !robust
-                                                       : !robust || !observed || cvrm.RmForm == 1)
-                                     : (method == 1 || method == 2) &&
-                                           (run.NGRDEF > 1 ? !robust && !observed : !(robust && observed));
-  const bool q_ls_observed_robust = method == 1 && run.NGRDEF <= 1 && robust && observed;
-  const bool rm23q_observed_robust =
-      method == 3 && run.NGRDEF <= 1 && robust && observed && (cvrm.RmForm == 2 || cvrm.RmForm == 3);
-  const bool rm3q_ml_groups = method == 3 && run.NGRDEF > 1 && cvrm.RmForm == 3;
-  // RM1Q's and RM2Q's by ML,ROBUST in several groups with the expected
-  // information: each group's middle matrix from its own Gamma.
-  const bool q_robust_groups = method == 3 && run.NGRDEF > 1 && robust && !observed && cvrm.RmForm != 3;
-  // RM1Q's and RM2Q's by ML,ROBUST with SE=OBSERVED in several groups:
-  // each group's bread its Hessian, its middle the gradient's own
-  // derivative.
-  const bool q_observed_robust_groups =
-      method == 3 && run.NGRDEF > 1 && robust && observed && cvrm.RmForm != 3;
-  // By ML with SE=OBSERVED in several groups, normal theory, RM1Q's and
-  // RM2Q's: each group's block of the information the Hessian of its own
-  // function at its weight (n_g - 1) / (N - G), as the expected case's, so
-  // its tests are those of its run alone.
-  const bool q_groups_observed = method == 3 && run.NGRDEF > 1 && observed && !robust && cvrm.RmForm != 3;
-  const bool q_groups_observed_ls = (method == 1 || method == 2) && run.NGRDEF > 1 && observed && !robust;
-  const bool q_groups_ls_gls_robust = (method == 1 || method == 2) && run.NGRDEF > 1 && robust && !observed;
-  if (b.IANALY == 12 && cvrm.QSuffix &&
-      !(q_checked || q_ls_observed_robust || rm23q_observed_robust || rm3q_ml_groups || q_robust_groups ||
-        q_observed_robust_groups || q_groups_observed || q_groups_observed_ls || q_groups_ls_gls_robust))
+  const bool q_unchecked =
+      method < 1 || method > 3 || (method != 3 && robust && observed && (method == 2 || run.NGRDEF > 1));
+  if (b.IANALY == 12 && run.CvRmSettings.QSuffix && q_unchecked)
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
   // intercepts) by LS or GLS. By LS the released constraints' tests are
