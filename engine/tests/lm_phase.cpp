@@ -549,13 +549,11 @@ const char* route_not_built(const Run& run, const LmPhaseArguments& a, int metho
   // its variance on its bound as in the group's run alone, the carried
   // candidates the significant ones of every group, at most 20; in several
   // groups each group's fit, information (or Hessian) and tests its own,
-  // the constraints numbered group after group. By LS robust with
-  // SE=OBSERVED in several groups nothing checks it: not built. By GLS
-  // robust with SE=OBSERVED the estimation forms no robust statistics, so
-  // the test is the normal-theory one (not robust here).
+  // the constraints numbered group after group. By GLS robust with
+  // SE=OBSERVED the estimation forms no robust statistics, so the test is
+  // the normal-theory one (not robust here).
   const bool robust = run.LmRobustTest, observed = run.SPECIFICATIONS.ISEOPT == 2;
-  const bool q_unchecked =
-      method < 1 || method > 3 || (method != 3 && robust && observed && (method == 2 || run.NGRDEF > 1));
+  const bool q_unchecked = method < 1 || method > 3 || (method == 2 && robust && observed);
   if (b.IANALY == 12 && run.CvRmSettings.QSuffix && q_unchecked)
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   // The products of RM,2 in an RM analysis (RM1, the products without
@@ -1649,9 +1647,10 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
                               (generated_form(run) == 1 && method == 1 && run.NGRDEF <= 1) ||
                               (first_form_products(run) && method == 1) ||
                               (generated_form(run) == 4 && method != 2) || rm_q_observed_robust(run, method));
-    // The Q forms' by LS in one group: as RM1's.
-    const bool q_least_squares =
-        run.BWVARS.IANALY == 12 && !elliptical && run.CvRmSettings.QSuffix && method == 1 && run.NGRDEF <= 1;
+    // The Q forms' by LS in one group: as RM1's; RM1Q's in several groups
+    // too (each group's own).
+    const bool q_least_squares = run.BWVARS.IANALY == 12 && !elliptical && run.CvRmSettings.QSuffix &&
+                                 method == 1 && (run.NGRDEF <= 1 || run.CvRmSettings.RmForm == 1);
     const bool moments =
         moment_form(run) && !correlation_means(run) &&
         (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments || q_least_squares);

@@ -143,7 +143,8 @@ def robust(method, cases, order):
                 tested.append(k)
                 print("  %s %.6f  change %.6f" % (label, lam[k] ** 2 / V[k][k], lam[k] / V[k][k]))
         steps(lam, V, tested, t, [j + 1 for j in kept])
-    table("ROBUST (released)", list(range(nf)), rows)
+        return dict(lam=lam, V=V, kept=kept, rows=len(R), nf=len(free))
+    out = dict(released=table("ROBUST (released)", list(range(nf)), rows), nr=len(rows), nf=nf)
     Bi = inverse([[I[a][b] for b in range(nf)] + [r[a] for r in rows] for a in range(nf)] +
                  [r + [0.0] * len(rows) for r in rows])
     carried = []
@@ -163,7 +164,10 @@ def robust(method, cases, order):
     # it, not tested.
     bound = [a for a in range(nf) if rows[-1][a] != 0.0]
     if carried:
-        table("ROBUST ADDITIONAL", [a for a in range(nf) if a not in bound] + carried, rows[:-1] + [None] + carried)
+        out["held"] = table("ROBUST ADDITIONAL", [a for a in range(nf) if a not in bound] + carried,
+                            rows[:-1] + [None] + carried)
+        out["carried"] = [st["names"][a - nf] for a in carried]
+    return out
 
 
 if __name__ == "__main__":

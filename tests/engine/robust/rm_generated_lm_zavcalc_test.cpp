@@ -3414,6 +3414,68 @@ TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLeastSquaresInTwoGroupsTakesEachGroupsH
   }
 }
 
+// RM1Q of an RM analysis of two groups that share nothing, by LS,ROBUST
+// with SE=OBSERVED (f30's twelve cases, the order V1, V3, V2, V4, and the
+// second group's twelve, the order V3, V1, V2, V4, E3 held at 0): each
+// group's bread the Hessian of its own LS function at its own fit, its
+// middle the expected case's from its own raw moments' and means' Gamma
+// (the LS gradient is linear in the moments), the first group's tests as
+// its run alone's (TheRobustObservedLmTestOfTheQFormsByLeastSquares), the
+// second group's constraints numbered after the first's, in the held test
+// both groups' constraints (not tested), then the first group's carried
+// rows, then the second's, the forward steps over both. Expected numbers:
+// rm_q_groups_ls_robust_observed_reference.py (beside this file).
+TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsByLeastSquaresInTwoGroups) {
+  const LmTest u{"", kNone, 0.0};
+  const std::vector<LmTest> released = {{"", 31.774261, -0.130968},
+                                        {"", 32.473716, -0.135731},
+                                        {"", 45.680219, -0.190566},
+                                        u,
+                                        {"", 36.773174, -0.157318},
+                                        {"", 43.883289, -0.190981},
+                                        {"", 15.295760, -0.121502},
+                                        {"", 32.473716, -0.135731},
+                                        {"", 14.582842, -0.106057},
+                                        {"", 45.680219, -0.190566},
+                                        {"", 0.762592, 0.086061},
+                                        {"", 43.686089, -0.185358},
+                                        {"", 60.076542, -0.257686},
+                                        {"", 70.039767, -0.287785},
+                                        u,
+                                        {"", 54.469125, -0.238958},
+                                        {"", 49.948360, -0.220802},
+                                        {"", 33.736661, -0.259383},
+                                        {"", 60.076542, -0.257686},
+                                        {"", 41.512539, -0.310891},
+                                        {"", 70.039767, -0.287785},
+                                        {"", 0.573720, 0.074117}};
+  // Both groups' constraints, then each group's carried errors'
+  // covariances (not tested) and loadings.
+  std::vector<LmTest> held(27, u);
+  held.insert(held.end(), {{"", 7.845271, 0.001150},    // 1,V1,F1
+                           {"", 12.956755, 0.001045},   // 1,V2,F2
+                           {"", 6.772939, 0.001041},    // 1,V3,F3
+                           {"", 9.889321, 0.000709}});  // 1,V4,F4
+  held.insert(held.end(), 5, u);
+  held.insert(held.end(), {{"", 13.325402, 0.002159},    // 2,V1,F1
+                           {"", 18.051297, 0.001481},    // 2,V2,F2
+                           {"", 10.135407, 0.001576},    // 2,V3,F3
+                           {"", 18.134701, 0.001298}});  // 2,V4,F4
+  write("x.zav", rm1q_groups_job(*this, "LS,ROBUST; SE=OBSERVED", true));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+  expect_robust_tables(
+      out, {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+             released,
+             {70.039767, 115.719986, 121.274351, 131.132625, 171.135676, 214.524115, 258.671471, 267.007530,
+              272.144733, 272.374863, 273.084561, 279.013621, 297.291052, 297.498476}},
+            {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
+             held,
+             {18.134701, 31.091457, 31.840203, 32.584262, 32.997600, 33.341576, 34.429712, 34.447617}}});
+}
+
 // RM2Q and RM3Q of an RM analysis of two groups that share nothing, by LS
 // and by GLS with SE=OBSERVED, normal theory (f30's twelve cases, the
 // order V1, V3, V2, V4, and F25's twelve, the order V3, V2, V1, V4;
