@@ -1647,10 +1647,10 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
                               (generated_form(run) == 1 && method == 1 && run.NGRDEF <= 1) ||
                               (first_form_products(run) && method == 1) ||
                               (generated_form(run) == 4 && method != 2) || rm_q_observed_robust(run, method));
-    // The Q forms' by LS in one group: as RM1's; RM1Q's in several groups
-    // too (each group's own).
-    const bool q_least_squares = run.BWVARS.IANALY == 12 && !elliptical && run.CvRmSettings.QSuffix &&
-                                 method == 1 && (run.NGRDEF <= 1 || run.CvRmSettings.RmForm == 1);
+    // The Q forms' by LS: as RM1's in one group, in several groups too
+    // (each group's own).
+    const bool q_least_squares =
+        run.BWVARS.IANALY == 12 && !elliptical && run.CvRmSettings.QSuffix && method == 1;
     const bool moments =
         moment_form(run) && !correlation_means(run) &&
         (run.SPECIFICATIONS.ISEOPT != 2 || run.BWVARS.IANALY == 1 || raw_moments || q_least_squares);

@@ -3414,66 +3414,153 @@ TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLeastSquaresInTwoGroupsTakesEachGroupsH
   }
 }
 
-// RM1Q of an RM analysis of two groups that share nothing, by LS,ROBUST
-// with SE=OBSERVED (f30's twelve cases, the order V1, V3, V2, V4, and the
-// second group's twelve, the order V3, V1, V2, V4, E3 held at 0): each
-// group's bread the Hessian of its own LS function at its own fit, its
-// middle the expected case's from its own raw moments' and means' Gamma
-// (the LS gradient is linear in the moments), the first group's tests as
-// its run alone's (TheRobustObservedLmTestOfTheQFormsByLeastSquares), the
-// second group's constraints numbered after the first's, in the held test
-// both groups' constraints (not tested), then the first group's carried
-// rows, then the second's, the forward steps over both. Expected numbers:
+// The Q forms of an RM analysis of two groups that share nothing, by
+// LS,ROBUST with SE=OBSERVED (RM1Q: f30's twelve cases, the order V1, V3,
+// V2, V4, and the second group's twelve, the order V3, V1, V2, V4, E3
+// held at 0; RM2Q and RM3Q: f30's and F25's twelve, the order V3, V2, V1,
+// V4, each group at its own bounded minimum): each group's bread the
+// Hessian of its own LS function at its own fit, its middle the expected
+// case's from its own raw moments' and means' Gamma (the LS gradient is
+// linear in the moments), the first group's tests as its run alone's
+// (TheRobustObservedLmTestOfTheQFormsByLeastSquares), the second group's
+// constraints numbered after the first's; in the held test both groups'
+// constraints (not tested), then the first group's carried rows, then the
+// second's, each group's bound variances fixed, a row tested where its
+// variance is above the tolerance of the largest over both groups (the
+// one-group run's RM2Q E4,E3 and RM3Q CONSTR 1 so not tested), at most
+// 20 candidates carried over both (RM3Q: the 20 largest of 23, the
+// second group's V1,F1 47.577, E4,E1 36.871 and E3,E1 27.510 left), the
+// forward steps over both. Expected numbers:
 // rm_q_groups_ls_robust_observed_reference.py (beside this file).
 TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsByLeastSquaresInTwoGroups) {
   const LmTest u{"", kNone, 0.0};
-  const std::vector<LmTest> released = {{"", 31.774261, -0.130968},
-                                        {"", 32.473716, -0.135731},
-                                        {"", 45.680219, -0.190566},
-                                        u,
-                                        {"", 36.773174, -0.157318},
-                                        {"", 43.883289, -0.190981},
-                                        {"", 15.295760, -0.121502},
-                                        {"", 32.473716, -0.135731},
-                                        {"", 14.582842, -0.106057},
-                                        {"", 45.680219, -0.190566},
-                                        {"", 0.762592, 0.086061},
-                                        {"", 43.686089, -0.185358},
-                                        {"", 60.076542, -0.257686},
-                                        {"", 70.039767, -0.287785},
-                                        u,
-                                        {"", 54.469125, -0.238958},
-                                        {"", 49.948360, -0.220802},
-                                        {"", 33.736661, -0.259383},
-                                        {"", 60.076542, -0.257686},
-                                        {"", 41.512539, -0.310891},
-                                        {"", 70.039767, -0.287785},
-                                        {"", 0.573720, 0.074117}};
-  // Both groups' constraints, then each group's carried errors'
-  // covariances (not tested) and loadings.
-  std::vector<LmTest> held(27, u);
-  held.insert(held.end(), {{"", 7.845271, 0.001150},    // 1,V1,F1
-                           {"", 12.956755, 0.001045},   // 1,V2,F2
-                           {"", 6.772939, 0.001041},    // 1,V3,F3
-                           {"", 9.889321, 0.000709}});  // 1,V4,F4
-  held.insert(held.end(), 5, u);
-  held.insert(held.end(), {{"", 13.325402, 0.002159},    // 2,V1,F1
-                           {"", 18.051297, 0.001481},    // 2,V2,F2
-                           {"", 10.135407, 0.001576},    // 2,V3,F3
-                           {"", 18.134701, 0.001298}});  // 2,V4,F4
-  write("x.zav", rm1q_groups_job(*this, "LS,ROBUST; SE=OBSERVED", true));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  const auto out = lines("x.out");
-  EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
-  EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
-  expect_robust_tables(
-      out, {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
-             released,
-             {70.039767, 115.719986, 121.274351, 131.132625, 171.135676, 214.524115, 258.671471, 267.007530,
-              272.144733, 272.374863, 273.084561, 279.013621, 297.291052, 297.498476}},
-            {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS",
-             held,
-             {18.134701, 31.091457, 31.840203, 32.584262, 32.997600, 33.341576, 34.429712, 34.447617}}});
+  struct Case {
+    int form;
+    std::vector<LmTest> released;
+    std::vector<double> released_steps;
+    std::vector<LmTest> held;
+    std::vector<double> held_steps;
+  };
+  // The held tests: both groups' constraints and the carried errors'
+  // covariances not tested.
+  auto held = [&](int untested, const std::vector<LmTest>& first, int between,
+                  const std::vector<LmTest>& second) {
+    std::vector<LmTest> all(untested, u);
+    all.insert(all.end(), first.begin(), first.end());
+    all.insert(all.end(), between, u);
+    all.insert(all.end(), second.begin(), second.end());
+    return all;
+  };
+  const Case cases[] = {
+      {1,
+       {{"", 31.774261, -0.130968},
+        {"", 32.473716, -0.135731},
+        {"", 45.680219, -0.190566},
+        u,
+        {"", 36.773174, -0.157318},
+        {"", 43.883289, -0.190981},
+        {"", 15.295760, -0.121502},
+        {"", 32.473716, -0.135731},
+        {"", 14.582842, -0.106057},
+        {"", 45.680219, -0.190566},
+        {"", 0.762592, 0.086061},
+        {"", 43.686089, -0.185358},
+        {"", 60.076542, -0.257686},
+        {"", 70.039767, -0.287785},
+        u,
+        {"", 54.469125, -0.238958},
+        {"", 49.948360, -0.220802},
+        {"", 33.736661, -0.259383},
+        {"", 60.076542, -0.257686},
+        {"", 41.512539, -0.310891},
+        {"", 70.039767, -0.287785},
+        {"", 0.573720, 0.074117}},
+       {70.039767, 115.719986, 121.274351, 131.132625, 171.135676, 214.524115, 258.671471, 267.007530,
+        272.144733, 272.374863, 273.084561, 279.013621, 297.291052, 297.498476},
+       held(27,
+            {{"", 7.845271, 0.001150},   // 1,V1,F1
+             {"", 12.956755, 0.001045},  // 1,V2,F2
+             {"", 6.772939, 0.001041},   // 1,V3,F3
+             {"", 9.889321, 0.000709}},  // 1,V4,F4
+            5,
+            {{"", 13.325402, 0.002159},    // 2,V1,F1
+             {"", 18.051297, 0.001481},    // 2,V2,F2
+             {"", 10.135407, 0.001576},    // 2,V3,F3
+             {"", 18.134701, 0.001298}}),  // 2,V4,F4
+       {18.134701, 31.091457, 31.840203, 32.584262, 32.997600, 33.341576, 34.429712, 34.447617}},
+      {2,
+       {{"", 31.774261, -0.130968},
+        {"", 32.473716, -0.135731},
+        {"", 45.680219, -0.190566},
+        u,
+        {"", 0.762592, 0.086061},
+        {"", 39.614003, -0.273130},
+        {"", 50.112269, -0.255060},
+        {"", 76.398206, -0.473543},
+        u,
+        {"", 6.565078, -0.591350}},
+       {76.398206, 122.078426, 124.805094, 129.865262, 134.017222, 135.526981, 135.907821, 143.312091},
+       held(16,
+            {{"", 5.673649, 0.000682},   // 1,V1,F1
+             {"", 12.679143, 0.000970},  // 1,V2,F1
+             {"", 6.353645, 0.000857},   // 1,V3,F1
+             {"", 9.977392, 0.000686}},  // 1,V4,F1
+            6,
+            {{"", 15.566026, 0.003071},    // 2,V1,F3
+             {"", 9.164802, 0.001680},     // 2,V2,F3
+             {"", 9.314454, 0.004127},     // 2,V3,F3
+             {"", 16.889760, 0.002331}}),  // 2,V4,F3
+       {16.889760, 29.568903, 34.117197, 35.126187, 38.270276, 38.882110, 39.834207, 40.737772}},
+      {3,
+       {{"", 32.925772, -0.130310},
+        {"", 4.833490, -0.106745},
+        {"", 8.315896, -0.235759},
+        u,
+        {"", 0.103997, 0.027154},
+        {"", 43.807111, -0.275173},
+        {"", 20.044713, -0.314540},
+        {"", 0.006749, -0.008143},
+        u,
+        {"", 10.210220, -0.561536}},
+       {43.807111, 76.732883, 97.072094, 101.759229, 102.877963, 131.216471, 131.995840, 161.702667},
+       held(14,
+            {{"", 6.648845, 0.001087},   // 1,V1,F1
+             {"", 8.882107, 0.001132},   // 1,F3,F1
+             {"", 6.470533, 0.001425},   // 1,V2,F2
+             {"", 1.269961, -0.000756},  // 1,V3,F3
+             {"", 6.288955, 0.000976},   // 1,V4,F4
+             {"", 11.370132, 0.001124},  // 1,F2,F3
+             {"", 6.288955, 0.000976}},  // 1,F4,F2
+            3,
+            {{"", 4.896916, 0.003387},     // 2,V3,F3
+             {"", 13.868455, 0.003236},    // 2,F2,F3
+             {"", 6.657243, 0.002601},     // 2,V2,F2
+             {"", 13.675029, 0.003543},    // 2,V4,F4
+             {"", 15.529863, 0.005120},    // 2,F1,F2
+             {"", 13.675029, 0.003543}}),  // 2,F4,F1
+       {15.529863, 26.899995, 30.588303, 31.397272, 32.046972, 32.490991, 32.551708, 32.562563}}};
+  auto job = [&](int form) {
+    if (form == 1) return rm1q_groups_job(*this, "LS,ROBUST; SE=OBSERVED", true);
+    write("f25.dat", kF25Cases);
+    auto section = [&](const char* data, const char* groups, bool last) {
+      return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" + std::string(groups) +
+             "\n DATA='" + data + "';\n ANALYSIS=RM; METHOD=LS,ROBUST; SE=OBSERVED;\n/MODEL\n RM" +
+             std::to_string(form) + "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
+             "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
+    };
+    return section("f30.dat", " GROUPS=2;", false) + section("f25.dat", "", true);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    write("x.zav", job(c.form));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    expect_robust_tables(
+        out, {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released, c.released_steps},
+              {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps}});
+  }
 }
 
 // RM2Q and RM3Q of an RM analysis of two groups that share nothing, by LS
