@@ -3431,7 +3431,8 @@ TEST_F(Zavcalc, TheObservedLmTestOfRm1qByLeastSquaresInTwoGroupsTakesEachGroupsH
 // 20 candidates carried over both (RM3Q: the 20 largest of 23, the
 // second group's V1,F1 47.577, E4,E1 36.871 and E3,E1 27.510 left), the
 // forward steps over both. Expected numbers:
-// rm_q_groups_ls_robust_observed_reference.py (beside this file).
+// rm_q_groups_ls_robust_observed_reference.py (beside this file). By
+// GLS,ROBUST the normal-theory test of GLS with SE=OBSERVED.
 TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsByLeastSquaresInTwoGroups) {
   const LmTest u{"", kNone, 0.0};
   struct Case {
@@ -3539,12 +3540,12 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsByLeastSquaresInTwoGroups) {
              {"", 15.529863, 0.005120},    // 2,F1,F2
              {"", 13.675029, 0.003543}}),  // 2,F4,F1
        {15.529863, 26.899995, 30.588303, 31.397272, 32.046972, 32.490991, 32.551708, 32.562563}}};
-  auto job = [&](int form) {
-    if (form == 1) return rm1q_groups_job(*this, "LS,ROBUST; SE=OBSERVED", true);
+  auto job = [&](int form, const std::string& method) {
+    if (form == 1) return rm1q_groups_job(*this, method + "; SE=OBSERVED", true);
     write("f25.dat", kF25Cases);
     auto section = [&](const char* data, const char* groups, bool last) {
       return "/TITLE\n f30 rmq\n/SPECIFICATIONS\n VARIABLES=4; CASES=12; MATRIX=RAW;" + std::string(groups) +
-             "\n DATA='" + data + "';\n ANALYSIS=RM; METHOD=LS,ROBUST; SE=OBSERVED;\n/MODEL\n RM" +
+             "\n DATA='" + data + "';\n ANALYSIS=RM; METHOD=" + method + "; SE=OBSERVED;\n/MODEL\n RM" +
              std::to_string(form) + "Q V1 TO V4;\n" + (last ? "/LMTEST\n SET=PEE;\n" : "") +
              "/TECHNICAL\n RM=FR; CONVERGENCE=0.000001;\n/END\n";
     };
@@ -3552,7 +3553,7 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsByLeastSquaresInTwoGroups) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.form);
-    write("x.zav", job(c.form));
+    write("x.zav", job(c.form, "LS,ROBUST"));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
@@ -3560,6 +3561,33 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsByLeastSquaresInTwoGroups) {
     expect_robust_tables(
         out, {{"  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released, c.released_steps},
               {"  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.held_steps}});
+    // GLS,ROBUST forms no robust statistics: its LM test is GLS's with
+    // SE=OBSERVED in two groups, line for line (checked in
+    // TheObservedLmTestOfRm1qByLeastSquaresInTwoGroupsTakesEachGroupsHessian
+    // and TheObservedLmTestOfTheSecondAndThirdQFormsByLsAndGlsOfTwoGroups).
+    const std::string heading = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
+    auto lm_part = [&](const std::string& method) {
+      write("x.zav", job(c.form, method));
+      EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+      auto all = lines("x.out");
+      const int at = find_prefix(all, heading);
+      EXPECT_GE(at, 0);
+      if (method == "GLS,ROBUST")
+        EXPECT_GE(
+            find_prefix(all, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"), 0);
+      EXPECT_LT(find_prefix(all, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+      // Up to the memory report: the run's clock times follow it.
+      const int end = find_prefix(all, "  LAGRANGIAN MULTIPLIER TEST REQUIRED");
+      EXPECT_GT(end, at);
+      return at < 0 || end <= at ? std::vector<std::string>()
+                                 : std::vector<std::string>(all.begin() + at, all.begin() + end);
+    };
+    const auto gls = lm_part("GLS"), gls_robust = lm_part("GLS,ROBUST");
+    std::vector<std::vector<double>> rows, steps;
+    constraint_table(gls_robust, heading, rows, steps);
+    EXPECT_EQ(rows.size(), c.form == 1 ? 22u : 10u);
+    EXPECT_GE(find_prefix(gls_robust, "  ORDERED UNIVARIATE TEST STATISTICS"), 0);
+    EXPECT_EQ(gls_robust, gls);
   }
 }
 
