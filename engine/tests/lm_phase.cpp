@@ -1912,26 +1912,7 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
   const int J = held != nullptr ? run.RunTotals.JNCON : 0;
   std::vector<double> all_lambda, all_V;
   if (held != nullptr) {
-    // A parameter on its bound that a constraint over it alone holds there
-    // is left out with that constraint whether the first sweep pivoted it
-    // or not: when the constraint fixes the bound value the sweep's choice
-    // turns on its ridge and the order the rows enter (the same group's
-    // data chose one way alone and the other beside a second group), and
-    // the other constraints' tests do not depend on it.
-    std::vector<std::int32_t> swept(first.swept);
-    for (int f = 1; f <= K; ++f) {
-      const double x = first.CEM[f - 1];
-      if (swept[f - 1] >= 0 ||
-          (x > static_cast<double>(first.PMINM[f - 1]) && x < static_cast<double>(first.PMAXM[f - 1])))
-        continue;
-      for (int j = 0; j < J; ++j) {
-        const float* row = held->CTM + static_cast<std::size_t>(j) * K;
-        bool alone = row[f - 1] != 0.0F;
-        for (int e = 1; e <= K && alone; ++e) alone = e == f || row[e - 1] == 0.0F;
-        if (alone) swept[f - 1] = 21;
-      }
-    }
-    if (!held_multipliers(run, K, *held, carried, swept, middle, all_lambda, all_V)) {
+    if (!held_multipliers(run, K, *held, carried, first.swept, middle, all_lambda, all_V)) {
       singular_warning(run);
       return;
     }

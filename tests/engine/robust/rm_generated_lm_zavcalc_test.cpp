@@ -3857,10 +3857,10 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheSecondQFormOfAnRmAnalysisOfTwoGroups
 // 46.063434), numbered group after group in each group's order of the
 // parameters. By GLS RM2Q's second group carries none, RM3Q's neither:
 // no held test. Each group's (E_o1,E_o1)=0 (its row over the error's
-// variance alone, on its bound) is left out of the held test, whether the
-// first sweep pivoted that variance or not: by GLS RM1Q's first group's
-// would print 0.781267 (the sweep pivots it beside the second group, not in
-// its run alone), the second's 1.850696.
+// variance alone, on its bound) is left out of the held test: the first
+// sweep holds that variance on its bound in every group, as in the group's
+// run alone (tested, by GLS RM1Q's first group's would print 0.781267, the
+// second's 1.850696).
 // A row is not tested where its variance is not above t of the largest, t
 // = min(0.01, 0.5 TOL JLPGB nc), JLPGB both groups' 24 free parameters: by
 // LS RM1Q's held constraints (0.000263 of the largest at most, t 0.00048).
