@@ -41,13 +41,11 @@ class Tee(io.StringIO):
         return super().write(text)
 
 
-def group(form, cases, order, bound_row_out=True):
+def group(form, cases, order):
     """One group's robust tests: its released constraints, and the held
     test with its carried rows in the run's order of the parameters (by
-    variable, then factor). bound_row_out: the (E,E)=0 row left out of
-    the held test (the first sweep left the error's variance on its
-    bound); else tested with the variance free under it (swept in from
-    its bound, the constraint holding it at 0)."""
+    variable, then factor), the (E,E)=0 row left out (the error's
+    variance held on its bound)."""
     rr.RM_FORM[0], rr.RM_ORDER[:] = form, order
     C, m = ql.analysed("RM", cases)
     sys.stdout = tee = Tee()
@@ -62,7 +60,7 @@ def group(form, cases, order, bound_row_out=True):
     perm = list(range(nr)) + [nr + c for c in sorted(range(len(carried)), key=lambda c: key(carried[c]))]
     lam = [lam[j] for j in perm]
     V = [[V[a][b] for b in perm] for a in perm]
-    tested = [perm.index(j) for j in tested if not (bound_row_out and j == nr - 1)]
+    tested = [perm.index(j) for j in tested if j != nr - 1]
     names = ["CONSTR %d" % (j + 1) for j in range(nr)] + [carried[j - nr] for j in perm[nr:]]
     return dict(nr=nr, released=out["released"], held=(lam, V, sorted(tested)), names=names)
 
@@ -79,14 +77,9 @@ if __name__ == "__main__":
     fit = ql.lm_q
     ql.lm_q = lambda form, method, cases, order, start: fit(form, method, cases, order, start, "RM")
     qm.middle = rr.rm_middle
-    # RM1Q's run sweeps the first group's E1 in from its bound (with the
-    # second group's rows beside it), RM2Q's leaves it there; the second
-    # group's E3 stays on its bound in both. Both variants printed for
-    # RM1Q.
-    for form, first_out in ((1, False), (1, True), (2, True)):
-        print("RM%dQ ML,ROBUST, two groups, group 1's (E1,E1)=0 %s the held test" % (
-            form, "out of" if first_out else "in"))
-        g = [group(form, ql.F30, [0, 2, 1, 3], first_out), group(form, ql.F25, [2, 1, 0, 3])]
+    for form in (1, 2):
+        print("RM%dQ ML,ROBUST, two groups" % form)
+        g = [group(form, ql.F30, [0, 2, 1, 3]), group(form, ql.F25, [2, 1, 0, 3])]
         nr = g[0]["nr"]
         print(" released, both groups")
         table(rg.side_by_side([x["released"] for x in g]), ["CONSTR %d" % (j + 1) for j in range(2 * nr)])
