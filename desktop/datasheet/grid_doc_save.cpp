@@ -15,7 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/resource_ids.h"
-#include "shell/header_file_name.h"
+#include "services/header_file_name.h"
 
 namespace {
 

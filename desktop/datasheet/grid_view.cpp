@@ -13,8 +13,8 @@
 
 #include "datasheet/grid_doc.h"
 #include "datasheet/grid_view_settings.h"
-#include "shell/child_frame.h"
-#include "shell/tavo_app.h"
+#include "services/application_services.h"
+#include "services/child_frame.h"
 
 // ---- the table --------------------------------------------------------------
 
@@ -162,9 +162,9 @@ CZAVGridView::CZAVGridView() : m_table(new CZAVGridTable(this)), m_undo(new QUnd
 
 CZAVGridView::~CZAVGridView() {
   CZAVGridDoc* doc = GetDocument();
-  CZAVTavoApp* app = CZAVTavoApp::instance();
-  if (doc && app && app->GetActiveGridDoc() == doc && doc->views().size() <= 1)
-    app->SetActiveGridDoc(nullptr);
+  ApplicationServices* app = application_services();
+  if (doc && app && app->active_data_sheet() == doc && doc->views().size() <= 1)
+    app->set_active_data_sheet(nullptr);
 }
 
 CZAVGridDoc* CZAVGridView::GetDocument() const { return static_cast<CZAVGridDoc*>(CView::GetDocument()); }
@@ -277,7 +277,7 @@ void CZAVGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHi
 
 void CZAVGridView::focusInEvent(QFocusEvent* event) {
   QTableView::focusInEvent(event);
-  if (CZAVTavoApp* app = CZAVTavoApp::instance()) app->SetActiveGridDoc(GetDocument());
+  if (ApplicationServices* app = application_services()) app->set_active_data_sheet(GetDocument());
 }
 
 int CZAVGridView::current_row() const {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/document.h"
-#include "statistics/data_sheet_access.h"
+#include "statistics/library/data_sheet_access.h"
 
 class CZAVGridDoc;
 class CZAVGridView;

@@ -15,10 +15,12 @@
 #include <QUndoStack>
 #include <algorithm>
 
+#include "datasheet/document_lookup.h"
 #include "datasheet/grid_doc.h"
 #include "datasheet/grid_view.h"
 #include "datasheet/grid_view_settings.h"
 #include "datasheet/missing_value_dialogs.h"
+#include "datasheet/sheet_analysis_commands.h"
 #include "datasheet/transform_dialog.h"
 #include "datasheet/use_data_dialog.h"
 #include "datasheet/variable_dialogs.h"
@@ -27,10 +29,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
-#include "plots/plots.h"
-#include "shell/document_lookup.h"
-#include "shell/tavo_app.h"
-#include "statistics/analysis_dialogs.h"
+#include "services/application_services.h"
 
 namespace {
 
@@ -161,7 +160,10 @@ void CZAVGridView::register_commands() {
   for (const GuardedCommand& g : kDialogCommands) {
     const int message = g.message;
     const int id = g.id;
-    const bool available = is_statistics_command(id);
+    const auto available = [id] {
+      const SheetAnalysisCommands* analyses = sheet_analysis_commands();
+      return analyses && analyses->is_statistics_command(id);
+    };
     on_command(
         id,
         [this, message, id, available](int) {
@@ -170,9 +172,10 @@ void CZAVGridView::register_commands() {
             message_box(message);
             return;
           }
-          if (available && doc && StoreCurrentEdit()) run_statistics_command(id, *this, this);
+          if (available() && doc && StoreCurrentEdit())
+            sheet_analysis_commands()->run_statistics_command(id, *this, this);
         },
-        available ? UpdateHandler(raw) : UpdateHandler(greyed));
+        [raw, greyed, available](CCmdUI& ui) { available() ? raw(ui) : greyed(ui); });
   }
   // Edit > Go To...: the current cell moves to the row and column given.
   on_command(
@@ -244,7 +247,8 @@ void CZAVGridView::register_commands() {
   // part of the build (a command there would open nothing).
   const auto plots = [this](CCmdUI& ui) {
     const CZAVGridDoc* doc = GetDocument();
-    ui.Enable(plot_dialogs_available() && doc && doc->header().kind == kSheetKindRaw);
+    const SheetAnalysisCommands* analyses = sheet_analysis_commands();
+    ui.Enable(analyses && analyses->plot_dialogs_available() && doc && doc->header().kind == kSheetKindRaw);
   };
   for (int id :
        {cmd::kPlotMissingData, cmd::kPlotLine, cmd::kPlotArea, cmd::kPlotHistogram, cmd::kPlotPieChart,
@@ -256,14 +260,14 @@ void CZAVGridView::register_commands() {
   on_command(
       cmd::kBuildTitleSpecifications,
       [](int) {
-        CZAVTavoApp* app = CZAVTavoApp::instance();
-        if (!app || !app->m_pModelTemplate || !app->m_pModelTemplate->CanCreateDocuments()) return;
-        if (app->m_pModelTemplate->OpenDocumentFile(QString()) && frame_services())
+        ApplicationServices* app = application_services();
+        if (!app || !app->can_create_model()) return;
+        if (app->open_new_model() && frame_services())
           frame_services()->route_command(cmd::kBuildTitleSpecifications);
       },
       [](CCmdUI& ui) {
-        CZAVTavoApp* app = CZAVTavoApp::instance();
-        ui.Enable(app && app->m_pModelTemplate && app->m_pModelTemplate->CanCreateDocuments());
+        const ApplicationServices* app = application_services();
+        ui.Enable(app && app->can_create_model());
       });
 
   // Help

@@ -16,12 +16,12 @@
 
 #include "datasheet/default_files.h"
 #include "datasheet/grid_doc.h"
-#include "modeldialogs/try_grid_wnd.h"
 #include "platform/atomic_write.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
-#include "shell/number_checks.h"
+#include "services/number_checks.h"
+#include "services/try_grid_wnd.h"
 
 namespace {
 

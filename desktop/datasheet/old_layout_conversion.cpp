@@ -11,7 +11,7 @@
 #include "platform/held_file.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "shell/header_file_name.h"
+#include "services/header_file_name.h"
 
 using namespace zav_bytes;
 

@@ -17,12 +17,12 @@
 #include <cstdlib>
 #include <set>
 
+#include "datasheet/data_sheet_view.h"
 #include "datasheet/grid_doc.h"
 #include "datasheet/grid_view.h"
+#include "datasheet/list_box_pairs.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "shell/list_box_pairs.h"
-#include "statistics/statistics.h"
 
 dlgGridSaveData::dlgGridSaveData(CZAVGridDoc& doc, SaveSelection& selection, std::vector<int> selectedRows,
                                  QWidget* parent)

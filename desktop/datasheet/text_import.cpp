@@ -13,7 +13,7 @@
 #include "platform/paths.h"
 #include "platform/private_temp_folder.h"
 #include "platform/resource_ids.h"
-#include "shell/header_file_name.h"
+#include "services/header_file_name.h"
 
 namespace {
 

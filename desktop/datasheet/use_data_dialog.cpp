@@ -17,18 +17,19 @@
 #include <cstdio>
 
 #include "datasheet/cell_number_text.h"
+#include "datasheet/data_access.h"
 #include "datasheet/default_files.h"
 #include "datasheet/grid_column_source.h"
 #include "datasheet/grid_doc.h"
 #include "datasheet/grid_row_selection.h"
 #include "datasheet/grid_view.h"
+#include "datasheet/select_by_number_dialog.h"
 #include "datasheet/transform_dialog.h"
 #include "platform/atomic_write.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
-#include "shell/number_checks.h"
-#include "shell/small_dialogs.h"
-#include "statistics/statistics.h"
+#include "services/number_checks.h"
+#include "services/small_dialogs.h"
 
 namespace {
 

@@ -15,13 +15,14 @@
 
 #include "common/byte_codec.h"
 #include "datasheet/cell_number_text.h"
+#include "datasheet/data_access.h"
 #include "datasheet/grid_doc.h"
 #include "datasheet/grid_row_selection.h"
 #include "datasheet/grid_view.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
-#include "shell/number_checks.h"
-#include "statistics/statistics.h"
+#include "services/number_checks.h"
+#include "statistics/library/statistics_library.h"
 
 namespace {
 

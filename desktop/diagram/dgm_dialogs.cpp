@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "modeldialogs/equ_specification.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
+#include "services/equ_specification.h"
 
 namespace {
 

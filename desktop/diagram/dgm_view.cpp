@@ -25,6 +25,7 @@
 #include <cmath>
 
 #include "datasheet/grid_doc.h"
+#include "datasheet/list_box_pairs.h"
 #include "diagram/dgm_caption.h"
 #include "diagram/dgm_dialogs.h"
 #include "diagram/dgm_displays.h"
@@ -36,8 +37,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
-#include "shell/list_box_pairs.h"
-#include "shell/tavo_app.h"
+#include "services/application_services.h"
 
 namespace {
 
@@ -589,7 +589,7 @@ CZAVDgmView::CZAVDgmView() {
   layout->setContentsMargins(0, 0, 0, 0);
   m_viewport = new CZAVDgmViewport(this);
   layout->addWidget(m_viewport);
-  if (CZAVTavoApp* app = CZAVTavoApp::instance()) m_pDataSheet = app->GetActiveGridDoc();
+  if (ApplicationServices* app = application_services()) m_pDataSheet = app->active_data_sheet();
   RegisterCommands();
 }
 
@@ -694,16 +694,15 @@ void CZAVDgmView::RegisterCommands() {
   on_command(
       cmd::kBuildModel,
       [this](int) {
-        CZAVTavoApp* app = CZAVTavoApp::instance();
-        if (!app || !app->m_pModelTemplate || !app->m_pModelTemplate->CanCreateDocuments()) return;
+        ApplicationServices* app = application_services();
+        if (!app || !app->can_create_model()) return;
         CZAVDgmDoc* doc = GetDocument();
         if (doc->IsModified() && !doc->SaveAs()) return;
-        if (app->m_pModelTemplate->OpenDocumentFile(QString()) && frame_services())
-          frame_services()->route_command(cmd::kBuildModel);
+        if (app->open_new_model() && frame_services()) frame_services()->route_command(cmd::kBuildModel);
       },
       [](CCmdUI& ui) {
-        CZAVTavoApp* app = CZAVTavoApp::instance();
-        ui.Enable(app && app->m_pModelTemplate && app->m_pModelTemplate->CanCreateDocuments());
+        const ApplicationServices* app = application_services();
+        ui.Enable(app && app->can_create_model());
       });
   on_command(
       cmd::kEditUndo, [this](int) { GetDocument()->GetModel()->Undo(); },

@@ -11,7 +11,7 @@
 
 #include "diagram/dgm_controller.h"
 #include "platform/document.h"
-#include "shell/child_frame.h"
+#include "services/child_frame.h"
 
 class CZAVDgmDoc;
 class CZAVDgmView;

@@ -4,7 +4,7 @@
 #include "common/equation_tables.h"
 #include "documents/command_text_format.h"
 #include "documents/model_contents.h"
-#include "shell/named_entry_list.h"
+#include "services/named_entry_list.h"
 
 // What one group's writers need: the head and the group, its tables, and
 // where the group stands.

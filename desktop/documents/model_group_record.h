@@ -17,7 +17,7 @@
 #include "common/data_sheet_records.h"
 #include "common/model_group_record.h"
 #include "documents/command_text_format.h"
-#include "shell/named_entry_list.h"
+#include "services/named_entry_list.h"
 
 namespace model_field {
 struct I16 {

@@ -4,25 +4,24 @@
 #include <QFileInfo>
 
 #include "common/preference_set.h"
+#include "datasheet/document_lookup.h"
 #include "datasheet/grid_doc.h"
 #include "documents/command_text_builder.h"
 #include "documents/engine_run.h"
 #include "documents/interface_file_import.h"
+#include "documents/model_dialog_commands.h"
 #include "documents/model_document.h"
 #include "documents/model_from_diagram.h"
 #include "documents/section_commands.h"
 #include "documents/text_documents.h"
 #include "documents/text_views.h"
 #include "documents/text_windows_run.h"
-#include "modeldialogs/modeldialogs.h"
-#include "modeldialogs/section_dialog.h"
 #include "platform/frame_services.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/paths.h"
 #include "platform/resource_ids.h"
-#include "shell/document_lookup.h"
-#include "shell/preference_file.h"
+#include "services/preference_file.h"
 
 namespace {
 
@@ -78,7 +77,9 @@ CZAVModelView::CZAVModelView() : CZAVTextView(ColouringKind::CommandOrModel) {
         ui.Enable(doc && section_command_enabled(doc->contents, currentGroup, builtFromDiagram != 0,
                                                  cmd::kBuildRunZav));
       });
-  on_command(cmd::kBuildWorkingArray, [](int) { run_working_array_dialog(); });
+  on_command(cmd::kBuildWorkingArray, [](int) {
+    if (ModelDialogCommands* dialogs = model_dialog_commands()) dialogs->run_working_array_dialog();
+  });
   on_command(cmd::kFileSaveAs, [this](int) {
     if (CZAVModelDoc* d = GetDocument()) d->SaveAs();
   });
@@ -89,7 +90,8 @@ CZAVModelView::CZAVModelView() : CZAVTextView(ColouringKind::CommandOrModel) {
         id, [](int) {},
         [this, id](CCmdUI& ui) {
           CZAVModelDoc* doc = GetDocument();
-          ui.Enable(section_dialogs_available() && doc &&
+          const ModelDialogCommands* dialogs = model_dialog_commands();
+          ui.Enable(dialogs && dialogs->section_dialogs_available() && doc &&
                     section_command_enabled(doc->contents, currentGroup, builtFromDiagram != 0, id));
         });
 }
@@ -115,14 +117,14 @@ void CZAVModelView::BuildCommandText(int code) {
   ColorizeAll();
 }
 
-bool CZAVModelView::RunSectionDialog(int id, int code, CZAVSectionDialog& dialog) {
+bool CZAVModelView::RunSectionDialog(int id, int code, SectionDialogRun& dialog) {
   CZAVModelDoc* doc = GetDocument();
   if (!doc) return false;
   const int index = section_command_group(doc->contents, id, currentGroup);
   if (index < 0) return false;
-  dialog.record = &doc->contents.groupList[static_cast<std::size_t>(index)];
+  dialog.attach_record(&doc->contents.groupList[static_cast<std::size_t>(index)]);
   dialog.OnInitDialog();
-  const bool confirmed = run_modal(dialog) == QDialog::Accepted && dialog.confirmed();
+  const bool confirmed = run_modal(dialog.modal_dialog()) == QDialog::Accepted && dialog.confirmed();
   if (confirmed) {
     doc->SetModifiedFlag(true);
     BuildCommandText(code);

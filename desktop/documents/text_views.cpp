@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "common/preference_set.h"
+#include "datasheet/document_lookup.h"
 #include "documents/text_documents.h"
 #include "documents/text_editor_dialogs.h"
 #include "documents/text_editor_rules.h"
@@ -23,11 +24,10 @@
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
-#include "shell/document_lookup.h"
-#include "shell/preference_file.h"
-#include "shell/ruler_bar.h"
-#include "shell/ruler_child_frame.h"
-#include "shell/small_dialogs.h"
+#include "services/preference_file.h"
+#include "services/ruler_bar.h"
+#include "services/ruler_child_frame.h"
+#include "services/small_dialogs.h"
 
 namespace {
 

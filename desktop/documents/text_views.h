@@ -13,7 +13,7 @@
 #include "platform/rich_edit_view.h"
 
 class QPrinter;
-class CZAVSectionDialog;
+class SectionDialogRun;
 
 class CDocTemplate;
 class CDocument;
@@ -160,7 +160,7 @@ class CZAVModelView : public CZAVTextView {
   // marked modified and its text rebuilt with section code `code`; after
   // Cancel nothing changes, except that Title/Specifications rebuilds its
   // text (code 0) without marking the model. True after OK.
-  bool RunSectionDialog(int id, int code, CZAVSectionDialog& dialog);
+  bool RunSectionDialog(int id, int code, SectionDialogRun& dialog);
 
   int builtFromDiagram = 0;
   int selectedGroup = 0;

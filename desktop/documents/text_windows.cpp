@@ -5,20 +5,20 @@
 #include <QFileInfo>
 
 #include "common/preference_set.h"
+#include "datasheet/document_lookup.h"
 #include "datasheet/grid_doc.h"
 #include "documents/engine_run.h"
+#include "documents/model_dialog_commands.h"
 #include "documents/model_document.h"
 #include "documents/text_documents.h"
 #include "documents/text_views.h"
 #include "documents/text_windows_run.h"
-#include "modeldialogs/modeldialogs.h"
 #include "platform/choosers.h"
 #include "platform/frame_services.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/resource_ids.h"
-#include "shell/document_lookup.h"
-#include "shell/ruler_child_frame.h"
+#include "services/ruler_child_frame.h"
 
 // ---- Run, shared -----------------------------------------------------------
 
@@ -62,7 +62,9 @@ CZAVCommandView::CZAVCommandView() : CZAVTextView(ColouringKind::CommandOrModel)
   on_command(cmd::kFileSaveAs, [this](int) {
     if (CZAVCommandDoc* d = GetDocument()) d->SaveAs();
   });
-  on_command(cmd::kBuildWorkingArray, [](int) { run_working_array_dialog(); });
+  on_command(cmd::kBuildWorkingArray, [](int) {
+    if (ModelDialogCommands* dialogs = model_dialog_commands()) dialogs->run_working_array_dialog();
+  });
 }
 
 CZAVCommandDoc* CZAVCommandView::GetDocument() const {

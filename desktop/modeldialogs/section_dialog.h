@@ -6,13 +6,14 @@
 #include <QDialog>
 #include <optional>
 
+#include "documents/model_dialog_commands.h"
 #include "documents/section_exchange.h"
 
 // What every section dialog does, whatever its section: OnInitDialog makes
 // the working copy and fills the controls, OnOK reads the controls and runs
 // the checks (a failed check keeps the dialog open), then hands the copy
 // over; OnCancel drops it. `record` is set by the owner before the run.
-class CZAVSectionDialog : public QDialog {
+class CZAVSectionDialog : public QDialog, public SectionDialogRun {
   Q_OBJECT
  public:
   // `templateId` is the dialog's template (6203 for the constraints ...).
@@ -21,17 +22,19 @@ class CZAVSectionDialog : public QDialog {
 
   int template_id() const { return m_templateId; }
   ModelGroup* record = nullptr;
+  void attach_record(ModelGroup* group) override { record = group; }
+  QDialog& modal_dialog() override { return *this; }
 
   // Makes the working copy of `record` and fills the controls from it;
   // false, with the controls empty, when there is no record.
-  virtual bool OnInitDialog();
+  bool OnInitDialog() override;
   // OK and Cancel as the dialog's buttons (and a test's driver) press them.
   void accept() override { OnOK(); }
   void reject() override { OnCancel(); }
   virtual void OnOK();
   virtual void OnCancel();
   // Whether OK handed the working copy over.
-  bool confirmed() const { return m_confirmed; }
+  bool confirmed() const override { return m_confirmed; }
 
  protected:
   // Moves the working copy into the controls (after OnInitDialog made it).

@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include "common/preference_set.h"
+#include "datasheet/document_lookup.h"
 #include "datasheet/grid_doc.h"
 #include "datasheet/import_dialogs.h"
 #include "datasheet/spss_import.h"
@@ -31,10 +32,9 @@
 #include "platform/resource_ids.h"
 #include "platform/settings.h"
 #include "platform/string_table.h"
-#include "shell/child_frame.h"
+#include "services/child_frame.h"
+#include "services/preference_file.h"
 #include "shell/docking_window.h"
-#include "shell/document_lookup.h"
-#include "shell/preference_file.h"
 #include "shell/startup_dialog.h"
 #include "shell/tavo_app.h"
 #include "statistics/statistics.h"

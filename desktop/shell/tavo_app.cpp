@@ -14,14 +14,16 @@
 #include "datasheet/save_data_dialog.h"
 #include "diagram/diagram.h"
 #include "documents/documents.h"
+#include "modeldialogs/modeldialogs.h"
 #include "platform/document.h"
 #include "platform/resource_ids.h"
 #include "platform/settings.h"
 #include "platform/string_table.h"
 #include "plots/plots.h"
-#include "shell/child_frame.h"
+#include "services/child_frame.h"
 #include "shell/main_frame.h"
 #include "shell/startup_dialog.h"
+#include "statistics/analysis_dialogs.h"
 
 namespace {
 
@@ -47,6 +49,9 @@ bool make_data_sheet_frame(CDocTemplate* tmpl, CDocument* doc) {
 
 CZAVTavoApp::CZAVTavoApp() {
   g_app = this;
+  install_application_services(this);
+  install_sheet_analysis_commands(this);
+  install_model_dialog_commands(this);
   on_command(cmd::kFileNew, [this](int) { OnFileNew(); });
   on_command(cmd::kAppAbout, [this](int) { OnAppAbout(); });
   on_command(cmd::kFilePrintSetup, [](int) {
@@ -68,8 +73,39 @@ CZAVTavoApp::~CZAVTavoApp() {
   delete m_pMainFrame;
   m_pMainFrame = nullptr;
   CDocManager::instance().clear();
-  if (g_app == this) g_app = nullptr;
+  if (g_app == this) {
+    g_app = nullptr;
+    install_application_services(nullptr);
+    install_sheet_analysis_commands(nullptr);
+    install_model_dialog_commands(nullptr);
+  }
 }
+
+CDocument* CZAVTavoApp::active_data_sheet() const { return m_pCurrentGridDoc; }
+
+void CZAVTavoApp::set_active_data_sheet(CDocument* sheet) {
+  m_pCurrentGridDoc = dynamic_cast<CZAVGridDoc*>(sheet);
+}
+
+bool CZAVTavoApp::can_create_model() const {
+  return m_pModelTemplate && m_pModelTemplate->CanCreateDocuments();
+}
+
+bool CZAVTavoApp::open_new_model() {
+  return can_create_model() && m_pModelTemplate->OpenDocumentFile(QString()) != nullptr;
+}
+
+bool CZAVTavoApp::is_statistics_command(int id) const { return ::is_statistics_command(id); }
+
+void CZAVTavoApp::run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) {
+  ::run_statistics_command(id, sheet, parent);
+}
+
+bool CZAVTavoApp::plot_dialogs_available() const { return ::plot_dialogs_available(); }
+
+void CZAVTavoApp::run_working_array_dialog() { ::run_working_array_dialog(); }
+
+bool CZAVTavoApp::section_dialogs_available() const { return ::section_dialogs_available(); }
 
 CZAVTavoApp* CZAVTavoApp::instance() { return g_app; }
 

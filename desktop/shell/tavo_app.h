@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "datasheet/sheet_analysis_commands.h"
+#include "documents/model_dialog_commands.h"
 #include "platform/command_target.h"
+#include "services/application_services.h"
 
 class CDocTemplate;
 class CDocument;
@@ -15,7 +18,10 @@ class CMainFrame;
 class CZAVGridDoc;
 class QWidget;
 
-class CZAVTavoApp : public CCmdTarget {
+class CZAVTavoApp : public CCmdTarget,
+                    public ApplicationServices,
+                    public SheetAnalysisCommands,
+                    public ModelDialogCommands {
  public:
   CZAVTavoApp();
   ~CZAVTavoApp() override;
@@ -29,6 +35,19 @@ class CZAVTavoApp : public CCmdTarget {
 
   void SetActiveGridDoc(CZAVGridDoc* doc) { m_pCurrentGridDoc = doc; }
   CZAVGridDoc* GetActiveGridDoc() const { return m_pCurrentGridDoc; }
+
+  // What the windows below the shell ask of it (installed while it lives).
+  CDocument* active_data_sheet() const override;
+  void set_active_data_sheet(CDocument* sheet) override;
+  bool can_create_model() const override;
+  bool open_new_model() override;
+  // The analyses and plots of the data-sheet windows' menus.
+  bool is_statistics_command(int id) const override;
+  void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) override;
+  bool plot_dialogs_available() const override;
+  // The Build_ZAV dialogs of the model and command windows.
+  void run_working_array_dialog() override;
+  bool section_dialogs_available() const override;
 
   // Opens a file through the templates (activating an open one).
   CDocument* OpenDocumentFile(const QString& path);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "statistics/data_sheet_access.h"
+#include "statistics/library/data_sheet_access.h"
 
 class CZAVGridDoc;
 class QCheckBox;

@@ -9,8 +9,8 @@
 #include <QPushButton>
 
 #include "datasheet/grid_doc.h"
+#include "datasheet/list_box_pairs.h"
 #include "platform/message_box.h"
-#include "shell/list_box_pairs.h"
 #include "statistics/analysis_dialogs.h"
 #include "statistics/statistics.h"
 

@@ -11,11 +11,11 @@
 
 #include "common/preference_set.h"
 #include "datasheet/grid_doc.h"
+#include "datasheet/list_box_pairs.h"
 #include "platform/message_box.h"
-#include "shell/list_box_pairs.h"
 #include "statistics/analysis_dialogs.h"
+#include "statistics/library/statistics_state.h"
 #include "statistics/statistics.h"
-#include "statistics/statistics_state.h"
 
 namespace {
 

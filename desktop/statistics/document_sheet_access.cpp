@@ -1,7 +1,7 @@
 // DocumentSheetAccess: a data sheet's document read and changed without a
 // window, for analyses run by code and for tests.
 #include "datasheet/grid_doc.h"
-#include "statistics/data_sheet_access.h"
+#include "statistics/library/data_sheet_access.h"
 
 int DocumentSheetAccess::row_count() { return doc_.GetRowCount(); }
 

@@ -9,8 +9,8 @@
 
 #include "datasheet/grid_doc.h"
 #include "platform/settings.h"
+#include "statistics/library/statistics_state.h"
 #include "statistics/statistics.h"
-#include "statistics/statistics_state.h"
 
 namespace {
 
@@ -152,9 +152,3 @@ std::string print_matrix(const CZAVGridDoc& doc, int n, const std::int32_t* vari
   }
   return text;
 }
-
-std::string underline_text(int n) {
-  return std::string(static_cast<std::size_t>(std::max(n, 0)), '_') + "\r\n";
-}
-
-std::string blank_text(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }

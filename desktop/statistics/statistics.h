@@ -17,42 +17,19 @@
 #include <string>
 #include <vector>
 
-#include "statistics/data_sheet_access.h"
+#include "datasheet/data_access.h"
+#include "datasheet/data_sheet_view.h"
+#include "statistics/library/data_sheet_access.h"
+#include "statistics/library/statistics_library.h"
 
 class CZAVGridDoc;
 class CZAVGridView;
 struct DataSheetVariableRecord;
 struct ValueLabelRecord;
 
-// ---- the grid view of the current data sheet (desktop_ui) ---------------
-// While a command routed through a data-sheet view runs, that view;
-// otherwise the first view of the current data sheet, or, when it has none,
-// the active view of the main frame's active child window when that is a
-// grid view; none when no window is open.
-CZAVGridView* get_data_sheet_view();
-
 // Process-wide: non-zero while the factor analysis draws its scree plot
 // through the line-plot command; the main frame sets it to 0 when created.
 extern std::int16_t ScreePlotMode;
-
-// ---- formatting ----------------------------------------------------------
-// printf in the C locale.
-std::string c_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// ---- data access (data_access.cpp) ---------------------------------------
-bool is_missing_marker(double value);
-bool is_missing_value(double value, const DataSheetVariableRecord& record);
-int get_case_selection(DataSheetAccess& sheet, std::int32_t* flags);
-int get_all_values(DataSheetAccess& sheet, double* out, int variable, const std::int32_t* exclusion);
-int get_valid_values(DataSheetAccess& sheet, double* out, int variable, const std::int32_t* exclusion);
-int get_values_with_missing(DataSheetAccess& sheet, double* out, int variable, const std::int32_t* exclusion);
-void mark_missing_cases(DataSheetAccess& sheet, std::int32_t* flags, const std::int32_t* variables,
-                        int case_count, int count_or_variable, int mode);
-int drop_alphanumeric_variables(const CZAVGridDoc& doc, std::int32_t* variables, int count_or_variable,
-                                int mode, const QString& label);
-const ValueLabelRecord* find_category_labels(const std::string& name,
-                                             const std::vector<ValueLabelRecord>& records);
-std::string category_label_text(const ValueLabelRecord* record, double value);
 
 // ---- report pieces (report_text.cpp, report_file.cpp, result_sheet.cpp) --
 std::string current_time_text();
@@ -67,8 +44,6 @@ std::string print_correlation_matrix(const CZAVGridDoc& doc, int n, const std::i
                                      const double* matrix, int format, int threshold);
 std::string print_matrix(const CZAVGridDoc& doc, int n, const std::int32_t* variables, const double* values,
                          int format);
-std::string underline_text(int n);
-std::string blank_text(int n);
 // <OutputPath or the current folder>/<title><stamp>.out
 QString report_file_path(const CZAVGridDoc& doc);
 // Writes the report and opens it; false (after "Cannot save file <path>.")
@@ -89,71 +64,6 @@ std::vector<std::uint8_t> result_sheet_bytes(const ResultSheet& sheet);
 bool write_result_sheet(const ResultSheet& sheet);
 bool write_matrix_file(const CZAVGridDoc& doc, int n, int sample_size, const std::int32_t* variables,
                        const double* correlations, const double* sds, const double* means);
-
-// ---- probability distributions (distributions.cpp, incomplete_*.cpp) ------
-double normal_tail(double z, int upper);
-double normal_quantile(double p);
-double log_gamma(double x);
-double t_probability(double t, int df);
-double incomplete_beta(double x, double a, double b, int lower);
-double f_probability(double F, int df1, int df2);
-double chi_square_probability(double x, int df);
-double incomplete_gamma(double a, double x);
-
-// ---- random numbers and sorting (uniform_random.cpp, sorting.cpp) ---------
-double uniform_random(int mode, double seed);
-double random_residual_average(const double* values, int n, double* state, int count);
-void qsort(void* base, int count, int size, int (*compare)(const void*, const void*));
-int compare_doubles(const void* a, const void* b);
-int compare_record_numbers(const void* a, const void* b);
-void index_sort_values(const double* values, int n, std::int32_t* index);
-void index_sort_strings(const char* strings, int n, std::int32_t* index, int width);
-void index_sort_integers(const std::int32_t* values, int n, std::int32_t* index);
-void permute_values(double* values, int n, std::int32_t* index);
-void permute_strings(char* strings, int n, std::int32_t* index, int width);
-double rank_values(double* values, int n, std::int32_t* index);
-void sort_integers(std::int32_t* values, int n);
-int count_distinct_values(const double* values, int n, double* distinct, std::int32_t* frequencies);
-
-// ---- packed matrices and the sweep operator (sweep.cpp) ------------------
-struct SweepResult {
-  double smallest_score = 1.0;
-  double log_determinant = 0.0;
-  std::int32_t pivots_left = 0;
-  std::int32_t positive_definite = 1;
-};
-int packed_index(int i, int j);
-double dot_product(const double* a, const double* b, int n);
-double matrix_trace(const double* A, int n);
-double packed_trace_product(const double* A, const double* B, int n);
-double packed_quadratic_form(const double* x, const double* A, int n);
-double packed_bilinear_form(const double* x, const double* A, const double* y, int n);
-void packed_times_matrix(const double* A, const double* B, int n, int m, double* C);
-void packed_sandwich_product(const double* A, const double* B, int n, double* T, double* C);
-int sweep_packed(int n, double* A, std::int32_t* states, double* work, double* saved, double tolerance,
-                 int save_flag, SweepResult* result);
-int choose_sweep_pivot(int n, const double* A, std::int32_t* states, const double* saved, double tolerance,
-                       int criterion, double* score);
-void sweep_step(int n, double* A, std::int32_t* states, double* work, const double* saved, double tolerance,
-                int k);
-int invert_packed_safe(int n, double* A, std::int32_t* states, double* work, double* saved, double tolerance,
-                       double* backup, SweepResult* result);
-
-// ---- descriptive statistics and test tables (descriptive.cpp, test_tables.cpp)
-// [0] caller's, [1] n, [2] mean, [3] sum, [4] sum of squared deviations,
-// [5] sd, [6] median, [7] first quartile, [8] third quartile, [9] minimum,
-// [10] maximum, [11] range, [12] skewness, [13] kurtosis.
-using DescriptiveRecord = std::array<double, 14>;
-void get_descriptive(const double* values, const int* count, DescriptiveRecord& record);
-void update_moments(double x, int order, int k, double* sums);
-double quantile_value(const double* values, int n, const std::int32_t* index, double p);
-std::string print_descriptive(const DescriptiveRecord& record);
-void t_test_statistics(int mode, const DescriptiveRecord& first, int N1, const DescriptiveRecord& second,
-                       int N2, double hypothesized, double* t, double* df, double* separate_t,
-                       double* separate_df, double* standard_error);
-std::string print_t_test_line(double a, double b, double t, double standard_error, int n);
-std::string print_anova_table(const std::vector<std::string>& names, const double* sums,
-                              const std::int32_t* df, const double* mean_squares, const double* F, int rows);
 
 // ---- covariance and correlation matrices (correlation.cpp) ---------------
 struct CorrelationOptions {

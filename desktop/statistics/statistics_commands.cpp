@@ -5,6 +5,8 @@
 #include "statistics/analysis_dialogs.h"
 #include "statistics/statistics.h"
 
+std::int16_t ScreePlotMode = 0;
+
 bool is_statistics_command(int id) {
   switch (id) {
     case cmd::kStatCorrelations:

@@ -18,7 +18,7 @@
 #include "datasheet/grid_view.h"
 #include "platform/document.h"
 #include "platform/message_box.h"
-#include "shell/child_frame.h"
+#include "services/child_frame.h"
 #include "shell/main_frame.h"
 #include "shell/tavo_app.h"
 #include "support/zvd_fixture.h"

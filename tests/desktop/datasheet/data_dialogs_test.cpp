@@ -17,12 +17,13 @@
 #include "datasheet/grid_row_selection.h"
 #include "datasheet/import_dialogs.h"
 #include "datasheet/missing_value_dialogs.h"
+#include "datasheet/select_by_number_dialog.h"
 #include "datasheet/transform_dialog.h"
 #include "datasheet/variable_dialogs.h"
-#include "modeldialogs/try_grid_wnd.h"
 #include "platform/choosers.h"
 #include "platform/modal_dialog.h"
-#include "shell/small_dialogs.h"
+#include "services/small_dialogs.h"
+#include "services/try_grid_wnd.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QRadioButton>
 
 #include "../desk_test_support.h"
+#include "datasheet/document_lookup.h"
 #include "datasheet/save_data_dialog.h"
 #include "platform/command_context.h"
-#include "shell/document_lookup.h"
 
 namespace {
 

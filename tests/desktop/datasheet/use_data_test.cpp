@@ -11,9 +11,10 @@
 #include "../desk_test_support.h"
 #include "datasheet/default_files.h"
 #include "datasheet/grid_row_selection.h"
+#include "datasheet/select_by_number_dialog.h"
 #include "datasheet/use_data_dialog.h"
 #include "platform/modal_dialog.h"
-#include "shell/small_dialogs.h"
+#include "services/small_dialogs.h"
 
 namespace {
 

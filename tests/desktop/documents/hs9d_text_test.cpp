@@ -16,7 +16,7 @@
 #include "documents/command_text_builder.h"
 #include "documents/model_from_diagram.h"
 #include "engine/driver/zavcalc_fixture.h"
-#include "shell/parameter_pair_lists.h"
+#include "services/parameter_pair_lists.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "common/preference_set.h"
+#include "datasheet/document_lookup.h"
 #include "datasheet/grid_doc.h"
 #include "desktop/diagram/diagram_test_support.h"
 #include "desktop/documents/hs9_reference.h"
@@ -21,7 +22,6 @@
 #include "documents/interface_file_import.h"
 #include "documents/model_file.h"
 #include "modeldialogs/section_dialog.h"
-#include "shell/document_lookup.h"
 
 namespace {
 

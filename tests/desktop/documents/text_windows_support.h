@@ -15,7 +15,7 @@
 #include "platform/choosers.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
-#include "shell/ruler_child_frame.h"
+#include "services/ruler_child_frame.h"
 
 namespace text_windows {
 

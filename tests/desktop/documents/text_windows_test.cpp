@@ -15,8 +15,8 @@
 #include "documents/text_editor_rules.h"
 #include "platform/find_replace_dialog.h"
 #include "platform/held_file.h"
-#include "shell/ruler_bar.h"
-#include "shell/small_dialogs.h"
+#include "services/ruler_bar.h"
+#include "services/small_dialogs.h"
 
 namespace {
 

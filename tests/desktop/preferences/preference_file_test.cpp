@@ -1,7 +1,7 @@
 // The preference file: read and written through the five parts, derived
 // fields of the default model record, and missing, short, read-only or held
 // files.
-#include "shell/preference_file.h"
+#include "services/preference_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

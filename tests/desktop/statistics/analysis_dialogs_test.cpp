@@ -12,7 +12,7 @@
 #include "../datasheet/decimal_comma_locale.h"
 #include "../desk_test_support.h"
 #include "common/preference_set.h"
-#include "shell/document_lookup.h"
+#include "datasheet/document_lookup.h"
 #include "statistics_test_support.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "statistics/library/statistics_state.h"
 #include "statistics/statistics.h"
-#include "statistics/statistics_state.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "datasheet/grid_doc.h"
 #include "platform/message_box.h"
+#include "statistics/library/statistics_state.h"
 #include "statistics/statistics.h"
-#include "statistics/statistics_state.h"
 #include "support/zvd_fixture.h"
 
 namespace stat_test {
