@@ -135,5 +135,7 @@ struct PreferenceSet {
   void encode(std::uint8_t* bytes) const;
 };
 
-// The program's one preference set, made and filled by the main frame.
+// The program's one preference set, made and filled by the main frame (its
+// owner). A plain pointer in the lowest layer because every layer reads it,
+// the records of this layer included, and tests point it at their own set.
 extern PreferenceSet* thePreferences;

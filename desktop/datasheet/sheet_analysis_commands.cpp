@@ -7,4 +7,6 @@ SheetAnalysisCommands* g_sheet_analysis_commands = nullptr;
 
 SheetAnalysisCommands* sheet_analysis_commands() { return g_sheet_analysis_commands; }
 
-void install_sheet_analysis_commands(SheetAnalysisCommands* commands) { g_sheet_analysis_commands = commands; }
+void install_sheet_analysis_commands(SheetAnalysisCommands* commands) {
+  g_sheet_analysis_commands = commands;
+}

@@ -41,6 +41,8 @@
 
 namespace {
 
+// The one main frame while it lives (CMainFrame::instance); the windows
+// below the shell reach it through frame_services() instead.
 CMainFrame* g_mainFrame = nullptr;
 
 // The thirteen plot buttons of the toolbar (and Multiple Frame Plot, pass-on only).
