@@ -4,15 +4,18 @@
 // commands are greyed and the working-array command does nothing.
 #pragma once
 
-struct ModelGroup;
+class CZAVModelView;
 class QDialog;
+struct ModelGroup;
 
 class ModelDialogCommands {
  public:
   // "ZAV Working Array Size" over the shared preferences.
   virtual void run_working_array_dialog() = 0;
-  // Whether the section dialogs of Build_ZAV exist.
-  virtual bool section_dialogs_available() const = 0;
+  // Whether the dialog of Build_ZAV command `id` (57500 ... 57519) is built.
+  virtual bool section_command_built(int id) const = 0;
+  // Runs command `id`'s dialog on the model window `view`.
+  virtual void run_section_command(CZAVModelView& view, int id) = 0;
 
  protected:
   ~ModelDialogCommands() = default;

@@ -83,15 +83,19 @@ CZAVModelView::CZAVModelView() : CZAVTextView(ColouringKind::CommandOrModel) {
   on_command(cmd::kFileSaveAs, [this](int) {
     if (CZAVModelDoc* d = GetDocument()) d->SaveAs();
   });
-  // Until the section dialogs exist, their commands are greyed and do
+  // A section command whose dialog is not built yet is greyed and does
   // nothing when sent.
   for (int id : kSectionCommands)
     on_command(
-        id, [](int) {},
+        id,
+        [this, id](int) {
+          ModelDialogCommands* dialogs = model_dialog_commands();
+          if (dialogs && dialogs->section_command_built(id)) dialogs->run_section_command(*this, id);
+        },
         [this, id](CCmdUI& ui) {
           CZAVModelDoc* doc = GetDocument();
           const ModelDialogCommands* dialogs = model_dialog_commands();
-          ui.Enable(dialogs && dialogs->section_dialogs_available() && doc &&
+          ui.Enable(dialogs && dialogs->section_command_built(id) && doc &&
                     section_command_enabled(doc->contents, currentGroup, builtFromDiagram != 0, id));
         });
 }

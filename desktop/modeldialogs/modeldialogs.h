@@ -13,5 +13,11 @@ class CTryGridWnd;
 bool working_array_dialog_available();
 // Runs it modally over the shared preferences (desktop_ui).
 void run_working_array_dialog();
-// Whether the section dialogs of Build_ZAV exist yet.
-bool section_dialogs_available();
+class CZAVModelView;
+
+// A Build_ZAV command of the model window (57500 ... 57519): runs its dialog
+// (or its command) on the window's model.
+using SectionCommandHandler = void (*)(CZAVModelView& view);
+// The handler of command `id`; none while that command's dialog is not
+// built, which keeps the command greyed.
+SectionCommandHandler section_command_handler(int id);

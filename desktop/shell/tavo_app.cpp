@@ -105,7 +105,11 @@ bool CZAVTavoApp::plot_dialogs_available() const { return ::plot_dialogs_availab
 
 void CZAVTavoApp::run_working_array_dialog() { ::run_working_array_dialog(); }
 
-bool CZAVTavoApp::section_dialogs_available() const { return ::section_dialogs_available(); }
+bool CZAVTavoApp::section_command_built(int id) const { return section_command_handler(id) != nullptr; }
+
+void CZAVTavoApp::run_section_command(CZAVModelView& view, int id) {
+  if (SectionCommandHandler run = section_command_handler(id)) run(view);
+}
 
 CZAVTavoApp* CZAVTavoApp::instance() { return g_app; }
 

@@ -47,7 +47,8 @@ class CZAVTavoApp : public CCmdTarget,
   bool plot_dialogs_available() const override;
   // The Build_ZAV dialogs of the model and command windows.
   void run_working_array_dialog() override;
-  bool section_dialogs_available() const override;
+  bool section_command_built(int id) const override;
+  void run_section_command(CZAVModelView& view, int id) override;
 
   // Opens a file through the templates (activating an open one).
   CDocument* OpenDocumentFile(const QString& path);
