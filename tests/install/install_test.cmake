@@ -12,7 +12,8 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 
-set(expected bin/zavcalc share/man/man1/zavcalc.1 share/doc/zav/README.md share/doc/zav/formats/zvd.md)
+set(expected bin/zavcalc share/man/man1/zavcalc.1 share/doc/zav/README.md share/doc/zav/formats/zvd.md
+  share/doc/zav/guide/index.html share/doc/zav/guide/commands.html)
 if(DESKTOP)
   list(APPEND expected bin/zavdesk share/man/man1/zavdesk.1 share/zav/zavdesk.ini
     share/zav/pref/ZAV_PREFERENCE.PRF share/zav/pref/zavmodel.ini share/applications/zavdesk.desktop
