@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -17,7 +18,13 @@ QString command_report_path(const QString& commandPath) {
 EngineRunPlan make_run_plan(const QString& installPath, const QString& commandFile, const QString& reportFile,
                             int workingArrayWords) {
   EngineRunPlan p;
+  // zavcalc beside zavdesk (InstallPath), else the one on PATH; with
+  // neither, the one beside zavdesk is named in the refusal.
   p.program = QDir(installPath).filePath(QStringLiteral("zavcalc"));
+  if (!QFileInfo(p.program).isExecutable()) {
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("zavcalc"));
+    if (!onPath.isEmpty()) p.program = onPath;
+  }
   p.commandFile = QFileInfo(commandFile).absoluteFilePath();
   p.reportFile = QFileInfo(reportFile).absoluteFilePath();
   p.workingFolder = QFileInfo(p.commandFile).absolutePath();

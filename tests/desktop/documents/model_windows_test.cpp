@@ -19,6 +19,7 @@
 #include "desktop/documents/test_diagram.h"
 #include "desktop/documents/text_windows_support.h"
 #include "documents/command_text_builder.h"
+#include "documents/engine_run.h"
 #include "documents/interface_file_import.h"
 #include "documents/model_file.h"
 #include "modeldialogs/section_dialog.h"
@@ -488,6 +489,29 @@ TEST_F(ModelWindow, RunOnAModifiedModelAsksForSaveAsFirst) {
   EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("Study.zav"))));
   EXPECT_EQ(said,
             ("MSG -: Cannot open file " + dir_.filePath(QStringLiteral("Study.out")) + ".\n").toStdString());
+}
+
+// Without zavcalc beside zavdesk the run takes the one on PATH; with neither
+// the refusal names the one beside zavdesk.
+TEST(EngineRunPlan, EngineBesideZavdeskThenOnThePath) {
+  QTemporaryDir install, bin;
+  ASSERT_TRUE(install.isValid() && bin.isValid());
+  const QString onPath = bin.filePath(QStringLiteral("zavcalc"));
+  const QByteArray oldPath = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(bin.path()));
+  EXPECT_EQ(make_run_plan(install.path(), "m.zav", "m.out", 1).program, install.filePath("zavcalc"));
+  {
+    QFile f(onPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n");
+  }
+  QFile::setPermissions(onPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_EQ(make_run_plan(install.path(), "m.zav", "m.out", 1).program, onPath);
+  const QString beside = install.filePath(QStringLiteral("zavcalc"));
+  QFile::copy(onPath, beside);
+  QFile::setPermissions(beside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_EQ(make_run_plan(install.path(), "m.zav", "m.out", 1).program, beside);
+  qputenv("PATH", oldPath);
 }
 
 TEST_F(ModelWindow, RunRefusesWhatTheEngineCannotTake) {
