@@ -173,7 +173,7 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S, bool generated =
   area.want_categorical = false;
   area.generated_cases = generated_cases;
   // A first reading for the number of cases, then the reading into place.
-  rewind_group_file(run, unit);
+  rewind_group_file(run, unit, generated_cases);
   READDA(run, area, unit);
   const int N = area.ncases, patterns = area.npatterns;
   if (area.ok && N > 0) {
@@ -198,7 +198,7 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S, bool generated =
       s.pattern_ends.assign(static_cast<std::size_t>(std::max(patterns, 1)), 0);
       area.pattern_ends = s.pattern_ends.data();
     }
-    rewind_group_file(run, unit);
+    rewind_group_file(run, unit, generated_cases);
     READDA(run, area, unit);
   }
   run.units.rewind(unit);
