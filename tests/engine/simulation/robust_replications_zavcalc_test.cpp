@@ -45,7 +45,8 @@ struct TechnicalSet {
   // The 20 tail probabilities and the 83 statistics of lines 3 to 13.
   std::vector<double> joined(std::size_t from, std::size_t to) const {
     std::vector<double> out;
-    for (std::size_t i = from; i < to && i < lines.size(); ++i) out.insert(out.end(), lines[i].begin(), lines[i].end());
+    for (std::size_t i = from; i < to && i < lines.size(); ++i)
+      out.insert(out.end(), lines[i].begin(), lines[i].end());
     return out;
   }
   std::vector<double> probabilities() const { return joined(1, 3); }
@@ -93,8 +94,8 @@ double sd_of(const std::vector<double>& x) {
 std::pair<int, int> binomial_band(int n, double p, double tail) {
   std::vector<double> pmf(static_cast<std::size_t>(n) + 1);
   for (int k = 0; k <= n; ++k)
-    pmf[k] = std::exp(std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0) + k * std::log(p) +
-                      (n - k) * std::log(1 - p));
+    pmf[k] = std::exp(std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0) +
+                      k * std::log(p) + (n - k) * std::log(1 - p));
   int lo = 0, hi = n;
   for (double c = pmf[0]; c <= tail; c += pmf[++lo]) {
   }
@@ -124,7 +125,8 @@ class RobustReplications : public Zavcalc {
 // The summary's mean and standard deviation of the column of numbered
 // statistic `k` (its model-statistics table, chunks of five).
 std::pair<double, double> statistic_summary(const std::vector<std::string>& out, int from, int k) {
-  for (int h = find_prefix(out, "   STATISTIC ", from); h >= 0; h = find_prefix(out, "   STATISTIC ", h + 1)) {
+  for (int h = find_prefix(out, "   STATISTIC ", from); h >= 0;
+       h = find_prefix(out, "   STATISTIC ", h + 1)) {
     const std::vector<double> numbers = numbers_of(out[h].substr(13));
     const auto at = std::find(numbers.begin(), numbers.end(), static_cast<double>(k));
     if (at == numbers.end()) continue;
@@ -140,8 +142,8 @@ std::pair<double, double> statistic_summary(const std::vector<std::string>& out,
 
 // The means and standard deviations of a parameter block of the summary
 // (its title line at `title`), q columns in chunks.
-std::pair<std::vector<double>, std::vector<double>> block_summary(const std::vector<std::string>& out, int title,
-                                                                  int q) {
+std::pair<std::vector<double>, std::vector<double>> block_summary(const std::vector<std::string>& out,
+                                                                  int title, int q) {
   std::vector<double> means, sds;
   for (int h = find_prefix(out, "   PARAMETER ", title); h >= 0 && static_cast<int>(means.size()) < q;
        h = find_prefix(out, "   PARAMETER ", h + 1)) {
@@ -157,16 +159,16 @@ std::pair<std::vector<double>, std::vector<double>> block_summary(const std::vec
 // The level study. The population is hs9's model with 500 cases, E1 to E3
 // skewed and kurtotic (power method, skewness 2, kurtosis 7), and every
 // independent variable of a case divided by one common sqrt(chi2_10 / 8)
-// (the Z code: variances kept, E(8 / chi2_10) = 1, and kurtosis
-// 3 E(64 / chi2_10^2) = 4 for the normal ones, kappa 1/3). The common divisor is what makes the normal-theory chi-square
-// fail: with the skewed errors alone, independent of the factors and of
-// each other, their variances free, the ML chi-square of this model is
-// asymptotically robust (Browne & Shapiro 1988) and rejects at about its
-// nominal level too (33 of these 500). Band: 99 %, at most .5 % in each
-// tail of Binomial(500, .05), 13 to 38 rejections; the scaled statistic
-// must fall inside it, the normal-theory one above it (with the divisor's
-// kappa of 1/3 it is about 1.33 chi2_24, which exceeds chi2_24's 5 % point
-// with probability .29).
+// (the Z code: variances kept, E(8 / chi2_10) = 1, and kurtosis 3 E(64 /
+// chi2_10^2) = 4 for the normal ones, kappa 1/3). The common divisor is
+// what makes the normal-theory chi-square fail: with the skewed errors
+// alone, independent of the factors and of each other, their variances
+// free, the ML chi-square of this model is asymptotically robust (Browne &
+// Shapiro 1988) and rejects at about its nominal level too (33 of these
+// 500). Band: 99 %, at most .5 % in each tail of Binomial(500, .05), 13 to
+// 38 rejections; the scaled statistic must fall inside it, the normal-
+// theory one above it (with the divisor's kappa of 1/3 it is about 1.33
+// chi2_24, which exceeds chi2_24's 5 % point with probability .29).
 TEST_F(RobustReplications, ScaledStatisticKeepsItsLevelWhereTheNormalTheoryOneDoesNot) {
   const int R = level_replications();
   const std::string job = std::string("/TITLE\n HS9 POPULATION, NONNORMAL\n/SPECIFICATIONS\n") +
@@ -203,9 +205,11 @@ TEST_F(RobustReplications, ScaledStatisticKeepsItsLevelWhereTheNormalTheoryOneDo
   const int sum = find_line(out, " SUMMARY STATISTICS OF REPLICATIONS FOR METHOD=ML   +ROBUST   ");
   ASSERT_GE(sum, 0);
   int k = -1;
-  for (int i = find_line(out, " NUMBERED STATISTICS ARE", sum) + 1; i > 0 && i < static_cast<int>(out.size()); ++i) {
+  for (int i = find_line(out, " NUMBERED STATISTICS ARE", sum) + 1; i > 0 && i < static_cast<int>(out.size());
+       ++i) {
     if (out[i].size() < 6 || out[i][4] != '.') break;
-    if (out[i].substr(6).rfind("SATORRA-ZAVEZED SCALED CHI-SQUARE  ", 0) == 0) k = std::stoi(out[i].substr(0, 4));
+    if (out[i].substr(6).rfind("SATORRA-ZAVEZED SCALED CHI-SQUARE  ", 0) == 0)
+      k = std::stoi(out[i].substr(0, 4));
   }
   ASSERT_GT(k, 0);
   const auto [m, s] = statistic_summary(out, sum, k);
@@ -288,14 +292,30 @@ TEST_F(RobustReplications, AReplicationsRobustStatisticsAreTheOneSampleRunsOfIts
   }
   std::string second = kPopulation;
   second.replace(second.find(".5*F1"), 5, ".6*F1");
+  const auto two_groups = [&](const std::string& method) {
+    return head + " GROUPS=2; CASES=300; VARIABLES=9; METHOD=" + method + ",ROBUST;\n" + kPopulation + sim +
+           "/OUTPUT\n PARAMETERS; STANDARD ERRORS;\n/END\n/TITLE\n GROUP 2\n/SPECIFICATIONS\n"
+           " CASES=200; VARIABLES=9; METHOD=" +
+           method + ",ROBUST;\n" + second +
+           "/SIMULATION\n REPLICATIONS=3; SAVE=SEPARATED; TRANSFORMATION=E1-E3:S1,K3;\n"
+           "/CONSTRAINTS\n (1,V1,F1)=(2,V1,F1);\n/END\n";
+  };
   const std::vector<OneSampleCase> cases = {
-      {"a model population by ML", head + " CASES=300; VARIABLES=9; METHOD=ML,ROBUST;\n" + kPopulation + sim + tail,
-       {300}, 2, "HSR002.DAT"},
+      {"a model population by ML",
+       head + " CASES=300; VARIABLES=9; METHOD=ML,ROBUST;\n" + kPopulation + sim + tail,
+       {300},
+       2,
+       "HSR002.DAT"},
       // GLS's independence trace takes the cases themselves.
-      {"a model population by GLS", head + " CASES=300; VARIABLES=9; METHOD=GLS,ROBUST;\n" + kPopulation + sim + tail,
-       {300}, 2, "HSR002.DAT"},
+      {"a model population by GLS",
+       head + " CASES=300; VARIABLES=9; METHOD=GLS,ROBUST;\n" + kPopulation + sim + tail,
+       {300},
+       2,
+       "HSR002.DAT"},
       {"a mean structure by ML",
-       head + " CASES=300; VARIABLES=9; METHOD=ML,ROBUST; ANALYSIS=MOMENT;\n" + intercepts + sim + tail, {300}, 2,
+       head + " CASES=300; VARIABLES=9; METHOD=ML,ROBUST; ANALYSIS=MOMENT;\n" + intercepts + sim + tail,
+       {300},
+       2,
        "HSR002.DAT"},
       {"a population matrix by LS",
        "/TITLE\n FOUR VARIABLES\n/SPECIFICATIONS\n CASES=100; VARIABLES=4; METHOD=LS,ROBUST;\n"
@@ -304,24 +324,23 @@ TEST_F(RobustReplications, AReplicationsRobustStatisticsAreTheOneSampleRunsOfIts
        "/SIMULATION\n REPLICATIONS=3; POPULATION=MATRIX; SAVE=SEPARATED; DATA_PREFIX='HSR';\n"
        " TRANSFORMATION=V1-V2:S1,K3;\n" +
            tail,
-       {100}, 1, "HSR002.DAT"},
+       {100},
+       1,
+       "HSR002.DAT"},
       // Two groups under a constraint across them, the second group's
-      // cases after the first's in the replication's file.
-      {"two groups by ML",
-       head + " GROUPS=2; CASES=300; VARIABLES=9; METHOD=ML,ROBUST;\n" + kPopulation + sim +
-           "/OUTPUT\n PARAMETERS; STANDARD ERRORS;\n/END\n/TITLE\n GROUP 2\n/SPECIFICATIONS\n"
-           " CASES=200; VARIABLES=9; METHOD=ML,ROBUST;\n" +
-           second +
-           "/SIMULATION\n REPLICATIONS=3; SAVE=SEPARATED; TRANSFORMATION=E1-E3:S1,K3;\n"
-           "/CONSTRAINTS\n (1,V1,F1)=(2,V1,F1);\n/END\n",
-       {300, 200}, 2, "HSR002.DAT"},
+      // cases after the first's in the replication's file; by GLS each
+      // group's independence trace from its own cases.
+      {"two groups by ML", two_groups("ML"), {300, 200}, 2, "HSR002.DAT"},
+      {"two groups by GLS", two_groups("GLS"), {300, 200}, 2, "HSR002.DAT"},
       // A bootstrap's drawn cases.
       {"a bootstrap of hs9 by ML",
        "/TITLE\n HS9 BOOTSTRAP\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; METHOD=ML,ROBUST;\n"
        " MATRIX=RAW;\n" +
            std::string(kPopulation) +
            "/SIMULATION\n BOOTSTRAP=301; REPLICATIONS=3; SAVE=SEPARATED; DATA_PREFIX='BT';\n" + tail,
-       {301}, 2, "BT002.DAT"},
+       {301},
+       2,
+       "BT002.DAT"},
   };
   for (const OneSampleCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -356,7 +375,8 @@ TEST_F(RobustReplications, AReplicationsRobustStatisticsAreTheOneSampleRunsOfIts
       for (std::size_t l = 0; l < one[g].lines.size(); ++l) {
         ASSERT_EQ(one[g].lines[l].size(), replication[g].lines[l].size()) << l;
         for (std::size_t v = 0; v < one[g].lines[l].size(); ++v)
-          EXPECT_NEAR(replication[g].lines[l][v], one[g].lines[l][v], 1e-7 * std::max(1.0, std::fabs(one[g].lines[l][v])))
+          EXPECT_NEAR(replication[g].lines[l][v], one[g].lines[l][v],
+                      1e-7 * std::max(1.0, std::fabs(one[g].lines[l][v])))
               << "group " << g + 1 << " line " << l + 2 << " value " << v + 1;
       }
     }
