@@ -87,7 +87,7 @@ void READDA(Run& run, GroupDataArea& a, int unit) {
   bool ok = true;
   a.npatterns = 0;
   const DataScratchLayout layout =
-      data_scratch_layout(run, run.SPECIFICATIONS.INDATA == 3, a.nv, a.nvt, a.ncat);
+      data_scratch_layout(run, run.SPECIFICATIONS.INDATA == 3 || a.generated_cases, a.nv, a.nvt, a.ncat);
   if (layout.raw) {
     // Records 1 and 2.
     std::vector<std::int32_t> perm(static_cast<std::size_t>(a.nvm > 0 ? a.nvm : 1), 0);

@@ -24,6 +24,9 @@ struct GroupDataArea {
   int cat_block = 0;      // K(K+1)/2 of the packed categorical block
   bool permute = false;   // apply the stored variable permutation
   bool want_categorical = true;
+  // The records hold raw cases although the run's input is no raw data
+  // file: a simulation's generated cases, which the case loop wrote.
+  bool generated_cases = false;
 
   // Out.
   double* cases = nullptr;                  // N x NV (or NV + 2), column-major, leading dimension ld

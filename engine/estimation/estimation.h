@@ -308,8 +308,10 @@ bool incomplete_data_load(Run& run, IncompleteMl& ml, const std::function<void()
 void incomplete_data_order(Run& run, IncompleteMl& ml, const std::int32_t* order);
 void incomplete_data_restore(Run& run, IncompleteMl& ml);
 // Rewinds the group file to the current group's case records (the
-// groups' records follow one another).
-void rewind_group_file(Run& run, int unit);
+// groups' records follow one another); `generated_cases` reads the
+// earlier groups' records as the raw cases a simulation generated
+// (GroupDataArea).
+void rewind_group_file(Run& run, int unit, bool generated_cases = false);
 // The expectation step at `sigma`: S receives the expected moments (raw
 // moments with the means in the constant's row in moment form, else the
 // covariances, divisor N) and, without a mean structure, `means` the

@@ -30,6 +30,7 @@
 #include "robust/fit_statistics.h"
 #include "robust/gfi.h"
 #include "robust/independence_chisquare.h"
+#include "robust/satorra_zavezed.h"
 #include "tests/tests.h"
 
 namespace zav {
@@ -129,8 +130,11 @@ bool save_requested(const Run& run) {
 }
 
 // False when the group has no raw data or its records cannot be read (the
-// reader then writes its error).
-bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
+// reader then writes its error). A simulation's generated cases count as
+// raw data only where `generated` asks for them (the robust statistics):
+// the /SAVE file and the other readers keep to the data the command file
+// names.
+bool read_saved_cases(Run& run, SavedCases& s, const double* S, bool generated = false) {
   const BWVarsRecord& b = run.BWVARS;
   // A MIXTURE= run keeps its cases on the mixture's case file; only the
   // first group's report of a listed pass saves them, with every case's
@@ -153,7 +157,8 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
     return true;
   }
   const int unit = run.IOUNIT.scratch29;
-  if (run.SPECIFICATIONS.INDATA != 3 || !run.units.is_open(unit)) return false;
+  const bool generated_cases = generated && run.SPECIFICATIONS.INDATA != 3 && raw_cases_input(run);
+  if ((run.SPECIFICATIONS.INDATA != 3 && !generated_cases) || !run.units.is_open(unit)) return false;
   // The data pass files NV means (a CV or RAW analysis adds its constant
   // to the moments only, not to the case records).
   const int nvt = b.NV;
@@ -166,8 +171,9 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
   area.nvt = area.nvm = nvt;
   area.nv = nv;
   area.want_categorical = false;
+  area.generated_cases = generated_cases;
   // A first reading for the number of cases, then the reading into place.
-  rewind_group_file(run, unit);
+  rewind_group_file(run, unit, generated_cases);
   READDA(run, area, unit);
   const int N = area.ncases, patterns = area.npatterns;
   if (area.ok && N > 0) {
@@ -179,6 +185,7 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
     area.nv = nv;
     area.ld = N;
     area.want_categorical = false;
+    area.generated_cases = generated_cases;
     area.cases = s.X.data();
     area.means = s.means.data();
     area.statistics = layout.statistics ? s.table.data() : nullptr;
@@ -191,7 +198,7 @@ bool read_saved_cases(Run& run, SavedCases& s, const double* S) {
       s.pattern_ends.assign(static_cast<std::size_t>(std::max(patterns, 1)), 0);
       area.pattern_ends = s.pattern_ends.data();
     }
-    rewind_group_file(run, unit);
+    rewind_group_file(run, unit, generated_cases);
     READDA(run, area, unit);
   }
   run.units.rewind(unit);
@@ -735,7 +742,7 @@ bool group_cases(Run& run, const OneGroupPhase& s, std::vector<double>& X, int& 
                  std::vector<double>* weights, int columns) {
   SavedCases c;
   const int k = columns > 0 ? columns : s.NV;
-  if (!read_saved_cases(run, c, s.a.S) || c.in.measured < k || c.in.patterns > 0) return false;
+  if (!read_saved_cases(run, c, s.a.S, true) || c.in.measured < k || c.in.patterns > 0) return false;
   N = c.in.cases;
   X.assign(c.X.begin(), c.X.begin() + static_cast<long>(N) * k);
   means.assign(c.means.begin(), c.means.begin() + k);

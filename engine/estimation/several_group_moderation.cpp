@@ -15,7 +15,7 @@ namespace zav {
 // the rewind, the records of the groups before the current one are read
 // past, each with its own counts, and the current group is made current
 // again.
-void rewind_group_file(Run& run, int unit) {
+void rewind_group_file(Run& run, int unit, bool generated_cases) {
   run.units.rewind(unit);
   const int g = run.IGROUP;
   if (run.NGRDEF < 2 || g < 2) return;
@@ -29,6 +29,7 @@ void rewind_group_file(Run& run, int unit) {
     // A group of categorical variables has its block after its records.
     area.ncat = run.BWVARS.CategoricalList[kMaxListVariables];
     area.want_categorical = false;
+    area.generated_cases = generated_cases;
     READDA(run, area, unit);
   }
   RECVAR(run, g, nullptr, 0);

@@ -621,7 +621,7 @@ void make_group_current(Run& run, int g) {
 bool correlation_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   return run.SPECIFICATIONS.JROBST == 1 && (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITF >= 1 &&
-         run.SPECIFICATIONS.ITF <= 3 && b.IADF <= 1 && run.SPECIFICATIONS.INDATA == 3 &&
+         run.SPECIFICATIONS.ITF <= 3 && b.IADF <= 1 && raw_cases_input(run) &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0;
 }
 

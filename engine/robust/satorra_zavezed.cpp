@@ -354,6 +354,12 @@ bool normal_theory_information(Run& run, const RobustArguments& a, std::vector<d
   return normal_weight_information(run, normal_arguments(a, Gamma), V, H);
 }
 
+bool raw_cases_input(const Run& run) {
+  const SimulationSettings& sim = run.SIMINF;
+  return run.SPECIFICATIONS.INDATA == 3 ||
+         (run.SimPresent && (sim.POPULATION == kPopulationMatrix || sim.POPULATION == kPopulationModel));
+}
+
 bool robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   // The two-stage method always takes the robust statistics, its weight
@@ -478,7 +484,7 @@ bool robust_route_built(const Run& run) {
           pairwise) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) ||
           (b.IANALY == 1 && (corrected || means || ls || ts || pairwise)) || cm || cv || rm) &&
-         run.SPECIFICATIONS.INDATA == 3 &&
+         raw_cases_input(run) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected || pairwise) &&
          run.SPECIFICATIONS.CaseWeighting == 0 &&
          (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3 || ls || cv || rm ||
