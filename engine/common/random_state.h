@@ -62,9 +62,13 @@ struct ModelBootstrapSample {
   // each pattern's last case (from 1) and the variant of the transformation.
   std::vector<std::int32_t> pattern_ends;
   int variant = 0;
-  // Case-robust weighting: each case's weight and the weight scale.
+  // Case-robust weighting or case weights: each case's weight, whether it
+  // is case-robust (then times the weight scale) and, for case weights,
+  // the weight variable's place in the case record (from 1).
   std::vector<double> weights;
+  bool case_robust = false;
   double weight_scale = 1.0;
+  int weight_position = 0;
   // A correlation structure: the sample standard deviations, by which the
   // cases are standardised before the transformation and scaled back.
   std::vector<double> scales;

@@ -95,6 +95,11 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
   }
   std::vector<double> record(static_cast<std::size_t>(in.record_length), 0.0), y, z, Rs, Rt, T;
   std::vector<double> centre(static_cast<std::size_t>(p)), cov(nn);
+  // The written cases carry their case weights (each case's deviations
+  // times its weight): the replications weight them alike, not again,
+  // which a 0 at the weight's place would make them skip as unweighted.
+  if (in.weight_position > 0 && in.weight_position <= in.record_length)
+    record[static_cast<std::size_t>(in.weight_position - 1)] = 1.0;
   const int npat = incomplete ? in.npatterns : 1;
   int first = 0;
   for (int q = 0; q < npat; ++q) {
@@ -247,8 +252,9 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
   if (!k.scales.empty()) in.scales = k.scales.data();
   if (!k.weights.empty()) {
     in.weights = k.weights.data();
-    in.case_robust = true;
+    in.case_robust = k.case_robust;
     in.weight_scale = k.weight_scale;
+    in.weight_position = k.weight_position;
   }
   std::vector<std::int32_t> observed;
   std::vector<double> records;
@@ -288,9 +294,13 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
   if (analysis >= 10 && analysis <= 12) return "THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE";
   if (incomplete && d.SortedCases.empty()) return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
   if (means) return "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";
-  if (run.SPECIFICATIONS.CaseWeighting > 0) return "THE MODEL-BASED BOOTSTRAP WITH CASE WEIGHTS";
-  if (incomplete && case_robust(run))
-    return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH CASE-ROBUST WEIGHTS";
+  // A pattern whose weight is missing writes no case, which the
+  // replications' count of the case copy does not follow.
+  if (incomplete && run.SPECIFICATIONS.CaseWeighting > 0)
+    return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH CASE WEIGHTS";
+  // Case-robust weights of incomplete data do not arise: the reader
+  // refuses CROBUST= with MISSING other than COMPLETE (error 383), and the
+  // simulation's CROBUST requires complete data (error 392).
   return nullptr;
 }
 
@@ -327,7 +337,9 @@ int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
   k.pattern_ends.clear();
   k.variant = 0;
   k.weights.clear();
+  k.case_robust = false;
   k.weight_scale = 1.0;
+  k.weight_position = 0;
   // A correlation structure (with or without means) analyses the
   // correlations: the transformation of S to the model's correlations
   // applies to the standardised cases.
@@ -338,7 +350,13 @@ int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
     // of the case matrix, the robust means and moments, and the scale.
     const double* w = d.CaseMatrix + static_cast<std::size_t>(b.NCASEV - 1) * d.LD;
     k.weights.assign(w, w + n);
+    k.case_robust = true;
     k.weight_scale = d.WeightScale;
+  } else if (run.SPECIFICATIONS.CaseWeighting > 0) {
+    // The case weights, read into the last column of the case matrix.
+    const double* w = d.CaseMatrix + static_cast<std::size_t>(b.NCASEV - 1) * d.LD;
+    k.weights.assign(w, w + n);
+    k.weight_position = run.SPECIFICATIONS.CaseWeighting;
   }
   if (incomplete) {
     k.pattern_ends = d.PatternEnds;

@@ -990,6 +990,47 @@ TEST_F(Simulation, AModelBasedBootstrapsSummaryCoversItsReplicationsOnly) {
   EXPECT_NEAR(mean[1], v2, 5.1e-5);
 }
 
+// A model-based bootstrap of weighted cases (mbb6_weighted.zav, WT=V3 with
+// weights 1, 2, 0.5, 1.5, 1, 1): each case's deviations from the weighted
+// means, times its weight, carried from the weighted covariance matrix to
+// the model's diag(s11, s22), the written cases weighted 1. The cases, the
+// draws of the three replications (the generator re-implemented from its
+// definition, its checkpoints) and the means of the replications' ML
+// variances come from reference/mbb_weighted_reference.py.
+TEST_F(Simulation, AWeightedModelBasedBootstrapCarriesTheWeightedCasesToTheModel) {
+  write("mbb6_weighted.dat", source("mbb6_weighted.dat"));
+  const auto out = run_job(source("mbb6_weighted.zav"));
+  EXPECT_EQ(find_prefix(out, " *** NOTE ***"), -1);
+  EXPECT_EQ(find_prefix(out, " *** ERROR ***"), -1);
+  ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+  const std::vector<std::pair<double, double>> t = {
+      {1.5, 2.6914854993},          {0.4285714286, 5.1056775867}, {3.2857142857, 2.0935459564},
+      {4.9642857143, 2.8414348910}, {5.0, 5.2561086882},          {6.25, 2.7974616642}};
+  const std::vector<std::vector<int>> drawn = {{1, 2, 2, 3, 4, 6}, {1, 3, 4, 4, 5, 5}, {2, 2, 4, 4, 4, 6}};
+  const char* const files[] = {"SIM001.DAT", "SIM002.DAT", "SIM003.DAT"};
+  for (std::size_t r = 0; r < 3; ++r) {
+    const std::vector<std::string> text = lines(files[r]);
+    ASSERT_EQ(text.size(), 6u) << files[r];
+    const auto cases = pairs_of(text);
+    for (std::size_t i = 0; i < 6; ++i) {
+      const auto& want = t[static_cast<std::size_t>(drawn[r][i] - 1)];
+      EXPECT_NEAR(cases[i].first, want.first, 1e-7) << files[r] << " " << i;
+      EXPECT_NEAR(cases[i].second, want.second, 1e-7) << files[r] << " " << i;
+      // The weight's place holds 1.
+      EXPECT_EQ(text[i].substr(26), "    1.0000000") << files[r] << " " << i;
+    }
+  }
+  EXPECT_GE(find_line(out, "  SIMULATION PROCEED IN REPLICATION     3, SEED IS  1242649532.00"), 0);
+  EXPECT_GE(find_line(out, "     3 REPLICATIONS OUT OF    3 (100.00 PERCENT)"), 0);
+  const int at = find_line(out, " PARAMETER ESTIMATES");
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(out[at + 2], "   PARAMETER         E1,E1      E2,E2  ");
+  const std::vector<double> mean = numbers_of(out[at + 3]);
+  ASSERT_EQ(mean.size(), 2u);
+  EXPECT_NEAR(mean[0], 4.8659863946, 5.1e-5);
+  EXPECT_NEAR(mean[1], 1.6842678487, 5.1e-5);
+}
+
 // Two groups: the output data file holds one block per group and
 // replication, none for the estimation on the samples.
 TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsWritesItsReplicationsOnly) {
@@ -1600,10 +1641,14 @@ TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataIsRefused) {
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE IS NOT AVAILABLE IN THIS "
        "VERSION.",
        "ANALYSIS=RM; METHOD=ML;\n/MODEL\n RM1R", "ANALYSIS=CV; METHOD=LS;\n/MODEL\n CV1"},
-      {"mbb6.zav", "METHOD=ML;", "METHOD=ML; WT=V2;",
-       " *** NOTE *** THE MODEL-BASED BOOTSTRAP WITH CASE WEIGHTS IS NOT AVAILABLE IN THIS VERSION."},
+      // A pattern with a missing weight would write no case.
+      {"mbb6_missing.zav", "METHOD=ML;", "METHOD=ML; WT=V2;",
+       " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH CASE WEIGHTS IS NOT AVAILABLE IN "
+       "THIS "
+       "VERSION."},
   };
   write("mbb6.dat", source("mbb6.dat"));
+  write("mbb6_missing.dat", source("mbb6_missing.dat"));
   write("rm12.dat", source("rm12.dat"));
   for (const Case& c : cases) {
     std::string job = with(source(c.file), c.from, c.to);
