@@ -70,8 +70,12 @@ struct ModelBootstrapSample {
   double weight_scale = 1.0;
   int weight_position = 0;
   // A correlation structure: the sample standard deviations, by which the
-  // cases are standardised before the transformation and scaled back.
+  // cases are standardised before the transformation and scaled back (a
+  // CV analysis: the means).
   std::vector<double> scales;
+  // An RA analysis: the moments are raw, s_ij + m_i m_j, without a row of
+  // means; the cases keep the sample means.
+  bool raw_moments = false;
 };
 
 // The /SIMULATION FORMAT compiled once per job for the IVB values of a

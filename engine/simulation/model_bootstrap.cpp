@@ -224,6 +224,13 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
   // the transformed cases are centred on the model's means).
   std::vector<double> sample(S, S + nn), difference(nn + (k.mean_structure ? q : 0));
   for (std::size_t i = 0; i < nn; ++i) difference[i] = sigma[i] - S[i];
+  // Raw moments without the means' row (RA): the covariances are S(i,j) -
+  // m_i m_j with the sample means, which the transformed cases keep, so
+  // the target's covariances are sigma(i,j) - m_i m_j and the difference
+  // stays sigma - S.
+  if (k.raw_moments)
+    for (int i = 0; i < q; ++i)
+      for (int j = 0; j <= i; ++j) sample[packed(i, j)] -= k.means[i] * k.means[j];
   if (k.mean_structure) {
     const double* sample_means = S + nn;
     const double* target_means = sigma + nn;
@@ -290,8 +297,20 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
   // A CV, RA or RM structure analyses a transformation of its two-valued
   // items' moments, which the items' cases cannot be carried to and stay
   // two-valued.
+  // A CV, RA or RM analysis is carried through its moments: the
+  // coefficients of variation as the covariances of the cases over their
+  // means, the raw moments as the covariances and means. Its generated
+  // variables (the R, C and L letters) and product variables have no
+  // place in the case record, and structure 3 in a computed order moves
+  // the variables of S away from the cases kept.
   const int analysis = run.BWVARS.IANALY;
-  if (analysis >= 10 && analysis <= 12) return "THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE";
+  if (analysis >= 10 && analysis <= 12) {
+    const CvRmSettingsRecord& cv = run.CvRmSettings;
+    const bool generated = cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL || cv.ProductTerms > 0;
+    const bool computed = analysis == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
+    const bool chain_moved = computed && (analysis == 10 ? cv.CvForm : cv.RmForm) == 3;
+    if (generated || chain_moved) return "THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE";
+  }
   if (incomplete && d.SortedCases.empty()) return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
   if (means) return "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";
   // A pattern whose weight is missing writes no case, which the
@@ -310,8 +329,8 @@ int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
   // A moment analysis, the augmented moment matrix with V999 (AM) and a
   // correlation structure with means (CM) hold raw moments, the constant's
   // row the means (CM's central part the correlations).
-  const bool moment_means =
-      (b.IANALY == 1 || b.IANALY == 9 || b.IANALY == 3) && p > 1 && d.SelectionList[p - 1] == 999;
+  const bool moment_means = (b.IANALY == 1 || b.IANALY == 9 || b.IANALY == 3 || b.IANALY == 12) && p > 1 &&
+                            d.SelectionList[p - 1] == 999;
   if (moment_means) --p;
   const char* refused = model_bootstrap_refusal(run, d, p);
   if (refused != nullptr) {
@@ -345,6 +364,10 @@ int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
   // applies to the standardised cases.
   k.scales.clear();
   if (b.IANALY == 2 || b.IANALY == 3) k.scales.assign(d.SD, d.SD + p);
+  // A CV analysis analyses the covariances of x_i / m_i: the cases are
+  // divided by their means before the transformation and multiplied back.
+  if (b.IANALY == 10) k.scales.assign(d.Means, d.Means + p);
+  k.raw_moments = b.IANALY == 11;
   if (case_robust(run)) {
     // The case loop left each case's case-robust weight in the last column
     // of the case matrix, the robust means and moments, and the scale.

@@ -1031,6 +1031,51 @@ TEST_F(Simulation, AWeightedModelBasedBootstrapCarriesTheWeightedCasesToTheModel
   EXPECT_NEAR(mean[1], 1.6842678487, 5.1e-5);
 }
 
+// A model-based bootstrap of a CV1 analysis by LS (D10's cases with V1 and
+// V2 swapped, so that the chain's closed-form solution a < b < c is
+// positive definite): each case's deviations over its mean are carried
+// from the CV matrix to the model's [[a, a, a], [a, b, b], [a, b, c]] and
+// multiplied back; the replications' estimates are the same closed form
+// on the drawn cases. Cases, draws and means over the three replications
+// from reference/mbb_weighted_reference.py (its second part).
+TEST_F(Simulation, AModelBasedBootstrapOfACvAnalysisCarriesTheCasesToTheModelsCoefficients) {
+  write("d10s.dat", "3 2 1\n5 4 3\n4 3 2\n6 5 4\n7 6 6\n5 4 3\n8 7 5\n5 5 4\n4 3 2\n6 6 5\n");
+  const auto out = run_job(
+      "/TITLE\n d10 cv\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW; DATA='d10s.dat';"
+      " ANALYSIS=CV; METHOD=LS;\n/MODEL\n CV1 V1 TO V3;\n/SIMULATION\n MBB=10; REPLICATIONS=3;"
+      " SAVE=SEPARATED;\n/OUTPUT\n PARAMETERS;\n/END\n");
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE MODEL-BASED"), -1);
+  ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+  const double t[10][3] = {
+      {2.7099510984, 1.9649615766, 1.3179923237}, {4.9621675346, 3.7905265441, 2.9248194093},
+      {3.8360593165, 2.8777440604, 2.1214058665}, {6.0882757527, 4.7033090279, 3.7282329522},
+      {7.2143839708, 5.6160915116, 6.4010787158}, {4.9621675346, 3.7905265441, 2.9248194093},
+      {8.3404921889, 6.5288739954, 3.4656278171}, {4.9621675346, 5.9687200979, 4.5956020484},
+      {3.8360593165, 2.8777440604, 2.1214058665}, {6.0882757527, 6.8815025816, 5.3990155912}};
+  const int drawn[10] = {1, 2, 3, 4, 5, 5, 7, 8, 9, 10};
+  std::vector<std::vector<double>> first;
+  for (const std::string& l : lines("SIM001.DAT"))
+    if (numbers_of(l).size() == 3) first.push_back(numbers_of(l));
+  ASSERT_EQ(first.size(), 10u);
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(first[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)], t[drawn[i] - 1][j], 1e-6)
+          << i << " " << j;
+  const int at = find_line(out, " PARAMETER ESTIMATES");
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(out[at + 2], "   PARAMETER         F1,F1      F2,F1      F2,F2      F3,F1      F3,F2  ");
+  const std::vector<double> mean = numbers_of(out[at + 3]);
+  ASSERT_EQ(mean.size(), 5u);
+  const double a = 0.0943958641, b = 0.1395605238;
+  const double expected[5] = {a, a, b, a, b};
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(mean[k], expected[k], 5.1e-5) << k;
+  const int last = find_line(out, "   PARAMETER         F3,F3  ", at);
+  ASSERT_GT(last, at);
+  const std::vector<double> c = numbers_of(out[last + 1]);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_NEAR(c[0], 0.1904272561, 5.1e-5);
+}
+
 // Two groups: the output data file holds one block per group and
 // replication, none for the estimation on the samples.
 TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsWritesItsReplicationsOnly) {
@@ -1633,14 +1678,15 @@ TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataIsRefused) {
   struct Case {
     std::string file, from, to, line, from2 = "", to2 = "";
   } cases[] = {
-      // CV, RA and RM structures analyse transformed moments of 0-1 items.
+      // The generated variables of the R letter have no place in the
+      // case record.
       {"rm12_boot.zav", "BOOTSTRAP=12;", "MBB=12;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE IS NOT AVAILABLE IN THIS "
        "VERSION."},
       {"rm12_boot.zav", "BOOTSTRAP=12;", "MBB=12;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE IS NOT AVAILABLE IN THIS "
        "VERSION.",
-       "ANALYSIS=RM; METHOD=ML;\n/MODEL\n RM1R", "ANALYSIS=CV; METHOD=LS;\n/MODEL\n CV1"},
+       "ANALYSIS=RM; METHOD=ML;\n/MODEL\n RM1R", "ANALYSIS=CV; METHOD=LS;\n/MODEL\n CV1R"},
       // A pattern with a missing weight would write no case.
       {"mbb6_missing.zav", "METHOD=ML;", "METHOD=ML; WT=V2;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH CASE WEIGHTS IS NOT AVAILABLE IN "

@@ -1,4 +1,5 @@
-"""A model-based bootstrap of weighted cases, in plain python.
+"""A model-based bootstrap of weighted cases and of a CV analysis, in plain
+python.
 
 mbb6_weighted.dat: the six cases of mbb6.dat with a case weight (V3) of
 1, 2, 0.5, 1.5, 1, 1; the model V1 = E1, V2 = E2 (mbb6_weighted.zav, WT=V3).
@@ -21,6 +22,16 @@ again. A replication's draw is int(6 u) + 1 for six deviates, sorted.
 Each replication's ML estimates are its cases' variances (divisor 5,
 unit weights); printed: the transformed cases, each replication's seed,
 cases and variances, and the means of the variances over the three
+replications.
+
+Second part, a CV1 analysis by LS (D10's cases with V1 and V2 swapped,
+MBB=10): the CV matrix c_ij = s_ij / (m_i m_j) (divisor N), the CV1 chain's
+closed-form LS solution Phi = [[a, a, a], [a, b, b], [a, b, c]] with a =
+(c11 + 2 c21 + 2 c31) / 5, b = (c22 + 2 c32) / 3, c = c33 as the target;
+every case is carried to m + m (y T), y = (x - m) / m, T = R_C^-1
+R_Phi. The replications draw ten cases each; their estimates a, b, c are
+the same closed form on the drawn cases' CV matrix. Printed: the
+transformed cases, the draws and estimates, and the means over three
 replications.
 """
 import math
@@ -96,3 +107,65 @@ for r in range(1, 4):
     totals = [p + q / 3 for p, q in zip(totals, v)]
     print("replication %d seed %.0f cases %s variances %.10f %.10f" % (r, seed, drawn, v[0], v[1]))
 print("mean variances %.10f %.10f" % tuple(totals))
+
+
+def upper(A):
+    """R upper triangular with A = R'R."""
+    k = len(A)
+    R = [[0.0] * k for _ in range(k)]
+    for j in range(k):
+        for i in range(j + 1):
+            v = A[i][j] - sum(R[q][i] * R[q][j] for q in range(i))
+            R[i][j] = math.sqrt(v) if i == j else v / R[i][i]
+    return R
+
+
+def invert_upper(R):
+    k = len(R)
+    X = [[0.0] * k for _ in range(k)]
+    for j in range(k):
+        X[j][j] = 1.0 / R[j][j]
+        for i in range(j - 1, -1, -1):
+            X[i][j] = -sum(R[i][q] * X[q][j] for q in range(i + 1, j + 1)) / R[i][i]
+    return X
+
+
+def cv_matrix(cases):
+    k, n = len(cases[0]), len(cases)
+    mean = [sum(e[i] for e in cases) / n for i in range(k)]
+    C = [[sum((e[i] - mean[i]) * (e[j] - mean[j]) for e in cases) / n / (mean[i] * mean[j]) for j in range(k)]
+         for i in range(k)]
+    return mean, C
+
+
+def cv1(C):
+    a = (C[0][0] + 2 * C[1][0] + 2 * C[2][0]) / 5
+    b = (C[1][1] + 2 * C[2][1]) / 3
+    return a, b, C[2][2]
+
+
+d10 = [(3, 2, 1), (5, 4, 3), (4, 3, 2), (6, 5, 4), (7, 6, 6), (5, 4, 3), (8, 7, 5), (5, 5, 4), (4, 3, 2),
+       (6, 6, 5)]
+mean, C = cv_matrix(d10)
+a, b, c = cv1(C)
+target = [[a, a, a], [a, b, b], [a, b, c]]
+Ri = invert_upper(upper(C))
+Rt = upper(target)
+T = [[sum(Ri[i][q] * Rt[q][j] for q in range(3)) for j in range(3)] for i in range(3)]
+print("cv sample a b c %.10f %.10f %.10f" % (a, b, c))
+moved = []
+for k, e in enumerate(d10):
+    y = [(e[i] - mean[i]) / mean[i] for i in range(3)]
+    z = [sum(y[i] * T[i][j] for i in range(3)) for j in range(3)]
+    moved.append([mean[j] + mean[j] * z[j] for j in range(3)])
+    print("cv case %d %.10f %.10f %.10f" % ((k + 1,) + tuple(moved[-1])))
+g = Generator(123456789)
+totals = [0.0, 0.0, 0.0]
+for r in range(1, 4):
+    if r > 1:
+        g.checkpoint()
+    drawn = sorted(int(10 * g.u()) + 1 for _ in range(10))
+    est = cv1(cv_matrix([moved[i - 1] for i in drawn])[1])
+    totals = [p + q / 3 for p, q in zip(totals, est)]
+    print("cv replication %d cases %s a b c %.10f %.10f %.10f" % ((r, drawn) + est))
+print("cv mean a b c %.10f %.10f %.10f" % tuple(totals))
