@@ -73,8 +73,9 @@ struct ModelBootstrapSample {
   // cases are standardised before the transformation and scaled back (a
   // CV analysis: the means).
   std::vector<double> scales;
-  // An RA analysis: the moments are raw, s_ij + m_i m_j, without a row of
-  // means; the cases keep the sample means.
+  // An RA or RM analysis: the moments are raw, s_ij + m_i m_j, RA's without
+  // a row of means (the cases keep the sample means), RM's with the
+  // constant's.
   bool raw_moments = false;
 };
 

@@ -228,17 +228,21 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
   // m_i m_j with the sample means, which the transformed cases keep, so
   // the target's covariances are sigma(i,j) - m_i m_j and the difference
   // stays sigma - S.
-  if (k.raw_moments)
+  if (k.raw_moments && !k.mean_structure)
     for (int i = 0; i < q; ++i)
       for (int j = 0; j <= i; ++j) sample[packed(i, j)] -= k.means[i] * k.means[j];
+  // An RM analysis's block is the raw moments s + m m' taken as the
+  // covariances of a moment structure, s + 2 m m' with the constant: its
+  // covariances are S(i,j) - 2 S(c,i) S(c,j).
   if (k.mean_structure) {
     const double* sample_means = S + nn;
     const double* target_means = sigma + nn;
+    const double f = k.raw_moments ? 2.0 : 1.0;
     for (int i = 0; i < q; ++i)
       for (int j = 0; j <= i; ++j) {
         const std::size_t at = packed(i, j);
-        sample[at] = S[at] - sample_means[i] * sample_means[j];
-        difference[at] = sigma[at] - target_means[i] * target_means[j] - sample[at];
+        sample[at] = S[at] - f * sample_means[i] * sample_means[j];
+        difference[at] = sigma[at] - f * target_means[i] * target_means[j] - sample[at];
       }
     for (int i = 0; i < q; ++i) {
       sample.push_back(sample_means[i]);
@@ -367,7 +371,7 @@ int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
   // A CV analysis analyses the covariances of x_i / m_i: the cases are
   // divided by their means before the transformation and multiplied back.
   if (b.IANALY == 10) k.scales.assign(d.Means, d.Means + p);
-  k.raw_moments = b.IANALY == 11;
+  k.raw_moments = b.IANALY == 11 || b.IANALY == 12;
   if (case_robust(run)) {
     // The case loop left each case's case-robust weight in the last column
     // of the case matrix, the robust means and moments, and the scale.

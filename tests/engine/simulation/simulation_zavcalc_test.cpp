@@ -1076,6 +1076,70 @@ TEST_F(Simulation, AModelBasedBootstrapOfACvAnalysisCarriesTheCasesToTheModelsCo
   EXPECT_NEAR(c[0], 0.1904272561, 5.1e-5);
 }
 
+// The model-based bootstrap of D10's RA and RM analyses by ML (the one-factor
+// models of the model tests): RA's cases keep their means and go from
+// their covariances to the model's raw moments less m m'; RM's block is
+// s + 2 m m' (the raw moments as a moment structure's covariances), its
+// cases go to the model's block less 2 mu mu' and back to its means. The
+// first replication's draws (cases 1, 2, 3, 4, 5, 5, 7, 8, 9, 10) from
+// reference/mbb_weighted_reference.py (its third part); the tolerance
+// covers the fits' stop.
+TEST_F(Simulation, AModelBasedBootstrapOfRaAndRmAnalysesCarriesTheRawMoments) {
+  const struct {
+    const char* analysis;
+    double cases[10][3];
+  } routes[] = {
+      {"RA",
+       {
+           {1.9871063192, 3.0087548522, 1.1049376794},
+           {3.9974212638, 4.9958633752, 3.2423805778},
+           {2.9922637915, 4.0023091137, 2.1736591286},
+           {5.0025787362, 5.9894176366, 4.3111020270},
+           {6.0077362085, 6.9829718981, 6.2489345449},
+           {3.9974212638, 4.9958633752, 3.2423805778},
+           {7.0128936808, 7.9765261596, 5.5794338566},
+           {5.0025787362, 5.0262151071, 2.9273955150},
+           {2.9922637915, 4.0023091137, 2.1736591286},
+           {6.0077362085, 6.0197693686, 3.9961169642},
+       }},
+      {"RM",
+       {
+           {1.6110108799, 3.3362652273, 1.2149802835},
+           {3.9222021760, 5.2612514783, 3.4240704281},
+           {2.7666065279, 4.2987583528, 2.3195253558},
+           {5.0777978240, 6.2237446038, 4.5286155004},
+           {6.2333934721, 7.1862377292, 9.4808604923},
+           {3.9222021760, 5.2612514783, 3.4240704281},
+           {7.3889891201, 8.1487308547, 2.8900057255},
+           {5.0777978240, 4.0112543987, 2.1469006791},
+           {2.7666065279, 4.2987583528, 2.3195253558},
+           {6.2333934721, 4.9737475242, 3.2514457514},
+       }},
+  };
+  const int drawn[10] = {1, 2, 3, 4, 5, 5, 7, 8, 9, 10};
+  write("d10.dat", kD10Cases);
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.analysis);
+    std::filesystem::remove(dir_ / "SIM001.DAT");
+    const auto out =
+        run_job(std::string("/TITLE\n d10\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;") +
+                " DATA='d10.dat'; ANALYSIS=" + r.analysis + "; METHOD=ML;\n/EQUATIONS\n" +
+                d10_one_factor_sections(r.analysis) +
+                "/SIMULATION\n MBB=10; REPLICATIONS=1; SAVE=SEPARATED;\n/END\n");
+    EXPECT_EQ(find_prefix(out, " *** NOTE *** THE MODEL-BASED"), -1);
+    ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+    std::vector<std::vector<double>> first;
+    for (const std::string& l : lines("SIM001.DAT"))
+      if (numbers_of(l).size() == 3) first.push_back(numbers_of(l));
+    ASSERT_EQ(first.size(), 10u);
+    for (int i = 0; i < 10; ++i)
+      for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(first[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)], r.cases[drawn[i] - 1][j],
+                    1e-4)
+            << i << " " << j;
+  }
+}
+
 // Two groups: the output data file holds one block per group and
 // replication, none for the estimation on the samples.
 TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsWritesItsReplicationsOnly) {

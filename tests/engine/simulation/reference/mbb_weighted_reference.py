@@ -1,5 +1,5 @@
-"""A model-based bootstrap of weighted cases and of a CV analysis, in plain
-python.
+"""A model-based bootstrap of weighted cases and of CV, RA and RM analyses,
+in plain python.
 
 mbb6_weighted.dat: the six cases of mbb6.dat with a case weight (V3) of
 1, 2, 0.5, 1.5, 1, 1; the model V1 = E1, V2 = E2 (mbb6_weighted.zav, WT=V3).
@@ -169,3 +169,103 @@ for r in range(1, 4):
     totals = [p + q / 3 for p, q in zip(totals, est)]
     print("cv replication %d cases %s a b c %.10f %.10f %.10f" % ((r, drawn) + est))
 print("cv mean a b c %.10f %.10f %.10f" % tuple(totals))
+
+
+def solve(A, b):
+    k = len(A)
+    M = [A[i][:] + [b[i]] for i in range(k)]
+    for c in range(k):
+        p = max(range(c, k), key=lambda r: abs(M[r][c]))
+        M[c], M[p] = M[p], M[c]
+        for r in range(k):
+            if r != c:
+                f = M[r][c] / M[c][c]
+                M[r] = [x - f * y for x, y in zip(M[r], M[c])]
+    return [M[i][k] / M[i][i] for i in range(k)]
+
+
+def inverse(A):
+    k = len(A)
+    cols = [solve(A, [1.0 if i == j else 0.0 for i in range(k)]) for j in range(k)]
+    return [[cols[j][i] for j in range(k)] for i in range(k)]
+
+
+def ml_fit(S, model, theta):
+    """ML estimates of F = ln|Sigma| + tr(S Sigma^-1) by Fisher scoring,
+    dSigma by central differences of `model`."""
+    k = len(S)
+    for _ in range(200):
+        Sg = model(theta)
+        W = inverse(Sg)
+        dS = []
+        for q in range(len(theta)):
+            h = 1e-6
+            up = theta[:]
+            dn = theta[:]
+            up[q] += h
+            dn[q] -= h
+            A, B = model(up), model(dn)
+            dS.append([[(A[i][j] - B[i][j]) / (2 * h) for j in range(k)] for i in range(k)])
+        WdS = [[[sum(W[i][r] * d[r][j] for r in range(k)) for j in range(k)] for i in range(k)] for d in dS]
+        R = [[S[i][j] - Sg[i][j] for j in range(k)] for i in range(k)]
+        WRW = [[sum(W[i][r] * R[r][s] * W[s][j] for r in range(k) for s in range(k)) for j in range(k)]
+               for i in range(k)]
+        I = [[sum(a[i][j] * b[j][i] for i in range(k) for j in range(k)) for b in WdS] for a in WdS]
+        g = [sum(WRW[i][j] * d[j][i] for i in range(k) for j in range(k)) for d in dS]
+        step = solve(I, g)
+        theta = [t + s for t, s in zip(theta, step)]
+        if max(abs(s) for s in step) < 1e-13:
+            break
+    return theta
+
+
+def carried(cases, means, C, target):
+    """The cases carried from covariance C to target about `means`."""
+    Ri = invert_upper(upper(C))
+    Rt = upper(target)
+    T = [[sum(Ri[i][q] * Rt[q][j] for q in range(3)) for j in range(3)] for i in range(3)]
+    out = []
+    for e in cases:
+        y = [e[i] - means[i] for i in range(3)]
+        out.append([means[j] + sum(y[i] * T[i][j] for i in range(3)) for j in range(3)])
+    return out
+
+
+# Third part: the RA and RM analyses of D10 (d10_one_factor_sections of the
+# model tests), MBB=10 by ML. The raw moments R = s + m m' (divisor N).
+# RA: Sigma = l l' + diag(p, p, p3) fitted to R; the cases keep their
+# means and are carried from s to Sigma - m m'. RM: the raw-moment block
+# l l' + diag(1, 0.1, 3) fitted to R by ML and the intercepts to the means
+# m (the fit the engine's RM analysis makes, its estimates 4.717, 5.478,
+# 3.736 and the means); the cases are carried from s to l l' +
+# diag(1, 0.1, 3) - m m' and keep the means. Printed: the estimates and
+# the transformed cases 1 to 10.
+D10 = [(2, 3, 1), (4, 5, 3), (3, 4, 2), (5, 6, 4), (6, 7, 6), (4, 5, 3), (7, 8, 5), (5, 5, 4), (3, 4, 2),
+       (6, 6, 5)]
+m10 = [sum(e[i] for e in D10) / 10 for i in range(3)]
+s10 = [[sum((e[i] - m10[i]) * (e[j] - m10[j]) for e in D10) / 10 for j in range(3)] for i in range(3)]
+R10 = [[s10[i][j] + m10[i] * m10[j] for j in range(3)] for i in range(3)]
+
+
+def ra_model(t):
+    psi = [t[3], t[3], t[4]]
+    return [[t[i] * t[j] + (psi[i] if i == j else 0.0) for j in range(3)] for i in range(3)]
+
+
+ra = ml_fit(R10, ra_model, [4.0, 4.0, 4.0, 0.2, 0.2])
+Sra = ra_model(ra)
+print("ra estimates " + " ".join("%.10f" % v for v in ra))
+for k, e in enumerate(carried(D10, m10, s10, [[Sra[i][j] - m10[i] * m10[j] for j in range(3)] for i in range(3)])):
+    print("ra case %d %.10f %.10f %.10f" % ((k + 1,) + tuple(e)))
+
+
+def rm_model(t):
+    psi = [1.0, 0.1, 3.0]
+    return [[t[i] * t[j] + (psi[i] if i == j else 0.0) for j in range(3)] for i in range(3)]
+
+
+rm = ml_fit(R10, rm_model, [4.0, 4.0, 4.0])
+Srm = rm_model(rm)
+print("rm estimates " + " ".join("%.10f" % v for v in rm))
+for k, e in enumerate(carried(D10, m10, s10, [[Srm[i][j] - m10[i] * m10[j] for j in range(3)] for i in range(3)])):
+    print("rm case %d %.10f %.10f %.10f" % ((k + 1,) + tuple(e)))
