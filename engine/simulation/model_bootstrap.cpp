@@ -298,9 +298,6 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
   bool means = false;
   for (int i = 0; i < p; ++i) means = means || d.SelectionList[i] == 999;
   const bool incomplete = run.SPECIFICATIONS.MissingMode != kMissingComplete;
-  // A CV, RA or RM structure analyses a transformation of its two-valued
-  // items' moments, which the items' cases cannot be carried to and stay
-  // two-valued.
   // A CV, RA or RM analysis is carried through its moments: the
   // coefficients of variation as the covariances of the cases over their
   // means, the raw moments as the covariances and means. Its generated

@@ -436,9 +436,10 @@ struct CaseLoopData;
 // model_bootstrap_refusal: the line naming the route of the model-based
 // bootstrap that is not transformed, for the p variables of the selection
 // list of the data pass `d` (a moment analysis's V999 left out by the
-// caller): incomplete data with case weights, or whose pattern-sorted
-// cases were not kept; a mean structure other than the moment analysis's.
-// Null for a route that is transformed.
+// caller): CV, RA or RM analyses with generated or product variables, or
+// structure 3 in a computed order; incomplete data with case weights, or
+// whose pattern-sorted cases were not kept; a mean structure other than
+// the moment analysis's. Null for a route that is transformed.
 const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p);
 
 // keep_model_bootstrap_sample: the sample of group g of a model-based
