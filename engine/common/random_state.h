@@ -62,12 +62,21 @@ struct ModelBootstrapSample {
   // each pattern's last case (from 1) and the variant of the transformation.
   std::vector<std::int32_t> pattern_ends;
   int variant = 0;
-  // Case-robust weighting: each case's weight and the weight scale.
+  // Case-robust weighting or case weights: each case's weight, whether it
+  // is case-robust (then times the weight scale) and, for case weights,
+  // the weight variable's place in the case record (from 1).
   std::vector<double> weights;
+  bool case_robust = false;
   double weight_scale = 1.0;
+  int weight_position = 0;
   // A correlation structure: the sample standard deviations, by which the
-  // cases are standardised before the transformation and scaled back.
+  // cases are standardised before the transformation and scaled back (a
+  // CV analysis: the means).
   std::vector<double> scales;
+  // An RA or RM analysis: the moments are raw, s_ij + m_i m_j, RA's without
+  // a row of means (the cases keep the sample means), RM's with the
+  // constant's.
+  bool raw_moments = false;
 };
 
 // The /SIMULATION FORMAT compiled once per job for the IVB values of a

@@ -514,12 +514,13 @@ void end_of_phase2_closing(Run& run) {
 // the others, compacts the run vectors and the constraint rows, and the
 // group's index lists are built again). The Wald and LM tests are off for
 // that estimation; the fit summary compares its chi-square with the first
-// one on as many degrees of freedom as parameters were removed. One group;
-// false when there is nothing to compare.
+// one on as many degrees of freedom as parameters were removed. Several
+// groups drop their parameters of the list alike (the list numbers the
+// parameters over the groups). False when there is nothing to compare.
 bool wald_comparison_model(Run& run, JobLayout& job) {
   WaldTestSettings& w = run.WLDINF;
   if (!run.WLDON || w.WCOMPR != 1 || w.NWAPR < 1 || run.NERR > 0) return false;
-  if (run.NGRDEF != 1 || run.SimPresent || run.LoopFlag || run.SPECIFICATIONS.MixtureCount > 0) {
+  if (run.SimPresent || run.LoopFlag || run.SPECIFICATIONS.MixtureCount > 0) {
     not_available(run, "THE WALD COMPARISON (COMPARE=YES) OF THIS JOB", Unavailable::Note, false);
     return false;
   }
@@ -539,22 +540,46 @@ bool wald_comparison_model(Run& run, JobLayout& job) {
   std::vector<std::int32_t> map(static_cast<std::size_t>(run.RunTotals.JLPGB) + 1, 0);
   // DOELIM lays each group's lists out end to end; the job keeps them in
   // regions of their own, which CINDEX fills again below.
-  const BWVarsRecord& b = run.BWVARS;
-  const std::size_t n = static_cast<std::size_t>(b.N), m = static_cast<std::size_t>(b.M);
-  std::vector<std::int32_t> a3n(3 * n + 1), a2m(2 * m + 1), aipp(n * n + 1), alg(2 * m * n + 1),
-      alb(m * m + 1);
+  std::size_t n = 0, m = 0, nn = 0, mn = 0, mm = 0;
+  for (int g = 1; g <= run.NGRDEF; ++g) {
+    RECVAR(run, g, p1.lists, 0);
+    const std::size_t gn = static_cast<std::size_t>(run.BWVARS.N),
+                      gm = static_cast<std::size_t>(run.BWVARS.M);
+    n += gn;
+    m += gm;
+    nn += gn * gn;
+    mn += gm * gn;
+    mm += gm * gm;
+  }
+  std::vector<std::int32_t> a3n(3 * n + 1), a2m(2 * m + 1), aipp(nn + 1), alg(2 * mn + 1), alb(mm + 1);
   std::int32_t dropped = 0;
   svc.DOELIM(run, p1.codes, EliminatedVectors{p1.values, p1.values, v1.data(), v2.data(), p1.PMIN, p1.PMAX},
              ConstraintMatrix{p1.conmat, p1.conrhs},
              RunIndexLists{a3n.data(), a2m.data(), aipp.data(), alg.data(), alb.data()}, map.data(),
              drop.data(), w.NWAPR, p1.lists, dropped);
   if (dropped < 1) return false;
-  const std::int32_t* isp = p1.codes;
-  const std::int32_t* isg = isp + b.N * (b.N + 1) / 2;
-  const std::int32_t* isb = isg + b.M * b.N;
-  svc.CINDEX(run, isp, isg, isb,
-             IndexLists{p2.LOWER, p2.NPRH, p2.NGC, p2.NGR, p2.NBR, p2.LPGR, p2.LPGC, p2.LPBR, p2.IPP}, 1);
-  if (run.NERR > 0) return false;
+  // Each group's lists after those of the groups before it, as phase 2
+  // placed them, with the counts the elimination left.
+  std::int64_t codes = 0, at_n = 0, at_m = 0, at_ipp = 0, at_gam = 0, at_bet = 0;
+  for (int g = 1; g <= run.NGRDEF; ++g) {
+    RECVAR(run, g, p1.lists, run.NGRDEF > 1 ? 1 : 0);
+    const BWVarsRecord& b = run.BWVARS;
+    const std::int32_t* isp = p1.codes + codes;
+    const std::int32_t* isg = isp + b.N2;
+    const std::int32_t* isb = isg + static_cast<std::int64_t>(b.M) * b.N;
+    svc.CINDEX(run, isp, isg, isb,
+               IndexLists{p2.LOWER + at_n, p2.NPRH + at_n, p2.NGC + at_n, p2.NGR + at_m, p2.NBR + at_m,
+                          p2.LPGR + at_gam, p2.LPGC + at_gam, p2.LPBR + at_bet, p2.IPP + at_ipp},
+               g);
+    if (run.NERR > 0) return false;
+    codes += b.N2 + static_cast<std::int64_t>(b.M) * b.N + static_cast<std::int64_t>(b.M) * b.M;
+    at_n += b.N;
+    at_m += b.M;
+    at_ipp += run.BWVARS.MPHAI;
+    at_gam += run.BWVARS.LGAM;
+    at_bet += run.BWVARS.LBET;
+  }
+  RECVAR(run, 1, p1.lists, 0);
   run.WaldCompareDf = dropped;
   run.WaldCount = 0;
   w.WCOMPR = 0;

@@ -404,7 +404,9 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   const std::int64_t scopy = w.reals(ps);
   const std::int64_t regularised = w.reals(ps);
   const std::int64_t counts = complete ? -1 : w.words(ps);
-  const std::int64_t weightsums = w.reals(complete ? 0 : ps);
+  // Weighted cases sum their weights pair by pair, complete ones too.
+  const bool pair_weights = !complete || run.SPECIFICATIONS.CaseWeighting > 0;
+  const std::int64_t weightsums = w.reals(pair_weights ? ps : 0);
   w.words(40);
   const std::int64_t xv =
       std::max<std::int64_t>(run.SPECIFICATIONS.SecondDataVariables, 0) + run.SPECIFICATIONS.IVB;
@@ -458,7 +460,7 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   data.Kurtosis = w.real_ptr(kurt);
   data.Work = w.real_ptr(scratch);
   data.Counts = counts >= 0 ? w.word_ptr(counts) : nullptr;
-  data.WeightSums = complete ? nullptr : w.real_ptr(weightsums);
+  data.WeightSums = pair_weights ? w.real_ptr(weightsums) : nullptr;
   data.IntWork = w.word_ptr(intwork);
   data.Fourth = g.weights;
   data.FourthWanted = g.weights != nullptr && run.GroupWeightSizes[group - 1] > 0;

@@ -95,6 +95,11 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
   }
   std::vector<double> record(static_cast<std::size_t>(in.record_length), 0.0), y, z, Rs, Rt, T;
   std::vector<double> centre(static_cast<std::size_t>(p)), cov(nn);
+  // The written cases carry their case weights (each case's deviations
+  // times its weight): the replications weight them alike, not again,
+  // which a 0 at the weight's place would make them skip as unweighted.
+  if (in.weight_position > 0 && in.weight_position <= in.record_length)
+    record[static_cast<std::size_t>(in.weight_position - 1)] = 1.0;
   const int npat = incomplete ? in.npatterns : 1;
   int first = 0;
   for (int q = 0; q < npat; ++q) {
@@ -219,14 +224,25 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
   // the transformed cases are centred on the model's means).
   std::vector<double> sample(S, S + nn), difference(nn + (k.mean_structure ? q : 0));
   for (std::size_t i = 0; i < nn; ++i) difference[i] = sigma[i] - S[i];
+  // Raw moments without the means' row (RA): the covariances are S(i,j) -
+  // m_i m_j with the sample means, which the transformed cases keep, so
+  // the target's covariances are sigma(i,j) - m_i m_j and the difference
+  // stays sigma - S.
+  if (k.raw_moments && !k.mean_structure)
+    for (int i = 0; i < q; ++i)
+      for (int j = 0; j <= i; ++j) sample[packed(i, j)] -= k.means[i] * k.means[j];
+  // An RM analysis's block is the raw moments s + m m' taken as the
+  // covariances of a moment structure, s + 2 m m' with the constant: its
+  // covariances are S(i,j) - 2 S(c,i) S(c,j).
   if (k.mean_structure) {
     const double* sample_means = S + nn;
     const double* target_means = sigma + nn;
+    const double f = k.raw_moments ? 2.0 : 1.0;
     for (int i = 0; i < q; ++i)
       for (int j = 0; j <= i; ++j) {
         const std::size_t at = packed(i, j);
-        sample[at] = S[at] - sample_means[i] * sample_means[j];
-        difference[at] = sigma[at] - target_means[i] * target_means[j] - sample[at];
+        sample[at] = S[at] - f * sample_means[i] * sample_means[j];
+        difference[at] = sigma[at] - f * target_means[i] * target_means[j] - sample[at];
       }
     for (int i = 0; i < q; ++i) {
       sample.push_back(sample_means[i]);
@@ -247,8 +263,9 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
   if (!k.scales.empty()) in.scales = k.scales.data();
   if (!k.weights.empty()) {
     in.weights = k.weights.data();
-    in.case_robust = true;
+    in.case_robust = k.case_robust;
     in.weight_scale = k.weight_scale;
+    in.weight_position = k.weight_position;
   }
   std::vector<std::int32_t> observed;
   std::vector<double> records;
@@ -281,16 +298,29 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
   bool means = false;
   for (int i = 0; i < p; ++i) means = means || d.SelectionList[i] == 999;
   const bool incomplete = run.SPECIFICATIONS.MissingMode != kMissingComplete;
-  // A CV, RA or RM structure analyses a transformation of its two-valued
-  // items' moments, which the items' cases cannot be carried to and stay
-  // two-valued.
+  // A CV, RA or RM analysis is carried through its moments: the
+  // coefficients of variation as the covariances of the cases over their
+  // means, the raw moments as the covariances and means. Its generated
+  // variables (the R, C and L letters) and product variables have no
+  // place in the case record, and structure 3 in a computed order moves
+  // the variables of S away from the cases kept.
   const int analysis = run.BWVARS.IANALY;
-  if (analysis >= 10 && analysis <= 12) return "THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE";
+  if (analysis >= 10 && analysis <= 12) {
+    const CvRmSettingsRecord& cv = run.CvRmSettings;
+    const bool generated = cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL || cv.ProductTerms > 0;
+    const bool computed = analysis == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
+    const bool chain_moved = computed && (analysis == 10 ? cv.CvForm : cv.RmForm) == 3;
+    if (generated || chain_moved) return "THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE";
+  }
   if (incomplete && d.SortedCases.empty()) return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
   if (means) return "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";
-  if (run.SPECIFICATIONS.CaseWeighting > 0) return "THE MODEL-BASED BOOTSTRAP WITH CASE WEIGHTS";
-  if (incomplete && case_robust(run))
-    return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH CASE-ROBUST WEIGHTS";
+  // A pattern whose weight is missing writes no case, which the
+  // replications' count of the case copy does not follow.
+  if (incomplete && run.SPECIFICATIONS.CaseWeighting > 0)
+    return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH CASE WEIGHTS";
+  // Case-robust weights of incomplete data do not arise: the reader
+  // refuses CROBUST= with MISSING other than COMPLETE (error 383), and the
+  // simulation's CROBUST requires complete data (error 392).
   return nullptr;
 }
 
@@ -300,8 +330,8 @@ int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
   // A moment analysis, the augmented moment matrix with V999 (AM) and a
   // correlation structure with means (CM) hold raw moments, the constant's
   // row the means (CM's central part the correlations).
-  const bool moment_means =
-      (b.IANALY == 1 || b.IANALY == 9 || b.IANALY == 3) && p > 1 && d.SelectionList[p - 1] == 999;
+  const bool moment_means = (b.IANALY == 1 || b.IANALY == 9 || b.IANALY == 3 || b.IANALY == 12) && p > 1 &&
+                            d.SelectionList[p - 1] == 999;
   if (moment_means) --p;
   const char* refused = model_bootstrap_refusal(run, d, p);
   if (refused != nullptr) {
@@ -327,18 +357,30 @@ int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
   k.pattern_ends.clear();
   k.variant = 0;
   k.weights.clear();
+  k.case_robust = false;
   k.weight_scale = 1.0;
+  k.weight_position = 0;
   // A correlation structure (with or without means) analyses the
   // correlations: the transformation of S to the model's correlations
   // applies to the standardised cases.
   k.scales.clear();
   if (b.IANALY == 2 || b.IANALY == 3) k.scales.assign(d.SD, d.SD + p);
+  // A CV analysis analyses the covariances of x_i / m_i: the cases are
+  // divided by their means before the transformation and multiplied back.
+  if (b.IANALY == 10) k.scales.assign(d.Means, d.Means + p);
+  k.raw_moments = b.IANALY == 11 || b.IANALY == 12;
   if (case_robust(run)) {
     // The case loop left each case's case-robust weight in the last column
     // of the case matrix, the robust means and moments, and the scale.
     const double* w = d.CaseMatrix + static_cast<std::size_t>(b.NCASEV - 1) * d.LD;
     k.weights.assign(w, w + n);
+    k.case_robust = true;
     k.weight_scale = d.WeightScale;
+  } else if (run.SPECIFICATIONS.CaseWeighting > 0) {
+    // The case weights, read into the last column of the case matrix.
+    const double* w = d.CaseMatrix + static_cast<std::size_t>(b.NCASEV - 1) * d.LD;
+    k.weights.assign(w, w + n);
+    k.weight_position = run.SPECIFICATIONS.CaseWeighting;
   }
   if (incomplete) {
     k.pattern_ends = d.PatternEnds;

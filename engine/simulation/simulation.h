@@ -359,6 +359,9 @@ struct ModelBootstrapInputs {
   const double* weights = nullptr;  // case weights, or none
   bool case_robust = false;         // weights are case-robust: times weight_scale
   double weight_scale = 1.0;
+  // Case weights: the weight variable's place (from 1) in the output
+  // record, which receives 1 (the written cases carry their weights).
+  int weight_position = 0;
   // A correlation structure (S the correlations): p standard deviations
   // that standardise the centred values before T and scale z back.
   const double* scales = nullptr;
@@ -433,10 +436,10 @@ struct CaseLoopData;
 // model_bootstrap_refusal: the line naming the route of the model-based
 // bootstrap that is not transformed, for the p variables of the selection
 // list of the data pass `d` (a moment analysis's V999 left out by the
-// caller): incomplete data with a mean structure or case-robust weights,
-// or whose pattern-sorted cases were not kept; a mean structure other than
-// the moment analysis's; case weights. Null for a route that is
-// transformed.
+// caller): CV, RA or RM analyses with generated or product variables, or
+// structure 3 in a computed order; incomplete data with case weights, or
+// whose pattern-sorted cases were not kept; a mean structure other than
+// the moment analysis's. Null for a route that is transformed.
 const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p);
 
 // keep_model_bootstrap_sample: the sample of group g of a model-based
@@ -446,7 +449,8 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
 // of the moment analysis (V999 last), or of incomplete data the
 // pattern-sorted cases the case loop kept (d.KeepSorted) with the MBB
 // variant; a case-robust group's cases (CROBUST, or the simulation's CR)
-// with their weights and the weight scale. Returns 0; 1 after the note naming a route not transformed
+// with their weights and the weight scale, or with case weights (WT=)
+// their weights and the weight variable's place. Returns 0; 1 after the note naming a route not transformed
 // (NERR + 1).
 int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g);
 

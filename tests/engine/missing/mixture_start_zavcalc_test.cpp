@@ -221,6 +221,47 @@ TEST_F(MixtureStatistics, TwoRunsGiveTheSameReport) {
   EXPECT_EQ(first, second);
 }
 
+// WTEST COMPARE=YES in a WT=MIXTURE job: each group's model, estimated on
+// its component (the k-means partition puts the two clouds apart, 20 cases
+// each), again without its V2,V1 path. The saturated model fits exactly;
+// without the path a group's ML chi-square is -(n - 1) ln(1 - r^2), r the
+// correlation of its cloud (V2 tilted to 0.5 V1 + V2 so that r is not
+// small), so the comparison is their sum on 2 degrees of freedom, upper
+// tail exp(-x / 2) (python: 8.882514, 0.0117811).
+TEST_F(MixtureStatistics, WaldComparisonEstimatesEachComponentsModelAgain) {
+  std::string data;
+  std::vector<std::pair<double, double>> cases;
+  for (const std::string& line : lines_of(clouds(false, false, 40))) {
+    const double a = std::stod(line), b = 0.5 * a + std::stod(line.substr(line.find(' ')));
+    cases.emplace_back(a, b);
+    data += std::to_string(a) + " " + std::to_string(b) + "\n";
+  }
+  write("mix.dat", data);
+  double expected = 0.0;
+  for (std::size_t from : {0u, 20u}) {
+    double ma = 0, mb = 0, saa = 0, sbb = 0, sab = 0;
+    for (std::size_t i = from; i < from + 20; ++i) ma += cases[i].first / 20, mb += cases[i].second / 20;
+    for (std::size_t i = from; i < from + 20; ++i) {
+      saa += (cases[i].first - ma) * (cases[i].first - ma);
+      sbb += (cases[i].second - mb) * (cases[i].second - mb);
+      sab += (cases[i].first - ma) * (cases[i].second - mb);
+    }
+    expected -= 19 * std::log(1 - sab * sab / (saa * sbb));
+  }
+  EXPECT_NEAR(expected, 8.882514, 1e-6);
+  std::string second = group("");
+  second.insert(second.find("/TECHNICAL"), "/WTEST\n APRIORI=(1,V2,V1),(2,V2,V1); COMPARE=YES;\n");
+  const auto out = run_job(group(" GROUPS=2;") + second);
+  ASSERT_GE(find_line(out, "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"), 0);
+  const int compare = find_prefix(out, "  CHI-SQUARE FOR WALD COMPARISON =");
+  ASSERT_GT(compare, 0);
+  const std::string& line = out[static_cast<std::size_t>(compare)];
+  EXPECT_NEAR(std::stod(line.substr(34, 12)), expected, 1e-3);
+  EXPECT_EQ(line.substr(46), " BASED ON     2 DEGREES OF FREEDOM");
+  const std::string& probability = out[static_cast<std::size_t>(compare + 1)];
+  EXPECT_NEAR(std::stod(probability.substr(probability.rfind(' '))), std::exp(-expected / 2), 1e-5);
+}
+
 // Groups that measure other variables (V1, V2 and V1, V3 of one file) are
 // not given the start's components.
 TEST_F(MixtureStatistics, GroupsOfOtherVariablesKeepTheNote) {

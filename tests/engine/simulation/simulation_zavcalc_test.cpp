@@ -990,6 +990,156 @@ TEST_F(Simulation, AModelBasedBootstrapsSummaryCoversItsReplicationsOnly) {
   EXPECT_NEAR(mean[1], v2, 5.1e-5);
 }
 
+// A model-based bootstrap of weighted cases (mbb6_weighted.zav, WT=V3 with
+// weights 1, 2, 0.5, 1.5, 1, 1): each case's deviations from the weighted
+// means, times its weight, carried from the weighted covariance matrix to
+// the model's diag(s11, s22), the written cases weighted 1. The cases, the
+// draws of the three replications (the generator re-implemented from its
+// definition, its checkpoints) and the means of the replications' ML
+// variances come from reference/mbb_weighted_reference.py.
+TEST_F(Simulation, AWeightedModelBasedBootstrapCarriesTheWeightedCasesToTheModel) {
+  write("mbb6_weighted.dat", source("mbb6_weighted.dat"));
+  const auto out = run_job(source("mbb6_weighted.zav"));
+  EXPECT_EQ(find_prefix(out, " *** NOTE ***"), -1);
+  EXPECT_EQ(find_prefix(out, " *** ERROR ***"), -1);
+  ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+  const std::vector<std::pair<double, double>> t = {
+      {1.5, 2.6914854993},          {0.4285714286, 5.1056775867}, {3.2857142857, 2.0935459564},
+      {4.9642857143, 2.8414348910}, {5.0, 5.2561086882},          {6.25, 2.7974616642}};
+  const std::vector<std::vector<int>> drawn = {{1, 2, 2, 3, 4, 6}, {1, 3, 4, 4, 5, 5}, {2, 2, 4, 4, 4, 6}};
+  const char* const files[] = {"SIM001.DAT", "SIM002.DAT", "SIM003.DAT"};
+  for (std::size_t r = 0; r < 3; ++r) {
+    const std::vector<std::string> text = lines(files[r]);
+    ASSERT_EQ(text.size(), 6u) << files[r];
+    const auto cases = pairs_of(text);
+    for (std::size_t i = 0; i < 6; ++i) {
+      const auto& want = t[static_cast<std::size_t>(drawn[r][i] - 1)];
+      EXPECT_NEAR(cases[i].first, want.first, 1e-7) << files[r] << " " << i;
+      EXPECT_NEAR(cases[i].second, want.second, 1e-7) << files[r] << " " << i;
+      // The weight's place holds 1.
+      EXPECT_EQ(text[i].substr(26), "    1.0000000") << files[r] << " " << i;
+    }
+  }
+  EXPECT_GE(find_line(out, "  SIMULATION PROCEED IN REPLICATION     3, SEED IS  1242649532.00"), 0);
+  EXPECT_GE(find_line(out, "     3 REPLICATIONS OUT OF    3 (100.00 PERCENT)"), 0);
+  const int at = find_line(out, " PARAMETER ESTIMATES");
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(out[at + 2], "   PARAMETER         E1,E1      E2,E2  ");
+  const std::vector<double> mean = numbers_of(out[at + 3]);
+  ASSERT_EQ(mean.size(), 2u);
+  EXPECT_NEAR(mean[0], 4.8659863946, 5.1e-5);
+  EXPECT_NEAR(mean[1], 1.6842678487, 5.1e-5);
+}
+
+// A model-based bootstrap of a CV1 analysis by LS (D10's cases with V1 and
+// V2 swapped, so that the chain's closed-form solution a < b < c is
+// positive definite): each case's deviations over its mean are carried
+// from the CV matrix to the model's [[a, a, a], [a, b, b], [a, b, c]] and
+// multiplied back; the replications' estimates are the same closed form
+// on the drawn cases. Cases, draws and means over the three replications
+// from reference/mbb_weighted_reference.py (its second part).
+TEST_F(Simulation, AModelBasedBootstrapOfACvAnalysisCarriesTheCasesToTheModelsCoefficients) {
+  write("d10s.dat", "3 2 1\n5 4 3\n4 3 2\n6 5 4\n7 6 6\n5 4 3\n8 7 5\n5 5 4\n4 3 2\n6 6 5\n");
+  const auto out = run_job(
+      "/TITLE\n d10 cv\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW; DATA='d10s.dat';"
+      " ANALYSIS=CV; METHOD=LS;\n/MODEL\n CV1 V1 TO V3;\n/SIMULATION\n MBB=10; REPLICATIONS=3;"
+      " SAVE=SEPARATED;\n/OUTPUT\n PARAMETERS;\n/END\n");
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE MODEL-BASED"), -1);
+  ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+  const double t[10][3] = {
+      {2.7099510984, 1.9649615766, 1.3179923237}, {4.9621675346, 3.7905265441, 2.9248194093},
+      {3.8360593165, 2.8777440604, 2.1214058665}, {6.0882757527, 4.7033090279, 3.7282329522},
+      {7.2143839708, 5.6160915116, 6.4010787158}, {4.9621675346, 3.7905265441, 2.9248194093},
+      {8.3404921889, 6.5288739954, 3.4656278171}, {4.9621675346, 5.9687200979, 4.5956020484},
+      {3.8360593165, 2.8777440604, 2.1214058665}, {6.0882757527, 6.8815025816, 5.3990155912}};
+  const int drawn[10] = {1, 2, 3, 4, 5, 5, 7, 8, 9, 10};
+  std::vector<std::vector<double>> first;
+  for (const std::string& l : lines("SIM001.DAT"))
+    if (numbers_of(l).size() == 3) first.push_back(numbers_of(l));
+  ASSERT_EQ(first.size(), 10u);
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(first[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)], t[drawn[i] - 1][j], 1e-6)
+          << i << " " << j;
+  const int at = find_line(out, " PARAMETER ESTIMATES");
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(out[at + 2], "   PARAMETER         F1,F1      F2,F1      F2,F2      F3,F1      F3,F2  ");
+  const std::vector<double> mean = numbers_of(out[at + 3]);
+  ASSERT_EQ(mean.size(), 5u);
+  const double a = 0.0943958641, b = 0.1395605238;
+  const double expected[5] = {a, a, b, a, b};
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(mean[k], expected[k], 5.1e-5) << k;
+  const int last = find_line(out, "   PARAMETER         F3,F3  ", at);
+  ASSERT_GT(last, at);
+  const std::vector<double> c = numbers_of(out[last + 1]);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_NEAR(c[0], 0.1904272561, 5.1e-5);
+}
+
+// The model-based bootstrap of D10's RA and RM analyses by ML (the one-factor
+// models of the model tests): RA's cases keep their means and go from
+// their covariances to the model's raw moments less m m'; RM's block is
+// s + 2 m m' (the raw moments as a moment structure's covariances), its
+// cases go to the model's block less 2 mu mu' and back to its means. The
+// first replication's draws (cases 1, 2, 3, 4, 5, 5, 7, 8, 9, 10) from
+// reference/mbb_weighted_reference.py (its third part); the tolerance
+// covers the fits' stop.
+TEST_F(Simulation, AModelBasedBootstrapOfRaAndRmAnalysesCarriesTheRawMoments) {
+  const struct {
+    const char* analysis;
+    double cases[10][3];
+  } routes[] = {
+      {"RA",
+       {
+           {1.9871063192, 3.0087548522, 1.1049376794},
+           {3.9974212638, 4.9958633752, 3.2423805778},
+           {2.9922637915, 4.0023091137, 2.1736591286},
+           {5.0025787362, 5.9894176366, 4.3111020270},
+           {6.0077362085, 6.9829718981, 6.2489345449},
+           {3.9974212638, 4.9958633752, 3.2423805778},
+           {7.0128936808, 7.9765261596, 5.5794338566},
+           {5.0025787362, 5.0262151071, 2.9273955150},
+           {2.9922637915, 4.0023091137, 2.1736591286},
+           {6.0077362085, 6.0197693686, 3.9961169642},
+       }},
+      {"RM",
+       {
+           {1.6110108799, 3.3362652273, 1.2149802835},
+           {3.9222021760, 5.2612514783, 3.4240704281},
+           {2.7666065279, 4.2987583528, 2.3195253558},
+           {5.0777978240, 6.2237446038, 4.5286155004},
+           {6.2333934721, 7.1862377292, 9.4808604923},
+           {3.9222021760, 5.2612514783, 3.4240704281},
+           {7.3889891201, 8.1487308547, 2.8900057255},
+           {5.0777978240, 4.0112543987, 2.1469006791},
+           {2.7666065279, 4.2987583528, 2.3195253558},
+           {6.2333934721, 4.9737475242, 3.2514457514},
+       }},
+  };
+  const int drawn[10] = {1, 2, 3, 4, 5, 5, 7, 8, 9, 10};
+  write("d10.dat", kD10Cases);
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.analysis);
+    std::filesystem::remove(dir_ / "SIM001.DAT");
+    const auto out =
+        run_job(std::string("/TITLE\n d10\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;") +
+                " DATA='d10.dat'; ANALYSIS=" + r.analysis + "; METHOD=ML;\n/EQUATIONS\n" +
+                d10_one_factor_sections(r.analysis) +
+                "/SIMULATION\n MBB=10; REPLICATIONS=1; SAVE=SEPARATED;\n/END\n");
+    EXPECT_EQ(find_prefix(out, " *** NOTE *** THE MODEL-BASED"), -1);
+    ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+    std::vector<std::vector<double>> first;
+    for (const std::string& l : lines("SIM001.DAT"))
+      if (numbers_of(l).size() == 3) first.push_back(numbers_of(l));
+    ASSERT_EQ(first.size(), 10u);
+    for (int i = 0; i < 10; ++i)
+      for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(first[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)], r.cases[drawn[i] - 1][j],
+                    1e-4)
+            << i << " " << j;
+  }
+}
+
 // Two groups: the output data file holds one block per group and
 // replication, none for the estimation on the samples.
 TEST_F(Simulation, AModelBasedBootstrapOfTwoGroupsWritesItsReplicationsOnly) {
@@ -1592,18 +1742,23 @@ TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataIsRefused) {
   struct Case {
     std::string file, from, to, line, from2 = "", to2 = "";
   } cases[] = {
-      // CV, RA and RM structures analyse transformed moments of 0-1 items.
+      // The generated variables of the R letter have no place in the
+      // case record.
       {"rm12_boot.zav", "BOOTSTRAP=12;", "MBB=12;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE IS NOT AVAILABLE IN THIS "
        "VERSION."},
       {"rm12_boot.zav", "BOOTSTRAP=12;", "MBB=12;",
        " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE IS NOT AVAILABLE IN THIS "
        "VERSION.",
-       "ANALYSIS=RM; METHOD=ML;\n/MODEL\n RM1R", "ANALYSIS=CV; METHOD=LS;\n/MODEL\n CV1"},
-      {"mbb6.zav", "METHOD=ML;", "METHOD=ML; WT=V2;",
-       " *** NOTE *** THE MODEL-BASED BOOTSTRAP WITH CASE WEIGHTS IS NOT AVAILABLE IN THIS VERSION."},
+       "ANALYSIS=RM; METHOD=ML;\n/MODEL\n RM1R", "ANALYSIS=CV; METHOD=LS;\n/MODEL\n CV1R"},
+      // A pattern with a missing weight would write no case.
+      {"mbb6_missing.zav", "METHOD=ML;", "METHOD=ML; WT=V2;",
+       " *** NOTE *** THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH CASE WEIGHTS IS NOT AVAILABLE IN "
+       "THIS "
+       "VERSION."},
   };
   write("mbb6.dat", source("mbb6.dat"));
+  write("mbb6_missing.dat", source("mbb6_missing.dat"));
   write("rm12.dat", source("rm12.dat"));
   for (const Case& c : cases) {
     std::string job = with(source(c.file), c.from, c.to);

@@ -1935,6 +1935,39 @@ TEST_F(LmWald, WaldComparisonEstimatesTheModelWithoutTheAprioriParameters) {
   EXPECT_EQ(wald, 1);
 }
 
+// COMPARE=YES in two groups: the hs9 halves, each with the hs9 model
+// (factor variances 1, no parameter shared), estimated again without
+// group 1's (F3,F1) and group 2's (F3,F2). wald_compare_groups_reference.py
+// fits both models by ML in plain python: T 113.249727 on 48 df and
+// 125.859511 on 50, so the comparison is 12.609785 on 2 df, upper tail
+// exp(-x / 2) = 0.0018273.
+TEST_F(LmWald, WaldComparisonOfTwoGroupsDropsEachGroupsAprioriParameters) {
+  std::string job = slurp(kReference + "hs9_halves_gvf.zav");
+  const std::size_t second = job.find("/TITLE", 1);
+  std::string group2 = job.substr(second);
+  group2.replace(group2.find("/VARIANCES\n F1 TO F3 = *;"), 25, "/VARIANCES\n F1 TO F3 = 1;");
+  group2.replace(group2.find("/CONSTRAINTS\n SET = GVF;\n"), 25,
+                 "/WTEST\n APRIORI=(1,F3,F1),(2,F3,F2); COMPARE=YES;\n");
+  const auto l = run_case(job.substr(0, second) + group2, {"hs9_odd.dat", "hs9_even.dat"});
+  const int first = find_trimmed(l, "  CHI-SQUARE =      113.250 BASED ON      48 DEGREES OF FREEDOM");
+  ASSERT_GE(first, 0) << ::testing::PrintToString(l);
+  const int again = find_prefix(l, "  CHI-SQUARE =      125.8", first + 1);
+  ASSERT_GT(again, first);
+  const std::string reduced = rtrim(l[static_cast<std::size_t>(again)]);
+  EXPECT_NEAR(std::stod(reduced.substr(14, 13)), 125.859511, 1e-3);
+  EXPECT_EQ(reduced.substr(27), " BASED ON      50 DEGREES OF FREEDOM");
+  const int compare = find_prefix(l, "  CHI-SQUARE FOR WALD COMPARISON =", again);
+  ASSERT_GT(compare, again);
+  const std::string line = rtrim(l[static_cast<std::size_t>(compare)]);
+  EXPECT_NEAR(std::stod(line.substr(34, 12)), 125.859511 - 113.249727, 1e-3);
+  EXPECT_EQ(line.substr(46), " BASED ON     2 DEGREES OF FREEDOM");
+  const std::string probability = rtrim(l[static_cast<std::size_t>(compare + 1)]);
+  ASSERT_EQ(probability.rfind("  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS", 0), 0u);
+  EXPECT_NEAR(std::stod(probability.substr(probability.rfind(' '))), 0.0018273, 1e-5);
+  EXPECT_EQ(find_prefix(l, " *** NOTE *** THE WALD COMPARISON"), -1);
+  EXPECT_EQ(find_prefix(l, "  CHI-SQUARE FOR WALD COMPARISON"), compare);
+}
+
 // The hs9 halves, the hs9 model in each half with factor variances 1, so
 // the groups share no parameter. Their 21 parameters pair up, each with
 // the same element of the other half; with independent halves the single
