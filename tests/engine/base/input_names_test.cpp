@@ -19,9 +19,8 @@ namespace fs = std::filesystem;
 class InputNames : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zav_input_names_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("zav_input_names_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -61,7 +60,8 @@ TEST_F(InputNames, TypedThenUpperCasedThenTheOneMatch) {
 
 TEST_F(InputNames, TheOpenErrorNamesEveryMatch) {
   const std::string d = folder("two", {"Hs9.dat", "hS9.dat", "other.dat"});
-  EXPECT_EQ(case_insensitive_matches(d + "hs9.dat"), (std::vector<std::string>{d + "Hs9.dat", d + "hS9.dat"}));
+  EXPECT_EQ(case_insensitive_matches(d + "hs9.dat"),
+            (std::vector<std::string>{d + "Hs9.dat", d + "hS9.dat"}));
   zav::Run run;
   const std::string listing = (dir_ / "report.log").string();
   ASSERT_TRUE(run.units.open(run.IOUNIT.report, listing, UnitStatus::Unknown));

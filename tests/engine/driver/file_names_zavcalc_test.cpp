@@ -73,7 +73,8 @@ TEST_F(FileNames, TwoFilesThatMatchAreNamedByTheOpenError) {
   const std::vector<std::string> out = lines("m.out");
   const int at = find_line(out, "  INPUT FILE OPEN ERROR, PLEASE CHECK YOUR INPUT FILE NAME");
   ASSERT_GE(at, 0);
-  const int names = find_line(out, "  hs9.dat: 2 FILES MATCH THIS NAME WITHOUT REGARD TO CASE, SO NONE IS READ:", at);
+  const int names =
+      find_line(out, "  hs9.dat: 2 FILES MATCH THIS NAME WITHOUT REGARD TO CASE, SO NONE IS READ:", at);
   ASSERT_GE(names, 0);
   EXPECT_EQ(out[static_cast<std::size_t>(names) + 1], "    Hs9.dat");
   EXPECT_EQ(out[static_cast<std::size_t>(names) + 2], "    hS9.dat");
