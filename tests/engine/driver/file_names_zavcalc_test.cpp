@@ -3,7 +3,8 @@
 // hs9.dat, HS9.DAT or Hs9.Dat (the name as typed, then upper-cased, then the
 // one file that matches without regard to case); with two such files and
 // neither hs9.dat nor HS9.DAT the open error names both. An output named
-// without quotes is created as typed.
+// without quotes (/OUTPUT DATA=, /SAVE FILE=, the /SIMULATION data prefix)
+// is created as typed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,6 +89,21 @@ TEST_F(FileNames, AnUnquotedOutputIsCreatedAsTyped) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(fs::exists(dir_ / "out.dat"));
   EXPECT_FALSE(fs::exists(dir_ / "OUT.DAT"));
+  // /SAVE's file and the prefix of the simulated data files too (the
+  // numbers and the extension the engine adds keep their spelling).
+  write("s.zav", hs9_with("/SAVE\n FILE=saved.dat; CONTENT=RAW;\n"));
+  EXPECT_EQ(run({"IN=s.zav", "OUT=s.out"}).status, 0);
+  EXPECT_TRUE(fs::exists(dir_ / "saved.dat"));
+  EXPECT_FALSE(fs::exists(dir_ / "SAVED.DAT"));
+  write("sim.zav",
+        "/TITLE\n simulated\n/SPECIFICATIONS\n CASES=100; VARIABLES=4; METHOD=ML;\n"
+        "/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
+        "/VARIANCES\n F1 = 1;\n E1 TO E4 = *;\n/MATRIX\n1\n.56 1\n.48 .42 1\n.40 .35 .30 1\n"
+        "/SIMULATION\n REPLICATIONS=2; DATA=mine; POPULATION=MATRIX; SAVE=SEPARATE;\n/END\n");
+  EXPECT_EQ(run({"IN=sim.zav", "OUT=sim.out"}).status, 0);
+  EXPECT_TRUE(fs::exists(dir_ / "mine001.DAT"));
+  EXPECT_TRUE(fs::exists(dir_ / "mine002.DAT"));
+  EXPECT_FALSE(fs::exists(dir_ / "MINE001.DAT"));
   // The default name keeps its own spelling.
   write("d.zav", hs9_with("/OUTPUT\n PARAMETERS;\n"));
   EXPECT_EQ(run({"IN=d.zav", "OUT=d.out"}).status, 0);
