@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/run.h"
 
@@ -50,5 +51,20 @@ bool GOTSEC(Run& run, int k, int g);
 // `fatal` counts one error in NERR.
 enum class Unavailable { Note, Plain, NotBuilt };
 void not_available(Run& run, std::string_view capability, Unavailable form, bool fatal);
+
+// The file to open for an input name of the command file (a data, weight
+// or second data file): the name as typed when a file of that name exists,
+// else the name upper-cased (whole, then its file name alone) when that
+// exists, else the one file of the
+// name's folder whose name equals it without regard to case; the name
+// itself when there is none or more than one.
+std::string input_file_name(const std::string& name);
+// The files of the name's folder (with the folder as given) whose names
+// equal the name's file name without regard to case, in sorted order.
+std::vector<std::string> case_insensitive_matches(const std::string& name);
+// After the open error of an input: when no file has the name or its
+// upper-cased form and two or more match it without regard to case, the
+// report lines that name them.
+void report_name_matches(Run& run, const std::string& name);
 
 }  // namespace zav

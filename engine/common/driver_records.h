@@ -46,6 +46,19 @@ struct DriverRecords : GroupTables, TwoLevelRecords, MixtureRecords {
   // stop leaves the exit status as it was.
   bool EstimationStopped = false;
   bool RouteRefused = false;
+  // Jobs of the run that ended with their error count raised (the end of
+  // the command file, which ends the job loop through NERR too, aside): a
+  // syntax error, a data file that cannot be opened or read, an error of
+  // the data or of the estimation, or a route this version refuses. The
+  // run then ends with exit status 1.
+  std::int32_t FailedJobs = 0;
+  // Set when a job ends, through NERR, after everything it asked for: an
+  // exploratory factor analysis or a regression with no model chosen for
+  // estimation. Such a job counts no error (cleared at each job's start).
+  bool EndedAsAsked = false;
+  // Set when the work array is below the driver's minimum of 10000 words:
+  // no job ran, and the run ends with exit status 2.
+  bool WorkArrayRefused = false;
 
   // Path of the command file, blank-padded to 256 characters; a difference
   // test exchanges it for the second model's file.
@@ -61,8 +74,11 @@ struct DriverRecords : GroupTables, TwoLevelRecords, MixtureRecords {
   // The current group, kept by the callers of RECVAR.
   std::int32_t IGROUP = 1;
 
-  // Split of WORK (word numbers from 1).
-  std::int32_t NDIRW = 0, NUMW = 0, DIRPOS = 0, WTOP = 0;
+  // Split of WORK (word numbers from 1). WTOP, the upper bound of the
+  // regions, is LEN + 1 from the first data pass on, one past the largest
+  // word count: it is held in 64 bits.
+  std::int32_t NDIRW = 0, NUMW = 0, DIRPOS = 0;
+  std::int64_t WTOP = 0;
 
   // Per-job words of the driver.
   std::int32_t NAMESHELD = 0;

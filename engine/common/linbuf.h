@@ -16,6 +16,10 @@ struct LinbufRecord {
   std::string CARD = std::string(kRecordWidth, ' ');
   // Its statement text, blank-filled; LSTMT characters are used.
   std::string STMT = std::string(kRecordWidth, ' ');
+  // The same statement text with its letters in the case typed (character
+  // k stands for character k of STMT): file names read without quotes are
+  // taken from here.
+  std::string TypedSTMT = std::string(kRecordWidth, ' ');
 };
 
 // Reader state beside LINBUF.

@@ -32,19 +32,53 @@ inline constexpr int kStatementStoreSize = 500000;
 // through substr(), find() or the const operator[]; the routines that read
 // by pointer read only what was written before them in the job
 // (statements by their length words, labels and names by their counts).
+//
+// Beside the characters the store keeps each stored statement as typed
+// (its letters in the case of the command file, at the same positions), so
+// that a file name read without quotes names the file the user typed.
 class StatementStore {
  public:
   static constexpr std::size_t npos = std::string::npos;
 
-  StatementStore() : chars_(allocate()) {}
-  StatementStore(const StatementStore& other) : chars_(allocate()) {
+  StatementStore() : chars_(allocate()), typed_(allocate()) {}
+  StatementStore(const StatementStore& other) : chars_(allocate()), typed_(allocate()) {
     std::memcpy(chars_, other.chars_, kStatementStoreSize);
+    std::memcpy(typed_, other.typed_, kStatementStoreSize);
   }
   StatementStore& operator=(const StatementStore& other) {
-    if (this != &other) std::memcpy(chars_, other.chars_, kStatementStoreSize);
+    if (this != &other) {
+      std::memcpy(chars_, other.chars_, kStatementStoreSize);
+      std::memcpy(typed_, other.typed_, kStatementStoreSize);
+    }
     return *this;
   }
-  ~StatementStore() { std::free(chars_); }
+  ~StatementStore() {
+    std::free(chars_);
+    std::free(typed_);
+  }
+
+  // Keeps `typed`, n characters, as the typed form of the characters at
+  // `at` (a position of the store; elsewhere nothing is kept).
+  void keep_typed(const char* at, const char* typed, std::size_t n) {
+    if (!holds(at, n)) return;
+    std::memcpy(typed_ + (at - chars_), typed, n);
+  }
+  // The n characters at `at` with their letters as typed: a character
+  // written since without its typed form (generated text) is taken as
+  // stored. Text outside the store is returned as it stands.
+  std::string as_typed(const char* at, std::size_t n) const {
+    std::string out(at, n);
+    if (!holds(at, n)) return out;
+    const char* typed = typed_ + (at - chars_);
+    for (std::size_t i = 0; i < n; ++i) out[i] = typed_char(out[i], typed[i]);
+    return out;
+  }
+  // `typed` when it is the letter `stored` in another case (or the same
+  // character), else `stored`.
+  static char typed_char(char stored, char typed) {
+    const char up = (typed >= 'a' && typed <= 'z') ? static_cast<char>(typed - 'a' + 'A') : typed;
+    return typed != '\0' && up == stored ? typed : stored;
+  }
 
   std::size_t size() const { return kStatementStoreSize; }
   char* data() { return chars_; }
@@ -83,7 +117,12 @@ class StatementStore {
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<char*>(p);
   }
+  bool holds(const char* at, std::size_t n) const {
+    const auto first = reinterpret_cast<std::uintptr_t>(chars_), p = reinterpret_cast<std::uintptr_t>(at);
+    return p >= first && p - first <= kStatementStoreSize && n <= kStatementStoreSize - (p - first);
+  }
   char* chars_;
+  char* typed_;
 };
 
 inline constexpr int kSectionSlots = 22;

@@ -653,8 +653,8 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       if (c == 1) run.DataExhausted = true;
       if (SHOWMSG(run, 2, 31)) {
         report_blank(run);
-        report(run, "*** WARNING *** USER SPECIFIED" + edit_I(wanted, 7) + " INPUT CASES, BUT ONLY" +
-                        edit_I(d.Used, 6));
+        report(run, "*** WARNING *** USER SPECIFIED" + edit_count(wanted, 7) + " INPUT CASES, BUT ONLY" +
+                        edit_count(d.Used, 6));
         report(run, std::string(17, ' ') + "CASES WERE FOUND IN DATA FILE.");
         report(run, std::string(17, ' ') + "THE LATTER NUMBER WILL BE USED TO COMPUTE CHI-SQUARES.");
       }
@@ -752,7 +752,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   // Skipped cases.
   if (d.Skipped > 0 && !between_group && SHOWMSG(run, 2, 33)) {
     report_blank(run);
-    report(run, "*** WARNING ***" + edit_I(d.Skipped, 6) + " CASES ARE SKIPPED BECAUSE" +
+    report(run, "*** WARNING ***" + edit_count(d.Skipped, 6) + " CASES ARE SKIPPED BECAUSE" +
                     (incomplete_data ? " ALL VARIABLES ARE MISSING--" : " A VARIABLE IS MISSING--"));
     const int listed = std::min(d.Skipped > 100 ? 50 : d.Skipped, d.LD);
     for (int k = 0; k < listed; k += 10) {

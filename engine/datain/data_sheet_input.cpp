@@ -226,7 +226,8 @@ double CHEKMISS(double V, int KIND, double XMISS, double C1, double C2, double C
 
 void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IPOS, char* LABELS) {
   if (KIND >= 1) return;
-  const std::string name = trimmed(run.SPECIFICATIONS.DataFileName[run.IGROUP - 1]);
+  // The name as typed, or the file that stands for it (base/input_names).
+  const std::string name = input_file_name(trimmed(run.SPECIFICATIONS.DataFileName[run.IGROUP - 1]));
   ByteStream in(name);
   if (in.is_open()) run.units.note_input(name);
   Header h;
@@ -386,7 +387,7 @@ void OPENDA(Run& run, int& KIND, RealPtr X, int& MAXWRD, bool NAMESONLY, int& IP
   report_blank(run);
   report_blank(run);
   report(run, "    DATA IS READ FROM " + name);
-  report(run, "    THERE ARE " + edit_I(p, 3) + " VARIABLES AND " + edit_I(cases, 5) + " CASES");
+  report(run, "    THERE ARE " + edit_I(p, 3) + " VARIABLES AND " + edit_words(cases, 5) + " CASES");
   if (raw) {
     report(run, "    IT IS A RAW DATA ZVD FILE");
     KIND = 1;

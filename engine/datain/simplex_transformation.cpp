@@ -66,7 +66,7 @@ void TRANS4(Run& run, const char* LABELS, std::int32_t* PERM, double* S, double*
   run.units.write_line(UNIT, "  " + field);
   run.units.write_line(UNIT, "  " + edit_I(n, 4) + " VARIABLES (SELECTED FROM" +
                                  edit_I(run.SPECIFICATIONS.IVB, 4) + " VARIABLES)" + ", BASED ON" +
-                                 edit_I(run.SPECIFICATIONS.KNNN, 6) + " CASES.");
+                                 edit_count(run.SPECIFICATIONS.KNNN, 6) + " CASES.");
   std::vector<std::int32_t> codes(static_cast<std::size_t>(n)), order(static_cast<std::size_t>(n));
   PRISYM(run, S, LABELS, S, codes.data(), order.data(), -1, n);
   ZVIDBL(run, field, S, 1, nn);

@@ -262,7 +262,7 @@ void KAPAPT(Run& run, const char* LABELS, const double* TABLE, const KurtosisSta
   const int m = std::clamp(static_cast<int>(run.BWVARS.NCASES), 0, 5);
   std::string numbers = "   CASE NUMBER", estimates = "   ESTIMATE  ";
   for (int k = 0; k < m; ++k) {
-    numbers += blanks(5) + edit_I(CASES[k], 5) + blanks(3);
+    numbers += blanks(5) + edit_words(CASES[k], 5) + blanks(3);
     estimates += edit_F(CONTRIBUTIONS[k], 13, 4);
   }
   report_blank(run);

@@ -41,8 +41,10 @@ std::string trimmed(const std::string& s) {
 void RDWEIG(Run& run, double* W, int ANALYSIS, std::int32_t* FMTKOD, std::int32_t* /*PERM*/, std::string& REC,
             int MAXCOL) {
   const int n = run.BWVARS.NV2;
-  if (!run.units.open(kWeightUnit, trimmed(run.SPECIFICATIONS.WeightFileName), UnitStatus::Old)) {
+  const std::string name = trimmed(run.SPECIFICATIONS.WeightFileName);
+  if (!run.units.open(kWeightUnit, input_file_name(name), UnitStatus::Old)) {
     report(run, " ERROR OPENING WEIGHT MATRIX FILE");
+    report_name_matches(run, name);
     ++run.NERR;
     return;
   }

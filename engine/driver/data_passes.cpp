@@ -185,7 +185,7 @@ JobNext data_passes(Run& run, JobLayout& job) {
   // From here on the phases may use WORK up to its end (the statement
   // directory with it), unless the job reads the directory again (see
   // below).
-  run.WTOP = run.WORK.LEN() + 1;
+  run.WTOP = static_cast<std::int64_t>(run.WORK.LEN()) + 1;
   pw.KeptDataUnit = run.SPECIFICATIONS.IUNIT;
   run.DataPass = 0;
   run.units.rewind(run.IOUNIT.scratch28);

@@ -125,6 +125,7 @@ bool end_of_job(Run& run) {
     }
   }
   report(run, "1");
+  if (run.NERR > 0 && !run.NoMoreInput && !run.EndedAsAsked) run.FailedJobs += 1;
   run.units.close(run.IOUNIT.job_scratch, CloseStatus::Delete);
   if (run.units.is_open(run.IOUNIT.output_data)) run.units.close(run.IOUNIT.output_data, CloseStatus::Keep);
   if (run.NERR == 0 && run.LoopFlag && run.SPECIFICATIONS.MultilevelMode != 2) return true;
@@ -283,6 +284,7 @@ void ZAV(Run& run) {
   LIUINIT(run);
   if (run.WORK.LEN() <= 9999) {
     memory_error(run, true);
+    run.WorkArrayRefused = true;
     end_of_job(run);
     return;
   }
@@ -317,6 +319,7 @@ void ZAV(Run& run) {
     run.LiuProbability = -1.0;
     run.NGRDEF = 1;
     run.RouteRefused = false;
+    run.EndedAsAsked = false;
     run.REPGRP = false;
     run.LoopFlag = false;
     run.SimPresent = false;

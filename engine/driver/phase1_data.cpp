@@ -127,6 +127,7 @@ Flow open_data(Phase1Context& c) {
           if (!run.units.last_error().empty())
             report(run, "  " + trimmed_name(run.SPECIFICATIONS.DataFileName[run.IGROUP - 1]) + ": " +
                             run.units.last_error());
+          report_name_matches(run, trimmed_name(run.SPECIFICATIONS.DataFileName[run.IGROUP - 1]));
         }
         return Flow::EndPhase;
       }

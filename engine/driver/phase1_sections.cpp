@@ -110,8 +110,12 @@ Flow simulation_step(Phase1Context& c, int kept_population, int kept_bootstrap, 
   a.threshold_base[gi] = categorised ? a.used : -1;
   // SIMSYN packs one word for each of the NSIMVAR variables it counted.
   a.threshold_codes[gi] = categorised ? a.used + sim.NTHRESH - std::min<std::int64_t>(sim.NSIMVAR, n) : -1;
-  std::memcpy(a.simulation_area[1] + 2 * c.simvar, missing.data(), sizeof(double) * missing.size());
-  std::memcpy(a.simulation_area[2] + 2 * c.simvar, condition.data(), sizeof(double) * condition.size());
+  // A group without variables (an empty /SIMULATION section, no model)
+  // has nothing to copy, and its vectors hold no storage.
+  if (n > 0) {
+    std::memcpy(a.simulation_area[1] + 2 * c.simvar, missing.data(), sizeof(double) * missing.size());
+    std::memcpy(a.simulation_area[2] + 2 * c.simvar, condition.data(), sizeof(double) * condition.size());
+  }
   if (arrays.threshold_room < 0) return shortage(c);
   // Parallel analysis would choose another model in every replication.
   if (run.Phase1.FACT && (run.FACINF.FANFAC < 1 || run.FACINF.FACRIT % 10 == 3)) {

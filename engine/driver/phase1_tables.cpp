@@ -683,12 +683,14 @@ void end_checks(Phase1Context& c) {
     report(run, " *** PROGRAM TERMINATED BECAUSE REGRESSION MODEL WAS NOT CHOSEN");
     report_blank(run);
     run.NERR = 1;
+    run.EndedAsAsked = true;
   }
   if (s.FACT) {
     if (run.FACINF.FACFA == 0) {
       report_blank(run);
       report(run, " *** PROGRAM TERMINATED BECAUSE CFA MODEL WAS NOT CHOSEN");
       report_blank(run);
+      run.EndedAsAsked = run.NERR == 0;
       run.NERR = 1;
     } else {
       run.RunTotals.JLPGB = s.SUMNFREE;

@@ -37,6 +37,12 @@ std::string path_value(std::string v) {
   return v;
 }
 
+void usage(Run& run) {
+  run.console.write_line("");
+  run.console.write_line(" The syntax is");
+  run.console.write_line(" ZAV IN=Model [OUT=Output] [LEN=Length] [NOBEEP]");
+}
+
 bool blank_or_star(const std::string& s) {
   std::string t = trim_right(s);
   std::size_t b = t.find_first_not_of(' ');
@@ -58,13 +64,19 @@ bool GETCMD(Run& run, const std::vector<std::string>& argv, RunArguments& args) 
     std::string upper = typed;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!upper.empty() && (upper[0] == '?' || upper[0] == 'H')) {
-      run.console.write_line("");
-      run.console.write_line(" The syntax is");
-      run.console.write_line(" ZAV IN=Model [OUT=Output] [LEN=Length] [NOBEEP]");
+      usage(run);
       return false;
     }
     std::size_t eq = typed.find('=');
-    if (eq == std::string::npos || upper.size() < 2) continue;
+    if (eq == std::string::npos) {
+      // NOBEEP may stand alone, as the usage text writes it. Any other
+      // argument without "=" (a command file named without IN=) is a
+      // command line that cannot be run: nothing is opened or created.
+      if (upper == "NOBEEP") continue;
+      usage(run);
+      return false;
+    }
+    if (upper.size() < 2) continue;
     std::string key = upper.substr(0, 2);
     std::string value = typed.substr(eq + 1);
     if (key == "IN") {
@@ -153,12 +165,6 @@ std::string default_listing_name(const std::string& model_name) {
 }
 
 namespace {
-
-void usage(Run& run) {
-  run.console.write_line("");
-  run.console.write_line(" The syntax is");
-  run.console.write_line(" ZAV IN=Model [OUT=Output] [LEN=Length] [NOBEEP]");
-}
 
 // The null device (or another file that is not a regular one) as the
 // command file: nothing may be created beside it.
@@ -304,17 +310,28 @@ float elapsed_seconds(const std::string& start, const std::string& end) {
   std::exit(0);
 }
 
+int exit_status(const Run& run) {
+  if (run.WorkArrayRefused) return kExitNotStarted;
+  if (run.FailedJobs > 0 || run.EstimationStopped) return kExitJobFailed;
+  return kExitDone;
+}
+
 int MAIN__(Run& run, const std::vector<std::string>& argv) {
   Clock start = now();
   std::string start_time(11, ' '), end_time(11, ' ');
   long long len = 0;
   UnitTable::remove_stale_private_dirs();
-  if (INNAM(run, argv, len) != StartOutcome::Run) return 0;
+  if (INNAM(run, argv, len) != StartOutcome::Run) return kExitNotStarted;
   if (!run.WORK.allocate(len)) {
-    run.console.write_line(" Cannot allocate memory.");
-    report(run, " Cannot allocate memory.");
+    // Nothing of the run has happened: the report of an earlier run under
+    // this name stays as it was, and the window says what was asked for.
+    run.console.write_line(" Cannot allocate memory: LEN=" + std::to_string(len) + " asks for " +
+                           std::to_string(len) + " words of 4 bytes, " + std::to_string(4 * len) +
+                           " bytes, more than this machine gives the run.");
+    run.units.abandon(run.IOUNIT.report);
     run.units.close_all();
-    return 0;
+    run.units.remove_private_dir();
+    return kExitNotStarted;
   }
   run.units.set_stop_handler([&run] { stop_run(run); });
   run.units.set_input_refusal_handler([&run](const std::string& path) {
@@ -344,7 +361,7 @@ int MAIN__(Run& run, const std::vector<std::string>& argv) {
   run.WORK.release();
   run.units.close_all();
   run.units.set_input_refusal_handler(nullptr);
-  return run.EstimationStopped ? 1 : 0;
+  return exit_status(run);
 }
 
 }  // namespace zav

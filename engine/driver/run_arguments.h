@@ -50,8 +50,20 @@ bool parse_length(const std::string& text, long long& len);
 // "." of its file name (never in a folder name), with ".log".
 std::string default_listing_name(const std::string& model_name);
 
-// The whole program: what main() runs. Returns the exit status: 1 when a
-// job stopped on an error during its estimation, else 0.
+// The exit status of zavcalc: 0 when every job of the run ended without
+// an error; 1 when a job counted an error (of its input, its data or its
+// estimation) or was stopped by a route this version refuses; 2 when the
+// run could not start (the command line, the command file or the report
+// cannot be opened, the work array cannot be had or is below the driver's
+// minimum). Scripts and the desktop tell a failed run by it.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitJobFailed = 1;
+inline constexpr int kExitNotStarted = 2;
+
+// The status of a run that started, from what its jobs left.
+int exit_status(const Run& run);
+
+// The whole program: what main() runs. Returns the exit status.
 int MAIN__(Run& run, const std::vector<std::string>& argv);
 
 }  // namespace zav

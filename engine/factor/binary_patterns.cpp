@@ -174,7 +174,7 @@ int PRPATB(Run& run, int ld, double* X, double* Q, const double* variation, doub
   report_blank(run);
   const bool record = interface_on(run);
   if (record) zvi_header(run, "BINARY PATTERN SUMMARY", "C132", -1, 1);
-  both(run, record, "  SUMMARY OF BINARY PATTERNS FOR" + edit_I(n, 6) + " CASES");
+  both(run, record, "  SUMMARY OF BINARY PATTERNS FOR" + edit_count(n, 6) + " CASES");
   both(run, record, "");
   both(
       run, record,

@@ -24,8 +24,8 @@ int MUCOUNT(Run& run, const std::vector<int>& sizes, const std::vector<std::int3
       report(run, rule);
       report(run, "  " + edit_I(dropped, 5) + " CLUSTERS OUT OF" + edit_I(G, 5) +
                       " ARE NOT USED BECAUSE THEIR SIZE IS LESS THAN" + edit_I(minimum, 4) + ".");
-      report(run,
-             "  THE CASES NOT USED ARE" + edit_I(dropped_cases, 6) + " OUT OF" + edit_I(file_cases, 6) + ".");
+      report(run, "  THE CASES NOT USED ARE" + edit_count(dropped_cases, 6) + " OUT OF" +
+                      edit_count(file_cases, 6) + ".");
       report(run, rule);
       if (dropped == G) run.NERR += 1;
     }

@@ -128,8 +128,8 @@ bool MUPREP1(Run& run, bool generated, MultilevelClusters& out) {
   if (counted && i < run.SPECIFICATIONS.KNNN) {
     const std::string k17(17, ' ');
     message(run, 2, 31,
-            {" *** WARNING *** USER SPECIFIED" + edit_I(run.SPECIFICATIONS.KNNN, 7) +
-                 " INPUT CASES, BUT ONLY" + edit_I(kept, 6),
+            {" *** WARNING *** USER SPECIFIED" + edit_count(run.SPECIFICATIONS.KNNN, 7) +
+                 " INPUT CASES, BUT ONLY" + edit_count(kept, 6),
              k17 + "CASES WERE FOUND IN DATA FILE.",
              k17 + "THE LATTER" + " NUMBER WILL BE USED TO COMPUTE CHI-SQUARES."});
   }

@@ -98,11 +98,11 @@ void LVINFO(Run& run, double* cases, int ncases, char* recbuf, int reclen, const
       for (int i = 1; i <= n; ++i) keys[static_cast<std::size_t>(i) - 1] = at(i, key);
       SORTDV(keys.data(), n, index.data());
     }
-    if (!run.units.open(unit,
-                        run.SPECIFICATIONS.SecondDataFile.substr(
-                            0, static_cast<std::size_t>(LENSTR(run.SPECIFICATIONS.SecondDataFile))),
-                        UnitStatus::Old)) {
+    const std::string name = run.SPECIFICATIONS.SecondDataFile.substr(
+        0, static_cast<std::size_t>(LENSTR(run.SPECIFICATIONS.SecondDataFile)));
+    if (!run.units.open(unit, input_file_name(name), UnitStatus::Old)) {
       error(run, 48, {" *** ERROR *** TRYING TO OPEN A FILE."});
+      report_name_matches(run, name);
       return;
     }
     std::vector<double> y(static_cast<std::size_t>(xv));
@@ -125,8 +125,8 @@ void LVINFO(Run& run, double* cases, int ncases, char* recbuf, int reclen, const
     run.SPECIFICATIONS.IVB = nvar + xv;
     if (m != n) {
       error(run, 50,
-            {" *** ERROR *** DATA-FILE HAS" + edit_I(n, 5) + " CASES, AND XDATA-FILE HAS" + edit_I(m, 5) +
-             "."});
+            {" *** ERROR *** DATA-FILE HAS" + edit_count(n, 5) + " CASES, AND XDATA-FILE HAS" +
+             edit_count(m, 5) + "."});
       return;
     }
   }

@@ -281,15 +281,15 @@ std::string matrix_heading(Run& run, int analysis, int p, const std::string& tit
     static const char* const kRecords[3] = {"COEFFICIENTS OF COVARIATION ", "RAW MOMENT MATRIX ",
                                             "RAW MOMENT/MEAN MATRIX "};
     report(run, std::string("  ") + kWords[analysis - 10] + title);
-    report(run,
-           "  " + edit_I(analysis == 12 ? p - 1 : p, 4) + selected + ", BASED ON" + edit_I(n, 6) + " CASES.");
+    report(run, "  " + edit_I(analysis == 12 ? p - 1 : p, 4) + selected + ", BASED ON" + edit_count(n, 6) +
+                    " CASES.");
     return kRecords[analysis - 10];
   }
   if (analysis == 8 || analysis == 9) {
     const char* word = analysis == 9 ? "AUGMENTED MOMENT/MEAN MATRIX " : "AUGMENTED MOMENT MATRIX ";
     report(run, std::string("  ") + word + title);
-    report(run,
-           "  " + edit_I(analysis == 9 ? p - 1 : p, 4) + selected + ", BASED ON" + edit_I(n, 6) + " CASES.");
+    report(run, "  " + edit_I(analysis == 9 ? p - 1 : p, 4) + selected + ", BASED ON" + edit_count(n, 6) +
+                    " CASES.");
     return word;
   }
   if (constant_in_variables(analysis)) {
@@ -297,7 +297,7 @@ std::string matrix_heading(Run& run, int analysis, int p, const std::string& tit
     report(run, "  COVARIANCE MATRIX IS IN TRIANGLE ABOVE MEANS.");
     report(run, "  MEANS ARE IN BOTTOM ROW OF MATRIX.");
     report(run, "  COVARIANCE/MEAN MATRIX " + title);
-    report(run, "  " + edit_I(p - 1, 4) + selected + ", BASED ON" + edit_I(n, 6) + " CASES.");
+    report(run, "  " + edit_I(p - 1, 4) + selected + ", BASED ON" + edit_count(n, 6) + " CASES.");
     return "COVARIANCE/MEAN MATRIX ";
   }
   const bool correlation = analysis != 0 && analysis != -2;
@@ -307,7 +307,7 @@ std::string matrix_heading(Run& run, int analysis, int p, const std::string& tit
     return "";
   }
   report(run, "  " + word + " MATRIX " + title + edit_I(p, 4) + selected);
-  report(run, "  BASED ON" + edit_I(n, 6) + " CASES.");
+  report(run, "  BASED ON" + edit_count(n, 6) + " CASES.");
   return correlation ? "CORRELATION MATRIX " : "COVARIANCE MATRIX ";
 }
 

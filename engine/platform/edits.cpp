@@ -40,6 +40,11 @@ std::string edit_words(long long value, int w) {
   return right(digits, std::max(w, static_cast<int>(digits.size())));
 }
 
+std::string edit_count(long long value, int w) {
+  const std::string digits = std::to_string(value);
+  return right(digits, std::max(w, static_cast<int>(digits.size()) + 1));
+}
+
 std::string edit_F(double value, int w, int d) {
   if (!std::isfinite(value)) {
     std::string s = std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");

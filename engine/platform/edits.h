@@ -16,6 +16,11 @@ std::string edit_I(long long value, int w);
 // A count of memory words in the form Iw, widened to the digits it needs:
 // a message that names the words a run needs must never show asterisks.
 std::string edit_words(long long value, int w);
+// A count (of cases, patterns, samples) in the form Iw where it fits with
+// a blank before it; a larger count widens the field by the digits it
+// needs and keeps one blank before them, so that a heading never runs the
+// number into its words nor shows asterisks.
+std::string edit_count(long long value, int w);
 std::string edit_F(double value, int w, int d);
 std::string edit_E(double value, int w, int d, char letter = 'E');
 inline std::string edit_D(double value, int w, int d) { return edit_E(value, w, d, 'D'); }

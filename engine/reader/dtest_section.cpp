@@ -150,7 +150,10 @@ void DFTSYN(Run& run, const SectionStatements& s) {
       if (b <= end && text[b - 1] == '\'') ++b;
       int e = b;
       while (e <= end && text[e - 1] != '\'' && !(e == end && text[e - 1] == ';')) ++e;
-      std::string name(text + b - 1, static_cast<std::size_t>(std::min(e - b, kDtFileLength)));
+      // The name as typed, also without quotes.
+      const std::string typed = run.CMDTXT.as_typed(text, static_cast<std::size_t>(end));
+      std::string name = typed.substr(static_cast<std::size_t>(b - 1),
+                                      static_cast<std::size_t>(std::min(e - b, kDtFileLength)));
       name.resize(kDtFileLength, ' ');
       run.DFTINF.DTFILE = name;
       run.DFTINF.DTSTAGE = 1;

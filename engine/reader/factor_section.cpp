@@ -184,9 +184,11 @@ void FACMOD(Run& run, const SectionStatements& s, const char* labels, int nlab, 
         f.FACRIT += 10;
         int p = eq + 1;
         if (p <= len && text[p - 1] == '\'') ++p;
+        // The name as typed, also without quotes.
+        const std::string typed = run.CMDTXT.as_typed(text, static_cast<std::size_t>(len));
         std::string name;
         for (; p < len; ++p) {
-          const char c = text[p - 1];
+          const char c = typed[static_cast<std::size_t>(p - 1)];
           if (c == '\'') break;
           if (c != ' ') name += c;
         }

@@ -101,6 +101,7 @@ void multilevel_setup(Run& run) {
         if (SHOWMSG(run, 1, 133)) {
           report_blank(run);
           report(run, " *** ERROR *** CANNOT OPEN DATA FILE.  PLEASE CHECK FILE NAME.");
+          report_name_matches(run, data.substr(0, static_cast<std::size_t>(LENSTR(data))));
         }
         run.NERR += 1;
         return;

@@ -65,7 +65,11 @@ void INFSYN(Run& run) {
           if (b <= n && s[b - 1] == '\'') ++b;
           int e = b;
           while (e <= n && s[e - 1] != '\'' && s[e - 1] != ';') ++e;
-          std::string name = s.substr(static_cast<std::size_t>(b - 1), static_cast<std::size_t>(e - b));
+          // The name as typed, also without quotes.
+          std::string name;
+          for (int k = b; k < e; ++k)
+            name +=
+                StatementStore::typed_char(s[k - 1], run.LINBUF.TypedSTMT[static_cast<std::size_t>(k - 1)]);
           name.resize(256, ' ');
           run.OutputDataFile = name;
           cur = e + 1;

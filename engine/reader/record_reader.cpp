@@ -5,7 +5,9 @@
 // non-blank column makes a section header, matched on the next three
 // non-blank letters; any other record becomes statement text: blanks and
 // tabs dropped, lower-case letters upper-cased, "!" ending the record,
-// except inside apostrophes, where everything is kept as typed. A double
+// except inside apostrophes, where everything is kept as typed. A copy of
+// the statement text keeps the letters in the case typed, for the file
+// names read without quotes. A double
 // quote reads as an apostrophe. Records of the data sections (TITLE,
 // MATRIX, MEANS, STANDARD DEVIATIONS, KURTOSIS) yield no statement text.
 #include <string>
@@ -86,6 +88,7 @@ void READIN(Run& run) {
 
     // Step 3.
     lb.STMT.assign(kRecordWidth, ' ');
+    lb.TypedSTMT.assign(kRecordWidth, ' ');
     run.LSTMT = 0;
     int last = kRecordWidth;  // length without trailing blanks
     while (last > 0 && lb.CARD[last - 1] == ' ') --last;
@@ -128,15 +131,18 @@ void READIN(Run& run) {
       }
       if (c == '\'') {
         run.INQUOT = !run.INQUOT;
+        lb.TypedSTMT[n] = c;
         lb.STMT[n++] = c;
         continue;
       }
       if (run.INQUOT) {
+        lb.TypedSTMT[n] = c;
         lb.STMT[n++] = c;
         continue;
       }
       if (c == ' ' || c == tab) continue;
       if (c == '!') break;
+      lb.TypedSTMT[n] = c;
       lb.STMT[n++] = upper(c);
     }
     run.LSTMT = n;

@@ -61,7 +61,10 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
         if (b <= end && text[b - 1] == '\'') ++b;
         int e = b;
         while (e <= end && text[e - 1] != '\'' && !(e == end && text[e - 1] == ';')) ++e;
-        std::string name(text + b - 1, static_cast<std::size_t>(std::min(e - b, kSaveFileNameLength)));
+        // The name as typed, also without quotes.
+        const std::string typed = run.CMDTXT.as_typed(text, static_cast<std::size_t>(end));
+        std::string name = typed.substr(static_cast<std::size_t>(b - 1),
+                                        static_cast<std::size_t>(std::min(e - b, kSaveFileNameLength)));
         name.resize(kSaveFileNameLength, ' ');
         file = name;
         break;

@@ -627,9 +627,12 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
           if (g > 1) p.error(12);
           int from = pos;
           if (at(text, from, end) == '\'') ++from;
+          // The prefix of the data files' names as typed, also without
+          // quotes.
+          const std::string typed = run.CMDTXT.as_typed(text, static_cast<std::size_t>(end));
           std::string prefix;
           for (int q = from; q <= end && prefix.size() < 5; ++q) {
-            const char c = text[q - 1];
+            const char c = typed[static_cast<std::size_t>(q - 1)];
             if (c == '\'' || (q == end && c == ';')) break;
             prefix += c;
           }

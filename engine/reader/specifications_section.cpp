@@ -113,8 +113,12 @@ void error_382(Run& run) {
 // A file name after "=" (position `value`, 1-based) of statement
 // text(1..len): an opening apostrophe is passed over; characters are copied
 // up to the closing apostrophe or the ";". `window` limits the characters
-// looked at after "=" (0: none).
-std::string file_name(const char* text, int len, int value, int window) {
+// looked at after "=" (0: none). The letters are taken as typed, also
+// without quotes: on a case-sensitive file system the upper-cased name
+// would name another file.
+std::string file_name(const Run& run, const char* stored, int len, int value, int window) {
+  const std::string typed = run.CMDTXT.as_typed(stored, static_cast<std::size_t>(len));
+  const char* text = typed.data();
   int p = value;
   if (p <= len && text[p - 1] == '\'') ++p;
   std::string name;
@@ -432,7 +436,7 @@ bool SpecStatement::data_keyword() {
         break;
       }
       run.SPECIFICATIONS.DataFileName[static_cast<std::size_t>(g - 1)] =
-          file_name(text, len, value, kSpecFileNameLength);
+          file_name(run, text, len, value, kSpecFileNameLength);
       run.SPECIFICATIONS.DataGiven = 1;
       if (run.SPECIFICATIONS.IUNIT == 8) run.SPECIFICATIONS.IUNIT = 9;
       break;
@@ -491,7 +495,7 @@ bool SpecStatement::data_keyword() {
       break;
     }
     case K_WE:
-      run.SPECIFICATIONS.WeightFileName = file_name(text, len, value, kSpecFileNameLength);
+      run.SPECIFICATIONS.WeightFileName = file_name(run, text, len, value, kSpecFileNameLength);
       run.SPECIFICATIONS.WeightFileGiven = 1;
       break;
     case K_WF:
@@ -528,7 +532,7 @@ bool SpecStatement::cluster_keyword() {
       run.SPECIFICATIONS.SecondDataVariables = count(12);
       break;
     case K_XD:
-      run.SPECIFICATIONS.SecondDataFile = file_name(text, len, value, 0);
+      run.SPECIFICATIONS.SecondDataFile = file_name(run, text, len, value, 0);
       break;
     case K_VS: {
       int n = 0;

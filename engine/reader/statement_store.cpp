@@ -30,14 +30,17 @@ struct SectionSink {
   int last_end = 0;  // end of the last complete statement
   bool failed = false;
 
-  // Appends n characters; false (textroom -1) when they do not fit.
-  bool put(const char* s, int n) {
+  // Appends n characters, with `typed` as their typed form (the
+  // characters themselves when there is none); false (textroom -1) when
+  // they do not fit.
+  bool put(const char* s, int n, const char* typed = nullptr) {
     if (stored + n > textroom) {
       textroom = -1;
       failed = true;
       return false;
     }
     std::memcpy(text + stored, s, static_cast<std::size_t>(n));
+    run.CMDTXT.keep_typed(text + stored, typed != nullptr ? typed : s, static_cast<std::size_t>(n));
     stored += n;
     return true;
   }
@@ -102,6 +105,7 @@ void STOGEN(Run& run, int& nchar, int& ndir, std::int32_t* count, std::int32_t* 
     }
     const int n = run.LSTMT;
     const std::string& stmt = run.LINBUF.STMT;
+    const std::string& typed = run.LINBUF.TypedSTMT;
     int start = 1;
     while (start <= n) {
       int p = start;
@@ -124,7 +128,7 @@ void STOGEN(Run& run, int& nchar, int& ndir, std::int32_t* count, std::int32_t* 
       }
       const bool begins_statement = complete;
       complete = ended;
-      if (!sink.put(stmt.data() + start - 1, p - start + 1)) return;
+      if (!sink.put(stmt.data() + start - 1, p - start + 1, typed.data() + start - 1)) return;
       // Only the first piece of a statement carries its keyword.
       if (section == SEC_SPECIFICATION && begins_statement) {
         int code = vergrp_code(stmt.data() + start - 1, p - start + 1, method_seen);

@@ -78,11 +78,12 @@ void several_group_blocks(Run& run, const OutputArguments& args, int c, int t, b
   auto cases_line = [&]() {
     report_blank(run);
     if (s.PatternCasesUsed < b.NCASES) {
-      report(run, " " + edit_I(s.PatternCasesUsed, 6) + " CASES OUT OF" + edit_I(b.NCASES, 6) +
+      report(run, " " + edit_words(s.PatternCasesUsed, 6) + " CASES OUT OF" + edit_count(b.NCASES, 6) +
                       " WERE USED FOR ANDERSON-DARLING AND NEYMAN TESTS,");
       report(run, "        AFTER ERASING PATTERNS HAVING" + edit_I(m, 2) + " OR FEWER CASES.");
     } else {
-      report(run, "  ALL" + edit_I(b.NCASES, 7) + " CASES WERE USED FOR ANDERSON-DARLING AND NEYMAN TESTS.");
+      report(run,
+             "  ALL" + edit_count(b.NCASES, 7) + " CASES WERE USED FOR ANDERSON-DARLING AND NEYMAN TESTS.");
     }
   };
   report_blank(run);

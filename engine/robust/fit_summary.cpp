@@ -371,11 +371,12 @@ void Summary::pattern_tests() {
     auto cases_line = [&]() {
       blank();
       if (s.PatternCasesUsed < s.SampleSize) {
-        line(" " + edit_I(s.PatternCasesUsed, 6) + " CASES OUT OF" + edit_I(s.SampleSize, 6) +
+        line(" " + edit_words(s.PatternCasesUsed, 6) + " CASES OUT OF" + edit_count(s.SampleSize, 6) +
              " WERE USED FOR ANDERSON-DARLING AND NEYMAN TESTS,");
         line("        AFTER ERASING PATTERNS HAVING" + edit_I(s.PatternThreshold, 2) + " OR FEWER CASES.");
       } else {
-        line("  ALL" + edit_I(s.SampleSize, 7) + " CASES WERE USED FOR ANDERSON-DARLING AND NEYMAN TESTS.");
+        line("  ALL" + edit_count(s.SampleSize, 7) +
+             " CASES WERE USED FOR ANDERSON-DARLING AND NEYMAN TESTS.");
       }
     };
     // No pattern size limit: the pattern tests did not run.

@@ -23,12 +23,14 @@ namespace {
 
 class BinaryRegression : public Zavcalc {
  protected:
-  std::vector<std::string> job(const std::string& r4, const std::string& technical) {
+  // `status` 1 for a job that ends on an error.
+  std::vector<std::string> job(const std::string& r4, const std::string& technical, int status = 0) {
     auto out = run_job(
         "/TITLE\n binary\n/SPECIFICATIONS\n CASES=100; VARIABLES=4; METHOD=ML; MATRIX=CORRELATION;\n"
         "/EQUATIONS\n V1 = *V2 + *V3 + *V4 + E1;\n/VARIANCES\n V2 TO V4 = *; E1 = *;\n/COVARIANCES\n"
         " V2 TO V4 = *;\n/MATRIX\n 1\n 0.5 1\n 0.3 0 1\n " +
-        r4 + " 0 0 1\n/TECHNICAL\n " + technical + "\n/END\n");
+            r4 + " 0 0 1\n/TECHNICAL\n " + technical + "\n/END\n",
+        status);
     for (auto& l : out) l.erase(l.find_last_not_of(' ') + 1);
     return out;
   }
@@ -61,7 +63,7 @@ TEST_F(BinaryRegression, SignPatternBecomesConstraintsAndTheEstimatesFollow) {
 }
 
 TEST_F(BinaryRegression, TrinaryZeroWeightNamesItsVariableAndEndsTheJob) {
-  const auto out = job("0.0", "TRINARY=YES;");
+  const auto out = job("0.0", "TRINARY=YES;", 1);
   expect_block(out, " THE TRINARY METHOD SET REGRESSION COEFFICIENT(S) ZERO.",
                {" THESE VARIABLE(S) SHOULD BE REMOVED FROM THE MODEL:", " V4"});
   EXPECT_EQ(find_prefix(out, "  MEASUREMENT EQUATIONS"), -1);

@@ -86,14 +86,20 @@ std::vector<double> record(const std::vector<std::string>& zvi, const std::strin
 class CategoricalRun : public Zavcalc {
  protected:
   std::vector<std::string> out_, zvi_;
+  // Runs `command` on `data`; the exit status is `status` (1 for a job
+  // that ends on an error), or, with kStatusOfCaller, left in status_ for
+  // the caller to check.
+  static constexpr int kStatusOfCaller = -1;
+  int status_ = 0;
   void go(const std::string& data, const std::string& command,
-          const std::vector<std::string>& extra_args = {}) {
+          const std::vector<std::string>& extra_args = {}, int status = 0) {
     write("x.dat", data);
     write("x.zav", command);
     std::vector<std::string> args = {"IN=x.zav", "OUT=x.out"};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     const testing::Result r = run(args);
-    EXPECT_EQ(r.status, 0) << r.out;
+    status_ = r.status;
+    if (status != kStatusOfCaller) EXPECT_EQ(r.status, status) << r.out;
     out_ = lines("x.out");
     for (std::string& l : out_) l = rtrim(l);
     zvi_ = lines("x.zvi");
@@ -163,7 +169,7 @@ TEST_F(CategoricalRun, Cat01CategoryTable) {
 }
 
 TEST_F(CategoricalRun, BinaryListWithThreeCodes) {
-  go(cat01_data(), job(3, 100, "BINARY=V1,V2,V3;"));
+  go(cat01_data(), job(3, 100, "BINARY=V1,V2,V3;"), {}, 1);
   const int e = find_line(out_, " *** ERROR *** A BINARY CATEGORICAL VARIABLE (ABOVE)");
   ASSERT_GT(e, find_line(out_, "  NO.    NAME   CATEGORIES    CODE   FREQUENCY   PERCENT"));
   EXPECT_EQ(out_[static_cast<std::size_t>(e + 1)], std::string(15, ' ') + "HAS MORE THAN TWO GROUPS.");
@@ -175,7 +181,7 @@ TEST_F(CategoricalRun, CodesOutsideTheIntegerRange) {
     SCOPED_TRACE(code);
     std::string data = cat01_data();
     data.replace(data.find('\n') - 1, 1, code);  // V3 of case 1
-    go(data, job(3, 100, "CATEGORY=V1,V2,V3;"));
+    go(data, job(3, 100, "CATEGORY=V1,V2,V3;"), {}, 1);
     EXPECT_GE(
         find_prefix(out_, " *** ERROR *** CATEGORICAL VARIABLE V  3 HAS A CODE OUTSIDE THE INTEGER RANGE:"),
         0);
@@ -183,7 +189,7 @@ TEST_F(CategoricalRun, CodesOutsideTheIntegerRange) {
 }
 
 TEST_F(CategoricalRun, MissingMlWithMomentAnalysis) {
-  go(cat01_data(), job(3, 100, "CATEGORY=V1,V2,V3; MISSING=ML; ANALYSIS=MOMENT;"));
+  go(cat01_data(), job(3, 100, "CATEGORY=V1,V2,V3; MISSING=ML; ANALYSIS=MOMENT;"), {}, 1);
   EXPECT_TRUE(has(" *** ERROR *** CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."));
 }
 
@@ -314,7 +320,7 @@ TEST_F(CategoricalRun, StorageShortfall) {
     for (int k = 0; k < 6; ++k) data += std::to_string(1 + (i * (k + 3) + k) % 10) + " ";
     data += "\n";
   }
-  go(data, job(6, 60, "CATEGORY=V1 TO V6;"), {"LEN=20000"});
+  go(data, job(6, 60, "CATEGORY=V1 TO V6;"), {"LEN=20000"}, 1);
   const int at = find_prefix(out_, "  POLY STAGE OF COMPUTATION REQUIRED ");
   ASSERT_GE(at, 0);
   const std::string& line = out_[static_cast<std::size_t>(at)];
@@ -324,8 +330,10 @@ TEST_F(CategoricalRun, StorageShortfall) {
   EXPECT_GT(needed, 20000);
   EXPECT_EQ(out_[static_cast<std::size_t>(at + 1)], "  PROGRAM ALLOCATED     20000 WORDS.");
 
-  go(data, job(6, 60, "CATEGORY=V1 TO V6;"), {"LEN=" + std::to_string(needed)});
+  go(data, job(6, 60, "CATEGORY=V1 TO V6;"), {"LEN=" + std::to_string(needed)}, kStatusOfCaller);
   const int again = find_prefix(out_, "  POLY STAGE OF COMPUTATION REQUIRED ");
+  // A further shortage ends the job on its memory error.
+  EXPECT_EQ(status_, again >= 0 ? 1 : 0);
   if (again >= 0) {
     EXPECT_GT(std::stol(out_[static_cast<std::size_t>(again)].substr(37, 9)), needed);
   }
@@ -691,7 +699,7 @@ TEST_F(CategoricalRun, MlAndGlsOfPolychoricCorrelations) {
   };
   // Refused: the route's note.
   write("p.dat", tri3p_data());
-  go(tri3_data(), two("ML; GCM; SE=OBSERVED"));
+  go(tri3_data(), two("ML; GCM; SE=OBSERVED"), {}, 1);
   EXPECT_TRUE(has(" *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."));
   // One group on 2 degrees of freedom, two on 3.
   const struct {
@@ -1574,7 +1582,8 @@ TEST_F(CategoricalRun, PairwiseLikelihoodOfCompleteCasesOnly) {
                   {1, 0.8090170, 1, 0.8090170, 0.8090170, 1}, 1e-5);
   expect_near_all(record(zvi_, "AVERAGE THRESHOLDS OF DISCRETE VARIABLES"), {0, 0, 0}, 1e-5);
 
-  go(ord2_triple_with_incomplete_cases(), job(3, 140, "CATEGORY=V1,V2,V3; GCM; MISSING=PAIR;", technical));
+  go(ord2_triple_with_incomplete_cases(), job(3, 140, "CATEGORY=V1,V2,V3; GCM; MISSING=PAIR;", technical), {},
+     1);
   EXPECT_TRUE(has(" *** ERROR *** GROUPED CONTINUOUS MODEL REQUIRES MISSING=COMPLETE."));
   EXPECT_FALSE(has("  MAXIMUM PAIRWISE LIKELIHOOD RESULTS BELOW"));
   EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
@@ -1621,7 +1630,9 @@ TEST_F(CategoricalRun, PairwiseLikelihoodWithTheUnitConstantInTheModel) {
     std::string command =
         job(c.nvar, c.ncases, c.spec + " GCM; ANALYSIS=CM;", "/TECHNICAL\n CONVERGENCE=0.000001;\n");
     command.replace(command.find("/VARIANCES\n F1 = 1;"), 19, " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;");
-    go(c.data, command);
+    // The correlation structure's estimation is refused after the
+    // pairwise results: status 1.
+    go(c.data, command, {}, 1);
     EXPECT_FALSE(holds("SINGULAR")) << c.nvar;
     EXPECT_TRUE(has("        TOTAL NUMBER OF VARIABLES ARE         " + std::to_string(c.nvar))) << c.nvar;
     EXPECT_TRUE(has("        NUMBER OF CONTINUOUS VARIABLES ARE    " + std::to_string(c.nvar - 2))) << c.nvar;
@@ -1729,10 +1740,11 @@ TEST_F(CategoricalRun, BfiHeldThresholdsGiveTheTwoStepCorrelations) {
 TEST_F(CategoricalRun, BfiThresholdConstraintStarts) {
   for (const char* start : {"0.3011", "0.3009"}) {
     SCOPED_TRACE(start);
+    const bool stopped = std::string(start) == "0.3011";
     go(bfi_data(),
        with_sections(bfi_job(false, "GCM;"), "/TCONSTRAINTS\n (T1,1) - (T2,1) = 0;\n/THRESHOLDS\n T1,1 = " +
-                                                 std::string(start) + "*; T2,1 = 0.3*;\n"));
-    const bool stopped = std::string(start) == "0.3011";
+                                                 std::string(start) + "*; T2,1 = 0.3*;\n"),
+       {}, stopped ? 1 : 0);
     const int e = find_line(out_, " *** ERROR *** THRESHOLD CONSTRAINT(S) ARE VIOLATED.");
     EXPECT_EQ(e >= 0, stopped);
     if (e >= 0) {

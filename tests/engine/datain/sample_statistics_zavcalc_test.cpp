@@ -97,7 +97,7 @@ class SampleStatistics : public Zavcalc {
     return text;
   }
   // Runs x.zav; returns the listing. The exit status is `status`: 1 when
-  // the estimation stops on an error.
+  // the job ends on an error.
   std::vector<std::string> job(const std::string& text, int status = 0) {
     write("x.zav", text);
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, status);
@@ -328,7 +328,9 @@ TEST_F(SampleStatistics, RidgeSmoothing) {
       {"/EQUATIONS\n V1 = *V2 + E1;\n V3 = *V2 + E3;\n/VARIANCES\n V2 = *; E1 = *; E3 = *;\n", true, 1.0},
   };
   for (const Case& c : cases) {
-    const auto l = job(raw_job("d10.dat", " ANALYSIS=CORRELATION; SM=RIDGE;", c.model));
+    // The smoothed matrix is printed; its correlation structure's
+    // estimation is then refused (status 1).
+    const auto l = job(raw_job("d10.dat", " ANALYSIS=CORRELATION; SM=RIDGE;", c.model), 1);
     const int sm = find_line(l, " SMOOTHED CORRELATION MATRIX TO BE ANALYZED:");
     ASSERT_GE(sm, 0) << c.model;
     const int warn = find_line(l, " *** WARNING *** RIDGE SMOOTHING IS NOT APPROPRIATE WITH");
@@ -381,7 +383,7 @@ TEST_F(SampleStatistics, MatrixInputChecks) {
   EXPECT_GE(find_prefix(l, "  CHI-SQUARE ="), 0);
   // Kurtoses of -3 refused, -2.9 accepted.
   const std::string cov = " 1.0\n 0.5 1.0\n 0.4 0.3 1.0\n";
-  l = job(matrix_job("COVARIANCE", cov + "/KURTOSIS\n -3 0 0\n"));
+  l = job(matrix_job("COVARIANCE", cov + "/KURTOSIS\n -3 0 0\n"), 1);
   EXPECT_GE(find_line(l, "*** ERROR *** KURTOSIS IS MISSING, OR LESS THAN -3."), 0);
   EXPECT_EQ(find_prefix(l, "  CHI-SQUARE ="), -1);
   l = job(matrix_job("COVARIANCE", cov + "/KURTOSIS\n -2.9 0 0\n"));
@@ -392,7 +394,8 @@ TEST_F(SampleStatistics, MatrixInputChecks) {
       job("/TITLE\n moments\n/SPECIFICATIONS\n VARIABLES=3; CASES=50; MATRIX=MOMENT; ANALYSIS=MOMENT;\n"
           "/EQUATIONS\n V1 = *V999 + F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
           "/VARIANCES\n F1 = *; E1 TO E3 = *;\n/MATRIX\n" +
-          cov + "/END\n");
+              cov + "/END\n",
+          1);
   const int e = find_line(l, "*** ERROR *** /MEAN SECTION IS REQUIRED TO TRANSFORM MOMENT MATRIX BACK TO");
   ASSERT_GE(e, 0);
   EXPECT_EQ(l[static_cast<std::size_t>(e + 1)],
@@ -412,7 +415,7 @@ TEST_F(SampleStatistics, CaseLoopMessages) {
   EXPECT_GE(find_line(l, "  BASED ON    10 CASES."), 0);
   // One usable case.
   write("one.dat", "2 3 1\n");
-  l = job(raw_job("one.dat", " ANALYSIS=COVARIANCE;", kD10Model, 3, 1));
+  l = job(raw_job("one.dat", " ANALYSIS=COVARIANCE;", kD10Model, 3, 1), 1);
   EXPECT_GE(find_line(l, "*** ERROR *** AT MOST ONE USABLE CASE WAS FOUND IN GROUP  1"), 0);
   EXPECT_EQ(find_prefix(l, "  CHI-SQUARE ="), -1);
   // DELETE=3: nine cases, no list of skipped cases.

@@ -50,14 +50,15 @@ class CrossGroupZavcalc : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs zavcalc on `model` as x.zav with the listing x.out; returns the
+  // Runs zavcalc on `model` as x.zav with the listing x.out (exit status
+  // `status` expected: 1 for a job that ends on an error); returns the
   // listing's lines without trailing blanks.
-  std::vector<std::string> run(const std::string& model) {
+  std::vector<std::string> run(const std::string& model, int status = 0) {
     std::ofstream(dir_ / "x.zav") << model;
     const std::string cmd = "cd '" + dir_.string() + "' && '" + zav::testing::zavcalc_program() +
                             "' IN=x.zav OUT=x.out </dev/null >/dev/null 2>&1";
     const int st = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == status);
     return lines("x.out");
   }
   std::vector<std::string> lines(const std::string& file) {
@@ -107,7 +108,7 @@ TEST_F(CrossGroupZavcalc, SetCommandWithoutFreeParametersSaysSo) {
 
 TEST_F(CrossGroupZavcalc, RewrittenSectionThatCannotBeStoredEndsTheJob) {
   // 1000 statements: the last group's directory passes 999 entry words.
-  const auto many = run(two_groups(" SET = GVF;\n" + many_constraints(1000)));
+  const auto many = run(two_groups(" SET = GVF;\n" + many_constraints(1000)), 1);
   EXPECT_TRUE(has_block(
       many, {"  (1,V3,F1)-(2,V3,F1)=0;", "", " *** ERROR *** IN GROUP  2 THERE ARE MORE THAN 999 COMMANDS.",
              "               TO RUN THIS MODEL, USE THE GENERATED CONSTRAINTS",
@@ -115,7 +116,7 @@ TEST_F(CrossGroupZavcalc, RewrittenSectionThatCannotBeStoredEndsTheJob) {
   // 15000 statements of 18 characters fit in the store once but not twice:
   // the copy of the kept statements runs out of room before any equality
   // is generated, and the shortage is still reported.
-  const auto big = run(two_groups(" SET = GVF;\n" + many_constraints(15000)));
+  const auto big = run(two_groups(" SET = GVF;\n" + many_constraints(15000)), 1);
   EXPECT_TRUE(has_block(big, {"", " *** ERROR *** YOUR MODEL FILE (PLUS GENERATED COMMANDS)",
                               "               HAS MORE THAN500000 CHARACTERS.  YOU MUST REDUCE ITS SIZE."}));
   EXPECT_EQ(count(big, "  (1,V2,F1)-(2,V2,F1)=0;"), 0);

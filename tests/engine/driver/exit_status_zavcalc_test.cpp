@@ -1,9 +1,9 @@
-// zavcalc's exit status: 1 when a job of the run stopped on an error during
-// its estimation passes (the report says why, as before), else 0: after a
-// finished run, after warnings and notes (an iteration limit reached, the
-// sample-size box of a distribution-free pass), after the refusal of a
-// route this version does not hold, and after an error of the input, which
-// ends the job before its estimation.
+// zavcalc's exit status: 0 when every job of the run ended without an
+// error (also after warnings and notes: an iteration limit reached); 1
+// when a job counted an error (of its input, its data or its estimation)
+// or a route this version refuses stopped it; 2 when the run could not
+// start (the syntax shown, the command file or the report not opened, the
+// work array not had or below the minimum), with no file created.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -46,7 +46,7 @@ class ExitStatus : public Zavcalc {
   }
 };
 
-TEST_F(ExitStatus, OnlyAStoppedEstimationEndsTheRunWithStatusOne) {
+TEST_F(ExitStatus, AJobThatCountedAnErrorEndsTheRunWithStatusOne) {
   const std::string model = folded_reference("hs9_cfa.zav");
   const struct Case {
     const char* name;
@@ -58,13 +58,17 @@ TEST_F(ExitStatus, OnlyAStoppedEstimationEndsTheRunWithStatusOne) {
       {"iteration limit", with(model, "CONVERGENCE=0.000001;", "CONVERGENCE=0.000001; ITERATIONS=3;"), 0,
        " ** NOTE: DO NOT TRUST THIS OUTPUT.  ITERATIVE PROCESS HAS NOT CONVERGED.  MAXIMUM NUMBER OF "
        "ITERATIONS WAS REACHED. **"},
-      {"input error", with(model, "METHOD=ML;", "METHOD=ML; BOGUS=3;"), 0,
+      {"input error", with(model, "METHOD=ML;", "METHOD=ML; BOGUS=3;"), 1,
        " *** ERROR IN SPECIFICATION SECTION"},
+      {"syntax error in /EQUATIONS", with(model, " V2 = *F1 + E2;", " V2 = *F1 + Q2;"), 1,
+       "               ERROR: A VARIABLE MUST BE A USER-SPECIFIED LABEL, OR"},
+      {"data file missing", with(model, "'hs9.dat'", "'gone.dat'"), 1,
+       "  INPUT FILE OPEN ERROR, PLEASE CHECK YOUR INPUT FILE NAME"},
       {"route refused",
        with(with(with(model, "ANALYSIS=COVARIANCE;", "ANALYSIS=MOMENT; SE=EXACTOBS;"), "METHOD=ML;",
                  "METHOD=GLS;"),
             " V1 = *F1 + E1;", " V1 = *V999 + *F1 + E1;"),
-       0, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."},
+       1, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."},
       {"no valid step", with(model, " E1 TO E9 = *;", " E1 TO E9 = -1*;"), 1,
        " *** ERROR *** AT ITERATION   1 NO VALID STEP COULD BE CALCULATED."},
       {"singular AGLS weight",
@@ -96,6 +100,61 @@ TEST_F(ExitStatus, SeveralGroupsStopOnASingularMatrix) {
       with(with(first, " METHOD=GLS;", " METHOD=LS;") + second, " METHOD=GLS;", " METHOD=LS;");
   EXPECT_EQ(status_of(ls, out), 0);
   EXPECT_GE(find_line(out, "  STATISTICS FOR MULTIPLE POPULATION ANALYSIS"), 0);
+}
+
+// Runs that cannot start end with status 2 and create no file: a command
+// file named without IN= (the usage text), a command file that does not
+// exist, a work array below the minimum (the report says so, as before).
+TEST_F(ExitStatus, ARunThatCannotStartEndsWithStatusTwo) {
+  write("hs9_cfa.zav", folded_reference("hs9_cfa.zav"));
+  const std::vector<std::string> before = files();
+  const struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* window;
+  } cases[] = {
+      {"no keyword", {"hs9_cfa.zav"}, "\n The syntax is\n ZAV IN=Model [OUT=Output] [LEN=Length] [NOBEEP]\n"},
+      {"no keyword, not H",
+       {"model.zav"},
+       "\n The syntax is\n ZAV IN=Model [OUT=Output] [LEN=Length] [NOBEEP]\n"},
+      {"IN= missing", {"IN=gone.zav", "OUT=gone.out"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, 2);
+    if (*c.window) EXPECT_EQ(r.out, c.window);
+    EXPECT_EQ(files(), before);
+  }
+  const Result r = run({"IN=hs9_cfa.zav", "OUT=m.out", "LEN=5000"});
+  EXPECT_EQ(r.status, 2);
+  const std::vector<std::string> out = lines("m.out");
+  const int at = find_line(out, " *** ERROR ***     5000 INTEGER WORDS OF MEMORY WERE ALLOCATED.");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(out[static_cast<std::size_t>(at) + 1],
+            std::string(15, ' ') + "AT LEAST 10000 WORDS WILL BE NEEDED TO RUN THE MODEL.");
+}
+
+// The bytes the system says it can still give (MemAvailable), or -1.
+long long available_bytes() {
+  std::ifstream in("/proc/meminfo");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("MemAvailable:", 0) == 0) return std::stoll(line.substr(13)) * 1024;
+  return -1;
+}
+
+// The largest LEN: its offsets (the upper bound of the regions is LEN + 1)
+// are held in 64 bits; the pages the run does not touch cost nothing.
+TEST_F(ExitStatus, TheLargestLengthRuns) {
+  const long long need = 2147483647LL * 4;
+  if (available_bytes() < need + (1LL << 30))
+    GTEST_SKIP() << "this machine has less than 9 GB available for an 8 GB work array";
+  std::vector<std::string> out;
+  write("m.zav", folded_reference("hs9_cfa.zav"));
+  const Result r = run({"IN=m.zav", "OUT=m.out", "LEN=2147483647"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  out = lines("m.out");
+  EXPECT_GE(find_line(out, "  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM"), 0);
 }
 
 }  // namespace

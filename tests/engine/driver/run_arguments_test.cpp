@@ -81,8 +81,10 @@ class StartTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(StartTest, UsageForAnyArgumentStartingWithHOrQuestionMark) {
-  for (const char* arg : {"H", "?", "hello", "IN=x"}) {
+// An argument starting with H or "?", and one without "=" other than NOBEEP
+// (a command file named without IN=), show the usage text in place of a run.
+TEST_F(StartTest, UsageForHOrQuestionMarkAndForArgumentsWithoutEquals) {
+  for (const char* arg : {"H", "?", "hello", "IN=x", "model.zav", "IGNORED"}) {
     zav::Run run;
     Window w;
     run.console = Console(w.out, w.in);
@@ -116,7 +118,7 @@ TEST_F(StartTest, QuotedPathsAndLengthTexts) {
   } cases[] = {
       {"LENGTH=2147483647", 2147483647, " Length==>2147483647\n"},
       {"LEN=*", 2000000, " Length==>2000000\n"},
-      {"IGNORED", 2000000, " Length==>2000000\n"},
+      {"NOBEEP", 2000000, " Length==>2000000\n"},
   };
   for (const auto& c : cases) {
     zav::Run run;

@@ -40,16 +40,17 @@ TEST_F(RunFiles, InputsAreNeverOutputs) {
     std::vector<std::string> args;
     const char* why;
     const char* report;  // the report that is written instead, if any
+    int status;          // 2: the run could not start (no report)
   } cases[] = {
-      {{"IN=m.zav", "OUT=m.zav"}, " is the command file; it is not written over.", nullptr},
-      {{"IN=./m.zav", "OUT=m.zav"}, " is the command file; it is not written over.", nullptr},
-      {{"IN=model.log"}, " is the command file; the report is ", "model.log.log"},
-      {{"IN=m.zav", "OUT=d.dat"}, " *** THE REPORT IS NOT WRITTEN: ", nullptr},
+      {{"IN=m.zav", "OUT=m.zav"}, " is the command file; it is not written over.", nullptr, 2},
+      {{"IN=./m.zav", "OUT=m.zav"}, " is the command file; it is not written over.", nullptr, 2},
+      {{"IN=model.log"}, " is the command file; the report is ", "model.log.log", 0},
+      {{"IN=m.zav", "OUT=d.dat"}, " *** THE REPORT IS NOT WRITTEN: ", nullptr, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
     const testing::Result r = run(c.args);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.out.find(c.why), std::string::npos) << r.out;
     EXPECT_EQ(read("m.zav"), job());
     EXPECT_EQ(read("model.log"), job());
@@ -99,7 +100,8 @@ TEST_F(RunFiles, FifosAreRefusedAtOnce) {
   EXPECT_FALSE(fs::exists(dir_ / "p.out"));
 
   write("m.zav", job("pipe"));
-  ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+  // The data file refused: an error of the job.
+  ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 1);
   const std::vector<std::string> report = lines("m.out");
   const int at = find_line(report, "  INPUT FILE OPEN ERROR, PLEASE CHECK YOUR INPUT FILE NAME");
   ASSERT_NE(at, -1);
@@ -122,8 +124,10 @@ TEST_F(RunFiles, TheNullDeviceAsCommandFileCreatesNoFile) {
 }
 
 // Under a 1.5 GB address-space limit the 4 GB work array of LEN=999999999
-// is refused: "Cannot allocate memory." in the window and in the report.
-TEST_F(RunFiles, ARefusedAllocationIsReported) {
+// is refused before anything of the run has happened: the report of an
+// earlier run of that name stays byte for byte, the window names LEN and
+// the words and bytes asked for, and the run ends with status 2.
+TEST_F(RunFiles, ARefusedAllocationLeavesTheEarlierReport) {
 #if defined(ZAV_SANITIZED_ZAVCALC)
   // The address sanitizer reserves terabytes of address space for its shadow
   // memory, so no program of that build starts under an address-space limit;
@@ -132,6 +136,9 @@ TEST_F(RunFiles, ARefusedAllocationIsReported) {
 #endif
   write("d.dat", kData);
   write("m.zav", job());
+  ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+  const std::string earlier = read("m.out");
+  const std::vector<std::string> before = files();
   const std::string cmd = "cd '" + dir_.string() + "' && ulimit -v 1500000 && '" + exe_ +
                           "' IN=m.zav OUT=m.out LEN=999999999 </dev/null 2>&1";
   std::string out;
@@ -139,9 +146,14 @@ TEST_F(RunFiles, ARefusedAllocationIsReported) {
   ASSERT_NE(p, nullptr);
   char buf[4096];
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  ::pclose(p);
-  EXPECT_NE(out.find(" Cannot allocate memory."), std::string::npos) << out;
-  EXPECT_NE(find_line(lines("m.out"), " Cannot allocate memory."), -1);
+  const int st = ::pclose(p);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << st;
+  EXPECT_NE(out.find(" Cannot allocate memory: LEN=999999999 asks for 999999999 words of 4 bytes, "
+                     "3999999996 bytes, more than this machine gives the run."),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(read("m.out"), earlier);
+  EXPECT_EQ(files(), before);
 }
 
 }  // namespace

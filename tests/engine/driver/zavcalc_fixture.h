@@ -69,8 +69,8 @@ class Zavcalc : public ::testing::Test {
     return r;
   }
   // Runs `job` as x.zav with the report x.out (exit status `status`
-  // expected: 0, or 1 for a job whose estimation stops on an error); the
-  // report's lines.
+  // expected: 0, or 1 for a job that ends on an error); the report's
+  // lines.
   std::vector<std::string> run_job(const std::string& job, int status = 0) {
     write("x.zav", job);
     const Result r = run({"IN=x.zav", "OUT=x.out"});

@@ -22,9 +22,10 @@ using Zavcalc = zav::testing::Zavcalc;
 const char* kUsage = "\n The syntax is\n ZAV IN=Model [OUT=Output] [LEN=Length] [NOBEEP]\n";
 
 TEST_F(Zavcalc, UsageText) {
-  for (const char* arg : {"H", "?", "hello"}) {
+  // The usage text stands in place of a run: status 2, nothing created.
+  for (const char* arg : {"H", "?", "hello", "m.zav"}) {
     Result r = run({arg});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, kUsage) << arg;
     EXPECT_TRUE(files().empty());
   }
@@ -32,7 +33,7 @@ TEST_F(Zavcalc, UsageText) {
 
 TEST_F(Zavcalc, MissingCommandFile) {
   Result r = run({"IN=nofile.zav", "OUT=x.out"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("Model ==>nofile.zav"), std::string::npos);
   EXPECT_NE(r.out.find("Output==>x.out"), std::string::npos);
   EXPECT_NE(r.out.find("Length==>2000000"), std::string::npos);
@@ -40,6 +41,7 @@ TEST_F(Zavcalc, MissingCommandFile) {
   EXPECT_TRUE(files().empty());
   // Any argument suppresses the prompts, so NOBEEP alone leaves the model name blank.
   r = run({"NOBEEP"});
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out.find("Enter"), std::string::npos);
   EXPECT_NE(r.out.find("Fatal error: incorrect input model file "), std::string::npos);
 }
@@ -47,7 +49,8 @@ TEST_F(Zavcalc, MissingCommandFile) {
 TEST_F(Zavcalc, PromptsAndTheDefaultListing) {
   write("m.zav", "/TITLE\n a model\n/END\n");
   Result r = run({}, "m.zav\n\n\n");
-  EXPECT_EQ(r.status, 0);
+  // A command file without a model is an error of the job.
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find(" Enter ZAV model file name  : "), std::string::npos);
   EXPECT_NE(r.out.find(" Enter ZAV output file name : "), std::string::npos);
   EXPECT_NE(r.out.find(" Enter ZAV memory allocation: "), std::string::npos);
@@ -72,7 +75,7 @@ TEST_F(Zavcalc, BlanksInPathsAndQuotes) {
 TEST_F(Zavcalc, TooLittleMemoryAndTheTimingLines) {
   write("t.zav", "/TITLE\n a model\n/END\n");
   Result r = run({"IN=t.zav", "OUT=t.out", "LEN=9999"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("... ZAV is done ..."), std::string::npos);
   std::string out = read("t.out");
   EXPECT_NE(out.find("\n *** ERROR ***     9999 INTEGER WORDS OF MEMORY WERE ALLOCATED.\n"

@@ -949,7 +949,7 @@ TEST_F(CvRmEstimation, TheRegressionLettersAreNotEstimated) {
   };
   for (const auto& [model, line] : cases) {
     SCOPED_TRACE(model);
-    const std::vector<std::string> out = run_job(d10_job(model[0] == 'C' ? "CV" : "RM", "ML", model, ""));
+    const std::vector<std::string> out = run_job(d10_job(model[0] == 'C' ? "CV" : "RM", "ML", model, ""), 1);
     EXPECT_GE(find_line(out, line), 0);
     EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
     EXPECT_EQ(find_prefix(out, "  MEASUREMENT EQUATIONS"), -1);

@@ -60,7 +60,8 @@ TEST_F(Zavcalc, ModelsThatCannotBeEstimatedEndTheJobWithAMessage) {
     write("hs9.dat", file_text("hs9.dat"));
     write("x.zav", c.job);
     const auto r = run({"IN=x.zav", "OUT=x.out"});
-    EXPECT_EQ(r.status, 0) << r.out;
+    // A model refused before its estimation is an error of the job.
+    EXPECT_EQ(r.status, c.estimated ? 0 : 1) << r.out;
     EXPECT_NE(r.out.find(" ... ZAV is done ..."), std::string::npos) << r.out;
     const auto out = lines("x.out");
     std::vector<std::string> trimmed;

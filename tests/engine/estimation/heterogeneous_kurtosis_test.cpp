@@ -582,7 +582,7 @@ TEST_F(HeterogeneousKurtosis, TwoGroupsAgainstTheirJointFit) {
     std::string one = group(cases[0], 1, true), two = group(cases[0], 2, true);
     std::string& plain = g == 1 ? one : two;
     plain.replace(plain.find("METHOD=HKGLS"), 12, "METHOD=GLS");
-    const auto out = run_job(one + two);
+    const auto out = run_job(one + two, 1);
     EXPECT_GE(find_prefix(out, " *** ESTIMATION BY HETEROGENEOUS KURTOSIS IS NOT AVAILABLE IN THIS VERSION."),
               0);
     EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);

@@ -331,9 +331,9 @@ TEST_F(PlsRun, ModelsItCannotEstimate) {
     if (std::string(c.name) == "poldem") write("poldem.dat", slurp("poldem.dat"));
     write("m.zav", c.text);
     const Result r = run({"IN=m.zav", "OUT=m.out"});
-    // A refusal at the set-up ends the job before its estimation (exit
-    // status 0); one that stops the estimation gives exit status 1.
-    EXPECT_EQ(r.status, c.at_setup ? 0 : 1) << c.name << r.out;
+    // A refusal ends the job, at its set-up or in its estimation: exit
+    // status 1 either way.
+    EXPECT_EQ(r.status, 1) << c.name << r.out;
     const auto out = lines("m.out");
     const int at = find_prefix(out, " *** ERROR *** PARTIAL LEAST SQUARES ESTIMATION CANNOT BE USED");
     ASSERT_GE(at, 0) << c.name;

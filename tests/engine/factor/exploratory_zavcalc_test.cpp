@@ -92,7 +92,7 @@ TEST_F(Efa, TheNumberOfFactorsFollowsTheThresholdOnlyWithoutNfactor) {
 }
 
 TEST_F(Efa, AnIdentityMatrixHasNoFactorAboveTheDefaultThreshold) {
-  job(matrix_job("ID4", "METHOD=PC;"));
+  job(matrix_job("ID4", "METHOD=PC;"), 1);
   const int k = at("   1  1.00000     " + std::string(60, '*'));
   for (int i = 1; i < 4; ++i)
     EXPECT_EQ(out[k + i], "   " + std::to_string(i + 1) + "  1.00000     " + std::string(60, '*'));
@@ -101,7 +101,7 @@ TEST_F(Efa, AnIdentityMatrixHasNoFactorAboveTheDefaultThreshold) {
 }
 
 TEST_F(Efa, MoreFactorsThanVariablesStopBeforeTheHistogram) {
-  job(matrix_job("ONE4", "NFACTOR=5;"));
+  job(matrix_job("ONE4", "NFACTOR=5;"), 1);
   at(" *** ERROR   *** NUMBER OF FACTORS EXCEEDS THE NUMBER OF VARIABLES.");
   EXPECT_FALSE(has_prefix(" HISTOGRAM OF"));
 }
@@ -120,7 +120,7 @@ TEST_F(Efa, LeastSquaresIteratesTheCommunalities) {
 }
 
 TEST_F(Efa, ASingularMatrixGetsAGeneralizedInverse) {
-  job(matrix_job("SING3", "METHOD=ML;"));
+  job(matrix_job("SING3", "METHOD=ML;"), 1);
   int k = at(" CORRELATION MATRIX IS SINGULAR.  RANK =    2.  A GENERALIZED INVERSE IS COMPUTED.");
   k = at(" SQUARED MULTIPLE CORRELATIONS (SMC) OF", k);
   for (int i = 0; i < 3; ++i)

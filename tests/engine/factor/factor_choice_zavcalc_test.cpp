@@ -89,7 +89,7 @@ TEST_F(FactorChoice, ParallelAnalysisChoosesThreeFactorsAndWritesTheLoadings) {
 }
 
 TEST_F(FactorChoice, TheLoadingsFileAndBootstrapNeedTheirConditions) {
-  job(matrix_job(kOne4, "COMPONENT=PA; DISTRIBUTION=BOOTSTRAP;"));
+  job(matrix_job(kOne4, "COMPONENT=PA; DISTRIBUTION=BOOTSTRAP;"), 1);
   at(" *** ERROR *** PARALLEL ANALYSIS WITH DISTRIBUTION=BOOTSTRAP REQUIRES RAW DATA.");
   EXPECT_FALSE(has_prefix(" PARALLEL ANALYSIS"));
 
@@ -122,7 +122,7 @@ TEST_F(FactorChoice, EfacFitsTheOneFactorMatrixAndRefusesAnIndefiniteOne) {
   const double l[4] = {0.8, 0.7, 0.6, 0.5};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(rows[i], std::vector<double>{l[i]});
 
-  job(matrix_job(kNpd3, "METHOD=EF; NFACTOR=1;"));
+  job(matrix_job(kNpd3, "METHOD=EF; NFACTOR=1;"), 1);
   at(" *** ERROR IN FACTOR ANALYSIS.  CORRELATION MATRIX IS NOT POSITIVE DEFINITE.");
   EXPECT_FALSE(has_prefix(" UNROTATED FACTOR LOADINGS"));
   EXPECT_FALSE(has_prefix(" FACTOR LOADINGS FROM"));
@@ -181,7 +181,7 @@ TEST_F(FactorChoice, APartiallySpecifiedTargetFollowsVarimax) {
 
 TEST_F(FactorChoice, ASimulationNeedsAFixedNumberOfFactors) {
   const std::string simulation = "/SIMULATION\n REPLICATIONS=2; BOOTSTRAP=301;\n";
-  job(efa9("NFACTOR=3; COMPONENT=PA;", simulation));
+  job(efa9("NFACTOR=3; COMPONENT=PA;", simulation), 1);
   const int k = at(" *** ERROR *** SIMULATION WITH FACTOR ANALYSIS REQUIRES THAT");
   EXPECT_EQ(out[k + 1], std::string(15, ' ') + "THE NUMBER OF FACTORS MUST BE FIXED.");
   job(efa9("NFACTOR=3;", simulation));

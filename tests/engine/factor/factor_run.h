@@ -51,9 +51,11 @@ inline std::string factor_matrix_job(const std::string& title, const std::vector
 class FactorRun : public Zavcalc {
  protected:
   std::vector<std::string> out;
-  void job(const std::string& text) {
+  // Runs `text`; `status` 1 for a job that ends on an error (a factor
+  // analysis alone, without its CFA model, ends with 0).
+  void job(const std::string& text, int status = 0) {
     write("hs9.dat", factor_slurp(kFactorReference + "hs9.dat"));
-    out = run_job(text);
+    out = run_job(text, status);
     for (auto& l : out) l = factor_rtrim(l);
   }
   int at(const std::string& line, int from = 0) {

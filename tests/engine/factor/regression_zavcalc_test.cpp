@@ -54,7 +54,7 @@ TEST_F(Regression, ExactlyOneDependentV) {
   std::string job = file(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/hs9_regression.zav");
   job.replace(job.find(" V1 = "), 0, " V4 = *V2 + E4;\n");
   job.replace(job.find(" E1 = *;"), 0, " E4 = *;");
-  const auto out = run_job(job);
+  const auto out = run_job(job, 1);
   const int at = find_line(out, " *** ERROR *** REGRESSION SECTION REQUIRES EXACTLY ONE DEPENDENT");
   ASSERT_GE(at, 0);
   EXPECT_EQ(out[at + 1], std::string(15, ' ') + "V, AND AT LEAST ONE INDEPENDENT V.");

@@ -816,7 +816,7 @@ TEST_F(RmRegressions, ATwoGroupBootstrapOfTheLLetterScoresEachGroupsDraws) {
 // estimation (ERROR 410 names it); the letters not built keep their lines.
 TEST_F(RmRegressions, ErrorsAndRefusals) {
   write("two.dat", "0 0 0\n1 0 0\n1 2 0\n1 1 1\n");
-  auto out = run_job(rm_job("two.dat", 4, "RM1R V1 TO V3;"));
+  auto out = run_job(rm_job("two.dat", 4, "RM1R V1 TO V3;"), 1);
   EXPECT_GE(find_line(out, " *** ERROR *** VARIABLE V  2 HAS VALUES OTHER THAN 0 AND 1."), 0);
   EXPECT_EQ(find_line(out, " REGRESSION ANALYSIS OF VARIANCE"), -1);
   EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
@@ -831,7 +831,7 @@ TEST_F(RmRegressions, ErrorsAndRefusals) {
   };
   for (const auto& [analysis, model, line] : refused) {
     SCOPED_TRACE(model);
-    out = run_job(rm_job("rm8.dat", 8, model, analysis));
+    out = run_job(rm_job("rm8.dat", 8, model, analysis), 1);
     EXPECT_GE(find_line(out, " *** " + line + " IS NOT AVAILABLE IN THIS VERSION."), 0);
     EXPECT_EQ(find_line(out, " REGRESSION ANALYSIS OF VARIANCE"), -1);
     EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);

@@ -575,9 +575,11 @@ TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
                           {"one group", "ML", "", true}};
   write("mix.dat", cases_file());
   for (const Route& r : routes) {
-    const auto out = run_job(r.one_group ? group(" MIXTURE=30;", true, r.method, r.section)
-                                         : group(" GROUPS=2; MIXTURE=30;", true, r.method, r.section) +
-                                               group("", true, r.method));
+    // A route refused: status 1.
+    const auto out = run_job(
+        r.one_group ? group(" MIXTURE=30;", true, r.method, r.section)
+                    : group(" GROUPS=2; MIXTURE=30;", true, r.method, r.section) + group("", true, r.method),
+        1);
     EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 1) << r.name;
     EXPECT_EQ(find_prefix(out, " *** MIXTURE MODELING"), -1) << r.name;
     EXPECT_EQ(find_prefix(out, "*** ERROR ***"), -1) << r.name;

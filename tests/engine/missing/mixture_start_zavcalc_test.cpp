@@ -69,7 +69,8 @@ TEST_P(MixtureStartJob, StopsWithItsLines) {
   std::string second = group("");
   second.replace(second.find("CASES=40"), 8, "CASES=" + std::to_string(c.cases));
   for (std::string* g : {&first, &second}) g->replace(g->find("METHOD=ML;"), 10, "METHOD=" + c.method + ";");
-  const auto out = run_job(first + second);
+  // Each of these jobs stops on an error or a refused route: status 1.
+  const auto out = run_job(first + second, 1);
   const int at = find_line(out, c.expected[0]);
   ASSERT_GE(at, 1) << c.name;
   ASSERT_LE(at + c.expected.size(), out.size());
@@ -272,7 +273,8 @@ TEST_F(MixtureStatistics, GroupsOfOtherVariablesKeepTheNote) {
   for (std::string* g : {&first, &second}) g->replace(g->find("VARIABLES=2"), 11, "VARIABLES=3");
   second.replace(second.find("V2 = *V1 + E2;"), 14, "V3 = *V1 + E3;");
   second.replace(second.find("E2 = *;"), 7, "E3 = *;");
-  const auto out = run_job(first + second);
+  // The refused route ends the job: status 1.
+  const auto out = run_job(first + second, 1);
   EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 0);
   EXPECT_EQ(find_prefix(out, " ITEM2   =V2  ="), -1);
 }

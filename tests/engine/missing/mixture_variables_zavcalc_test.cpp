@@ -39,15 +39,17 @@ class MixtureVariables : public Zavcalc, public ::testing::WithParamInterface<Li
 TEST_P(MixtureVariables, TheListsAreComparedByPosition) {
   const ListCase& c = GetParam();
   write("mix.dat", kData);
-  const auto out = run_job(group(" GROUPS=2; MIXTURE=2;" + c.vm, c.first, c.first_var) +
-                           group("", c.second, c.second_var));
+  const bool refused = c.expected[0].rfind(" *** ERROR", 0) == 0;
+  const auto out =
+      run_job(group(" GROUPS=2; MIXTURE=2;" + c.vm, c.first, c.first_var) + group("", c.second, c.second_var),
+              refused ? 1 : 0);
   const int at = find_line(out, c.expected[0]);
   ASSERT_GE(at, 1) << c.name;
   EXPECT_EQ(out[at - 1], "");
   ASSERT_LE(at + c.expected.size(), out.size());
   for (std::size_t k = 0; k < c.expected.size(); ++k) EXPECT_EQ(out[at + k], c.expected[k]) << c.name;
   // A job that fails the check ends there: no estimation.
-  if (c.expected[0].rfind(" *** ERROR", 0) == 0) EXPECT_EQ(find_prefix(out, " PARAMETER ESTIMATES"), -1);
+  if (refused) EXPECT_EQ(find_prefix(out, " PARAMETER ESTIMATES"), -1);
 }
 
 const std::string kVars12 = " E1 = *; E2 = *;\n", kVars13 = " E1 = *; E3 = *;\n";

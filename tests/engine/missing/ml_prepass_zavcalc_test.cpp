@@ -46,7 +46,7 @@ TEST_F(MlPrepass, ClustersBelowTheMinimumSizeAreCounted) {
 
 TEST_F(MlPrepass, AnIdentifierOfTwoClustersIsAnError) {
   write("ml.dat", "1 2 7\n2 3 7\n3 1 8\n4 4 8\n5 2 7\n6 1 7\n7 3 9\n8 2 9\n9 9 9\n");
-  const auto out = run_job(pair_job(""));
+  const auto out = run_job(pair_job(""), 1);
   const int at = find_line(out, " *** ERROR *** THERE ARE AT LEAST TWO DISTINCT CLUSTERS WITH ID      7.");
   ASSERT_GE(at, 1);
   EXPECT_EQ(out[at - 1], "");

@@ -157,7 +157,7 @@ TEST_F(MumlModelFile, OnlyTheJobsOwnSectionsAreCopied) {
 
 TEST_F(MumlModelFile, ARefusedSectionEndsTheJobBeforeTheRestart) {
   write("mu.dat", data(10, 10));
-  const auto out = run_job(job("", "/THRESHOLDS\n V1 = 0;\n"));
+  const auto out = run_job(job("", "/THRESHOLDS\n V1 = 0;\n"), 1);
   const int at = find_line(out, " *** ERROR *** WHEN A MODEL SECTION IS USED WITH MULTILEVEL = ML");
   ASSERT_GE(at, 1);
   EXPECT_EQ(out[at - 1], "");
@@ -168,7 +168,7 @@ TEST_F(MumlModelFile, ARefusedSectionEndsTheJobBeforeTheRestart) {
 
 TEST_F(MumlModelFile, ADataFileThatCannotBeOpenedEndsThePrepass) {
   // No mu.dat: the second pre-pass cannot open it.
-  const auto out = run_job(job("", ""));
+  const auto out = run_job(job("", ""), 1);
   const int at = find_line(out, " *** ERROR *** CANNOT OPEN DATA FILE.  PLEASE CHECK FILE NAME.");
   ASSERT_GE(at, 1);
   EXPECT_EQ(out[at - 1], "");
@@ -190,7 +190,8 @@ class MumlPrepass : public Zavcalc, public ::testing::WithParamInterface<Prepass
 TEST_P(MumlPrepass, ReportsItsCasesAndClusters) {
   const PrepassCase& c = GetParam();
   write("mu.dat", c.data);
-  const auto out = run_job(job(c.extra_spec, "", c.cases));
+  // A pre-pass that writes no model file ends the job on its error.
+  const auto out = run_job(job(c.extra_spec, "", c.cases), c.generated ? 0 : 1);
   const int at = find_line(out, c.expected[0]);
   ASSERT_GE(at, 1) << c.name;
   EXPECT_EQ(out[at - 1], "") << c.name;

@@ -52,7 +52,7 @@ TEST_F(SecondDataFile, TheJoinedCasesAreAnalysed) {
 TEST_F(SecondDataFile, ARecordShortStopsTheJob) {
   write("d.dat", kData);
   write("x.dat", "10\n20\n30\n40\n50\n");
-  const auto out = run_job(job("x.dat"));
+  const auto out = run_job(job("x.dat"), 1);
   EXPECT_GE(find_line(out, " *** ERROR *** DATA-FILE HAS    6 CASES, AND XDATA-FILE HAS    5."), 0);
   EXPECT_EQ(find_prefix(out, "  CHI-SQUARE"), -1);
 }

@@ -420,7 +420,7 @@ TEST_F(TwoLevelEstimation, MissingDataCaseWeightsAndOtherMethodsAreRefusedByTheR
     SCOPED_TRACE(std::string(c.before) + c.after);
     std::string job = pair_job("muml4.dat", 198, c.after);
     job.insert(job.find(" MULTILEVEL=ML;"), std::string(" ") + c.before + "\n");
-    const auto out = run_job(job);
+    const auto out = run_job(job, 1);
     const int at = find_line(out, c.lines[0]);
     ASSERT_GE(at, 0);
     for (std::size_t k = 1; k < c.lines.size(); ++k)

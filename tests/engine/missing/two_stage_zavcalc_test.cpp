@@ -951,7 +951,7 @@ TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
     write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
     std::string job = em2_job(c.specifications, c.equation);
     job.replace(job.find("METHOD=ML;"), 10, c.method);
-    const auto out = run_job(job);
+    const auto out = run_job(job, 1);
     EXPECT_GE(find_line(out, c.line), 0);
     EXPECT_EQ(find_prefix(out, "  GOODNESS OF FIT SUMMARY"), -1);
   }

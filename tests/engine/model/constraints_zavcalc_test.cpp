@@ -24,10 +24,12 @@ std::string d10_job(const std::string& section) {
 
 class ConstraintsZavcalc : public Zavcalc {
  protected:
-  std::vector<std::string> job(const std::string& text) {
+  // The report's lines of `text` run as x.zav; `status` 1 for a job that
+  // ends on an error.
+  std::vector<std::string> job(const std::string& text, int status) {
     write("d10.dat", kD10Data);
     write("x.zav", text);
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, status);
     std::vector<std::string> out = lines("x.out");
     for (std::string& l : out)
       while (!l.empty() && l.back() == ' ') l.pop_back();
@@ -60,7 +62,7 @@ TEST_F(ConstraintsZavcalc, RefusedEqualityConstraints) {
         " 0(V2,F1)-(V3,F1)=0;"}},
   };
   for (const Case& c : cases) {
-    const auto l = job(d10_job(std::string("/CONSTRAINTS\n") + c.statement + "\n"));
+    const auto l = job(d10_job(std::string("/CONSTRAINTS\n") + c.statement + "\n"), 1);
     EXPECT_TRUE(has_block(l, c.lines)) << c.statement;
     // Under the echo, a caret in the statement's width.
     const int echo = find_line(l, c.lines.back());
@@ -91,7 +93,7 @@ TEST_F(ConstraintsZavcalc, InequalitiesAndGeneratedLimits) {
        true},
   };
   for (const Case& c : cases) {
-    const auto l = job(d10_job(std::string("/INEQUALITIES\n") + c.statement + "\n"));
+    const auto l = job(d10_job(std::string("/INEQUALITIES\n") + c.statement + "\n"), c.runs ? 0 : 1);
     EXPECT_TRUE(has_block(l, c.lines)) << c.statement;
     EXPECT_EQ(find_prefix(l, "  CHI-SQUARE =") >= 0, c.runs) << c.statement;
   }
@@ -105,8 +107,10 @@ TEST_F(ConstraintsZavcalc, SetCommandWithAnUnknownSubmatrix) {
            "*;\n" +
            extra + "/MATRIX\n" + matrix + "/END\n";
   };
-  const auto l = job(group("Group 1", " GROUPS=2;", "", " 1.0\n 0.5 1.0\n 0.4 0.3 1.0\n") +
-                     group("Group 2", "", "/CONSTRAINTS\n SET = PXX;\n", " 1.1\n 0.5 1.2\n 0.4 0.3 0.9\n"));
+  const auto l =
+      job(group("Group 1", " GROUPS=2;", "", " 1.0\n 0.5 1.0\n 0.4 0.3 1.0\n") +
+              group("Group 2", "", "/CONSTRAINTS\n SET = PXX;\n", " 1.1\n 0.5 1.2\n 0.4 0.3 0.9\n"),
+          1);
   const int head = find_line(l, " *** ERROR IN CONSTRAINTS SECTION");
   ASSERT_GE(head, 0);
   EXPECT_GT(find_line(l, std::string(5, ' ') + " INVALID TAILING SUBMATRIX NAME AFTER \"P\"", head), head);

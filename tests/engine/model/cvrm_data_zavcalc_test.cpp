@@ -242,7 +242,8 @@ TEST_F(CvProductZavcalc, RawMomentsAndMeansWithProducts) {
 TEST_F(CvProductZavcalc, AMatrixInputHasNoProducts) {
   const std::vector<std::string> out = run_job(
       "/TITLE\n d10 cv products\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=COVARIANCE; ANALYSIS=CV,2;\n"
-      "/MODEL\n CV1 V1 TO V3;\n/MATRIX\n 2.25\n 2.05 2.01\n 2.15 1.95 2.25\n/MEANS\n 4.5 5.3 3.5\n/END\n");
+      "/MODEL\n CV1 V1 TO V3;\n/MATRIX\n 2.25\n 2.05 2.01\n 2.15 1.95 2.25\n/MEANS\n 4.5 5.3 3.5\n/END\n",
+      1);
   // The matrix's labels are the names, left-aligned in 8 characters.
   for (const std::string v : {"V4", "V5", "V6"})
     EXPECT_GE(find_line(out, " *** ERROR *** THE MEAN OF " + v + "       IS NOT POSITIVE."), 0) << v;

@@ -91,7 +91,7 @@ TEST_F(CvZavcalc, TheUserOrderPermutesThePrintAndTheChain) {
 
 TEST_F(CvZavcalc, ANonPositiveMeanIsRefused) {
   // V3 - 4: its mean 3.5 becomes -0.5.
-  expect_v3_refused(run_job(cv_job(" 4.5 5.3 -0.5")));
+  expect_v3_refused(run_job(cv_job(" 4.5 5.3 -0.5"), 1));
 }
 
 // CV1 with Q holds the error variance of the last variable at zero.
@@ -127,7 +127,7 @@ TEST_F(CvZavcalc, Cv1FromRawData) {
   EXPECT_GE(find_prefix(out, "  DETERMINANT OF INPUT MATRIX IS"), 0);
   // V3 - 4.
   write("d10.dat", "2 3 -3\n4 5 -1\n3 4 -2\n5 6 0\n6 7 2\n4 5 -1\n7 8 1\n5 5 0\n3 4 -2\n6 6 1\n");
-  expect_v3_refused(run_job(cv_job("", "d10.dat")));
+  expect_v3_refused(run_job(cv_job("", "d10.dat"), 1));
 }
 
 // The computed order of D10's CV matrix (hand values above): row means
@@ -259,7 +259,7 @@ TEST_F(CvZavcalc, AnRmAnalysisRefusesTheUsersConstraints) {
            "/END\n";
   };
   const std::string tie = "/CONSTRAINTS\n (V1,F1) = (V2,F1);\n";
-  const std::vector<std::string> out = run_job(job("RM", tie));
+  const std::vector<std::string> out = run_job(job("RM", tie), 1);
   const int e = find_line(out, " *** ERROR *** CONSTRAINTS CANNOT BE SUPPLIED FOR CV1 OR RAW1 MODELS,");
   ASSERT_GE(e, 0);
   EXPECT_EQ(out[e - 1], "");

@@ -170,6 +170,32 @@ TEST(Benwee, D10CovarianceMatrixAndRepresentation) {
   EXPECT_FALSE(has(zvi, ">INDEPENDENT V'S"));
 }
 
+// The case count of the heading keeps a blank before it at any size, in
+// the covariance heading and in the one-line form of the augmented moment
+// matrix.
+TEST(Benwee, LargeCaseCountsInTheHeading) {
+  const struct {
+    std::int32_t cases;
+    const char* count;
+  } cases[] = {{99999, " 99999"}, {100000, " 100000"}, {2000000, " 2000000"}, {2147483647, " 2147483647"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cases);
+    Benwee cov(d10_model(), {1, 2, 3}, {}, kD10Cov, 0);
+    cov.run.BWVARS.NCASES = c.cases;
+    BENWEE(cov.run, cov.a);
+    std::vector<std::string> lines = cov.lines();
+    const int head = find_from(lines, "  COVARIANCE  MATRIX TO BE ANALYZED:");
+    ASSERT_GE(head, 0);
+    EXPECT_EQ(lines[head + 1], std::string("  BASED ON") + c.count + " CASES.");
+    Benwee am(d10_model(), {1, 2, 3}, {}, kD10Cov, 8);
+    am.run.BWVARS.NCASES = c.cases;
+    BENWEE(am.run, am.a);
+    lines = am.lines();
+    EXPECT_TRUE(has(lines, std::string("     3 VARIABLES (SELECTED FROM   3 VARIABLES), BASED ON") + c.count +
+                               " CASES."));
+  }
+}
+
 TEST(Benwee, CorrelationHeadingsAndCodes) {
   struct Case {
     int analysis;

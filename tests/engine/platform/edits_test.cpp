@@ -71,6 +71,25 @@ TEST(Edits, MemoryWordsAreNeverAsterisks) {
   EXPECT_EQ(edit_words(-12, 9), "      -12");
 }
 
+// A count keeps the form Iw while it leaves a blank before it; a larger
+// one widens the field and keeps the blank, so that "BASED ON" and the
+// number never run together (I6 writes 100000 with no blank and 2000000 as
+// asterisks).
+TEST(Edits, CountsKeepABlankBeforeThem) {
+  const struct {
+    long long value;
+    int w;
+    const char* edited;
+  } cases[] = {
+      {99999, 6, " 99999"},           {100000, 6, " 100000"},   {2000000, 6, " 2000000"},
+      {2147483647, 6, " 2147483647"}, {301, 6, "   301"},       {99999, 5, " 99999"},
+      {999999, 7, " 999999"},         {2000000, 7, " 2000000"}, {12, 2, " 12"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(edit_count(c.value, c.w), c.edited) << c.value << " in " << c.w;
+  // Below w digits it is Iw itself.
+  for (long long v : {0LL, 7LL, 99999LL}) EXPECT_EQ(edit_count(v, 6), edit_I(v, 6));
+}
+
 TEST(Edits, IndependentOfTheProcessLocale) {
   // A decimal-comma locale must not change a report number.
   const char* old = std::setlocale(LC_NUMERIC, nullptr);

@@ -118,7 +118,8 @@ TEST_F(Zavcalc, HugeVariableNumbersAndRangesEndTheJobWithAMessage) {
     SCOPED_TRACE(c.what);
     write("x.zav", c.job);
     const auto r = run({"IN=x.zav", "OUT=x.out"});
-    EXPECT_EQ(r.status, 0) << r.out;
+    // An error of the job's input: status 1.
+    EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find(" ... ZAV is done ..."), std::string::npos) << r.out;
     const auto out = report_lines(lines("x.out"));
     EXPECT_TRUE(has_block(out, c.lines)) << c.lines[0];
@@ -135,7 +136,7 @@ TEST_F(Zavcalc, HugeVariableNumbersAndRangesEndTheJobWithAMessage) {
 TEST_F(Zavcalc, LargestIterationLimitIsAMemoryError) {
   write("x.zav", job(kEquations, kVariances, "/TECHNICAL\n HITER=2147483647;\n"));
   const auto r = run({"IN=x.zav", "OUT=x.out"});
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find(" ... ZAV is done ..."), std::string::npos) << r.out;
   const auto out = report_lines(lines("x.out"));
   const int at = find_line(out, " *** ERROR ***  2000000 INTEGER WORDS OF MEMORY WERE ALLOCATED.");

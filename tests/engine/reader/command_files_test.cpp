@@ -31,12 +31,15 @@ class CommandFile : public ::testing::Test {
 
   // Runs zavcalc on the case `name` (copied into the test folder) with the
   // listing `out`; returns the listing's lines without trailing blanks.
-  std::vector<std::string> run_case(const std::string& name, const std::string& out = "run.out") {
+  // The cases walk the reader's errors, so their runs end with status 1
+  // (an empty command file, with its note alone, with 0).
+  std::vector<std::string> run_case(const std::string& name, const std::string& out = "run.out",
+                                    int status = 1) {
     fs::copy_file(fs::path(ZAV_TEST_SOURCE_DIR) / "cases" / name, dir_ / name);
     std::string cmd = "cd '" + dir_.string() + "' && '" + exe_ + "' 'IN=" + name + "' 'OUT=" + out +
                       "' </dev/null >/dev/null 2>&1";
     int st = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << name;
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == status) << name << " " << st;
     return lines(out);
   }
   std::vector<std::string> lines(const std::string& file) {
@@ -82,7 +85,7 @@ TEST_F(CommandFile, EchoesEveryRecordAndCountsThem) {
 }
 
 TEST_F(CommandFile, ReaderMessages) {
-  auto empty = run_case("empty.zav");
+  auto empty = run_case("empty.zav", "run.out", 0);
   EXPECT_EQ(count(empty, " *** NOTE *** NO PROGRAM INPUT WAS FOUND, SO THE PROGRAM STOPS."), 1);
 
   auto none = run_case("no_model.zav");

@@ -34,7 +34,8 @@ class PrepassZavcalc : public ::testing::Test {
         "cd '" + dir_.string() + "' && '" + zav::testing::zavcalc_program() + "' IN=t.zav OUT=t.out";
     if (len > 0) cmd += " LEN=" + std::to_string(len);
     cmd += " > /dev/null 2>&1 < /dev/null";
-    return std::system(cmd.c_str());
+    const int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
   // Runs zavcalc IN=<in> OUT=t.out on a command file written at `in`.
   int run_at(const std::string& in, const std::string& command_file) {
@@ -42,7 +43,8 @@ class PrepassZavcalc : public ::testing::Test {
     std::ofstream(dir_ / in) << command_file;
     const std::string cmd = "cd '" + dir_.string() + "' && '" + zav::testing::zavcalc_program() +
                             "' IN=" + in + " OUT=t.out > /dev/null 2>&1 < /dev/null";
-    return std::system(cmd.c_str());
+    const int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
   std::vector<std::string> lines(const std::string& name) {
     std::ifstream in(dir_ / name);
@@ -76,7 +78,8 @@ std::string group(const std::string& specs, const std::string& sections) {
 }
 
 TEST_F(PrepassZavcalc, BannerAndInterfaceFileStart) {
-  ASSERT_EQ(run(group("GROUPS=2;", "/PRINT\n ZVI;\n") + group("", "")), 0);
+  // The groups give no data: the jobs end on that error.
+  ASSERT_EQ(run(group("GROUPS=2;", "/PRINT\n ZVI;\n") + group("", "")), 1);
   EXPECT_EQ(count("t.out", "  ZAV, A STRUCTURAL EQUATION PROGRAM"), 1);
   EXPECT_TRUE(has_prefix("t.out", "VERSION "));
   EXPECT_EQ(count("t.out", "    PROGRAM CONTROL INFORMATION"), 2);
@@ -104,11 +107,11 @@ std::string long_section(int n) {
 TEST_F(PrepassZavcalc, StoreLimits) {
   const std::string first = " *** ERROR *** YOUR MODEL FILE (PLUS GENERATED COMMANDS)";
   // 7000 x 75 characters do not fit in the 500000 characters of the store.
-  ASSERT_EQ(run(group("", long_section(7000))), 0);
+  ASSERT_EQ(run(group("", long_section(7000))), 1);
   EXPECT_EQ(count("t.out", first), 1);
   EXPECT_EQ(count("t.out", k15 + "HAS MORE THAN 500000 CHARACTERS.  YOU MUST REDUCE ITS SIZE."), 1);
   // 300000 characters fit once, but not with their copy for GROUPS=2R.
-  ASSERT_EQ(run(group("GROUPS=2R;", long_section(4000))), 0);
+  ASSERT_EQ(run(group("GROUPS=2R;", long_section(4000))), 1);
   EXPECT_EQ(count("t.out", first), 1);
 }
 
@@ -116,7 +119,8 @@ TEST_F(PrepassZavcalc, EquationFormatFileName) {
   const std::string model =
       "/TITLE\n T\n/SPECIFICATIONS\n CASES=100; VARIABLES=3;\n/MODEL\n EQ;\n"
       " (V1,V2,V3) ON F1;\n EQ;\n/END\n";
-  ASSERT_EQ(run_at("proj.v2/m.zav", model), 0);
+  // No data are given: the job ends on that error after the note.
+  ASSERT_EQ(run_at("proj.v2/m.zav", model), 1);
   EXPECT_EQ(count("t.out", " NOTE.  A MODEL FILE WITH EQUATION FORMAT AND OPTIMAL PARAMETER ESTIMATES"), 1);
   EXPECT_TRUE(has_prefix("t.out", " WILL BE CREATED ON proj.v2/m.zvq"));
 }
@@ -128,11 +132,12 @@ TEST_F(PrepassZavcalc, StageOneMemory) {
     eq +=
         " V" + std::to_string(v) + "=*F" + std::to_string((v - 1) % 3 + 1) + "+E" + std::to_string(v) + ";\n";
   eq += "/VARIANCES\n F1 TO F3=1;\n/END\n";
-  ASSERT_EQ(run(eq, 10000), 0);
+  ASSERT_EQ(run(eq, 10000), 1);
   EXPECT_EQ(count("t.out", " *** ERROR ***    10000 INTEGER WORDS OF MEMORY WERE ALLOCATED."), 1);
   EXPECT_EQ(count("t.out", k15 + "MUCH MORE MEMORY WILL BE NEEDED TO RUN THE MODEL."), 1);
   // Enough for stage 1 and the phases after it: no memory error at all.
-  ASSERT_EQ(run(eq, 2000000), 0);
+  // (No data are given: the job ends on that error.)
+  ASSERT_EQ(run(eq, 2000000), 1);
   EXPECT_EQ(count("t.out", " *** ERROR ***  2000000 INTEGER WORDS OF MEMORY WERE ALLOCATED."), 0);
 }
 

@@ -279,3 +279,36 @@ TEST(SpecificationsPhase1, FormatTexts) {
 
 }  // namespace
 }  // namespace zav
+
+namespace zav {
+namespace {
+
+// File names read without quotes keep the case typed in the command file
+// (the statement store keeps each statement as typed beside its upper-cased
+// text); quoted names keep theirs as before. The pre-pass reads DATA=; the
+// phase-1 call of the stored section reads WE= and XD=.
+TEST(SpecificationsFileNames, TakenAsTyped) {
+  PrepassRun t(
+      "/TITLE\n T\n/SPECIFICATIONS\n CASES=100; VARIABLES=4; MATRIX=RAW; data = Data/hs9.Dat;\n"
+      " We=Weights.txt; Xd='My Second.dat'; XV=1;\n"
+      "/EQUATIONS\n V1 = F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n/VARIANCES\n F1 = *; E1 TO E3 = *;\n"
+      "/END\n");
+  t.prepass();
+  const SpecificationWords& s = t.run().SPECIFICATIONS;
+  EXPECT_EQ(PrepassRun::rstrip(s.DataFileName[0]), "Data/hs9.Dat");
+  const GroupBlockView v{&t.run().WORK.I(static_cast<std::int64_t>(t.run().DIRPOS) + kFirstBlockWord - 1),
+                         t.run().CMDTXT.data()};
+  const SectionStatements specs = section_statements(v, SLOT_SPECIFICATION);
+  // The upper-cased text stays what the other keywords read.
+  const std::size_t at = static_cast<std::size_t>(specs.lengths[0] + specs.lengths[1] + specs.lengths[2]);
+  EXPECT_EQ(std::string(specs.text + at, static_cast<std::size_t>(specs.lengths[3])), "DATA=DATA/HS9.DAT;");
+  double kappa = 0.0;
+  std::vector<std::int32_t> chain(1000);
+  SUBSPE(t.run(), specs, kappa, false, false, chain.data(), nullptr, 0, 0);
+  EXPECT_EQ(PrepassRun::rstrip(s.DataFileName[0]), "Data/hs9.Dat");
+  EXPECT_EQ(PrepassRun::rstrip(s.WeightFileName), "Weights.txt");
+  EXPECT_EQ(PrepassRun::rstrip(s.SecondDataFile), "My Second.dat");
+}
+
+}  // namespace
+}  // namespace zav

@@ -129,3 +129,27 @@ TEST(Gotsec, ReadsThePresencePairs) {
 
 }  // namespace
 }  // namespace zav
+
+namespace zav {
+namespace {
+
+// The typed form kept beside the stored text: a letter is given back in the
+// case typed; text written over it since (generated statements) and text
+// outside the store are given back as they stand.
+TEST(StatementStoreTyped, LettersAsTypedWhereTheTextIsUnchanged) {
+  StatementStore store;
+  const std::string stored = "DATA=HS9.DAT;";
+  store.replace(0, stored.size(), stored);
+  store.keep_typed(store.data(), "data=Hs9.dat;", stored.size());
+  EXPECT_EQ(store.as_typed(store.data(), stored.size()), "data=Hs9.dat;");
+  store.replace(5, 3, "ZZZ");
+  EXPECT_EQ(store.as_typed(store.data(), stored.size()), "data=ZZZ.dat;");
+  const std::string outside = "FILE=X.DAT;";
+  EXPECT_EQ(store.as_typed(outside.data(), outside.size()), outside);
+  // A position never given a typed form reads as stored.
+  store.replace(100, 4, "ABC;");
+  EXPECT_EQ(store.as_typed(store.data() + 100, 4), "ABC;");
+}
+
+}  // namespace
+}  // namespace zav

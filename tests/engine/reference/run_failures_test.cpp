@@ -33,10 +33,12 @@ TEST_F(Zavcalc, FailedRunsSayWhyAndLeaveOnlyTheReport) {
   struct Case {
     std::string text;
     std::vector<std::string> message;  // consecutive report lines
+    int status = 0;                    // 1: the job ended on its error
   } cases[] = {
-      {with(model, "METHOD=ML;", "METHOD=ML; BOGUS=3;"), {" *** ERROR IN SPECIFICATION SECTION"}},
+      {with(model, "METHOD=ML;", "METHOD=ML; BOGUS=3;"), {" *** ERROR IN SPECIFICATION SECTION"}, 1},
       {with(model, "hs9.dat", "nothere.dat"),
-       {"", "", "  INPUT FILE OPEN ERROR, PLEASE CHECK YOUR INPUT FILE NAME"}},
+       {"", "", "  INPUT FILE OPEN ERROR, PLEASE CHECK YOUR INPUT FILE NAME"},
+       1},
       {with(model, "CONVERGENCE=0.000001;", "CONVERGENCE=0.000001; ITERATIONS=3;"),
        {" ** NOTE: DO NOT TRUST THIS OUTPUT.  ITERATIVE PROCESS HAS NOT CONVERGED.  MAXIMUM NUMBER OF "
         "ITERATIONS WAS "
@@ -46,7 +48,7 @@ TEST_F(Zavcalc, FailedRunsSayWhyAndLeaveOnlyTheReport) {
   for (const Case& c : cases) {
     write("m.zav", c.text);
     const auto r = run({"IN=m.zav", "OUT=m.out"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, c.status);
     const auto out = lines("m.out");
     int at = find_line(out, c.message.back());
     ASSERT_GE(at, static_cast<int>(c.message.size()) - 1) << c.message.back();

@@ -488,7 +488,8 @@ TEST_F(CorrectedRun, TwoGroupsTestTheirCovariancesUnderInterceptConstraints) {
 TEST_F(CorrectedRun, CovarianceTestsUnderMixedConstraintsStayRefused) {
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
   write("x.zav", with_factor_mean(covariance_test_job(""), " (V1,V999) = (V1,F1);\n", "*"));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  // The refused route ends the job: status 1.
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 1);
   const auto out = lines("x.out");
   EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"), 0);
   EXPECT_GE(find_line(out, " *** ESTIMATION BY MISSING=ML IS NOT AVAILABLE IN THIS VERSION."), 0);

@@ -291,7 +291,8 @@ TEST_F(Simulation, ABootstrapWritesAndReadsItsCasesByTheSimulationFormat) {
   }
   {
     // A format that does not compile ends the job before any replication.
-    const auto out = run_job(with(source("b6.zav"), "SAVE=SEPARATED;", "SAVE=SEPARATED; FORMAT='(2F8.3';"));
+    const auto out =
+        run_job(with(source("b6.zav"), "SAVE=SEPARATED;", "SAVE=SEPARATED; FORMAT='(2F8.3';"), 1);
     EXPECT_GE(find_line(out, "*** ERROR *** IN THE DATA FORMAT, THERE ARE  1"), 0);
     EXPECT_EQ(find_prefix(out, "  SIMULATION PROCEED"), -1);
   }
@@ -583,8 +584,9 @@ TEST_F(Simulation, MissingValuesAreWrittenAndReadInTheirOwnLayout) {
   }
   EXPECT_EQ(stars, 40);
   const std::string data = read("SIM001.DAT"), results = read("ZAVOUT.DAT");
-  // A FORMAT changes neither the cases written nor the results read back.
-  run_job(with(job, "MISSING=0.1;", "MISSING=0.1; FORMAT='(4F10.4)';"));
+  // A FORMAT changes neither the cases written nor the results read back
+  // (on a record of its own: the record must end within 80 columns).
+  run_job(with(job, "MISSING=0.1;", "MISSING=0.1;\n FORMAT='(4F10.4)';"));
   EXPECT_EQ(read("SIM001.DAT"), data);
   EXPECT_EQ(read("ZAVOUT.DAT"), results);
 }
@@ -592,7 +594,7 @@ TEST_F(Simulation, MissingValuesAreWrittenAndReadInTheirOwnLayout) {
 TEST_F(Simulation, TheSeedStaysBelowTheModulus) {
   // A seed of 2147483647 would fill every word with 0 and make every case
   // equal; 2147483646 is the largest the generator takes.
-  auto out = run_job(with(source("sim4.zav"), "REPLICATIONS=3;", "REPLICATIONS=1; SEED=2147483647;"));
+  auto out = run_job(with(source("sim4.zav"), "REPLICATIONS=3;", "REPLICATIONS=1; SEED=2147483647;"), 1);
   const int at = find_line(out, " *** ERROR IN SIMULATION SECTION");
   ASSERT_GE(at, 0);
   EXPECT_EQ(find_line(out, "  ERROR: THE SEED MUST BE AT MOST 2147483646.", at), at + 2);
@@ -1763,7 +1765,8 @@ TEST_F(Simulation, AModelBasedBootstrapOutsideCompleteDataIsRefused) {
   for (const Case& c : cases) {
     std::string job = with(source(c.file), c.from, c.to);
     if (!c.from2.empty()) job = with(job, c.from2, c.to2);
-    const auto out = run_job(job);
+    // The refused route ends the job: status 1.
+    const auto out = run_job(job, 1);
     EXPECT_GE(find_line(out, c.line), 0) << c.to;
     EXPECT_EQ(find_prefix(out, " *** DATA FOR "), -1) << c.to;
     EXPECT_EQ(find_prefix(out, "  SIMULATION PROCEED"), -1) << c.to;

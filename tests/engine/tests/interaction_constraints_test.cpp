@@ -211,7 +211,8 @@ TEST_F(ReportJob, FProductsBesideAnotherIndependentV) {
           " V1 = *V999 + 1F1 + E1; V2 = *V999 + 1F1 + E2;\n V3 = *V999 + 1F3 + E3;\n"
           " V5 = *V999 + 1F8 + *V4 + E5; F7 = *V999 + D7; F8 = *F1 + *F3 + *F7 + D8;\n"
           "/VARIANCES\n F1 = 1; F3 = 1; E1 = 1; E2 = .25; E3 = 1; V4 = *; E5 = .25; D7 = *; D8 = *;\n"
-          "/COVARIANCES\n F1,F3 = *;\n/END\n");
+          "/COVARIANCES\n F1,F3 = *;\n/END\n",
+          1);
   EXPECT_GE(find_line(out, " *** ERROR *** F INTERACTIONS REQUIRE V999 AS THE ONLY INDEPENDENT V."), 0);
   EXPECT_LT(find_prefix(out, "  SAMPLE STATISTICS"), 0);
 }

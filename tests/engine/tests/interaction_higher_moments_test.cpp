@@ -765,7 +765,7 @@ TEST_F(ReportJob, LatentInteractionRoutesNotBuilt) {
     SCOPED_TRACE(method);
     std::string text = int_zav();
     text.replace(text.find("METHOD=LS;"), 10, method);
-    const std::vector<std::string> out = job(text);
+    const std::vector<std::string> out = job(text, 1);
     EXPECT_GE(
         find_line(out,
                   " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS VERSION."),
@@ -1352,7 +1352,7 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobustLagrangeMultipliersUnderTheC
 // Of several groups ML keeps the refusal before estimation.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRoutesNotBuilt) {
   write_two_groups(*this);
-  const std::vector<std::string> out = job(two_group_zav("METHOD=ML;"));
+  const std::vector<std::string> out = job(two_group_zav("METHOD=ML;"), 1);
   EXPECT_GE(find_line(out,
                       " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS "
                       "VERSION."),

@@ -141,7 +141,7 @@ TEST_F(ModerationZavcalc, SetUpChecksRefuseTheModel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<std::string> out = job(mod_job(c.model));
+    const std::vector<std::string> out = job(mod_job(c.model), 1);
     const auto first = std::find(out.begin(), out.end(), c.lines[0]);
     ASSERT_NE(first, out.end());
     for (std::size_t k = 1; k < c.lines.size(); ++k) {

@@ -50,7 +50,7 @@ const std::string k14(14, ' ');
 const std::string k15(15, ' ');
 
 TEST_F(NestingZavcalc, MissingSecondModelFile) {
-  const std::vector<std::string> out = job(with_dtest(cfa(), "nofile.zav"));
+  const std::vector<std::string> out = job(with_dtest(cfa(), "nofile.zav"), 1);
   const int at = find_line(out, "*** ERROR OPENING THE FILE IN THE DFTEST SECTION:");
   ASSERT_GE(at, 0);
   EXPECT_EQ(out[static_cast<std::size_t>(at) + 1], " nofile.zav");
@@ -66,7 +66,8 @@ TEST_F(NestingZavcalc, DifferenceTestOfNestedModels) {
   } cases[] = {{orth(), "hs9_cfa.zav", false}, {cfa(), "orth.zav", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.second);
-    const std::vector<std::string> out = job(with_dtest(c.first, c.second));
+    // A refused comparison is an error of the job.
+    const std::vector<std::string> out = job(with_dtest(c.first, c.second), c.refused ? 1 : 0);
     const int read = find_line(out, " *** THE SECOND MODEL FOR THE DIFFERENCE TEST IS READ FROM FILE");
     ASSERT_GE(read, 0);
     EXPECT_EQ(out[static_cast<std::size_t>(read) + 1], " " + c.second);

@@ -46,10 +46,12 @@ std::string reference_job(const std::string& name, const std::string& sections,
 
 class NonlinearZavcalc : public Zavcalc {
  protected:
-  std::vector<std::string> job(const std::string& text, const std::string& data) {
+  // The report of `text` run as x.zav; `status` 1 for a job that ends on
+  // an error.
+  std::vector<std::string> job(const std::string& text, const std::string& data, int status = 0) {
     if (!data.empty()) write(data, slurp(kReference + "/" + data));
     write("x.zav", text);
-    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, status);
     std::vector<std::string> out = lines("x.out");
     for (std::string& l : out)
       while (!l.empty() && l.back() == ' ') l.pop_back();
@@ -311,7 +313,7 @@ TEST_F(NonlinearZavcalc, RefusedJobsEndWithTheirReasons) {
     const auto l =
         job(reference_job("hs9_cov.zav", "/DEFINE\n P1=(V2,F1); P2=(V3,F1);\n/CONSTRAINTS\n P1=P2;\n" + zvi,
                           "NONLINEAR;"),
-            "");
+            "", 1);
     const int at = find_line(l, " *** ERROR IN NONLINEAR CONSTRAINTS ---");
     ASSERT_GE(at, 0);
     EXPECT_EQ(l[static_cast<std::size_t>(at + 1)], std::string(10, ' ') + "P1=P2;");
@@ -326,7 +328,7 @@ TEST_F(NonlinearZavcalc, RefusedJobsEndWithTheirReasons) {
         reference_job("hs9_cov.zav",
                       "/DEFINE\n P1=(V2,F1); P2=(V3,F1);\n/CONSTRAINTS\n P1-P2=0;\n/FUNCTION\n P1;\n" + zvi,
                       "NONLINEAR;"),
-        "");
+        "", 1);
     EXPECT_GE(find_line(l, " *** ERROR *** NONLINEAR CONSTRAINTS DISALLOW A FUNCTION SECTION."), 0);
     EXPECT_EQ(find_prefix(l, "  CHI-SQUARE ="), -1);
     expect_whole_outputs(l, lines("x.zvi"));
@@ -346,7 +348,7 @@ TEST_F(NonlinearZavcalc, MoreThanAThousandFreeParametersAreRefused) {
     text += "\n";
   }
   text += "/END\n";
-  const auto l = job(text, "");
+  const auto l = job(text, "", 1);
   EXPECT_GE(find_line(l, " *** ERROR *** THE CONSTRAINT OPTIMIZER ALLOWS AT MOST 1000 FREE PARAMETERS."), 0);
   EXPECT_EQ(find_prefix(l, "  CHI-SQUARE ="), -1);
   expect_whole_outputs(l, lines("x.zvi"));

@@ -29,7 +29,7 @@ inline std::string before_end(std::string text, const std::string& section) {
 class ReportJob : public Zavcalc {
  protected:
   // Runs x.zav holding `text` with LEN=2000000 and returns the report; the
-  // exit status is `status` (1 when the estimation stops on an error).
+  // exit status is `status` (1 when the job ends on an error).
   std::vector<std::string> job(const std::string& text, int status = 0) {
     write("x.zav", text);
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out", "LEN=2000000"}).status, status);
