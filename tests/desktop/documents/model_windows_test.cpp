@@ -83,8 +83,14 @@ class ModelWindow : public TextWindowTest {
   }
   CZAVModelView* view(CZAVModelDoc* doc) { return view_of<CZAVModelView>(doc); }
   // What "Model specification dialogs" would leave after OK.
+  // The specifications, and the /OUTPUT switches a run with a diagram
+  // needs already on, so that Run finds nothing to change.
   static void specify_hs9(CZAVModelDoc* doc) {
-    hs9_reference::specify(doc->contents.groupList.front().record);
+    ModelGroupRecord& r = doc->contents.groupList.front().record;
+    hs9_reference::specify(r);
+    for (auto f : {OutputRecord::outputOn, OutputRecord::listingOn, OutputRecord::parametersOn,
+                   OutputRecord::standardErrorsOn})
+      set(r, f, static_cast<std::int16_t>(1));
   }
   CZAVGridDoc* open_hs9_sheet(const QString& folder) {
     const QString sheet = QDir(folder).filePath(QStringLiteral("hs9.zvd"));
@@ -486,8 +492,10 @@ TEST_F(ModelWindow, RunOnAModifiedModelAsksForSaveAsFirst) {
   queue_chooser_answer(dir_.filePath(QStringLiteral("Study.zvm")));
   std::string said = messages_of([&] { route(cmd::kBuildRunZav); });
   EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("Study.zav"))));
-  EXPECT_EQ(said,
-            ("MSG -: Cannot open file " + dir_.filePath(QStringLiteral("Study.out")) + ".\n").toStdString());
+  // The model file saved before is replaced only when the user says so.
+  EXPECT_EQ(said, ("MSG -: " + dir_.filePath(QStringLiteral("Study.zvm")) + " already exists. Replace it?\n" +
+                   "MSG -: Cannot open file " + dir_.filePath(QStringLiteral("Study.out")) + ".\n")
+                      .toStdString());
 }
 
 TEST_F(ModelWindow, RunRefusesWhatTheEngineCannotTake) {
