@@ -1,8 +1,8 @@
 #include "modeldialogs/dialog_numbers.h"
 
 #include <cctype>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -126,7 +126,8 @@ void CBuildEquation::Open() {
   m_factors->setText(factors > 0 ? QString::number(factors) : QString());
   m_filter->setText(QStringLiteral("0.5"));
   m_means->setChecked(means);
-  if (get(F, S::multilevelOn) && has_bit(F, S::kMultilevelMl)) set(G, B::chooseVariables, static_cast<std::int16_t>(1));
+  if (get(F, S::multilevelOn) && has_bit(F, S::kMultilevelMl))
+    set(G, B::chooseVariables, static_cast<std::int16_t>(1));
   const int groups = get(F, H::groupCount);
   m_compare->setEnabled(groups > 1);
   m_allVariables->setChecked(get(G, B::chooseVariables) == 0);
@@ -141,8 +142,8 @@ void CBuildEquation::Open() {
     const bool muml = get(F, S::multilevelOn) && has_bit(F, S::kMultilevelMuml);
     if (muml) {
       m_variables->setText(QString::number(t.table.measuredCount));
-      m_factors->setText(QString::number(get(F, H::modelBuilt) ? t.table.factorCount
-                                                               : t.table.measuredCount + 2 * t.table.factorCount));
+      m_factors->setText(QString::number(
+          get(F, H::modelBuilt) ? t.table.factorCount : t.table.measuredCount + 2 * t.table.factorCount));
       m_means->setChecked(t.table.hasConstant != 0);
     } else if (get(G, S::dataStatus) != 0) {
       m_variables->setText(QString::number(t.table.measuredCount));
@@ -182,8 +183,10 @@ void CBuildEquation::PrepareTable(int nF, bool means) {
   }
   // The previous group's cells, for a table of the same shape only.
   const GroupEquationTable& before = t.contents.equationTables[static_cast<std::size_t>(number - 1)];
-  if (before.has_terms() && before.measuredCount == nV && before.factorCount == nF && before.hasConstant == constant) {
-    const std::size_t n = std::min({table.terms.size(), before.terms.size(), static_cast<std::size_t>(R * (W + 1))});
+  if (before.has_terms() && before.measuredCount == nV && before.factorCount == nF &&
+      before.hasConstant == constant) {
+    const std::size_t n =
+        std::min({table.terms.size(), before.terms.size(), static_cast<std::size_t>(R * (W + 1))});
     std::copy_n(before.terms.begin(), n, table.terms.begin());
   }
 }
@@ -207,7 +210,8 @@ void CBuildEquation::GenerateBetweenLevel() {
   }
   const auto source = [&](int i, int j) -> const TermCell* {
     const long at = static_cast<long>(i) * sW + j;
-    return at >= 0 && at < static_cast<long>(S_.terms.size()) ? &S_.terms[static_cast<std::size_t>(at)] : nullptr;
+    return at >= 0 && at < static_cast<long>(S_.terms.size()) ? &S_.terms[static_cast<std::size_t>(at)]
+                                                              : nullptr;
   };
   const auto kind_of_column = [&](int j, TermCell& cell) {
     if (m && j == 1) {
@@ -373,14 +377,16 @@ void CBuildEquation::accept() {
     // A between level repeats every within variable and factor.
     if (get(F, S::multilevelOn) && has_bit(F, S::kMultilevelMuml) && number > 0 && previous &&
         get(F, H::modelBuilt) == 0) {
-      const int pV = get(previous->record, B::modelVariableCount), pF = get(previous->record, B::modelFactorCount);
+      const int pV = get(previous->record, B::modelVariableCount),
+                pF = get(previous->record, B::modelFactorCount);
       if (nVars < pV || nF < pV + 2 * pF) {
         message_box(QStringLiteral("The between level needs at least %1 factors.").arg(pV + 2 * pF));
         return;
       }
     }
     const int compareTo = choose ? static_cast<int>(t.map.selectedVariables.size()) : nVars;
-    if ((get(G, B::modelFactorCount) != nF || get(G, B::modelVariableCount) != compareTo) && t.table.has_terms()) {
+    if ((get(G, B::modelFactorCount) != nF || get(G, B::modelVariableCount) != compareTo) &&
+        t.table.has_terms()) {
       if (message_box(kStructureChange, MB_YESNO) != IDYES) return;
       clear_data_info_record(t.table);
     }
@@ -500,7 +506,8 @@ void CEquationSelect::accept() {
   int count = 0;
   for (int i = 0; i < map.availableVariables && i < static_cast<int>(flags.size()); ++i)
     if (flags[static_cast<std::size_t>(i)] == 0) ++count;
-  if (count != static_cast<int>(map.selectedVariables.size()) && message_box(kStructureChange, MB_YESNO) != IDYES)
+  if (count != static_cast<int>(map.selectedVariables.size()) &&
+      message_box(kStructureChange, MB_YESNO) != IDYES)
     return;
   map.selectionChanged = 0;
   map.selectedVariables.clear();
@@ -569,7 +576,8 @@ void run_equations_command(CZAVModelView& view) {
       }
       if (abandoned) break;
       set(G.record, H::groupModelDone, static_cast<std::int16_t>(1));
-      if (get(F.record, H::modelBuilt) == 0) set(F.record, H::groupsSpecified, get(F.record, H::groupsSpecified) + 1);
+      if (get(F.record, H::modelBuilt) == 0)
+        set(F.record, H::groupsSpecified, get(F.record, H::groupsSpecified) + 1);
       if (get(F.record, H::groupCount) > 1 && k + 1 < contents.groupList.size()) {
         ModelGroup& N = contents.groupList[k + 1];
         set(N.record, S::groupNumber, static_cast<std::int16_t>(number + 1));

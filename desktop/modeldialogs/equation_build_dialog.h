@@ -24,8 +24,8 @@ class CBuildEquation : public QDialog {
   // Fills the controls from the settings (each time the dialog is shown).
   void Open();
 
-  QRadioButton *m_adopt, *m_create, *m_compare;  // 3 4 5
-  QLabel* m_filterLabel;                         // 13
+  QRadioButton *m_adopt, *m_create, *m_compare;   // 3 4 5
+  QLabel* m_filterLabel;                          // 13
   QLineEdit *m_filter, *m_variables, *m_factors;  // 14 7 9
   QCheckBox *m_means, *m_allVariables;            // 11 12
   QLabel* m_caption;                              // 17

@@ -73,7 +73,8 @@ void CEquation::WriteHeaders(bool errorColumn) {
   const int nV = t.nV(), nF = t.nF(), m = t.cov.hasConstant, W = nV + nF + m + 1;
   const auto name = [&](int i) {
     const int number = t.map.selectedVariables[static_cast<std::size_t>(i - 1)];
-    return labelMode ? QString::fromLatin1(variable_name(t.group, number).c_str()) : QStringLiteral("V%1").arg(number);
+    return labelMode ? QString::fromLatin1(variable_name(t.group, number).c_str())
+                     : QStringLiteral("V%1").arg(number);
   };
   if (m) m_grid->SetValueRange(0, 1, QStringLiteral("V999"));
   for (int j = 1; j <= nF; ++j) m_grid->SetValueRange(0, m + j, QStringLiteral("F%1").arg(j));
@@ -240,11 +241,11 @@ void CEquation::MakeListsAndCodes() {
       }
       predictorRow = c <= m + nF ? nV + (c - m) : c - nF - m;
       if (dependent(predictorRow))
-        table.betaCodes[static_cast<std::size_t>(e * bC + betaColumn[static_cast<std::size_t>(predictorRow)])] =
-            code(*cell);
+        table.betaCodes[static_cast<std::size_t>(
+            e * bC + betaColumn[static_cast<std::size_t>(predictorRow)])] = code(*cell);
       else
-        table.gammaCodes[static_cast<std::size_t>(e * gC + gammaColumn[static_cast<std::size_t>(predictorRow)])] =
-            code(*cell);
+        table.gammaCodes[static_cast<std::size_t>(
+            e * gC + gammaColumn[static_cast<std::size_t>(predictorRow)])] = code(*cell);
     }
   }
   const auto number = [](std::vector<std::int32_t>& codes) {

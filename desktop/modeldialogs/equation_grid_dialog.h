@@ -33,10 +33,10 @@ class CEquation : public QDialog {
   explicit CEquation(GroupTables tables, QWidget* parent = nullptr);
   void accept() override;
 
-  CTryGridWnd* m_grid;     // 5
-  QLabel* m_caption;       // 17
-  QPushButton* m_labels;   // 1073
-  int labelMode = 1;       // 1 names, 0 V numbers
+  CTryGridWnd* m_grid;    // 5
+  QLabel* m_caption;      // 17
+  QPushButton* m_labels;  // 1073
+  int labelMode = 1;      // 1 names, 0 V numbers
 
  private:
   // Row 0 and column 0 (and, at the opening, the "1" of the error column).

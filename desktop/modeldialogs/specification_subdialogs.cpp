@@ -63,8 +63,8 @@ class dlgZAVSpecInputdata : public CZAVSectionDialogOf<SpecificationsSection> {
     layout->addLayout(top);
     auto* info = group(this, 30, QStringLiteral("Input data information"));
     auto* infoLayout = new QVBoxLayout(info);
-    const char* kinds[] = {"ZVD raw data file", "ZVD covariance/correlation matrix file", "ASCII raw data file",
-                           "ASCII covariance/correlation matrix file"};
+    const char* kinds[] = {"ZVD raw data file", "ZVD covariance/correlation matrix file",
+                           "ASCII raw data file", "ASCII covariance/correlation matrix file"};
     for (int k = 0; k < 4; ++k) {
       m_kind[k] = radio(info, 10 + k, QString::fromLatin1(kinds[k]));
       infoLayout->addWidget(m_kind[k]);
@@ -87,8 +87,8 @@ class dlgZAVSpecInputdata : public CZAVSectionDialogOf<SpecificationsSection> {
     auto* weight = group(this, 32, QStringLiteral("Additional 4th moment weight matrix"));
     auto* weightLayout = new QGridLayout(weight);
     QWidget* inert[] = {check(weight, 19, QStringLiteral("File")), edit(weight, 20, QStringLiteral("File")),
-                        check(weight, 21, QStringLiteral("Format")), edit(weight, 22, QStringLiteral("Format")),
-                        button(weight, 24, QStringLiteral(">>"))};
+                        check(weight, 21, QStringLiteral("Format")),
+                        edit(weight, 22, QStringLiteral("Format")), button(weight, 24, QStringLiteral(">>"))};
     for (int k = 0; k < 5; ++k) {
       inert[k]->setEnabled(false);
       weightLayout->addWidget(inert[k], k / 2, k % 2);
@@ -222,8 +222,8 @@ class dlgZAVSpecInputdata : public CZAVSectionDialogOf<SpecificationsSection> {
 
 class ItemListDialog : public CZAVSectionDialogOf<SpecificationsSection> {
  public:
-  ItemListDialog(int templateId, const QString& title, const QString& left, const QString& right, int moveRight,
-                 int moveLeft, bool cases)
+  ItemListDialog(int templateId, const QString& title, const QString& left, const QString& right,
+                 int moveRight, int moveLeft, bool cases)
       : CZAVSectionDialogOf(templateId), m_cases(cases) {
     setObjectName(QString::number(templateId));
     setWindowTitle(title);
@@ -256,7 +256,9 @@ class ItemListDialog : public CZAVSectionDialogOf<SpecificationsSection> {
 
  protected:
   model_field::I16 SwitchField() const { return m_cases ? S::deleteOn : S::categoryOn; }
-  std::vector<std::int32_t>& Items() { return m_cases ? workingCopy->group().deleteList : workingCopy->group().categoryList; }
+  std::vector<std::int32_t>& Items() {
+    return m_cases ? workingCopy->group().deleteList : workingCopy->group().categoryList;
+  }
   int Count() { return get(workingCopy->record(), m_cases ? S::caseCount : S::variableCount); }
   QString Name(int k) {
     return m_cases ? QString::number(k + 1)
@@ -267,7 +269,8 @@ class ItemListDialog : public CZAVSectionDialogOf<SpecificationsSection> {
     m_flags.assign(static_cast<std::size_t>(std::max(0, Count())), 1);
     if (get(workingCopy->record(), SwitchField()))
       for (std::int32_t item : Items())
-        if (item >= 1 && item <= static_cast<int>(m_flags.size())) m_flags[static_cast<std::size_t>(item - 1)] = 0;
+        if (item >= 1 && item <= static_cast<int>(m_flags.size()))
+          m_flags[static_cast<std::size_t>(item - 1)] = 0;
     Refill();
   }
 
@@ -439,7 +442,8 @@ class dlgZAVSpecOption : public CZAVSectionDialogOf<SpecificationsSection> {
     m_weightVariable->addItems(names);
     const auto flags = static_cast<std::uint32_t>(get(r, S::optionFlags));
     m_levelChoice = -1;
-    const std::uint32_t bits[] = {S::kMultilevelMl, S::kMultilevelMuml, S::kMultilevelHlm, S::kMultilevelNone};
+    const std::uint32_t bits[] = {S::kMultilevelMl, S::kMultilevelMuml, S::kMultilevelHlm,
+                                  S::kMultilevelNone};
     for (int k = 0; k < 4; ++k)
       if (flags & bits[k]) m_levelChoice = k;
     const bool cluster = m_levelChoice == 0 || m_levelChoice == 2;
@@ -456,7 +460,8 @@ class dlgZAVSpecOption : public CZAVSectionDialogOf<SpecificationsSection> {
     m_loopCount->setEnabled(m_loopOn);
     m_loopCount->setText(QString::number(get(r, S::loopCount)));
     set(r, S::loopCount, m_loopOn ? 1 : 0);
-    if (get(r, S::robustOn) && get(r, S::robustKind) == 1) set(r, S::caseRobustOn, static_cast<std::int16_t>(1));
+    if (get(r, S::robustOn) && get(r, S::robustKind) == 1)
+      set(r, S::caseRobustOn, static_cast<std::int16_t>(1));
     m_robust1->setText(c_format("%.2f", get(r, S::caseRobustParam1)));
     m_robust2->setText(c_format("%.2f", get(r, S::caseRobustParam2)));
     const bool robust = get(r, S::robustOn) && get(r, S::robustKind) != 0;
@@ -477,7 +482,8 @@ class dlgZAVSpecOption : public CZAVSectionDialogOf<SpecificationsSection> {
       }
     }
     if (m_levelChoice >= 0) {
-      const std::uint32_t bits[] = {S::kMultilevelMl, S::kMultilevelMuml, S::kMultilevelHlm, S::kMultilevelNone};
+      const std::uint32_t bits[] = {S::kMultilevelMl, S::kMultilevelMuml, S::kMultilevelHlm,
+                                    S::kMultilevelNone};
       flags &= ~(S::kMultilevelMl | S::kMultilevelMuml | S::kMultilevelHlm | S::kMultilevelNone);
       flags |= bits[m_levelChoice];
       set(r, S::multilevelOn, flag(m_levelChoice < 3));
@@ -628,8 +634,9 @@ bool run_input_data_dialog(ModelGroup& working) {
 }
 
 bool run_category_dialog(ModelGroup& working) {
-  ItemListDialog dialog(6218, QStringLiteral("Categorical Variable Specifications"), QStringLiteral("Variable List"),
-                        QStringLiteral("Categorical Variables"), 11, 12, false);
+  ItemListDialog dialog(6218, QStringLiteral("Categorical Variable Specifications"),
+                        QStringLiteral("Variable List"), QStringLiteral("Categorical Variables"), 11, 12,
+                        false);
   return run_sub_dialog(dialog, working);
 }
 

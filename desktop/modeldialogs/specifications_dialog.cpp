@@ -106,7 +106,8 @@ dlgZAVSpecifications::dlgZAVSpecifications(ModelContents& model, QWidget* parent
   }
   layout->addWidget(normal);
 
-  auto* nonNormal = group(this, 125, QStringLiteral("Non-normal estimators & corrections (Select one item only)"));
+  auto* nonNormal =
+      group(this, 125, QStringLiteral("Non-normal estimators & corrections (Select one item only)"));
   auto* nonNormalLayout = new QGridLayout(nonNormal);
   m_elliptical = check(nonNormal, 126, QStringLiteral("Elliptical"));
   m_agls = check(nonNormal, 130, QStringLiteral("AGLS"));
@@ -269,7 +270,8 @@ void dlgZAVSpecifications::OnEstimator(int which) {
   if (becomesSet)
     for (int k = 0; k < 4; ++k)
       if (k != which) set(r, fields[k], static_cast<std::int16_t>(0));
-  if (which == 1 && becomesSet && get(r, S::methodFamily) == 0) set(r, S::methodFamily, static_cast<std::int16_t>(1));
+  if (which == 1 && becomesSet && get(r, S::methodFamily) == 0)
+    set(r, S::methodFamily, static_cast<std::int16_t>(1));
   if (which == 3) {
     if (becomesSet)
       set(r, S::seKind, -1);
@@ -387,7 +389,8 @@ bool dlgZAVSpecifications::ReadControls() {
     if (m_hkKind[k]->isChecked()) set(r, S::hetKurtosisKind, static_cast<std::int16_t>(k));
     if (m_robustKind[k]->isChecked()) set(r, S::robustKind, static_cast<std::int16_t>(k));
   }
-  if (get(r, S::robustOn) && get(r, S::robustKind) == 1) set(r, S::caseRobustOn, static_cast<std::int16_t>(1));
+  if (get(r, S::robustOn) && get(r, S::robustKind) == 1)
+    set(r, S::caseRobustOn, static_cast<std::int16_t>(1));
   set(r, S::multisampleOn, flag(m_multisample->isChecked()));
   set(r, S::multilevelOn, flag(m_multilevel->isChecked()));
   set(r, S::ellipticalOn, flag(m_elliptical->isChecked()));
@@ -455,10 +458,13 @@ void run_title_specifications(CZAVModelView& view) {
   if (built) {
     if (get(head.record, GroupRecordHeader::groupCount) > 0)
       for (std::size_t k = 0; k < contents.groupList.size(); ++k)
-        if (contents.groupList[k].group_number() == view.selectedGroup) view.currentGroup = static_cast<int>(k);
+        if (contents.groupList[k].group_number() == view.selectedGroup)
+          view.currentGroup = static_cast<int>(k);
   } else {
     if (get(head.record, GroupRecordHeader::groupCount) <= 1) view.currentGroup = 0;
-    if (sheet && sheet->GetDataFile().is_open())
+    // The current sheet becomes the data of a group without any; a data
+    // file the analyst chose stays.
+    if (sheet && sheet->GetDataFile().is_open() && !current().dataHeader)
       set(current().record, S::dataFile, QFile::encodeName(sheet->GetDataFile().path()).toStdString());
   }
   dlgZAVSpecifications dialog(contents);
@@ -482,7 +488,8 @@ void run_title_specifications(CZAVModelView& view) {
     if (!built && view.builtFromDiagram == 1) {
       set(contents.groupList.front().record, GroupRecordHeader::modelBuilt, 1);
       const int slot = current().group_number();
-      if (slot >= 0 && slot < kGroupSlots && !contents.equationTables[static_cast<std::size_t>(slot)].has_terms())
+      if (slot >= 0 && slot < kGroupSlots &&
+          !contents.equationTables[static_cast<std::size_t>(slot)].has_terms())
         if (auto* access = dynamic_cast<DiagramDocumentAccess*>(view.FindDiagramDoc())) {
           std::optional<int> variables;
           if (sheet) variables = sheet->header().variableCount;

@@ -30,22 +30,22 @@ class dlgZAVSpecifications : public CZAVSectionDialogOf<SpecificationsSection> {
   // The diagram open beside the model (the missing-data dialog asks it).
   DiagramDocumentAccess* diagram = nullptr;
 
-  QLineEdit* m_title;       // 5
-  QLabel* m_caption;        // 10
-  QLabel* m_dataFile;       // 103
-  QLineEdit* m_variables;   // 105
-  QLineEdit* m_cases;       // 107
-  QCheckBox* m_multisample; // 99
-  QLineEdit* m_groups;      // 101
-  QLabel* m_groupsLabel;    // 100
-  QCheckBox* m_means;       // 97
-  QCheckBox* m_multilevel;  // 98
+  QLineEdit* m_title;                                                       // 5
+  QLabel* m_caption;                                                        // 10
+  QLabel* m_dataFile;                                                       // 103
+  QLineEdit* m_variables;                                                   // 105
+  QLineEdit* m_cases;                                                       // 107
+  QCheckBox* m_multisample;                                                 // 99
+  QLineEdit* m_groups;                                                      // 101
+  QLabel* m_groupsLabel;                                                    // 100
+  QCheckBox* m_means;                                                       // 97
+  QCheckBox* m_multilevel;                                                  // 98
   QPushButton *m_fileInfo, *m_category, *m_missing, *m_options, *m_delete;  // 102 116 117 118 120
-  QRadioButton* m_method[3];     // 122 123 124
-  QCheckBox *m_elliptical, *m_agls, *m_hk, *m_robust;  // 126 130 127 131
-  QRadioButton* m_hkKind[2];     // 128 129
-  QRadioButton* m_robustKind[2]; // 132 133
-  QComboBox* m_selector;         // 1019
+  QRadioButton* m_method[3];                                                // 122 123 124
+  QCheckBox *m_elliptical, *m_agls, *m_hk, *m_robust;                       // 126 130 127 131
+  QRadioButton* m_hkKind[2];                                                // 128 129
+  QRadioButton* m_robustKind[2];                                            // 132 133
+  QComboBox* m_selector;                                                    // 1019
 
  protected:
   void FillControls() override;

@@ -18,10 +18,12 @@ namespace B = EquationBuildSettings;
 
 int CShowEquation::N() const {
   const GroupCovarianceTable& c = t.cov;
-  return c.independentMeasured + c.independentFactors + c.dependentMeasured + c.dependentFactors + c.hasConstant;
+  return c.independentMeasured + c.independentFactors + c.dependentMeasured + c.dependentFactors +
+         c.hasConstant;
 }
 
-CShowEquation::CShowEquation(GroupTables tables, bool carryOver, QWidget* parent) : QDialog(parent), t(tables) {
+CShowEquation::CShowEquation(GroupTables tables, bool carryOver, QWidget* parent)
+    : QDialog(parent), t(tables) {
   setObjectName(QStringLiteral("6402"));
   setWindowTitle(QStringLiteral("Build Variances/Covariances"));
   auto* layout = new QVBoxLayout(this);
@@ -36,7 +38,9 @@ CShowEquation::CShowEquation(GroupTables tables, bool carryOver, QWidget* parent
   m_grid->SetColCount(n);
   m_caption->setText(t.caption());
   GroupEquationTable& table = t.table;
-  const auto label_of = [&](int k) -> const LabelEntry& { return table.independentLabels[static_cast<std::size_t>(k - 1)]; };
+  const auto label_of = [&](int k) -> const LabelEntry& {
+    return table.independentLabels[static_cast<std::size_t>(k - 1)];
+  };
   for (int k = 1; k <= n; ++k) {
     const LabelEntry& e = label_of(k);
     QString h;
@@ -83,8 +87,8 @@ CShowEquation::CShowEquation(GroupTables tables, bool carryOver, QWidget* parent
       const ModelGroup* previous = FindGroupRecord(t.contents, number - 1);
       const GroupEquationTable& before = t.contents.equationTables[static_cast<std::size_t>(number - 1)];
       if (previous && before.hasConstant == table.hasConstant) {
-        const int p = get(previous->record, B::modelVariableCount) + get(previous->record, B::modelFactorCount) +
-                      get(previous->record, B::structuredMeans);
+        const int p = get(previous->record, B::modelVariableCount) +
+                      get(previous->record, B::modelFactorCount) + get(previous->record, B::structuredMeans);
         const std::size_t cells = static_cast<std::size_t>(p * (p + 1) / 2);
         if (p <= n && before.varianceCells.size() >= cells) {
           std::copy_n(before.varianceCells.begin(), cells, table.varianceCells.begin());

@@ -107,8 +107,8 @@ TEST_F(NewUserRoad, Hs9FromTheSheetToTheReport) {
         "V9 =   *F3 + E9; ", " F1 = 1;", " F3 = 1;", " E1 = *; ", "F3,F2 = *; ", "CONV=0.000001;"})
     EXPECT_TRUE(has_line(zav, QString::fromLatin1(line))) << line << "\n" << zav.toStdString();
   const auto fit = hs9_reference::fit();
-  const QString chi = QString::asprintf("  CHI-SQUARE = %12.3f BASED ON %7d DEGREES OF FREEDOM", fit.at("chisq"),
-                                        static_cast<int>(fit.at("df")));
+  const QString chi = QString::asprintf("  CHI-SQUARE = %12.3f BASED ON %7d DEGREES OF FREEDOM",
+                                        fit.at("chisq"), static_cast<int>(fit.at("df")));
   EXPECT_TRUE(report->text().contains(chi)) << report->text().left(3000).toStdString();
 }
 
