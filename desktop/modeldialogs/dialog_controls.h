@@ -16,6 +16,10 @@
 
 namespace dialog_controls {
 
+// A label as a button or box shows it: "&" stands for itself, not for a
+// mnemonic.
+inline QString shown(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 template <typename Control>
 Control* named(Control* c, int id, const QString& label) {
   c->setObjectName(QString::number(id));
@@ -30,21 +34,21 @@ inline QLineEdit* edit(QWidget* parent, int id, const QString& label = QString()
   return named(new QLineEdit(parent), id, label);
 }
 inline QPushButton* button(QWidget* parent, int id, const QString& text) {
-  auto* b = named(new QPushButton(text, parent), id, text);
+  auto* b = named(new QPushButton(shown(text), parent), id, text);
   b->setAutoDefault(false);
   return b;
 }
 // Check boxes and option buttons whose checks the dialog's handlers set.
 inline QCheckBox* check(QWidget* parent, int id, const QString& text) {
-  return named(new QCheckBox(text, parent), id, text);
+  return named(new QCheckBox(shown(text), parent), id, text);
 }
 inline QRadioButton* radio(QWidget* parent, int id, const QString& text) {
-  auto* b = named(new QRadioButton(text, parent), id, text);
+  auto* b = named(new QRadioButton(shown(text), parent), id, text);
   b->setAutoExclusive(false);
   return b;
 }
 inline QGroupBox* group(QWidget* parent, int id, const QString& text) {
-  return named(new QGroupBox(text, parent), id, text);
+  return named(new QGroupBox(shown(text), parent), id, text);
 }
 inline QComboBox* combo(QWidget* parent, int id, const QString& label = QString()) {
   return named(new QComboBox(parent), id, label);

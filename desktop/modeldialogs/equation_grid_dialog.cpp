@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include "documents/sheet_data_header.h"
@@ -27,8 +28,10 @@ namespace {
 
 void colour(CTryGridWnd* grid, int r0, int r1, int c0, int c1, const QColor& c) {
   for (int r = r0; r <= r1; ++r)
-    for (int k = c0; k <= c1; ++k)
-      if (QTableWidgetItem* it = grid->item(r - 1, k - 1)) it->setBackground(QBrush(c));
+    for (int k = c0; k <= c1; ++k) {
+      if (!grid->item(r - 1, k - 1)) grid->SetValueRange(r, k, QString());
+      grid->item(r - 1, k - 1)->setBackground(QBrush(c));
+    }
 }
 
 }  // namespace
@@ -40,6 +43,8 @@ CEquation::CEquation(GroupTables tables, QWidget* parent) : QDialog(parent), t(t
   m_caption = label(this, 17, QString());
   layout->addWidget(m_caption);
   m_grid = named(new CTryGridWnd(this), 5, QStringLiteral("Equations"));
+  m_grid->horizontalHeader()->setDefaultSectionSize(56);
+  m_grid->setMinimumSize(640, 400);
   layout->addWidget(m_grid);
   m_labels = button(this, 1073, QStringLiteral("Variable Labels"));
   layout->addWidget(m_labels);

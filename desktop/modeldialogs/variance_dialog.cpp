@@ -1,6 +1,7 @@
 #include "modeldialogs/variance_dialog.h"
 
 #include <QBrush>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include "documents/model_document.h"
@@ -30,6 +31,8 @@ CShowEquation::CShowEquation(GroupTables tables, bool carryOver, QWidget* parent
   m_caption = label(this, 1014, QString());
   layout->addWidget(m_caption);
   m_grid = named(new CTryGridWnd(this), 5, QStringLiteral("Variances and covariances"));
+  m_grid->horizontalHeader()->setDefaultSectionSize(56);
+  m_grid->setMinimumSize(640, 400);
   layout->addWidget(m_grid);
   add_ok_cancel(this, layout);
 

@@ -34,7 +34,11 @@ void CTryGridWnd::SetValueRange(int r, int c, const QString& text) {
   } else {
     if (r > rowCount()) setRowCount(r);
     if (c > columnCount()) setColumnCount(c);
-    setItem(r - 1, c - 1, new QTableWidgetItem(text));
+    // A cell keeps its colour when its text changes.
+    if (QTableWidgetItem* it = item(r - 1, c - 1))
+      it->setText(text);
+    else
+      setItem(r - 1, c - 1, new QTableWidgetItem(text));
   }
 }
 

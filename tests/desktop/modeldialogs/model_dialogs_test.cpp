@@ -33,8 +33,8 @@ Sheet s12() {
   return raw_sheet(names, 20);
 }
 Sheet m3() {
-  return zav_fixture::matrix_sheet({"A", "B", "C"}, {{1, 0.5, 0.2, 1, 0}, {0.5, 1, 0.3, 1, 0}, {0.2, 0.3, 1, 1, 0}},
-                                   50);
+  return zav_fixture::matrix_sheet({"A", "B", "C"},
+                                   {{1, 0.5, 0.2, 1, 0}, {0.5, 1, 0.3, 1, 0}, {0.2, 0.3, 1, 1, 0}}, 50);
 }
 Sheet b3() {
   Sheet s = s3();
@@ -299,7 +299,8 @@ TEST_F(ModelDialogs, CategoriesDeletedCasesOptionsAndMissingData) {
     d.accept();
   });
   ASSERT_TRUE(choose(QStringLiteral("Title/Specifications")));
-  expect_lines({"CATEGORY=V1,V2,V3,V4,V5,V6,V7,V8,V9,V10,", "V11,V12;", "DELETE=1,2,3,4,5,6,7,8,9,10,", "11;"});
+  expect_lines(
+      {"CATEGORY=V1,V2,V3,V4,V5,V6,V7,V8,V9,V10,", "V11,V12;", "DELETE=1,2,3,4,5,6,7,8,9,10,", "11;"});
   // Options on a moment structure keep it when no analysis button is set.
   set(first(), SpecificationsRecord::analysisKind, 4);
   queue_dialog_driver([](QDialog& d) {
@@ -372,8 +373,9 @@ TEST_F(ModelDialogs, EquationsOfOneFactor) {
     });
     choose(QStringLiteral("Equations"));
   });
-  EXPECT_EQ(said, "MSG 11803: Number is not decimal number.\\n\n"
-                  "MSG 11609: Matrix comparision has to be preformed on multisample analysis.\n");
+  EXPECT_EQ(said,
+            "MSG 11803: Number is not decimal number.\\n\n"
+            "MSG 11609: Matrix comparision has to be preformed on multisample analysis.\n");
 
   // 0.3 below the diagonal of the variance grid; text above it is ignored.
   queue_dialog_driver([](QDialog& d) {
