@@ -79,6 +79,13 @@ class ModelDialogTest : public text_windows::TextWindowTest {
     desk_test::process_events();
     return true;
   }
+  // A model window made by Build_ZAV > Title/Specifications from the
+  // current sheet, its dialog confirmed as it opens.
+  CZAVModelDoc* model_on_current() {
+    queue_dialog_driver([](QDialog& d) { d.accept(); });
+    EXPECT_TRUE(choose(QStringLiteral("Title/Specifications")));
+    return model();
+  }
   bool enabled(const QString& item) {
     QAction* a = menu_item(frame()->menuBar(), QStringLiteral("Build_ZAV"), item);
     return a && a->isEnabled();

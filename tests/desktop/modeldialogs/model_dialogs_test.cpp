@@ -581,3 +581,167 @@ TEST_F(ModelDialogs, GridClickAndDrag) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default record of a new model: the user's preference file in the
+// configuration folder when there is one, else the installed copy.
+class UserFiles : public model_dialogs::ModelDialogTest {
+ protected:
+  QString own() const { return desk_test::root() + QStringLiteral("/config/zav/pref/ZAV_PREFERENCE.PRF"); }
+  void TearDown() override {
+    QFile::remove(own());
+    ModelDialogTest::TearDown();
+  }
+  int method_of_a_new_model() {
+    const QString path = write_sheet("s3.zvd", s3());
+    open_sheet(path);
+    queue_dialog_driver([](QDialog& d) { d.reject(); });
+    EXPECT_TRUE(choose(QStringLiteral("Title/Specifications")));
+    const int method =
+        model() ? get(model()->contents.groupList.front().record, SpecificationsRecord::methodFamily) : -1;
+    CDocManager::instance().CloseAllDocuments();
+    desk_test::process_events();
+    return method;
+  }
+};
+
+TEST_F(UserFiles, TheUsersPreferenceFileComesFirst) {
+  // The installed copy (the start-up folder's) has LS.
+  EXPECT_EQ(method_of_a_new_model(), 0);
+  zav_fixture::PreferenceFile mine;
+  mine.workingArrayLength(2000000);
+  mine.model_i16(8 + 360, 2);  // methodFamily: ML
+  ASSERT_TRUE(text_windows::write_bytes(own(), QByteArray(reinterpret_cast<const char*>(mine.bytes.data()),
+                                                          static_cast<qsizetype>(mine.bytes.size()))));
+  std::string said;
+  int method = -1;
+  said = messages_of([&] { method = method_of_a_new_model(); });
+  EXPECT_EQ(method, 2);
+  EXPECT_EQ(said, "");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace model_dialogs;
+
+class TwoLevelAndAdopted : public ModelDialogTest {};
+
+TEST_F(TwoLevelAndAdopted, TheBetweenLevelIsGeneratedFromTheWithinLevel) {
+  const QString s3Path = write_sheet("s3.zvd", s3());
+  const QString b3Path = write_sheet("b3.zvd", b3());
+  open_sheet(s3Path);
+  // MUML through the options dialog.
+  queue_dialog_driver([](QDialog& d) {
+    queue_dialog_driver([](QDialog& o) {
+      click(o, 17);
+      o.accept();
+    });
+    click(d, 118);
+    d.accept();
+  });
+  ASSERT_TRUE(choose(QStringLiteral("Title/Specifications")));
+  ASSERT_EQ(model()->contents.groupList.size(), 2u);
+  QStringList withinColumn1;
+  queue_dialog_driver([](QDialog& d) {
+    type(d, 9, QStringLiteral("1"));
+    d.accept();
+  });
+  queue_dialog_driver([&](QDialog& d) {
+    CTryGridWnd* g = grid(d);
+    for (int r = 1; r <= 3; ++r) withinColumn1 << g->GetValueRowCol(r, 1);
+    g->SetValueRange(1, 2, QStringLiteral("1"));
+    g->SetValueRange(2, 2, QStringLiteral("*"));
+    g->SetValueRange(3, 2, QStringLiteral("*"));
+    d.accept();
+  });
+  queue_dialog_driver([](QDialog& d) { d.accept(); });
+  // The between level's data: b3.
+  queue_chooser_answer(b3Path);
+  queue_dialog_driver([](QDialog& d) {
+    click(d, 102);  // the input-data dialog takes the next driver
+    d.accept();
+  });
+  queue_dialog_driver([](QDialog& input) {
+    click(input, 3);
+    input.accept();
+  });
+  std::string tooFew;
+  queue_dialog_driver([&](QDialog& d) {
+    type(d, 9, QStringLiteral("3"));
+    tooFew = messages_of([&] { d.accept(); });
+    type(d, 9, QStringLiteral("5"));
+    d.accept();
+  });
+  std::map<std::pair<int, int>, QString> between;
+  queue_dialog_driver([&](QDialog& d) {
+    CTryGridWnd* g = grid(d);
+    for (int r = 1; r <= g->GetRowCount(); ++r)
+      for (int c = 1; c <= g->GetColCount(); ++c) between[{r, c}] = g->GetValueRowCol(r, c);
+    d.accept();
+  });
+  queue_dialog_driver([](QDialog& d) { d.accept(); });
+  ASSERT_TRUE(choose(QStringLiteral("Equations")));
+  EXPECT_EQ(withinColumn1, (QStringList{"0.0", "0.0", "0.0"}));
+  EXPECT_EQ(tooFew, "MSG -: The between level needs at least 5 factors.\n");
+  const auto at = [&](int r, int c) { return between[{r, c}]; };
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(at(r, 1), QStringLiteral(" 0.00")) << r;
+  EXPECT_EQ(at(1, 3), QStringLiteral(" 2.50"));
+  EXPECT_EQ(at(2, 4), QStringLiteral(" 2.50"));
+  EXPECT_EQ(at(3, 5), QStringLiteral(" 2.50"));
+  for (int r = 5; r <= 7; ++r) EXPECT_EQ(at(r, 1), QStringLiteral("*")) << r;
+  EXPECT_EQ(at(1, 2), QStringLiteral("1"));
+  EXPECT_EQ(at(5, 6), QStringLiteral("1"));
+  for (auto [r, c] : {std::pair{2, 2}, {3, 2}, {6, 6}, {7, 6}})
+    EXPECT_EQ(at(r, c), QStringLiteral("*")) << r << c;
+}
+
+TEST_F(TwoLevelAndAdopted, EquationsAdoptedFromAFactorAnalysis) {
+  const QString s12Path = write_sheet("s12.zvd", s12());
+  CZAVGridDoc* data = open_sheet(s12Path);
+  ASSERT_NE(data, nullptr);
+  ASSERT_NE(model_on_current(), nullptr);
+  data->m_factorAnalysisMark = 1;
+  data->m_bPreferred = 1;
+  statistics_state().factor_analysis_variables = {1, 2, 3, 4};
+  Sheet loadings;
+  loadings.fileName = "factor1.zvd";
+  loadings.variables = {Variable::numeric("F1", {0.8, 0.7, 0.2, 0.5}),
+                        Variable::numeric("F2", {0.1, 0.3, 0.9, 0.5})};
+  ASSERT_NE(open_sheet(write_sheet("factor1.zvd", loadings)), nullptr);
+  frame()->mdi_area()->setActiveSubWindow(text_frame(model()));
+  desk_test::process_events();
+  bool adoptEnabled = false;
+  queue_dialog_driver([&](QDialog& d) {
+    adoptEnabled = control<QRadioButton>(d, 3)->isEnabled();
+    click(d, 3);
+    d.accept();
+  });
+  queue_dialog_driver([](QDialog& d) { d.accept(); });
+  queue_dialog_driver([](QDialog& d) { d.accept(); });
+  ASSERT_TRUE(choose(QStringLiteral("Equations")));
+  EXPECT_TRUE(adoptEnabled);
+  const QString t = model()->commandText;
+  for (const char* line :
+       {"V1 =   1F1 + E1; ", "V2 =   *F1 + E2; ", "V3 =   1F2 + E3; ", "V4 =   *F1 + *F2 + E4; "})
+    EXPECT_TRUE(has_line(t, QString::fromLatin1(line))) << line << "\n" << t.toStdString();
+
+  // Another sheet opened last is not the loadings sheet.
+  open_sheet(write_sheet("s3.zvd", s3()));
+  frame()->mdi_area()->setActiveSubWindow(text_frame(model()));
+  desk_test::process_events();
+  const std::string said = messages_of([&] {
+    queue_dialog_driver([](QDialog& d) {
+      click(d, 3);
+      d.accept();
+      d.reject();
+    });
+    choose(QStringLiteral("Equations"));
+  });
+  EXPECT_EQ(said, "MSG -: Adopting equations needs the loadings sheet of the last factor analysis.\n");
+  statistics_state().factor_analysis_variables.clear();
+}
+
+}  // namespace
