@@ -86,6 +86,13 @@ class ModelDialogTest : public text_windows::TextWindowTest {
     EXPECT_TRUE(choose(QStringLiteral("Title/Specifications")));
     return model();
   }
+  QString text() const { return model() ? model()->commandText : QString(); }
+  // Each of `lines` is a whole line of the model window's text.
+  void expect_lines(std::initializer_list<const char*> lines) {
+    const QString t = text();
+    for (const char* line : lines)
+      EXPECT_TRUE(has_line(t, QString::fromLatin1(line))) << line << "\n" << t.toStdString();
+  }
   bool enabled(const QString& item) {
     QAction* a = menu_item(frame()->menuBar(), QStringLiteral("Build_ZAV"), item);
     return a && a->isEnabled();

@@ -4,9 +4,12 @@
 // dialogs' records give (the builder's own format).
 #include <QListWidget>
 
+#include "common/diagram_document_access.h"
 #include "datasheet/document_lookup.h"
+#include "desktop/documents/test_diagram.h"
 #include "desktop/modeldialogs/model_dialogs_support.h"
 #include "documents/model_file.h"
+#include "modeldialogs/specification_subdialogs.h"
 #include "platform/choosers.h"
 #include "statistics/library/statistics_state.h"
 
@@ -52,7 +55,6 @@ class ModelDialogs : public ModelDialogTest {
     EXPECT_TRUE(choose(QStringLiteral("Title/Specifications")));
     return model();
   }
-  QString text() const { return model() ? model()->commandText : QString(); }
   ModelGroupRecord& first() { return model()->contents.groupList.front().record; }
   // Equations with `factors`, the grid filled by `cells` (row, column,
   // text), the variances by `variances`.
@@ -72,11 +74,6 @@ class ModelDialogs : public ModelDialogTest {
       d.accept();
     });
     EXPECT_TRUE(choose(QStringLiteral("Equations")));
-  }
-  void expect_lines(std::initializer_list<const char*> lines) {
-    const QString t = text();
-    for (const char* line : lines)
-      EXPECT_TRUE(has_line(t, QString::fromLatin1(line))) << line << "\n" << t.toStdString();
   }
 };
 
@@ -742,6 +739,202 @@ TEST_F(TwoLevelAndAdopted, EquationsAdoptedFromAFactorAnalysis) {
   });
   EXPECT_EQ(said, "MSG -: Adopting equations needs the loadings sheet of the last factor analysis.\n");
   statistics_state().factor_analysis_variables.clear();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace model_dialogs;
+
+class Groups : public ModelDialogTest {
+ protected:
+  // Two groups on s3, each with one factor ("1", "*", "*"), built in one
+  // pass of the Equations command.
+  void two_built_groups() {
+    open_sheet(write_sheet("s3.zvd", s3()));
+    queue_dialog_driver([](QDialog& d) {
+      click(d, 99);
+      d.accept();
+    });
+    ASSERT_TRUE(choose(QStringLiteral("Title/Specifications")));
+    for (int group = 0; group < 2; ++group) {
+      queue_dialog_driver([](QDialog& d) {
+        type(d, 9, QStringLiteral("1"));
+        d.accept();
+      });
+      queue_dialog_driver([](QDialog& d) {
+        grid(d)->SetValueRange(1, 1, QStringLiteral("1"));
+        grid(d)->SetValueRange(2, 1, QStringLiteral("*"));
+        grid(d)->SetValueRange(3, 1, QStringLiteral("*"));
+        d.accept();
+      });
+      queue_dialog_driver([](QDialog& d) { d.accept(); });
+      if (group == 0) queue_dialog_driver([](QDialog& d) { d.accept(); });  // group 2's specifications
+    }
+    ASSERT_TRUE(choose(QStringLiteral("Equations")));
+    ASSERT_EQ(get(model()->contents.groupList.front().record, GroupRecordHeader::modelBuilt), 1);
+  }
+};
+
+TEST_F(Groups, TheSelectedGroupIsShownAndWritten) {
+  two_built_groups();
+  ModelContents& m = model()->contents;
+  ASSERT_EQ(m.groupList.size(), 2u);
+  ASSERT_TRUE(set(m.groupList[1].record, SpecificationsRecord::title, "Second sample"));
+  const std::string firstTitle = get(m.groupList[0].record, SpecificationsRecord::title);
+  QString shown;
+  bool selectorEnabled = false;
+  queue_dialog_driver([&](QDialog& d) {
+    QComboBox* selector = control<QComboBox>(d, 1019);
+    selectorEnabled = selector->isEnabled();
+    selector->setCurrentIndex(1);
+    emit selector->activated(1);
+    shown = control<QLineEdit>(d, 5)->text();
+    type(d, 5, QStringLiteral("Group two"));
+    d.accept();
+  });
+  ASSERT_TRUE(choose(QStringLiteral("Title/Specifications")));
+  EXPECT_TRUE(selectorEnabled);
+  EXPECT_EQ(shown, QStringLiteral("Second sample"));
+  EXPECT_EQ(get(m.groupList[1].record, SpecificationsRecord::title), "Group two");
+  EXPECT_EQ(get(m.groupList[0].record, SpecificationsRecord::title), firstTitle);
+  EXPECT_EQ(model_view()->selectedGroup, 1);
+}
+
+TEST_F(Groups, CompareModeMakesEveryVariableDependent) {
+  open_sheet(write_sheet("s3.zvd", s3()));
+  queue_dialog_driver([](QDialog& d) {
+    click(d, 99);
+    d.accept();
+  });
+  ASSERT_TRUE(choose(QStringLiteral("Title/Specifications")));
+  QStringList triangle;
+  for (int group = 0; group < 2; ++group) {
+    queue_dialog_driver([](QDialog& d) {
+      click(d, 5);
+      d.accept();
+    });
+    queue_dialog_driver([](QDialog& d) { d.accept(); });
+    queue_dialog_driver([&, group](QDialog& d) {
+      if (group == 0) {
+        CTryGridWnd* g = grid(d);
+        for (int i = 1; i <= g->GetRowCount(); ++i)
+          for (int j = 1; j <= i; ++j) triangle << g->GetValueRowCol(i, j);
+      }
+      d.accept();
+    });
+    if (group == 0) queue_dialog_driver([](QDialog& d) { d.accept(); });
+  }
+  ASSERT_TRUE(choose(QStringLiteral("Equations")));
+  EXPECT_EQ(triangle, QStringList(6, QStringLiteral("*")));
+  expect_lines({"V1 =   E1; ", "V2 =   E2; ", "V3 =   E3; ", "E2,E1 = *; ", "E3,E2 = *; "});
+  EXPECT_EQ(get(model()->contents.groupList.back().record, ConstraintsRecord::autoCrossGroup), 1);
+}
+
+// A model without a sheet and without a data description has nothing the
+// specifications can describe.
+TEST_F(Groups, TitleSpecificationsNeedsDataOrADiagram) {
+  CZAVModelDoc* doc = dynamic_cast<CZAVModelDoc*>(app_->m_pModelTemplate->OpenDocumentFile(QString()));
+  desk_test::process_events();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(messages_of([&] { choose(QStringLiteral("Title/Specifications")); }),
+            "MSG 11603: You must create ZAV model file from an existing Diagram or ZVD file.\n");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace model_dialogs;
+
+class Carried : public ModelDialogTest {
+ protected:
+  // Group 1 of two on s3 built ("1", "*" in column 1; 0.5* for (E2,E1)),
+  // then group 2's build dialog with Structured Means as `means`; what
+  // group 2's grids show first.
+  void build(bool means, QString* cell21, QString* cell22, QString* triangle21) {
+    open_sheet(write_sheet("s3.zvd", s3()));
+    queue_dialog_driver([](QDialog& d) {
+      click(d, 99);
+      d.accept();
+    });
+    ASSERT_TRUE(choose(QStringLiteral("Title/Specifications")));
+    queue_dialog_driver([](QDialog& d) {
+      type(d, 9, QStringLiteral("1"));
+      d.accept();
+    });
+    queue_dialog_driver([](QDialog& d) {
+      grid(d)->SetValueRange(1, 1, QStringLiteral("1"));
+      grid(d)->SetValueRange(2, 1, QStringLiteral("*"));
+      d.accept();
+    });
+    queue_dialog_driver([](QDialog& d) {
+      grid(d)->SetValueRange(3, 2, QStringLiteral("0.5*"));
+      d.accept();
+    });
+    queue_dialog_driver([](QDialog& d) { d.accept(); });
+    queue_dialog_driver([means](QDialog& d) {
+      type(d, 9, QStringLiteral("1"));
+      if (means) click(d, 11);
+      d.accept();
+    });
+    queue_dialog_driver([=](QDialog& d) {
+      *cell21 = grid(d)->GetValueRowCol(2, 1);
+      *cell22 = grid(d)->GetValueRowCol(2, 2);
+      d.accept();
+    });
+    queue_dialog_driver([=](QDialog& d) {
+      *triangle21 = grid(d)->GetValueRowCol(3, 2);
+      d.accept();
+    });
+    ASSERT_TRUE(choose(QStringLiteral("Equations")));
+  }
+};
+
+TEST_F(Carried, GroupTwoStartsFromGroupOne) {
+  QString c21, c22, t21;
+  build(false, &c21, &c22, &t21);
+  EXPECT_EQ(c21, QStringLiteral("*"));
+  EXPECT_EQ(t21, QStringLiteral(" 0.50*"));
+}
+
+TEST_F(Carried, WithAMeanStructureGroupTwoStartsEmpty) {
+  QString c21, c22, t21;
+  build(true, &c21, &c22, &t21);
+  EXPECT_EQ(c21, QString());
+  EXPECT_EQ(c22, QString());
+}
+
+// The missing-data dialog with an open diagram that lacks V999: ML is
+// refused on opening and at OK, and complete cases are stored.
+TEST_F(Carried, MaximumLikelihoodNeedsTheConstantInTheDiagram) {
+  struct Diagram : DiagramDocumentAccess {
+    test_diagram::Diagram d;
+    DgmSettingsRecord settings;
+    DiagramComponent* GetModel() override { return d.root; }
+    DgmSettingsRecord* GetSettings() override { return &settings; }
+    std::int32_t GetEstimatesFlag() const override { return 0; }
+    void SetEstimatesFlag(std::int32_t) override {}
+  } diagram;
+  diagram.d.variable(0, 1, true);
+  ModelGroup g;
+  set(g.record, SpecificationsRecord::missingMethod, 1);
+  set(g.record, SpecificationsRecord::missingOn, 1);
+  queue_dialog_driver([](QDialog& d) { d.accept(); });
+  const std::string said = messages_of([&] { EXPECT_TRUE(run_missing_dialog(g, &diagram)); });
+  const std::string refusal =
+      "MSG 11621: V999 is not in your diagram window, ML missing data procedure is ignored.\n";
+  EXPECT_EQ(said, refusal + refusal);
+  EXPECT_EQ(get(g.record, SpecificationsRecord::missingMethod), 0);
+  EXPECT_EQ(get(g.record, SpecificationsRecord::missingOn), 0);
+  // With V999 in the diagram, ML stays.
+  diagram.d.variable(0, 999, false);
+  set(g.record, SpecificationsRecord::missingMethod, 1);
+  queue_dialog_driver([](QDialog& d) { d.accept(); });
+  EXPECT_EQ(messages_of([&] { EXPECT_TRUE(run_missing_dialog(g, &diagram)); }), "");
+  EXPECT_EQ(get(g.record, SpecificationsRecord::missingMethod), 1);
+  EXPECT_EQ(get(g.record, SpecificationsRecord::missingOn), 1);
 }
 
 }  // namespace
