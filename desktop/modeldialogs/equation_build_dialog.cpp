@@ -195,7 +195,7 @@ void CBuildEquation::GenerateBetweenLevel() {
   const int number = t.group.group_number();
   const ModelGroup* within = FindGroupRecord(t.contents, number - 1);
   if (!within) return;
-  const GroupEquationTable& S_ = t.contents.equationTables[static_cast<std::size_t>(number - 1)];
+  const GroupEquationTable& withinTable = t.contents.equationTables[static_cast<std::size_t>(number - 1)];
   GroupEquationTable& T = t.table;
   const int pV = get(within->record, B::modelVariableCount), pF = get(within->record, B::modelFactorCount);
   const int m = T.hasConstant, nV = T.measuredCount, d = nV - pV;
@@ -210,8 +210,9 @@ void CBuildEquation::GenerateBetweenLevel() {
   }
   const auto source = [&](int i, int j) -> const TermCell* {
     const long at = static_cast<long>(i) * sW + j;
-    return at >= 0 && at < static_cast<long>(S_.terms.size()) ? &S_.terms[static_cast<std::size_t>(at)]
-                                                              : nullptr;
+    return at >= 0 && at < static_cast<long>(withinTable.terms.size())
+               ? &withinTable.terms[static_cast<std::size_t>(at)]
+               : nullptr;
   };
   const auto kind_of_column = [&](int j, TermCell& cell) {
     if (m && j == 1) {

@@ -186,12 +186,17 @@ void dlgZAVSpecifications::FillControls() {
   // The data description: the current sheet's when the group has none or
   // its data file is that sheet; else the group's own.
   CZAVGridDoc* sheet = get_current_data_sheet();
-  if (sheet && takes_sheet_header(g, *sheet))
-    take_data_description(g, data_header_of(*sheet));
-  else if (g.dataHeader)
-    take_data_description(g, *g.dataHeader);
-  else
-    return;  // nothing to describe: the controls stay empty
+  // A text data file's counts are the ones typed for it: a data sheet's
+  // header does not describe it.
+  const bool textData = get(g.record, S::inputKind) >= 2 && g.dataHeader;
+  if (!textData) {
+    if (sheet && takes_sheet_header(g, *sheet))
+      take_data_description(g, data_header_of(*sheet));
+    else if (g.dataHeader)
+      take_data_description(g, *g.dataHeader);
+    else
+      return;  // nothing to describe: the controls stay empty
+  }
   m_filling = true;
   ModelGroupRecord& r = w();
   const std::string title = get(r, S::title);
