@@ -938,3 +938,22 @@ TEST_F(Carried, MaximumLikelihoodNeedsTheConstantInTheDiagram) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace model_dialogs;
+
+class VariancesFirst : public ModelDialogTest {};
+
+// The variances belong to the equations' independent variables: without
+// equations there are none to show.
+TEST_F(VariancesFirst, VariancesNeedTheEquationsFirst) {
+  open_sheet(write_sheet("s3.zvd", s3()));
+  ASSERT_NE(model_on_current(), nullptr);
+  const QByteArray before = model_file_bytes(model()->contents);
+  EXPECT_EQ(messages_of([&] { EXPECT_TRUE(choose(QStringLiteral("Variances/Covariances"))); }),
+            "MSG -: Build the equations of this group first.\n");
+  EXPECT_EQ(model_file_bytes(model()->contents), before);
+}
+
+}  // namespace
