@@ -125,8 +125,8 @@ class dlgZAVSpecInputdata : public CZAVSectionDialogOf<SpecificationsSection> {
   // The folder the chooser opens in: that of the group's data file, else
   // the start-up folder.
   QString StartFolder() {
-    const QString file = m_path->text();
-    if (!file.isEmpty() && QFileInfo(file).absoluteDir().exists()) return QFileInfo(file).absolutePath();
+    for (const QString& file : {m_path->text(), modelPath})
+      if (!file.isEmpty() && QFileInfo(file).absoluteDir().exists()) return QFileInfo(file).absolutePath();
     QString folder;
     read_registry_value(QStringLiteral("StartupPath"), &folder);
     return folder;
@@ -216,6 +216,7 @@ class dlgZAVSpecInputdata : public CZAVSectionDialogOf<SpecificationsSection> {
   QRadioButton* m_kind[4];
   QCheckBox *m_format, *m_field;
   int m_choice = 1;
+  QString modelPath;
 };
 
 // ---- Two lists of items kept by flags (1 left, 0 right) ------------------
@@ -628,8 +629,9 @@ class dlgZAVSpecMissing : public CZAVSectionDialogOf<MissingSection> {
 
 }  // namespace
 
-bool run_input_data_dialog(ModelGroup& working) {
+bool run_input_data_dialog(ModelGroup& working, const QString& modelPath) {
   dlgZAVSpecInputdata dialog;
+  dialog.modelPath = modelPath;
   return run_sub_dialog(dialog, working);
 }
 

@@ -3,11 +3,15 @@
 // writes it back there (never into the model). True after OK.
 #pragma once
 
+#include <QString>
+
 struct ModelGroup;
 class DiagramDocumentAccess;
 
 // "Input Data Specifications" (6223): the data file and its description.
-bool run_input_data_dialog(ModelGroup& working);
+// Its chooser opens in the folder of the group's data file, else that of
+// `modelPath`, else the start-up folder.
+bool run_input_data_dialog(ModelGroup& working, const QString& modelPath = QString());
 // "Categorical Variable Specifications" (6218).
 bool run_category_dialog(ModelGroup& working);
 // "Delete cases from data file" (6221).

@@ -325,7 +325,7 @@ void dlgZAVSpecifications::OnGroupSelected(int index) {
 
 void dlgZAVSpecifications::OnFileInfo() {
   ModelGroup& g = workingCopy->group();
-  if (!run_input_data_dialog(g)) return;
+  if (!run_input_data_dialog(g, modelPath)) return;
   if (get(g.record, S::dataStatus) <= 0) return;
   m_dataFile->setText(QFile::decodeName(QByteArray::fromStdString(get(g.record, S::dataFile))));
   m_variables->setText(QString::number(get(g.record, S::variableCount)));
@@ -474,6 +474,7 @@ void run_title_specifications(CZAVModelView& view) {
   }
   dlgZAVSpecifications dialog(contents);
   dialog.modelBuiltFlag = built ? 1 : 0;
+  dialog.modelPath = doc->modelPath;
   dialog.diagram = dynamic_cast<DiagramDocumentAccess*>(view.FindDiagramDoc());
   dialog.attach_record(&current());
   dialog.OnInitDialog();
@@ -510,6 +511,7 @@ bool run_specifications_dialog(CZAVModelView& view, int index) {
   if (!doc || index < 0 || index >= static_cast<int>(doc->contents.groupList.size())) return false;
   dlgZAVSpecifications dialog(doc->contents);
   dialog.modelBuiltFlag = get(doc->contents.groupList.front().record, GroupRecordHeader::modelBuilt);
+  dialog.modelPath = doc->modelPath;
   dialog.diagram = dynamic_cast<DiagramDocumentAccess*>(view.FindDiagramDoc());
   dialog.attach_record(&doc->contents.groupList[static_cast<std::size_t>(index)]);
   dialog.OnInitDialog();

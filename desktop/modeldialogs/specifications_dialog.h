@@ -29,6 +29,8 @@ class dlgZAVSpecifications : public CZAVSectionDialogOf<SpecificationsSection> {
   ModelGroup* groupRecord = nullptr;
   // The diagram open beside the model (the missing-data dialog asks it).
   DiagramDocumentAccess* diagram = nullptr;
+  // The model's file (the input-data chooser may start in its folder).
+  QString modelPath;
 
   QLineEdit* m_title;                                                       // 5
   QLabel* m_caption;                                                        // 10

@@ -1,10 +1,10 @@
 // How the model dialogs read and show numbers, and the grids' cell texts:
 // cases worked by hand from atoi's and atof's rules and the field widths.
+#include "modeldialogs/dialog_numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-
-#include "modeldialogs/dialog_numbers.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ TEST(DialogNumbers, WholeNumbersAreReadWholeAndRangeChecked) {
       {"99999999999999999999", INT32_MIN, INT32_MAX, std::nullopt},
       {"2147483647", INT32_MIN, INT32_MAX, INT32_MAX},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_whole_number(QString::fromLatin1(c.text), c.lo, c.hi), c.want) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(read_whole_number(QString::fromLatin1(c.text), c.lo, c.hi), c.want) << c.text;
 }
 
 TEST(DialogNumbers, RealsReadAsAtofAndShownShortest) {
@@ -35,8 +36,7 @@ TEST(DialogNumbers, RealsReadAsAtofAndShownShortest) {
   EXPECT_EQ(shortest_real_text(1e-7), QStringLiteral("1e-07"));
   EXPECT_EQ(shortest_real_text(0.000001), QStringLiteral("1e-06"));
   EXPECT_EQ(shortest_real_text(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
-  for (double v : {0.0001, 1e-7, 0.1 + 0.2, 123.456})
-    EXPECT_EQ(read_real_number(shortest_real_text(v)), v);
+  for (double v : {0.0001, 1e-7, 0.1 + 0.2, 123.456}) EXPECT_EQ(read_real_number(shortest_real_text(v)), v);
 }
 
 TEST(DialogNumbers, GridCellTexts) {
@@ -47,9 +47,9 @@ TEST(DialogNumbers, GridCellTexts) {
     double value;
     bool reserved;
   } cases[] = {
-      {"", false, 2, -999.0, false},     {"1", false, 1, 1.0, false},      {"0", true, 2, 0.0, false},
-      {"0", false, 1, 0.0, false},       {"0.0", true, 1, 0.0, false},     {"*", false, 0, -999.0, false},
-      {"2.5*", false, 0, 2.5, false},    {"0.8", false, 1, 0.8, false},    {"-999", false, 1, -999.0, true},
+      {"", false, 2, -999.0, false},     {"1", false, 1, 1.0, false},        {"0", true, 2, 0.0, false},
+      {"0", false, 1, 0.0, false},       {"0.0", true, 1, 0.0, false},       {"*", false, 0, -999.0, false},
+      {"2.5*", false, 0, 2.5, false},    {"0.8", false, 1, 0.8, false},      {"-999", false, 1, -999.0, true},
       {"-999*", false, 0, -999.0, true}, {"-999.0", false, 1, -999.0, true},
   };
   for (const Case& c : cases) {
