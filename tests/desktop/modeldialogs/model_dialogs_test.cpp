@@ -957,3 +957,51 @@ TEST_F(VariancesFirst, VariancesNeedTheEquationsFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace model_dialogs;
+
+class ChosenVariables : public ModelDialogTest {};
+
+// Without "Use All Variables" the select dialog picks the equations'
+// variables; a changed count asks 11622 (Yes).
+TEST_F(ChosenVariables, OnlyTheChosenVariablesGetEquations) {
+  open_sheet(write_sheet("s3.zvd", s3()));
+  ASSERT_NE(model_on_current(), nullptr);
+  int rows = 0;
+  QStringList names;
+  queue_dialog_driver([](QDialog& d) {
+    type(d, 9, QStringLiteral("1"));
+    click(d, 12);
+    d.accept();
+  });
+  queue_dialog_driver([](QDialog& d) {
+    // All three start in the equations; DEP goes back.
+    QListWidget* chosen = control<QListWidget>(d, 6);
+    ASSERT_EQ(chosen->count(), 3);
+    chosen->item(1)->setSelected(true);
+    click(d, 4);
+    d.accept();
+  });
+  queue_dialog_driver([&](QDialog& d) {
+    CTryGridWnd* g = grid(d);
+    rows = g->GetRowCount();
+    for (int r = 1; r <= 2; ++r) names << g->GetValueRowCol(r, 0);
+    g->SetValueRange(1, 1, QStringLiteral("1"));
+    g->SetValueRange(2, 1, QStringLiteral("*"));
+    d.accept();
+  });
+  queue_dialog_driver([](QDialog& d) { d.accept(); });
+  const std::string said = messages_of([&] { ASSERT_TRUE(choose(QStringLiteral("Equations"))); });
+  EXPECT_EQ(
+      said,
+      "MSG 11622: You are changing the structure of the ZAV equation table.  Existing equation table will be "
+      "destroyed.  Proceed?\n");
+  EXPECT_EQ(rows, 3);  // V1, V3 and F1
+  EXPECT_EQ(names, (QStringList{"ANX", "STR"}));
+  expect_lines({"V1 =   1F1 + E1; ", "V3 =   *F1 + E3; "});
+  EXPECT_FALSE(text().contains(QStringLiteral("V2 =")));
+}
+
+}  // namespace
