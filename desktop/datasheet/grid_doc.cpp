@@ -166,6 +166,25 @@ bool CZAVGridDoc::OnOpenDocument(const QString& path) {
   return true;
 }
 
+bool CZAVGridDoc::ReadWithoutHold(const QString& path) {
+  DeleteContents();
+  ClearSheet();
+  QFile f(path);
+  std::vector<std::uint8_t> bytes;
+  bool read = f.open(QIODevice::ReadOnly);
+  if (read) {
+    const QByteArray raw = f.readAll();
+    bytes.assign(raw.begin(), raw.end());
+  }
+  if (!read || is_old_layout(bytes) || !LoadFromBytes(bytes)) {
+    ClearSheet();
+    SetModifiedFlag(false);
+    return false;
+  }
+  SetModifiedFlag(false);
+  return true;
+}
+
 // Reads and checks the whole file. Every count and width is checked against
 // what the file holds before anything is allocated, so a damaged header can
 // neither make a huge allocation nor leave a column half read.

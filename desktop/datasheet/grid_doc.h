@@ -147,6 +147,11 @@ class CZAVGridDoc : public CDocument {
   // when it is not a readable data sheet or cannot be held; the document is
   // then empty.
   bool OnOpenDocument(const QString& path) override;
+  // Reads the file as OnOpenDocument checks it, without holding it and
+  // without a message (a sheet another document holds can be read). False,
+  // and the document empty, when it is not a readable data sheet of the
+  // current layout.
+  bool ReadWithoutHold(const QString& path);
   // Saves the whole sheet to `path` through a temporary file renamed over
   // it, then holds the file again. False with "Cannot save file <path>."
   // (the old file untouched, the sheet still modified) when the target is
@@ -301,6 +306,8 @@ class CZAVGridDoc : public CDocument {
   std::array<ChartSlot, 32> m_chartSlots{};
   PlotRequest m_plotRequest;
   std::int32_t m_bPreferred = 0;
+  // 1 once the data sheet's factor analysis ran on this sheet.
+  std::int32_t m_factorAnalysisMark = 0;
 
  signals:
   // (modifiedChanged and titleChanged come from CDocument.)

@@ -137,6 +137,7 @@ dlgGridRawdataFormat::dlgGridRawdataFormat(FormatEntry* entry, RawDataSettings* 
   connect(m_numeric, &QRadioButton::clicked, this, [this] { m_entry->type = 0; });
   connect(m_character, &QRadioButton::clicked, this, [this] { m_entry->type = 1; });
   m_table = new CTryGridWnd(this);
+  m_table->m_spec.pathType = 5;  // a plain grid: no parameter shortcuts
   layout->addWidget(m_table);
   auto* row = new QHBoxLayout;
   const std::pair<const char*, void (dlgGridRawdataFormat::*)()> buttons[] = {

@@ -93,12 +93,17 @@ void CZAVModelDoc::SaveAs() {
   request.filters = {QStringLiteral("ZAV Model File(*.ZVM) (*.zvm *.ZVM)"),
                      QStringLiteral("ZAV Command File(*.ZAV) (*.zav *.ZAV)")};
   request.initialPath = modelPath.isEmpty() ? GetTitle() : modelPath;
+  // The name may still gain an extension: the question comes below, once.
+  request.confirmOverwrite = false;
   QString path;
   int filter = 0;
   if (!choose_save_file(request, &path, &filter)) return;
   path = QFileInfo(path).absoluteFilePath();
   if (!has_extension(path, QStringLiteral("zvm")) && !has_extension(path, QStringLiteral("zav")))
     path += filter == 1 ? QStringLiteral(".zav") : QStringLiteral(".zvm");
+  if (QFileInfo::exists(path) &&
+      message_box(QStringLiteral("%1 already exists. Replace it?").arg(path), MB_YESNO) != IDYES)
+    return;
   const bool samePath = canonical_document_path(path) == canonical_document_path(GetPathName());
   const auto run_again = [runAfter] {
     if (runAfter == 1)

@@ -117,10 +117,13 @@ inline constexpr std::uint32_t kLoopBit = 0x1, kMultilevelMl = 0x10, kMultilevel
 // The Build Equations settings (record bytes 464..519).
 namespace EquationBuildSettings {
 using namespace model_field;
+inline constexpr I16 built{464};
 inline constexpr I32 modelVariableCount{468};
 inline constexpr I32 modelFactorCount{472};
 inline constexpr I16 buildType{488};
+inline constexpr F64 loadingFilter{480};
 inline constexpr I16 chooseVariables{490};
+inline constexpr I16 structuredMeans{492};
 }  // namespace EquationBuildSettings
 
 namespace SaveDataRecord {

@@ -13,6 +13,7 @@
 #include "documents/model_document.h"
 #include "documents/model_from_diagram.h"
 #include "documents/section_commands.h"
+#include "documents/sheet_data_header.h"
 #include "documents/text_documents.h"
 #include "documents/text_views.h"
 #include "documents/text_windows_run.h"
@@ -173,6 +174,9 @@ void CZAVModelView::OnInitialUpdate() {
                       .arg(QString::fromStdString(*dataFile)));
       start_new_model(doc->contents, defaults, std::nullopt, mark);
     }
+    // The sheet's description from the start, so the text says what the
+    // data hold before any dialog is confirmed.
+    if (sheet) take_data_description(doc->contents.groupList.front(), data_header_of(*sheet));
     currentGroup = 0;
     if (auto* access = dynamic_cast<DiagramDocumentAccess*>(diagram)) {
       builtFromDiagram = 1;
@@ -194,6 +198,19 @@ void CZAVModelView::OnInitialUpdate() {
 
 void CZAVModelView::RunEngine() {
   CZAVModelDoc* doc = GetDocument();
+  CDocument* diagram = FindDiagramDoc();
+  if (diagram && !doc->contents.groupList.empty()) {
+    // The switches the import needs, in the record whose /OUTPUT the
+    // engine reads (the last group's, written into group 1's text). Set
+    // before the modified test, so the saved model holds what runs.
+    ModelGroupRecord& r = doc->contents.groupList.back().record;
+    for (auto f : {OutputRecord::outputOn, OutputRecord::listingOn, OutputRecord::parametersOn,
+                   OutputRecord::standardErrorsOn})
+      if (get(r, f) != 1) {
+        set(r, f, static_cast<std::int16_t>(1));
+        doc->SetModifiedFlag(true);
+      }
+  }
   if (doc->IsModified()) {
     doc->runAfterSave = 1;
     doc->SaveAs();
@@ -207,15 +224,6 @@ void CZAVModelView::RunEngine() {
   if (const auto refusal = refuse_run(plan)) {
     message_box(*refusal);
     return;
-  }
-  CDocument* diagram = FindDiagramDoc();
-  if (diagram && !doc->contents.groupList.empty()) {
-    // The switches the import needs, in the record whose /OUTPUT the
-    // engine reads (the last group's, written into group 1's text).
-    ModelGroupRecord& r = doc->contents.groupList.back().record;
-    for (auto f : {OutputRecord::outputOn, OutputRecord::listingOn, OutputRecord::parametersOn,
-                   OutputRecord::standardErrorsOn})
-      set(r, f, static_cast<std::int16_t>(1));
   }
   // The text runs as it is now, "ZVI;" included when the diagram is open.
   const CommandTextResult text = ::BuildCommandText(doc->contents, 0, diagram != nullptr);

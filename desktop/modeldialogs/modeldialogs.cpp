@@ -2,6 +2,11 @@
 
 #include <iterator>
 
+#include "modeldialogs/equation_build_dialog.h"
+#include "modeldialogs/specifications_dialog.h"
+#include "modeldialogs/variance_dialog.h"
+#include "platform/resource_ids.h"
+
 namespace {
 
 // One row per Build_ZAV command whose dialog is built.
@@ -11,6 +16,9 @@ struct SectionCommand {
 };
 constexpr SectionCommand kSectionCommands[] = {
     {0, nullptr},  // no command has id 0: keeps the table non-empty
+    {cmd::kBuildTitleSpecifications, run_title_specifications},
+    {cmd::kBuildEquations, run_equations_command},
+    {cmd::kBuildVariancesCovariances, run_variances_command},
 };
 
 }  // namespace

@@ -12,14 +12,9 @@
 #include "platform/message_box.h"
 #include "platform/resource_ids.h"
 #include "platform/settings.h"
+#include "services/user_files.h"
 
 namespace {
-
-QString startup_folder() {
-  QString folder;
-  if (!read_registry_value(QStringLiteral("StartupPath"), &folder)) return QString();
-  return folder;
-}
 
 // The fields of the default model record that the reader derives: the two
 // 32-bit method fields from their 16-bit copies, and the present switches of
@@ -46,14 +41,15 @@ void derive_model_fields(ModelGroupRecord& m) {
 
 }  // namespace
 
-QString get_preference_file_path() { return startup_folder() + QStringLiteral("/pref/ZAV_PREFERENCE.PRF"); }
+QString get_preference_file_path() { return user_file_path(QStringLiteral("pref/ZAV_PREFERENCE.PRF")); }
 
-QString get_keyword_ini_path() { return startup_folder() + QStringLiteral("/pref/zavmodel.ini"); }
+QString get_keyword_ini_path() { return user_file_path(QStringLiteral("pref/zavmodel.ini")); }
 
 int ZAV_Preference_read_file(PreferenceSet* set) {
   std::vector<std::uint8_t> bytes;
-  QFile file(get_preference_file_path());
-  const bool opened = !startup_folder().isEmpty() && file.open(QIODevice::ReadOnly);
+  const QString path = get_preference_file_path();
+  QFile file(path);
+  const bool opened = !path.isEmpty() && file.open(QIODevice::ReadOnly);
   if (opened) {
     const QByteArray data = file.read(static_cast<qint64>(PreferenceSet::kFileSize));
     bytes.assign(data.begin(), data.end());
@@ -79,7 +75,7 @@ int ZAV_Preference_write_file(const PreferenceSet* set) {
   struct stat st {};
   const bool read_only = ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
                          (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-  if (startup_folder().isEmpty() || read_only || is_file_held(path) || !write_file_atomically(path, bytes)) {
+  if (path.isEmpty() || read_only || is_file_held(path) || !write_file_atomically(path, bytes)) {
     message_box(str::kPreferenceWriteError);
     return 0;
   }

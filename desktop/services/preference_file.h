@@ -1,4 +1,4 @@
-// The preference file pref/ZAV_PREFERENCE.PRF in the start-up folder: the
+// The preference file pref/ZAV_PREFERENCE.PRF (the user's, else the installed one): the
 // five parts of a PreferenceSet stored one after the other (3344 bytes).
 #pragma once
 
@@ -16,7 +16,9 @@ int ZAV_Preference_read_file(PreferenceSet* set);
 // over the target. Message 12202 and 0 when the file cannot be written
 // (including a target held by an open document); 1 when written.
 int ZAV_Preference_write_file(const PreferenceSet* set);
-// "<StartupPath>/pref/ZAV_PREFERENCE.PRF".
+// "pref/ZAV_PREFERENCE.PRF": the user's copy (user_files.h), else the
+// installed one.
 QString get_preference_file_path();
-// "<StartupPath>/pref/zavmodel.ini", the editors' keyword and colour file.
+// "pref/zavmodel.ini", the editors' keyword and colour file, found the same
+// way.
 QString get_keyword_ini_path();

@@ -1,7 +1,11 @@
 #include "services/try_grid_wnd.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <algorithm>
+#include <cstdio>
+
+#include "services/equ_specification.h"
 
 CTryGridWnd::CTryGridWnd(QWidget* parent) : QTableWidget(parent) {}
 
@@ -30,7 +34,11 @@ void CTryGridWnd::SetValueRange(int r, int c, const QString& text) {
   } else {
     if (r > rowCount()) setRowCount(r);
     if (c > columnCount()) setColumnCount(c);
-    setItem(r - 1, c - 1, new QTableWidgetItem(text));
+    // A cell keeps its colour when its text changes.
+    if (QTableWidgetItem* it = item(r - 1, c - 1))
+      it->setText(text);
+    else
+      setItem(r - 1, c - 1, new QTableWidgetItem(text));
   }
 }
 
@@ -52,4 +60,82 @@ void CTryGridWnd::InsertRows(int r, int count) {
 void CTryGridWnd::LockUpdate(bool lock) {
   setUpdatesEnabled(!lock);
   if (!lock) viewport()->update();
+}
+
+bool CTryGridWnd::BodyCellAt(const QPoint& point, int* row, int* col) const {
+  const QModelIndex index = indexAt(point);
+  if (!index.isValid()) return false;
+  *row = index.row() + 1;
+  *col = index.column() + 1;
+  return true;
+}
+
+void CTryGridWnd::mousePressEvent(QMouseEvent* event) {
+  QTableWidget::mousePressEvent(event);
+  m_pressed = event->button() == Qt::LeftButton &&
+              BodyCellAt(event->position().toPoint(), &m_hitRow, &m_hitCol) && m_spec.pathType != 5;
+}
+
+void CTryGridWnd::mouseMoveEvent(QMouseEvent* event) {
+  QTableWidget::mouseMoveEvent(event);
+  if (!m_pressed) return;
+  int row = 0, col = 0;
+  const bool elsewhere =
+      BodyCellAt(event->position().toPoint(), &row, &col) && (row != m_hitRow || col != m_hitCol);
+  viewport()->setCursor(elsewhere ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+void CTryGridWnd::mouseReleaseEvent(QMouseEvent* event) {
+  QTableWidget::mouseReleaseEvent(event);
+  if (!m_pressed || event->button() != Qt::LeftButton) return;
+  m_pressed = false;
+  viewport()->setCursor(Qt::ArrowCursor);
+  int row = 0, col = 0;
+  if (!BodyCellAt(event->position().toPoint(), &row, &col)) return;
+  if (row == m_hitRow && col == m_hitCol)
+    OnLButtonClickedRowCol(row, col);
+  else
+    OnLButtonDragRowCol(m_hitRow, m_hitCol, row, col);
+}
+
+void CTryGridWnd::OnLButtonClickedRowCol(int row, int col) {
+  if (row > 0 && col > 0 && m_spec.pathType != 5) SetValueRange(row, col, QStringLiteral("*"));
+}
+
+void CTryGridWnd::OnLButtonDragRowCol(int hitRow, int hitCol, int row, int col) {
+  if (m_spec.pathType == 5 || hitRow <= 0 || hitCol <= 0 || row <= 0 || col <= 0) return;
+  if (hitRow == row && hitCol == col) return;
+  if (!m_spec.repeatWithoutAsking) {
+    CEquSpecification dialog(this);
+    dialog.m_pSpec = &m_spec;
+    if (dialog.DoModal() != QDialog::Accepted) return;
+  }
+  const auto text = [](const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return QString::fromLatin1(buf);
+  };
+  // Rows and columns counted upwards: a drag up or to the left fills none.
+  int k = 0;
+  for (int r = hitRow; r <= row; ++r)
+    for (int c = hitCol; c <= col; ++c, ++k) {
+      switch (m_spec.pathType) {
+        case 0:
+        case 1:
+          SetValueRange(r, c, QStringLiteral("*"));
+          break;
+        case 2:
+          SetValueRange(r, c, text("%.2f", m_spec.startValue));
+          break;
+        case 3:
+          SetValueRange(r, c, text("%f", m_spec.startValue + k * m_spec.increment));
+          break;
+        case 4:
+          SetValueRange(r, c, QString());
+          break;
+        default:
+          break;
+      }
+    }
+  if (m_spec.pathType == 1) SetValueRange(hitRow, hitCol, QStringLiteral("1"));
 }

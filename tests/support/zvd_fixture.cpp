@@ -79,7 +79,7 @@ Bytes build_zvd(const Sheet& sheet) {
   append_i32(out, rows);                                                                             // 124
   append_i32(out, sheet.sampleSize);                                                                 // 128
   append_i32(out, 0);                                                                                // 132
-  append_f64(out, 0.0);                                                                              // 136
+  append_f64(out, sheet.betweenScale);                                                               // 136
   append_i32(out, sheet.labelCount.value_or(static_cast<std::int32_t>(sheet.labels.size())));        // 144
   append_zeros(out, 8);   // 148 reserved, zero
   append_i32(out, 0);     // 156

@@ -56,6 +56,7 @@ struct Sheet {
   std::string version = "ZAVW603";         // at 90
   std::string missingMark = "*";           // at 114
   std::int32_t sampleSize = 0;
+  double betweenScale = 0.0;                  // the real at 136: a two-level model's between-level scale
   std::optional<std::int32_t> variableCount;  // default: variables.size()
   std::optional<std::int32_t> rowCount;       // default: cells of the first variable
   std::optional<std::int32_t> labelCount;     // default: labels.size()

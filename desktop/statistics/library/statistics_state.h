@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 struct StatisticsState {
   // Report pages printed since start-up; incremented before every header.
@@ -29,6 +30,10 @@ struct StatisticsState {
   std::int16_t crosstab_percentages = 0;
   std::int16_t crosstab_expected = 0;
   std::int16_t crosstab_stay = 0;
+
+  // The variable numbers (1-based, in the order analysed) of the last
+  // factor analysis, whose loadings sheet the model's Equations can adopt.
+  std::vector<std::int32_t> factor_analysis_variables;
 
   // The local time of reports; none: the system clock.
   std::function<std::time_t()> clock;

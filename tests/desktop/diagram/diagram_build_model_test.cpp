@@ -31,22 +31,43 @@ class BuildModelTest : public text_windows::TextWindowTest {
     QFile::setPermissions(sheetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return open_sheet(sheetPath);
   }
-  // Build model on the diagram saved as Study.zvg, the specifications a
-  // section dialog leaves for raw data of 301 cases on 9 variables, the
-  // model saved and run; the model window.
+  // Build model on the diagram saved as Study.zvg: the Specifications
+  // dialog it opens confirmed with ML for the open sheet's raw data (301
+  // cases on 9 variables), the convergence criterion of the technical
+  // record, the model saved and run; the model window.
   CZAVModelDoc* build_and_run() {
     queue_chooser_answer(dir_.filePath(QStringLiteral("Study")));
+    bool runGreyedBeforeOk = false;
+    queue_dialog_driver([&](QDialog& d) {
+      runGreyedBeforeOk = !state(cmd::kBuildRunZav).enabled;
+      if (auto* ml = d.findChild<QAbstractButton*>(QStringLiteral("124"))) ml->click();
+      d.accept();
+    });
     route(kBuildModel);
+    EXPECT_TRUE(runGreyedBeforeOk);
     EXPECT_EQ(models().size(), 1u);
     if (models().size() != 1) return nullptr;
     CZAVModelDoc* model = models().front();
-    hs9_reference::specify(model->contents.groupList.front().record);
+    ModelGroupRecord& r = model->contents.groupList.front().record;
+    EXPECT_EQ(get(r, SpecificationsRecord::methodFamily), 2);
+    EXPECT_EQ(get(r, SpecificationsRecord::variableCount), 9);
+    EXPECT_EQ(get(r, SpecificationsRecord::caseCount), 301);
+    EXPECT_EQ(get(r, GroupRecordHeader::modelBuilt), 1);
+    set(r, TechnicalRecord::technicalOn, 1);
+    set(r, TechnicalRecord::convOn, 1);
+    set(r, TechnicalRecord::conv, 0.000001);
     queue_chooser_answer(dir_.filePath(QStringLiteral("Study.zvm")));
     model->SaveAs();
     frame()->mdi_area()->setActiveSubWindow(text_frame(model));
     desk_test::process_events();
+    // The run switches on the /OUTPUT the import needs: the model changes,
+    // so it is saved again (over its own file, asked) before it runs.
+    queue_chooser_answer(dir_.filePath(QStringLiteral("Study.zvm")));
     EXPECT_EQ(messages_of([&] { route(cmd::kBuildRunZav); }),
-              "MSG 11601: Estimates have been inserted in the diagram file.\n");
+              ("MSG -: " + dir_.filePath(QStringLiteral("Study.zvm")) + " already exists. Replace it?\n" +
+               "MSG 11601: Estimates have been inserted in the diagram file.\n")
+                  .toStdString());
+    model = models().empty() ? nullptr : models().front();
     return model;
   }
   CZAVDgmDoc* new_diagram() {

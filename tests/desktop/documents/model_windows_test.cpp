@@ -84,8 +84,14 @@ class ModelWindow : public TextWindowTest {
   }
   CZAVModelView* view(CZAVModelDoc* doc) { return view_of<CZAVModelView>(doc); }
   // What "Model specification dialogs" would leave after OK.
+  // The specifications, and the /OUTPUT switches a run with a diagram
+  // needs already on, so that Run finds nothing to change.
   static void specify_hs9(CZAVModelDoc* doc) {
-    hs9_reference::specify(doc->contents.groupList.front().record);
+    ModelGroupRecord& r = doc->contents.groupList.front().record;
+    hs9_reference::specify(r);
+    for (auto f : {OutputRecord::outputOn, OutputRecord::listingOn, OutputRecord::parametersOn,
+                   OutputRecord::standardErrorsOn})
+      set(r, f, static_cast<std::int16_t>(1));
   }
   CZAVGridDoc* open_hs9_sheet(const QString& folder) {
     const QString sheet = QDir(folder).filePath(QStringLiteral("hs9.zvd"));
@@ -487,8 +493,74 @@ TEST_F(ModelWindow, RunOnAModifiedModelAsksForSaveAsFirst) {
   queue_chooser_answer(dir_.filePath(QStringLiteral("Study.zvm")));
   std::string said = messages_of([&] { route(cmd::kBuildRunZav); });
   EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("Study.zav"))));
-  EXPECT_EQ(said,
-            ("MSG -: Cannot open file " + dir_.filePath(QStringLiteral("Study.out")) + ".\n").toStdString());
+  // The model file saved before is replaced only when the user says so.
+  EXPECT_EQ(said, ("MSG -: " + dir_.filePath(QStringLiteral("Study.zvm")) + " already exists. Replace it?\n" +
+                   "MSG -: Cannot open file " + dir_.filePath(QStringLiteral("Study.out")) + ".\n")
+                      .toStdString());
+}
+
+// Run with the diagram open switches on the /OUTPUT the import reads; a
+// saved model whose switches were off is thereby changed, so it is saved
+// (through Save As) before it runs, and the file then holds what ran. A
+// second Run changes nothing and asks nothing.
+TEST_F(ModelWindow, RunSavesTheSwitchesItSetsBeforeTheRun) {
+  install_engine(QStringLiteral("/bin/true"));
+  open_diagram(dir_.filePath(QStringLiteral("Study.zvg")));
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  hs9_reference::specify(doc->contents.groupList.front().record);
+  const QString zvm = dir_.filePath(QStringLiteral("Study.zvm"));
+  const QString zav = dir_.filePath(QStringLiteral("Study.zav"));
+  const std::string noReport =
+      ("MSG -: Cannot open file " + dir_.filePath(QStringLiteral("Study.out")) + ".\n").toStdString();
+  queue_chooser_answer(zvm);
+  doc->SaveAs();
+  ASSERT_FALSE(doc->IsModified());
+  queue_chooser_answer(zvm);
+  EXPECT_EQ(messages_of([&] { route(cmd::kBuildRunZav); }),
+            "MSG -: " + zvm.toStdString() + " already exists. Replace it?\n" + noReport);
+  EXPECT_TRUE(QFileInfo::exists(zav));
+  ModelContents back;
+  const QByteArray bytes = read_bytes(zvm);
+  ASSERT_TRUE(ReadModelFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), back));
+  for (auto f : {OutputRecord::outputOn, OutputRecord::listingOn, OutputRecord::parametersOn,
+                 OutputRecord::standardErrorsOn})
+    EXPECT_EQ(get(back.groupList.back().record, f), 1);
+  ASSERT_TRUE(QFile::remove(zav));
+  EXPECT_EQ(messages_of([&] { route(cmd::kBuildRunZav); }), noReport);
+  EXPECT_TRUE(QFileInfo::exists(zav));
+  EXPECT_EQ(read_bytes(zvm), bytes);
+}
+
+// Save As gives a name without either extension the chosen filter's, and
+// asks before it replaces a file; No writes and runs nothing.
+TEST_F(ModelWindow, SaveAsAsksBeforeReplacingAFile) {
+  install_engine(QStringLiteral("/bin/true"));
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  hs9_reference::specify(doc->contents.groupList.front().record);
+  const QString chosen = dir_.filePath(QStringLiteral("x.txt"));
+  const QString zvm = chosen + QStringLiteral(".zvm");
+  queue_chooser_answer(chosen, 0);
+  // The saved model reopens under its new name (without a data sheet, as
+  // an incomplete one).
+  EXPECT_EQ(messages_of([&] { doc->SaveAs(); }),
+            "MSG 11616: Incomplete model requires an opened data file to continue.\n");
+  desk_test::process_events();
+  ASSERT_TRUE(QFileInfo::exists(zvm));
+  const QByteArray bytes = read_bytes(zvm);
+  ASSERT_EQ(app_->m_pModelTemplate->documents().size(), 1u);
+  doc = dynamic_cast<CZAVModelDoc*>(app_->m_pModelTemplate->documents().front());
+  ASSERT_NE(doc, nullptr);
+  set(doc->contents.groupList.front().record, SpecificationsRecord::caseCount, 300);
+  doc->SetModifiedFlag(true);
+  queue_chooser_answer(chosen, 0);
+  queue_message_answer(IDNO);
+  EXPECT_EQ(messages_of([&] { route(cmd::kBuildRunZav); }),
+            "MSG -: " + zvm.toStdString() + " already exists. Replace it?\n");
+  EXPECT_EQ(read_bytes(zvm), bytes);
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("x.txt.zav"))));
+  EXPECT_TRUE(doc->IsModified());
 }
 
 // Without zavcalc beside zavdesk the run takes the one on PATH; with neither

@@ -14,6 +14,7 @@
 
 #include "desktop/documents/hs9_reference.h"
 #include "desktop/documents/text_windows_support.h"
+#include "desktop/modeldialogs/model_dialogs_support.h"
 
 namespace {
 
@@ -152,6 +153,98 @@ TEST_F(NewUserScreens, TheExampleRunsFromTheBuildMenu) {
   QImage reportScreen;
   EXPECT_GT(save_screen(frame(), screens_folder() + QStringLiteral("/report_window.png"), &reportScreen), 1);
   EXPECT_NE(reportScreen, commandScreen);
+}
+
+// A new user's road from a data sheet: Build_ZAV > Title/Specifications,
+// Equations with its grids, Run ZAV; the Specifications dialog and the
+// equation grid are saved as they are drawn.
+TEST_F(NewUserScreens, TheModelIsBuiltFromTheSheetByTheDialogs) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+      << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+  install_engine(QStringLiteral(ZAVCALC_PATH));
+  const QString folder = dir_.filePath(QStringLiteral("sheet"));
+  QDir().mkpath(folder);
+  const QString sheetPath = folder + QStringLiteral("/hs9.zvd");
+  ASSERT_TRUE(QFile::copy(source_file("examples/hs9.zvd"), sheetPath));
+  frame()->resize(1024, 768);
+  ASSERT_NE(open<CZAVGridDoc>(sheetPath), nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame()));
+  const auto shoot = [](QDialog& d, const char* name) {
+    d.resize(d.sizeHint());
+    d.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QImage image;
+    EXPECT_GT(save_screen(&d, screens_folder() + QLatin1Char('/') + QLatin1String(name), &image), 1);
+  };
+  queue_dialog_driver([&](QDialog& d) {
+    EXPECT_EQ(model_dialogs::control<QLineEdit>(d, 5)->text(),
+              QStringLiteral("Model built by ZAV 6 for Linux"));
+    EXPECT_EQ(model_dialogs::control<QLineEdit>(d, 105)->text(), QStringLiteral("9"));
+    EXPECT_EQ(model_dialogs::control<QLineEdit>(d, 107)->text(), QStringLiteral("301"));
+    model_dialogs::click(d, 124);
+    shoot(d, "specifications_dialog.png");
+    d.accept();
+  });
+  QMenu* build = nullptr;
+  QAction* title = menu_item(frame()->menuBar(), QStringLiteral("Build_ZAV"),
+                             QStringLiteral("Title/Specifications"), &build);
+  ASSERT_NE(title, nullptr);
+  emit build->aboutToShow();
+  title->trigger();
+  desk_test::process_events();
+  ASSERT_EQ(app_->m_pModelTemplate->documents().size(), 1u);
+  auto* doc = dynamic_cast<CZAVModelDoc*>(app_->m_pModelTemplate->documents().front());
+  ASSERT_NE(doc, nullptr);
+  QAction* run =
+      menu_item(frame()->menuBar(), QStringLiteral("Build_ZAV"), QStringLiteral("Run ZAV"), &build);
+  ASSERT_NE(run, nullptr);
+  emit build->aboutToShow();
+  EXPECT_FALSE(run->isEnabled());
+
+  queue_dialog_driver([](QDialog& d) {
+    model_dialogs::type(d, 9, QStringLiteral("3"));
+    d.accept();
+  });
+  queue_dialog_driver([&](QDialog& d) {
+    CTryGridWnd* g = model_dialogs::grid(d);
+    for (int i = 1; i <= 9; ++i) g->SetValueRange(i, (i - 1) / 3 + 1, QStringLiteral("*"));
+    shoot(d, "equation_grid.png");
+    d.accept();
+  });
+  queue_dialog_driver([](QDialog& d) {
+    CTryGridWnd* g = model_dialogs::grid(d);
+    for (int k = 1; k <= 3; ++k) g->SetValueRange(k, k, QStringLiteral("1"));
+    for (auto [i, j] : {std::pair{2, 1}, {3, 1}, {3, 2}}) g->SetValueRange(i, j, QStringLiteral("*"));
+    d.accept();
+  });
+  QAction* equations =
+      menu_item(frame()->menuBar(), QStringLiteral("Build_ZAV"), QStringLiteral("Equations"), &build);
+  ASSERT_NE(equations, nullptr);
+  emit build->aboutToShow();
+  equations->trigger();
+  desk_test::process_events();
+  // CONV through the technical record.
+  ModelGroupRecord& r = doc->contents.groupList.front().record;
+  set(r, TechnicalRecord::technicalOn, 1);
+  set(r, TechnicalRecord::convOn, 1);
+  set(r, TechnicalRecord::conv, 0.000001);
+  queue_chooser_answer(folder + QStringLiteral("/hs9.zvm"));
+  emit build->aboutToShow();
+  ASSERT_TRUE(run->isEnabled());
+  const std::string said = messages_of([&] {
+    run->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app_->m_pOutputTemplate->documents().empty(); }, 120000));
+    desk_test::process_events();
+  });
+  EXPECT_EQ(said, "");
+  ASSERT_EQ(app_->m_pOutputTemplate->documents().size(), 1u);
+  auto* report = dynamic_cast<CZAVOutputDoc*>(app_->m_pOutputTemplate->documents().front());
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->GetPathName(), folder + QStringLiteral("/hs9.out"));
+  const auto fit = hs9_reference::fit();
+  const QString line = QString::asprintf("  CHI-SQUARE = %12.3f BASED ON %7d DEGREES OF FREEDOM",
+                                         fit.at("chisq"), static_cast<int>(fit.at("df")));
+  EXPECT_TRUE(report->text().contains(line)) << report->text().left(3000).toStdString();
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ TEST(SectionCommands, Greying) {
     bool reliability, efa, diagram, built, terms;
     std::vector<int> greyed;
   } cases[] = {
-      {"built, plain", false, false, false, true, true, {}},
+      // A group with equations is not a reliability or factor-analysis model.
+      {"built, plain", false, false, false, true, true, {kBuildReliability, kBuildEfa}},
+      {"built, no equations", false, false, false, true, false, {}},
       {"reliability",
        true,
        false,
@@ -75,7 +77,7 @@ TEST(SectionCommands, Greying) {
        true,
        true,
        {kBuildEquations, kBuildVariancesCovariances, kBuildEfa, kBuildConstraints, kBuildInequality,
-        kBuildLmTest, kBuildWaldTest, kBuildSimulation}},
+        kBuildLmTest, kBuildWaldTest, kBuildSimulation, kBuildReliability}},
       {"efa",
        false,
        true,
@@ -84,7 +86,7 @@ TEST(SectionCommands, Greying) {
        true,
        {kBuildEquations, kBuildVariancesCovariances, kBuildReliability, kBuildConstraints, kBuildInequality,
         kBuildLmTest, kBuildOutput, kBuildPrint, kBuildSimulation, kBuildSaveData, kBuildTechnical,
-        kBuildWaldTest}},
+        kBuildWaldTest, kBuildEfa}},
       {"from a diagram",
        false,
        false,
@@ -92,7 +94,13 @@ TEST(SectionCommands, Greying) {
        true,
        true,
        {kBuildEquations, kBuildVariancesCovariances, kBuildEfa, kBuildReliability}},
-      {"not built, with equations", false, false, false, false, true, {kBuildRunZav}},
+      {"not built, with equations",
+       false,
+       false,
+       false,
+       false,
+       true,
+       {kBuildRunZav, kBuildReliability, kBuildEfa}},
       {"not built, no equations",
        false,
        false,
