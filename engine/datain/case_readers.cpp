@@ -83,26 +83,29 @@ void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN
   // consumed, a second one before any field (or one at the start of a new
   // record) ends an empty field there.
   int pos = FEND + 1;
+  // Past the last column that is not a blank only blanks follow.
+  int last = std::min(field.LAST, RECLEN);
   bool separator_seen = false;
   for (;;) {
-    if (pos > RECLEN) {
-      std::string line;
+    if (pos > last) {
       // One column more than scanned, so that a longer record is told apart.
-      const RecordRead r = run.units.read_line(UNIT, line, static_cast<std::size_t>(RECLEN) + 1);
+      const RecordRead r = run.units.read_line(UNIT, REC, static_cast<std::size_t>(RECLEN) + 1);
       if (r == RecordRead::End) {
         IEOF = 1;
         return;
       }
-      if (r == RecordRead::TooLong || static_cast<int>(line.size()) > RECLEN) {
+      if (r == RecordRead::TooLong || static_cast<int>(REC.size()) > RECLEN) {
         IEOF = 2;
         FEND = RECLEN;
         return;
       }
-      line.resize(static_cast<std::size_t>(RECLEN), ' ');
-      REC = std::move(line);
+      last = static_cast<int>(REC.size());
+      while (last > 0 && REC[static_cast<std::size_t>(last) - 1] == ' ') --last;
+      field.LAST = last;
+      REC.resize(static_cast<std::size_t>(RECLEN), ' ');
       rec = REC.data();
       pos = 1;
-      while (pos <= RECLEN && (at(pos) == ' ' || at(pos) == '\t')) ++pos;
+      while (pos <= last && (at(pos) == ' ' || at(pos) == '\t')) ++pos;
       separator_seen = true;
       continue;
     }
@@ -166,6 +169,9 @@ void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN
   // missing.
   int exponent_letters = 0;
   bool exponent_pending = false;
+  // Digits, the point and signs end no field and are no exponent letters:
+  // most of a number is passed over here.
+  while (pos <= last && (digit(at(pos)) || at(pos) == '.' || at(pos) == '-' || at(pos) == '+')) ++pos;
   for (; pos <= RECLEN; ++pos) {
     const char c = at(pos);
     // A digit never ends a field (the separators are a comma and a TAB).
@@ -173,7 +179,11 @@ void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN
       exponent_pending = false;
       continue;
     }
-    if (c == ' ' && exponent_pending) continue;
+    if (c == ' ' && exponent_pending) {
+      // Only blanks follow the last column: the field runs to the end.
+      if (pos > last) pos = RECLEN;
+      continue;
+    }
     if (ends_field(c)) break;
     if (c == 'E' || c == 'D' || c == 'e' || c == 'd') {
       ++exponent_letters;

@@ -34,20 +34,23 @@ bool quick_value(std::int64_t m, std::size_t significant, long long shift, doubl
 // nothing after) read straight from the text; false for any other field,
 // which the general reading takes.
 bool plain_field(std::string_view field, std::size_t k, int decimals, int scale, double& value) {
+  const char* p = field.data() + k;
+  const char* const end = field.data() + field.size();
   bool negative = false;
-  if (k < field.size() && (field[k] == '+' || field[k] == '-')) negative = field[k++] == '-';
-  std::int64_t m = 0;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  std::uint64_t m = 0;
   std::size_t significant = 0;
   long long fraction_digits = 0;
   bool point = false;
-  for (; k < field.size(); ++k) {
-    const char c = field[k];
-    if (digit(c)) {
-      if (significant > 0 || c != '0') {
-        if (++significant <= 15) m = m * 10 + (c - '0');
+  for (; p < end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+    if (d < 10) {
+      // Leading zeros are not significant.
+      if (significant > 0 || d != 0) {
+        if (++significant <= 15) m = m * 10 + d;
       }
-      if (point) ++fraction_digits;
-    } else if (c == '.' && !point) {
+      fraction_digits += point ? 1 : 0;
+    } else if (*p == '.' && !point) {
       point = true;
     } else {
       return false;
@@ -56,7 +59,7 @@ bool plain_field(std::string_view field, std::size_t k, int decimals, int scale,
   long long shift = -fraction_digits - scale;
   if (!point) shift -= decimals;
   double v = 0.0;
-  if (!quick_value(m, significant, shift, v)) return false;
+  if (!quick_value(static_cast<std::int64_t>(m), significant, shift, v)) return false;
   value = negative ? -v : v;
   return true;
 }

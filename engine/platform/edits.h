@@ -5,7 +5,10 @@
 // leading "0" before the point is written when the field has room for it.
 // A negative value that rounds to zero keeps its sign ("-0.000"); an exact
 // zero is written unsigned. Rounding is to nearest on the exact binary
-// value, as the C library's conversions do, and always in the C locale.
+// value, ties to even, as the C library's conversions do; the digits come
+// from an exact integer digit generator (fixed point up to 19 decimals of
+// a value below 2**64 after scaling) or std::to_chars, never from the C
+// library's formatter, so no edit depends on the locale.
 #pragma once
 
 #include <string>
