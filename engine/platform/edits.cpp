@@ -71,6 +71,18 @@ constexpr std::uint64_t kPowersOfTen[] = {1ULL,
 // 2^117); false when d > 19 or the result does not fit 64 bits.
 bool scaled_integer(double ax, int d, std::uint64_t& n) {
   if (d < 0 || d > 19) return false;
+  // Below 2^40 the rounded product p = ax 10^d is within 2^-14 of the
+  // exact one, so where p is farther than that from a half its nearest
+  // whole number (found by the 2^52 shift, ties to even) is the exact
+  // value's; only the rest is worked out in whole numbers.
+  const double product = ax * static_cast<double>(kPowersOfTen[d]);
+  if (product < 0x1p40) {
+    const double whole = (product + 0x1p52) - 0x1p52;
+    if (std::fabs(product - whole) < 0.5 - 0x1p-12) {
+      n = static_cast<std::uint64_t>(whole);
+      return true;
+    }
+  }
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(ax);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   std::uint64_t m = bits & ((1ULL << 52) - 1);
@@ -166,6 +178,10 @@ std::string non_finite(double value, int w) {
 }
 
 }  // namespace
+
+bool fixed_point_digits(double value, int d, std::uint64_t& digits) {
+  return std::isfinite(value) && scaled_integer(std::fabs(value), d, digits);
+}
 
 std::string edit_I(long long value, int w) {
   char buf[24];

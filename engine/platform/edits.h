@@ -11,6 +11,7 @@
 // library's formatter, so no edit depends on the locale.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zav {
@@ -20,6 +21,10 @@ std::string edit_I(long long value, int w);
 // a message that names the words a run needs must never show asterisks.
 std::string edit_words(long long value, int w);
 std::string edit_F(double value, int w, int d);
+// The digits of |value| that Fw.d writes, as one integer: |value| 10**d
+// rounded to the nearest, ties to even, from the exact binary value. False
+// when d is not in 0..19 or the integer needs more than 64 bits.
+bool fixed_point_digits(double value, int d, std::uint64_t& digits);
 std::string edit_E(double value, int w, int d, char letter = 'E');
 inline std::string edit_D(double value, int w, int d) { return edit_E(value, w, d, 'D'); }
 
