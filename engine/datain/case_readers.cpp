@@ -26,9 +26,6 @@ bool starts_with_end(const std::string& rec, int at) { return rec.compare(at - 1
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-// The characters of a plain number: none ends a field or is an exponent.
-bool number_character(char c) { return digit(c) || c == '.' || c == '-' || c == '+'; }
-
 }  // namespace
 
 void REDFMT(Run& run, double* X, int NVAR, int UNIT, std::string& REC, const std::int32_t* FMTKOD,
