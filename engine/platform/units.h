@@ -133,6 +133,13 @@ class UnitTable {
   void backspace(int unit);
   // Writes `text` as one record (a line).
   void write_line(int unit, std::string_view text);
+  // Records that a writer produces only when they are needed, for data a
+  // run keeps in memory where its own file would be read back at once:
+  // `produce` writes them to the unit at its first use after this call (a
+  // read, write, positioning, position asked or close with KEEP), before
+  // that use; closing the unit with DELETE or abandoning it drops them.
+  void defer_records(int unit, std::function<void()> produce);
+  bool has_deferred_records(int unit) const { return deferred_.count(unit) != 0; }
   // Writes text without ending the record (for prompts).
   void write_text(int unit, std::string_view text);
   void flush(int unit);
@@ -226,7 +233,11 @@ class UnitTable {
     if (!ok) u.failed = true;
   }
 
+  // Runs the deferred records' writer of `unit`, if any.
+  void produce_records(int unit);
+
   std::map<int, Unit> units_;
+  std::map<int, std::function<void()>> deferred_;
   std::vector<Input> inputs_;
   std::string private_dir_;
   std::string last_error_;
