@@ -6,6 +6,7 @@
 
 #include "numerics/blas.h"
 #include "numerics/numerics.h"
+#include "platform/stop_signals.h"
 
 namespace zav {
 
@@ -160,9 +161,11 @@ double TRACE3(const double* A, const double* B, int n) {
 // s1 = (AB)(i,j) and s2 = (BA)(i,j) are each a DDOT over l = 1..j along the
 // stored rows i and j followed by single terms l = j+1..n; on the diagonal
 // s2 is replaced by s1/2, and the result is 2F times the sum of s1 s2.
+// O(n^3): each row is a stop point (with p* = 5050 the whole is minutes).
 double TRPROD(const double* A, const double* B, int n, double F, const int* KD) {
   double sum = 0.0;
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    stop_point();
     for (int j = 1; j <= i; ++j) {
       double s1 = blas::ddot(j, A + KD[i - 1], 1, B + KD[j - 1], 1);
       double s2 = blas::ddot(j, B + KD[i - 1], 1, A + KD[j - 1], 1);
@@ -173,6 +176,7 @@ double TRPROD(const double* A, const double* B, int n, double F, const int* KD) 
       if (i == j) s2 = s1 / 2.0;
       sum += s1 * s2;
     }
+  }
   return sum * 2.0 * F;
 }
 

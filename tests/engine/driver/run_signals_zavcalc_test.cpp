@@ -4,15 +4,22 @@
 // ends its report with the stop line and leaves the result files of the
 // earlier complete run that it had not finished as they were; a killed run
 // leaves every earlier result untouched, and the next run removes what it
-// left behind. No temporary file or private folder of a run stays.
+// left behind. No temporary file or private folder of a run stays. A run
+// busy for minutes in the products of its robust statistics stops as soon
+// as a record would.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,16 +104,20 @@ class RunSignals : public Zavcalc {
     return false;
   }
 
-  // Starts zavcalc on big.zav, reads its window until a line that begins
-  // with `wait_for`, sends `sig`, and waits for it. The window's text and
-  // the exit status come back.
+  // Starts zavcalc with `args` in the test folder, reads its window until
+  // the `occurrence`-th line that begins with `wait_for`, calls
+  // `at_line(pid)` there, reads on until the window closes and waits for
+  // the run. A run that has not ended `limit` seconds after that line is
+  // killed (`ended` false): a limit on a hang, not a measure of speed.
   struct Stopped {
     pid_t pid = 0;
     int status = 0;
     bool seen = false;
+    bool ended = true;
     std::string window;
   };
-  Stopped stop_at(const std::string& wait_for, int sig) {
+  Stopped watch(const std::vector<std::string>& args, const std::string& wait_for, int occurrence,
+                const std::function<void(pid_t)>& at_line, int limit = 600) {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
     Stopped s;
@@ -116,22 +127,56 @@ class RunSignals : public Zavcalc {
       ::close(fds[0]);
       ::close(fds[1]);
       if (::chdir(dir_.c_str()) != 0) ::_exit(127);
-      ::execl(exe_.c_str(), exe_.c_str(), "IN=big.zav", "OUT=big.out", kLength, static_cast<char*>(nullptr));
+      std::vector<char*> argv = {const_cast<char*>(exe_.c_str())};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(exe_.c_str(), argv.data());
       ::_exit(127);
     }
     ::close(fds[1]);
-    FILE* window = ::fdopen(fds[0], "r");
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline{};
+    std::string pending;
+    int count = 0;
     char buf[4096];
-    while (std::fgets(buf, sizeof buf, window) != nullptr) {
-      s.window += buf;
-      if (!s.seen && std::string(buf).rfind(wait_for, 0) == 0) {
-        s.seen = true;
-        ::kill(s.pid, sig);
+    for (;;) {
+      int timeout = -1;
+      if (s.seen) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+          ::kill(s.pid, SIGKILL);
+          s.ended = false;
+          break;
+        }
+        timeout = static_cast<int>(left);
+      }
+      pollfd p{fds[0], POLLIN, 0};
+      const int ready = ::poll(&p, 1, timeout);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) continue;
+      const ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      s.window.append(buf, static_cast<std::size_t>(n));
+      pending.append(buf, static_cast<std::size_t>(n));
+      for (std::size_t nl; !s.seen && (nl = pending.find('\n')) != std::string::npos;) {
+        const std::string line = pending.substr(0, nl);
+        pending.erase(0, nl + 1);
+        if (line.rfind(wait_for, 0) == 0 && ++count == occurrence) {
+          s.seen = true;
+          deadline = Clock::now() + std::chrono::seconds(limit);
+          at_line(s.pid);
+        }
       }
     }
-    std::fclose(window);
+    ::close(fds[0]);
     ::waitpid(s.pid, &s.status, 0);
     return s;
+  }
+  // big.zav run until its window shows a line that begins with
+  // `wait_for`, then sent `sig`.
+  Stopped stop_at(const std::string& wait_for, int sig) {
+    return watch({"IN=big.zav", "OUT=big.out", kLength}, wait_for, 1, [sig](pid_t pid) { ::kill(pid, sig); });
   }
 };
 
@@ -180,6 +225,95 @@ TEST_F(RunSignals, AStoppedOrKilledRunKeepsTheEarlierResults) {
   ASSERT_EQ(run({"IN=big.zav", "OUT=big.out", kLength}).status, 0);
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
   EXPECT_FALSE(private_folder_of(killed.pid));
+}
+
+// The robust statistics of 100 variables: ten correlated factors
+// (correlation 0.3) of ten measures each, loadings 0.45 to 0.90 and error
+// variances 1 - loading^2, N = 2000 cases by ML,ROBUST, from the fixed
+// sequence above. Gamma and the products of the robust statistics have
+// order p* = 5050; their loops ran for many minutes without a safe point.
+constexpr int kRobustFactors = 10;
+constexpr int kRobustCases = 2000;
+
+std::string robust_data_text() {
+  std::uint64_t state = 20261217;
+  auto uniform = [&] {
+    state = state * 48271 % 2147483647;
+    return (static_cast<double>(state) + 0.5) / 2147483647.0;
+  };
+  auto normal = [&] {
+    return std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform());
+  };
+  // f = L z, L the Cholesky factor of the factors' correlation matrix.
+  const int k = kRobustFactors;
+  std::vector<double> L(static_cast<std::size_t>(k) * k, 0.0);
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double sum = i == j ? 1.0 : 0.3;
+      for (int m = 0; m < j; ++m) sum -= L[i * k + m] * L[j * k + m];
+      L[i * k + j] = i == j ? std::sqrt(sum) : sum / L[j * k + j];
+    }
+  std::ostringstream out;
+  out.setf(std::ios::fixed);
+  out.precision(4);
+  std::vector<double> z(k), f(k);
+  for (int c = 0; c < kRobustCases; ++c) {
+    for (double& v : z) v = normal();
+    for (int i = 0; i < k; ++i) {
+      f[i] = 0.0;
+      for (int m = 0; m <= i; ++m) f[i] += L[i * k + m] * z[m];
+    }
+    // A factor's ten measures a record.
+    for (int v = 0; v < 10 * k; ++v) {
+      const double l = 0.45 + 0.05 * (v % 10);
+      out << l * f[v / 10] + std::sqrt(1.0 - l * l) * normal() << (v % 10 == 9 ? "\n" : " ");
+    }
+  }
+  return out.str();
+}
+
+std::string robust_command_text() {
+  const int p = 10 * kRobustFactors;
+  std::string s =
+      "/TITLE\n TEN FACTORS, 100 MEASURES, ROBUST\n/SPECIFICATIONS\n DATA='robust.dat'; VARIABLES=" +
+      std::to_string(p) + "; CASES=" + std::to_string(kRobustCases) +
+      ";\n METHOD=ML,ROBUST; MATRIX=RAW; ANALYSIS=COVARIANCE;\n/EQUATIONS\n";
+  for (int v = 1; v <= p; ++v)
+    s += " V" + std::to_string(v) + " = *F" + std::to_string((v - 1) / 10 + 1) + " + E" + std::to_string(v) +
+         ";\n";
+  s += "/VARIANCES\n F1 TO F" + std::to_string(kRobustFactors) + " = 1;\n E1 TO E" + std::to_string(p) +
+       " = *;\n/COVARIANCES\n F1 TO F" + std::to_string(kRobustFactors) + " = *;\n/END\n";
+  return s;
+}
+
+// SIGTERM as the robust statistics begin (the window's third iteration
+// line is the model's last: the robust statistics follow it at once, with
+// no report or window line for many minutes): the run ends within seconds
+// with the stop line, before any robust result, and leaves nothing behind.
+TEST_F(RunSignals, ARunInItsRobustStatisticsStopsWithinSeconds) {
+#if defined(ZAV_SANITIZED_ZAVCALC)
+  // Unoptimised and instrumented, the fourth moments of 2000 cases of 100
+  // variables alone take many minutes; the run against the optimised
+  // zavcalc takes this case.
+  if (exe_ == ZAVCALC_PATH) GTEST_SKIP() << "the 100-variable robust run is for the optimised zavcalc";
+#endif
+  write("robust.dat", robust_data_text());
+  write("robust.zav", robust_command_text());
+  // The limit is on a hang; the run stops well within it.
+  const Stopped s = watch(
+      {"IN=robust.zav", "OUT=robust.out", "LEN=200000000"}, " Iteration :", 3,
+      [](pid_t pid) { ::kill(pid, SIGTERM); }, 60);
+  ASSERT_TRUE(s.seen) << s.window;
+  ASSERT_TRUE(s.ended) << "still running 60 s after SIGTERM";
+  ASSERT_TRUE(WIFEXITED(s.status));
+  EXPECT_EQ(WEXITSTATUS(s.status), 0);
+  EXPECT_NE(s.window.find(" *** RUN STOPPED BY A SIGNAL."), std::string::npos) << s.window;
+  const std::vector<std::string> report = lines("robust.out");
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report.back(), " *** RUN STOPPED BY A SIGNAL.");
+  EXPECT_EQ(testing::find_line(report, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), -1);
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  EXPECT_FALSE(private_folder_of(s.pid));
 }
 
 }  // namespace
