@@ -4,9 +4,11 @@
 // ends its report with the stop line and leaves the result files of the
 // earlier complete run that it had not finished as they were; a killed run
 // leaves every earlier result untouched, and the next run removes what it
-// left behind. No temporary file or private folder of a run stays. A run
-// busy for minutes in the products of its robust statistics stops as soon
-// as a record would.
+// left behind. No temporary file, lock file or private folder of a run
+// stays. A run busy for minutes in the products of its robust statistics
+// stops as soon as a record would. Two runs with one report: the second is
+// refused while the first holds the report's name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -84,11 +86,12 @@ class RunSignals : public Zavcalc {
     for (const std::string& f : kResults) out.push_back(read(f));
     return out;
   }
-  // Files a run leaves that are not its results or inputs.
+  // Files a run leaves that are not its results or inputs: temporaries
+  // and the report's lock file.
   std::vector<std::string> leftovers() {
     std::vector<std::string> out;
     for (const std::string& f : files())
-      if (f.find(".zavtmp") != std::string::npos) out.push_back(f);
+      if (f.find(".zavtmp") != std::string::npos || f.find(".zavlock") != std::string::npos) out.push_back(f);
     return out;
   }
   // The private folder is in the user's folder of the temporary folder, or
@@ -314,6 +317,107 @@ TEST_F(RunSignals, ARunInItsRobustStatisticsStopsWithinSeconds) {
   EXPECT_EQ(testing::find_line(report, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), -1);
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
   EXPECT_FALSE(private_folder_of(s.pid));
+}
+
+// A small job of its own title with the report x.out and its interface
+// file kept.
+std::string titled_job(const std::string& title) {
+  return "/TITLE\n " + title +
+         "\n/SPECIFICATIONS\n CASES=50; VARIABLES=3; METHOD=ML; MATRIX=COVARIANCE;\n/EQUATIONS\n"
+         " V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n/VARIANCES\n F1 = 1;\n E1 TO E3 = *;\n"
+         "/PRINT\n ZVI;\n/MATRIX\n 1.0\n 0.5 1.0\n 0.4 0.3 1.0\n/END\n";
+}
+
+bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// While a run holds its report's name, a second run with that report is
+// refused at once (one line in the window, status 2, nothing written); the
+// report and the interface file are then the first run's, and no lock file
+// stays after it: ended normally, with an error, by a signal or killed
+// (the next run takes the killed run's file and removes it).
+TEST_F(RunSignals, ASecondRunWithTheSameReportIsRefused) {
+  write("big.dat", data_text());
+  write("big.zav", command_text());
+  write("b.zav", titled_job("THE SECOND RUN"));
+  testing::Result second;
+  std::vector<std::string> lock_files;
+  const Stopped first = watch({"IN=big.zav", "OUT=big.out", kLength}, " Iteration :", 1, [&](pid_t) {
+    second = run({"IN=b.zav", "OUT=big.out"});
+    lock_files = leftovers();
+  });
+  ASSERT_TRUE(first.seen);
+  ASSERT_TRUE(WIFEXITED(first.status));
+  EXPECT_EQ(WEXITSTATUS(first.status), 0) << first.window;
+  EXPECT_EQ(second.status, 2) << second.out;
+  EXPECT_TRUE(
+      holds(second.out, " Fatal error: the output file big.out is being written by another run (process " +
+                            std::to_string(first.pid) + "); this run does not start."))
+      << second.out;
+  // The first run's lock file (its temporaries too) while it ran; nothing of the second.
+  EXPECT_NE(std::find(lock_files.begin(), lock_files.end(), ".big.out.zavlock"), lock_files.end());
+  EXPECT_TRUE(holds(read("big.out"), "ONE FACTOR, 80 MEASURES"));
+  EXPECT_FALSE(holds(read("big.out"), "THE SECOND RUN"));
+  EXPECT_TRUE(holds(read("big.zvi"), "ONE FACTOR, 80 MEASURES"));
+  EXPECT_FALSE(holds(read("big.zvi"), "THE SECOND RUN"));
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+
+  // No lock file after a run that ends with an error, or one refused.
+  write("e.zav",
+        "/TITLE\n NO DATA\n/SPECIFICATIONS\n DATA='none.dat'; CASES=50; VARIABLES=3; METHOD=ML;\n"
+        "/EQUATIONS\n V1 = *F1 + E1;\n/VARIANCES\n F1 = 1;\n E1 = *;\n/END\n");
+  run({"IN=e.zav", "OUT=e.out"});
+  EXPECT_TRUE(holds(read("e.out"), "ERROR")) << read("e.out");
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+
+  // A killed run leaves its lock file, unlocked; the next run of that
+  // report takes it and removes it.
+  const Stopped killed = stop_at(" Iteration :", SIGKILL);
+  ASSERT_TRUE(WIFSIGNALED(killed.status));
+  const std::vector<std::string> left = leftovers();
+  EXPECT_NE(std::find(left.begin(), left.end(), ".big.out.zavlock"), left.end());
+  ASSERT_EQ(run({"IN=big.zav", "OUT=big.out", kLength}).status, 0);
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// Two runs with one report started together, again and again: either one
+// runs and the other is refused, or they ran one after the other; the
+// report and the interface file are always the same run's.
+TEST_F(RunSignals, TwoRunsStartedTogetherLeaveOneRunsFiles) {
+  write("a.zav", titled_job("THE FIRST RUN"));
+  write("b.zav", titled_job("THE SECOND RUN"));
+  int refused = 0;
+  for (int pair = 0; pair < 20; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    pid_t pids[2];
+    const char* const inputs[2] = {"IN=a.zav", "IN=b.zav"};
+    for (int i = 0; i < 2; ++i) {
+      pids[i] = ::fork();
+      if (pids[i] == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+        ::execl(exe_.c_str(), exe_.c_str(), inputs[i], "OUT=x.out", static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+    }
+    int status[2];
+    for (int i = 0; i < 2; ++i) {
+      ::waitpid(pids[i], &status[i], 0);
+      ASSERT_TRUE(WIFEXITED(status[i]));
+      status[i] = WEXITSTATUS(status[i]);
+    }
+    std::sort(status, status + 2);
+    EXPECT_TRUE((status[0] == 0 && status[1] == 0) || (status[0] == 0 && status[1] == 2))
+        << status[0] << " " << status[1];
+    if (status[1] == 2) ++refused;
+    const std::string report = read("x.out"), zvi = read("x.zvi");
+    const bool first = holds(report, "THE FIRST RUN");
+    EXPECT_NE(first, holds(report, "THE SECOND RUN"));
+    EXPECT_EQ(holds(zvi, "THE FIRST RUN"), first);
+    EXPECT_EQ(holds(zvi, "THE SECOND RUN"), !first);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  }
+  RecordProperty("refused", refused);
 }
 
 }  // namespace
