@@ -161,12 +161,13 @@ double TRACE3(const double* A, const double* B, int n) {
 // s1 = (AB)(i,j) and s2 = (BA)(i,j) are each a DDOT over l = 1..j along the
 // stored rows i and j followed by single terms l = j+1..n; on the diagonal
 // s2 is replaced by s1/2, and the result is 2F times the sum of s1 s2.
-// O(n^3): each row is a stop point (with p* = 5050 the whole is minutes).
+// O(n^3): each element, O(n), is a stop point (with p* = 5050 a row took
+// a second and the whole many minutes).
 double TRPROD(const double* A, const double* B, int n, double F, const int* KD) {
   double sum = 0.0;
   for (int i = 1; i <= n; ++i) {
-    stop_point();
     for (int j = 1; j <= i; ++j) {
+      stop_point();
       double s1 = blas::ddot(j, A + KD[i - 1], 1, B + KD[j - 1], 1);
       double s2 = blas::ddot(j, B + KD[i - 1], 1, A + KD[j - 1], 1);
       for (int l = j + 1; l <= n; ++l) {

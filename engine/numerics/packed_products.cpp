@@ -4,7 +4,9 @@
 // decides the rounding) and is stated per routine. Inner products go to
 // the reference BLAS DDOT and column updates to DAXPY. The outer loops
 // are stop points (platform/stop_signals.h): a product of the robust
-// statistics' matrices (order p* = p(p+1)/2) runs for minutes.
+// statistics' matrices (order p* = p(p+1)/2) runs for minutes. In the
+// O(n^3) products whose rows take a second at that order (MLPMTX, ABAT,
+// ATBA) each element of a row, O(n), is one.
 //
 // The packed-by-full products (MATRPRD, MLPFLS, MLPSFL, MLPSFR) and MLPSVC
 // walk the packed matrix S once in storage order: S(1,1) first; then for
@@ -190,8 +192,8 @@ void MLPSVC(int n, const double* S, const double* x, double* y) {
 // j = 1..i. KD is the row-offset table of order n; W is n doubles of work.
 void MLPMTX(const double* A, double* C, const double* B, const int* KD, int n, double* W) {
   for (int i = 1; i <= n; ++i) {
-    stop_point();
     for (int j = 1; j <= n; ++j) {
+      stop_point();
       const int lo = i < j ? i : j;
       double s = blas::ddot(lo, B + KD[i - 1], 1, A + KD[j - 1], 1);
       for (int l = lo + 1; l <= n; ++l) s += packed(B, i, l) * packed(A, l, j);
@@ -222,8 +224,8 @@ void MLPSYM(int n, const double* A, const double* B, double* C) {
 void ABAT(const double* A, const double* B, double* C, int m, int n, int /*nb2*/, int /*nc2*/) {
   clear_packed(C, m);
   for (int i = 1; i <= m; ++i) {
-    stop_point();
     for (int j = 1; j <= n; ++j) {
+      stop_point();
       double t = 0.0;
       for (int l = 1; l <= n; ++l) t += A[at(i, l, m)] * packed(B, l, j);
       blas::daxpy(i, t, A + at(1, j, m), 1, C + i * (i - 1) / 2, 1);
@@ -236,8 +238,8 @@ void ABAT(const double* A, const double* B, double* C, int m, int n, int /*nb2*/
 void ATBA(const double* A, const double* B, double* C, int m, int n, int /*nb2*/, int /*nc2*/) {
   clear_packed(C, m);
   for (int i = 1; i <= m; ++i) {
-    stop_point();
     for (int j = 1; j <= n; ++j) {
+      stop_point();
       double t = 0.0;
       for (int l = 1; l <= n; ++l) t += A[at(l, i, n)] * packed(B, l, j);
       blas::daxpy(i, t, A + (j - 1), n, C + i * (i - 1) / 2, 1);
