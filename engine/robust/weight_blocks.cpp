@@ -25,8 +25,8 @@ void dsum(const double* X, const double* Y, int k, double scale, double* out) {
   const int m = k * k, nn = k * (k + 1) / 2;
   const long count = static_cast<long>(nn) * (nn + 1) / 2;
   // Left unset: CROSYM2 writes every element before it reads one. With
-  // p* = 5050 the Kronecker product alone is 800 MB, whose clearing took
-  // seconds without a stop point (see platform/stop_signals.h).
+  // 100 variables the Kronecker product (p^2 x p^2) alone is 800 MB, whose
+  // clearing took seconds without a stop point (platform/stop_signals.h).
   std::unique_ptr<double[]> W(new double[static_cast<std::size_t>(std::max<long>(2L * m, count))]);
   std::unique_ptr<double[]> K(new double[static_cast<std::size_t>(m) * m]);
   std::vector<int> idx(2 * static_cast<std::size_t>(nn));
