@@ -5,8 +5,8 @@
 // the reference BLAS DDOT and column updates to DAXPY. The outer loops
 // are stop points (platform/stop_signals.h): a product of the robust
 // statistics' matrices (order p* = p(p+1)/2) runs for minutes. In the
-// O(n^3) products whose rows take a second at that order (MLPMTX, ABAT,
-// ATBA) each element of a row, O(n), is one.
+// O(n^3) products whose rows take a second at that order (MLPMTX, MLPSYM,
+// ABAT, ATBA) each element of a row, O(n), is one.
 //
 // The packed-by-full products (MATRPRD, MLPFLS, MLPSFL, MLPSFR) and MLPSVC
 // walk the packed matrix S once in storage order: S(1,1) first; then for
@@ -211,10 +211,11 @@ void MLPMTX(const double* A, double* C, const double* B, const int* KD, int n, d
 // symmetric); each C(i,j) is a DDOT over l = 1..min(i,j) of the stored rows
 // followed by single terms for l ascending.
 void MLPSYM(int n, const double* A, const double* B, double* C) {
-  for (int j = 1; j <= n; ++j) {
-    stop_point();
-    for (int i = 1; i <= n; ++i) C[at(i, j, n)] = packed_row_col(A, B, i, j, n);
-  }
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) {
+      stop_point();
+      C[at(i, j, n)] = packed_row_col(A, B, i, j, n);
+    }
 }
 
 // ABAT: packed C (order m) = A B A', A (m x n, leading dimension m), B packed
