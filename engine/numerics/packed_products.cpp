@@ -6,7 +6,7 @@
 // are stop points (platform/stop_signals.h): a product of the robust
 // statistics' matrices (order p* = p(p+1)/2) runs for minutes. In the
 // O(n^3) products whose rows take a second at that order (MLPMTX, MLPSYM,
-// ABAT, ATBA) each element of a row, O(n), is one.
+// ABAT, ATBA) they stand along the rows too.
 //
 // The packed-by-full products (MATRPRD, MLPFLS, MLPSFL, MLPSFR) and MLPSVC
 // walk the packed matrix S once in storage order: S(1,1) first; then for
@@ -192,13 +192,12 @@ void MLPSVC(int n, const double* S, const double* x, double* y) {
 // j = 1..i. KD is the row-offset table of order n; W is n doubles of work.
 void MLPMTX(const double* A, double* C, const double* B, const int* KD, int n, double* W) {
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      stop_point();
+    for_with_stop_points(1, n, [&](int j) {
       const int lo = i < j ? i : j;
       double s = blas::ddot(lo, B + KD[i - 1], 1, A + KD[j - 1], 1);
       for (int l = lo + 1; l <= n; ++l) s += packed(B, i, l) * packed(A, l, j);
       W[j - 1] = s;
-    }
+    });
     for (int j = 1; j <= i; ++j) {
       double s = blas::ddot(j, W, 1, B + KD[j - 1], 1);
       for (int l = j + 1; l <= n; ++l) s += W[l - 1] * packed(B, l, j);
@@ -212,10 +211,7 @@ void MLPMTX(const double* A, double* C, const double* B, const int* KD, int n, d
 // followed by single terms for l ascending.
 void MLPSYM(int n, const double* A, const double* B, double* C) {
   for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) {
-      stop_point();
-      C[at(i, j, n)] = packed_row_col(A, B, i, j, n);
-    }
+    for_with_stop_points(1, n, [&](int i) { C[at(i, j, n)] = packed_row_col(A, B, i, j, n); });
 }
 
 // ABAT: packed C (order m) = A B A', A (m x n, leading dimension m), B packed
@@ -224,28 +220,24 @@ void MLPSYM(int n, const double* A, const double* B, double* C) {
 // nb2 and nc2 are packed lengths and are not used.
 void ABAT(const double* A, const double* B, double* C, int m, int n, int /*nb2*/, int /*nc2*/) {
   clear_packed(C, m);
-  for (int i = 1; i <= m; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      stop_point();
+  for (int i = 1; i <= m; ++i)
+    for_with_stop_points(1, n, [&](int j) {
       double t = 0.0;
       for (int l = 1; l <= n; ++l) t += A[at(i, l, m)] * packed(B, l, j);
       blas::daxpy(i, t, A + at(1, j, m), 1, C + i * (i - 1) / 2, 1);
-    }
-  }
+    });
 }
 
 // ATBA: packed C (order m) = A' B A, A (n x m, leading dimension n), B packed
 // of order n. t = (A'B)(i,j), and row i of C += t * A(j, 1..i).
 void ATBA(const double* A, const double* B, double* C, int m, int n, int /*nb2*/, int /*nc2*/) {
   clear_packed(C, m);
-  for (int i = 1; i <= m; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      stop_point();
+  for (int i = 1; i <= m; ++i)
+    for_with_stop_points(1, n, [&](int j) {
       double t = 0.0;
       for (int l = 1; l <= n; ++l) t += A[at(l, i, n)] * packed(B, l, j);
       blas::daxpy(i, t, A + (j - 1), n, C + i * (i - 1) / 2, 1);
-    }
-  }
+    });
 }
 
 // ADAT: packed C (order m) = A diag(D) A', A (m x n, leading dimension m).

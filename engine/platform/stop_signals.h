@@ -38,5 +38,17 @@ void clear_stop_action(const void* context);
 inline void stop_point() {
   if (detail::stop_request != 0) detail::carry_out_stop();
 }
+// body(j) for j = first..last in order, with a stop point before each
+// block of 64: for the rows of O(n^3) products whose elements are O(n)
+// work each, so that a row of thousands stops within milliseconds and one
+// of a small model costs one stop point.
+template <class Body>
+inline void for_with_stop_points(int first, int last, Body&& body) {
+  for (int block = first; block <= last; block += 64) {
+    stop_point();
+    const int end = last - block < 63 ? last : block + 63;
+    for (int j = block; j <= end; ++j) body(j);
+  }
+}
 
 }  // namespace zav
