@@ -62,6 +62,7 @@ void remove_stale_temporaries(const fs::path& target) {
 }  // namespace
 
 UnitTable::~UnitTable() {
+  clear_stop_action(this);
   close_all();
   remove_private_dir();
 }
@@ -435,6 +436,15 @@ std::string UnitTable::current_path(int unit) const {
   const Unit* u = find(unit);
   if (u == nullptr) return std::string();
   return u->temporary.empty() ? u->path : u->temporary;
+}
+
+void UnitTable::set_stop_handler(std::function<void()> handler) {
+  stop_handler_ = std::move(handler);
+  // The long computations between two records stop here too.
+  if (stop_handler_)
+    set_stop_action([](void* table) { static_cast<UnitTable*>(table)->safe_point(); }, this);
+  else
+    clear_stop_action(this);
 }
 
 void UnitTable::safe_point() {

@@ -111,9 +111,10 @@ class UnitTable {
 
   // The handler of a stop request (see stop_signals.h), and a safe point
   // of the run: every record write is one, and so is every line to the
-  // window (DRAW). At a safe point after a stop signal the handler is
+  // window (DRAW), and every stop point of a long computation while a
+  // handler is set. At a safe point after a stop signal the handler is
   // called, once.
-  void set_stop_handler(std::function<void()> handler) { stop_handler_ = std::move(handler); }
+  void set_stop_handler(std::function<void()> handler);
   // Called with the target's name when a result file is not written because
   // it names an input of the run, so that the window can say so.
   void set_input_refusal_handler(std::function<void(const std::string&)> handler) {
