@@ -421,9 +421,13 @@ Flow data_pass(Phase1Context& c) {
       c.svc.LVINFO(run, c.reals_in_work(c.area.start(20)), run.SPECIFICATIONS.KNNN, a.recbuf.data(),
                    static_cast<int>(a.recbuf.size()), a.heldvars);
       if (run.NERR > 0) return Flow::EndPhase;
-      // An HLM job runs one data pass a level.
-      if (run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM)
+      // An HLM job runs one data pass a level; every later pass reads all
+      // the cases of the joined file, since its level may lie anywhere in
+      // it.
+      if (run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM) {
         run.SPECIFICATIONS.LoopCount = std::max(run.LevelCount, 1);
+        s.DataCases = run.SPECIFICATIONS.KNNN;
+      }
     }
     run.SPECIFICATIONS.IFMT = 3;
   } else if (run.INTCOM.VProductCount > 0) {
