@@ -146,7 +146,7 @@ void specifications_again(Phase1Context& c) {
   double kappa = 0.0;
   SUBSPE(run, spec, kappa, false, s.ML2, c.orderchain.data(), c.labels.labels, c.labels.count,
          c.a.simmissing);
-  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM && run.DataPass > 1) {
+  if (level_passes(run) && run.DataPass > 1) {
     run.SPECIFICATIONS.KNNN = s.DataCases;
     run.SPECIFICATIONS.IVB = s.DataIVB;
   }

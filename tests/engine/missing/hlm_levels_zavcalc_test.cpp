@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "../driver/simple_regression.h"
 #include "../driver/zavcalc_fixture.h"
+#include "../report/technical_lines.h"
 
 namespace zav::testing {
 namespace {
@@ -29,23 +31,13 @@ const double kCluster[] = {3.9, 3.1, -2.5, -2.2};
 double v1(int k) { return (k * 7 % 5) + 0.5 * (k % 3); }
 double v2(int k) { return (k * 3 % 4) + 0.25 * k; }
 
-struct Regression {
-  double var_x, var_e, b;
-};
+using Regression = SimpleRegression;
 
-// V1 on V2 over the cases listed (0-based), divisor n - 1.
+// V1 on V2 over the cases listed (0-based).
 Regression regression(const std::vector<int>& cases) {
-  const double n = static_cast<double>(cases.size());
-  double mx = 0, my = 0;
-  for (int k : cases) mx += v2(k) / n, my += v1(k) / n;
-  double sxx = 0, sxy = 0, syy = 0;
-  for (int k : cases) {
-    sxx += (v2(k) - mx) * (v2(k) - mx);
-    sxy += (v2(k) - mx) * (v1(k) - my);
-    syy += (v1(k) - my) * (v1(k) - my);
-  }
-  const double b = sxy / sxx;
-  return {sxx / (n - 1), (syy - b * sxy) / (n - 1), b};
+  std::vector<double> x, y;
+  for (int k : cases) x.push_back(v2(k)), y.push_back(v1(k));
+  return simple_regression(x, y);
 }
 
 // Over cases first..last (0-based).
@@ -55,19 +47,10 @@ Regression regression(int first, int last) {
   return regression(cases);
 }
 
-// The numbers of the records of an output data file, one vector a line
-// (the D of the exponent read as E).
+// The numbers of the records of an output data file, one vector a line.
 std::vector<std::vector<double>> record_values(const std::vector<std::string>& file) {
   std::vector<std::vector<double>> records;
-  for (const std::string& line : file) {
-    std::string l = line;
-    for (char& c : l)
-      if (c == 'D') c = 'E';
-    std::istringstream in(l);
-    std::vector<double> r;
-    for (double v; in >> v;) r.push_back(v);
-    if (!r.empty()) records.push_back(r);
-  }
+  for (const std::string& line : file) records.push_back(technical_fields(line));
   return records;
 }
 
