@@ -623,9 +623,9 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   const int scratch = run.IOUNIT.scratch11;
   if (run.units.is_open(scratch)) run.units.rewind(scratch);
   if (run.IGROUP == 1 && run.units.is_open(run.IOUNIT.scratch29)) run.units.rewind(run.IOUNIT.scratch29);
-  // An HLM run reads the level of its pass from the first case on.
-  const bool hlm = run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM &&
-                   run.SPECIFICATIONS.ClusterVariable >= 1 &&
+  // A run of level passes reads the level of its pass from the first case
+  // on.
+  const bool hlm = level_passes(run) && run.SPECIFICATIONS.ClusterVariable >= 1 &&
                    run.SPECIFICATIONS.ClusterVariable <= run.SPECIFICATIONS.IVB;
   const bool level_known = run.DataPass >= 1 && run.DataPass <= static_cast<int>(run.LevelValues.size());
   const std::int32_t level = level_known ? run.LevelValues[static_cast<std::size_t>(run.DataPass) - 1] : 0;

@@ -211,7 +211,14 @@ void SimulationParse::transformation(int pos) {
         }
         if (!after_number()) return;
       } else if (c == 'E' || c == 'L') {
-        pos += 3;
+        // The code may be written out (EXP, LOG): at most two further
+        // characters, never the separator that ends the code.
+        ++pos;
+        for (int k = 0; k < 2; ++k) {
+          const char n = at(text, pos, end);
+          if (n == '&' || n == ',' || n == '/' || n == '*' || n == ';' || n == '\0') break;
+          ++pos;
+        }
         each([&](int i) {
           if (mark) {
             a.DISTRIBUTION[4 * i + 3] = c == 'E' ? 2 : 3;

@@ -503,14 +503,14 @@ void REPSUM(Run& run, const ReplicationSummaryInputs& in) {
   const int R = std::max(in.R, 1);
   const int G = std::max(run.NGRDEF, 1);
   // A hierarchical run's file holds only each cluster's estimates.
-  const bool H =
-      run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM && run.SPECIFICATIONS.ClusterVariable > 0;
+  const bool H = level_passes(run) && run.SPECIFICATIONS.ClusterVariable > 0;
   const int S = H ? 0 : 103;
   const bool Q = run.SPECIFICATIONS.MissingMode > 3;
   const double pct = (100.0 - run.TECH.CILEVL) / 2.0;
   const int unit = run.IOUNIT.output_data;
   // Only a hierarchical run's file is a file of cluster records; the
-  // refusal names the cluster run that is not summarised.
+  // refusal names the cluster run that is not summarised (the two-level
+  // ones, and clusters that are not analysed one by one).
   if (run.SPECIFICATIONS.ClusterVariable > 0 && !H) {
     const char* what = run.SPECIFICATIONS.MultilevelMode == kMultilevelML
                            ? "THE REPLICATION SUMMARY OF A MULTILEVEL=ML RUN"
