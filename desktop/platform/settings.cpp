@@ -8,10 +8,14 @@
 
 namespace {
 
+// ZAV_SETTINGS, else the file beside the program (a build folder), else the
+// installed one: <prefix>/share/zav/zavdesk.ini for <prefix>/bin/zavdesk.
 QString installation_file() {
   const QByteArray named = qgetenv("ZAV_SETTINGS");
   if (!named.isEmpty()) return QFile::decodeName(named);
-  return program_folder() + QStringLiteral("/zavdesk.ini");
+  const QString beside = program_folder() + QStringLiteral("/zavdesk.ini");
+  if (QFile::exists(beside)) return beside;
+  return program_folder() + QStringLiteral("/../share/zav/zavdesk.ini");
 }
 
 // The value `name` of the INI file, read as plain "key=value" lines so that

@@ -2,7 +2,8 @@
 //
 // The installation's values (InstallPath, StartupPath, TempFilePath,
 // OutputPath, ProductName) come from the read-only INI file "zavdesk.ini"
-// beside the program, or the file ZAV_SETTINGS names. InstallPath and
+// beside the program (a build folder) or in share/zav/ of the install
+// prefix, or the file ZAV_SETTINGS names. InstallPath and
 // StartupPath default to the program's folder; other absent values are not
 // available. Nothing writes that file.
 //

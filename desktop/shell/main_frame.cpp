@@ -134,6 +134,24 @@ bool CMainFrame::OnCreate() {
   return true;
 }
 
+// The guide's page of a window, by its document's kind; the contents when
+// no window is in front.
+static QString help_page_of(CView* view) {
+  CDocument* doc = view ? view->GetDocument() : nullptr;
+  const CDocTemplate* t = doc ? doc->GetDocTemplate() : nullptr;
+  if (!t) return QStringLiteral("index.html");
+  static const struct {
+    const char* extension;
+    const char* page;
+  } kPages[] = {{".zvd", "data-sheet.html"},   {".zav", "command-window.html"}, {".out", "report.html"},
+                {".zvm", "model-window.html"}, {".zvg", "diagram.html"},        {".chf", "plots.html"}};
+  const QString extension = t->GetDocString(DocStringIndex::filterExt);
+  for (const auto& p : kPages)
+    if (extension.compare(QLatin1String(p.extension), Qt::CaseInsensitive) == 0)
+      return QString::fromLatin1(p.page);
+  return QStringLiteral("index.html");
+}
+
 void CMainFrame::register_commands() {
   on_command(cmd::kFileOpen, [this](int) { OnFileOpen(); });
   on_command(cmd::kFileCloseAllWindows, [](int) { close_all_windows(); });
@@ -146,6 +164,8 @@ void CMainFrame::register_commands() {
   });
   on_command(cmd::kHelpUsersGuide, [](int) { open_help_file(QStringLiteral("ZAV6W.hlp")); });
   on_command(cmd::kHelpProgramManual, [](int) { open_help_file(QStringLiteral("ZAV6PM.hlp")); });
+  // F1: the guide's page of the window in front.
+  on_command(cmd::kHelp, [this](int) { open_help_page(help_page_of(active_view())); });
 
   // Plot buttons: enabled when the active window shows a data sheet; a
   // command that reaches the frame goes on to the data-sheet view.

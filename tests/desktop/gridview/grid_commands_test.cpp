@@ -129,7 +129,7 @@ TEST_F(GridCommands, ZoomStepsAndLimits) {
 TEST_F(GridCommands, HelpFromTheSheetWindow) {
   open_sheet(write_sheet("f3.zvd", zav_fixture::f3_sheet()));
   EXPECT_EQ(messages_of([this] { frame()->route_command(32918); }),
-            ("MSG -: Help file " + desk_test::install_folder() + "/Helps/ZAV6W.hlp is not installed.\n")
+            ("MSG -: Help file " + desk_test::root() + "/share/doc/zav/guide/index.html is not installed.\n")
                 .toStdString());
 }
 

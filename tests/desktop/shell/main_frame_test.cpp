@@ -9,6 +9,7 @@
 #include "../desk_test_support.h"
 #include "platform/command_ui.h"
 #include "platform/frame_services.h"
+#include "platform/help_viewer.h"
 #include "platform/settings.h"
 #include "plots/plots.h"
 #include "shell/docking_window.h"
@@ -126,12 +127,42 @@ TEST_F(MainFrameTest, FileNewListsSixKinds) {
                                 "ZVD ZAV Data Files", "ZAV Chart File", "OUT ZAV Output Files"}));
 }
 
-TEST_F(MainFrameTest, HelpWithoutHelpFilesSaysSo) {
+TEST_F(MainFrameTest, HelpWithoutTheGuideNamesThePathLookedIn) {
+  const QString guide = desk_test::root() + QStringLiteral("/share/doc/zav/guide/");
+  QDir(guide).removeRecursively();
   const std::string out = messages_of([this] { frame()->route_command(32918); });
-  EXPECT_EQ(out, ("MSG -: Help file " + desk_test::install_folder() + "/Helps/ZAV6W.hlp is not installed.\n")
-                     .toStdString());
+  EXPECT_EQ(out, ("MSG -: Help file " + guide + "index.html is not installed.\n").toStdString());
   const std::string out2 = messages_of([this] { frame()->route_command(32919); });
-  EXPECT_NE(out2.find("/Helps/ZAV6PM.hlp is not installed."), std::string::npos);
+  EXPECT_EQ(out2, ("MSG -: Help file " + guide + "commands.html is not installed.\n").toStdString());
+}
+
+// The installed guide beside InstallPath (<root>/install): share/doc/zav/guide
+// of the prefix above it. Each command asks the desktop's browser for a page.
+TEST_F(MainFrameTest, HelpOpensTheGuidesPages) {
+  const QString guide = desk_test::root() + QStringLiteral("/share/doc/zav/guide/");
+  ASSERT_TRUE(QDir().mkpath(guide));
+  for (const char* page : {"index.html", "commands.html", "data-sheet.html"}) {
+    QFile f(guide + QLatin1String(page));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html></html>\n");
+  }
+  std::vector<QString> opened;
+  set_help_opener([&opened](const QUrl& url) {
+    opened.push_back(url.toLocalFile());
+    return true;
+  });
+  EXPECT_EQ(messages_of([this] {
+              frame()->route_command(32918);  // Help > User's Guide
+              frame()->route_command(32919);  // Help > Program Manual
+              frame()->route_command(57670);  // F1, no window in front
+            }),
+            "");
+  open_sheet(write_sheet("f3.zvd", zav_fixture::f3_sheet()));
+  frame()->route_command(57670);  // F1 in front of a data sheet
+  set_help_opener({});
+  QDir(guide).removeRecursively();
+  EXPECT_EQ(opened, (std::vector<QString>{guide + "index.html", guide + "commands.html", guide + "index.html",
+                                          guide + "data-sheet.html"}));
 }
 
 TEST_F(MainFrameTest, CommandsWithoutHandlerAreGreyed) {
