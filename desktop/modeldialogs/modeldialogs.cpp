@@ -2,6 +2,9 @@
 
 #include <iterator>
 
+#include "modeldialogs/section_dialogs.h"
+#include "platform/resource_ids.h"
+
 namespace {
 
 // One row per Build_ZAV command whose dialog is built.
@@ -11,6 +14,17 @@ struct SectionCommand {
 };
 constexpr SectionCommand kSectionCommands[] = {
     {0, nullptr},  // no command has id 0: keeps the table non-empty
+    {cmd::kBuildConstraints, section_commands::run_constraints},
+    {cmd::kBuildInequality, section_commands::run_inequality},
+    {cmd::kBuildLmTest, section_commands::run_lm_test},
+    {cmd::kBuildWaldTest, section_commands::run_wald_test},
+    {cmd::kBuildPrint, section_commands::run_print},
+    {cmd::kBuildTechnical, section_commands::run_technical},
+    {cmd::kBuildSimulation, section_commands::run_simulation},
+    {cmd::kBuildOutput, section_commands::run_output},
+    {cmd::kBuildSaveData, section_commands::run_save_data},
+    {cmd::kBuildReliability, section_commands::run_reliability},
+    {cmd::kBuildEfa, section_commands::run_efa},
 };
 
 }  // namespace
