@@ -80,7 +80,8 @@ dlgZAVSingleConstraints::dlgZAVSingleConstraints(QWidget* parent) : CZAVSectionD
   layout->addWidget(label(this, 30, QStringLiteral("Single Group Equality Constraints")));
   make_family(this, layout, m_boxes);
   for (int k = 0; k < 5; ++k)
-    connect(m_boxes[static_cast<std::size_t>(k)], &QAbstractButton::clicked, this, [this, k](bool) { Predefined(k); });
+    connect(m_boxes[static_cast<std::size_t>(k)], &QAbstractButton::clicked, this,
+            [this, k](bool) { Predefined(k); });
   layout->addWidget(label(this, 32, QStringLiteral("Parameter List")));
   layout->addWidget(m_parameterList = list(this, 11, QStringLiteral("Parameter List")));
   m_parameterList->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -100,7 +101,8 @@ dlgZAVSingleConstraints::dlgZAVSingleConstraints(QWidget* parent) : CZAVSectionD
     }
     FillStatements();
   });
-  connect(remove, &QPushButton::clicked, this, [this] { remove_selected(m_statements, workingCopy->list()); });
+  connect(remove, &QPushButton::clicked, this,
+          [this] { remove_selected(m_statements, workingCopy->list()); });
   finish(this, layout);
 }
 
@@ -108,7 +110,8 @@ void dlgZAVSingleConstraints::FillStatements() { fill_entries(m_statements, work
 
 void dlgZAVSingleConstraints::FillControls() {
   const ModelGroupRecord& r = workingCopy->record();
-  for (int k = 0; k < 5; ++k) m_boxes[static_cast<std::size_t>(k)]->setChecked(get(r, kFamilies[k].field) == 1);
+  for (int k = 0; k < 5; ++k)
+    m_boxes[static_cast<std::size_t>(k)]->setChecked(get(r, kFamilies[k].field) == 1);
   m_parameters.clear();
   const int slot = workingCopy->group().group_number();
   if (GroupEquationTable* t = equations(slot)) list_pair_names(m_parameters, *t, *covariances(slot));
@@ -123,7 +126,8 @@ void dlgZAVSingleConstraints::Predefined(int k) {
   NamedEntryList& statements = workingCopy->list();
   if (v == 1) {
     const std::vector<const NamedEntry*> same = of_kind(m_parameters, f.kind);
-    for (std::size_t i = 1; i < same.size(); ++i) add_statement(statements, same[0]->text, same[i]->text, f.kind);
+    for (std::size_t i = 1; i < same.size(); ++i)
+      add_statement(statements, same[0]->text, same[i]->text, f.kind);
   } else {
     remove_entries_by_kind(statements, f.kind);
   }
@@ -140,7 +144,8 @@ dlgZAVMultiConstraints::dlgZAVMultiConstraints(QWidget* parent) : CZAVSectionDia
   layout->addWidget(label(this, 30, QStringLiteral("Multiple Group Equality Constraints")));
   make_family(this, layout, m_boxes);
   for (int k = 0; k < 5; ++k)
-    connect(m_boxes[static_cast<std::size_t>(k)], &QAbstractButton::clicked, this, [this, k](bool) { Predefined(k); });
+    connect(m_boxes[static_cast<std::size_t>(k)], &QAbstractButton::clicked, this,
+            [this, k](bool) { Predefined(k); });
   layout->addWidget(label(this, 32, QStringLiteral("Parameter List")));
   layout->addWidget(m_parameterList = list(this, 11, QStringLiteral("Parameter List")));
   layout->addWidget(label(this, 33, QStringLiteral("Group List")));
@@ -161,7 +166,8 @@ dlgZAVMultiConstraints::dlgZAVMultiConstraints(QWidget* parent) : CZAVSectionDia
   });
   connect(custom, &QPushButton::clicked, this, [this] { Customize(); });
   connect(add, &QPushButton::clicked, this, [this] { Build(); });
-  connect(remove, &QPushButton::clicked, this, [this] { remove_selected(m_statements, workingCopy->list()); });
+  connect(remove, &QPushButton::clicked, this,
+          [this] { remove_selected(m_statements, workingCopy->list()); });
   finish(this, layout);
 }
 
@@ -185,12 +191,14 @@ void dlgZAVMultiConstraints::FillControls() {
       NamedEntryList names;
       const ModelGroup* group = FindGroupRecord(*contents, g);
       const int slot = group ? group->group_number() : g;
-      if (GroupEquationTable* t = equations(slot)) list_group_pair_names(names, *t, *covariances(slot), g + 1);
+      if (GroupEquationTable* t = equations(slot))
+        list_group_pair_names(names, *t, *covariances(slot), g + 1);
       m_parameters.push_back(std::move(names));
     }
   }
   m_recorded.assign(static_cast<std::size_t>(m_groups), {});
-  for (int k = 0; k < 5; ++k) m_boxes[static_cast<std::size_t>(k)]->setChecked(get(r, kFamilies[k].field) == 1);
+  for (int k = 0; k < 5; ++k)
+    m_boxes[static_cast<std::size_t>(k)]->setChecked(get(r, kFamilies[k].field) == 1);
   m_parameterList->clear();
   if (m_groups > 0) ShowGroup(0);
   m_groupList->clear();
@@ -206,7 +214,8 @@ void dlgZAVMultiConstraints::FillControls() {
     Predefined(1);
     Predefined(3);
   }
-  const ModelGroupRecord* first = contents && !contents->groupList.empty() ? &contents->groupList.front().record : nullptr;
+  const ModelGroupRecord* first =
+      contents && !contents->groupList.empty() ? &contents->groupList.front().record : nullptr;
   if (first && get(*first, SpecificationsRecord::multilevelOn) &&
       (static_cast<std::uint32_t>(get(*first, SpecificationsRecord::optionFlags)) &
        SpecificationsRecord::kMultilevelMuml)) {
@@ -294,11 +303,11 @@ void dlgZAVMultiConstraints::Build() {
       // A position a group lacks adds nothing.
       if (all) {
         for (int g = 1; g < m_groups; ++g)
-          if (const NamedEntry *a = at(0, i), *b = at(g, i); a && b)
+          if (const NamedEntry* a = at(0, i), *b = at(g, i); a && b)
             add_statement(statements, a->text, b->text, b->kind);
       } else {
         for (std::size_t k = 1; k < groups.size(); ++k)
-          if (const NamedEntry *a = at(groups[0], i), *b = at(groups[k], i); a && b)
+          if (const NamedEntry* a = at(groups[0], i), *b = at(groups[k], i); a && b)
             add_statement(statements, a->text, b->text, b->kind);
       }
     }

@@ -55,7 +55,8 @@ dlgZAVEFA::dlgZAVEFA(QWidget* parent) : CZAVSectionDialogOf(319, parent) {
   layout->addWidget(pa);
   layout->addWidget(label(this, 1199, QStringLiteral("Distribution Type")));
   layout->addWidget(m_distribution = combo(this, 1200, QStringLiteral("Distribution Type")));
-  m_distribution->addItems({QStringLiteral("Uniform"), QStringLiteral("Normal"), QStringLiteral("Bootstrap")});
+  m_distribution->addItems(
+      {QStringLiteral("Uniform"), QStringLiteral("Normal"), QStringLiteral("Bootstrap")});
   layout->addWidget(label(this, 1183, QStringLiteral("Cycles")));
   layout->addWidget(m_cycles = edit(this, 1184, QStringLiteral("Cycles")));
   layout->addWidget(label(this, 1185, QStringLiteral("Percentile")));
@@ -74,7 +75,8 @@ dlgZAVEFA::dlgZAVEFA(QWidget* parent) : CZAVSectionDialogOf(319, parent) {
   layout->addWidget(group(this, 1190, QStringLiteral("Factoring Options")));
   layout->addWidget(label(this, 1191, QStringLiteral("Extraction Method")));
   layout->addWidget(m_extraction = combo(this, 1192, QStringLiteral("Extraction Method")));
-  m_extraction->addItems({QStringLiteral("PCA"), QStringLiteral("LS "), QStringLiteral("ML"), QStringLiteral("LJIFFY")});
+  m_extraction->addItems(
+      {QStringLiteral("PCA"), QStringLiteral("LS "), QStringLiteral("ML"), QStringLiteral("LJIFFY")});
   layout->addWidget(label(this, 1193, QStringLiteral("Rotation Method")));
   layout->addWidget(m_rotation = combo(this, 1194, QStringLiteral("Rotation Method")));
   m_rotation->addItems({QStringLiteral("VArimax"), QStringLiteral("QUartimax "), QStringLiteral("EQuamax"),
@@ -87,18 +89,14 @@ dlgZAVEFA::dlgZAVEFA(QWidget* parent) : CZAVSectionDialogOf(319, parent) {
   layout->addWidget(m_loading = edit(this, 1196, QStringLiteral("Factor Loading Threshold")));
   m_cfa = check(this, 1197, QStringLiteral("Build CFA model from EFA"));
   layout->addWidget(m_cfa);
-  bind_switch(m_cfa, this, [this]() -> ModelGroupRecord& { return workingCopy->record(); }, cfaOn);
+  bind_switch(
+      m_cfa, this, [this]() -> ModelGroupRecord& { return workingCopy->record(); }, cfaOn);
   layout->addWidget(new QLabel(QStringLiteral("Total Variable List"), this));
   layout->addWidget(m_left = list(this, 1201, QStringLiteral("Total Variable List")));
   layout->addWidget(new QLabel(QStringLiteral("Use Variable List"), this));
   layout->addWidget(m_right = list(this, 1202, QStringLiteral("Use Variable List")));
-  QPushButton* in = button(this, 1203, QStringLiteral(">"));
-  QPushButton* out = button(this, 1204, QStringLiteral("<"));
-  layout->addWidget(in);
-  layout->addWidget(out);
   m_picker = VariablePicker(m_left, m_right);
-  connect(in, &QPushButton::clicked, this, [this] { m_picker.move_right(); });
-  connect(out, &QPushButton::clicked, this, [this] { m_picker.move_left(); });
+  add_picker_buttons(this, layout, m_picker, 1203, 1204);
   finish(this, layout);
 }
 

@@ -44,7 +44,8 @@ dlgZAVInequality::dlgZAVInequality(QWidget* parent) : CZAVSectionDialogOf(6204, 
     }
     FillStatements();
   });
-  connect(remove, &QPushButton::clicked, this, [this] { remove_selected(m_statements, workingCopy->list()); });
+  connect(remove, &QPushButton::clicked, this,
+          [this] { remove_selected(m_statements, workingCopy->list()); });
   finish(this, layout);
 }
 

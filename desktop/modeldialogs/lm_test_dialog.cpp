@@ -60,7 +60,8 @@ dlgZAVLMtest::dlgZAVLMtest(QWidget* parent) : CZAVSectionDialogOf(6205, parent) 
                {radio(this, 1048, QStringLiteral("Sequential Process")), 1},
                {radio(this, 1049, QStringLiteral("Separate Process")), 2}};
   for (const RadioChoice& c : m_process) layout->addWidget(c.button);
-  bind_radios(m_process, this, [this](int v) { set(workingCopy->record(), lmProcess, static_cast<std::int16_t>(v)); });
+  bind_radios(m_process, this,
+              [this](int v) { set(workingCopy->record(), lmProcess, static_cast<std::int16_t>(v)); });
   layout->addWidget(group(this, 41, QStringLiteral("Groups of fixed parameters to be tested")));
   m_setOn = check(this, 1051, QStringLiteral("Test Groups of Fixed Parameters"));
   layout->addWidget(m_setOn);
@@ -142,7 +143,8 @@ dlgZAVLMtestFixedParameters::dlgZAVLMtestFixedParameters(QWidget* parent) : LMTe
   for (int k = 0; k < 5; ++k) layout->addWidget(label(this, 30 + k, QString::fromLatin1(lines[k])));
   m_hierarchical = check(this, 119, QStringLiteral("Test parameters in the order they are generated"));
   layout->addWidget(m_hierarchical);
-  bind_switch(m_hierarchical, this, [this]() -> ModelGroupRecord& { return workingCopy->record(); }, lmHierarchical);
+  bind_switch(
+      m_hierarchical, this, [this]() -> ModelGroupRecord& { return workingCopy->record(); }, lmHierarchical);
   layout->addWidget(group(this, 35, QStringLiteral("Fixed parameters to be tested")));
   m_matrices = {{radio(this, 116, QStringLiteral("Parameters in PHI matrix")), 0},
                 {radio(this, 117, QStringLiteral("Parameters in GAMMA matrix")), 1},
@@ -176,8 +178,8 @@ void dlgZAVLMtestFixedParameters::FillControls() {
   set_radio(m_matrices, 0);
   m_matrix = 0;
   m_hierarchical->setChecked(get(workingCopy->record(), LMTestRecord::lmHierarchical) == 1);
-  const std::vector<std::string> independent = table ? codes(table->independentLabels, table->gammaColumns)
-                                                     : std::vector<std::string>{};
+  const std::vector<std::string> independent =
+      table ? codes(table->independentLabels, table->gammaColumns) : std::vector<std::string>{};
   fill_texts(m_leftList, independent);
   fill_texts(m_rightList, independent);
   FillApriori();
@@ -222,7 +224,8 @@ void dlgZAVLMtestFixedParameters::Add() {
   } else {
     const std::vector<std::int32_t>& codes = m_matrix == 1 ? table->gammaCodes : table->betaCodes;
     const int width = m_matrix == 1 ? table->gammaColumns : table->betaColumns;
-    const std::size_t at = static_cast<std::size_t>(a) * static_cast<std::size_t>(width) + static_cast<std::size_t>(b);
+    const std::size_t at =
+        static_cast<std::size_t>(a) * static_cast<std::size_t>(width) + static_cast<std::size_t>(b);
     free = at < codes.size() && codes[at] >= 1;
     pair = "(" + la + "," + lb + ")";
   }
@@ -300,7 +303,8 @@ dlgZAVLMtestBlock::dlgZAVLMtestBlock(QWidget* parent) : LMTestSubDialog(6207, pa
     }
     for (int row : rows) {
       const int lag = m_lags->item(row)->text().toInt();
-      if (lag >= 0 && static_cast<std::size_t>(lag) < m_lagUsed.size()) m_lagUsed[static_cast<std::size_t>(lag)] = 1;
+      if (lag >= 0 && static_cast<std::size_t>(lag) < m_lagUsed.size())
+        m_lagUsed[static_cast<std::size_t>(lag)] = 1;
       append_entry(workingCopy->list(2), m_lags->item(row)->text().toStdString(), lag);
     }
     FillLags();
@@ -314,7 +318,8 @@ dlgZAVLMtestBlock::dlgZAVLMtestBlock(QWidget* parent) : LMTestSubDialog(6207, pa
     for (int row : rows) {
       const int lag = m_used->item(row)->text().toInt();
       remove_entries_by_kind(workingCopy->list(2), lag);
-      if (lag >= 0 && static_cast<std::size_t>(lag) < m_lagUsed.size()) m_lagUsed[static_cast<std::size_t>(lag)] = 0;
+      if (lag >= 0 && static_cast<std::size_t>(lag) < m_lagUsed.size())
+        m_lagUsed[static_cast<std::size_t>(lag)] = 0;
     }
     FillLags();
   });
@@ -349,7 +354,8 @@ void dlgZAVLMtestBlock::FillLags() {
   m_lags->clear();
   m_used->clear();
   for (int lag = 0; lag < blocks; ++lag) {
-    const bool used = static_cast<std::size_t>(lag) < m_lagUsed.size() && m_lagUsed[static_cast<std::size_t>(lag)];
+    const bool used =
+        static_cast<std::size_t>(lag) < m_lagUsed.size() && m_lagUsed[static_cast<std::size_t>(lag)];
     (used ? m_used : m_lags)->addItem(QString::number(lag));
   }
 }

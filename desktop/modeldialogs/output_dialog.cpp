@@ -17,11 +17,7 @@ dlgZAVOutput::dlgZAVOutput(QWidget* parent) : CZAVSectionDialogOf(6212, parent) 
   QBoxLayout* layout = column(this, QStringLiteral("Build Output Options"));
   const RecordAccess rec = [this]() -> ModelGroupRecord& { return workingCopy->record(); };
   const auto box = [&](int id, const char* text, model_field::I16 field) {
-    QCheckBox* b = check(this, id, QString::fromLatin1(text));
-    layout->addWidget(b);
-    bind_switch(b, this, rec, field);
-    m_switches.emplace_back(b, field);
-    return b;
+    return add_switch(this, layout, m_switches, rec, id, text, field);
   };
   using namespace OutputRecord;
   box(1268, "Store derivatives", derivativesOn);
@@ -56,7 +52,7 @@ dlgZAVOutput::dlgZAVOutput(QWidget* parent) : CZAVSectionDialogOf(6212, parent) 
 
 void dlgZAVOutput::FillControls() {
   const ModelGroupRecord& r = workingCopy->record();
-  for (const auto& [b, field] : m_switches) b->setChecked(get(r, field) == 1);
+  show_switches(m_switches, r);
   const bool on = get(r, OutputRecord::outputDataFileOn) == 1;
   m_fileOn->setChecked(on);
   const std::string name = get(r, OutputRecord::outputDataFile);

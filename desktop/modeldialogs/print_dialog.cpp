@@ -14,11 +14,7 @@ dlgZAVPrint::dlgZAVPrint(QWidget* parent) : CZAVSectionDialogOf(6209, parent) {
   QBoxLayout* layout = column(this, QStringLiteral("Build Print Options"));
   const RecordAccess rec = [this]() -> ModelGroupRecord& { return workingCopy->record(); };
   const auto box = [&](int id, const char* text, model_field::I16 field) {
-    QCheckBox* b = check(this, id, QString::fromLatin1(text));
-    layout->addWidget(b);
-    bind_switch(b, this, rec, field);
-    m_switches.emplace_back(b, field);
-    return b;
+    return add_switch(this, layout, m_switches, rec, id, text, field);
   };
   using namespace PrintRecord;
   box(1250, "Effect Decomposition", effectOn);
@@ -48,7 +44,7 @@ dlgZAVPrint::dlgZAVPrint(QWidget* parent) : CZAVSectionDialogOf(6209, parent) {
 
 void dlgZAVPrint::FillControls() {
   const ModelGroupRecord& r = workingCopy->record();
-  for (const auto& [b, field] : m_switches) b->setChecked(get(r, field) == 1);
+  show_switches(m_switches, r);
   set_radio(m_format, get(r, PrintRecord::tableFormat));
   m_digits->setText(c_format_int(get(r, PrintRecord::digits)));
   m_lineSize->setText(c_format_int(get(r, PrintRecord::lineSize)));

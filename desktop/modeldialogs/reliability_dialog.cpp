@@ -57,13 +57,8 @@ dlgZAVReliability::dlgZAVReliability(QWidget* parent) : CZAVSectionDialogOf(6214
   layout->addWidget(m_left = list(this, 3, QStringLiteral("Variable List")));
   layout->addWidget(label(this, 31, QStringLiteral("Test variables")));
   layout->addWidget(m_right = list(this, 5, QStringLiteral("Test variables")));
-  QPushButton* in = button(this, 15, QStringLiteral(">"));
-  QPushButton* out = button(this, 16, QStringLiteral("<"));
-  layout->addWidget(in);
-  layout->addWidget(out);
   m_picker = VariablePicker(m_left, m_right);
-  connect(in, &QPushButton::clicked, this, [this] { m_picker.move_right(); });
-  connect(out, &QPushButton::clicked, this, [this] { m_picker.move_left(); });
+  add_picker_buttons(this, layout, m_picker, 15, 16);
   finish(this, layout);
 }
 

@@ -27,30 +27,28 @@ dlgZAVSaveData::dlgZAVSaveData(QWidget* parent) : CZAVSectionDialogOf(6213, pare
   const auto radios = [&](std::vector<RadioChoice>& group, model_field::I16 field,
                           std::initializer_list<std::pair<int, const char*>> buttons) {
     int code = 0;
-    for (const auto& [id, text] : buttons) group.push_back({radio(this, id, QString::fromLatin1(text)), code++});
+    for (const auto& [id, text] : buttons)
+      group.push_back({radio(this, id, QString::fromLatin1(text)), code++});
     for (const RadioChoice& c : group) {
       layout->addWidget(c.button);
       m_options.push_back(c.button);
     }
-    bind_radios(group, this, [this, field](int v) { set(workingCopy->record(), field, static_cast<std::int16_t>(v)); });
+    bind_radios(group, this,
+                [this, field](int v) { set(workingCopy->record(), field, static_cast<std::int16_t>(v)); });
   };
   layout->addWidget(group(this, 4, QStringLiteral("Type of Files to Save")));
-  radios(m_contents, contents, {{1205, "Raw data file"}, {1206, "Matrix file"}, {1207, "Factor Scores only"}});
+  radios(m_contents, contents,
+         {{1205, "Raw data file"}, {1206, "Matrix file"}, {1207, "Factor Scores only"}});
   layout->addWidget(group(this, 8, QStringLiteral("Format of File")));
   radios(m_fileType, fileType, {{1209, "ZAV System (ZVD) file"}, {1210, "Text data (DAT) file"}});
-  QCheckBox* scores = check(this, 1212, QStringLiteral("Saving Factor Scores ?"));
-  layout->addWidget(scores);
-  bind_switch(scores, this, rec, factorScoresOn);
-  m_switches.emplace_back(scores, factorScoresOn);
+  QCheckBox* scores =
+      add_switch(this, layout, m_switches, rec, 1212, "Saving Factor Scores ?", factorScoresOn);
   layout->addWidget(group(this, 12, QStringLiteral("Factor Score Methods")));
   radios(m_method, factorScoreMethod, {{1213, "GLS Estimator"}, {1214, "Regression Estimator"}});
   layout->addWidget(group(this, 15, QStringLiteral("Text Data File Parameters")));
   layout->addWidget(label(this, 16, QStringLiteral("Variable delimiter ?")));
   radios(m_delimiter, delimiter, {{1219, "tab"}, {1220, "space"}, {1221, "comma"}});
-  QCheckBox* labels = check(this, 1222, QStringLiteral("Saving variable labels?"));
-  layout->addWidget(labels);
-  bind_switch(labels, this, rec, labelsOn);
-  m_switches.emplace_back(labels, labelsOn);
+  QCheckBox* labels = add_switch(this, layout, m_switches, rec, 1222, "Saving variable labels?", labelsOn);
   layout->addWidget(label(this, 21, QStringLiteral("Number of decimal places ?")));
   layout->addWidget(m_decimals = edit(this, 1224, QStringLiteral("Number of decimal places ?")));
   layout->addWidget(label(this, 23, QStringLiteral("(3-7)")));
@@ -71,7 +69,7 @@ void dlgZAVSaveData::FillControls() {
   using namespace SaveDataRecord;
   const ModelGroupRecord& r = workingCopy->record();
   m_saveOn->setChecked(get(r, saveOn) == 1);
-  for (const auto& [b, field] : m_switches) b->setChecked(get(r, field) == 1);
+  show_switches(m_switches, r);
   set_radio(m_contents, get(r, contents));
   set_radio(m_fileType, get(r, fileType));
   set_radio(m_method, get(r, factorScoreMethod));

@@ -4,10 +4,12 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "modeldialogs/dialog_controls.h"
 #include "modeldialogs/dialog_numbers.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
@@ -27,6 +29,28 @@ void bind_switch(QCheckBox* box, QObject* context, RecordAccess rec, model_field
     box->setChecked(v == 1);
     if (after) after(v);
   });
+}
+
+QCheckBox* add_switch(QWidget* dialog, QBoxLayout* layout, SwitchBoxes& boxes, const RecordAccess& rec,
+                      int id, const char* text, model_field::I16 field) {
+  QCheckBox* b = dialog_controls::check(dialog, id, QString::fromLatin1(text));
+  layout->addWidget(b);
+  bind_switch(b, dialog, rec, field);
+  boxes.emplace_back(b, field);
+  return b;
+}
+
+void show_switches(const SwitchBoxes& boxes, const ModelGroupRecord& rec) {
+  for (const auto& [b, field] : boxes) b->setChecked(get(rec, field) == 1);
+}
+
+void add_picker_buttons(QWidget* dialog, QBoxLayout* layout, VariablePicker& picker, int inId, int outId) {
+  QPushButton* in = dialog_controls::button(dialog, inId, QStringLiteral(">"));
+  QPushButton* out = dialog_controls::button(dialog, outId, QStringLiteral("<"));
+  layout->addWidget(in);
+  layout->addWidget(out);
+  QObject::connect(in, &QPushButton::clicked, dialog, [&picker] { picker.move_right(); });
+  QObject::connect(out, &QPushButton::clicked, dialog, [&picker] { picker.move_left(); });
 }
 
 void set_radio(const std::vector<RadioChoice>& group, int value) {
@@ -50,7 +74,8 @@ std::optional<std::int32_t> read_number(const QLineEdit* edit, std::int32_t lo, 
 }
 std::optional<std::int32_t> read_int16(const QLineEdit* edit) { return read_number(edit, -32768, 32767); }
 std::optional<std::int32_t> read_int32(const QLineEdit* edit) {
-  return read_number(edit, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+  return read_number(edit, std::numeric_limits<std::int32_t>::min(),
+                     std::numeric_limits<std::int32_t>::max());
 }
 
 QString text_file_name_too_long(int limit) {

@@ -26,6 +26,18 @@ std::int16_t flip(ModelGroupRecord& rec, model_field::I16 field);
 // runs then with the new value.
 void bind_switch(QCheckBox* box, QObject* context, RecordAccess rec, model_field::I16 field,
                  std::function<void(int)> after = {});
+// The switches of a dialog: check boxes each flipping one field.
+using SwitchBoxes = std::vector<std::pair<QCheckBox*, model_field::I16>>;
+// Adds to `layout` a check box `id` labelled `text` that flips `field`,
+// and keeps it in `boxes` (FillControls sets their marks).
+QCheckBox* add_switch(QWidget* dialog, QBoxLayout* layout, SwitchBoxes& boxes, const RecordAccess& rec,
+                      int id, const char* text, model_field::I16 field);
+// Sets the marks of `boxes` from the record.
+void show_switches(const SwitchBoxes& boxes, const ModelGroupRecord& rec);
+
+// The two move buttons of a variable picker, added to `layout`.
+void add_picker_buttons(QWidget* dialog, QBoxLayout* layout, VariablePicker& picker, int inId, int outId);
+
 // Checks the button of `value` and clears the others (a value outside the
 // codes checks none).
 void set_radio(const std::vector<RadioChoice>& group, int value);

@@ -17,7 +17,8 @@ dlgZAVSimulation::dlgZAVSimulation(QWidget* parent) : CZAVSectionDialogOf(6211, 
   const RecordAccess rec = [this]() -> ModelGroupRecord& { return workingCopy->record(); };
   const auto radios = [&](std::vector<RadioChoice>& group, model_field::I32 field,
                           std::initializer_list<std::tuple<int, const char*, int>> buttons) {
-    for (const auto& [id, text, code] : buttons) group.push_back({radio(this, id, QString::fromLatin1(text)), code});
+    for (const auto& [id, text, code] : buttons)
+      group.push_back({radio(this, id, QString::fromLatin1(text)), code});
     for (const RadioChoice& c : group) {
       layout->addWidget(c.button);
       m_options.push_back(c.button);

@@ -48,7 +48,7 @@ dlgZAVTechnical::dlgZAVTechnical(QWidget* parent) : CZAVSectionDialogOf(6210, pa
 void dlgZAVTechnical::FillControls() {
   using namespace TechnicalRecord;
   const ModelGroupRecord& r = workingCopy->record();
-  for (const auto& [b, field] : m_switches) b->setChecked(get(r, field) == 1);
+  show_switches(m_switches, r);
   m_hIterOn->setChecked(get(r, hIterOn) == 1);
   m_iter->setText(c_format_int(get(r, iter)));
   m_eIter->setText(c_format_int(get(r, eIter)));

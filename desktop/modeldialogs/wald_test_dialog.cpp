@@ -20,8 +20,9 @@ dlgZAVWaldTest::dlgZAVWaldTest(QWidget* parent) : CZAVSectionDialogOf(6208, pare
   QBoxLayout* layout = column(this, QStringLiteral("Build Wtest"));
   m_on = check(this, 1025, QStringLiteral("Do you want to perform Wald tests?"));
   layout->addWidget(m_on);
-  bind_switch(m_on, this, [this]() -> ModelGroupRecord& { return workingCopy->record(); }, waldOn,
-              [this](int) { EnableByOn(); });
+  bind_switch(
+      m_on, this, [this]() -> ModelGroupRecord& { return workingCopy->record(); }, waldOn,
+      [this](int) { EnableByOn(); });
   layout->addWidget(label(this, 30, QStringLiteral("PVAL for Wtest")));
   layout->addWidget(m_pValue = edit(this, 10, QStringLiteral("PVAL for Wtest")));
   layout->addWidget(group(this, 31, QStringLiteral("Priority of Testing")));
@@ -40,7 +41,8 @@ dlgZAVWaldTest::dlgZAVWaldTest(QWidget* parent) : CZAVSectionDialogOf(6208, pare
   layout->addWidget(noFixOut);
   m_compare = check(this, 17, QStringLiteral("Compare with the sub-model after dropping parameters"));
   layout->addWidget(m_compare);
-  bind_switch(m_compare, this, [this]() -> ModelGroupRecord& { return workingCopy->record(); }, waldCompare);
+  bind_switch(
+      m_compare, this, [this]() -> ModelGroupRecord& { return workingCopy->record(); }, waldCompare);
   layout->addWidget(group(this, 34, QStringLiteral("Parameters tested to be dropped")));
   m_order = {{radio(this, 18, QStringLiteral("Based on parameters' chi-square value")), 0},
              {radio(this, 19, QStringLiteral("Based on the sequence parameters are entered")), 1}};
@@ -56,7 +58,8 @@ dlgZAVWaldTest::dlgZAVWaldTest(QWidget* parent) : CZAVSectionDialogOf(6208, pare
   layout->addWidget(aprioriOut);
   connect(noFixIn, &QPushButton::clicked, this,
           [this] { Move(m_noFixAvailable, &workingCopy->list(0), waldHasNoFix); });
-  connect(noFixOut, &QPushButton::clicked, this, [this] { MoveBack(m_noFix, &workingCopy->list(0), waldHasNoFix); });
+  connect(noFixOut, &QPushButton::clicked, this,
+          [this] { MoveBack(m_noFix, &workingCopy->list(0), waldHasNoFix); });
   connect(aprioriIn, &QPushButton::clicked, this,
           [this] { Move(m_aprioriAvailable, &workingCopy->list(1), waldHasApriori); });
   connect(aprioriOut, &QPushButton::clicked, this,
@@ -66,9 +69,9 @@ dlgZAVWaldTest::dlgZAVWaldTest(QWidget* parent) : CZAVSectionDialogOf(6208, pare
 
 void dlgZAVWaldTest::EnableByOn() {
   const bool on = get(workingCopy->record(), WaldTestRecord::waldOn) == 1;
-  for (QWidget* w : std::initializer_list<QWidget*>{m_priority[0].button, m_priority[1].button, m_order[0].button,
-                                                    m_order[1].button, m_compare, m_noFixAvailable, m_noFix,
-                                                    m_aprioriAvailable, m_apriori})
+  for (QWidget* w : std::initializer_list<QWidget*>{m_priority[0].button, m_priority[1].button,
+                                                    m_order[0].button, m_order[1].button, m_compare,
+                                                    m_noFixAvailable, m_noFix, m_aprioriAvailable, m_apriori})
     w->setEnabled(on);
 }
 
@@ -110,8 +113,9 @@ void dlgZAVWaldTest::FillControls() {
 
 void dlgZAVWaldTest::Move(QListWidget* from, NamedEntryList* to, model_field::I16 has) {
   const std::vector<int> rows = selected_rows(from);
-  for (int row : rows) append_entry(*to, m_available[static_cast<std::size_t>(row)].text,
-                                    m_available[static_cast<std::size_t>(row)].kind);
+  for (int row : rows)
+    append_entry(*to, m_available[static_cast<std::size_t>(row)].text,
+                 m_available[static_cast<std::size_t>(row)].kind);
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) m_available.erase(m_available.begin() + *it);
   set(workingCopy->record(), has, has_entries(*to) ? 1 : 0);
   FillLists();

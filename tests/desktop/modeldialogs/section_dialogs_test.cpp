@@ -3,6 +3,8 @@
 // Wald tests), run headless on a group record with equations (the nine
 // ability tests, three factors) and driven by their controls' object names.
 // "Lines" are lines of the command text built from the records afterwards.
+#include "modeldialogs/section_dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -21,7 +23,6 @@
 #include "documents/model_document.h"
 #include "documents/section_commands.h"
 #include "modeldialogs/modeldialogs.h"
-#include "modeldialogs/section_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
@@ -60,7 +61,9 @@ class SectionDialogs : public ::testing::Test {
     return c;
   }
   static void click(QWidget& d, int id) { w<QAbstractButton>(d, id)->click(); }
-  static void type(QWidget& d, int id, const char* text) { w<QLineEdit>(d, id)->setText(QString::fromLatin1(text)); }
+  static void type(QWidget& d, int id, const char* text) {
+    w<QLineEdit>(d, id)->setText(QString::fromLatin1(text));
+  }
   static QString text(QWidget& d, int id) { return w<QLineEdit>(d, id)->text(); }
   static void select(QWidget& d, int id, std::initializer_list<int> rows) {
     QListWidget* l = w<QListWidget>(d, id);
@@ -118,7 +121,8 @@ void exercise_and_cancel(CZAVSectionDialog& d) {
   testing::internal::CaptureStderr();
   for (int round = 0; round < 2; ++round)
     for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
-      if (b->isEnabled() && b->text() != QLatin1String("OK") && b->text() != QLatin1String("Cancel")) b->click();
+      if (b->isEnabled() && b->text() != QLatin1String("OK") && b->text() != QLatin1String("Cancel"))
+        b->click();
   testing::internal::GetCapturedStderr();
   d.reject();
 }
@@ -134,22 +138,26 @@ TEST_F(SectionDialogs, CancelAfterEveryControlLeavesTheModelFileAsItWas) {
       {"simulation", [] { return std::make_unique<dlgZAVSimulation>(); }},
       {"reliability", [] { return std::make_unique<dlgZAVReliability>(); }},
       {"factor analysis", [] { return std::make_unique<dlgZAVEFA>(); }},
-      {"single constraints", [this] {
+      {"single constraints",
+       [this] {
          auto d = std::make_unique<dlgZAVSingleConstraints>();
          d->contents = &m;
          return d;
        }},
-      {"inequality", [this] {
+      {"inequality",
+       [this] {
          auto d = std::make_unique<dlgZAVInequality>();
          d->contents = &m;
          return d;
        }},
-      {"wald", [this] {
+      {"wald",
+       [this] {
          auto d = std::make_unique<dlgZAVWaldTest>();
          d->contents = &m;
          return d;
        }},
-      {"lm test", [this] {
+      {"lm test",
+       [this] {
          auto d = std::make_unique<dlgZAVLMtest>();
          d->contents = &m;
          return d;
@@ -444,11 +452,13 @@ TEST_F(SectionDialogs, MultipleGroupsCompareEveryGroupWithTheFirst) {
   open(d, 2);
   testing::internal::CaptureStderr();
   click(d, 7);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "MSG -:  Inbalanced Factor Loadings between groups, you need to use customized constraint option!\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "MSG -:  Inbalanced Factor Loadings between groups, you need to use customized constraint option!\n");
   EXPECT_FALSE(w<QCheckBox>(d, 7)->isChecked());
   click(d, 6);  // error variances agree in all three
-  EXPECT_TRUE(items(d, 16).contains("(1,E1,E1)=(2,E1,E1)=(3,E1,E1);")) << items(d, 16).join(' ').toStdString();
+  EXPECT_TRUE(items(d, 16).contains("(1,E1,E1)=(2,E1,E1)=(3,E1,E1);"))
+      << items(d, 16).join(' ').toStdString();
   // Customized: two parameters for group 1, one for group 2.
   select(d, 12, {0});
   select(d, 11, {0, 1});
@@ -458,7 +468,8 @@ TEST_F(SectionDialogs, MultipleGroupsCompareEveryGroupWithTheFirst) {
   click(d, 1178);
   testing::internal::CaptureStderr();
   click(d, 13);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "MSG -: Number of constraints between groups are not the same.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "MSG -: Number of constraints between groups are not the same.\n");
   EXPECT_EQ(ok(d), "");
   EXPECT_EQ(get(m.groupList[2].record, ConstraintsRecord::hasConstraints), 1);
 }
@@ -508,7 +519,8 @@ TEST_F(SectionDialogs, WaldListsAndItsProbability) {
   select(d, 21, {static_cast<int>(available.indexOf("(V3,F1)"))});
   click(d, 22);
   EXPECT_EQ(ok(d), "");
-  EXPECT_TRUE(holds({"/WTEST", "PVAL=0.05;", "PRIORITY=ZERO;", "NOFIX=(V2,F1);", "APRIORI=(V3,F1);"})) << dump();
+  EXPECT_TRUE(holds({"/WTEST", "PVAL=0.05;", "PRIORITY=ZERO;", "NOFIX=(V2,F1);", "APRIORI=(V3,F1);"}))
+      << dump();
 
   dlgZAVWaldTest again;
   open(again);
@@ -556,7 +568,8 @@ TEST_F(SectionDialogs, LmFixedParametersAndBlocks) {
   queue_dialog_driver([&messages](QDialog& sub) {
     auto* s = dynamic_cast<CZAVSectionDialog*>(&sub);
     // Exactly the model's measured variables and factors.
-    EXPECT_EQ(items(sub, 5), (QStringList{"V1", "V2", "V3", "V4", "V5", "V6", "V7", "V8", "V9", "F1", "F2", "F3"}));
+    EXPECT_EQ(items(sub, 5),
+              (QStringList{"V1", "V2", "V3", "V4", "V5", "V6", "V7", "V8", "V9", "F1", "F2", "F3"}));
     testing::internal::CaptureStderr();
     click(sub, 112);
     messages = testing::internal::GetCapturedStderr();
