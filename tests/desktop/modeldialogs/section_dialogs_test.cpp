@@ -414,8 +414,13 @@ TEST_F(SectionDialogs, FactorAnalysisRefusesNonNumbersAndStoresTheEmptyRotation)
 }
 
 TEST_F(SectionDialogs, ConstraintsFromTheFamiliesAndTheParameterList) {
+  for (int f = 1; f <= 3; ++f) m.equationTables[0].variance(f, f)->state = kStateFree;
   dlgZAVSingleConstraints d;
   open(d);
+  click(d, 5);  // all factor variances
+  EXPECT_EQ(items(d, 12), (QStringList{"(F1,F1)=(F2,F2);", "(F1,F1)=(F3,F3);"}));
+  click(d, 5);
+  EXPECT_TRUE(items(d, 12).isEmpty());
   const QStringList parameters = items(d, 11);
   ASSERT_TRUE(parameters.contains("(E1,E1)")) << parameters.join(' ').toStdString();
   click(d, 6);  // all error variances
@@ -593,6 +598,67 @@ TEST_F(SectionDialogs, LmFixedParametersAndBlocks) {
   EXPECT_NE(text.find("SET=GVV;"), std::string::npos) << text;
   EXPECT_TRUE(holds({"BLOCK=(V1,F1),", "(V2);"})) << text;
   EXPECT_NE(text.find("LAG=1;"), std::string::npos) << text;
+}
+
+// Three measured variables on one factor with the constant: V999 and F1
+// predict V1 .. V3; the labels hold sheet names, the codes the model's.
+GroupEquationTable with_constant() {
+  GroupEquationTable t;
+  t.hasConstant = 1;
+  t.measuredCount = 3;
+  t.factorCount = 1;
+  t.gammaRows = 3;
+  t.gammaColumns = 5;
+  t.independentLabels = {hs9d::label("MEAN", "V999", 999, kKindV), hs9d::label("F1", "F1", 1, kKindF),
+                         hs9d::label("E1", "E1", 1, kKindE), hs9d::label("E2", "E2", 2, kKindE),
+                         hs9d::label("E3", "E3", 3, kKindE)};
+  t.dependentRowLabels = {hs9d::label("ANX", "V1", 1, kKindV), hs9d::label("DEP", "V2", 2, kKindV),
+                          hs9d::label("STR", "V3", 3, kKindV)};
+  // V1 = 0 V999 + 1 F1 + E1; V2 = *F1 + E2; V3 = *V999 + *F1 + E3.
+  t.gammaCodes = {0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 2, 3, 0, 0, 0};
+  t.varianceCells.resize(21);
+  for (int e = 3; e <= 5; ++e) t.variance(e, e)->state = kStateFree;
+  return t;
+}
+
+TEST_F(SectionDialogs, LmPairsAndBlocksUseTheModelsCodeNames) {
+  m.equationTables[0] = with_constant();
+  dlgZAVLMtest d;
+  open(d);
+  std::string messages;
+  queue_dialog_driver([&messages](QDialog& sub) {
+    click(sub, 117);  // GAMMA
+    EXPECT_EQ(items(sub, 111), (QStringList{"V999", "F1", "E1", "E2", "E3"}));
+    testing::internal::CaptureStderr();
+    select(sub, 110, {2});
+    select(sub, 111, {1});  // V3 <- F1: free
+    click(sub, 114);
+    messages = testing::internal::GetCapturedStderr();
+    select(sub, 110, {1});
+    select(sub, 111, {0});  // V2 <- V999: fixed
+    click(sub, 114);
+    click(sub, 116);  // PHI (E1, E2)
+    select(sub, 110, {2});
+    select(sub, 111, {3});
+    click(sub, 114);
+    EXPECT_EQ(items(sub, 115), (QStringList{"(V2,V999)", "(E2,E1)"}));
+    dynamic_cast<CZAVSectionDialog&>(sub).accept();
+  });
+  click(d, 33);
+  EXPECT_EQ(messages, "MSG 11612: This parameter is not a fixed parameter.\n");
+  QStringList blockList;
+  queue_dialog_driver([&blockList](QDialog& sub) {
+    blockList = items(sub, 5);
+    sub.reject();
+  });
+  click(d, 34);
+  EXPECT_EQ(blockList, (QStringList{"V1", "V2", "V3", "F1"}));
+  EXPECT_EQ(ok(d), "");
+  const NamedEntryList& apriori = m.groupList[0].lmAprioriList;
+  ASSERT_EQ(count_entries(apriori), 2);
+  EXPECT_EQ(apriori[0].text, "(V2,V999)");
+  EXPECT_EQ(apriori[1].text, "(E2,E1)");
+  EXPECT_EQ(get(m.groupList[0].record, LMTestRecord::lmAprioriOn), 1);
 }
 
 TEST_F(SectionDialogs, TheCommandTableHoldsEveryDialog) {
