@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 
+#include "desktop/desk_test_support.h"
 #include "desktop/documents/hs9d_model.h"
 #include "documents/command_text_builder.h"
 #include "documents/model_document.h"
@@ -29,18 +30,10 @@
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "modeldialogs_sections_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
-
 class SectionDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    desk_test::application();
     set_headless(true);
     clear_message_answers();
     clear_dialog_drivers();
@@ -202,6 +195,18 @@ TEST_F(SectionDialogs, LmSubDialogConfirmedUnderACancelledParentChangesNothing) 
     s->accept();
   });
   click(d, 33);
+  // Each sub-dialog cancelled after every control leaves the main
+  // dialog's copy as it was.
+  const ModelGroup held = d.working_copy()->group();
+  for (int opener : {33, 34}) {
+    SCOPED_TRACE(opener);
+    queue_dialog_driver([](QDialog& sub) { exercise_and_cancel(dynamic_cast<CZAVSectionDialog&>(sub)); });
+    click(d, opener);
+    ModelContents a, b;
+    a.groupList.push_back(held);
+    b.groupList.push_back(d.working_copy()->group());
+    EXPECT_EQ(model_file_bytes(a), model_file_bytes(b));
+  }
   // The main dialog's copy holds the pair; the group does not.
   EXPECT_EQ(count_entries(d.working_copy()->group().lmAprioriList), 1);
   EXPECT_EQ(count_entries(m.groupList[0].lmAprioriList), 0);
