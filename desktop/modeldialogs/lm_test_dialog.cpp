@@ -25,13 +25,12 @@ const int kSetBoxes[LMTestRecord::kSetMatrixCount] = {1053, 1054, 1055, 1056, 10
                                                       1061, 1062, 1064, 1065, 1066, 1067, 1068, 1069,
                                                       1070, 1071, 1073, 1074, 1075, 1076};
 
-std::int16_t set_switch(const ModelGroupRecord& r, int k) {
-  return static_cast<std::int16_t>(r.bytes[LMTestRecord::lmSetMatrices + 2 * k] |
-                                   (r.bytes[LMTestRecord::lmSetMatrices + 2 * k + 1] << 8));
+// Submatrix switch k of the record.
+model_field::I16 set_switch_field(int k) {
+  return model_field::I16{LMTestRecord::lmSetMatrices + 2 * static_cast<std::size_t>(k)};
 }
-void store_switch(ModelGroupRecord& r, int k, std::int16_t v) {
-  set(r, model_field::I16{LMTestRecord::lmSetMatrices + 2 * static_cast<std::size_t>(k)}, v);
-}
+std::int16_t set_switch(const ModelGroupRecord& r, int k) { return get(r, set_switch_field(k)); }
+void store_switch(ModelGroupRecord& r, int k, std::int16_t v) { set(r, set_switch_field(k), v); }
 
 // The code names of `count` label entries.
 std::vector<std::string> codes(const std::vector<LabelEntry>& labels, int count) {

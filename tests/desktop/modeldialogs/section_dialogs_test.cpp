@@ -277,6 +277,24 @@ TEST_F(SectionDialogs, OutputShowsItsFileAndSaveDataReadsWholeCounts) {
   EXPECT_TRUE(holds_line("VARIABLE=1000;")) << dump();
 }
 
+TEST_F(SectionDialogs, PrintSwitchesItsSectionOnAndReadsItsCounts) {
+  dlgZAVPrint d;
+  open(d);
+  EXPECT_EQ(ok(d), "");  // nothing checked: /PRINT all the same
+  EXPECT_TRUE(holds({"/PRINT", "TABLE=EQUATION;"})) << dump();
+  dlgZAVPrint again;
+  open(again);
+  click(again, 1257);
+  type(again, 1258, " 12x");  // atoi's reading: 12
+  click(again, 1255);
+  EXPECT_FALSE(w<QAbstractButton>(again, 23)->isChecked());
+  type(again, 1260, "99999");
+  EXPECT_EQ(ok(again), "MSG -: The number is out of range.\n");
+  type(again, 1260, "132");
+  EXPECT_EQ(ok(again), "");
+  EXPECT_TRUE(holds({"/PRINT", "DIGITS=12;", "TABLE=MATRIX;"})) << dump();
+}
+
 TEST_F(SectionDialogs, TooLongOrUnwritableTextsKeepTheDialogOpen) {
   struct Case {
     const char* name;
