@@ -502,6 +502,44 @@ TEST_F(SectionDialogs, MultipleGroupsCompareEveryGroupWithTheFirst) {
   EXPECT_EQ(get(m.groupList[2].record, ConstraintsRecord::hasConstraints), 1);
 }
 
+TEST_F(SectionDialogs, MultipleGroupStatementsFromTheLists) {
+  two_groups();
+  dlgZAVMultiConstraints d;
+  open(d, 1);
+  EXPECT_EQ(items(d, 12), (QStringList{"Group 1", "Group 2", "All Groups"}));
+  const QStringList first = items(d, 11);
+  const auto row = [&first](const char* t) { return static_cast<int>(first.indexOf(t)); };
+  const int v1 = row("(1,V1,F1)"), v2 = row("(1,V2,F1)"), v3 = row("(1,V3,F1)"), v4 = row("(1,V4,F2)"),
+            v5 = row("(1,V5,F2)");
+  ASSERT_GE(std::min({v1, v2, v3, v4, v5}), 0) << first.join(' ').toStdString();
+  testing::internal::CaptureStderr();
+  click(d, 13);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "MSG -: Please select All Groups or at least one group\n");
+  select(d, 12, {2});  // All Groups
+  select(d, 11, {v1, v2});
+  click(d, 13);
+  EXPECT_EQ(items(d, 16), (QStringList{"(1,V1,F1)=(2,V1,F1);", "(1,V2,F1)=(2,V2,F1);"}));
+  // One group: the single-group rule on its own texts.
+  select(d, 12, {1});
+  EXPECT_EQ(items(d, 11)[v1], "(2,V1,F1)");
+  select(d, 11, {v1, v3});
+  click(d, 13);
+  EXPECT_EQ(items(d, 16).back(), "(2,V1,F1)=(2,V3,F1);");
+  // Customized: the recorded selections pair up in order.
+  select(d, 12, {0});
+  select(d, 11, {v4});
+  click(d, 1178);
+  select(d, 12, {1});
+  select(d, 11, {v5});
+  click(d, 1178);
+  click(d, 13);
+  EXPECT_EQ(items(d, 16).back(), "(1,V4,F2)=(2,V5,F2);");
+  EXPECT_EQ(ok(d), "");
+  EXPECT_EQ(count_entries(m.groupList[1].constraintList), 4);
+  EXPECT_EQ(count_entries(m.groupList[0].constraintList), 0);
+}
+
 TEST_F(SectionDialogs, InequalityAndWaldListTheEditedGroupsParameters) {
   two_groups();
   // Group 2 frees the loading of V9 on F1.
