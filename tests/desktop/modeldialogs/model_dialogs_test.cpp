@@ -840,10 +840,13 @@ TEST_F(Groups, CompareModeMakesEveryVariableDependent) {
     });
     if (group == 0) queue_dialog_driver([](QDialog& d) { d.accept(); });
   }
+  // The pass ends in the multiple-group constraints, confirmed as they open.
+  queue_dialog_driver([](QDialog& d) { d.accept(); });
   ASSERT_TRUE(choose(QStringLiteral("Equations")));
   EXPECT_EQ(triangle, QStringList(6, QStringLiteral("*")));
   expect_lines({"V1 =   E1; ", "V2 =   E2; ", "V3 =   E3; ", "E2,E1 = *; ", "E3,E2 = *; "});
   EXPECT_EQ(get(model()->contents.groupList.back().record, ConstraintsRecord::autoCrossGroup), 1);
+  expect_lines({"/CONSTRAINTS", "(1,E1,E1)=(2,E1,E1);", "(1,E3,E2)=(2,E3,E2);"});
 }
 
 // A model without a sheet and without a data description has nothing the
