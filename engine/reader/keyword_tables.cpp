@@ -47,6 +47,8 @@ std::vector<std::string_view> section_keyword_codes(int section) {
       return codes(kReliabilityKeywords);
     case SEC_DTEST:
       return codes(kDtestKeywords);
+    case SEC_CONSTRAINTS:
+      return codes(kConstraintsKeywords);
     default:
       return {};
   }

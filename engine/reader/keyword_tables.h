@@ -54,6 +54,9 @@ inline constexpr const char* const kReliabilityKeywords[6] = {"SC", "CO", "SP", 
 // /DTEST: FILE names the second model, NEST asks for the nesting check
 // only; any other statement is a constraint of the second model.
 inline constexpr const char* const kDtestKeywords[] = {"FI", "NE"};
+// /CONSTRAINTS: SET names the submatrices whose free parameters are set
+// equal across the groups; every other statement is an equality.
+inline constexpr const char* const kConstraintsKeywords[] = {"SE"};
 
 // The two-letter codes of section k (1-32) in its table order; empty for
 // a section with no keywords.
