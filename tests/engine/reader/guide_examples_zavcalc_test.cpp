@@ -61,9 +61,10 @@ TEST_P(GuideExample, RunsWithoutAnError) {
 }
 
 const Case kCases[] = {
-    {"print", false},   {"technical", false},    {"lmtest", false},      {"wtest", false},
-    {"save", false},    {"output", false},       {"simulation", false},  {"constraints", false},
-    {"inequalities", false}, {"guttman", false}, {"factor", true},       {"reliability", true},
+    {"print", false},        {"technical", false}, {"lmtest", false},     {"wtest", false},
+    {"save", false},         {"output", false},    {"simulation", false}, {"constraints", false},
+    {"inequalities", false}, {"guttman", false},   {"factor", true},      {"reliability", true},
+    {"model", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, GuideExample, ::testing::ValuesIn(kCases));
