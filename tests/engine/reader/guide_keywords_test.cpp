@@ -1,8 +1,8 @@
 // The guide's section pages against the reader's own tables: every section
 // has a page, every keyword the reader knows is named on its section's
 // page, and every keyword a page names is one the reader accepts. A page
-// names a keyword as a code span `NAME=`, or as the code span that opens a
-// row of its keyword table; the reader knows a keyword by its first two
+// names a keyword as a code span `NAME=`, or as the code span that opens an
+// item of its keyword list; the reader knows a keyword by its first two
 // letters.
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ bool read_file(const std::string& path, std::string& text) {
 // passed over: they show statements, not the list.
 std::set<std::string> named_keywords(const std::string& page) {
   static const std::regex span("`([A-Z][A-Z0-9_]+)=`");
-  static const std::regex row("^\\| *`([A-Z][A-Z0-9_ ]*[A-Z0-9])=?`");
+  static const std::regex row("^- `([A-Z][A-Z0-9_ ]*[A-Z0-9])=?`");
   std::set<std::string> out;
   std::istringstream lines(page);
   std::string line;
@@ -68,9 +68,9 @@ std::set<std::string> named_keywords(const std::string& page) {
 
 TEST(GuideKeywords, PageNamesAreFoundInTheirLines) {
   const std::string page =
-      "| `CASES=` | a number |\n| `GCM` | none |\nText with `METHOD=` and `x=1`.\n```\n LOOP=3;\n "
-      "`WEIGHT=`\n```\n";
-  EXPECT_EQ(named_keywords(page), (std::set<std::string>{"CASES", "GCM", "METHOD"}));
+      "- `CASES=`: a number.\n- `GCM`: no value.\n- `STANDARD ERRORS`: one.\n"
+      "Text with `METHOD=` and `x=1`, not `- `LOOP`.\n```\n LOOP=3;\n `WEIGHT=`\n```\n";
+  EXPECT_EQ(named_keywords(page), (std::set<std::string>{"CASES", "GCM", "METHOD", "STANDARD ERRORS"}));
 }
 
 TEST(GuideKeywords, EverySectionHasItsPageAndTheReadersKeywords) {
