@@ -10,6 +10,7 @@
 
 #include "numerics/numerics.h"
 #include "platform/edits.h"
+#include "reader/keyword_tables.h"
 #include "reader/phase1_common.h"
 #include "reader/phase1_sections.h"
 #include "report/labels.h"
@@ -560,8 +561,7 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
 
   SimulationParse p{run, a, varlist, nmeasured, labels, nlab, g};
   const bool raw = run.SPECIFICATIONS.INDATA == 3;
-  static const char* const kKeys[] = {"RE", "TY", "SE", "TR", "CA", "PO", "OU", "DA", "SA", "CO", "BO", "JA",
-                                      "FO", "MI", "MB", "VA", "CR", "PA", "TU", "RA", "BU", "PR", "ME", "MA"};
+  const auto& kKeys = kSimulationKeywords;
   for (int pass = 1; pass <= 2; ++pass) {
     if (pass == 2 && constant_in_variables(run.SPECIFICATIONS.IANALY) && nmeasured >= 1 && nmeasured <= a.n)
       a.SELECTION[nmeasured - 1] = 0;
