@@ -3,9 +3,9 @@
 #include <iterator>
 
 #include "modeldialogs/equation_build_dialog.h"
+#include "modeldialogs/section_dialogs.h"
 #include "modeldialogs/specifications_dialog.h"
 #include "modeldialogs/variance_dialog.h"
-#include "modeldialogs/section_dialogs.h"
 #include "platform/resource_ids.h"
 
 namespace {

@@ -30,7 +30,7 @@ std::vector<int> ids(const std::vector<QAction*>& actions) {
 }
 
 TEST_F(MainFrameTest, StartsWithTemplatesToolbarDockAndNoDocument) {
-  EXPECT_TRUE(frame()->windowTitle().startsWith(QStringLiteral("ZAV 6.3 for Windows")));
+  EXPECT_TRUE(frame()->windowTitle().startsWith(QStringLiteral("ZAV 6.3 for Linux")));
   EXPECT_TRUE(frame()->isMaximized() || frame()->isVisible());
   EXPECT_EQ(QDir::currentPath(), QDir(desk_test::startup_folder()).canonicalPath());
 
