@@ -111,6 +111,36 @@ class dlgGridStatAnovaTwoWay : public QDialog {
   QListWidget* m_list9;
 };
 
+// "Two-way Crosstab" (6136): the list keeps every variable; one may be
+// both the row and the column variable.
+class dlgGridStatCrosstabTwo : public QDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatCrosstabTwo(DataSheetAccess& sheet, QWidget* parent = nullptr);
+  QListWidget* variableList() const { return m_list5; }
+  QLineEdit* rowVariable() const { return m_edit9; }
+  QLineEdit* columnVariable() const { return m_edit11; }
+  QCheckBox* percentages() const { return m_check14; }
+  QCheckBox* expected() const { return m_check15; }
+  QCheckBox* stay() const { return m_check19; }
+  void OnSelectRowVariable();     // button 17
+  void OnSelectColumnVariable();  // button 18
+  void OnOK();
+
+ private:
+  void choose(int& role, QLineEdit* edit);
+  DataSheetAccess& m_sheet;
+  CZAVGridDoc& m_doc;
+  std::vector<std::int32_t> m_state;  // every variable listed
+  int m_roles[2] = {-1, -1};
+  QListWidget* m_list5;
+  QLineEdit* m_edit9;
+  QLineEdit* m_edit11;
+  QCheckBox* m_check14;
+  QCheckBox* m_check15;
+  QCheckBox* m_check19;
+};
+
 // "Three-way Crosstab" (6137).
 class dlgGridStatCrosstabThree : public QDialog {
   Q_OBJECT
@@ -142,6 +172,56 @@ class dlgGridStatCrosstabThree : public QDialog {
   QCheckBox* m_check19;
 };
 
+// A dialog choosing variables with two lists: "Variables List" (state 1,
+// the available ones) and "Selections" (state 0), moved by ">" and "<" and
+// refilled in data-sheet order after every move.
+class TwoListAnalysisDialog : public QDialog {
+  Q_OBJECT
+ public:
+  QListWidget* variableList() const { return m_list5; }
+  QListWidget* selectionList() const { return m_list6; }
+  QCheckBox* option() const { return m_check4; }
+  void OnAddVariable();     // ">"
+  void OnRemoveVariable();  // "<"
+  void OnOK();
+
+ protected:
+  // The buttons' ids and the check box's label; the run gets the numeric
+  // chosen variables (1-based, data-sheet order) and the check box.
+  TwoListAnalysisDialog(DataSheetAccess& sheet, const QString& title, int add_id, int remove_id,
+                        const QString& option, QWidget* parent);
+  virtual void run(const std::vector<std::int32_t>& variables, bool option) = 0;
+  DataSheetAccess& m_sheet;
+  CZAVGridDoc& m_doc;
+
+ private:
+  void refill();
+  std::vector<std::int32_t> m_state;
+  QListWidget* m_list5;
+  QListWidget* m_list6;
+  QCheckBox* m_check4;
+};
+
+// "Descriptive Statistics" (6130).
+class CdlgGridStatDescStatistics : public TwoListAnalysisDialog {
+  Q_OBJECT
+ public:
+  explicit CdlgGridStatDescStatistics(DataSheetAccess& sheet, QWidget* parent = nullptr);
+
+ protected:
+  void run(const std::vector<std::int32_t>& variables, bool option) override;
+};
+
+// "Frequency Tables" (6131).
+class dlgGridStatFrequency : public TwoListAnalysisDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatFrequency(DataSheetAccess& sheet, QWidget* parent = nullptr);
+
+ protected:
+  void run(const std::vector<std::int32_t>& variables, bool option) override;
+};
+
 // The variables (0-based) of the highlighted entries of a list that shows
 // the variables whose state is `listed`, in data-sheet order.
 std::vector<int> highlighted_variables(const QListWidget* list, const std::vector<std::int32_t>& state,
@@ -154,8 +234,9 @@ std::vector<int> highlighted_variables(const QListWidget* list, const std::vecto
 void choose_role_variable(QListWidget* list, std::vector<std::int32_t>& state, const CZAVGridDoc& doc,
                           int& role, QLineEdit* edit);
 
-// The data sheet's Analysis commands of these analyses (57386 correlations,
-// 57391 missing-data diagnosis, 57382 and 57383 analyses of variance, 57380
-// three-way crosstab): true when `id` is one of them; runs it on `sheet`.
+// The data sheet's Analysis commands of these analyses (57373 descriptive
+// statistics, 57374 frequency tables, 57379 two-way crosstab, 57386 correlations, 57391 missing-data
+// diagnosis, 57382 and 57383 analyses of variance, 57380 three-way
+// crosstab): true when `id` is one of them; runs it on `sheet`.
 bool is_statistics_command(int id);
 void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent);

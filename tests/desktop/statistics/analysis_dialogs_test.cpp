@@ -7,12 +7,15 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "../datasheet/decimal_comma_locale.h"
 #include "../desk_test_support.h"
 #include "common/preference_set.h"
 #include "datasheet/document_lookup.h"
+#include "platform/modal_dialog.h"
 #include "statistics_test_support.h"
 
 namespace {
@@ -242,6 +245,140 @@ TEST_F(AnalysisDialogs, CrosstabDialog) {
   EXPECT_TRUE(has_line(report("ct.zvd"), "Pearson               0.762           4      0.943"));
   EXPECT_TRUE(has_line(report("ct.zvd"), "|     CELL %|      12.50|      12.50|      25.00|"));
   dialog.close();
+}
+
+// The scratch file in $t/tmp, ProductName "ZAVTEST" (as a new user's
+// installation would give them).
+void use_scratch_folder(const QString& out) {
+  const QString tmp = desk_test::root() + QStringLiteral("/tmp");
+  QDir().mkpath(tmp);
+  QFile ini(desk_test::root() + QStringLiteral("/zavdesk.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ini.write(
+      QStringLiteral("StartupPath=%1\nInstallPath=%2\nProductName=ZAVTEST\nOutputPath=%3\nTempFilePath=%4\n")
+          .arg(desk_test::startup_folder(), desk_test::install_folder(), out, tmp)
+          .toUtf8());
+}
+
+TEST_F(AnalysisDialogs, DescriptiveDialogAndTheHeldResultSheet) {
+  use_scratch_folder(out_.path());
+  CZAVGridDoc* doc = open_columns(
+      "t1.zvd", {numeric("V1", {1, 2, 3, 4}), zav_fixture::Variable::string("S1", 8, {"a", "b", "c", "d"}),
+                 numeric("V2", {5, 5, 5, 5})});
+  ASSERT_NE(doc, nullptr);
+  set_preference(0, 1);
+  CdlgGridStatDescStatistics dialog(*view_of(doc));
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Descriptive Statistics"));
+  EXPECT_TRUE(dialog.option()->isChecked());
+  EXPECT_EQ(dialog.findChild<QCheckBox*>(QStringLiteral("4")), dialog.option());
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -:  You must select at least one variable !\n");
+  highlight(dialog.variableList(), {1});
+  dialog.OnAddVariable();
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -: Selected variables are all alphanumeric.\n");
+  EXPECT_EQ(dialog.result(), 0);
+  EXPECT_EQ(dialog.selectionList()->count(), 1);
+  highlight(dialog.variableList(), {0, 1});
+  dialog.OnAddVariable();
+  ASSERT_EQ(dialog.selectionList()->count(), 3);
+  EXPECT_EQ(dialog.selectionList()->item(1)->text(), QStringLiteral("S1"));
+  const QString described = QDir::current().absoluteFilePath(QStringLiteral("describe.zvd"));
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }),
+            "MSG -: Selected variable is alphanumeric, and is ignored.\nMSG -: DESCRIPTIVE STATS DONE !\n");
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  const std::string r = report("t1.zvd");
+  EXPECT_TRUE(has_line(r, "     1        V1         4       2.500         10.000          5.000"));
+  EXPECT_TRUE(has_line(r, "     3        V2         4       5.000         20.000          0.000"));
+  EXPECT_TRUE(has_line(r, "     3       0.000       0.000       0.000"));
+  // The result sheet's window came before the report's.
+  CZAVGridDoc* sheet = find_data_sheet_by_path(described);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->GetRowCount(), 2);
+  const std::vector<CDocument*> docs = CDocManager::instance().all_documents();
+  const auto at_sheet = std::find(docs.begin(), docs.end(), static_cast<CDocument*>(sheet));
+  const auto at_report = std::find_if(docs.begin(), docs.end(), [](CDocument* d) {
+    return d->GetPathName().endsWith(QStringLiteral("t1.zvd01Mar03140509.out"));
+  });
+  EXPECT_LT(at_sheet - docs.begin(), at_report - docs.begin());
+  // Again while it is open: its file stays, the report and the box follow.
+  const zav_fixture::Bytes before = zav_fixture::read_file(described.toStdString());
+  QFile::remove(out_.path() + QStringLiteral("/t1.zvd01Mar03140509.out"));
+  CdlgGridStatDescStatistics again(*view_of(doc));
+  highlight(again.variableList(), {0});
+  again.OnAddVariable();
+  EXPECT_EQ(messages_of([&] { again.OnOK(); }),
+            "MSG -: Cannot save file " + described.toStdString() + ".\nMSG -: DESCRIPTIVE STATS DONE !\n");
+  EXPECT_EQ(zav_fixture::read_file(described.toStdString()), before);
+  EXPECT_TRUE(
+      has_line(report("t1.zvd"), "     1        V1         4       2.500         10.000          5.000"));
+  CDocManager::instance().CloseAllDocuments();
+  QFile::remove(described);
+}
+
+TEST_F(AnalysisDialogs, FrequencyDialogThroughItsCommand) {
+  CZAVGridDoc* doc = open_columns("f.zvd", {numeric("V1", {1, 1, 2, 1.0e35})});
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  set_preference(52, 1);
+  queue_dialog_driver([this](QDialog& d) {
+    auto* dialog = dynamic_cast<dlgGridStatFrequency*>(&d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Frequency Tables"));
+    EXPECT_TRUE(dialog->option()->isChecked());
+    highlight(dialog->variableList(), {0});
+    dialog->findChild<QPushButton*>(QStringLiteral("7"))->click();
+    EXPECT_EQ(dialog->variableList()->count(), 0);
+    dialog->OnOK();
+  });
+  EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57374, nullptr); }), "MSG -: FREQUENCY TABLES DONE !\n");
+  const std::string r = report("f.zvd");
+  EXPECT_TRUE(has_line(r, "        CASES:              3"));
+  EXPECT_TRUE(has_line(r, "       MISSING              1      25.00         100.00"));
+  const zav_fixture::Sheet m = zav_fixture::matrix_sheet({"A", "B"}, {{1, 0, 1, 0}, {0, 1, 1, 0}}, 9);
+  CZAVGridDoc* matrix = open_sheet(write_sheet("m.zvd", m));
+  ASSERT_NE(matrix, nullptr);
+  activate(matrix);
+  EXPECT_EQ(messages_of([&] { view_of(matrix)->OnCmdMsg(57373, nullptr); }),
+            "MSG 11041: You have to use a raw data file to perform descriptive statistics.\n");
+  EXPECT_EQ(messages_of([&] { view_of(matrix)->OnCmdMsg(57374, nullptr); }),
+            "MSG 11042: You have to use a raw data file to compute Frequency.\n");
+}
+
+TEST_F(AnalysisDialogs, TwoWayCrosstabDialog) {
+  CZAVGridDoc* doc =
+      open_columns("ct2.zvd", {numeric("A", {1, 1, 2, 2}), numeric("B", {1, 2, 1, 1}),
+                               zav_fixture::Variable::string("S", 8, std::vector<std::string>(4, "x"))});
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  set_preference(184, 1);
+  queue_dialog_driver([](QDialog& d) {
+    auto* dialog = dynamic_cast<dlgGridStatCrosstabTwo*>(&d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Two-way Crosstab"));
+    EXPECT_TRUE(dialog->percentages()->isChecked());
+    EXPECT_FALSE(dialog->expected()->isChecked());
+    dialog->OnOK();
+    dialog->OnSelectRowVariable();  // nothing highlighted: nothing chosen
+    EXPECT_TRUE(dialog->rowVariable()->text().isEmpty());
+    highlight(dialog->variableList(), {0});
+    dialog->findChild<QPushButton*>(QStringLiteral("17"))->click();
+    EXPECT_EQ(dialog->rowVariable()->text(), QStringLiteral("A"));
+    EXPECT_EQ(dialog->variableList()->count(), 3);
+    dialog->OnOK();
+    highlight(dialog->variableList(), {2});
+    dialog->OnSelectColumnVariable();
+    dialog->OnOK();
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    highlight(dialog->variableList(), {1});
+    dialog->OnSelectColumnVariable();
+    EXPECT_EQ(dialog->columnVariable()->text(), QStringLiteral("B"));
+    dialog->OnOK();
+  });
+  EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57379, nullptr); }),
+            "MSG -:  A row variable must be selected!\nMSG -:  A column variable must be selected!\n"
+            "MSG -: Column variable is alphanumeric.\nMSG -: CROSSTAB DONE !\n");
+  const std::string r = report("ct2.zvd");
+  EXPECT_TRUE(has_line(r, "|          1|          1|          1|          2|"));
+  EXPECT_TRUE(has_line(r, "|     CELL %|      25.00|      25.00|      50.00|"));
 }
 
 }  // namespace
