@@ -13,7 +13,9 @@
 class CZAVGridDoc;
 class QCheckBox;
 class QLineEdit;
+class QGridLayout;
 class QListWidget;
+class QPushButton;
 class QRadioButton;
 struct StatisticsState;
 
@@ -222,20 +224,114 @@ class dlgGridStatFrequency : public TwoListAnalysisDialog {
   void run(const std::vector<std::int32_t>& variables, bool option) override;
 };
 
+// The t-test dialogs: a "Variable List" (5), the chosen variables and a
+// "Test Value" (15) read on OK (empty 0; else one number).
+class TTestDialog : public QDialog {
+  Q_OBJECT
+ public:
+  QListWidget* variableList() const { return m_list5; }
+  QLineEdit* testValue() const { return m_edit15; }
+  virtual void OnOK() = 0;
+
+ protected:
+  TTestDialog(DataSheetAccess& sheet, const QString& title, double default_value, bool extended,
+              QWidget* parent);
+  // False after " Test Value is not a decimal number !".
+  bool read_value(double* value);
+  // Adds a ">" button (its id) before a role's field with its label.
+  QPushButton* add_role(int row, int id, const QString& label, QWidget* field);
+  // OK and Cancel under the last row.
+  void finish_layout(int row);
+  DataSheetAccess& m_sheet;
+  CZAVGridDoc& m_doc;
+  std::vector<std::int32_t> m_state;  // 1 listed, 0 chosen
+  QListWidget* m_list5;
+  QLineEdit* m_edit15;
+  QGridLayout* m_grid;
+};
+
+// "One-Sample t-test" (6132).
+class dlgGridStatTTestOneSample : public TTestDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatTTestOneSample(DataSheetAccess& sheet, QWidget* parent = nullptr);
+  QLineEdit* testVariable() const { return m_edit6; }
+  void OnSetTestVariable();  // button 8
+  void OnOK() override;
+
+ private:
+  int m_testVariable = -1;
+  QLineEdit* m_edit6;
+};
+
+// "Paired-Samples t-test" (6133): the two test variables in list 6, the
+// latest single choice first.
+class dlgGridStatTTestPaired : public TTestDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatTTestPaired(DataSheetAccess& sheet, QWidget* parent = nullptr);
+  QListWidget* testVariables() const { return m_list6; }
+  int first() const { return m_testVariable; }
+  int second() const { return m_secondVariable; }
+  void OnAddVariable();  // button 8
+  void OnOK() override;
+
+ private:
+  int m_testVariable = -1;
+  int m_secondVariable = -1;
+  QListWidget* m_list6;
+};
+
+// "Matched-Samples t-test" (6135) and "Independent-Samples t-test" (6134):
+// a test and a grouping variable.
+class TTestGroupsDialog : public TTestDialog {
+  Q_OBJECT
+ public:
+  QLineEdit* testVariable() const { return m_edit6; }
+  QLineEdit* groupingVariable() const { return m_edit12; }
+  void OnSetTestVariable();      // button 8
+  void OnSetGroupingVariable();  // button 14
+  void OnOK() override;
+
+ protected:
+  TTestGroupsDialog(DataSheetAccess& sheet, const QString& title, double default_value, bool independent,
+                    QWidget* parent);
+
+ private:
+  bool m_independent;
+  int m_testVariable = -1;
+  int m_groupingVariable = -1;
+  QLineEdit* m_edit6;
+  QLineEdit* m_edit12;
+};
+
+class dlgGridStatTTestMatched : public TTestGroupsDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatTTestMatched(DataSheetAccess& sheet, QWidget* parent = nullptr);
+};
+
+class dlgGridStatTTestIndependent : public TTestGroupsDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatTTestIndependent(DataSheetAccess& sheet, QWidget* parent = nullptr);
+};
+
 // The variables (0-based) of the highlighted entries of a list that shows
 // the variables whose state is `listed`, in data-sheet order.
 std::vector<int> highlighted_variables(const QListWidget* list, const std::vector<std::int32_t>& state,
                                        std::int32_t listed);
 
-// A role button of a dialog with a single-selection variable list: the
-// highlighted variable takes the role (state 0), the role's earlier one
-// returns to the list (state 1), the list is refilled and the edit shows the
-// name. Nothing changes when nothing is highlighted.
+// A role button of a dialog with one variable list: the highlighted
+// variables leave the list (state 0), the first takes the role, the role's
+// earlier one returns to the list (state 1), the list is refilled and the
+// edit shows the name. Nothing changes when nothing is highlighted.
 void choose_role_variable(QListWidget* list, std::vector<std::int32_t>& state, const CZAVGridDoc& doc,
                           int& role, QLineEdit* edit);
 
 // The data sheet's Analysis commands of these analyses (57373 descriptive
-// statistics, 57374 frequency tables, 57379 two-way crosstab, 57386 correlations, 57391 missing-data
+// statistics, 57374 frequency tables, 57375-57378 t tests, 57379 two-way
+// crosstab, 57386 correlations, 57391 missing-data
 // diagnosis, 57382 and 57383 analyses of variance, 57380 three-way
 // crosstab): true when `id` is one of them; runs it on `sheet`.
 bool is_statistics_command(int id);

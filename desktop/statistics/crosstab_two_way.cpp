@@ -133,7 +133,8 @@ std::string MakeCrossTable(const std::vector<std::int32_t>& counts, int N, int R
   const auto expected = [&](int i, int j) {
     return static_cast<double>(at(row_totals, i)) * static_cast<double>(at(column_totals, j)) / N;
   };
-  std::string text = "\r\n" + c_format("CROSS TABLE for %s and %s ...\r\n", names[0].c_str(), names[1].c_str()) +
+  std::string text = "\r\n" +
+                     c_format("CROSS TABLE for %s and %s ...\r\n", names[0].c_str(), names[1].c_str()) +
                      c_format("                               Column Variable is %s\r\n", names[1].c_str());
   CrossTableBlocks blocks;
   blocks.rows = R;
@@ -149,8 +150,8 @@ std::string MakeCrossTable(const std::vector<std::int32_t>& counts, int N, int R
   blocks.expected = expected;
   text += print_cross_table_blocks(blocks, switches);
   const IndependenceTest test = independence_test(
-      R, C, 1, [&](int, int i, int j) { return n_at(i, j); }, [&](int, int i, int j) { return expected(i, j); },
-      static_cast<double>(N) * N);
+      R, C, 1, [&](int, int i, int j) { return n_at(i, j); },
+      [&](int, int i, int j) { return expected(i, j); }, static_cast<double>(N) * N);
   const long df = static_cast<long>(R - 1) * (C - 1);
   text += "\r\n" +
           c_format("MINIMUM ESTIMATED EXPECTED VALUE IS %9.3f IN (%3d,%3d)\r\n", test.smallest, test.row,
@@ -206,7 +207,8 @@ bool DoCrosstabTwo(DataSheetAccess& sheet, const std::int32_t* variables, const 
     return false;
   }
   for (int c = 0; c < N; ++c)
-    ++counts[static_cast<std::size_t>(category_level(distinct[0], values[0][static_cast<std::size_t>(c)])) * C +
+    ++counts[static_cast<std::size_t>(category_level(distinct[0], values[0][static_cast<std::size_t>(c)])) *
+                 C +
              static_cast<std::size_t>(category_level(distinct[1], values[1][static_cast<std::size_t>(c)]))];
   text += MakeCrossTable(counts, N, R, C, names, labels, distinct, totals[0], totals[1], switches);
   if (!write_report(doc, text)) return false;

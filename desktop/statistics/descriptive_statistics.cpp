@@ -26,9 +26,9 @@ constexpr std::size_t kTitleBytes = 128;
 constexpr std::size_t kNamesAt = 140;
 constexpr std::size_t kRecordBytes = 8 * std::tuple_size<DescriptiveRecord>::value;
 constexpr const char* kScratchName = "RADEDIV&.STA";
-const char* const kStatisticNames[] = {"ID",     "CASES", "MEAN",    "SUM",     "SUMOFSQR",
-                                       "STDEV",  "MEDIAN", "Q1",     "Q3",      "MINIMUM",
-                                       "MAXIMUM", "RANGE", "SKEWNESS", "KURTOSIS"};
+const char* const kStatisticNames[] = {"ID",      "CASES",  "MEAN",     "SUM",     "SUMOFSQR",
+                                       "STDEV",   "MEDIAN", "Q1",       "Q3",      "MINIMUM",
+                                       "MAXIMUM", "RANGE",  "SKEWNESS", "KURTOSIS"};
 
 QString cant_open(const QString& path) { return QStringLiteral("Can't open \"%1\".").arg(path); }
 
@@ -87,17 +87,19 @@ std::string MakeDescriptiveReport(const DescriptiveScratch& scratch, const std::
   text += c_format("%d ", static_cast<int>(scratch.records.size())) + "Variables are selected from file   " +
           scratch.title + "\r\n\r\n";
   text += c_format(" Number of cases in data file are ...........%7d\r\n\r\n\r\n", scratch.cases);
-  text += " Variable                                                     SUM of\r\n"
-          "    ID      NAME     CASES        MEAN            SUM         SQUARE\r\n" +
-          std::string(68, '-') + "\r\n";
+  text +=
+      " Variable                                                     SUM of\r\n"
+      "    ID      NAME     CASES        MEAN            SUM         SQUARE\r\n" +
+      std::string(68, '-') + "\r\n";
   for (std::size_t i = 0; i < scratch.records.size(); ++i) {
     const DescriptiveRecord& r = scratch.records[i];
-    text += c_format(" %5d %9s%10d%12.3lf%15.3lf%15.3lf\r\n", static_cast<int>(r[0]), scratch.names[i].c_str(),
-                     static_cast<int>(r[1]), r[2], r[3], r[4]);
+    text += c_format(" %5d %9s%10d%12.3lf%15.3lf%15.3lf\r\n", static_cast<int>(r[0]),
+                     scratch.names[i].c_str(), static_cast<int>(r[1]), r[2], r[3], r[4]);
   }
-  text += "\r\n           Standard                   One        Three\r\n"
-          "    ID    Deviation      Median    Quartile    Quartile     Minimum     Maximum\r\n" +
-          std::string(79, '-') + "\r\n";
+  text +=
+      "\r\n           Standard                   One        Three\r\n"
+      "    ID    Deviation      Median    Quartile    Quartile     Minimum     Maximum\r\n" +
+      std::string(79, '-') + "\r\n";
   for (const DescriptiveRecord& r : scratch.records)
     text += c_format(" %5d%13.3lf%12.3lf%12.3lf%12.3lf%12.3lf%12.3lf\r\n", static_cast<int>(r[0]), r[5], r[6],
                      r[7], r[8], r[9], r[10]);

@@ -81,8 +81,9 @@ bool FrequencyTables(DataSheetAccess& sheet, const std::vector<std::int32_t>& va
     message_box(QStringLiteral(" Do not have enough memory space"));
     return false;
   }
-  std::string text = report_page_header() + "FREQUENCY TABLES\r\n\r\n" +
-                     report_selection_block(doc.GetTitle(), static_cast<int>(variables.size()), cases, -1, -1);
+  std::string text =
+      report_page_header() + "FREQUENCY TABLES\r\n\r\n" +
+      report_selection_block(doc.GetTitle(), static_cast<int>(variables.size()), cases, -1, -1);
   for (std::size_t i = 0; i < variables.size(); ++i) {
     const int v = variables[i];
     if (i > 0) text += report_page_header();

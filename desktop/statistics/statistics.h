@@ -98,6 +98,17 @@ std::string PrintFrequencyTable(int N, int k, const double* values, const std::i
                                 const ValueLabelRecord* labels, const DataSheetVariableRecord& record);
 bool FrequencyTables(DataSheetAccess& sheet, const std::vector<std::int32_t>& variables, bool descriptives);
 
+// ---- t tests (t_tests.cpp) -------------------------------------------------
+// A dialog's Test Value: empty is 0; else one number as a cell reads it.
+bool read_test_value(const QString& text, double* value);
+// Variables 1-based; D the test value. False when stopped before the box.
+bool DoOneSampleTTest(DataSheetAccess& sheet, int variable, double D);
+bool DoPairedTTest(DataSheetAccess& sheet, int first, int second, double D);
+bool DoMatchedTTest(DataSheetAccess& sheet, int test, int grouping, double D);
+bool DoIndependentTTest(DataSheetAccess& sheet, int test, int grouping, double D);
+// The pooled and separate-variance lines; p from df rounded to whole.
+std::string PrintVarianceTable(double t, double df, double separate_t, double separate_df);
+
 // ---- covariance and correlation matrices (correlation.cpp) ---------------
 struct CorrelationOptions {
   double alpha = 0.0;  // written after the analysis

@@ -8,10 +8,24 @@
 
 std::int16_t ScreePlotMode = 0;
 
+namespace {
+
+template <typename Dialog>
+void run_dialog(DataSheetAccess& sheet, QWidget* parent) {
+  Dialog dialog(sheet, parent);
+  run_modal(dialog);
+}
+
+}  // namespace
+
 bool is_statistics_command(int id) {
   switch (id) {
     case cmd::kStatDescriptive:
     case cmd::kStatFrequency:
+    case cmd::kStatTTestOneSample:
+    case cmd::kStatTTestPaired:
+    case cmd::kStatTTestIndependent:
+    case cmd::kStatTTestMatched:
     case cmd::kStatCrosstabTwoWay:
     case cmd::kStatCorrelations:
     case cmd::kStatMissingDiagnosis:
@@ -26,44 +40,42 @@ bool is_statistics_command(int id) {
 
 void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) {
   switch (id) {
-    case cmd::kStatDescriptive: {
-      CdlgGridStatDescStatistics dialog(sheet, parent);
-      run_modal(dialog);
+    case cmd::kStatDescriptive:
+      run_dialog<CdlgGridStatDescStatistics>(sheet, parent);
       break;
-    }
-    case cmd::kStatFrequency: {
-      dlgGridStatFrequency dialog(sheet, parent);
-      run_modal(dialog);
+    case cmd::kStatFrequency:
+      run_dialog<dlgGridStatFrequency>(sheet, parent);
       break;
-    }
-    case cmd::kStatCrosstabTwoWay: {
-      dlgGridStatCrosstabTwo dialog(sheet, parent);
-      run_modal(dialog);
+    case cmd::kStatCrosstabTwoWay:
+      run_dialog<dlgGridStatCrosstabTwo>(sheet, parent);
       break;
-    }
-    case cmd::kStatCorrelations: {
-      dlgGridStatCorrelations dialog(sheet);
-      run_modal(dialog);
+    case cmd::kStatTTestOneSample:
+      run_dialog<dlgGridStatTTestOneSample>(sheet, parent);
       break;
-    }
+    case cmd::kStatTTestPaired:
+      run_dialog<dlgGridStatTTestPaired>(sheet, parent);
+      break;
+    case cmd::kStatTTestIndependent:
+      run_dialog<dlgGridStatTTestIndependent>(sheet, parent);
+      break;
+    case cmd::kStatTTestMatched:
+      run_dialog<dlgGridStatTTestMatched>(sheet, parent);
+      break;
+    case cmd::kStatCorrelations:
+      run_dialog<dlgGridStatCorrelations>(sheet, parent);
+      break;
     case cmd::kStatMissingDiagnosis:
       do_missing_diagnosis(sheet);
       break;
-    case cmd::kStatAnovaOneWay: {
-      dlgGridStatAnovaOneWay dialog(sheet, parent);
-      run_modal(dialog);
+    case cmd::kStatAnovaOneWay:
+      run_dialog<dlgGridStatAnovaOneWay>(sheet, parent);
       break;
-    }
-    case cmd::kStatAnovaTwoWay: {
-      dlgGridStatAnovaTwoWay dialog(sheet, parent);
-      run_modal(dialog);
+    case cmd::kStatAnovaTwoWay:
+      run_dialog<dlgGridStatAnovaTwoWay>(sheet, parent);
       break;
-    }
-    case cmd::kStatCrosstabThreeWay: {
-      dlgGridStatCrosstabThree dialog(sheet);
-      run_modal(dialog);
+    case cmd::kStatCrosstabThreeWay:
+      run_dialog<dlgGridStatCrosstabThree>(sheet, parent);
       break;
-    }
     default:
       break;
   }

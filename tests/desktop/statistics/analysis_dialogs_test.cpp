@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <cstring>
 
 #include "../datasheet/decimal_comma_locale.h"
 #include "../desk_test_support.h"
@@ -379,6 +380,92 @@ TEST_F(AnalysisDialogs, TwoWayCrosstabDialog) {
   const std::string r = report("ct2.zvd");
   EXPECT_TRUE(has_line(r, "|          1|          1|          1|          2|"));
   EXPECT_TRUE(has_line(r, "|     CELL %|      25.00|      25.00|      50.00|"));
+}
+
+TEST_F(AnalysisDialogs, TTestDialogs) {
+  CZAVGridDoc* doc =
+      open_columns("tt.zvd", {numeric("V1", {5, 7, 9, 1, 2, 4}), numeric("V2", {1, 2, 4, 5, 6, 9}),
+                              numeric("G", {1, 1, 1, 2, 2, 2})});
+  ASSERT_NE(doc, nullptr);
+  const double preset = 2.5;
+  std::memcpy(thePreferences->analysis->raw.data() + 80, &preset, 8);
+  thePreferences->analysis->decode(thePreferences->analysis->raw.data());
+  {
+    dlgGridStatTTestOneSample dialog(*view_of(doc));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("One-Sample t-test"));
+    EXPECT_EQ(dialog.testValue()->text(), QStringLiteral("2.50"));
+    EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -:  Exactly one variable must be selected!\n");
+    highlight(dialog.variableList(), {0});
+    dialog.findChild<QPushButton*>(QStringLiteral("8"))->click();
+    EXPECT_EQ(dialog.testVariable()->text(), QStringLiteral("V1"));
+    for (const char* bad : {"abc", "1.2.3", "-"}) {
+      dialog.testValue()->setText(QString::fromLatin1(bad));
+      EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -:  Test Value is not a decimal number !\n") << bad;
+      EXPECT_NE(dialog.result(), QDialog::Accepted);
+      EXPECT_EQ(dialog.testVariable()->text(), QStringLiteral("V1"));
+    }
+    dialog.testValue()->setText(QStringLiteral(" -1.5 "));
+    EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -: T-TEST DONE !\n");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(has_line(report("tt.zvd"), " Compare        V1 with test value =  -1.500"));
+    QFile::remove(out_.path() + QStringLiteral("/tt.zvd01Mar03140509.out"));
+  }
+  {
+    dlgGridStatTTestPaired dialog(*view_of(doc));
+    highlight(dialog.variableList(), {0, 1, 2});
+    EXPECT_EQ(messages_of([&] { dialog.OnAddVariable(); }),
+              "MSG -:  At most two variables may be selected!\n");
+    EXPECT_EQ(dialog.testVariables()->count(), 0);
+    highlight(dialog.variableList(), {1});
+    dialog.OnAddVariable();
+    highlight(dialog.variableList(), {0});
+    dialog.OnAddVariable();  // the latest is the first variable
+    EXPECT_EQ(dialog.first(), 0);
+    EXPECT_EQ(dialog.second(), 1);
+    EXPECT_EQ(dialog.testVariables()->count(), 2);
+    EXPECT_EQ(dialog.variableList()->count(), 1);
+    highlight(dialog.variableList(), {0});
+    dialog.OnAddVariable();  // G first, V1 second, V2 back in the list
+    EXPECT_EQ(dialog.first(), 2);
+    EXPECT_EQ(dialog.second(), 0);
+    EXPECT_EQ(dialog.variableList()->item(0)->text(), QStringLiteral("V2"));
+    highlight(dialog.variableList(), {0});
+    dialog.OnAddVariable();
+    highlight(dialog.testVariables(), {});
+    dialog.variableList()->clearSelection();
+    EXPECT_EQ(dialog.first(), 1);
+    EXPECT_EQ(dialog.second(), 2);
+  }
+  activate(doc);
+  queue_dialog_driver([](QDialog& d) {
+    auto* dialog = dynamic_cast<dlgGridStatTTestMatched*>(&d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Matched-Samples t-test"));
+    highlight(dialog->variableList(), {0});
+    dialog->OnSetTestVariable();
+    dialog->OnOK();
+    highlight(dialog->variableList(), {1});
+    dialog->findChild<QPushButton*>(QStringLiteral("14"))->click();
+    EXPECT_EQ(dialog->groupingVariable()->text(), QStringLiteral("G"));
+    dialog->testValue()->setText(QStringLiteral("1"));
+    dialog->OnOK();
+  });
+  EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57378, nullptr); }),
+            "MSG -:  A grouping variable must be selected!\nMSG -: T-TEST DONE !\n");
+  EXPECT_TRUE(has_line(report("tt.zvd"), "   4.667 -   1.000      0.333     11.000       2       0.008"));
+  QFile::remove(out_.path() + QStringLiteral("/tt.zvd01Mar03140509.out"));
+  queue_dialog_driver([](QDialog& d) {
+    auto* dialog = dynamic_cast<dlgGridStatTTestIndependent*>(&d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Independent-Samples t-test"));
+    highlight(dialog->variableList(), {1});
+    dialog->OnSetTestVariable();
+    highlight(dialog->variableList(), {1});
+    dialog->OnSetGroupingVariable();
+    dialog->OnOK();
+  });
+  EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57377, nullptr); }), "MSG -: T-TEST DONE !\n");
+  EXPECT_TRUE(has_line(report("tt.zvd"), "        V2 is grouped by G         using test value =   0.000"));
 }
 
 }  // namespace

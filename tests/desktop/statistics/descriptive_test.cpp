@@ -80,9 +80,12 @@ TEST_F(Descriptive, ConstantsRowsAndUserMissingCodes) {
   zav_fixture::Variable coded = numeric("C", {1, -9, 3, 8});
   coded.missingCode1 = -9;
   coded.missingKind = 1;
-  CZAVGridDoc& doc = open_sheet("c.zvd", {numeric("V1", {5, 5, 5, 5}), coded, numeric("E", {kEmpty, kEmpty, kEmpty, kEmpty})});
+  CZAVGridDoc& doc = open_sheet(
+      "c.zvd", {numeric("V1", {5, 5, 5, 5}), coded, numeric("E", {kEmpty, kEmpty, kEmpty, kEmpty})});
   DocumentSheetAccess sheet(doc);
-  EXPECT_EQ(messages_of([&] { DoDescriptiveStatistics(sheet, {1, 2, 3}, false); }),
+  EXPECT_EQ(messages_of([&] {
+              DoDescriptiveStatistics(sheet, {1, 2, 3}, false);
+            }),
             "MSG -:  One or more variables have no usable cases.\nMSG -: DESCRIPTIVE STATS DONE !\n");
   const std::string r = report_of("c.zvd");
   EXPECT_TRUE(has_line(r, "     1       0.000       0.000       0.000"));
@@ -94,7 +97,8 @@ TEST_F(Descriptive, ConstantsRowsAndUserMissingCodes) {
   QFile::remove(output_folder() + "/c.zvd01Mar03140509.out");
   DocumentSheetAccess rows(doc, {2, 3});
   messages_of([&] { DoDescriptiveStatistics(rows, {2}, false); });
-  EXPECT_TRUE(has_line(report_of("c.zvd"), "     2         C         1       3.000          3.000          0.000"));
+  EXPECT_TRUE(
+      has_line(report_of("c.zvd"), "     2         C         1       3.000          3.000          0.000"));
 }
 
 TEST_F(Descriptive, ResultSheetBytes) {
@@ -137,8 +141,8 @@ TEST_F(Descriptive, ScratchFileThatCannotBeWritten) {
   CZAVGridDoc& doc = open_sheet("t1.zvd", {numeric("V1", {1, 2, 3, 4})});
   DocumentSheetAccess sheet(doc);
   const QString missing = dir_.path() + QStringLiteral("/no");
-  set_installation(QStringLiteral("ProductName=ZAVTEST\nTempFilePath=%1\nOutputPath=%2\n")
-                       .arg(missing, output_folder()));
+  set_installation(
+      QStringLiteral("ProductName=ZAVTEST\nTempFilePath=%1\nOutputPath=%2\n").arg(missing, output_folder()));
   bool done = true;
   EXPECT_EQ(messages_of([&] { done = DoDescriptiveStatistics(sheet, {1}, true); }),
             "MSG -: Can't open \"" + missing.toStdString() + "/RADEDIV&.STA\".\n");
@@ -183,7 +187,8 @@ TEST_F(Descriptive, ScratchRecordsRoundTripAndFolder) {
   EXPECT_TRUE(descriptive_scratch_path().endsWith(QStringLiteral("/RADEDIV&.STA")));
   EXPECT_FALSE(descriptive_scratch_path().startsWith(dir_.path()));
   // No product name: the line starts with the 15 blanks.
-  EXPECT_EQ(MakeDescriptiveReport(back, "", "now\n").substr(0, 23), "\r\n" + std::string(15, ' ') + "now\n\r\n");
+  EXPECT_EQ(MakeDescriptiveReport(back, "", "now\n").substr(0, 23),
+            "\r\n" + std::string(15, ' ') + "now\n\r\n");
 }
 
 }  // namespace

@@ -19,15 +19,14 @@ TEST_F(Frequency, CountsPercentsAndMissingRow) {
   DocumentSheetAccess sheet(doc);
   EXPECT_EQ(messages_of([&] { FrequencyTables(sheet, {1}, false); }), "MSG -: FREQUENCY TABLES DONE !\n");
   std::string r = report_of("f.zvd");
-  for (const char* line :
-       {"FREQUENCY TABLES", "1   Variables are selected from file   f.zvd",
-        " Number of cases in data file are ...........      4", " *  V1        *",
-        "       CATEGORY                     P  E  R  C  E  N  T",
-        "         VALUE          COUNT       CELL     CUMULATIVE",
-        "          1.00              2      50.00          50.00",
-        "          2.00              1      25.00          75.00",
-        "       MISSING              1      25.00         100.00",
-        "        TOTAL COUNTS        4     TOTAL PERCENT  100.00"})
+  for (const char* line : {"FREQUENCY TABLES", "1   Variables are selected from file   f.zvd",
+                           " Number of cases in data file are ...........      4", " *  V1        *",
+                           "       CATEGORY                     P  E  R  C  E  N  T",
+                           "         VALUE          COUNT       CELL     CUMULATIVE",
+                           "          1.00              2      50.00          50.00",
+                           "          2.00              1      25.00          75.00",
+                           "       MISSING              1      25.00         100.00",
+                           "        TOTAL COUNTS        4     TOTAL PERCENT  100.00"})
     EXPECT_TRUE(has_line(r, line)) << line;
   EXPECT_EQ(r.find("CASES:"), std::string::npos);
   EXPECT_EQ(r.find("denoted"), std::string::npos);
@@ -75,8 +74,8 @@ TEST_F(Frequency, MarksFollowTheKindOfTheCodes) {
   for (const char* line :
        {"          5.00 <            1      33.33          33.33",
         "         95.00              1      33.33          66.67",
-        "        120.00 >            1      33.33         100.00", "Values above the maximum are denoted by >",
-        "Values below the minimum are denoted by <"})
+        "        120.00 >            1      33.33         100.00",
+        "Values above the maximum are denoted by >", "Values below the minimum are denoted by <"})
     EXPECT_TRUE(has_line(ranged, line)) << line;
   EXPECT_TRUE(has_line(plain, "          5.00              1      33.33          33.33"));
   EXPECT_EQ(plain.find("denoted"), std::string::npos);
