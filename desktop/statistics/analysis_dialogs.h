@@ -317,6 +317,67 @@ class dlgGridStatTTestIndependent : public TTestGroupsDialog {
   explicit dlgGridStatTTestIndependent(DataSheetAccess& sheet, QWidget* parent = nullptr);
 };
 
+// "Standard Multiple Regression" (6144), "Stepwise Multiple Regression"
+// (6145) and "Hierachical Multiple Regression" (6146): a dependent and the
+// independents, passed in data-sheet order, or (hierarchical) in the order
+// they were added.
+class RegressionDialog : public QDialog {
+  Q_OBJECT
+ public:
+  QListWidget* variableList() const { return m_list5; }
+  QLineEdit* dependent() const { return m_edit10; }
+  QListWidget* independents() const { return m_list11; }
+  QCheckBox* addEstimates() const { return m_check15; }
+  // The stepwise dialog's stepping options (none in the others).
+  QRadioButton* forward() const { return m_radio21; }
+  QRadioButton* backward() const { return m_radio22; }
+  QLineEdit* fToEnter() const { return m_edit18; }
+  QLineEdit* fToDrop() const { return m_edit19; }
+  void OnSetDependent();    // button 7
+  void OnAddVariable();     // button 12
+  void OnRemoveVariable();  // button 13
+  void OnOK();
+
+ protected:
+  RegressionDialog(DataSheetAccess& sheet, int mode, QWidget* parent);
+
+ private:
+  void refill();
+  DataSheetAccess& m_sheet;
+  CZAVGridDoc& m_doc;
+  int m_mode;
+  int m_dependent = -1;
+  std::vector<int> m_available;    // list 5, ascending
+  std::vector<int> m_independent;  // list 11
+  QListWidget* m_list5;
+  QLineEdit* m_edit10;
+  QListWidget* m_list11;
+  QCheckBox* m_check15;
+  QRadioButton* m_radio21 = nullptr;
+  QRadioButton* m_radio22 = nullptr;
+  QLineEdit* m_edit18 = nullptr;
+  QLineEdit* m_edit19 = nullptr;
+};
+
+class dlgGridStatRegStandard : public RegressionDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatRegStandard(DataSheetAccess& sheet, QWidget* parent = nullptr)
+      : RegressionDialog(sheet, 0, parent) {}
+};
+class dlgGridStatRegStepwise : public RegressionDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatRegStepwise(DataSheetAccess& sheet, QWidget* parent = nullptr)
+      : RegressionDialog(sheet, 1, parent) {}
+};
+class dlgGridStatRegHierarchical : public RegressionDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatRegHierarchical(DataSheetAccess& sheet, QWidget* parent = nullptr)
+      : RegressionDialog(sheet, 2, parent) {}
+};
+
 // The variables (0-based) of the highlighted entries of a list that shows
 // the variables whose state is `listed`, in data-sheet order.
 std::vector<int> highlighted_variables(const QListWidget* list, const std::vector<std::int32_t>& state,
@@ -331,7 +392,7 @@ void choose_role_variable(QListWidget* list, std::vector<std::int32_t>& state, c
 
 // The data sheet's Analysis commands of these analyses (57373 descriptive
 // statistics, 57374 frequency tables, 57375-57378 t tests, 57379 two-way
-// crosstab, 57386 correlations, 57391 missing-data
+// crosstab, 57387-57389 regressions, 57386 correlations, 57391 missing-data
 // diagnosis, 57382 and 57383 analyses of variance, 57380 three-way
 // crosstab): true when `id` is one of them; runs it on `sheet`.
 bool is_statistics_command(int id);

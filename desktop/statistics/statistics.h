@@ -99,8 +99,9 @@ std::string PrintFrequencyTable(int N, int k, const double* values, const std::i
 bool FrequencyTables(DataSheetAccess& sheet, const std::vector<std::int32_t>& variables, bool descriptives);
 
 // ---- t tests (t_tests.cpp) -------------------------------------------------
-// A dialog's Test Value: empty is 0; else one number as a cell reads it.
-bool read_test_value(const QString& text, double* value);
+// A dialog's number field (a Test Value, an F level): empty is 0; else one
+// number as a cell reads it.
+bool read_number_field(const QString& text, double* value);
 // Variables 1-based; D the test value. False when stopped before the box.
 bool DoOneSampleTTest(DataSheetAccess& sheet, int variable, double D);
 bool DoPairedTTest(DataSheetAccess& sheet, int first, int second, double D);

@@ -1,6 +1,7 @@
 // The Analysis commands of the data sheet that run these analyses: each
 // opens its dialog (or runs the diagnosis) on the sheet of the command's
-// window. The window refuses a matrix sheet before it gets here.
+// window. The window refuses a matrix sheet before it gets here, but for
+// the regressions, which also run on a matrix.
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "statistics/analysis_dialogs.h"
@@ -27,6 +28,9 @@ bool is_statistics_command(int id) {
     case cmd::kStatTTestIndependent:
     case cmd::kStatTTestMatched:
     case cmd::kStatCrosstabTwoWay:
+    case cmd::kStatRegressionStandard:
+    case cmd::kStatRegressionStepwise:
+    case cmd::kStatRegressionHierarchical:
     case cmd::kStatCorrelations:
     case cmd::kStatMissingDiagnosis:
     case cmd::kStatAnovaOneWay:
@@ -60,6 +64,15 @@ void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) {
       break;
     case cmd::kStatTTestMatched:
       run_dialog<dlgGridStatTTestMatched>(sheet, parent);
+      break;
+    case cmd::kStatRegressionStandard:
+      run_dialog<dlgGridStatRegStandard>(sheet, parent);
+      break;
+    case cmd::kStatRegressionStepwise:
+      run_dialog<dlgGridStatRegStepwise>(sheet, parent);
+      break;
+    case cmd::kStatRegressionHierarchical:
+      run_dialog<dlgGridStatRegHierarchical>(sheet, parent);
       break;
     case cmd::kStatCorrelations:
       run_dialog<dlgGridStatCorrelations>(sheet, parent);

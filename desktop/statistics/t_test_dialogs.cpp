@@ -45,7 +45,7 @@ TTestDialog::TTestDialog(DataSheetAccess& sheet, const QString& title, double de
 }
 
 bool TTestDialog::read_value(double* value) {
-  if (read_test_value(m_edit15->text(), value)) return true;
+  if (read_number_field(m_edit15->text(), value)) return true;
   message_box(QStringLiteral(" Test Value is not a decimal number !"));
   return false;
 }
@@ -70,8 +70,8 @@ void TTestDialog::finish_layout(int row) {
 }
 
 dlgGridStatTTestOneSample::dlgGridStatTTestOneSample(DataSheetAccess& sheet, QWidget* parent)
-    : TTestDialog(sheet, QStringLiteral("One-Sample t-test"), preference_value(&AnalysisPreferences::tTestOneSampleMean),
-                  false, parent) {
+    : TTestDialog(sheet, QStringLiteral("One-Sample t-test"),
+                  preference_value(&AnalysisPreferences::tTestOneSampleMean), false, parent) {
   m_edit6 = new QLineEdit(this);
   m_edit6->setObjectName(QStringLiteral("6"));
   m_edit6->setReadOnly(true);
@@ -183,7 +183,8 @@ void TTestGroupsDialog::OnOK() {
   }
   if (!m_independent && !read_value(&value)) return;
   // Both checks speak before the dialog refuses.
-  const bool test_ok = drop_alphanumeric_variables(m_doc, nullptr, m_testVariable + 1, 0, QStringLiteral("Test"));
+  const bool test_ok =
+      drop_alphanumeric_variables(m_doc, nullptr, m_testVariable + 1, 0, QStringLiteral("Test"));
   const bool group_ok =
       drop_alphanumeric_variables(m_doc, nullptr, m_groupingVariable + 1, 0, QStringLiteral("Group"));
   if (!test_ok || !group_ok) return;

@@ -102,12 +102,13 @@ std::string group_blocks(const CZAVGridDoc& doc, int test, int grouping, const G
 }
 
 std::string run_head(const CZAVGridDoc& doc, const char* title, int variables, int cases) {
-  return report_page_header() + title + "\r\n\r\n" + report_selection_block(doc.GetTitle(), variables, cases, -1, -1);
+  return report_page_header() + title + "\r\n\r\n" +
+         report_selection_block(doc.GetTitle(), variables, cases, -1, -1);
 }
 
 }  // namespace
 
-bool read_test_value(const QString& text, double* value) {
+bool read_number_field(const QString& text, double* value) {
   const std::string s = text.trimmed().toStdString();
   if (s.empty()) {
     *value = 0.0;
@@ -120,8 +121,9 @@ bool DoOneSampleTTest(DataSheetAccess& sheet, int variable, double D) {
   CZAVGridDoc& doc = sheet.sheet_document();
   Work work;
   if (!allocate(work, sheet.row_count())) return false;
-  std::string text = run_head(doc, "ONE-SAMPLE T-TEST", 1, sheet.row_count()) +
-                     c_format(" Compare %9s with test value =%8.3f\r\n", doc.GetVariableName(variable - 1).c_str(), D);
+  std::string text =
+      run_head(doc, "ONE-SAMPLE T-TEST", 1, sheet.row_count()) +
+      c_format(" Compare %9s with test value =%8.3f\r\n", doc.GetVariableName(variable - 1).c_str(), D);
   mark_missing_cases(sheet, work.flags.data(), nullptr, sheet.row_count(), variable, 0);
   const int n = get_valid_values(sheet, work.first.data(), variable, work.flags.data());
   if (n == 0) {
@@ -138,9 +140,10 @@ bool DoPairedTTest(DataSheetAccess& sheet, int first, int second, double D) {
   CZAVGridDoc& doc = sheet.sheet_document();
   Work work;
   if (!allocate(work, sheet.row_count())) return false;
-  std::string text = run_head(doc, "PAIRED-SAMPLES T-TEST", 2, sheet.row_count()) +
-                     c_format(" Compare %9s with %-9s using test value =%8.3f\r\n",
-                              doc.GetVariableName(first - 1).c_str(), doc.GetVariableName(second - 1).c_str(), D);
+  std::string text =
+      run_head(doc, "PAIRED-SAMPLES T-TEST", 2, sheet.row_count()) +
+      c_format(" Compare %9s with %-9s using test value =%8.3f\r\n", doc.GetVariableName(first - 1).c_str(),
+               doc.GetVariableName(second - 1).c_str(), D);
   const std::int32_t both[] = {first, second};
   mark_missing_cases(sheet, work.flags.data(), both, sheet.row_count(), 2, 1);
   int n = 0;
@@ -148,12 +151,14 @@ bool DoPairedTTest(DataSheetAccess& sheet, int first, int second, double D) {
     text += "\r\n" + c_format(" Variable %9s\r\n", doc.GetVariableName(v - 1).c_str());
     n = get_valid_values(sheet, (v == first ? work.first : work.second).data(), v, work.flags.data());
     DescriptiveRecord record;
-    text += n == 0 ? std::string(kNoCases) : describe((v == first ? work.first : work.second).data(), n, record);
+    text +=
+        n == 0 ? std::string(kNoCases) : describe((v == first ? work.first : work.second).data(), n, record);
   }
   text += "\r\nDIFFERENCE\r\n";
   // Without a complete pair there is no difference to test.
   if (n == 0) return finish(doc, text + kNoCases);
-  for (int i = 0; i < n; ++i) work.first[static_cast<std::size_t>(i)] -= work.second[static_cast<std::size_t>(i)];
+  for (int i = 0; i < n; ++i)
+    work.first[static_cast<std::size_t>(i)] -= work.second[static_cast<std::size_t>(i)];
   DescriptiveRecord difference;
   text += describe(work.first.data(), n, difference);
   return finish(doc, text + t_line(1, difference, n, D));
@@ -163,9 +168,10 @@ bool DoMatchedTTest(DataSheetAccess& sheet, int test, int grouping, double D) {
   CZAVGridDoc& doc = sheet.sheet_document();
   Work work;
   if (!allocate(work, sheet.row_count())) return false;
-  std::string text = run_head(doc, "MATCHED-SAMPLES T-TEST", 2, sheet.row_count()) +
-                     c_format(" %9s is paired by %-9s using test value =%8.3f\r\n",
-                              doc.GetVariableName(test - 1).c_str(), doc.GetVariableName(grouping - 1).c_str(), D);
+  std::string text =
+      run_head(doc, "MATCHED-SAMPLES T-TEST", 2, sheet.row_count()) +
+      c_format(" %9s is paired by %-9s using test value =%8.3f\r\n", doc.GetVariableName(test - 1).c_str(),
+               doc.GetVariableName(grouping - 1).c_str(), D);
   Groups groups;
   if (!split_groups(sheet, work, test, grouping, groups)) return false;
   if (groups.values[0].size() != groups.values[1].size()) {
@@ -189,16 +195,18 @@ std::string PrintVarianceTable(double t, double df, double separate_t, double se
   };
   return "\r\nVARIANCE                 t        DF           p\r\n" + std::string(50, '-') + "\r\n" +
          c_format("EQUAL           %12.3f  %8.1f   %9.3f\r\n", t, df, p(t, df)) +
-         c_format("UNEQUAL         %12.3f  %8.1f   %9.3f\r\n", separate_t, separate_df, p(separate_t, separate_df));
+         c_format("UNEQUAL         %12.3f  %8.1f   %9.3f\r\n", separate_t, separate_df,
+                  p(separate_t, separate_df));
 }
 
 bool DoIndependentTTest(DataSheetAccess& sheet, int test, int grouping, double D) {
   CZAVGridDoc& doc = sheet.sheet_document();
   Work work;
   if (!allocate(work, sheet.row_count())) return false;
-  std::string text = run_head(doc, "INDEPENDENT-SAMPLES T-TEST", 2, sheet.row_count()) +
-                     c_format(" %9s is grouped by %-9s using test value =%8.3f\r\n",
-                              doc.GetVariableName(test - 1).c_str(), doc.GetVariableName(grouping - 1).c_str(), D);
+  std::string text =
+      run_head(doc, "INDEPENDENT-SAMPLES T-TEST", 2, sheet.row_count()) +
+      c_format(" %9s is grouped by %-9s using test value =%8.3f\r\n", doc.GetVariableName(test - 1).c_str(),
+               doc.GetVariableName(grouping - 1).c_str(), D);
   Groups groups;
   if (!split_groups(sheet, work, test, grouping, groups)) return false;
   DescriptiveRecord records[2];

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "../datasheet/decimal_comma_locale.h"
@@ -466,6 +467,133 @@ TEST_F(AnalysisDialogs, TTestDialogs) {
   });
   EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57377, nullptr); }), "MSG -: T-TEST DONE !\n");
   EXPECT_TRUE(has_line(report("tt.zvd"), "        V2 is grouped by G         using test value =   0.000"));
+}
+
+// A = 1..8 and B, C, Y of the regression cases: R's lm gives R-square
+// 0.73127 for Y ~ C, 0.99799 for Y ~ C + A + B and 0.99613 for Y ~ A + B.
+std::vector<zav_fixture::Variable> abcy() {
+  return {numeric("A", {1, 2, 3, 4, 5, 6, 7, 8}), numeric("B", {2, 1, 4, 3, 6, 5, 8, 9}),
+          numeric("C", {2, 3, 1, 5, 4, 6, 8, 7}), numeric("Y", {3.1, 3.9, 6.2, 6.8, 9.9, 10.1, 13.8, 15.2})};
+}
+
+TEST_F(AnalysisDialogs, HierarchicalRegressionEntersInTheOrderAdded) {
+  CZAVGridDoc* doc = open_columns("reg.zvd", abcy());
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  const auto choose = [](RegressionDialog& dialog, bool readd_a) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Hierachical Multiple Regression"));
+    EXPECT_TRUE(dialog.addEstimates()->isEnabled());
+    EXPECT_EQ(dialog.forward(), nullptr);
+    highlight(dialog.variableList(), {3});
+    dialog.findChild<QPushButton*>(QStringLiteral("7"))->click();
+    EXPECT_EQ(dialog.dependent()->text(), QStringLiteral("Y"));
+    for (int row : {2, 0, 0}) {  // C, then A, then B
+      highlight(dialog.variableList(), {row});
+      dialog.OnAddVariable();
+    }
+    ASSERT_EQ(dialog.independents()->count(), 3);
+    EXPECT_EQ(dialog.independents()->item(0)->text(), QStringLiteral("C"));
+    if (readd_a) {  // A out and in again: it comes last
+      highlight(dialog.independents(), {1});
+      dialog.OnRemoveVariable();
+      EXPECT_EQ(dialog.variableList()->item(0)->text(), QStringLiteral("A"));
+      highlight(dialog.variableList(), {0});
+      dialog.OnAddVariable();
+    }
+    dialog.OnOK();
+  };
+  for (bool readd_a : {false, true}) {
+    queue_dialog_driver([&](QDialog& d) {
+      auto* dialog = dynamic_cast<dlgGridStatRegHierarchical*>(&d);
+      ASSERT_NE(dialog, nullptr);
+      choose(*dialog, readd_a);
+    });
+    EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57389, nullptr); }),
+              "MSG 11821: MULTIPLE REGRESSION DONE !\\n\n");
+    const std::string r = report("reg.zvd");
+    EXPECT_TRUE(has_line(r, "HIERARCHICAL MULTIPLE REGRESSION"));
+    const std::size_t s2 = r.find("STEP  2"), s3 = r.find("STEP  3"), s4 = r.find("STEP  4");
+    ASSERT_NE(r.find("STEP  1"), std::string::npos);
+    ASSERT_NE(s4, std::string::npos);
+    const std::string step2 = r.substr(s2, s3 - s2), step4 = r.substr(s4);
+    EXPECT_TRUE(has_line(step2, "VARIABLE ENTERED: C")) << readd_a;
+    EXPECT_TRUE(has_line(step2, "R-square           =    0.7313"));
+    EXPECT_TRUE(has_line(step4, readd_a ? "VARIABLE ENTERED: A" : "VARIABLE ENTERED: B"));
+    EXPECT_TRUE(has_line(step4, "R-square           =    0.9980"));
+    QFile::remove(out_.path() + QStringLiteral("/reg.zvd01Mar03140509.out"));
+  }
+}
+
+TEST_F(AnalysisDialogs, RegressionsOnAMatrixAndTheirRefusals) {
+  // The matrix of A, B, Y: correlations, standard deviations, means.
+  const std::vector<zav_fixture::Variable> data = abcy();
+  const std::vector<double>* cols[] = {&data[0].numbers, &data[1].numbers, &data[3].numbers};
+  double mean[3], sd[3];
+  for (int i = 0; i < 3; ++i) {
+    mean[i] = 0;
+    for (double v : *cols[i]) mean[i] += v / 8;
+    double ss = 0;
+    for (double v : *cols[i]) ss += (v - mean[i]) * (v - mean[i]);
+    sd[i] = std::sqrt(ss / 7);
+  }
+  std::vector<std::vector<double>> columns(3);
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      double sp = 0;
+      for (int c = 0; c < 8; ++c) sp += ((*cols[i])[c] - mean[i]) * ((*cols[j])[c] - mean[j]);
+      columns[j].push_back(sp / 7 / sd[i] / sd[j]);
+    }
+    columns[j].push_back(sd[j]);
+    columns[j].push_back(mean[j]);
+  }
+  CZAVGridDoc* matrix =
+      open_sheet(write_sheet("abm.zvd", zav_fixture::matrix_sheet({"A", "B", "Y"}, columns, 8)));
+  ASSERT_NE(matrix, nullptr);
+  activate(matrix);
+  EXPECT_TRUE(frame()->update_command(57387).enabled);
+  EXPECT_TRUE(frame()->update_command(57389).enabled);
+  EXPECT_FALSE(frame()->update_command(57373).enabled);
+  queue_dialog_driver([](QDialog& d) {
+    auto* dialog = dynamic_cast<dlgGridStatRegStandard*>(&d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->addEstimates()->isEnabled());
+    dialog->OnOK();
+    highlight(dialog->variableList(), {2});
+    dialog->OnSetDependent();
+    dialog->OnOK();
+    highlight(dialog->variableList(), {1, 0});
+    dialog->OnAddVariable();
+    dialog->OnOK();
+  });
+  EXPECT_EQ(messages_of([&] { view_of(matrix)->OnCmdMsg(57387, nullptr); }),
+            "MSG -:  A dependent variable must be selected.\n"
+            "MSG -:  At least one independent variable must be selected.\n"
+            "MSG 11821: MULTIPLE REGRESSION DONE !\\n\n");
+  const std::string r = report("abm.zvd");
+  EXPECT_TRUE(has_line(r, "STANDARD MULTIPLE REGRESSION"));
+  EXPECT_TRUE(has_line(r, "R-square           =    0.9961"));
+  // Stepwise: its options, and an F level that is not a number.
+  CZAVGridDoc* raw = open_columns("sw.zvd", abcy());
+  dlgGridStatRegStepwise stepwise(*view_of(raw));
+  EXPECT_EQ(stepwise.windowTitle(), QStringLiteral("Stepwise Multiple Regression"));
+  EXPECT_TRUE(stepwise.forward()->isChecked());
+  EXPECT_EQ(stepwise.fToEnter()->text(), QStringLiteral("3.84"));
+  EXPECT_EQ(stepwise.fToDrop()->text(), QStringLiteral("2.71"));
+  highlight(stepwise.variableList(), {3});
+  stepwise.OnSetDependent();
+  highlight(stepwise.variableList(), {0, 1});
+  stepwise.OnAddVariable();
+  stepwise.fToEnter()->setText(QStringLiteral("abc"));
+  EXPECT_EQ(messages_of([&] { stepwise.OnOK(); }), "MSG -:  F-to-enter is not a decimal number !\n");
+  stepwise.fToEnter()->setText(QStringLiteral("3.84"));
+  stepwise.fToDrop()->setText(QStringLiteral("1.2.3"));
+  EXPECT_EQ(messages_of([&] { stepwise.OnOK(); }), "MSG -:  F-to-drop is not a decimal number !\n");
+  EXPECT_NE(stepwise.result(), QDialog::Accepted);
+  // A second dependent returns the first to the list, in data-sheet order.
+  highlight(stepwise.variableList(), {0});
+  stepwise.OnSetDependent();
+  EXPECT_EQ(stepwise.dependent()->text(), QStringLiteral("C"));
+  EXPECT_EQ(stepwise.variableList()->item(0)->text(), QStringLiteral("Y"));
 }
 
 }  // namespace

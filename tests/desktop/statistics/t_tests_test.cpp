@@ -25,19 +25,22 @@ TEST_F(TTests, TestValueTexts) {
     const char* text;
     bool ok;
     double value;
-  } cases[] = {{"", true, 0.0},      {"  ", true, 0.0},       {" -1.5 ", true, -1.5}, {"1e-1", true, 0.1},
-               {"2.50", true, 2.5},  {"abc", false, 0.0},     {"1.2.3", false, 0.0},  {"-", false, 0.0},
-               {"2,5", false, 0.0}};
+  } cases[] = {{"", true, 0.0},       {"  ", true, 0.0},   {" -1.5 ", true, -1.5},
+               {"1e-1", true, 0.1},   {"2.50", true, 2.5}, {"abc", false, 0.0},
+               {"1.2.3", false, 0.0}, {"-", false, 0.0},   {"2,5", false, 0.0}};
   for (const auto& c : cases) {
     double v = 99.0;
-    EXPECT_EQ(read_test_value(QString::fromLatin1(c.text), &v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    EXPECT_EQ(read_number_field(QString::fromLatin1(c.text), &v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
 }
 
 TEST_F(TTests, OneSample) {
-  CZAVGridDoc& doc = open_sheet("t.zvd", {numeric("V1", {1, 2, 3, 4}), numeric("V2", {5, kEmpty, kEmpty, kEmpty}),
-                                          numeric("V3", {kEmpty, kEmpty, kEmpty, kEmpty})});
+  CZAVGridDoc& doc =
+      open_sheet("t.zvd", {numeric("V1", {1, 2, 3, 4}), numeric("V2", {5, kEmpty, kEmpty, kEmpty}),
+                           numeric("V3", {kEmpty, kEmpty, kEmpty, kEmpty})});
   DocumentSheetAccess sheet(doc);
   EXPECT_EQ(messages_of([&] { DoOneSampleTTest(sheet, 1, 0.0); }), "MSG -: T-TEST DONE !\n");
   std::string r = report_of("t.zvd");
@@ -56,8 +59,9 @@ TEST_F(TTests, OneSample) {
 }
 
 TEST_F(TTests, PairedAndMatchedAgreeWithR) {
-  CZAVGridDoc& doc = open_sheet("p.zvd", {numeric("V1", {5, 7, 9, 3, kEmpty, kEmpty}), numeric("V2", {1, 2, 4, kEmpty, kEmpty, kEmpty}),
-                                          numeric("Y", {5, 7, 9, 1, 2, 4}), numeric("G", {1, 1, 1, 2, 2, 2})});
+  CZAVGridDoc& doc = open_sheet(
+      "p.zvd", {numeric("V1", {5, 7, 9, 3, kEmpty, kEmpty}), numeric("V2", {1, 2, 4, kEmpty, kEmpty, kEmpty}),
+                numeric("Y", {5, 7, 9, 1, 2, 4}), numeric("G", {1, 1, 1, 2, 2, 2})});
   DocumentSheetAccess sheet(doc);
   const std::string line = "   4.667 -   1.000      0.333     11.000       2       0.008";
   EXPECT_EQ(messages_of([&] { DoPairedTTest(sheet, 1, 2, 1.0); }), "MSG -: T-TEST DONE !\n");
@@ -78,9 +82,9 @@ TEST_F(TTests, PairedAndMatchedAgreeWithR) {
 }
 
 TEST_F(TTests, PairedWithoutAPairAndMatchedRefusals) {
-  CZAVGridDoc& doc = open_sheet("m.zvd", {numeric("A", {1, kEmpty, 3, 4, 5}), numeric("B", {kEmpty, 2, kEmpty, kEmpty, kEmpty}),
-                                          numeric("G", {1, 1, 1, 2, 2}), numeric("H", {1, 2, 3, 1, 2}),
-                                          numeric("K", {7, 7, 7, 7, 7})});
+  CZAVGridDoc& doc = open_sheet(
+      "m.zvd", {numeric("A", {1, kEmpty, 3, 4, 5}), numeric("B", {kEmpty, 2, kEmpty, kEmpty, kEmpty}),
+                numeric("G", {1, 1, 1, 2, 2}), numeric("H", {1, 2, 3, 1, 2}), numeric("K", {7, 7, 7, 7, 7})});
   DocumentSheetAccess sheet(doc);
   EXPECT_EQ(messages_of([&] { DoPairedTTest(sheet, 1, 2, 0.0); }), "MSG -: T-TEST DONE !\n");
   const std::string r = report_of("m.zvd");
@@ -120,12 +124,15 @@ TEST_F(TTests, IndependentEqualAndUnequalVariances) {
   EXPECT_TRUE(has_line(r, "EQUAL                 -2.000      18.0       0.061"));
   EXPECT_TRUE(has_line(r, "UNEQUAL               -2.000      11.0       0.071"));
   EXPECT_LT(r.find("G (  1.00)"), r.find("G (  2.00)"));
-  CZAVGridDoc& small = open_sheet("s.zvd", {numeric("Y", {1, 2, 3, 4, 5, 7, 8, 9}), numeric("G", {1, 1, 1, 1, 1, 2, 2, 2})});
+  CZAVGridDoc& small =
+      open_sheet("s.zvd", {numeric("Y", {1, 2, 3, 4, 5, 7, 8, 9}), numeric("G", {1, 1, 1, 1, 1, 2, 2, 2})});
   DocumentSheetAccess s(small);
   messages_of([&] { DoIndependentTTest(s, 1, 2, 0.0); });
   EXPECT_NE(report_of("s.zvd").find("     6.0"), std::string::npos);
-  EXPECT_TRUE(has_line(PrintVarianceTable(-2, 18, -2, 11.4), "UNEQUAL               -2.000      11.4       0.071"));
-  EXPECT_TRUE(has_line(PrintVarianceTable(-2, 18, -2, 11.5), "UNEQUAL               -2.000      11.5       0.069"));
+  EXPECT_TRUE(
+      has_line(PrintVarianceTable(-2, 18, -2, 11.4), "UNEQUAL               -2.000      11.4       0.071"));
+  EXPECT_TRUE(
+      has_line(PrintVarianceTable(-2, 18, -2, 11.5), "UNEQUAL               -2.000      11.5       0.069"));
   EXPECT_TRUE(has_line(PrintVarianceTable(0, 0, 0, 0), "EQUAL                  0.000       0.0       1.000"));
 }
 
