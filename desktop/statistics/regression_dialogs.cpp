@@ -52,7 +52,8 @@ RegressionDialog::RegressionDialog(DataSheetAccess& sheet, int mode, QWidget* pa
     : QDialog(parent), m_sheet(sheet), m_doc(sheet.sheet_document()), m_mode(mode) {
   setWindowTitle(QString::fromLatin1(kTitles[mode]));
   for (int v = 0; v < m_doc.GetVariableCount(); ++v) m_available.push_back(v);
-  m_check15 = with_id(new QCheckBox(QStringLiteral("Add regression estimates and residuals to data sheet?"), this), 15);
+  m_check15 = with_id(
+      new QCheckBox(QStringLiteral("Add regression estimates and residuals to data sheet?"), this), 15);
   // Estimates go into the cases of raw data only.
   m_check15->setEnabled(m_doc.header().kind == kSheetKindRaw);
   m_list5 = with_id(new QListWidget(this), 5);
@@ -181,6 +182,7 @@ void RegressionDialog::OnOK() {
     options.forward = m_radio21->isChecked() ? 1 : 0;
   }
   accept();
-  const RegressionResult result = do_regression(m_sheet, static_cast<int>(vector.size()), vector.data(), options);
+  const RegressionResult result =
+      do_regression(m_sheet, static_cast<int>(vector.size()), vector.data(), options);
   write_report(m_doc, report_page_header() + kReportTitles[m_mode] + result.text);
 }

@@ -596,4 +596,49 @@ TEST_F(AnalysisDialogs, RegressionsOnAMatrixAndTheirRefusals) {
   EXPECT_EQ(stepwise.variableList()->item(0)->text(), QStringLiteral("Y"));
 }
 
+// The ten Analysis commands of this build open their dialogs on a raw
+// sheet; on a matrix the raw-data ones are greyed and refuse when sent.
+TEST_F(AnalysisDialogs, TenAnalysisCommandsOpenTheirDialogs) {
+  CZAVGridDoc* raw = open_columns("ten.zvd", abcy());
+  ASSERT_NE(raw, nullptr);
+  activate(raw);
+  const struct {
+    int id;
+    const char* title;
+    const char* refusal;
+  } commands[] = {
+      {57373, "Descriptive Statistics",
+       "MSG 11041: You have to use a raw data file to perform descriptive statistics.\n"},
+      {57374, "Frequency Tables", "MSG 11042: You have to use a raw data file to compute Frequency.\n"},
+      {57375, "One-Sample t-test", "MSG 11046: You have to use a raw data file to compute t Test.\n"},
+      {57376, "Paired-Samples t-test", "MSG 11046: You have to use a raw data file to compute t Test.\n"},
+      {57377, "Independent-Samples t-test",
+       "MSG 11046: You have to use a raw data file to compute t Test.\n"},
+      {57378, "Matched-Samples t-test", "MSG 11046: You have to use a raw data file to compute t Test.\n"},
+      {57379, "Two-way Crosstab", "MSG 11045: You have to use a raw data file to compute Crosstab.\n"},
+      {57387, "Standard Multiple Regression", nullptr},
+      {57388, "Stepwise Multiple Regression", nullptr},
+      {57389, "Hierachical Multiple Regression", nullptr},
+  };
+  for (const auto& c : commands) {
+    EXPECT_TRUE(frame()->update_command(c.id).enabled) << c.id;
+    QString title;
+    queue_dialog_driver([&](QDialog& d) {
+      title = d.windowTitle();
+      d.reject();
+    });
+    EXPECT_EQ(messages_of([&] { view_of(raw)->OnCmdMsg(c.id, nullptr); }), "") << c.id;
+    EXPECT_EQ(title, QString::fromLatin1(c.title)) << c.id;
+  }
+  CZAVGridDoc* matrix = open_sheet(
+      write_sheet("tm.zvd", zav_fixture::matrix_sheet({"A", "B"}, {{1, 0, 1, 0}, {0, 1, 1, 0}}, 9)));
+  ASSERT_NE(matrix, nullptr);
+  activate(matrix);
+  for (const auto& c : commands) {
+    if (!c.refusal) continue;
+    EXPECT_FALSE(frame()->update_command(c.id).enabled) << c.id;
+    EXPECT_EQ(messages_of([&] { view_of(matrix)->OnCmdMsg(c.id, nullptr); }), c.refusal) << c.id;
+  }
+}
+
 }  // namespace
