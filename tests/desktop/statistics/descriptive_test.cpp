@@ -187,7 +187,7 @@ TEST_F(Descriptive, ScratchRecordsRoundTripAndFolder) {
   EXPECT_TRUE(descriptive_scratch_path().endsWith(QStringLiteral("/RADEDIV&.STA")));
   EXPECT_FALSE(descriptive_scratch_path().startsWith(dir_.path()));
   // No product name: the line starts with the 15 blanks.
-  EXPECT_EQ(MakeDescriptiveReport(back, "", "now\n").substr(0, 23),
+  EXPECT_EQ(MakeDescriptiveReport(DescriptiveScratch{}, "", "now\n").substr(0, 23),
             "\r\n" + std::string(15, ' ') + "now\n\r\n");
 }
 
