@@ -87,7 +87,8 @@ double BETINC(double X, double P, double Q, int IFLAG) {
     }
   }
   double result =
-      SUM * std::exp(PP * std::log(XX) + (QQ - 1.0) * std::log(CX) - (LOGGAM(Q) + LOGGAM(P) - LOGGAM(P + Q))) / PP;
+      SUM *
+      std::exp(PP * std::log(XX) + (QQ - 1.0) * std::log(CX) - (LOGGAM(Q) + LOGGAM(P) - LOGGAM(P + Q))) / PP;
   return INDX ? 1.0 - result : result;
 }
 
@@ -106,10 +107,11 @@ extern "C" double GCDFI(const double* P) {
       result = 0.0;
     } else {
       const double Y = std::sqrt(-2.0 * std::log(PP));
-      result = Y + ((((Y * -0.453642210148e-4 + -0.0204231210245) * Y + -0.342242088547) * Y + -1.0) * Y +
-                    -0.322232431088) /
-                       ((((Y * 0.0038560700634 + 0.10353775285) * Y + 0.531103462366) * Y + 0.588581570495) * Y +
-                        0.099348462606);
+      result =
+          Y + ((((Y * -0.453642210148e-4 + -0.0204231210245) * Y + -0.342242088547) * Y + -1.0) * Y +
+               -0.322232431088) /
+                  ((((Y * 0.0038560700634 + 0.10353775285) * Y + 0.531103462366) * Y + 0.588581570495) * Y +
+                   0.099348462606);
     }
   }
   return p < 0.5 ? -result : result;
@@ -120,8 +122,8 @@ extern "C" double GCDFI(const double* P) {
 // a table of quantiles beyond which the result is 1. 0 for F <= 0, -1 when
 // min(M, N) <= 0.
 extern "C" float FCDF(const float* Fp, const int32_t* Mp, const int32_t* Np) {
-  static const float A[14] = {2.0e8f, 56.0f,  6.9f,   3.0f,   1.91f,  1.48f,   1.27f,
-                              1.16f,  1.09f,  1.055f, 1.033f, 1.02f,  1.012f,  1.008f};
+  static const float A[14] = {2.0e8f, 56.0f, 6.9f,   3.0f,   1.91f, 1.48f,  1.27f,
+                              1.16f,  1.09f, 1.055f, 1.033f, 1.02f, 1.012f, 1.008f};
   static const float B[4] = {19.4f, 11.44f, 9.78f, 9.85f};
   const float F = *Fp;
   const int M = *Mp, N = *Np;
@@ -187,8 +189,7 @@ extern "C" double FTAIL(const double* Fp, const int32_t* Mp, const int32_t* Np) 
   static constexpr double FLOOR = 8.76e-27;
   if (Q >= FLOOR || Q < 0.0) return Q;
   const double Y = F * B / (A + F * B);
-  const double L =
-      LOGGAM(A + B) - LOGGAM(A) - LOGGAM(B) + A * std::log(X) + B * std::log(Y) - std::log(A);
+  const double L = LOGGAM(A + B) - LOGGAM(A) - LOGGAM(B) + A * std::log(X) + B * std::log(Y) - std::log(A);
   if (L >= -60.0) return std::exp(L);
   const double excess = -59.0 - L;
   return FLOOR / (excess < 5.0e10 ? excess : 5.0e10);

@@ -27,10 +27,10 @@ TEST(Distributions, InverseNormal) {
   EXPECT_EQ(gcdfi(0.0), -1.0e20);
   EXPECT_EQ(gcdfi(-0.25), -1.0e20);
   EXPECT_EQ(gcdfi(1.0), 1.0e20);
-  EXPECT_NEAR(gcdfi(0.975), 1.959963984540054, 1e-7);    // qnorm(0.975)
-  EXPECT_NEAR(gcdfi(0.025), -1.959963984540054, 1e-7);   // qnorm(0.025)
-  EXPECT_NEAR(gcdfi(1e-10), -6.361340902404056, 1e-6);   // qnorm(1e-10)
-  EXPECT_NEAR(gcdfi(0.8), 0.8416212335729143, 1e-7);     // qnorm(0.8)
+  EXPECT_NEAR(gcdfi(0.975), 1.959963984540054, 1e-7);   // qnorm(0.975)
+  EXPECT_NEAR(gcdfi(0.025), -1.959963984540054, 1e-7);  // qnorm(0.025)
+  EXPECT_NEAR(gcdfi(1e-10), -6.361340902404056, 1e-6);  // qnorm(1e-10)
+  EXPECT_NEAR(gcdfi(0.8), 0.8416212335729143, 1e-7);    // qnorm(0.8)
 }
 
 TEST(Distributions, FDistributionFunction) {
@@ -46,8 +46,8 @@ TEST(Distributions, FDistributionFunction) {
     int32_t m, n;
     double r;
   } cases[] = {
-      {2.5f, 3, 20, 0.911156248},        // pf(2.5, 3, 20)
-      {3.0f, 5, 7, 0.907753439},         // pf(3, 5, 7)
+      {2.5f, 3, 20, 0.911156248},  // pf(2.5, 3, 20)
+      {3.0f, 5, 7, 0.907753439},   // pf(3, 5, 7)
   };
   for (const Case& c : cases) EXPECT_NEAR(fcdf(c.f, c.m, c.n), c.r, 1e-6) << c.f << " " << c.m << " " << c.n;
   // Closed forms: F(1, 1) = 2/pi atan(sqrt f); F(2, n) = 1 - (1 + 2f/n)^(-n/2);
@@ -88,8 +88,8 @@ TEST(Distributions, ChiSquareUpperTail) {
   EXPECT_EQ(sa01ad(-1.0, 3), 2.0);
   EXPECT_EQ(sa01ad(NaN, 3), 2.0);
   EXPECT_EQ(sa01ad(0.0, 4), 1.0);
-  EXPECT_NEAR(sa01ad(3.841459, 1), 0.0499999946532, 2e-7);  // pchisq(3.841459, 1, lower.tail = FALSE)
-  EXPECT_NEAR(sa01ad(2.0, 10), 0.996340153173, 1e-9);       // pchisq(2, 10, lower.tail = FALSE)
+  EXPECT_NEAR(sa01ad(3.841459, 1), 0.0499999946532, 2e-7);      // pchisq(3.841459, 1, lower.tail = FALSE)
+  EXPECT_NEAR(sa01ad(2.0, 10), 0.996340153173, 1e-9);           // pchisq(2, 10, lower.tail = FALSE)
   EXPECT_NEAR(sa01ad(500000.0, 500000), 0.499734038474, 1e-8);  // pchisq(500000, 500000, lower.tail = FALSE)
   EXPECT_NEAR(sa01ad(0.998 * 500000, 500000), 0.8413, 2e-3);
   EXPECT_EQ(sa01ad(0.9 * 500000, 500000), 1.0);
