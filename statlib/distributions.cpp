@@ -68,7 +68,9 @@ double BETINC(double X, double P, double Q, int IFLAG) {
   }
   double PSQ = P + Q;
   double TERM = 1.0, AI = 1.0, SUM = 1.0;
-  int NS = static_cast<int>(QQ + CX * PSQ);
+  // Huge degrees of freedom must not overflow the reduction count.
+  const double reductions = QQ + CX * PSQ;
+  int NS = reductions < 2.0e9 ? static_cast<int>(reductions) : 2000000000;
   double RX = XX / CX;
   double TEMP = QQ - AI;
   if (NS == 0) RX = XX;

@@ -87,8 +87,8 @@ extern "C" void XRSM(const int32_t* Np, const int32_t*, const double* A, double*
 // QL method, ascending in W, with IND the number of the submatrix each
 // belongs to; E2 gets zeros where the matrix splits. IERR = L when the L-th
 // eigenvalue has not converged in 30 iterations.
-extern "C" void XESTM(const int32_t* Np, const double* D, const double* E, double* E2, double* W, int32_t* IND,
-                      int32_t* IERR, double* RV1) {
+extern "C" void XESTM(const int32_t* Np, const double* D, const double* E, double* E2, double* W,
+                      int32_t* IND, int32_t* IERR, double* RV1) {
   const int N = *Np;
   auto w = [&](int k) -> double& { return W[k - 1]; };
   auto rv1 = [&](int k) -> double& { return RV1[k - 1]; };
@@ -175,8 +175,8 @@ extern "C" void XESTM(const int32_t* Np, const double* D, const double* E, doubl
 
 // Eigenvalues of the packed A in descending order: XRSM, XESTM, then W and
 // IND reversed and E2(1) = 2 to tell XEVTS the order.
-extern "C" void XESM(const double* A, const int32_t* N, double* D, double* E, double* E2, double* W, double* AW,
-                     int32_t* IND, int32_t* IERR, double* RV1) {
+extern "C" void XESM(const double* A, const int32_t* N, double* D, double* E, double* E2, double* W,
+                     double* AW, int32_t* IND, int32_t* IERR, double* RV1) {
   const int32_t one = 1;
   XRSM(N, &one, A, D, E, E2, AW);
   XESTM(N, D, E, E2, W, IND, IERR, RV1);
@@ -197,9 +197,9 @@ extern "C" void XESM(const double* A, const int32_t* N, double* D, double* E, do
 // eigenvalues of one submatrix are perturbed apart and their vectors
 // orthogonalised. IERR = -R when vector R did not converge in 5 iterations
 // (it is then zero).
-extern "C" void XEVTS(const int32_t* NMp, const int32_t* Np, const double* D, const double* E, const double* E2,
-                      const int32_t* Mp, const double* W, const int32_t* IND, double* Z, int32_t* IERR, double* RV1,
-                      double* RV2, double* RV3, double* RV4, double* RV6) {
+extern "C" void XEVTS(const int32_t* NMp, const int32_t* Np, const double* D, const double* E,
+                      const double* E2, const int32_t* Mp, const double* W, const int32_t* IND, double* Z,
+                      int32_t* IERR, double* RV1, double* RV2, double* RV3, double* RV4, double* RV6) {
   const int NM = *NMp, N = *Np, M = *Mp;
   auto d = [&](int k) { return D[k - 1]; };
   auto e = [&](int k) { return E[k - 1]; };
@@ -335,8 +335,8 @@ extern "C" void XEVTS(const int32_t* NMp, const int32_t* Np, const double* D, co
 // Back-transformation of the M tridiagonal eigenvectors in Z (NM x M) into
 // eigenvectors of the matrix XRSM reduced, from its transformations in A;
 // elements below 1e-16 of their vector's largest are then set to 0.
-extern "C" void XBTS(const int32_t* NMp, const int32_t* Np, const int32_t*, const double* A, const int32_t* Mp,
-                     double* Z) {
+extern "C" void XBTS(const int32_t* NMp, const int32_t* Np, const int32_t*, const double* A,
+                     const int32_t* Mp, double* Z) {
   const int NM = *NMp, N = *Np, M = *Mp;
   if (M == 0 || N == 1) return;
   auto z = [&](int i, int j) -> double& { return Z[(i - 1) + static_cast<long>(j - 1) * NM]; };
@@ -363,8 +363,8 @@ extern "C" void XBTS(const int32_t* NMp, const int32_t* Np, const int32_t*, cons
 // Eigenvectors for the eigenvalues XESM found: XEVTS, then XBTS with XESM's
 // AW.
 extern "C" void XEVSM(const double* AW, const int32_t* N, const double* D, const double* E, const double* E2,
-                      const double* W, const int32_t* IND, int32_t* IERR, double* RV1, double* RV2, double* RV3,
-                      double* RV4, double* RV6, double* Z, const int32_t* NM, const int32_t* M) {
+                      const double* W, const int32_t* IND, int32_t* IERR, double* RV1, double* RV2,
+                      double* RV3, double* RV4, double* RV6, double* Z, const int32_t* NM, const int32_t* M) {
   const int32_t one = 1;
   XEVTS(NM, N, D, E, E2, M, W, IND, Z, IERR, RV1, RV2, RV3, RV4, RV6);
   XBTS(NM, N, &one, AW, M, Z);

@@ -35,7 +35,8 @@ void PACKSY(int N, const double* A, double* AP) {
 // A (N x N) = the symmetric matrix packed in AP.
 void UNPKSY(int N, const double* AP, double* A) {
   for (int i = 1; i <= N; ++i)
-    for (int j = 1; j <= i; ++j) A[(i - 1) + (j - 1) * N] = A[(j - 1) + (i - 1) * N] = AP[i * (i - 1) / 2 + j - 1];
+    for (int j = 1; j <= i; ++j)
+      A[(i - 1) + (j - 1) * N] = A[(j - 1) + (i - 1) * N] = AP[i * (i - 1) / 2 + j - 1];
 }
 
 }  // namespace
@@ -45,8 +46,8 @@ void UNPKSY(int N, const double* AP, double* A) {
 // coefficients R^-1 A (Thurstone 1935), else Bartlett's R^-1 A (A' R^-1 A)^-1.
 // The result replaces A, which must hold max(N M, M M) elements; X holds
 // max(N N, M N, M M). An indefinite matrix is inverted only partly, unchecked.
-extern "C" void SUBFC(double* A, double* B, double* X, double* RP, double* V, const double* R, const int32_t* Np,
-                      const int32_t* Mp, const int32_t* IFLAG) {
+extern "C" void SUBFC(double* A, double* B, double* X, double* RP, double* V, const double* R,
+                      const int32_t* Np, const int32_t* Mp, const int32_t* IFLAG) {
   using zavstat::PKINV;
   const int N = *Np, M = *Mp;
   double DET = 0.0;

@@ -14,23 +14,23 @@ const float TINY_PIVOT = 1.5e-38f;
 
 // Pieces of OTH's work array, in order.
 struct OrthosimWork {
-  float* KD;       // P: row offsets I(I-1)/2
-  float* AS;       // P x Q: the loadings in single precision
-  float* CP;       // Q(Q+1)/2: B'B packed, inverted in place
-  float* D;        // Q: tridiagonal diagonal
-  float* E;        // Q: subdiagonal
-  float* U;        // Q: a row of B C^-1; the inverse iteration's vector
-  float* T;        // Q x Q: the rotation
-  float* L;        // P x Q: rotated loadings; later the tridiagonal factors
-  float* B;        // P x Q: their squares
-  float* G;        // P x Q: the gradient
-  float* LAMBDA;   // Q + 1: eigenvalues of H'H
-  float* H;        // Q x Q: A' G
-  float* S;        // Q x Q: H'H, reduced in place; then (H'H)^(-1/2)
-  float* F;        // 100: the criterion history
-  float* ROW;      // P
-  float* X;        // 2Q: inverse iteration
-  float* V;        // Q(Q+1): eigenvectors of H'H (Q x Q)
+  float* KD;      // P: row offsets I(I-1)/2
+  float* AS;      // P x Q: the loadings in single precision
+  float* CP;      // Q(Q+1)/2: B'B packed, inverted in place
+  float* D;       // Q: tridiagonal diagonal
+  float* E;       // Q: subdiagonal
+  float* U;       // Q: a row of B C^-1; the inverse iteration's vector
+  float* T;       // Q x Q: the rotation
+  float* L;       // P x Q: rotated loadings; later the tridiagonal factors
+  float* B;       // P x Q: their squares
+  float* G;       // P x Q: the gradient
+  float* LAMBDA;  // Q + 1: eigenvalues of H'H
+  float* H;       // Q x Q: A' G
+  float* S;       // Q x Q: H'H, reduced in place; then (H'H)^(-1/2)
+  float* F;       // 100: the criterion history
+  float* ROW;     // P
+  float* X;       // 2Q: inverse iteration
+  float* V;       // Q(Q+1): eigenvectors of H'H (Q x Q)
 };
 
 OrthosimWork carve(float* W, int P, int Q) {
@@ -232,7 +232,8 @@ void symmetric_eigen(float* S, int n, float* D, float* E, float* LAMBDA, float* 
     bool changed = false;
     for (int k = j - 1; k >= 0; --k) {
       const float lj = LAMBDA[j], lk = LAMBDA[k];
-      const bool close = (lj == 0.0f && lk == 0.0f) || std::fabs(lj - lk) / (std::fabs(lj) + std::fabs(lk)) <= 0.04f;
+      const bool close =
+          (lj == 0.0f && lk == 0.0f) || std::fabs(lj - lk) / (std::fabs(lj) + std::fabs(lk)) <= 0.04f;
       if (!close) break;
       float dot = 0.0f;
       for (int i = 0; i < n; ++i) dot += V[i + j * n] * V[i + k * n];

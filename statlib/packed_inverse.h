@@ -32,7 +32,8 @@ void PKINV(int N, Real* AP, Real* V, double TOL, double& DET, int& IERR) {
       m += I;
       const double F = ap(q + 1);
       V[I - 1] = static_cast<Real>(I > K ? F / pivot : -F / pivot);
-      for (int J = q + 2; J <= m; ++J) ap(J - I) = static_cast<Real>(ap(J) + F * static_cast<double>(V[J - q - 1]));
+      for (int J = q + 2; J <= m; ++J)
+        ap(J - I) = static_cast<Real>(ap(J) + F * static_cast<double>(V[J - q - 1]));
     }
     q = m - N;
     ap(m) = static_cast<Real>(1.0 / pivot);

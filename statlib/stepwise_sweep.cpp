@@ -14,7 +14,9 @@
 // ln|pivot| of entered variables, W(4..N) the last pivot column.
 extern "C" void DSTEP(const int32_t* Np, double* A, double* S, double* W, double* D, const float* TOL) {
   const int N = *Np;
-  auto a = [&](int i, int j) -> double& { return i >= j ? A[i * (i - 1) / 2 + j - 1] : A[j * (j - 1) / 2 + i - 1]; };
+  auto a = [&](int i, int j) -> double& {
+    return i >= j ? A[i * (i - 1) / 2 + j - 1] : A[j * (j - 1) / 2 + i - 1];
+  };
   auto diag = [&](int i) -> double& { return A[i * (i + 1) / 2 - 1]; };
   const double tol = *TOL;
   const double T = tol == 0.0 ? static_cast<double>(1.0e-5f) : std::fabs(tol);

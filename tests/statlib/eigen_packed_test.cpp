@@ -25,8 +25,8 @@ Decomposition decompose(const std::vector<double>& packed, int32_t n) {
   r.Z.assign(n * n, 7.0);
   XESM(packed.data(), &n, D.data(), E.data(), E2.data(), r.W.data(), AW.data(), IND.data(), &r.ierr_values,
        RV1.data());
-  XEVSM(AW.data(), &n, D.data(), E.data(), E2.data(), r.W.data(), IND.data(), &r.ierr_vectors, RV1.data(), RV2.data(),
-        RV3.data(), RV4.data(), RV6.data(), r.Z.data(), &n, &n);
+  XEVSM(AW.data(), &n, D.data(), E.data(), E2.data(), r.W.data(), IND.data(), &r.ierr_vectors, RV1.data(),
+        RV2.data(), RV3.data(), RV4.data(), RV6.data(), r.Z.data(), &n, &n);
   return r;
 }
 
@@ -93,7 +93,7 @@ TEST(EigenPacked, Hs9Correlations) {
   const Decomposition r = decompose(R, 9);
   EXPECT_EQ(r.ierr_values, 0);
   EXPECT_EQ(r.ierr_vectors, 0);
-  const double eigen[9] = {3.21634418143771,  1.63871322152606, 1.36515934778625,
+  const double eigen[9] = {3.21634418143771,  1.63871322152606,  1.36515934778625,
                            0.698918451883795, 0.584347528428503, 0.499687195225767,
                            0.47310205940543,  0.286002361234472, 0.237725653072024};  // hs9.efa3.fit.csv
   for (int j = 0; j < 9; ++j) EXPECT_NEAR(r.W[j], eigen[j], 1e-10) << j;
@@ -108,8 +108,8 @@ TEST(EigenPacked, SomeVectorsOnly) {
   std::vector<int32_t> IND(4);
   int32_t ierr = -1;
   XESM(A.data(), &n, D.data(), E.data(), E2.data(), W.data(), AW.data(), IND.data(), &ierr, RV1.data());
-  XEVTS(&nm, &n, D.data(), E.data(), E2.data(), &m, W.data(), IND.data(), Z.data(), &ierr, RV1.data(), RV2.data(),
-        RV3.data(), RV4.data(), RV6.data());
+  XEVTS(&nm, &n, D.data(), E.data(), E2.data(), &m, W.data(), IND.data(), Z.data(), &ierr, RV1.data(),
+        RV2.data(), RV3.data(), RV4.data(), RV6.data());
   EXPECT_EQ(ierr, 0);
   int32_t nv = 10;
   XBTS(&nm, &n, &nv, AW.data(), &m, Z.data());

@@ -11,7 +11,8 @@
 
 namespace {
 
-std::vector<double> subfc(std::vector<double> A, const std::vector<double>& R, int32_t n, int32_t m, int32_t flag) {
+std::vector<double> subfc(std::vector<double> A, const std::vector<double>& R, int32_t n, int32_t m,
+                          int32_t flag) {
   const size_t big = std::max(n * n, std::max(n * m, m * m));
   A.resize(std::max(n * m, m * m));
   std::vector<double> B(n * m), X(big), RP(n * (n + 1) / 2), V(n);
@@ -49,7 +50,8 @@ TEST(FactorScores, Hs9RegressionCoefficientsSolveR) {
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 9; ++i) {
       double rx = 0.0;
-      for (int k = 0; k < 9; ++k) rx += (i >= k ? R[i * (i + 1) / 2 + k] : R[k * (k + 1) / 2 + i]) * X[k + j * 9];
+      for (int k = 0; k < 9; ++k)
+        rx += (i >= k ? R[i * (i + 1) / 2 + k] : R[k * (k + 1) / 2 + i]) * X[k + j * 9];
       EXPECT_NEAR(rx, U[i + j * 9], 1e-10) << i << " " << j;
     }
   // Bartlett's coefficients: U' X = I.

@@ -35,7 +35,8 @@ std::vector<double> common_part(const std::vector<double>& L, const std::vector<
   return out;
 }
 
-void expect_all_near(const std::vector<double>& x, const std::vector<double>& y, double tol, const char* what) {
+void expect_all_near(const std::vector<double>& x, const std::vector<double>& y, double tol,
+                     const char* what) {
   ASSERT_EQ(x.size(), y.size());
   for (size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(x[k], y[k], tol) << what << " " << k;
 }
@@ -76,13 +77,22 @@ TEST(Varimax, Hs9MatchesTheReference) {
   expect_all_near(common_part(A, {}, 9, 3), common_part(U, {}, 9, 3), 1e-12, "A A'");
 }
 
+TEST(Varimax, SimpleStructureIsLeftAlone) {
+  int32_t maxit = 50;
+  const std::vector<double> once = varimax(unrotated(), 9, 3, maxit);
+  maxit = 50;
+  const std::vector<double> twice = varimax(once, 9, 3, maxit);
+  EXPECT_EQ(maxit, 1);
+  expect_all_near(twice, once, 1e-14, "again");
+}
+
 TEST(Varimax, ReachesTheOptimum) {
   // varimax(A, normalize = TRUE, eps = 1e-12) reaches 0.341610; stopping
   // when the pairs are first all small, without counting again after a
   // rotation, would end at 0.340794.
-  const std::vector<double> rows = {0.6, 0.5, -0.1, 0.6, -0.4, -0.3, -0.2, 0.4, 0.3, 0.7,
-                                    0.7, 0.8, 0.4,  0.2, 0.5,  -0.3, 0.9, -0.9, -0.5, -0.5,
-                                    -0.7, -0.1, 0.5, 0.2, 0.2, -0.3, -0.9, 0.6, 0.9, 0};
+  const std::vector<double> rows = {0.6,  0.5,  -0.1, 0.6, -0.4, -0.3, -0.2, 0.4,  0.3,  0.7,
+                                    0.7,  0.8,  0.4,  0.2, 0.5,  -0.3, 0.9,  -0.9, -0.5, -0.5,
+                                    -0.7, -0.1, 0.5,  0.2, 0.2,  -0.3, -0.9, 0.6,  0.9,  0};
   std::vector<double> A(30);
   for (int i = 0; i < 10; ++i)
     for (int j = 0; j < 3; ++j) A[i + j * 10] = rows[i * 3 + j];
@@ -161,7 +171,8 @@ TEST(Oblimin, NoIterationsAndZeroRow) {
 }
 
 int32_t oth(std::vector<double>& A, int32_t p, int32_t q) {
-  const int size = p + p * q + q * (q + 1) / 2 + 3 * q + 3 * q * q + 3 * p * q + q + 1 + 100 + p + 2 * q + q * (q + 1);
+  const int size =
+      p + p * q + q * (q + 1) / 2 + 3 * q + 3 * q * q + 3 * p * q + q + 1 + 100 + p + 2 * q + q * (q + 1);
   std::vector<float> W(size, 0.0f);
   int32_t istat = -1;
   OTH(A.data(), W.data(), &p, &q, &istat);

@@ -43,7 +43,8 @@ inline std::vector<double> hs9_correlations() {
 
 // Columns of a reference CSV ("var", then numbers) whose headers start with
 // PREFIX, as one column-major matrix.
-inline std::vector<double> reference_columns(const std::string& file, const std::string& prefix, int& columns) {
+inline std::vector<double> reference_columns(const std::string& file, const std::string& prefix,
+                                             int& columns) {
   std::ifstream in(reference_path(file));
   std::string line;
   std::getline(in, line);
@@ -111,7 +112,8 @@ inline ColumnMatch find_match(const std::vector<double>& X, const std::vector<do
 }
 
 // X with its columns reordered and signed as REF's.
-inline std::vector<double> match_columns(const std::vector<double>& X, const std::vector<double>& ref, int n, int m) {
+inline std::vector<double> match_columns(const std::vector<double>& X, const std::vector<double>& ref, int n,
+                                         int m) {
   const ColumnMatch match = find_match(X, ref, n, m);
   std::vector<double> out(X.size());
   for (int r = 0; r < m; ++r)
