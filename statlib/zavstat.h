@@ -4,9 +4,9 @@
  * descriptions and stored column by column; a symmetric matrix is packed as
  * its lower triangle by rows (element (i, j), j <= i, at i(i-1)/2 + j). Work
  * arrays belong to the caller. Faults come back only through fault arguments
- * and special result values. The routines share no state between calls but
- * are not meant to run in two threads at once. statlib/README.md lists what
- * each routine computes. */
+ * and special result values. The routines keep no state between calls.
+ * statlib/README.md maps each routine to its source, whose comments say what
+ * it computes and by which method. */
 #ifndef ZAVSTAT_H
 #define ZAVSTAT_H
 
