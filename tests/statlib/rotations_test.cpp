@@ -211,6 +211,24 @@ TEST(Orthosim, Hs9KeepsTheCommonPartAndRaisesTheCriterion) {
   }
 }
 
+TEST(Orthosim, EndsAtALocalMaximum) {
+  // A small plane rotation of the result, either way in any pair of
+  // factors, lowers ln det(B'B).
+  std::vector<double> A = unrotated();
+  ASSERT_EQ(oth(A, 9, 3), 0);
+  const double best = orthosim_criterion(A, 9, 3);
+  for (int k = 0; k < 3; ++k)
+    for (int l = k + 1; l < 3; ++l)
+      for (double angle : {-0.01, 0.01}) {
+        std::vector<double> R = A;
+        for (int i = 0; i < 9; ++i) {
+          R[i + k * 9] = std::cos(angle) * A[i + k * 9] + std::sin(angle) * A[i + l * 9];
+          R[i + l * 9] = std::cos(angle) * A[i + l * 9] - std::sin(angle) * A[i + k * 9];
+        }
+        EXPECT_LT(orthosim_criterion(R, 9, 3), best) << k << " " << l << " " << angle;
+      }
+}
+
 TEST(Orthosim, ZeroColumnIsSingular) {
   std::vector<double> A = unrotated();
   for (int i = 0; i < 9; ++i) A[i + 2 * 9] = 0.0;
