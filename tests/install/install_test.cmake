@@ -13,11 +13,15 @@ if(NOT status EQUAL 0)
 endif()
 
 set(expected bin/zavcalc share/man/man1/zavcalc.1 share/doc/zav/README.md share/doc/zav/formats/zvd.md
-  share/doc/zav/guide/index.html share/doc/zav/guide/commands.html)
+  share/doc/zav/guide/index.html share/doc/zav/guide/commands.html include/zavstat.h)
 if(DESKTOP)
   list(APPEND expected bin/zavdesk share/man/man1/zavdesk.1 share/zav/zavdesk.ini
     share/zav/pref/ZAV_PREFERENCE.PRF share/zav/pref/zavmodel.ini share/applications/zavdesk.desktop
     share/mime/packages/zav.xml share/icons/hicolor/scalable/apps/zavdesk.svg)
+endif()
+file(GLOB zavstat_library ${prefix}/lib*/libzavstat.so*)
+if(NOT zavstat_library)
+  message(FATAL_ERROR "not installed: libzavstat.so")
 endif()
 foreach(f IN LISTS expected)
   if(NOT EXISTS ${prefix}/${f})
