@@ -44,6 +44,18 @@ if(DESKTOP AND validate)
   endif()
 endif()
 
+# The manual pages render without a warning.
+find_program(man man)
+if(man)
+  foreach(page zavcalc zavdesk)
+    execute_process(COMMAND ${man} --warnings -l ${SOURCE}/doc/${page}.1
+      RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE warnings)
+    if(NOT status EQUAL 0 OR warnings)
+      message(FATAL_ERROR "man ${page}.1: ${warnings}")
+    endif()
+  endforeach()
+endif()
+
 file(COPY ${SOURCE}/examples/hs9_cfa.zav ${SOURCE}/examples/hs9.dat DESTINATION ${SCRATCH}/run)
 execute_process(COMMAND ${prefix}/bin/zavcalc IN=hs9_cfa.zav OUT=hs9_cfa.out NOBEEP
   WORKING_DIRECTORY ${SCRATCH}/run RESULT_VARIABLE status OUTPUT_QUIET)
