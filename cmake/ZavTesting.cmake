@@ -53,12 +53,13 @@ set(ZAV_TEST_PRECOMPILED_HEADERS
 #                     [OPTIONS <options...>]): a small program whose only
 # purpose is to own the precompiled headers (the common ones and HEADERS)
 # that test programs with the same flags reuse (Qt, for instance, adds its
-# own position-independence flags).
+# own position-independence flags). It is built only for the programs that
+# reuse its headers.
 function(zav_test_pch_target name)
   cmake_parse_arguments(P "" "" "LIBS;HEADERS;OPTIONS" ${ARGN})
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
-  add_executable(${name} ${source})
+  add_executable(${name} EXCLUDE_FROM_ALL ${source})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${name} PRIVATE ${P_LIBS} GTest::gtest Threads::Threads)
   target_compile_options(${name} PRIVATE ${ZAV_TEST_COMPILE_OPTIONS} ${P_OPTIONS})
@@ -66,6 +67,12 @@ function(zav_test_pch_target name)
 endfunction()
 
 zav_test_pch_target(zav_test_pch)
+# The engine's unit tests also share the run record every one of them
+# includes (common/run.h and the records it includes; nearly every engine
+# source includes it too, so a change of it rebuilds them all anyway): a
+# tenth of a unit test's compile time.
+zav_test_pch_target(zav_engine_test_pch HEADERS ${PROJECT_SOURCE_DIR}/engine/common/run.h)
+target_include_directories(zav_engine_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/engine)
 # Under the sanitizers the whole-engine test programs themselves are not
 # instrumented: they only start zavcalc, which is, and read what it wrote;
 # instrumenting their own code took a third of their compile time. The
@@ -137,6 +144,8 @@ function(zav_add_gtest)
     target_compile_definitions(${T_NAME} PRIVATE ZAV_SANITIZED_ZAVCALC=1)
     target_compile_options(${T_NAME} PRIVATE ${ZAV_WHOLE_ENGINE_TEST_OPTIONS})
     target_precompile_headers(${T_NAME} REUSE_FROM zav_whole_engine_test_pch)
+  elseif(ZAV_TEST_PCH STREQUAL "zav_test_pch" AND NOT T_WHOLE_ENGINE AND zav_engine IN_LIST T_LIBS)
+    target_precompile_headers(${T_NAME} REUSE_FROM zav_engine_test_pch)
   elseif(ZAV_TEST_PCH)
     target_precompile_headers(${T_NAME} REUSE_FROM ${ZAV_TEST_PCH})
   endif()
