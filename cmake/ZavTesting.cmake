@@ -168,25 +168,43 @@ function(zav_add_gtest)
   if(NOT T_BUILT)
     return()
   endif()
-  zav_register_gtest(${T_NAME} ${T_NAME} "${T_LABELS}" "${T_ENV}")
+  # ctest starts the tests that took longest in its last run first; a clean
+  # build has no last run, and ctest then starts them in the order of their
+  # COST. Under the sanitizers the tests that run zavcalc take four fifths
+  # of the time, some a minute, the unit tests seconds: they start first,
+  # those of the larger sources (more and longer runs) before the others,
+  # and the short tests fill the end of a parallel run.
+  set(cost 0)
+  if(T_WHOLE_ENGINE AND ZAV_SANITIZE)
+    set(bytes 0)
+    foreach(source IN LISTS T_SOURCES)
+      get_filename_component(path ${source} ABSOLUTE)
+      if(EXISTS ${path})
+        file(SIZE ${path} size)
+        math(EXPR bytes "${bytes} + ${size}")
+      endif()
+    endforeach()
+    math(EXPR cost "100 + ${bytes} / 1000")
+  endif()
+  zav_register_gtest(${T_NAME} ${T_NAME} "${T_LABELS}" "${T_ENV}" ${cost})
   if(T_WHOLE_ENGINE AND ZAV_OPTIMISED_ZAVCALC)
     set(optimised_env ${T_ENV})
     list(FILTER optimised_env EXCLUDE REGEX "^ZAVCALC=")
     list(APPEND optimised_env "ZAVCALC=${ZAV_OPTIMISED_ZAVCALC}")
-    zav_register_gtest(${T_NAME}_optimised ${T_NAME} "${T_LABELS};optimised" "${optimised_env}")
+    zav_register_gtest(${T_NAME}_optimised ${T_NAME} "${T_LABELS};optimised" "${optimised_env}" 0)
   endif()
 endfunction()
 
-# zav_register_gtest(<test> <program> <labels> <environment>): the ctest
-# test(s) of one program, with zav_add_gtest's TIMEOUT, WORKING_DIRECTORY,
-# LAUNCHER and SHARDS. SHARDS n > 1 registers n tests <test>_1of<n> ...,
-# each running every n-th case of the program (GoogleTest's sharding), so
-# that a long program does not run alone at the end of a parallel ctest;
-# they start before the other tests.
-function(zav_register_gtest name program labels environment)
+# zav_register_gtest(<test> <program> <labels> <environment> <cost>): the
+# ctest test(s) of one program, with zav_add_gtest's TIMEOUT,
+# WORKING_DIRECTORY, LAUNCHER and SHARDS, and the ctest COST <cost>. SHARDS
+# n > 1 registers n tests <test>_1of<n> ..., each running every n-th case of
+# the program (GoogleTest's sharding), so that a long program does not run
+# alone at the end of a parallel ctest; they start before the other tests.
+function(zav_register_gtest name program labels environment cost)
   if(NOT T_SHARDS OR T_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${program}> WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}" COST ${cost})
     if(environment)
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
     endif()
@@ -198,7 +216,8 @@ function(zav_register_gtest name program labels environment)
     set(shard ${name}_${number}of${T_SHARDS})
     set(shard_environment ${environment} GTEST_TOTAL_SHARDS=${T_SHARDS} GTEST_SHARD_INDEX=${index})
     add_test(NAME ${shard} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${program}> WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
-    set_tests_properties(${shard} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}" COST 1000
+    math(EXPR shard_cost "1000 + ${cost}")
+    set_tests_properties(${shard} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}" COST ${shard_cost}
       ENVIRONMENT "${shard_environment}")
   endforeach()
 endfunction()
