@@ -30,6 +30,9 @@ find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 
 set(ZAV_TEST_COMPILE_OPTIONS -O0 -g1)
+if(ZAV_DEBUG_INFO STREQUAL "none")
+  set(ZAV_TEST_COMPILE_OPTIONS -O0 -g0)
+endif()
 # Under the sanitizers the test code itself keeps the address sanitizer (a
 # test hands the engine buffers of its own, on its stack too, whose bounds
 # it must see) but not the undefined-behaviour checks: they would check the
