@@ -30,6 +30,9 @@ find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 
 set(ZAV_TEST_COMPILE_OPTIONS -O0 -g1)
+if(ZAV_DEBUG_INFO STREQUAL "none")
+  set(ZAV_TEST_COMPILE_OPTIONS -O0 -g0)
+endif()
 # Under the sanitizers the test code itself keeps the address sanitizer (a
 # test hands the engine buffers of its own, on its stack too, whose bounds
 # it must see) but not the undefined-behaviour checks: they would check the
@@ -53,12 +56,13 @@ set(ZAV_TEST_PRECOMPILED_HEADERS
 #                     [OPTIONS <options...>]): a small program whose only
 # purpose is to own the precompiled headers (the common ones and HEADERS)
 # that test programs with the same flags reuse (Qt, for instance, adds its
-# own position-independence flags).
+# own position-independence flags). It is built only for the programs that
+# reuse its headers.
 function(zav_test_pch_target name)
   cmake_parse_arguments(P "" "" "LIBS;HEADERS;OPTIONS" ${ARGN})
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
-  add_executable(${name} ${source})
+  add_executable(${name} EXCLUDE_FROM_ALL ${source})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${name} PRIVATE ${P_LIBS} GTest::gtest Threads::Threads)
   target_compile_options(${name} PRIVATE ${ZAV_TEST_COMPILE_OPTIONS} ${P_OPTIONS})
@@ -66,6 +70,12 @@ function(zav_test_pch_target name)
 endfunction()
 
 zav_test_pch_target(zav_test_pch)
+# The engine's unit tests also share the run record every one of them
+# includes (common/run.h and the records it includes; nearly every engine
+# source includes it too, so a change of it rebuilds them all anyway): a
+# tenth of a unit test's compile time.
+zav_test_pch_target(zav_engine_test_pch HEADERS ${PROJECT_SOURCE_DIR}/engine/common/run.h)
+target_include_directories(zav_engine_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/engine)
 # Under the sanitizers the whole-engine test programs themselves are not
 # instrumented: they only start zavcalc, which is, and read what it wrote;
 # instrumenting their own code took a third of their compile time. The
@@ -137,6 +147,8 @@ function(zav_add_gtest)
     target_compile_definitions(${T_NAME} PRIVATE ZAV_SANITIZED_ZAVCALC=1)
     target_compile_options(${T_NAME} PRIVATE ${ZAV_WHOLE_ENGINE_TEST_OPTIONS})
     target_precompile_headers(${T_NAME} REUSE_FROM zav_whole_engine_test_pch)
+  elseif(ZAV_TEST_PCH STREQUAL "zav_test_pch" AND NOT T_WHOLE_ENGINE AND zav_engine IN_LIST T_LIBS)
+    target_precompile_headers(${T_NAME} REUSE_FROM zav_engine_test_pch)
   elseif(ZAV_TEST_PCH)
     target_precompile_headers(${T_NAME} REUSE_FROM ${ZAV_TEST_PCH})
   endif()
@@ -159,25 +171,43 @@ function(zav_add_gtest)
   if(NOT T_BUILT)
     return()
   endif()
-  zav_register_gtest(${T_NAME} ${T_NAME} "${T_LABELS}" "${T_ENV}")
+  # ctest starts the tests that took longest in its last run first; a clean
+  # build has no last run, and ctest then starts them in the order of their
+  # COST. Under the sanitizers the tests that run zavcalc take four fifths
+  # of the time, some a minute, the unit tests seconds: they start first,
+  # those of the larger sources (more and longer runs) before the others,
+  # and the short tests fill the end of a parallel run.
+  set(cost 0)
+  if(T_WHOLE_ENGINE AND ZAV_SANITIZE)
+    set(bytes 0)
+    foreach(source IN LISTS T_SOURCES)
+      get_filename_component(path ${source} ABSOLUTE)
+      if(EXISTS ${path})
+        file(SIZE ${path} size)
+        math(EXPR bytes "${bytes} + ${size}")
+      endif()
+    endforeach()
+    math(EXPR cost "100 + ${bytes} / 1000")
+  endif()
+  zav_register_gtest(${T_NAME} ${T_NAME} "${T_LABELS}" "${T_ENV}" ${cost})
   if(T_WHOLE_ENGINE AND ZAV_OPTIMISED_ZAVCALC)
     set(optimised_env ${T_ENV})
     list(FILTER optimised_env EXCLUDE REGEX "^ZAVCALC=")
     list(APPEND optimised_env "ZAVCALC=${ZAV_OPTIMISED_ZAVCALC}")
-    zav_register_gtest(${T_NAME}_optimised ${T_NAME} "${T_LABELS};optimised" "${optimised_env}")
+    zav_register_gtest(${T_NAME}_optimised ${T_NAME} "${T_LABELS};optimised" "${optimised_env}" 0)
   endif()
 endfunction()
 
-# zav_register_gtest(<test> <program> <labels> <environment>): the ctest
-# test(s) of one program, with zav_add_gtest's TIMEOUT, WORKING_DIRECTORY,
-# LAUNCHER and SHARDS. SHARDS n > 1 registers n tests <test>_1of<n> ...,
-# each running every n-th case of the program (GoogleTest's sharding), so
-# that a long program does not run alone at the end of a parallel ctest;
-# they start before the other tests.
-function(zav_register_gtest name program labels environment)
+# zav_register_gtest(<test> <program> <labels> <environment> <cost>): the
+# ctest test(s) of one program, with zav_add_gtest's TIMEOUT,
+# WORKING_DIRECTORY, LAUNCHER and SHARDS, and the ctest COST <cost>. SHARDS
+# n > 1 registers n tests <test>_1of<n> ..., each running every n-th case of
+# the program (GoogleTest's sharding), so that a long program does not run
+# alone at the end of a parallel ctest; they start before the other tests.
+function(zav_register_gtest name program labels environment cost)
   if(NOT T_SHARDS OR T_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${program}> WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}" COST ${cost})
     if(environment)
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
     endif()
@@ -189,7 +219,8 @@ function(zav_register_gtest name program labels environment)
     set(shard ${name}_${number}of${T_SHARDS})
     set(shard_environment ${environment} GTEST_TOTAL_SHARDS=${T_SHARDS} GTEST_SHARD_INDEX=${index})
     add_test(NAME ${shard} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${program}> WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
-    set_tests_properties(${shard} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}" COST 1000
+    math(EXPR shard_cost "1000 + ${cost}")
+    set_tests_properties(${shard} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}" COST ${shard_cost}
       ENVIRONMENT "${shard_environment}")
   endforeach()
 endfunction()
