@@ -14,7 +14,10 @@
 // nothing once CaseRobustTrace is negative. A matrix that cannot be
 // inverted prints the routine's warning and sets CaseRobustTrace to -1.
 // The robust covariance matrix of the estimates is M (W Delta)' Gamma (W
-// Delta) M.
+// Delta) M. After LS (method 1) U is that of the printed normal-theory
+// chi-square: W from A = Sigma^-1 with the inverse of its own information
+// in place of M, and the estimates' sandwich takes the LS weight (of the
+// identity) with the LS fit's M.
 #pragma once
 
 #include <vector>
@@ -31,7 +34,7 @@ struct CaseRobustArguments {
   const double* Delta = nullptr;  // n x q, leading dimension ld
   int ld = 0;
   const double* M = nullptr;      // packed q x q, minus the inverse information
-  const double* A = nullptr;      // packed k x k: inverse model covariance (ML) or S^-1 (GLS)
+  const double* A = nullptr;      // packed k x k: inverse model covariance (ML, LS) or S^-1 (GLS)
   const double* means = nullptr;  // k robust means
   const double* s = nullptr;      // n robust covariances (the matrix analysed)
   const double* e = nullptr;      // n residuals sigma - s
@@ -76,11 +79,10 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 
 // Whether the case-robust statistics of the run's route are built: one
 // group (several: see case_robust_groups_built), a covariance structure of complete raw data under CR or HU
-// weighting (by ML also a mean structure), GLS or ML as the last method, no elliptical,
-// heterogeneous-kurtosis, interaction or two-level method, and no
-// constraints eliminated by OP=REDUCED. An AGLS pass after the GLS or ML
-// one leaves that pass its statistics; the AGLS pass itself takes none
-// (the sandwich's normal-theory weight is not the AGLS estimator's).
+// weighting (by ML also a mean structure), LS, GLS or ML as the last method (several groups GLS or ML), no
+// elliptical, heterogeneous-kurtosis, interaction or two-level method, and no constraints eliminated by
+// OP=REDUCED. An AGLS pass after the GLS or ML one leaves that pass its statistics; the AGLS pass itself
+// takes none (the sandwich's normal-theory weight is not the AGLS estimator's).
 bool case_robust_route_built(const Run& run);
 
 // The same for the current group of a run of several groups: the

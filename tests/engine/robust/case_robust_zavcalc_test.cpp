@@ -84,10 +84,10 @@ std::string moment_job(const std::string& weighting, const std::string& equation
 
 class CaseRobustRun : public Zavcalc {
  protected:
-  // hs9_cfa_robust.zav by ML with `weighting` in /SPECIFICATIONS and ZVI.
-  std::vector<std::string> run_weighted(const std::string& weighting) {
+  // hs9_cfa_robust.zav by `method` with `weighting` in /SPECIFICATIONS and ZVI.
+  std::vector<std::string> run_weighted(const std::string& weighting, const std::string& method = "ML") {
     std::string text = slurp("hs9_cfa_robust.zav");
-    text = edit(text, "METHOD=ML,ROBUST;", "METHOD=ML;\n " + weighting);
+    text = edit(text, "METHOD=ML,ROBUST;", "METHOD=" + method + ";\n " + weighting);
     text = edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n");
     write("hs9.dat", slurp("hs9.dat"));
     write("x.zav", text);
@@ -174,6 +174,36 @@ TEST_F(CaseRobustRun, CrDefaultsListTheFiveSmallestWeights) {
   const auto zw = zvi_values(zvi, ">SMALLEST CASE ROBUST WEIGHTS");
   ASSERT_EQ(zw.size(), 5u);
   for (int k = 0; k < 5; ++k) EXPECT_NEAR(zw[k], w[k], 5e-5);
+}
+
+// METHOD=LS under CROBUST=2.0,1.25 (down-weighted cases): the LS fit to
+// the case-robust moments, the scaled statistic in the metric of the
+// printed normal-theory chi-square and the LS sandwich with Gamma_w, as
+// case_robust_ls_reference.py (beside this file) re-weights the cases
+// and forms Gamma_w from their estimating equations.
+TEST_F(CaseRobustRun, LsFitsTheReweightedCases) {
+  const auto out = run_weighted("CROBUST=2.0,1.25;", "LS");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
+  EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
+  EXPECT_NEAR(scaled_ratio(), 0.87594281, 1e-5);
+  const auto zvi = lines("x.zvi");
+  const auto stats = zvi_values(zvi, ">MODEL STATISTICS");
+  ASSERT_GE(stats.size(), 2u);
+  EXPECT_NEAR(stats[1], 87.980358, 1e-3);
+  const std::vector<double> est{0.4327859, 0.4421657, 0.2991326, 0.3463244, 1.1398401, 0.9144706, 0.3332582,
+                                0.5279730, 0.2951384, 0.9350525, 0.5644341, 0.2782102, 0.9919015, 0.4702548,
+                                0.5957642, 0.9888669, 1.0554133, 0.9237282, 0.4936722, 0.6157366, 0.8402441},
+      se{0.0774627, 0.0745763, 0.0737987, 0.2017421, 0.1167542, 0.0905377, 0.0617861,
+         0.0723759, 0.0523543, 0.0852772, 0.0735369, 0.1211437, 0.1132774, 0.0770086,
+         0.0748955, 0.0631078, 0.0591081, 0.0644035, 0.0809139, 0.0720809, 0.0749123};
+  const auto e = zvi_values(zvi, ">FREE PARAMETER VALUES"),
+             r = zvi_values(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(e.size(), est.size());
+  ASSERT_EQ(r.size(), se.size());
+  for (std::size_t k = 0; k < est.size(); ++k) {
+    EXPECT_NEAR(e[k], est[k], 1e-4) << k;
+    EXPECT_NEAR(r[k], se[k], 1e-4 * se[k]) << k;
+  }
 }
 
 TEST_F(CaseRobustRun, EveryHuberWeightOneScalesTheMomentsByKappa) {
