@@ -52,6 +52,14 @@ std::vector<double> moment_weight(const CaseRobustArguments& a, const double* A)
   return W;
 }
 
+// The weight U takes: the fit's own when it has one, else the
+// normal-theory weight of A.
+std::vector<double> weight_of_fit(const CaseRobustArguments& a) {
+  if (a.fit_weight == nullptr) return moment_weight(a, a.A);
+  const int ps = a.k * (a.k + 1) / 2;
+  return std::vector<double>(a.fit_weight, a.fit_weight + packed_size(ps));
+}
+
 // U = W + 2c (W Delta) M (W Delta)', the traces into run.Traces, and
 // the robust covariance M (W1 Delta)' Gamma (W1 Delta) M (W1 the weight
 // of A1).
@@ -70,16 +78,21 @@ bool model_statistics(Run& run, const CaseRobustArguments& a, const std::vector<
   // information, inverted over the directions the LS fit's M runs in (its
   // constraints and bounds kept); the estimates' sandwich stays in the LS
   // weight, that of the identity.
-  Dense Mu = M;
-  if (a.method == 1 && q > 0) {
+  Dense Mu = M, Mc = M;
+  if ((a.method == 1 || a.fit_weight != nullptr) && q > 0) {
     const std::vector<double> H = packed_of(product(transpose(Delta), WD));
     std::vector<double> information(H.size()), Mv;
     for (std::size_t x = 0; x < H.size(); ++x) information[x] = 2.0 * a.c * H[x];
     if (!inverse_over_span(run, a.M, information.data(), q, Mv)) return false;
     Mu = full(Mv.data(), q);
-    std::vector<double> I(packed_size(a.k), 0.0);
-    for (int i = 0; i < a.k; ++i) I[pa(i, i)] = 1.0;
-    W1 = moment_weight(a, I.data());
+    if (a.fit_weight != nullptr) {
+      Mc = Mu;
+      W1 = W;
+    } else {
+      std::vector<double> I(packed_size(a.k), 0.0);
+      for (int i = 0; i < a.k; ++i) I[pa(i, i)] = 1.0;
+      W1 = moment_weight(a, I.data());
+    }
   }
   Dense U = product(product(WD, Mu), transpose(WD));
   const Dense Wf = full(W.data(), n);
@@ -103,7 +116,7 @@ bool model_statistics(Run& run, const CaseRobustArguments& a, const std::vector<
   const Dense W1D = product(full(W1.data(), n), Delta);
   const Dense middle = product(product(transpose(W1D), Gamma), W1D);
   r.middle = packed_of(middle);
-  r.robust_cov = packed_of(product(product(M, middle), M));
+  r.robust_cov = packed_of(product(product(Mc, middle), Mc));
   return true;
 }
 
@@ -133,11 +146,10 @@ namespace {
 // The conditions one group and the groups of a run share.
 bool case_robust_common(const Run& run) {
   return run.SPECIFICATIONS.CaseWeighting < 0 && run.SPECIFICATIONS.INDATA == 3 &&
-         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.KKELS == 0 &&
-         run.SPECIFICATIONS.KKEGL == 0 && run.SPECIFICATIONS.KKEML == 0 &&
-         run.SPECIFICATIONS.KanoCorrection == 0 && run.SPECIFICATIONS.MultilevelMode == 0 &&
-         run.CorrelationStructureCount == 0 && run.INTCOM.FProductCount == 0 &&
-         run.INTCOM.VProductCount == 0 && !(run.REDGRD != 0 && run.RunTotals.JNCON > 0);
+         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.KanoCorrection == 0 &&
+         run.SPECIFICATIONS.MultilevelMode == 0 && run.CorrelationStructureCount == 0 &&
+         run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0 &&
+         !(run.REDGRD != 0 && run.RunTotals.JNCON > 0);
 }
 
 }  // namespace
@@ -152,7 +164,9 @@ bool case_robust_route_built(const Run& run) {
 bool case_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const int itf = run.SPECIFICATIONS.ITF;
-  return (itf == 2 || itf == 3) && (b.IANALY == 0 || (b.IANALY == 1 && itf == 3)) && case_robust_common(run);
+  return (itf == 2 || itf == 3) && (b.IANALY == 0 || (b.IANALY == 1 && itf == 3)) &&
+         run.SPECIFICATIONS.KKELS == 0 && run.SPECIFICATIONS.KKEGL == 0 && run.SPECIFICATIONS.KKEML == 0 &&
+         case_robust_common(run);
 }
 
 void case_robust_constants(const Run& run, int g, CaseRobustArguments& a) {
@@ -272,11 +286,11 @@ void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
   for (int x = 0; x < n; ++x)
     for (int y = 0; y <= x; ++y) r.Gamma[pa(x, y)] = 0.5 * (G(place(x), place(y)) + G(place(y), place(x)));
 
-  const std::vector<double> W = moment_weight(a, a.A);
+  const std::vector<double> W = weight_of_fit(a);
   // The weight of the estimates' covariance: A itself for ML, else the
   // inverse of the model covariance matrix.
   std::vector<double> W1 = W;
-  if (a.method != 3) {
+  if (a.method != 3 && a.fit_weight == nullptr) {
     std::vector<double> sigma(static_cast<std::size_t>(ps)), A1;
     for (int x = 0; x < ps; ++x) sigma[x] = a.e[x] + a.s[x];
     if (invert_packed(run, sigma.data(), K, "MODLCOVA", A1) != 0) {
@@ -374,7 +388,7 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
   // block). Taken from S under ML, U would not annihilate Delta, and with
   // every weight 1 tr(U Gamma) would differ from the Satorra-Zavezed trace
   // that scale invariance gives it.
-  const std::vector<double> W = moment_weight(a, a.A);
+  const std::vector<double> W = weight_of_fit(a);
   if (!model_statistics(run, a, W, W, r, false)) warning(run, 22, failure);
 }
 

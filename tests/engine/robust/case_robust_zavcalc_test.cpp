@@ -206,6 +206,65 @@ TEST_F(CaseRobustRun, LsFitsTheReweightedCases) {
   }
 }
 
+// The AGLS and elliptical passes under CROBUST=100 (every weight 1, the
+// sample moments, Gamma_w = Gamma_N (301/300)^2) take their own weight W:
+// U = W - W Delta (Delta'W Delta)^-1 Delta'W and the sandwich
+// (Delta'W Delta)^-1 Delta'W Gamma_w W Delta (Delta'W Delta)^-1 / N.
+// AGLS's W is Gamma_N^-1, so U Gamma_w is (301/300)^2 times a projection
+// of rank 24: the scaled statistic is T (300/301)^2 and the robust
+// standard errors those of the pass times 301/300 (both divisor N). EGLS and ERLS:
+// elliptical_robust_reference.py's Satorra-Zavezed scaled statistics and robust standard errors (Gamma_N,
+// divisor N - 1) times (300/301)^2 and sqrt(301/300).
+TEST_F(CaseRobustRun, AglsAndEllipticalPassesTakeTheirOwnWeight) {
+  struct Case {
+    const char* method;
+    const char* summary;
+    double scaled;  // 0: AGLS, from its own T
+    std::vector<double> se;
+  };
+  const std::vector<Case> cases{
+      {"AGLS", "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS", 0.0, {}},
+      {"EGLS",
+       "  GOODNESS OF FIT SUMMARY FOR METHOD = EGLS",
+       73.64650035,
+       {0.08284435, 0.07892059, 0.07452158, 0.12337233, 0.09975131}},
+      {"ERLS",
+       "  GOODNESS OF FIT SUMMARY FOR METHOD = ERLS",
+       77.39575686,
+       {0.07191002, 0.07274631, 0.07465183, 0.13858465, 0.10761463}},
+  };
+  const double k2 = (300.0 / 301.0) * (300.0 / 301.0), se_factor = std::sqrt(301.0 / 300.0);
+  for (const Case& c : cases) {
+    const auto out = run_weighted("CROBUST=100;", c.method);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0) << c.method;
+    const int at = find_prefix(out, c.summary);
+    ASSERT_GE(at, 0) << c.method;
+    const int chi = find_prefix(out, "  CHI-SQUARE =", at);
+    const int cr = find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)", at);
+    ASSERT_GT(chi, at) << c.method;
+    ASSERT_GT(cr, chi) << c.method;
+    const double T = numbers_of(out[chi].substr(14))[0];
+    const double expected = (c.scaled > 0.0 ? c.scaled : T) * k2;
+    EXPECT_NEAR(numbers_of(out[cr].substr(62))[0], expected, 1.5e-3) << c.method;
+    // The last pass's records.
+    const auto zvi = lines("x.zvi");
+    std::vector<double> normal, robust;
+    for (std::size_t l = 0; l + 2 < zvi.size(); ++l) {
+      std::istringstream in(zvi[l + 2]);
+      std::vector<double> v;
+      for (double x; in >> x;) v.push_back(x);
+      if (zvi[l] == ">PARAMETER STANDARD ERRORS") normal = v;
+      if (zvi[l] == ">PARAMETER ROBUST STANDARD ERRORS") robust = v;
+    }
+    ASSERT_EQ(robust.size(), 21u) << c.method;
+    ASSERT_EQ(normal.size(), 21u) << c.method;
+    for (std::size_t j = 0; j < 5; ++j) {
+      const double want = c.se.empty() ? normal[j] * 301.0 / 300.0 : c.se[j] * se_factor;
+      EXPECT_NEAR(robust[j], want, 1e-4 * want) << c.method << " " << j;
+    }
+  }
+}
+
 TEST_F(CaseRobustRun, EveryHuberWeightOneScalesTheMomentsByKappa) {
   const auto out = run_weighted("HU=0.0001;");
   EXPECT_GE(find_line(out, "   CASE ROBUST WEIGHTS FOR ALL CASES ARE 1.0."), 0);
