@@ -206,6 +206,19 @@ TEST_F(CaseRobustRun, LsFitsTheReweightedCases) {
   }
 }
 
+// LS with every weight 1: CROBUST=100 keeps S and Gamma_w = Gamma_N
+// (301/300)^2; HU=0.0001 takes S (300/301) / kappa_9 and Gamma_N /
+// kappa_9^2, which leaves the normal-theory U times kappa_9^2 (301/300)^2
+// at the scale-equivariant LS estimates. Either way the scaled statistic
+// is T d / (tr(U Gamma_N) (301/300)^2), d / tr(U Gamma_N) = 0.93227263
+// from ls_robust_reference.py.
+TEST_F(CaseRobustRun, LsWithEveryWeightOneRescalesTheLsTrace) {
+  for (const char* weighting : {"CROBUST=100;", "HU=0.0001;"}) {
+    run_weighted(weighting, "LS");
+    EXPECT_NEAR(scaled_ratio(), 0.93227263 * (300.0 / 301.0) * (300.0 / 301.0), 1e-5) << weighting;
+  }
+}
+
 // The AGLS and elliptical passes under CROBUST=100 (every weight 1, the
 // sample moments, Gamma_w = Gamma_N (301/300)^2) take their own weight W:
 // U = W - W Delta (Delta'W Delta)^-1 Delta'W and the sandwich
