@@ -271,6 +271,15 @@ const char* group_route_not_built(const Run& run) {
   if (run.SPECIFICATIONS.ITF == 4) return "AGLS";
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
     return "INTERACTION AND MODERATION MODELS";
+  // The constraint optimizer's nonlinear constraints border the final
+  // pass of the pooled fit; the robust, case-robust and corrected
+  // statistics read linear constraint rows, and the thresholds' and two
+  // levels' routes count their own, so those stay out.
+  if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 &&
+      (threshold_groups_route(run) || run.SPECIFICATIONS.MultilevelMode != 0 ||
+       run.SPECIFICATIONS.JROBST > 0 || run.SPECIFICATIONS.CaseWeighting != 0 ||
+       run.SPECIFICATIONS.MissingMode != kMissingComplete))
+    return "NONLINEAR CONSTRAINTS";
   if (run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_groups_built(run)) return "HETEROGENEOUS KURTOSIS";
   if (run.SPECIFICATIONS.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   // Under GCM the SE option chooses the pairwise likelihood's information

@@ -306,11 +306,14 @@ void expect_whole_outputs(const std::vector<std::string>& report, const std::vec
 }
 
 // Two groups (the hs9 halves) under a nonlinear constraint across them:
-// group 1's (V2,F1) squared equal to group 2's (V3,F1) squared. With both
-// loadings positive it defines the same set as the linear constraint
-// (1,V2,F1)-(2,V3,F1)=0, so the fit is that one's: the same chi-square on
-// 45 + 1 degrees of freedom (90 moments, 45 free parameters, one
-// constraint), estimates and standard errors, and the constraint holds.
+// group 1's (V2,F1) squared equal to group 2's (V3,F1) squared.
+// nonlinear_groups_reference.py (beside this file) minimises the ML
+// function of the two groups on the constraint's positive branch from
+// plain starts: T = 113.249727 on 46 degrees of freedom (90 moments, 45
+// free parameters, one constraint), both loadings 0.5658896, group 1's
+// (V3,F1) 0.6681704, group 2's (V2,F1) 0.3966900. The linear constraint
+// (1,V2,F1)-(2,V3,F1)=0 defines the same set there: its standard errors
+// are those of the nonlinear fit too.
 TEST_F(NonlinearZavcalc, ConstraintAcrossTwoGroupsHoldsAtTheSolution) {
   const std::string halves = reference_job("hs9_halves_gvf.zav", "");
   auto two_group_job = [&](const std::string& spec, const std::string& constraint) {
@@ -335,8 +338,13 @@ TEST_F(NonlinearZavcalc, ConstraintAcrossTwoGroupsHoldsAtTheSolution) {
     const int row = find_prefix(l, "    " + v + "   =" + v + "  =", at);
     EXPECT_GT(row, at);
     if (row < 0) return std::vector<double>{NAN, NAN};
+    // "    V2   =V2  =    .565892*F1    + ...": the field before "*F1".
     const std::string& text = l[static_cast<std::size_t>(row)];
-    return std::vector<double>{numbers_of(text.substr(15))[0],
+    const auto star = text.find("*F1");
+    EXPECT_NE(star, std::string::npos);
+    if (star == std::string::npos) return std::vector<double>{NAN, NAN};
+    const auto begin = text.find_last_of(' ', star);
+    return std::vector<double>{std::stod(text.substr(begin + 1, star - begin - 1)),
                                numbers_of(l[static_cast<std::size_t>(row + 1)])[0]};
   };
   const auto nl =
@@ -348,15 +356,30 @@ TEST_F(NonlinearZavcalc, ConstraintAcrossTwoGroupsHoldsAtTheSolution) {
   ASSERT_EQ(chi.size(), 2u);
   ASSERT_EQ(chi_lin.size(), 2u);
   EXPECT_EQ(chi[1], 46.0);
+  EXPECT_NEAR(chi[0], 113.249727, 1e-3);
   EXPECT_NEAR(chi[0], chi_lin[0], 1e-3);
   const auto p2 = loading(nl, 1, "V2"), p3 = loading(nl, 2, "V3");
   EXPECT_NEAR(p2[0] * p2[0] - p3[0] * p3[0], 0.0, 1e-6);
+  EXPECT_NEAR(p2[0], 0.5658896, 1e-5);
+  EXPECT_NEAR(loading(nl, 1, "V3")[0], 0.6681704, 1e-5);
+  EXPECT_NEAR(loading(nl, 2, "V2")[0], 0.3966900, 1e-5);
   const auto l2 = loading(lin, 1, "V2"), l3 = loading(lin, 2, "V3");
   EXPECT_NEAR(p2[0], l2[0], 1e-5);
   EXPECT_NEAR(p3[0], l3[0], 1e-5);
   EXPECT_NEAR(p2[1], l2[1], 1e-5);
   EXPECT_NEAR(p3[1], l3[1], 1e-5);
   EXPECT_GE(find_line(nl, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+  // The robust statistics of such a run are not built: the job says so
+  // before its first pass.
+  std::string robust = reference_job("hs9_halves_gvf.zav", "");
+  robust.replace(robust.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
+  robust.replace(robust.find("/CONSTRAINTS\n SET = GVF;\n"),
+                 std::string("/CONSTRAINTS\n SET = GVF;\n").size(),
+                 "/DEFINE\n P2=(1,V2,F1); P3=(2,V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n");
+  robust.insert(robust.find("GROUPS=2;") + 9, " NONLINEAR;");
+  const auto refused = job(robust, "hs9_odd.dat", 1);
+  EXPECT_GE(find_line(refused, " *** ESTIMATION BY NONLINEAR CONSTRAINTS IS NOT AVAILABLE IN THIS VERSION."),
+            0);
 }
 
 TEST_F(NonlinearZavcalc, RefusedJobsEndWithTheirReasons) {
