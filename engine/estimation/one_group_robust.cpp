@@ -36,6 +36,7 @@
 #include "robust/independence_chisquare.h"
 #include "robust/residual_tests.h"
 #include "robust/satorra_zavezed.h"
+#include "robust/weight_blocks.h"
 
 namespace zav {
 
@@ -423,24 +424,33 @@ void interaction_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, 
 // Case-robust weighting (CR or HU): the scaled statistic's traces and the
 // corrected covariance matrix of the estimates from the case-robust
 // moments (ROBSTW, HUBRBST), robust kind 3, no unit-1 records, then the
-// residual-based statistics from their Gamma_w. A route whose statistics
-// are not built keeps the normal-theory results with a note, once per
-// job. An AGLS pass gets the note for them (ROBSTW's U and sandwich would
-// pair the normal-theory weight with the AGLS information, which is no
-// covariance of the AGLS estimates) and Browne's residual-based statistic
-// from its own weight.
+// residual-based statistics from their Gamma_w. An AGLS or elliptical
+// pass takes U and the sandwich in its own weight (a normal-theory weight
+// beside the AGLS information would be no covariance of the AGLS
+// estimates); LS in the metric of its printed chi-square (see ROBSTW). A
+// route whose statistics are not built keeps the normal-theory results
+// with a note, once per job; an AGLS pass then gets Browne's
+// residual-based statistic from its own weight.
 void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   if (s.independence || mp.m < s.last) return;
   run.Traces.CaseRobustTrace = -1.0;
-  if (!case_robust_route_built(run) || mp.elliptical || mp.method == 4) {
-    not_available(run, "THE CASE-ROBUST STATISTICS OF THIS ANALYSIS", Unavailable::Note, false);
-    if (mp.method == 4) agls_residual_stage(run, s, mp, true);
-    return;
-  }
   // A mean structure: the central covariances and the means of the robust
   // moments and of the model (central_moments), the constant no case
   // column.
   const bool means_row = s.central_means;
+  // The AGLS and elliptical passes take their own weight (of a covariance
+  // structure): the AGLS one the data pass's, which the pass keeps
+  // negated, the elliptical one that of the method's matrix.
+  const bool own_weight = mp.method == 4 || mp.elliptical;
+  const long weight_size = static_cast<long>(s.NV2) * (s.NV2 + 1) / 2;
+  if (!case_robust_route_built(run) ||
+      (own_weight &&
+       (means_row || s.correlation_model || s.adf_failed ||
+        (mp.method == 4 && (s.a.FourthMoments == nullptr || s.a.FourthMomentLength < weight_size))))) {
+    not_available(run, "THE CASE-ROBUST STATISTICS OF THIS ANALYSIS", Unavailable::Note, false);
+    if (mp.method == 4) agls_residual_stage(run, s, mp, true);
+    return;
+  }
   const int k = means_row ? s.NV - 1 : s.NV, q = s.NP;
   const int n = means_row ? k * (k + 1) / 2 + k : s.NV2;
   std::vector<double> X, means, weights;
@@ -450,6 +460,20 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   model_moments(run, s, means_row, n, sigma, S, Delta, M, e);
   s.robust_kind = 3;
   if (!packed_inverse(run, mp.method == 2 ? S.data() : sigma.data(), k, A)) return;
+  std::vector<double> fit_weight;
+  if (mp.method == 4) {
+    fit_weight.assign(s.a.FourthMoments, s.a.FourthMoments + weight_size);
+    for (double& w : fit_weight) w = -w;
+  } else if (mp.elliptical) {
+    std::vector<double> X(A);
+    if (mp.method == 1) {
+      std::fill(X.begin(), X.end(), 0.0);
+      for (int i = 1; i <= k; ++i) X[pk(i, i)] = 1.0;
+    }
+    fit_weight.assign(static_cast<std::size_t>(weight_size), 0.0);
+    dsum(X.data(), X.data(), k, 0.5, fit_weight.data());
+    elliptical_weight(k, X.data(), s.p.ell_a, s.p.ell_delta, fit_weight.data());
+  }
   CaseRobustArguments ca;
   ca.k = k;
   ca.q = q;
@@ -468,6 +492,7 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   ca.distances = weights.data();
   ca.c = 0.5;
   ca.method = mp.method;
+  if (!fit_weight.empty()) ca.fit_weight = fit_weight.data();
   case_robust_constants(run, run.IGROUP, ca);
   CaseRobustResults cr;
   if (run.SPECIFICATIONS.CaseWeighting == -2)

@@ -121,6 +121,10 @@ struct SeveralGroupPhase {
   EstimationArrays& a;
   std::vector<GroupPass> groups;
   int NP = 0, NCON = 0, NB = 0;
+  // The constraint optimizer's nonlinear equality constraints: the rows
+  // that border the final pass (NCON holds them in place of the linear
+  // ones, which the optimizer takes among its own).
+  int nonlinear_rows = 0;
   long long NBP = 0;
   int unit1 = 0;
   bool independence = false;
@@ -267,7 +271,15 @@ const char* group_route_not_built(const Run& run) {
   if (run.SPECIFICATIONS.ITF == 4) return "AGLS";
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
     return "INTERACTION AND MODERATION MODELS";
-  if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0) return "NONLINEAR CONSTRAINTS";
+  // The constraint optimizer's nonlinear constraints border the final
+  // pass of the pooled fit; the robust, case-robust and corrected
+  // statistics read linear constraint rows, and the thresholds' and two
+  // levels' routes count their own, so those stay out.
+  if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 &&
+      (threshold_groups_route(run) || run.SPECIFICATIONS.MultilevelMode != 0 ||
+       run.SPECIFICATIONS.JROBST > 0 || run.SPECIFICATIONS.CaseWeighting != 0 ||
+       run.SPECIFICATIONS.MissingMode != kMissingComplete))
+    return "NONLINEAR CONSTRAINTS";
   if (run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_groups_built(run)) return "HETEROGENEOUS KURTOSIS";
   if (run.SPECIFICATIONS.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   // Under GCM the SE option chooses the pairwise likelihood's information
@@ -591,7 +603,7 @@ void hold_thresholds(SeveralGroupPhase& s) {
 
 void run_prestp(SeveralGroupPhase& s) {
   EstimationArrays& a = s.a;
-  PRESTP(s.run, StartValues{a.CE, a.PMIN, a.PMAX, s.NP, a.C, a.CC, s.NCON},
+  PRESTP(s.run, StartValues{a.CE, a.PMIN, a.PMAX, s.NP, a.C, a.CC, s.NCON - s.nonlinear_rows},
          StartStepWork{a.H, a.KD, a.DELTA, a.INN, s.diag.data(), s.toler.data(), s.row.data()}, s.NPC,
          s.NSTEP, s.NCORNER, s.ok, s.run.TECH.TOL);
 }
@@ -1104,7 +1116,7 @@ bool pass_setup(SeveralGroupPhase& s) {
   s.stop = s.stop || s.limit < 1 || s.NP < 1;
   pls_stages(s);
   PassContext& p = s.p;
-  p.ncon = p.reduced ? 0 : s.NCON;
+  p.ncon = p.reduced ? 0 : s.NCON - s.nonlinear_rows;
   // Every group's thresholds are parameters of the step, held outside the
   // AGLS pass.
   p.thresholds = s.route ? s.NP - run.RunTotals.JLPGB : 0;
@@ -1525,7 +1537,11 @@ bool iteration_loop(SeveralGroupPhase& s) {
     if (s.evaluation_mode == 1) ls_sandwich(s);
     for (int i = NP; i < NB; ++i) a.INN[i] = 30;
     if (s.pls_stage == 3) pls_first_stage_codes(s);
+    // The final pass borders with the nonlinear equality constraints.
+    const int bordered = s.stop ? s.nonlinear_rows : 0;
+    s.p.ncon += bordered;
     MINVAL(run, s.p, run.IterationCount, s.stop);
+    s.p.ncon -= bordered;
 
     // PLSE1 takes one step of its efficient stage.
     if (s.pls_stage == 4 && run.TECH.PLSMOD == 11 && !s.stop) {
@@ -2284,6 +2300,10 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
   SeveralGroupPhase s(run, a);
   s.NP = run.RunTotals.JLPGB;
   s.NCON = run.RunTotals.JNCON;
+  if (run.DONLC1.NLMODE == 1 && !run.IndependencePass && run.DONLC1.NLNH + run.DONLC1.NLNG > 0) {
+    s.nonlinear_rows = run.DONLC1.NLNH;
+    s.NCON = s.nonlinear_rows;
+  }
   s.NB = s.NP + s.NCON + 1;
   s.NBP = static_cast<long long>(s.NB) * (s.NB + 1) / 2;
   s.unit1 = run.IOUNIT.job_scratch;

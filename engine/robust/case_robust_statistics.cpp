@@ -18,6 +18,7 @@
 #include "numerics/numerics.h"
 #include "robust/case_weights.h"
 #include "robust/dense_blocks.h"
+#include "robust/satorra_zavezed.h"
 #include "robust/weight_blocks.h"
 #include "robust/weighted_chisquares.h"
 
@@ -37,11 +38,34 @@ bool sandwich(Run& run, Dense J, const Dense& B, Dense& G) {
   return true;
 }
 
+// The normal-theory weight of the model's moments from A (packed k x k):
+// 1/2 Dsum(A, A), and A in the means' block of a mean structure.
+std::vector<double> moment_weight(const CaseRobustArguments& a, const double* A) {
+  const int k = a.k, ps = k * (k + 1) / 2, n = ps + (a.mean_structure ? k : 0);
+  std::vector<double> cov(packed_size(ps)), W(packed_size(n), 0.0);
+  dsum(A, A, k, 0.5, cov.data());
+  for (int x = 0; x < ps; ++x)
+    for (int y = 0; y <= x; ++y) W[pa(x, y)] = cov[pa(x, y)];
+  if (a.mean_structure)
+    for (int i = 0; i < k; ++i)
+      for (int j = 0; j <= i; ++j) W[pa(ps + i, ps + j)] = A[pa(i, j)];
+  return W;
+}
+
+// The weight U takes: the fit's own when it has one, else the
+// normal-theory weight of A.
+std::vector<double> weight_of_fit(const CaseRobustArguments& a) {
+  if (a.fit_weight == nullptr) return moment_weight(a, a.A);
+  const int ps = a.k * (a.k + 1) / 2;
+  return std::vector<double>(a.fit_weight, a.fit_weight + packed_size(ps));
+}
+
 // U = W + 2c (W Delta) M (W Delta)', the traces into run.Traces, and
 // the robust covariance M (W1 Delta)' Gamma (W1 Delta) M (W1 the weight
 // of A1).
-void model_statistics(Run& run, const CaseRobustArguments& a, const std::vector<double>& W,
-                      const std::vector<double>& W1, CaseRobustResults& r, bool liu) {
+// False when the LS metric's information cannot be inverted.
+bool model_statistics(Run& run, const CaseRobustArguments& a, const std::vector<double>& W,
+                      std::vector<double> W1, CaseRobustResults& r, bool liu) {
   const int n = a.k * (a.k + 1) / 2 + (a.mean_structure ? a.k : 0), q = a.q;
   Dense Delta(n, q);
   for (int j = 0; j < q; ++j)
@@ -49,7 +73,28 @@ void model_statistics(Run& run, const CaseRobustArguments& a, const std::vector<
   r.W = W;
   const Dense M = full(a.M, q), Gamma = full(r.Gamma.data(), n);
   const Dense WD = product(full(W.data(), n), Delta);
-  Dense U = product(product(WD, M), transpose(WD));
+  // LS prints the normal-theory chi-square at its estimates: U takes the
+  // normal-theory weight W of A = Sigma^-1 with that weight's own
+  // information, inverted over the directions the LS fit's M runs in (its
+  // constraints and bounds kept); the estimates' sandwich stays in the LS
+  // weight, that of the identity.
+  Dense Mu = M, Mc = M;
+  if ((a.method == 1 || a.fit_weight != nullptr) && q > 0) {
+    const std::vector<double> H = packed_of(product(transpose(Delta), WD));
+    std::vector<double> information(H.size()), Mv;
+    for (std::size_t x = 0; x < H.size(); ++x) information[x] = 2.0 * a.c * H[x];
+    if (!inverse_over_span(run, a.M, information.data(), q, Mv)) return false;
+    Mu = full(Mv.data(), q);
+    if (a.fit_weight != nullptr) {
+      Mc = Mu;
+      W1 = W;
+    } else {
+      std::vector<double> I(packed_size(a.k), 0.0);
+      for (int i = 0; i < a.k; ++i) I[pa(i, i)] = 1.0;
+      W1 = moment_weight(a, I.data());
+    }
+  }
+  Dense U = product(product(WD, Mu), transpose(WD));
   const Dense Wf = full(W.data(), n);
   for (std::size_t x = 0; x < U.v.size(); ++x) U.v[x] = Wf.v[x] + 2.0 * a.c * U.v[x];
   r.U = packed_of(U);
@@ -67,25 +112,12 @@ void model_statistics(Run& run, const CaseRobustArguments& a, const std::vector<
   if (!std::isfinite(tr.UGammaTraceSq)) tr.UGammaTraceSq = -9.0;
   if (!std::isfinite(tr.UGamma2Trace)) tr.UGamma2Trace = -9.0;
   if (liu) LIUCHI(run, n, a.e, r.U.data(), r.Gamma.data());
-  if (q == 0) return;
+  if (q == 0) return true;
   const Dense W1D = product(full(W1.data(), n), Delta);
   const Dense middle = product(product(transpose(W1D), Gamma), W1D);
   r.middle = packed_of(middle);
-  r.robust_cov = packed_of(product(product(M, middle), M));
-}
-
-// The normal-theory weight of the model's moments from A (packed k x k):
-// 1/2 Dsum(A, A), and A in the means' block of a mean structure.
-std::vector<double> moment_weight(const CaseRobustArguments& a, const double* A) {
-  const int k = a.k, ps = k * (k + 1) / 2, n = ps + (a.mean_structure ? k : 0);
-  std::vector<double> cov(packed_size(ps)), W(packed_size(n), 0.0);
-  dsum(A, A, k, 0.5, cov.data());
-  for (int x = 0; x < ps; ++x)
-    for (int y = 0; y <= x; ++y) W[pa(x, y)] = cov[pa(x, y)];
-  if (a.mean_structure)
-    for (int i = 0; i < k; ++i)
-      for (int j = 0; j <= i; ++j) W[pa(ps + i, ps + j)] = A[pa(i, j)];
-  return W;
+  r.robust_cov = packed_of(product(product(Mc, middle), Mc));
+  return true;
 }
 
 void warning(Run& run, int number, const std::string& first) {
@@ -114,25 +146,27 @@ namespace {
 // The conditions one group and the groups of a run share.
 bool case_robust_common(const Run& run) {
   return run.SPECIFICATIONS.CaseWeighting < 0 && run.SPECIFICATIONS.INDATA == 3 &&
-         run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-         (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3) && run.SPECIFICATIONS.KKELS == 0 &&
-         run.SPECIFICATIONS.KKEGL == 0 && run.SPECIFICATIONS.KKEML == 0 &&
-         run.SPECIFICATIONS.KanoCorrection == 0 && run.SPECIFICATIONS.MultilevelMode == 0 &&
-         run.CorrelationStructureCount == 0 && run.INTCOM.FProductCount == 0 &&
-         run.INTCOM.VProductCount == 0 && !(run.REDGRD != 0 && run.RunTotals.JNCON > 0);
+         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.KanoCorrection == 0 &&
+         run.SPECIFICATIONS.MultilevelMode == 0 && run.CorrelationStructureCount == 0 &&
+         run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0 &&
+         !(run.REDGRD != 0 && run.RunTotals.JNCON > 0);
 }
 
 }  // namespace
 
 bool case_robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return run.NGRDEF == 1 && (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.ITF == 3)) &&
+  const int itf = run.SPECIFICATIONS.ITF;
+  return run.NGRDEF == 1 && ((b.IANALY == 0 && itf >= 1 && itf <= 3) || (b.IANALY == 1 && itf == 3)) &&
          case_robust_common(run);
 }
 
 bool case_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.ITF == 3)) && case_robust_common(run);
+  const int itf = run.SPECIFICATIONS.ITF;
+  return (itf == 2 || itf == 3) && (b.IANALY == 0 || (b.IANALY == 1 && itf == 3)) &&
+         run.SPECIFICATIONS.KKELS == 0 && run.SPECIFICATIONS.KKEGL == 0 && run.SPECIFICATIONS.KKEML == 0 &&
+         case_robust_common(run);
 }
 
 void case_robust_constants(const Run& run, int g, CaseRobustArguments& a) {
@@ -252,11 +286,11 @@ void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
   for (int x = 0; x < n; ++x)
     for (int y = 0; y <= x; ++y) r.Gamma[pa(x, y)] = 0.5 * (G(place(x), place(y)) + G(place(y), place(x)));
 
-  const std::vector<double> W = moment_weight(a, a.A);
+  const std::vector<double> W = weight_of_fit(a);
   // The weight of the estimates' covariance: A itself for ML, else the
   // inverse of the model covariance matrix.
   std::vector<double> W1 = W;
-  if (a.method != 3) {
+  if (a.method != 3 && a.fit_weight == nullptr) {
     std::vector<double> sigma(static_cast<std::size_t>(ps)), A1;
     for (int x = 0; x < ps; ++x) sigma[x] = a.e[x] + a.s[x];
     if (invert_packed(run, sigma.data(), K, "MODLCOVA", A1) != 0) {
@@ -267,7 +301,7 @@ void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
     }
     W1 = moment_weight(a, A1.data());
   }
-  model_statistics(run, a, W, W1, r, true);
+  if (!model_statistics(run, a, W, W1, r, true)) warning(run, 40, failure);
 }
 
 void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
@@ -354,8 +388,8 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
   // block). Taken from S under ML, U would not annihilate Delta, and with
   // every weight 1 tr(U Gamma) would differ from the Satorra-Zavezed trace
   // that scale invariance gives it.
-  const std::vector<double> W = moment_weight(a, a.A);
-  model_statistics(run, a, W, W, r, false);
+  const std::vector<double> W = weight_of_fit(a);
+  if (!model_statistics(run, a, W, W, r, false)) warning(run, 22, failure);
 }
 
 }  // namespace zav

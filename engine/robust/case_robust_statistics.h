@@ -14,7 +14,11 @@
 // nothing once CaseRobustTrace is negative. A matrix that cannot be
 // inverted prints the routine's warning and sets CaseRobustTrace to -1.
 // The robust covariance matrix of the estimates is M (W Delta)' Gamma (W
-// Delta) M.
+// Delta) M. After LS (method 1) U is that of the printed normal-theory
+// chi-square: W from A = Sigma^-1 with the inverse of its own information
+// in place of M, and the estimates' sandwich takes the LS weight (of the
+// identity) with the LS fit's M. With a fit weight both take that weight
+// and the inverse of its information.
 #pragma once
 
 #include <vector>
@@ -31,7 +35,7 @@ struct CaseRobustArguments {
   const double* Delta = nullptr;  // n x q, leading dimension ld
   int ld = 0;
   const double* M = nullptr;      // packed q x q, minus the inverse information
-  const double* A = nullptr;      // packed k x k: inverse model covariance (ML) or S^-1 (GLS)
+  const double* A = nullptr;      // packed k x k: inverse model covariance (ML, LS) or S^-1 (GLS)
   const double* means = nullptr;  // k robust means
   const double* s = nullptr;      // n robust covariances (the matrix analysed)
   const double* e = nullptr;      // n residuals sigma - s
@@ -43,6 +47,11 @@ struct CaseRobustArguments {
   double b1 = 2.0, b2 = 1.25;         // ROBSTW: the CR constants
   double phi = 0.1;                   // HUBRBST: the HU proportion
   bool mean_structure = false;        // the model has means: Gamma, U and Delta take their rows
+  // The fit's own weight (packed n x n, n = k(k+1)/2) when it is neither
+  // a normal-theory nor the LS weight: the AGLS weight, the elliptical
+  // methods'. U and the estimates' sandwich then take it, with the inverse
+  // of its own information.
+  const double* fit_weight = nullptr;
 };
 
 struct CaseRobustResults {
@@ -75,12 +84,14 @@ void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 
 // Whether the case-robust statistics of the run's route are built: one
-// group (several: see case_robust_groups_built), a covariance structure of complete raw data under CR or HU
-// weighting (by ML also a mean structure), GLS or ML as the last method, no elliptical,
+// group (several: see case_robust_groups_built), a covariance structure of
+// complete raw data under CR or HU weighting (by ML also a mean
+// structure), LS, GLS or ML as the first method, also followed by AGLS or
+// by the elliptical method of the same letter (whose passes the one-group
+// phase gives their own weight, a covariance structure's), no
 // heterogeneous-kurtosis, interaction or two-level method, and no
-// constraints eliminated by OP=REDUCED. An AGLS pass after the GLS or ML
-// one leaves that pass its statistics; the AGLS pass itself takes none
-// (the sandwich's normal-theory weight is not the AGLS estimator's).
+// constraints eliminated by OP=REDUCED. Several groups take GLS or ML and
+// no elliptical method.
 bool case_robust_route_built(const Run& run);
 
 // The same for the current group of a run of several groups: the

@@ -84,10 +84,10 @@ std::string moment_job(const std::string& weighting, const std::string& equation
 
 class CaseRobustRun : public Zavcalc {
  protected:
-  // hs9_cfa_robust.zav by ML with `weighting` in /SPECIFICATIONS and ZVI.
-  std::vector<std::string> run_weighted(const std::string& weighting) {
+  // hs9_cfa_robust.zav by `method` with `weighting` in /SPECIFICATIONS and ZVI.
+  std::vector<std::string> run_weighted(const std::string& weighting, const std::string& method = "ML") {
     std::string text = slurp("hs9_cfa_robust.zav");
-    text = edit(text, "METHOD=ML,ROBUST;", "METHOD=ML;\n " + weighting);
+    text = edit(text, "METHOD=ML,ROBUST;", "METHOD=" + method + ";\n " + weighting);
     text = edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n");
     write("hs9.dat", slurp("hs9.dat"));
     write("x.zav", text);
@@ -174,6 +174,108 @@ TEST_F(CaseRobustRun, CrDefaultsListTheFiveSmallestWeights) {
   const auto zw = zvi_values(zvi, ">SMALLEST CASE ROBUST WEIGHTS");
   ASSERT_EQ(zw.size(), 5u);
   for (int k = 0; k < 5; ++k) EXPECT_NEAR(zw[k], w[k], 5e-5);
+}
+
+// METHOD=LS under CROBUST=2.0,1.25 (down-weighted cases): the LS fit to
+// the case-robust moments, the scaled statistic in the metric of the
+// printed normal-theory chi-square and the LS sandwich with Gamma_w, as
+// case_robust_ls_reference.py (beside this file) re-weights the cases
+// and forms Gamma_w from their estimating equations.
+TEST_F(CaseRobustRun, LsFitsTheReweightedCases) {
+  const auto out = run_weighted("CROBUST=2.0,1.25;", "LS");
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
+  EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
+  EXPECT_NEAR(scaled_ratio(), 0.87594281, 1e-5);
+  const auto zvi = lines("x.zvi");
+  const auto stats = zvi_values(zvi, ">MODEL STATISTICS");
+  ASSERT_GE(stats.size(), 2u);
+  EXPECT_NEAR(stats[1], 87.980358, 1e-3);
+  const std::vector<double> est{0.4327859, 0.4421657, 0.2991326, 0.3463244, 1.1398401, 0.9144706, 0.3332582,
+                                0.5279730, 0.2951384, 0.9350525, 0.5644341, 0.2782102, 0.9919015, 0.4702548,
+                                0.5957642, 0.9888669, 1.0554133, 0.9237282, 0.4936722, 0.6157366, 0.8402441},
+      se{0.0774627, 0.0745763, 0.0737987, 0.2017421, 0.1167542, 0.0905377, 0.0617861,
+         0.0723759, 0.0523543, 0.0852772, 0.0735369, 0.1211437, 0.1132774, 0.0770086,
+         0.0748955, 0.0631078, 0.0591081, 0.0644035, 0.0809139, 0.0720809, 0.0749123};
+  const auto e = zvi_values(zvi, ">FREE PARAMETER VALUES"),
+             r = zvi_values(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(e.size(), est.size());
+  ASSERT_EQ(r.size(), se.size());
+  for (std::size_t k = 0; k < est.size(); ++k) {
+    EXPECT_NEAR(e[k], est[k], 1e-4) << k;
+    EXPECT_NEAR(r[k], se[k], 1e-4 * se[k]) << k;
+  }
+}
+
+// LS with every weight 1: CROBUST=100 keeps S and Gamma_w = Gamma_N
+// (301/300)^2; HU=0.0001 takes S (300/301) / kappa_9 and Gamma_N /
+// kappa_9^2, which leaves the normal-theory U times kappa_9^2 (301/300)^2
+// at the scale-equivariant LS estimates. Either way the scaled statistic
+// is T d / (tr(U Gamma_N) (301/300)^2), d / tr(U Gamma_N) = 0.93227263
+// from ls_robust_reference.py.
+TEST_F(CaseRobustRun, LsWithEveryWeightOneRescalesTheLsTrace) {
+  for (const char* weighting : {"CROBUST=100;", "HU=0.0001;"}) {
+    run_weighted(weighting, "LS");
+    EXPECT_NEAR(scaled_ratio(), 0.93227263 * (300.0 / 301.0) * (300.0 / 301.0), 1e-5) << weighting;
+  }
+}
+
+// The AGLS and elliptical passes under CROBUST=100 (every weight 1, the
+// sample moments, Gamma_w = Gamma_N (301/300)^2) take their own weight W:
+// U = W - W Delta (Delta'W Delta)^-1 Delta'W and the sandwich
+// (Delta'W Delta)^-1 Delta'W Gamma_w W Delta (Delta'W Delta)^-1 / N.
+// AGLS's W is Gamma_N^-1, so U Gamma_w is (301/300)^2 times a projection
+// of rank 24: the scaled statistic is T (300/301)^2 and the robust
+// standard errors those of the pass times 301/300 (both divisor N). EGLS and ERLS:
+// elliptical_robust_reference.py's Satorra-Zavezed scaled statistics and robust standard errors (Gamma_N,
+// divisor N - 1) times (300/301)^2 and sqrt(301/300).
+TEST_F(CaseRobustRun, AglsAndEllipticalPassesTakeTheirOwnWeight) {
+  struct Case {
+    const char* method;
+    const char* summary;
+    double scaled;  // 0: AGLS, from its own T
+    std::vector<double> se;
+  };
+  const std::vector<Case> cases{
+      {"AGLS", "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS", 0.0, {}},
+      {"EGLS",
+       "  GOODNESS OF FIT SUMMARY FOR METHOD = EGLS",
+       73.64650035,
+       {0.08284435, 0.07892059, 0.07452158, 0.12337233, 0.09975131}},
+      {"ERLS",
+       "  GOODNESS OF FIT SUMMARY FOR METHOD = ERLS",
+       77.39575686,
+       {0.07191002, 0.07274631, 0.07465183, 0.13858465, 0.10761463}},
+  };
+  const double k2 = (300.0 / 301.0) * (300.0 / 301.0), se_factor = std::sqrt(301.0 / 300.0);
+  for (const Case& c : cases) {
+    const auto out = run_weighted("CROBUST=100;", c.method);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0) << c.method;
+    const int at = find_prefix(out, c.summary);
+    ASSERT_GE(at, 0) << c.method;
+    const int chi = find_prefix(out, "  CHI-SQUARE =", at);
+    const int cr = find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)", at);
+    ASSERT_GT(chi, at) << c.method;
+    ASSERT_GT(cr, chi) << c.method;
+    const double T = numbers_of(out[chi].substr(14))[0];
+    const double expected = (c.scaled > 0.0 ? c.scaled : T) * k2;
+    EXPECT_NEAR(numbers_of(out[cr].substr(62))[0], expected, 1.5e-3) << c.method;
+    // The last pass's records.
+    const auto zvi = lines("x.zvi");
+    std::vector<double> normal, robust;
+    for (std::size_t l = 0; l + 2 < zvi.size(); ++l) {
+      std::istringstream in(zvi[l + 2]);
+      std::vector<double> v;
+      for (double x; in >> x;) v.push_back(x);
+      if (zvi[l] == ">PARAMETER STANDARD ERRORS") normal = v;
+      if (zvi[l] == ">PARAMETER ROBUST STANDARD ERRORS") robust = v;
+    }
+    ASSERT_EQ(robust.size(), 21u) << c.method;
+    ASSERT_EQ(normal.size(), 21u) << c.method;
+    for (std::size_t j = 0; j < 5; ++j) {
+      const double want = c.se.empty() ? normal[j] * 301.0 / 300.0 : c.se[j] * se_factor;
+      EXPECT_NEAR(robust[j], want, 1e-4 * want) << c.method << " " << j;
+    }
+  }
 }
 
 TEST_F(CaseRobustRun, EveryHuberWeightOneScalesTheMomentsByKappa) {

@@ -68,9 +68,11 @@ def residual_weight(W, D):
              for b in range(n)] for a in range(n)], WD, M
 
 
-def analyse(k):
-    s = [x * k * k for x in s1]
-    G = [[x * k ** 4 for x in r] for r in G1]
+def analyse(k, s0=s1, G0=G1, n_T=N - 1):
+    """The LS fit to the moments s0 (times k^2) with their Gamma G0 (times
+    k^4); T takes the multiplier n_T."""
+    s = [x * k * k for x in s0]
+    G = [[x * k ** 4 for x in r] for r in G0]
     W = weight([[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)])
     t = [x * k for x in lam] + [x * k * k for x in th] + ph
     for it in range(60):
@@ -103,7 +105,7 @@ def analyse(k):
     F = logdet(full(sig)) + sum(SSi[i][i] for i in range(p)) - logdet(Sf) - p
     g = [sum(VD[a][c] * e[a] for a in range(n)) for c in range(21)]
     F1 = F - sum(g[a] * Mv[a][b] * g[b] for a in range(21) for b in range(21))
-    T = (N - 1) * F1
+    T = n_T * F1
     # The independence model diag(S): V0 of diag(S)^-1, the variances
     # projected out.
     V0 = weight([[1.0 / Sf[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)])
@@ -114,16 +116,17 @@ def analyse(k):
     return t, R, T, tr1, tr2, tr0
 
 
-names = ["L%d" % (i + 1) for i in range(9)] + ["E%d" % (i + 1) for i in range(9)] + ["F2F1", "F3F1", "F3F2"]
-res = {k: analyse(k) for k in (1, 10)}
-t, R, T, tr1, tr2, tr0 = res[1]
-for k in (1, 10):
-    _, _, Tk, a, b, c = res[k]
-    print("k = %2d: T %.8f  tr(U Gamma) %.8f  tr((U Gamma)^2) %.8f  tr(U0 Gamma) %.8f  scaled %.8f" %
-          (k, Tk, a, b, c, Tk * 24 / a))
-    for x, y in ((Tk, T), (a, tr1), (b, tr2), (c, tr0)):
-        assert abs(x - y) < 1e-7 * abs(y), (k, x, y)
-print("scaled T d / tr(U Gamma) %.8f  factor d / tr %.8f" % (T * 24 / tr1, 24 / tr1))
-print("adjusted T tr / tr2 %.8f on %.4f df" % (T * tr1 / tr2, tr1 * tr1 / tr2))
-for c in range(21):
-    print("%-5s est %.8f robust se %.8f" % (names[c], t[c], math.sqrt(R[c][c] / (N - 1))))
+if __name__ == "__main__":
+    names = ["L%d" % (i + 1) for i in range(9)] + ["E%d" % (i + 1) for i in range(9)] + ["F2F1", "F3F1", "F3F2"]
+    res = {k: analyse(k) for k in (1, 10)}
+    t, R, T, tr1, tr2, tr0 = res[1]
+    for k in (1, 10):
+        _, _, Tk, a, b, c = res[k]
+        print("k = %2d: T %.8f  tr(U Gamma) %.8f  tr((U Gamma)^2) %.8f  tr(U0 Gamma) %.8f  scaled %.8f" %
+              (k, Tk, a, b, c, Tk * 24 / a))
+        for x, y in ((Tk, T), (a, tr1), (b, tr2), (c, tr0)):
+            assert abs(x - y) < 1e-7 * abs(y), (k, x, y)
+    print("scaled T d / tr(U Gamma) %.8f  factor d / tr %.8f" % (T * 24 / tr1, 24 / tr1))
+    print("adjusted T tr / tr2 %.8f on %.4f df" % (T * tr1 / tr2, tr1 * tr1 / tr2))
+    for c in range(21):
+        print("%-5s est %.8f robust se %.8f" % (names[c], t[c], math.sqrt(R[c][c] / (N - 1))))

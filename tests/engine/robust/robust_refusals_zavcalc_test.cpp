@@ -98,7 +98,7 @@ TEST_F(RobustBesideAgls, WithoutAglsTheOptionStandsAndNoWarningIsGiven) {
   EXPECT_NEAR(numbers_of(out[scaled])[0], 81.14133802, 1e-4 * 81.14133802);
 }
 
-TEST_F(RobustBesideAgls, CaseRobustWeightingServesTheMlPassAndNotesTheAglsPass) {
+TEST_F(RobustBesideAgls, CaseRobustWeightingServesTheMlAndAglsPasses) {
   const double T = 85.02211472;
   const double scaled = T * 24.0 / (25.147857 * (301.0 / 300.0) * (301.0 / 300.0));
   const double residual = 82.682847 * (300.0 / 301.0) * (300.0 / 301.0);
@@ -123,20 +123,23 @@ TEST_F(RobustBesideAgls, CaseRobustWeightingServesTheMlPassAndNotesTheAglsPass) 
     ASSERT_GT(rb, ml) << weighting;
     ASSERT_LT(rb, agls) << weighting;
     EXPECT_NEAR(numbers_of(out[rb])[0], residual, 1e-4 * residual) << weighting;
-    // The AGLS pass: the note once, before its summary, and no
-    // case-robust line in that summary; Browne's residual-based statistic
-    // from the pass's own weight, which at the AGLS estimates (D'W e = 0)
-    // is the AGLS chi-square printed above it.
-    EXPECT_EQ(count_lines(out, note), 1) << weighting;
-    const int noted = find_line(out, note);
-    EXPECT_GT(noted, ml) << weighting;
-    EXPECT_LT(noted, agls) << weighting;
-    EXPECT_LT(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)", agls), 0)
-        << weighting;
+    // The AGLS pass takes the case-robust statistics in its own weight,
+    // with no note. Under CROBUST=100 that weight is Gamma_N^-1 and
+    // Gamma_w = Gamma_N (301/300)^2, so U Gamma_w is (301/300)^2 times a
+    // projection of rank 24 and the scaled statistic is the AGLS
+    // chi-square times (300/301)^2; so is the residual-based statistic
+    // (N - 1) e'Gamma_w^-1 e (D'W e = 0 at the AGLS estimates).
+    EXPECT_EQ(count_lines(out, note), 0) << weighting;
     const double chi = chi_square(out, "AGLS");
+    const int agls_cr = find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)", agls);
+    ASSERT_GT(agls_cr, agls) << weighting;
     const int browne = find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC", agls);
     ASSERT_GT(browne, agls) << weighting;
-    EXPECT_NEAR(numbers_of(out[browne])[0], chi, 1e-4 * chi) << weighting;
+    if (std::string(weighting) == "CROBUST=100;") {
+      const double k2 = (300.0 / 301.0) * (300.0 / 301.0);
+      EXPECT_NEAR(numbers_of(out[agls_cr])[0], chi * k2, 1.5e-3);
+      EXPECT_NEAR(numbers_of(out[browne])[0], chi * k2, 1.5e-3);
+    }
     // With every weight 1 under CROBUST=100 the AGLS fit is the plain one:
     // hs9_cfa_agls.fit.csv's chisq.
     if (std::string(weighting) == "CROBUST=100;") EXPECT_NEAR(chi, 83.31857974, 0.5e-3);

@@ -305,6 +305,83 @@ void expect_whole_outputs(const std::vector<std::string>& report, const std::vec
   EXPECT_TRUE(commands_end);
 }
 
+// Two groups (the hs9 halves) under a nonlinear constraint across them:
+// group 1's (V2,F1) squared equal to group 2's (V3,F1) squared.
+// nonlinear_groups_reference.py (beside this file) minimises the ML
+// function of the two groups on the constraint's positive branch from
+// plain starts: T = 113.249727 on 46 degrees of freedom (90 moments, 45
+// free parameters, one constraint), both loadings 0.5658896, group 1's
+// (V3,F1) 0.6681704, group 2's (V2,F1) 0.3966900. The linear constraint
+// (1,V2,F1)-(2,V3,F1)=0 defines the same set there: its standard errors
+// are those of the nonlinear fit too.
+TEST_F(NonlinearZavcalc, ConstraintAcrossTwoGroupsHoldsAtTheSolution) {
+  const std::string halves = reference_job("hs9_halves_gvf.zav", "");
+  auto two_group_job = [&](const std::string& spec, const std::string& constraint) {
+    std::string text = halves;
+    const auto set = text.find("/CONSTRAINTS\n SET = GVF;\n");
+    EXPECT_NE(set, std::string::npos);
+    text.replace(set, std::string("/CONSTRAINTS\n SET = GVF;\n").size(), constraint + "/PRINT\n DIGITS=6;\n");
+    const auto fit = text.find("/PRINT\n FIT=ALL;\n");
+    EXPECT_NE(fit, std::string::npos);
+    text.erase(fit, std::string("/PRINT\n FIT=ALL;\n").size());
+    const auto groups = text.find("GROUPS=2;");
+    text.insert(groups + 9, spec);
+    write("hs9_even.dat", slurp(kReference + "/hs9_even.dat"));
+    return job(text, "hs9_odd.dat");
+  };
+  // The loading of `v` on F1 and its standard error in group `g`.
+  auto loading = [](const std::vector<std::string>& l, int g, const std::string& v) {
+    int at = -1;
+    for (int k = 0; k < g; ++k)
+      at = find_line(l, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS", at + 1);
+    EXPECT_GE(at, 0);
+    const int row = find_prefix(l, "    " + v + "   =" + v + "  =", at);
+    EXPECT_GT(row, at);
+    if (row < 0) return std::vector<double>{NAN, NAN};
+    // "    V2   =V2  =    .565892*F1    + ...": the field before "*F1".
+    const std::string& text = l[static_cast<std::size_t>(row)];
+    const auto star = text.find("*F1");
+    EXPECT_NE(star, std::string::npos);
+    if (star == std::string::npos) return std::vector<double>{NAN, NAN};
+    const auto begin = text.find_last_of(' ', star);
+    return std::vector<double>{std::stod(text.substr(begin + 1, star - begin - 1)),
+                               numbers_of(l[static_cast<std::size_t>(row + 1)])[0]};
+  };
+  const auto nl =
+      two_group_job(" NONLINEAR;", "/DEFINE\n P2=(1,V2,F1); P3=(2,V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n");
+  const auto lin = two_group_job("", "/CONSTRAINTS\n (1,V2,F1)-(2,V3,F1)=0;\n");
+  EXPECT_LT(find_prefix(nl, " *** ESTIMATION BY"), 0);
+  const auto chi = numbers_of(line_with(nl, "  CHI-SQUARE ="));
+  const auto chi_lin = numbers_of(line_with(lin, "  CHI-SQUARE ="));
+  ASSERT_EQ(chi.size(), 2u);
+  ASSERT_EQ(chi_lin.size(), 2u);
+  EXPECT_EQ(chi[1], 46.0);
+  EXPECT_NEAR(chi[0], 113.249727, 1e-3);
+  EXPECT_NEAR(chi[0], chi_lin[0], 1e-3);
+  const auto p2 = loading(nl, 1, "V2"), p3 = loading(nl, 2, "V3");
+  EXPECT_NEAR(p2[0] * p2[0] - p3[0] * p3[0], 0.0, 1e-6);
+  EXPECT_NEAR(p2[0], 0.5658896, 1e-5);
+  EXPECT_NEAR(loading(nl, 1, "V3")[0], 0.6681704, 1e-5);
+  EXPECT_NEAR(loading(nl, 2, "V2")[0], 0.3966900, 1e-5);
+  const auto l2 = loading(lin, 1, "V2"), l3 = loading(lin, 2, "V3");
+  EXPECT_NEAR(p2[0], l2[0], 1e-5);
+  EXPECT_NEAR(p3[0], l3[0], 1e-5);
+  EXPECT_NEAR(p2[1], l2[1], 1e-5);
+  EXPECT_NEAR(p3[1], l3[1], 1e-5);
+  EXPECT_GE(find_line(nl, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+  // The robust statistics of such a run are not built: the job says so
+  // before its first pass.
+  std::string robust = reference_job("hs9_halves_gvf.zav", "");
+  robust.replace(robust.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
+  robust.replace(robust.find("/CONSTRAINTS\n SET = GVF;\n"),
+                 std::string("/CONSTRAINTS\n SET = GVF;\n").size(),
+                 "/DEFINE\n P2=(1,V2,F1); P3=(2,V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n");
+  robust.insert(robust.find("GROUPS=2;") + 9, " NONLINEAR;");
+  const auto refused = job(robust, "hs9_odd.dat", 1);
+  EXPECT_GE(find_line(refused, " *** ESTIMATION BY NONLINEAR CONSTRAINTS IS NOT AVAILABLE IN THIS VERSION."),
+            0);
+}
+
 TEST_F(NonlinearZavcalc, RefusedJobsEndWithTheirReasons) {
   const std::string terminated = " *** PROGRAM TERMINATED.  SEE ERROR MESSAGE(S) ABOVE.";
   const std::string zvi = "/PRINT\n ZVI;\n";
