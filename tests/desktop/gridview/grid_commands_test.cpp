@@ -81,10 +81,12 @@ TEST_F(GridCommands, InsertARowIsForRawDataOnly) {
   EXPECT_TRUE(frame()->update_command(32963).enabled);
   // The data and analysis dialogs come later: greyed on raw data too.
   activate(raw);
-  for (int id : {57370, 57373, 57385, 57522, 57645, 57605, 57359})
+  for (int id : {57373, 57385, 57522, 57645, 57605, 57359})
     EXPECT_FALSE(frame()->update_command(id).enabled) << id;
-  // Go To, Information, Use Data, Missing Values and Transformation are here.
-  for (int id : {32784, 57362, 57363, 57364, 57367}) EXPECT_TRUE(frame()->update_command(id).enabled) << id;
+  // Go To, Information, Use Data, Missing Values, Transformation, Sort,
+  // Reverse, Moving Average and Differences are here.
+  for (int id : {32784, 57362, 57363, 57364, 57367, 57370, 57369, 57371, 57372})
+    EXPECT_TRUE(frame()->update_command(id).enabled) << id;
 }
 
 // The 14 Data Plot commands follow the raw-data rule once the plot windows
