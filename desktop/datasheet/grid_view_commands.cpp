@@ -19,6 +19,7 @@
 #include "datasheet/grid_doc.h"
 #include "datasheet/grid_view.h"
 #include "datasheet/grid_view_settings.h"
+#include "datasheet/group_dialog.h"
 #include "datasheet/missing_value_dialogs.h"
 #include "datasheet/reverse_dialog.h"
 #include "datasheet/series_dialogs.h"
@@ -45,7 +46,6 @@ struct GuardedCommand {
 constexpr GuardedCommand kDialogCommands[] = {
     {cmd::kDataContractVariables, str::kMatrixNoSplit},
     {cmd::kDataExpandVariables, str::kMatrixNoContract},
-    {cmd::kDataGroup, str::kMatrixNoGrouping},
     {cmd::kStatDescriptive, str::kMatrixNoDescriptive},
     {cmd::kStatFrequency, str::kMatrixNoFrequency},
     {cmd::kStatTTestOneSample, str::kMatrixNoTTest},
@@ -250,6 +250,10 @@ void CZAVGridView::register_commands() {
   });
   data_operation(cmd::kDataMovingAverage, str::kMatrixNoMovingAverage, [this] {
     CdlgGridDataMovingAverage dialog(this);
+    run_modal(dialog);
+  });
+  data_operation(cmd::kDataGroup, str::kMatrixNoGrouping, [this] {
+    CdlgGridDataGroup dialog(this);
     run_modal(dialog);
   });
   data_operation(cmd::kDataReverse, str::kMatrixNoReverse, [this] {

@@ -4,6 +4,10 @@
 // them; and how a change to the sheet's cells is recorded.
 #pragma once
 
+#include <QBoxLayout>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QString>
 #include <QUndoStack>
 
@@ -23,4 +27,20 @@ Control* named_control(Control* c, int id, const QString& label = QString()) {
 inline void note_sheet_change(CZAVGridView& view) {
   if (CZAVGridDoc* doc = view.GetDocument()) doc->SetModifiedFlag(true);
   view.undo_stack()->clear();
+}
+
+// The buttons of a dialog that can make several results in one run: OK (1)
+// acts and stays open, Done (31) ends the dialog as OK, Cancel (2) ends it.
+template <typename Dialog, typename OnOk>
+void add_ok_done_cancel(Dialog* dialog, QBoxLayout* layout, OnOk on_ok) {
+  auto* buttons = new QDialogButtonBox(dialog);
+  QPushButton* ok = named_control(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::ActionRole), 1);
+  QPushButton* done =
+      named_control(buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole), 31);
+  QPushButton* cancel =
+      named_control(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole), 2);
+  QObject::connect(ok, &QPushButton::clicked, dialog, on_ok);
+  QObject::connect(done, &QPushButton::clicked, dialog, [dialog] { dialog->accept(); });
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  layout->addWidget(buttons);
 }

@@ -15,7 +15,9 @@ std::string value_text(const ValueLabelEntry& e) {
   return std::string(e.value.data(), strnlen(e.value.data(), e.value.size()));
 }
 
-int entry_code(const ValueLabelEntry& e) { return static_cast<std::int16_t>(std::atol(value_text(e).c_str())); }
+int entry_code(const ValueLabelEntry& e) {
+  return static_cast<std::int16_t>(std::atol(value_text(e).c_str()));
+}
 
 }  // namespace
 

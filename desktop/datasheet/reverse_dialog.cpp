@@ -36,14 +36,7 @@ CdlgGridDataReverse::CdlgGridDataReverse(CZAVGridView* view, QWidget* parent)
   if (const CZAVGridDoc* doc = view ? view->GetDocument() : nullptr)
     for (int v = 0; v < doc->GetVariableCount(); ++v) m_variables->addItem(doc->GetVariableNameText(v));
   layout->addWidget(m_variables);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = named_control(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::ActionRole), 1);
-  QPushButton* done = named_control(buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole), 31);
-  QPushButton* cancel = named_control(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole), 2);
-  connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(done, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  add_ok_done_cancel(this, layout, [this] { OnOK(); });
 }
 
 bool CdlgGridDataReverse::OnOK() {

@@ -30,17 +30,21 @@ bool read_whole_number(const QString& text, long long* out) {
 SeriesDialog::SeriesDialog(Kind kind, CZAVGridView* view, QWidget* parent)
     : QDialog(parent ? parent : view), m_kind(kind), m_view(view) {
   const bool differences = kind == Kind::Differences;
-  setWindowTitle(differences ? QStringLiteral("Compute Differences") : QStringLiteral("Compute Moving Average"));
+  setWindowTitle(differences ? QStringLiteral("Compute Differences")
+                             : QStringLiteral("Compute Moving Average"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(named_control(new QLabel(differences ? QStringLiteral("Select a variable and specify a time lag")
-                                                         : QStringLiteral("Select a Variable and Specify Time Lag"),
-                                             this),
-                                  100));
+  layout->addWidget(
+      named_control(new QLabel(differences ? QStringLiteral("Select a variable and specify a time lag")
+                                           : QStringLiteral("Select a Variable and Specify Time Lag"),
+                               this),
+                    100));
   if (differences)
-    layout->addWidget(named_control(new QLabel(QStringLiteral("to compute differences between lags"), this), 107));
+    layout->addWidget(
+        named_control(new QLabel(QStringLiteral("to compute differences between lags"), this), 107));
   auto* grid = new QGridLayout;
   grid->addWidget(named_control(new QLabel(QStringLiteral("Variable Name"), this), 101), 0, 0);
-  m_variables = named_control(new QListWidget(this), differences ? 1005 : 1008, QStringLiteral("Variable Name"));
+  m_variables =
+      named_control(new QListWidget(this), differences ? 1005 : 1008, QStringLiteral("Variable Name"));
   const CZAVGridDoc* doc = view ? view->GetDocument() : nullptr;
   if (doc)
     for (int v = 0; v < doc->GetVariableCount(); ++v) m_variables->addItem(doc->GetVariableNameText(v));
@@ -49,8 +53,8 @@ SeriesDialog::SeriesDialog(Kind kind, CZAVGridView* view, QWidget* parent)
   m_name = named_control(new QLineEdit(this), differences ? 1006 : 1009, QStringLiteral("New Variable:"));
   if (doc) m_name->setText(QString::fromStdString(proposed_result_name(*doc)));
   grid->addWidget(m_name, 1, 2);
-  const QString lag_label =
-      differences ? QStringLiteral("Time Lag for Differences") : QStringLiteral("Time Lag for Moving Average");
+  const QString lag_label = differences ? QStringLiteral("Time Lag for Differences")
+                                        : QStringLiteral("Time Lag for Moving Average");
   grid->addWidget(named_control(new QLabel(lag_label, this), 103), 2, 1);
   m_lag = named_control(new QLineEdit(QStringLiteral("1"), this), differences ? 1007 : 104, lag_label);
   grid->addWidget(m_lag, 2, 2);

@@ -5,7 +5,8 @@
 #include "common/data_sheet_records.h"
 #include "datasheet/data_access.h"
 
-std::vector<double> lag_differences(const std::vector<double>& x, int lag, const DataSheetVariableRecord& record) {
+std::vector<double> lag_differences(const std::vector<double>& x, int lag,
+                                    const DataSheetVariableRecord& record) {
   std::vector<double> y(x.size(), kMissingCell);
   const std::size_t step = static_cast<std::size_t>(lag);
   for (std::size_t i = 0; i + step < x.size(); ++i)
@@ -13,7 +14,8 @@ std::vector<double> lag_differences(const std::vector<double>& x, int lag, const
   return y;
 }
 
-std::vector<double> moving_average(const std::vector<double>& x, int lag, const DataSheetVariableRecord& record) {
+std::vector<double> moving_average(const std::vector<double>& x, int lag,
+                                   const DataSheetVariableRecord& record) {
   std::vector<double> y(x.size(), kMissingCell);
   const std::size_t step = static_cast<std::size_t>(lag);
   for (std::size_t i = 0; i + step < x.size(); ++i) {

@@ -10,8 +10,10 @@ struct DataSheetVariableRecord;
 
 // y[i] = x[i] - x[i + lag]; empty when either is missing and for the last
 // `lag` cases. 0 <= lag < x.size().
-std::vector<double> lag_differences(const std::vector<double>& x, int lag, const DataSheetVariableRecord& record);
+std::vector<double> lag_differences(const std::vector<double>& x, int lag,
+                                    const DataSheetVariableRecord& record);
 
 // y[i] = the mean of the values of x[i] .. x[i + lag] that are not missing;
 // empty when none is, and for the last `lag` cases.
-std::vector<double> moving_average(const std::vector<double>& x, int lag, const DataSheetVariableRecord& record);
+std::vector<double> moving_average(const std::vector<double>& x, int lag,
+                                   const DataSheetVariableRecord& record);

@@ -50,7 +50,8 @@ void CdlgGridDataSort::accept() {
   // leaving no gap.
   std::vector<SortKey> keys;
   for (int k = 0; k < 3; ++k)
-    if (m_keys[k]->currentIndex() >= 0) keys.push_back({m_keys[k]->currentIndex(), m_ascending[k]->isChecked()});
+    if (m_keys[k]->currentIndex() >= 0)
+      keys.push_back({m_keys[k]->currentIndex(), m_ascending[k]->isChecked()});
   if (keys.empty()) {
     message_box(QStringLiteral(" No sort variables are selected !"));
     return;

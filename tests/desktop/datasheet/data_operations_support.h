@@ -17,6 +17,24 @@ using zav_fixture::Variable;
 
 inline constexpr double M = 1.0e35;
 
+// The (value text, label) entries of the document's category record of
+// `name`; none when it has no record.
+struct Pair {
+  std::string value, label;
+  bool operator==(const Pair&) const = default;
+};
+inline std::vector<Pair> category_pairs(const CZAVGridDoc* doc, const std::string& name) {
+  std::vector<Pair> out;
+  for (const ValueLabelRecord& r : doc->GetValueLabels())
+    if (r.name() == name) {
+      for (int i = 0; i < r.entryCount; ++i)
+        out.push_back({std::string(r.entries[i].value.data(), strnlen(r.entries[i].value.data(), 3)),
+                       std::string(r.entries[i].label.data(), strnlen(r.entries[i].label.data(), 9))});
+      break;
+    }
+  return out;
+}
+
 class DataOperationTest : public desk_test::DeskTest {
  protected:
   void SetUp() override {

@@ -13,12 +13,15 @@
 
 namespace {
 
+using data_operations::category_pairs;
 using data_operations::DataOperationTest;
 using data_operations::M;
+using data_operations::Pair;
 using data_operations::Variable;
 
 // Chooses variable `row` (0-based), the lag text and the name; OK.
-DialogDriver series(int row, const QString& lag, const QString& name = QString(), bool* stayed_open = nullptr) {
+DialogDriver series(int row, const QString& lag, const QString& name = QString(),
+                    bool* stayed_open = nullptr) {
   return [=](QDialog& d) {
     auto& dialog = dynamic_cast<SeriesDialog&>(d);
     if (row >= 0) dialog.m_variables->setCurrentRow(row);
@@ -62,7 +65,8 @@ TEST_F(SeriesOperations, DifferencesLeaveMissingValuesOut) {
 }
 
 TEST_F(SeriesOperations, MovingAverageAndSavedEmptyCells) {
-  CZAVGridView* v = sheet({Variable::numeric("X", {2.5, 4, 7.25, M, 3.5}), Variable::numeric("V3", {0, 0, 0, 0, 0})});
+  CZAVGridView* v =
+      sheet({Variable::numeric("X", {2.5, 4, 7.25, M, 3.5}), Variable::numeric("V3", {0, 0, 0, 0, 0})});
   // The proposal skips an existing name.
   run_command(cmd::kDataMovingAverage, [](QDialog& d) {
     EXPECT_EQ(dynamic_cast<SeriesDialog&>(d).m_name->text(), QStringLiteral("V4"));
@@ -95,7 +99,8 @@ TEST_F(SeriesOperations, MovingAverageAndSavedEmptyCells) {
 }
 
 TEST_F(SeriesOperations, RefusedLagsVariablesAndTexts) {
-  CZAVGridView* v = sheet({Variable::numeric("X", {1, 2, 3, 4}), Variable::string("S1", 4, {"a", "b", "c", "d"})});
+  CZAVGridView* v =
+      sheet({Variable::numeric("X", {1, 2, 3, 4}), Variable::string("S1", 4, {"a", "b", "c", "d"})});
   struct Case {
     int row;
     const char* lag;
@@ -127,19 +132,6 @@ zav_fixture::LabelRecord labels(const char* name, std::vector<zav_fixture::Label
   r.entries = std::move(entries);
   return r;
 }
-struct Pair {
-  std::string value, label;
-  bool operator==(const Pair&) const = default;
-};
-std::vector<Pair> pairs_of(const CZAVGridDoc* doc, const std::string& name) {
-  std::vector<Pair> out;
-  for (const ValueLabelRecord& r : doc->GetValueLabels())
-    if (r.name() == name)
-      for (int i = 0; i < r.entryCount; ++i)
-        out.push_back({std::string(r.entries[i].value.data(), strnlen(r.entries[i].value.data(), 3)),
-                       std::string(r.entries[i].label.data())});
-  return out;
-}
 DialogDriver reverse(int row, bool codes, bool names) {
   return [=](QDialog& d) {
     auto& dialog = dynamic_cast<CdlgGridDataReverse&>(d);
@@ -168,7 +160,7 @@ TEST_F(ReverseCodes, CodesNamesAndBoth) {
     CZAVGridView* v = sheet({Variable::numeric("C", {7, 3, 2, 1, M, 5})}, {lmh});
     make_undoable_edit(v, 1, 1);
     run_command(cmd::kDataReverse, reverse(0, c.codes, c.names));
-    EXPECT_EQ(pairs_of(v->GetDocument(), "C"), c.record);
+    EXPECT_EQ(category_pairs(v->GetDocument(), "C"), c.record);
     EXPECT_EQ(numbers(v, 1), (std::vector<double>{3, 1, 2, 3, M, 5}));
     EXPECT_TRUE(v->GetDocument()->IsModified());
     EXPECT_EQ(v->undo_stack()->count(), 0);
@@ -180,7 +172,7 @@ TEST_F(ReverseCodes, CodeNinetyNineLeavesTheRecordAndRefusals) {
                            Variable::string("S", 2, {"a", "b", "c"})},
                           {labels("C", {{"NA", "99"}, {"TWO", "2"}, {"ONE", "1"}})});
   run_command(cmd::kDataReverse, reverse(0, true, false));
-  EXPECT_EQ(pairs_of(v->GetDocument(), "C"), (std::vector<Pair>{{"2", "ONE"}, {"1", "TWO"}}));
+  EXPECT_EQ(category_pairs(v->GetDocument(), "C"), (std::vector<Pair>{{"2", "ONE"}, {"1", "TWO"}}));
   EXPECT_EQ(numbers(v, 1), (std::vector<double>{2, 99, 1}));
   EXPECT_EQ(messages_of([&] { run_command(cmd::kDataReverse, reverse(1, true, false)); }),
             "MSG -:  This variable has no categories defined !\n");
