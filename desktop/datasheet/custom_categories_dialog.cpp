@@ -33,7 +33,8 @@ CdlgGridDataGroupSel::CdlgGridDataGroupSel(GroupingState* state, QWidget* parent
     : QDialog(parent), m_state(state) {
   setWindowTitle(QStringLiteral("Create Categories "));
   auto* layout = new QVBoxLayout(this);
-  m_title = static_text(this, 1011, QStringLiteral("New Variable : %1").arg(QString::fromLatin1(state->name.c_str())));
+  m_title = static_text(this, 1011,
+                        QStringLiteral("New Variable : %1").arg(QString::fromLatin1(state->name.c_str())));
   layout->addWidget(m_title);
   auto* codes = new QGridLayout;
   codes->addWidget(static_text(this, 16, QStringLiteral("Category Code:")), 0, 0);
@@ -126,7 +127,8 @@ void CdlgGridDataGroupSel::show_range(bool padded) {
   m_rangeCount = static_cast<int>(
       std::count_if(s.begin(), s.end(), [&](double v) { return m_lower <= v && v < m_upper; }));
   m_percentage = s.empty() ? 0.0 : 100.0 * m_rangeCount / static_cast<double>(s.size());
-  m_count->setText(padded ? QString::fromStdString(c_format("%7d", m_rangeCount)) : QString::number(m_rangeCount));
+  m_count->setText(padded ? QString::fromStdString(c_format("%7d", m_rangeCount))
+                          : QString::number(m_rangeCount));
   m_percent->setText(fixed(m_percentage));
 }
 
@@ -163,9 +165,9 @@ bool CdlgGridDataGroupSel::OnOK() {
   set_category_entry(m_state->record, k, name, value_text);
   m_lowerText->setText(fixed(m_upper));
   ++m_counter;
-  m_list->addItem(QString::fromStdString(c_format("%s - %s - %3d - %7.2f%% - %7.2f - %7.2f", value_text.c_str(),
-                                                  name.substr(0, 8).c_str(), m_rangeCount, m_percentage, m_lower,
-                                                  m_upper)));
+  m_list->addItem(QString::fromStdString(c_format("%s - %s - %3d - %7.2f%% - %7.2f - %7.2f",
+                                                  value_text.c_str(), name.substr(0, 8).c_str(), m_rangeCount,
+                                                  m_percentage, m_lower, m_upper)));
   m_includeLower = false;
   m_lower = m_upper;
   m_position = std::min(m_position + std::max((m_scrollMax - m_position) / 3, 10), m_scrollMax);

@@ -28,17 +28,17 @@ class CdlgGridDataGroupSel : public QDialog {
   // Done: the record gets the categories; the dialog ends as OK.
   void accept() override;
 
-  QLabel* m_title;         // 1011
-  QLineEdit* m_code;       // 3
-  QLineEdit* m_codeName;   // 5
-  QListWidget* m_list;     // 21
-  QLabel* m_count;         // 12
-  QLabel* m_percent;       // 14
-  QLabel* m_lowerText;     // 7
-  QLabel* m_upperText;     // 8
-  QScrollBar* m_scroll;    // 6
-  QLabel* m_minimumText;   // 9
-  QLabel* m_maximumText;   // 10
+  QLabel* m_title;        // 1011
+  QLineEdit* m_code;      // 3
+  QLineEdit* m_codeName;  // 5
+  QListWidget* m_list;    // 21
+  QLabel* m_count;        // 12
+  QLabel* m_percent;      // 14
+  QLabel* m_lowerText;    // 7
+  QLabel* m_upperText;    // 8
+  QScrollBar* m_scroll;   // 6
+  QLabel* m_minimumText;  // 9
+  QLabel* m_maximumText;  // 10
 
  private:
   void show_range(bool padded);

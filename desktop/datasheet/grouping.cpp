@@ -54,7 +54,8 @@ bool in_category(const CustomCategory& c, double v) {
   return above && below;
 }
 
-std::vector<double> custom_groups(const std::vector<double>& values, const std::vector<CustomCategory>& categories,
+std::vector<double> custom_groups(const std::vector<double>& values,
+                                  const std::vector<CustomCategory>& categories,
                                   const DataSheetVariableRecord& record) {
   std::vector<double> out(values);
   for (double& v : out) {
@@ -68,11 +69,12 @@ std::vector<double> custom_groups(const std::vector<double>& values, const std::
   return out;
 }
 
-void merge_category_lists(const std::vector<ValueLabelRecord>& fresh, std::vector<ValueLabelRecord>& document) {
+void merge_category_lists(const std::vector<ValueLabelRecord>& fresh,
+                          std::vector<ValueLabelRecord>& document) {
   std::vector<ValueLabelRecord> merged(fresh);
   for (const ValueLabelRecord& old : document) {
-    const bool replaced =
-        std::any_of(fresh.begin(), fresh.end(), [&](const ValueLabelRecord& r) { return r.name() == old.name(); });
+    const bool replaced = std::any_of(fresh.begin(), fresh.end(),
+                                      [&](const ValueLabelRecord& r) { return r.name() == old.name(); });
     if (!replaced) merged.push_back(old);
   }
   document = std::move(merged);

@@ -35,13 +35,15 @@ struct CustomCategory {
 bool in_category(const CustomCategory& category, double value);
 // Each valid value in a category's range becomes the code of the first
 // such category; other values keep theirs.
-std::vector<double> custom_groups(const std::vector<double>& values, const std::vector<CustomCategory>& categories,
+std::vector<double> custom_groups(const std::vector<double>& values,
+                                  const std::vector<CustomCategory>& categories,
                                   const DataSheetVariableRecord& record);
 
 // The document's records after `fresh` (newest first) are handed over:
 // the fresh ones first, then the document's others, those of the same
 // names left out.
-void merge_category_lists(const std::vector<ValueLabelRecord>& fresh, std::vector<ValueLabelRecord>& document);
+void merge_category_lists(const std::vector<ValueLabelRecord>& fresh,
+                          std::vector<ValueLabelRecord>& document);
 
 // What one grouping of the "Group/Recode Variable " dialog holds while its
 // customized categories are built.

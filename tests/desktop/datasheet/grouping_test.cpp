@@ -14,10 +14,10 @@
 
 namespace {
 
+using data_operations::category_pairs;
 using data_operations::DataOperationTest;
 using data_operations::M;
 using data_operations::Pair;
-using data_operations::category_pairs;
 using data_operations::Variable;
 
 std::vector<std::string> record_names(const CZAVGridDoc* doc) {
@@ -42,7 +42,8 @@ class Grouping : public DataOperationTest {
  protected:
   CZAVGridView* five(Variable first) {
     return sheet({first, Variable::numeric("V2", std::vector<double>(12, 0)),
-                  Variable::numeric("V3", std::vector<double>(12, 0)), Variable::numeric("V4", std::vector<double>(12, 0)),
+                  Variable::numeric("V3", std::vector<double>(12, 0)),
+                  Variable::numeric("V4", std::vector<double>(12, 0)),
                   Variable::numeric("V5", std::vector<double>(12, 0))});
   }
 };
@@ -163,8 +164,9 @@ TEST_F(Grouping, NamesRecordsAndRefusals) {
   e.reject();
   EXPECT_EQ(record_names(doc), (std::vector<std::string>{"V7", "V6", "V2"}));
   // The proposal after V1, V2, V3, V4, V6 is V7.
-  CZAVGridView* gap = sheet({Variable::numeric("V1", {1}), Variable::numeric("V2", {1}), Variable::numeric("V3", {1}),
-                             Variable::numeric("V4", {1}), Variable::numeric("V6", {1})});
+  CZAVGridView* gap =
+      sheet({Variable::numeric("V1", {1}), Variable::numeric("V2", {1}), Variable::numeric("V3", {1}),
+             Variable::numeric("V4", {1}), Variable::numeric("V6", {1})});
   CdlgGridDataGroup p(gap);
   EXPECT_EQ(p.m_name->text(), QStringLiteral("V7"));
   CZAVGridView* text = sheet({Variable::string("S1", 4, {"a", "b"}), Variable::numeric("N", {1, 2})});
