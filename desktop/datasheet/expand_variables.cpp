@@ -17,7 +17,9 @@ struct Column {
   int width = 8;
   std::vector<std::uint8_t> bytes;
   const std::uint8_t* cell(int i) const { return bytes.data() + static_cast<std::size_t>(i) * width; }
-  bool equal(int a, int b) const { return std::memcmp(cell(a), cell(b), static_cast<std::size_t>(width)) == 0; }
+  bool equal(int a, int b) const {
+    return std::memcmp(cell(a), cell(b), static_cast<std::size_t>(width)) == 0;
+  }
 };
 
 bool read(DataSheetAccess& sheet, const CZAVGridDoc& doc, int variable, Column& out) {

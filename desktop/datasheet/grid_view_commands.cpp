@@ -15,6 +15,7 @@
 #include <QUndoStack>
 #include <algorithm>
 
+#include "datasheet/contract_dialog.h"
 #include "datasheet/document_lookup.h"
 #include "datasheet/expand_dialog.h"
 #include "datasheet/grid_doc.h"
@@ -45,7 +46,6 @@ struct GuardedCommand {
 
 // Data and Analysis commands: their dialogs come with later parts.
 constexpr GuardedCommand kDialogCommands[] = {
-    {cmd::kDataContractVariables, str::kMatrixNoSplit},
     {cmd::kStatDescriptive, str::kMatrixNoDescriptive},
     {cmd::kStatFrequency, str::kMatrixNoFrequency},
     {cmd::kStatTTestOneSample, str::kMatrixNoTTest},
@@ -251,6 +251,10 @@ void CZAVGridView::register_commands() {
   data_operation(cmd::kDataMovingAverage, str::kMatrixNoMovingAverage, [this] {
     CdlgGridDataMovingAverage dialog(this);
     run_modal(dialog);
+  });
+  data_operation(cmd::kDataContractVariables, str::kMatrixNoSplit, [this] {
+    dlgGridDataSplitVariable dialog(this);
+    if (run_modal(dialog) == QDialog::Accepted) GetDocument()->SetModifiedFlag(true);
   });
   data_operation(cmd::kDataExpandVariables, str::kMatrixNoContract, [this] {
     dlgGridDataContractCases dialog(this);

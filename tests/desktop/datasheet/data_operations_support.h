@@ -2,12 +2,14 @@
 // window, its columns read back, and the dialogs driven as a user would.
 #pragma once
 
+#include <QProcess>
 #include <QUndoStack>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "../desk_test_support.h"
+#include "engine/driver/zavcalc_fixture.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 
@@ -33,6 +35,28 @@ inline std::vector<Pair> category_pairs(const CZAVGridDoc* doc, const std::strin
       break;
     }
   return out;
+}
+
+// zavcalc's report of a job reading `data` (in `folder`) as raw data.
+inline std::string zavcalc_report(const QString& folder, const char* data, int variables, int cases) {
+  QFile job(folder + QStringLiteral("/read.zav"));
+  EXPECT_TRUE(job.open(QIODevice::WriteOnly));
+  job.write(QStringLiteral("/TITLE\n read\n/SPECIFICATIONS\n DATA='%1'; VARIABLES=%2; CASES=%3;\n"
+                           " METHOD=ML; MATRIX=RAW;\n/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n"
+                           " V1 = *; E2 = *;\n/END\n")
+                .arg(QString::fromLatin1(data))
+                .arg(variables)
+                .arg(cases)
+                .toLatin1());
+  job.close();
+  QProcess run;
+  run.setWorkingDirectory(folder);
+  run.start(QString::fromStdString(zav::testing::zavcalc_program()),
+            {QStringLiteral("IN=read.zav"), QStringLiteral("OUT=read.out")});
+  EXPECT_TRUE(run.waitForFinished(60000));
+  QFile out(folder + QStringLiteral("/read.out"));
+  EXPECT_TRUE(out.open(QIODevice::ReadOnly));
+  return out.readAll().toStdString();
 }
 
 class DataOperationTest : public desk_test::DeskTest {

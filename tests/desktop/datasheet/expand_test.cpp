@@ -2,19 +2,18 @@
 // sheet as zavcalc reads it, its window, and the refused entries.
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 
 #include "data_operations_support.h"
 #include "datasheet/document_lookup.h"
 #include "datasheet/expand_dialog.h"
-#include "engine/driver/zavcalc_fixture.h"
 
 namespace {
 
 using data_operations::DataOperationTest;
 using data_operations::M;
 using data_operations::Variable;
+using data_operations::zavcalc_report;
 
 DialogDriver by_cluster(int variable, bool* stayed_open = nullptr) {
   return [=](QDialog& d) {
@@ -35,37 +34,16 @@ DialogDriver by_cases(const QString& text, bool* stayed_open = nullptr) {
   };
 }
 
-// zavcalc's report of a job reading `data` (in `folder`) as raw data.
-std::string zavcalc_report(const QString& folder, const char* data, int variables, int cases) {
-  QFile job(folder + QStringLiteral("/read.zav"));
-  EXPECT_TRUE(job.open(QIODevice::WriteOnly));
-  job.write(QStringLiteral("/TITLE\n read\n/SPECIFICATIONS\n DATA='%1'; VARIABLES=%2; CASES=%3;\n"
-                           " METHOD=ML; MATRIX=RAW;\n/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n"
-                           " V1 = *; E2 = *;\n/END\n")
-                .arg(QString::fromLatin1(data))
-                .arg(variables)
-                .arg(cases)
-                .toLatin1());
-  job.close();
-  QProcess run;
-  run.setWorkingDirectory(folder);
-  run.start(QString::fromStdString(zav::testing::zavcalc_program()),
-            {QStringLiteral("IN=read.zav"), QStringLiteral("OUT=read.out")});
-  EXPECT_TRUE(run.waitForFinished(60000));
-  QFile out(folder + QStringLiteral("/read.out"));
-  EXPECT_TRUE(out.open(QIODevice::ReadOnly));
-  return out.readAll().toStdString();
-}
-
 class Expand : public DataOperationTest {
  protected:
   QString result() const { return dir_.path() + QStringLiteral("/expand_data.zvd"); }
 };
 
 TEST_F(Expand, ClustersBecomeFlatCasesBesideTheSheet) {
-  CZAVGridView* v = sheet({Variable::numeric("CL", {1, 1, 2, 2, 2, 3}),
-                           Variable::numeric("X", {10, 11, 20, 21, 22, 30}), Variable::numeric("Y", {5, 5, 6, 6, 6, 7}),
-                           Variable::string("S", 2, {"a", "a", "bb", "bb", "bb", ""})});
+  CZAVGridView* v =
+      sheet({Variable::numeric("CL", {1, 1, 2, 2, 2, 3}), Variable::numeric("X", {10, 11, 20, 21, 22, 30}),
+             Variable::numeric("Y", {5, 5, 6, 6, 6, 7}),
+             Variable::string("S", 2, {"a", "a", "bb", "bb", "bb", ""})});
   run_command(cmd::kDataExpandVariables, by_cluster(0));
   CZAVGridDoc* flat = find_data_sheet_by_path(result());
   ASSERT_NE(flat, nullptr);
@@ -80,8 +58,7 @@ TEST_F(Expand, ClustersBecomeFlatCasesBesideTheSheet) {
   for (int k = 0; k < 6; ++k) names.push_back(flat->GetVariableName(k));
   EXPECT_EQ(names, (std::vector<std::string>{"CL", "XA", "XB", "XC", "Y", "S"}));
   CZAVGridView* fv = view_of(flat);
-  const std::vector<std::vector<double>> cases{
-      {1, 2, 3}, {10, 20, 30}, {11, 21, M}, {M, 22, M}, {5, 6, 7}};
+  const std::vector<std::vector<double>> cases{{1, 2, 3}, {10, 20, 30}, {11, 21, M}, {M, 22, M}, {5, 6, 7}};
   for (int k = 0; k < 5; ++k) EXPECT_EQ(numbers(fv, k + 1), cases[k]) << k;
   // A text constant in every cluster stays one text column of its width.
   EXPECT_EQ(flat->GetVariableRecord(5).type, 1);
@@ -108,12 +85,14 @@ TEST_F(Expand, ClustersBecomeFlatCasesBesideTheSheet) {
   zav_fixture::Bytes zeroed = bytes;
   std::fill(zeroed.begin() + 78, zeroed.begin() + 87, 0);
   ASSERT_TRUE(zav_fixture::write_file((dir_.path() + QStringLiteral("/zeroed.zvd")).toStdString(), zeroed));
-  EXPECT_EQ(zavcalc_report(dir_.path(), "zeroed.zvd", 6, 3).find("IT IS A RAW DATA ZVD FILE"), std::string::npos);
+  EXPECT_EQ(zavcalc_report(dir_.path(), "zeroed.zvd", 6, 3).find("IT IS A RAW DATA ZVD FILE"),
+            std::string::npos);
 }
 
 TEST_F(Expand, CaseNumberBlocksAndRefusedEntries) {
-  CZAVGridView* v = sheet({Variable::numeric("ABCDEFGH", {1, 2, 3, 4, 5, 6}), Variable::numeric("K", {7, 7, 8, 8, 9, 9}),
-                           Variable::string("T", 4, {"x", "y", "x", "x", "", "z"})});
+  CZAVGridView* v =
+      sheet({Variable::numeric("ABCDEFGH", {1, 2, 3, 4, 5, 6}), Variable::numeric("K", {7, 7, 8, 8, 9, 9}),
+             Variable::string("T", 4, {"x", "y", "x", "x", "", "z"})});
   struct Case {
     const char* text;
     const char* line;

@@ -84,8 +84,8 @@ TEST_F(GridCommands, InsertARowIsForRawDataOnly) {
   for (int id : {57373, 57385, 57522, 57645, 57605, 57359})
     EXPECT_FALSE(frame()->update_command(id).enabled) << id;
   // Go To, Information, Use Data, Missing Values, Transformation, Group,
-  // Sort, Reverse, Moving Average, Differences and Expand are here.
-  for (int id : {32784, 57362, 57363, 57364, 57367, 57368, 57370, 57369, 57371, 57372, 32961})
+  // Sort, Reverse, Moving Average, Differences, Expand and Contract are here.
+  for (int id : {32784, 57362, 57363, 57364, 57367, 57368, 57370, 57369, 57371, 57372, 32961, 32960})
     EXPECT_TRUE(frame()->update_command(id).enabled) << id;
 }
 
