@@ -33,7 +33,8 @@ dlgGridDataSplitVariable::dlgGridDataSplitVariable(CZAVGridView* view, QWidget* 
     : QDialog(parent ? parent : view), m_view(view) {
   setWindowTitle(QStringLiteral("Contract Variables into Clustered Data"));
   auto* layout = new QVBoxLayout(this);
-  auto* intro = named_control(new QGroupBox(QStringLiteral("Contract variables into clustered data"), this), 3);
+  auto* intro =
+      named_control(new QGroupBox(QStringLiteral("Contract variables into clustered data"), this), 3);
   auto* il = new QVBoxLayout(intro);
   const char* const lines[3] = {
       "This dialog box allows you to contract several variable into clustered data.  You",
@@ -136,7 +137,8 @@ bool dlgGridDataSplitVariable::OnAdd() {
   // The group is what the middle list shows, in file order, each once.
   ContractGroup group;
   group.name = m_name->text().toLatin1().toStdString().substr(0, 8);
-  for (int r = 0; r < m_pending->count(); ++r) group.members.push_back(m_pending->item(r)->data(Qt::UserRole).toInt());
+  for (int r = 0; r < m_pending->count(); ++r)
+    group.members.push_back(m_pending->item(r)->data(Qt::UserRole).toInt());
   std::sort(group.members.begin(), group.members.end());
   group.members.erase(std::unique(group.members.begin(), group.members.end()), group.members.end());
   for (int v : group.members)

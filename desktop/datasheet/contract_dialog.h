@@ -27,11 +27,11 @@ class dlgGridDataSplitVariable : public QDialog {
   // cannot be written leaves the dialog open.
   void accept() override;
 
-  QListWidget* m_variables;  // 1128
-  QLineEdit* m_name;         // 1129
-  QListWidget* m_pending;    // 1127
-  QListWidget* m_groupList;  // 1132
-  QListWidget* m_members;    // 1133
+  QListWidget* m_variables;         // 1128
+  QLineEdit* m_name;                // 1129
+  QListWidget* m_pending;           // 1127
+  QListWidget* m_groupList;         // 1132
+  QListWidget* m_members;           // 1133
   QCheckBox* m_clusterAndSequence;  // 1136
   std::vector<ContractGroup> m_groups;
 

@@ -28,8 +28,8 @@ void take_missing_codes(DataSheetVariableRecord& record, const DataSheetVariable
 
 }  // namespace
 
-bool contract_variables(DataSheetAccess& sheet, const std::vector<ContractGroup>& groups, bool cluster_and_sequence,
-                        const QString& target, SheetFileContent* out) {
+bool contract_variables(DataSheetAccess& sheet, const std::vector<ContractGroup>& groups,
+                        bool cluster_and_sequence, const QString& target, SheetFileContent* out) {
   CZAVGridDoc& doc = sheet.sheet_document();
   const int n = doc.GetRowCount();
   const int m = doc.GetVariableCount();

@@ -24,5 +24,5 @@ struct ContractGroup {
 // missing codes, a member's cell missing for its own record going in
 // empty; then CLUSTER and SEQ when asked for. False when a column cannot
 // be read.
-bool contract_variables(DataSheetAccess& sheet, const std::vector<ContractGroup>& groups, bool cluster_and_sequence,
-                        const QString& target, SheetFileContent* out);
+bool contract_variables(DataSheetAccess& sheet, const std::vector<ContractGroup>& groups,
+                        bool cluster_and_sequence, const QString& target, SheetFileContent* out);

@@ -70,7 +70,8 @@ TEST_F(Contract, AGroupBecomesClustersWithClusterAndSequence) {
   EXPECT_EQ(std::string(bytes.begin() + 78, bytes.begin() + 97), "ZOZAZUZAR   ZAVW603");
   flat->OnCloseDocument();
   desk_test::process_events();
-  EXPECT_NE(zavcalc_report(dir_.path(), "contract_data.zvd", 4, 6).find("    THERE ARE   4 VARIABLES AND     6 CASES"),
+  EXPECT_NE(zavcalc_report(dir_.path(), "contract_data.zvd", 4, 6)
+                .find("    THERE ARE   4 VARIABLES AND     6 CASES"),
             std::string::npos);
 }
 
@@ -109,7 +110,8 @@ TEST_F(Contract, MembersMissingCodesAndShorterGroups) {
 }
 
 TEST_F(Contract, ListMessagesAndRefusals) {
-  CZAVGridView* v = sheet({Variable::numeric("A", {1}), Variable::string("S", 2, {"x"}), Variable::numeric("B", {2})});
+  CZAVGridView* v =
+      sheet({Variable::numeric("A", {1}), Variable::string("S", 2, {"x"}), Variable::numeric("B", {2})});
   dlgGridDataSplitVariable d(v);
   struct Step {
     std::function<void()> act;
