@@ -2,6 +2,8 @@
 // cases, equal groups, lagged series and reversed codes.
 #include <cstring>
 
+#include "datasheet/contract_variables.h"
+#include "datasheet/expand_variables.h"
 #include "datasheet/grouping.h"
 #include "datasheet/reverse_categories.h"
 #include "datasheet/series_operations.h"
@@ -67,6 +69,31 @@ TEST_F(DataOperationsCore, ReverseSortsTheRecordFirst) {
   EXPECT_EQ(values, (std::vector<double>{3, 2, 1, 4}));
   EXPECT_STREQ(r.entries[0].label.data(), "LOW");
   EXPECT_EQ(std::string(r.entries[0].value.data(), 1), "3");
+}
+
+TEST_F(DataOperationsCore, ExpandAndContractLayTextsInTheirWidth) {
+  zav_fixture::Sheet s;
+  s.variables = {Variable::numeric("CL", {1, 1, 2}), Variable::string("W", 5, {"abcde", "ab", "x"}),
+                 Variable::numeric("X", {1, 2, 3})};
+  auto doc = open(write_sheet("wide.zvd", s));
+  DocumentSheetAccess access(*doc);
+  SheetFileContent flat;
+  ASSERT_TRUE(expand_variables(access, {true, 0, 2}, qpath("expand_data.zvd"), &flat));
+  EXPECT_EQ(flat.names, (std::vector<std::string>{"CL", "WA", "WB", "XA", "XB"}));
+  EXPECT_EQ(flat.header.rowCount, 2);
+  ASSERT_EQ(flat.cells[1].size(), 10u);
+  EXPECT_EQ(std::string(flat.cells[1].begin(), flat.cells[1].begin() + 5), "abcde");
+  EXPECT_EQ(std::string(flat.cells[2].begin() + 5, flat.cells[2].end()), std::string(5, '\0'));
+  SheetFileContent clustered;
+  ASSERT_TRUE(contract_variables(access, {{"G", {0, 2}}}, false, qpath("contract_data.zvd"), &clustered));
+  EXPECT_EQ(clustered.names, (std::vector<std::string>{"W", "G"}));
+  EXPECT_EQ(clustered.header.rowCount, 6);
+  ASSERT_EQ(clustered.cells[0].size(), 30u);
+  // Case 2 of the result (the second source case, first position).
+  EXPECT_EQ(std::string(clustered.cells[0].begin() + 10, clustered.cells[0].begin() + 15),
+            std::string("ab\0\0\0", 5));
+  EXPECT_EQ(std::string(clustered.cells[0].begin() + 5, clustered.cells[0].begin() + 10), "abcde");
+  EXPECT_EQ(clustered.cells[1].size(), 48u);
 }
 
 }  // namespace

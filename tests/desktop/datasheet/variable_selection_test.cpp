@@ -18,7 +18,8 @@ class VariableSelection : public DataOperationTest {
     DataOperationTest::SetUp();
     zav_fixture::Sheet s;
     s.fileName = "source.zvd";
-    for (const char* n : {"A", "B", "C", "D", "E", "F", "G"}) s.variables.push_back(Variable::numeric(n, {1}));
+    for (const char* n : {"A", "B", "C", "D", "E", "F", "G"})
+      s.variables.push_back(Variable::numeric(n, {1}));
     ASSERT_TRUE(doc_.OnOpenDocument(write_sheet("source.zvd", s)));
     pair_.source[1] = &doc_;
     pair_.selection[1] = {0, 1, 2, 3, 4, 5, 6};
