@@ -49,7 +49,8 @@ CdlgGridSelVariable::CdlgGridSelVariable(SourcePair* pair, int side, QWidget* pa
     if (v >= 0 && v < count) m_flags[v] = 0;
   if (doc) {
     const auto& field = doc->header().fileName;
-    m_fileName->setText(QString::fromLatin1(field.data(), static_cast<qsizetype>(strnlen(field.data(), field.size()))));
+    m_fileName->setText(
+        QString::fromLatin1(field.data(), static_cast<qsizetype>(strnlen(field.data(), field.size()))));
   }
   fill_lists();
 }

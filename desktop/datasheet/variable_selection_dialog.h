@@ -19,8 +19,8 @@ class CdlgGridSelVariable : public QDialog {
   // none highlighted " Do not Select Variable !" and nothing changes.
   void OnChoose();
   void OnRemove();
-  void OnChooseAll();   // ">>"
-  void OnRemoveAll();   // "<<"
+  void OnChooseAll();  // ">>"
+  void OnRemoveAll();  // "<<"
   void accept() override;
 
   QLabel* m_fileName;        // 4
