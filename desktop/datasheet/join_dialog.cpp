@@ -13,15 +13,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "datasheet/document_lookup.h"
 #include "datasheet/grid_doc.h"
 #include "datasheet/join_files.h"
 #include "datasheet/operation_controls.h"
 #include "datasheet/result_column_store.h"
 #include "datasheet/variable_selection_dialog.h"
-#include "platform/atomic_write.h"
-#include "platform/choosers.h"
-#include "platform/held_file.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
@@ -36,13 +32,14 @@ QRadioButton* radio(QWidget* parent, int id, const char* text) {
 }  // namespace
 
 CdlgGridDataJoin::CdlgGridDataJoin(const QString& start_folder, QWidget* parent)
-    : QDialog(parent), m_startFolder(start_folder) {
+    : SourcesDialog(start_folder, parent) {
   setWindowTitle(QStringLiteral("Join Two Files Side by Side"));
   auto* layout = new QVBoxLayout(this);
   auto* files = named_control(new QGroupBox(QStringLiteral("File names"), this), 25);
   auto* fl = new QGridLayout(files);
   fl->addWidget(named_control(new QLabel(QStringLiteral("Target file name"), files), 3), 0, 0);
-  m_target = named_control(new QLineEdit(QStringLiteral("target.zvd"), files), 4, QStringLiteral("Target file name"));
+  m_target = named_control(new QLineEdit(QStringLiteral("target.zvd"), files), 4,
+                           QStringLiteral("Target file name"));
   fl->addWidget(m_target, 0, 1);
   for (int s = 0; s < 2; ++s) {
     const QString text = QStringLiteral("Source file %1").arg(s + 1);
@@ -63,8 +60,8 @@ CdlgGridDataJoin::CdlgGridDataJoin(const QString& start_folder, QWidget* parent)
   cl->addWidget(m_key[0], 3, 0);
   cl->addWidget(named_control(new QLabel(QStringLiteral("="), conditions), 12), 3, 1);
   cl->addWidget(m_key[1], 3, 2);
-  m_expand = named_control(new QCheckBox(QStringLiteral("Expand file 2 and join to file 1"), conditions), 1142,
-                           QStringLiteral("Expand file 2 and join to file 1"));
+  m_expand = named_control(new QCheckBox(QStringLiteral("Expand file 2 and join to file 1"), conditions),
+                           1142, QStringLiteral("Expand file 2 and join to file 1"));
   cl->addWidget(m_expand, 4, 0, 1, 3);
   auto* match = new QButtonGroup(this);
   match->addButton(m_bySequence);
@@ -111,52 +108,33 @@ CdlgGridDataJoin::CdlgGridDataJoin(const QString& start_folder, QWidget* parent)
   update_enabling();
 }
 
-CdlgGridDataJoin::~CdlgGridDataJoin() = default;
-
 void CdlgGridDataJoin::update_enabling() {
   const bool key = m_byKey->isChecked();
   m_key[0]->setEnabled(key);
   m_key[1]->setEnabled(key);
   m_expand->setEnabled(key);
-  for (int s = 0; s < 2; ++s) m_select[s]->setEnabled(m_someVariables->isChecked() && m_docs[s]);
+  for (int s = 0; s < 2; ++s) m_select[s]->setEnabled(m_someVariables->isChecked() && source(s + 1));
 }
 
 void CdlgGridDataJoin::fill_key_list(int side) {
   QComboBox* list = m_key[side - 1];
   list->clear();
-  const CZAVGridDoc* doc = m_docs[side - 1].get();
+  const CZAVGridDoc* doc = source(side);
   if (doc)
     for (std::int32_t v : m_pair.selection[side - 1]) list->addItem(doc->GetVariableNameText(v));
   list->setCurrentIndex(-1);
 }
 
 void CdlgGridDataJoin::OnChooseSource(int side) {
-  ChooserRequest request;
-  request.filters = QStringList{QStringLiteral("ZVD Files (*.ZVD *.zvd)")};
-  request.initialPath = m_lastSourceFolder.isEmpty() ? m_startFolder : m_lastSourceFolder;
-  QString path;
-  if (!choose_open_file(request, &path)) return;
-  if (find_data_sheet_by_path(path)) {
-    message_box(str::kSourceFileOpen);
-    return;
-  }
   // A file the other side holds cannot be opened again; this side keeps
   // its choice.
-  auto doc = std::make_unique<CZAVGridDoc>();
-  if (!doc->OnOpenDocument(path)) return;
-  const int count = doc->GetVariableCount();
-  m_docs[side - 1] = std::move(doc);
-  m_pair.source[side - 1] = m_docs[side - 1].get();
-  m_pair.selection[side - 1].clear();
-  for (int v = 0; v < count; ++v) m_pair.selection[side - 1].push_back(v);
-  m_source[side - 1]->setText(QFileInfo(path).fileName());
-  m_lastSourceFolder = QFileInfo(path).absolutePath();
+  if (!take_source(side, str::kSourceFileOpen)) return;
   fill_key_list(side);
   update_enabling();
 }
 
 void CdlgGridDataJoin::OnSelectVariables(int side) {
-  if (!m_docs[side - 1]) return;
+  if (!source(side)) return;
   CdlgGridSelVariable dialog(&m_pair, side, this);
   run_modal(dialog);
   fill_key_list(side);
@@ -164,15 +142,11 @@ void CdlgGridDataJoin::OnSelectVariables(int side) {
 
 void CdlgGridDataJoin::accept() {
   QString target = m_target->text();
-  if (target.isEmpty() || !m_docs[0] || !m_docs[1]) {
+  if (target.isEmpty() || !has_sources()) {
     message_box(str::kJoinFilesMissing);
     return;
   }
-  JoinSide sides[2];
-  for (int s = 0; s < 2; ++s) {
-    sides[s].doc = m_docs[s].get();
-    sides[s].selection = m_pair.selection[s];
-  }
+  JoinSide sides[2] = {side(1), side(2)};
   if (m_byKey->isChecked()) {
     for (int s = 0; s < 2; ++s) {
       const int position = m_key[s]->currentIndex();
@@ -181,35 +155,26 @@ void CdlgGridDataJoin::accept() {
         return;
       }
       sides[s].key = sides[s].selection[position];
-      if (!is_numeric_variable(*m_docs[s], sides[s].key + 1)) return;
+      if (!is_numeric_variable(*source(s + 1), sides[s].key + 1)) return;
     }
   }
-  // A relative target lands beside the source chosen last.
-  if (QFileInfo(target).isRelative()) target = QDir(m_lastSourceFolder).filePath(target);
+  target = resolve_target(target);
   const auto same_file = [&](const CZAVGridDoc* doc) {
     return QFileInfo(doc->GetPathName()).absoluteFilePath() == QFileInfo(target).absoluteFilePath();
   };
   SheetFileContent content;
-  const JoinOutcome outcome =
-      join_files(sides[0], sides[1], static_cast<JoinMode>(m_mode), target, &content);
+  const JoinOutcome outcome = join_files(sides[0], sides[1], static_cast<JoinMode>(m_mode), target, &content);
   QDialog::accept();
   if (outcome == JoinOutcome::Source1NotSorted || outcome == JoinOutcome::Source2NotSorted) {
     message_box(QStringLiteral("Source file %1 is not sorted by its key variable.")
                     .arg(outcome == JoinOutcome::Source1NotSorted ? 1 : 2));
   } else if (outcome == JoinOutcome::NoCases) {
     message_box(str::kJoinNoSelectedCases);
-  } else if (same_file(m_docs[0].get()) || same_file(m_docs[1].get()) || is_file_held(target)) {
+  } else if (same_file(source(1)) || same_file(source(2)) || !write_target(target, content)) {
     message_box(str::kJoinTargetOpen);
   } else {
-    const std::vector<std::uint8_t> bytes = sheet_file_bytes(content);
-    if (!write_file_atomically(target, QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                                  static_cast<qsizetype>(bytes.size()))))
-      message_box(str::kJoinTargetOpen);
-    else
-      message_box(QStringLiteral("JOIN FILES DONE!"));
+    message_box(QStringLiteral("JOIN FILES DONE!"));
   }
   // The sources are released with the dialog's run.
-  m_pair = SourcePair{};
-  m_docs[0].reset();
-  m_docs[1].reset();
+  release_sources();
 }

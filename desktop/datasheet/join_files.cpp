@@ -9,16 +9,9 @@
 #include "services/header_file_name.h"
 #include "statistics/library/data_sheet_access.h"
 
-namespace {
+namespace {}  // namespace
 
-// One chosen column of a source, width bytes per case.
-struct SourceColumn {
-  DataSheetVariableRecord record;
-  int width = 8;
-  std::vector<std::uint8_t> bytes;
-};
-
-std::vector<SourceColumn> read_columns(const JoinSide& side) {
+std::vector<SourceColumn> read_source_columns(const JoinSide& side) {
   auto& doc = const_cast<CZAVGridDoc&>(*side.doc);
   DocumentSheetAccess access(doc);
   std::vector<SourceColumn> columns;
@@ -33,6 +26,8 @@ std::vector<SourceColumn> read_columns(const JoinSide& side) {
   }
   return columns;
 }
+
+namespace {
 
 std::vector<double> key_values(const JoinSide& side) {
   auto& doc = const_cast<CZAVGridDoc&>(*side.doc);
@@ -50,15 +45,16 @@ bool ascending(const std::vector<double>& keys) {
 
 // Appends case `i` of `columns` (or an empty part when i < 0) to every
 // target column of that side.
-void append_part(const std::vector<SourceColumn>& columns, int i, std::vector<std::vector<std::uint8_t>>& cells,
-                 std::size_t first) {
+void append_part(const std::vector<SourceColumn>& columns, int i,
+                 std::vector<std::vector<std::uint8_t>>& cells, std::size_t first) {
   for (std::size_t k = 0; k < columns.size(); ++k) {
     const SourceColumn& c = columns[k];
     std::vector<std::uint8_t>& to = cells[first + k];
     const std::size_t at = to.size();
     to.resize(at + c.width, 0);
     if (i >= 0)
-      std::memcpy(&to[at], &c.bytes[static_cast<std::size_t>(i) * c.width], static_cast<std::size_t>(c.width));
+      std::memcpy(&to[at], &c.bytes[static_cast<std::size_t>(i) * c.width],
+                  static_cast<std::size_t>(c.width));
     else if (!c.record.is_string())
       std::memcpy(&to[at], &kMissingCell, sizeof kMissingCell);
   }
@@ -94,7 +90,7 @@ DataSheetHeader target_header(const DataSheetHeader& source, const QString& targ
 
 JoinOutcome join_files(const JoinSide& side1, const JoinSide& side2, JoinMode mode, const QString& target,
                        SheetFileContent* out) {
-  const std::vector<SourceColumn> c1 = read_columns(side1), c2 = read_columns(side2);
+  const std::vector<SourceColumn> c1 = read_source_columns(side1), c2 = read_source_columns(side2);
   const int n1 = side1.doc->GetRowCount(), n2 = side2.doc->GetRowCount();
   std::vector<std::vector<std::uint8_t>> cells(c1.size() + c2.size());
   int written = 0;

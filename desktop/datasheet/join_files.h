@@ -23,6 +23,15 @@ struct JoinSide {
   int key = -1;                         // 0-based; -1: match by position
 };
 
+// One chosen column of a source: its record (filler 0) and width bytes
+// per case.
+struct SourceColumn {
+  DataSheetVariableRecord record;
+  int width = 8;
+  std::vector<std::uint8_t> bytes;
+};
+std::vector<SourceColumn> read_source_columns(const JoinSide& side);
+
 enum class JoinOutcome { Done, NoCases, Source1NotSorted, Source2NotSorted };
 
 // The target's content: per case source 1's chosen variables then source

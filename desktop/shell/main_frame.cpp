@@ -22,6 +22,7 @@
 #include "datasheet/grid_doc.h"
 #include "datasheet/import_dialogs.h"
 #include "datasheet/join_dialog.h"
+#include "datasheet/merge_dialog.h"
 #include "datasheet/spss_import.h"
 #include "platform/command_context.h"
 #include "platform/command_ui.h"
@@ -163,9 +164,9 @@ void CMainFrame::register_commands() {
       if (app->m_pModelTemplate) app->m_pModelTemplate->CloseAllDocuments();
     }
   });
-  // File > Join Files: the source choosers start in the folder of the
-  // window's sheet, else in StartupPath.
-  on_command(cmd::kFileJoinFiles, [this](int) {
+  // File > Join Files and Merge Files: the source choosers start in the
+  // folder of the window's sheet, else in StartupPath.
+  const auto source_folder = [this] {
     QString folder;
     CView* view = active_view();
     const auto* sheet = view ? dynamic_cast<CZAVGridDoc*>(view->GetDocument()) : nullptr;
@@ -173,7 +174,14 @@ void CMainFrame::register_commands() {
       folder = QFileInfo(sheet->GetPathName()).absolutePath();
     else
       read_registry_value(QStringLiteral("StartupPath"), &folder);
-    CdlgGridDataJoin dialog(folder, this);
+    return folder;
+  };
+  on_command(cmd::kFileJoinFiles, [this, source_folder](int) {
+    CdlgGridDataJoin dialog(source_folder(), this);
+    run_modal(dialog);
+  });
+  on_command(cmd::kFileMergeFiles, [this, source_folder](int) {
+    CdlgGridDataMerge dialog(source_folder(), this);
     run_modal(dialog);
   });
   on_command(cmd::kHelpUsersGuide, [](int) { open_help_file(QStringLiteral("ZAV6W.hlp")); });

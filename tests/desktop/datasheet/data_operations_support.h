@@ -10,6 +10,7 @@
 
 #include "../desk_test_support.h"
 #include "engine/driver/zavcalc_fixture.h"
+#include "platform/choosers.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 
@@ -64,9 +65,11 @@ class DataOperationTest : public desk_test::DeskTest {
   void SetUp() override {
     DeskTest::SetUp();
     clear_dialog_drivers();
+    clear_chooser_answers();
   }
   void TearDown() override {
     clear_dialog_drivers();
+    clear_chooser_answers();
     DeskTest::TearDown();
   }
   // A sheet of `variables` (and `labels`) open in its own window, in front.

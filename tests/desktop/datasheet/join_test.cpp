@@ -18,21 +18,13 @@ using data_operations::Variable;
 
 struct JoinRun {
   QString source1, source2, target = QStringLiteral("t.zvd");
-  int mode = 0;  // 0 common (14), 1 either (15), 2 expand (1142)
+  int mode = 0;              // 0 common (14), 1 either (15), 2 expand (1142)
   int key1 = -1, key2 = -1;  // entries of lists 11 and 13; -1: by position
   bool* stayed_open = nullptr;
 };
 
 class Join : public DataOperationTest {
  protected:
-  void SetUp() override {
-    DataOperationTest::SetUp();
-    clear_chooser_answers();
-  }
-  void TearDown() override {
-    clear_chooser_answers();
-    DataOperationTest::TearDown();
-  }
   QString source(const std::string& name, std::vector<Variable> variables) {
     zav_fixture::Sheet s;
     s.variables = std::move(variables);
@@ -99,8 +91,10 @@ TEST_F(Join, ByPositionEachModeAndTheTargetBytes) {
 }
 
 TEST_F(Join, ByKeyInEachMode) {
-  const QString s1 = source("k1.zvd", {Variable::numeric("K", {1, 2, 2, 3, M}), Variable::numeric("A", {1, 2, 3, 4, 5})});
-  const QString s2 = source("k2.zvd", {Variable::numeric("K", {2, 3, 3, 4, M}), Variable::numeric("B", {6, 7, 8, 9, 10})});
+  const QString s1 =
+      source("k1.zvd", {Variable::numeric("K", {1, 2, 2, 3, M}), Variable::numeric("A", {1, 2, 3, 4, 5})});
+  const QString s2 =
+      source("k2.zvd", {Variable::numeric("K", {2, 3, 3, 4, M}), Variable::numeric("B", {6, 7, 8, 9, 10})});
   struct Case {
     int mode;
     std::vector<double> a, b;
@@ -118,7 +112,8 @@ TEST_F(Join, ByKeyInEachMode) {
 }
 
 TEST_F(Join, RefusalsLeaveTheTargetAlone) {
-  const QString s1 = source("u1.zvd", {Variable::numeric("K", {3, 1}), Variable::string("NAME", 4, {"a", "b"})});
+  const QString s1 =
+      source("u1.zvd", {Variable::numeric("K", {3, 1}), Variable::string("NAME", 4, {"a", "b"})});
   const QString s2 = source("u2.zvd", {Variable::numeric("K", {1, 3})});
   const QString other = source("o.zvd", {Variable::numeric("K", {7, 8})});
   EXPECT_EQ(join({s1, s2, QStringLiteral("t.zvd"), 0, 0, 0}),
@@ -143,7 +138,8 @@ TEST_F(Join, RefusalsLeaveTheTargetAlone) {
   EXPECT_EQ(join({s2, other, shown}).substr(0, 10), "MSG 11075:");
   EXPECT_EQ(zav_fixture::read_file(shown.toStdString()), shown_before);
   // A source open in a window is not taken.
-  EXPECT_EQ(join({shown, other, QStringLiteral("t.zvd"), 0, -1, -1, &stayed_open}).substr(0, 10), "MSG 11065:");
+  EXPECT_EQ(join({shown, other, QStringLiteral("t.zvd"), 0, -1, -1, &stayed_open}).substr(0, 10),
+            "MSG 11065:");
 }
 
 TEST_F(Join, OpensWithNoDocumentAndFromADataSheet) {
