@@ -4,7 +4,7 @@
 //
 //   zavbench ZAVCALC EXAMPLES_DIR [RUNS_SMALL [RUNS_LARGE]]
 //
-// Four models:
+// The runs:
 //  - the hs9 example (examples/hs9_cfa.zav with examples/hs9.dat): 9
 //    variables, 3 correlated factors, N = 301;
 //  - hs9's model as the population of a simulation: 1000 replications of
@@ -17,8 +17,14 @@
 //    the least work array (LEN) it needs, found from the program's own
 //    room messages.
 //
+//  - a raw-data read: 100,000 cases of 20 variables (2 correlated factors
+//    of 10 indicators, the same generator and seed), one record a case.
+//
 // With valgrind on PATH each model runs once more under callgrind, and the
-// instruction count of the whole process is printed.
+// instruction count of the whole process is printed; for the simulation
+// the count a replication over 50 replications (a thousand estimations
+// under callgrind take minutes), for the raw-data read the count a number
+// read, of the whole process and of the free-format reader alone.
 //
 // Each run is a fresh zavcalc process (fork and exec, no shell) in a
 // temporary folder; its time is the wall-clock time from the start to the
@@ -139,7 +145,8 @@ double loading(int i) { return 0.45 + 0.05 * (i % kPerFactor); }
 // kPerFactor indicators each. A case takes one record, or with
 // `split_records` one record per factor, so that no record of a large
 // model passes the free-format record length.
-void write_generated_model(const fs::path& dir, const std::string& name, int factors, bool split_records) {
+void write_generated_model(const fs::path& dir, const std::string& name, int factors, bool split_records,
+                           int cases = kCases) {
   const int variables = factors * kPerFactor;
   // Factor scores f = L z with L the Cholesky factor of the factor
   // correlation matrix (1 on the diagonal, kFactorCorrelation elsewhere);
@@ -156,7 +163,7 @@ void write_generated_model(const fs::path& dir, const std::string& name, int fac
   Normal normal(20261217);
   std::ofstream data(dir / (name + ".dat"));
   char buf[32];
-  for (int c = 0; c < kCases; ++c) {
+  for (int c = 0; c < cases; ++c) {
     std::vector<double> z(factors), f(factors);
     for (auto& v : z) v = normal();
     for (int i = 0; i < factors; ++i) {
@@ -180,8 +187,8 @@ void write_generated_model(const fs::path& dir, const std::string& name, int fac
 
   std::ofstream zav(dir / (name + ".zav"));
   zav << "/TITLE\n Generated model: " << factors << " correlated factors of " << kPerFactor
-      << " indicators, N = " << kCases << "\n"
-      << "/SPECIFICATIONS\n DATA='" << name << ".dat'; VARIABLES=" << variables << "; CASES=" << kCases
+      << " indicators, N = " << cases << "\n"
+      << "/SPECIFICATIONS\n DATA='" << name << ".dat'; VARIABLES=" << variables << "; CASES=" << cases
       << ";\n"
       << " METHOD=ML; MATRIX=RAW; ANALYSIS=COVARIANCE;\n/EQUATIONS\n";
   for (int v = 0; v < variables; ++v)
@@ -244,9 +251,12 @@ std::string find_valgrind() {
 // "Collected" total), or -1 when it cannot be counted.
 long long instruction_count(const std::string& valgrind, const std::string& exe,
                             const std::vector<std::string>& args, const fs::path& dir,
-                            const std::string& stem) {
+                            const std::string& stem, const std::string& only = "") {
   if (valgrind.empty()) return -1;
-  std::vector<std::string> all = {"--tool=callgrind", "--callgrind-out-file=/dev/null", exe};
+  std::vector<std::string> all = {"--tool=callgrind", "--callgrind-out-file=/dev/null"};
+  // Only the instructions of `only` and what it calls, when given.
+  if (!only.empty()) all.push_back("--toggle-collect=" + only);
+  all.push_back(exe);
   all.insert(all.end(), args.begin(), args.end());
   const fs::path log = dir / (stem + ".callgrind");
   if (run_once(valgrind, all, dir, log).status != 0) return -1;
@@ -308,7 +318,8 @@ long long least_len(const std::string& exe, const fs::path& dir, const std::stri
 // LEN when asked); false when a run failed or printed no result line.
 bool bench(const std::string& label, const std::string& exe, const fs::path& dir, const std::string& command,
            const std::vector<std::string>& extra, int runs, const std::string& valgrind,
-           long long len_needed = 0, const std::string& result_key = "  CHI-SQUARE =") {
+           long long len_needed = 0,
+           const std::string& result_key = "  CHI-SQUARE =", long long* instructions = nullptr) {
   const std::string stem = fs::path(command).stem().string();
   std::vector<std::string> args = {"IN=" + command, "OUT=" + stem + ".out", "NOBEEP"};
   args.insert(args.end(), extra.begin(), extra.end());
@@ -337,6 +348,7 @@ bool bench(const std::string& label, const std::string& exe, const fs::path& dir
   if (len_needed != 0) std::printf("%-36s least LEN %lld words\n", "", len_needed);
   const long long count = instruction_count(valgrind, exe, args, dir, stem);
   if (count >= 0) std::printf("%-36s instructions (callgrind, whole process) %lld\n", "", count);
+  if (instructions != nullptr) *instructions = count;
   std::printf("%-36s %s\n", "", chi.c_str());
   return chi.rfind(result_key, 0) == 0;
 }
@@ -358,6 +370,8 @@ int main(int argc, char** argv) {
   fs::copy_file(examples / "hs9_cfa.zav", dir / "hs9_cfa.zav");
   fs::copy_file(examples / "hs9.dat", dir / "hs9.dat");
   write_simulation_model(dir, "hs9_sim", 1000);
+  write_simulation_model(dir, "hs9_sim50", 50);
+  write_generated_model(dir, "read20", 2, false, 100000);
   write_generated_model(dir, "gen100", 10, false);
   write_generated_model(dir, "gen160", 16, true);
   const std::string valgrind = find_valgrind();
@@ -371,6 +385,28 @@ int main(int argc, char** argv) {
   ok = bench("hs9 simulated (1000 x N = 301)", exe, dir, "hs9_sim.zav", {}, runs_large, "", 0,
              "  1000 REPLICATIONS OUT OF 1000") &&
        ok;
+  // Its instructions a replication: the same model over 50 replications
+  // under callgrind, the whole process divided by 50.
+  const long long sim50 =
+      instruction_count(valgrind, exe, {"IN=hs9_sim50.zav", "OUT=hs9_sim50.out", "NOBEEP"}, dir, "hs9_sim50");
+  if (sim50 >= 0)
+    std::printf("%-36s instructions a replication (callgrind, whole process over 50) %.3f M\n", "",
+                static_cast<double>(sim50) / 50e6);
+  // Reading raw data: 100,000 cases of 20 variables in free format (the
+  // case matrix needs 16 MB of the work array), with the instructions a
+  // number of the whole process and of the free-format reader alone.
+  long long read_count = -1;
+  ok = bench("raw data read (100,000 x 20)", exe, dir, "read20.zav", {"LEN=20000000"}, runs_large, valgrind,
+             0, "  CHI-SQUARE =", &read_count) &&
+       ok;
+  constexpr double kNumbers = 100000.0 * 20;
+  if (read_count >= 0) {
+    const long long reader =
+        instruction_count(valgrind, exe, {"IN=read20.zav", "OUT=read20.out", "NOBEEP", "LEN=20000000"}, dir,
+                          "read20", "zav::REDFRE*");
+    std::printf("%-36s instructions a number: whole process %.1f, free-format reader (REDFRE) %.1f\n", "",
+                static_cast<double>(read_count) / kNumbers, static_cast<double>(reader) / kNumbers);
+  }
   // The generated model needs more than the default work array (2000000
   // words); 20000000 words (80 MB) hold it.
   ok = bench("generated (100 variables, N = 1000)", exe, dir, "gen100.zav", {"LEN=20000000"}, runs_large,

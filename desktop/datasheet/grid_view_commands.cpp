@@ -174,7 +174,15 @@ void CZAVGridView::register_commands() {
           if (available() && doc && StoreCurrentEdit())
             sheet_analysis_commands()->run_statistics_command(id, *this, this);
         },
-        [raw, greyed, available](CCmdUI& ui) { available() ? raw(ui) : greyed(ui); });
+        // Unguarded analyses (the regressions) run on any sheet.
+        [this, raw, greyed, available, message](CCmdUI& ui) {
+          if (!available())
+            greyed(ui);
+          else if (message)
+            raw(ui);
+          else
+            ui.Enable(GetDocument() != nullptr);
+        });
   }
   // Edit > Go To...: the current cell moves to the row and column given.
   on_command(

@@ -146,7 +146,7 @@ void CdlgGridDataMissingValues::accept() {
 }
 
 CdlgGridWarning::CdlgGridWarning(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("ZAV for Windows"));
+  setWindowTitle(QStringLiteral("ZAV for Linux"));
   auto* layout = new QGridLayout(this);
   m_text = new QLabel(QStringLiteral("Previously defined Missing could be overridden"), this);
   layout->addWidget(m_text, 0, 0, 1, 3);

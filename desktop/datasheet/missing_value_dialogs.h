@@ -37,7 +37,7 @@ class CdlgGridDataMissingValues : public QDialog {
   QPushButton* m_apply;                            // 1072
 };
 
-// "ZAV for Windows" (9051): Yes goes on; "&Discard" and "Cancel" stop.
+// "ZAV for Linux" (9051): Yes goes on; "&Discard" and "Cancel" stop.
 class CdlgGridWarning : public QDialog {
   Q_OBJECT
  public:

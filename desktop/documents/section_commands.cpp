@@ -42,19 +42,14 @@ bool section_command_enabled(const ModelContents& contents, int currentGroup, bo
     return false;
   if (builtFromDiagram && among({kBuildEquations, kBuildVariancesCovariances, kBuildEfa, kBuildReliability}))
     return false;
-  // A group with equations is not a reliability or factor-analysis model.
-  {
-    const int slot = group.group_number();
-    if (slot >= 0 && slot < kGroupSlots &&
-        contents.equationTables[static_cast<std::size_t>(slot)].has_terms() &&
-        among({kBuildReliability, kBuildEfa}))
-      return false;
-  }
+  const int slot = group.group_number();
+  const bool noTerms =
+      slot < 0 || slot >= kGroupSlots || !contents.equationTables[static_cast<std::size_t>(slot)].has_terms();
+  // Reliability and factor analysis stand for a whole model: not beside
+  // equations of the group.
+  if (!noTerms && among({kBuildReliability, kBuildEfa})) return false;
   if (get(contents.groupList.front().record, GroupRecordHeader::modelBuilt) == 0) {
     if (id == kBuildRunZav) return false;
-    const int slot = group.group_number();
-    const bool noTerms = slot < 0 || slot >= kGroupSlots ||
-                         !contents.equationTables[static_cast<std::size_t>(slot)].has_terms();
     if (noTerms && among({kBuildConstraints, kBuildInequality, kBuildLmTest, kBuildWaldTest})) return false;
   }
   return true;

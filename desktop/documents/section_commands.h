@@ -12,6 +12,7 @@ int section_command_group(const ModelContents& contents, int id, int& currentGro
 
 // Whether section command `id` (57500..57522) is enabled for the current
 // group: the greying rules of reliability, factor analysis, a model built
-// from a diagram and a model not built yet. Title/Specifications and ZAV
+// from a diagram and a model not built yet; Reliability and EFA also while
+// the group's slot has equations. Title/Specifications and ZAV
 // Working Array are never greyed.
 bool section_command_enabled(const ModelContents& contents, int currentGroup, bool builtFromDiagram, int id);

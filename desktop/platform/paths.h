@@ -16,3 +16,8 @@ bool has_extension(const QString& path, const QString& ext);
 QString replace_extension(const QString& path, const QString& ext);
 // The folder of the running program.
 QString program_folder();
+// The user's configuration folder, "<config>/zav" (~/.config/zav, or under
+// XDG_CONFIG_HOME when it is set), where the user's own files live: the
+// preference file, the keyword file, the editor profile and the recent
+// files. Empty when the system names no configuration folder.
+QString user_configuration_folder();

@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <cstring>
@@ -39,9 +40,19 @@ bool read_installation_value(const QString& name, QString* value) {
   return false;
 }
 
+// The folder the program was started in, taken before anything moves the
+// current directory: the start-up folder unless the settings name another.
+const QString& started_in_folder() {
+  static const QString folder = QDir::currentPath();
+  return folder;
+}
+[[maybe_unused]] const QString& g_started_in = started_in_folder();
+
+// The editor defaults and the recent files: profile.ini in the user's
+// configuration folder.
 QSettings& profile() {
-  static QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelorin"),
-                            QStringLiteral("ZAV 6"));
+  static QSettings settings(user_configuration_folder() + QStringLiteral("/profile.ini"),
+                            QSettings::IniFormat);
   return settings;
 }
 
@@ -59,8 +70,12 @@ bool read_registry_value(const QString& name, QString* value) {
     *value = found;
     return true;
   }
-  if (name == QLatin1String("InstallPath") || name == QLatin1String("StartupPath")) {
+  if (name == QLatin1String("InstallPath")) {
     *value = program_folder();
+    return true;
+  }
+  if (name == QLatin1String("StartupPath")) {
+    *value = started_in_folder();
     return true;
   }
   return false;

@@ -3,12 +3,12 @@
 // The installation's values (InstallPath, StartupPath, TempFilePath,
 // OutputPath, ProductName) come from the read-only INI file "zavdesk.ini"
 // beside the program (a build folder) or in share/zav/ of the install
-// prefix, or the file ZAV_SETTINGS names. InstallPath and
-// StartupPath default to the program's folder; other absent values are not
-// available. Nothing writes that file.
+// prefix, or the file ZAV_SETTINGS names. InstallPath defaults to the
+// program's folder, StartupPath to the folder the program was started in;
+// other absent values are not available. Nothing writes that file.
 //
-// The profile is a per-user INI file (organisation "Pelorin", application
-// "ZAV 6") in the user's configuration folder.
+// The profile is the per-user INI file profile.ini in the user's
+// configuration folder (platform/paths.h).
 #pragma once
 
 #include <QString>

@@ -68,7 +68,7 @@ int ZAV_Preference_write_file(const PreferenceSet* set) {
     message_box(str::kPreferenceWriteError);
     return 0;
   }
-  const QString path = get_preference_file_path();
+  const QString path = user_file_write_path(QStringLiteral("pref/ZAV_PREFERENCE.PRF"));
   QByteArray bytes(static_cast<qsizetype>(PreferenceSet::kFileSize), '\0');
   set->encode(reinterpret_cast<std::uint8_t*>(bytes.data()));
   // A read-only file is not replaced (the rename would succeed anyway).

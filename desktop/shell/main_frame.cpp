@@ -408,6 +408,16 @@ QStringList CMainFrame::open_file_filters() {
   return filters;
 }
 
+QString CMainFrame::open_dialog_folder() const {
+  CView* view = active_view();
+  CDocument* doc = view ? view->GetDocument() : nullptr;
+  if (doc && !doc->GetPathName().isEmpty()) {
+    const QFileInfo file(doc->GetPathName());
+    if (file.absoluteDir().exists()) return file.absolutePath();
+  }
+  return QDir::currentPath();
+}
+
 void CMainFrame::OnFileOpen() {
   const QStringList filters = open_file_filters();
   QString path;
@@ -416,7 +426,7 @@ void CMainFrame::OnFileOpen() {
   if (m_openFilePrompter) {
     accepted = m_openFilePrompter(filters, m_nOpenFilterIndex, &path, &chosen);
   } else {
-    QFileDialog dialog(nullptr, QString(), QDir::currentPath());
+    QFileDialog dialog(nullptr, QString(), open_dialog_folder());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);

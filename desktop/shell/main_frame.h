@@ -64,6 +64,9 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public CFrameServices 
 
   // File Open (57601).
   void OnFileOpen();
+  // Where File > Open starts: the folder of the document in front, else the
+  // start-up folder (the current folder).
+  QString open_dialog_folder() const;
   // The open-file dialog; tests may replace it. Given the filters and the
   // filter index to start on, it returns false on Cancel, else the chosen
   // path and filter index.

@@ -31,7 +31,7 @@ QPixmap startup_picture() {
 
 dlgZAVStartup::dlgZAVStartup(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgZAVStartup"));
-  setWindowTitle(QStringLiteral("ZAV 6.3 for Windows Startup"));
+  setWindowTitle(QStringLiteral("ZAV 6.3 for Linux Startup"));
   auto* layout = new QVBoxLayout(this);
   auto* picture = new QLabel(this);
   picture->setPixmap(startup_picture());
@@ -53,9 +53,9 @@ void dlgZAVStartup::showEvent(QShowEvent* event) {
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("About ZAV for Windows"));
+  setWindowTitle(QStringLiteral("About ZAV for Linux"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("ZAV 6.3 for Windows (Build 116)"), this));
+  layout->addWidget(new QLabel(QStringLiteral("ZAV 6.3 for Linux (Build 116)"), this));
   layout->addWidget(new QLabel(QStringLiteral("Distributed by Pelorin"), this));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   layout->addWidget(buttons);

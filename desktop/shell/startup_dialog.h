@@ -1,4 +1,4 @@
-// dlgZAVStartup: "ZAV 6.3 for Windows Startup", offered on the main frame's
+// dlgZAVStartup: "ZAV 6.3 for Linux Startup", offered on the main frame's
 // first paint. Its check box writes showStartupTips at once.
 #pragma once
 
@@ -22,7 +22,7 @@ class dlgZAVStartup : public QDialog {
   QCheckBox* m_check;
 };
 
-// CAboutDlg: "About ZAV for Windows".
+// CAboutDlg: "About ZAV for Linux".
 class CAboutDlg : public QDialog {
   Q_OBJECT
  public:

@@ -64,8 +64,8 @@ void choose_role_variable(QListWidget* list, std::vector<std::int32_t>& state, c
   const std::vector<int> chosen = highlighted_variables(list, state, 1);
   if (chosen.empty()) return;
   if (role >= 0) state[static_cast<std::size_t>(role)] = 1;
+  for (int v : chosen) state[static_cast<std::size_t>(v)] = 0;
   role = chosen.front();
-  state[static_cast<std::size_t>(role)] = 0;
   fill_variable_lists(list, list, state.data(), doc, 0);
   edit->setText(doc.GetVariableNameText(role));
 }

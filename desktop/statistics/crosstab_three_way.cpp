@@ -5,27 +5,12 @@
 // + 2; Y. M. M. Bishop, S. E. Fienberg and P. W. Holland, Discrete
 // Multivariate Analysis, 1975, ch. 3).
 #include <QString>
-#include <cmath>
 #include <new>
 #include <vector>
 
 #include "datasheet/grid_doc.h"
 #include "platform/message_box.h"
 #include "statistics/statistics.h"
-
-namespace {
-
-int level_of(const std::vector<double>& distinct, double v) {
-  for (std::size_t i = 0; i < distinct.size(); ++i)
-    if (distinct[i] == v) return static_cast<int>(i);
-  return 0;
-}
-
-std::string percent(double count, double base) {
-  return c_format("|  %9.2f", count == 0.0 ? 0.0 : count * 100.0 / base);
-}
-
-}  // namespace
 
 std::string print_three_way_tables(const std::vector<std::int32_t>& counts, int m, int R, int C, int K,
                                    const std::string names[3], const ValueLabelRecord* labels[3],
@@ -55,89 +40,36 @@ std::string print_three_way_tables(const std::vector<std::int32_t>& counts, int 
     const auto col_total = [&](int j) {
       return column_totals[static_cast<std::size_t>(k) * C + static_cast<std::size_t>(j)];
     };
-    for (int b = 0; b <= C; b += 5) {
-      const int e = std::min(b + 4, C);
-      const int cells = e - b + 1;
-      std::string rule = "|___________";
-      for (int p = 0; p < cells; ++p) rule += "|___________";
-      rule += "|\r\n";
-      text += "____________";
-      for (int p = 0; p < cells; ++p) text += "____________";
-      text += "_\r\n" + c_format("|  %9s", names[0].c_str());
-      for (int p = b; p <= e; ++p)
-        text += p == C ? std::string("|      TOTAL") : c_format("|  %9s", level_text(1, p).c_str());
-      text += "|\r\n" + rule;
-      for (int i = 0; i < R; ++i) {
-        text += c_format("|  %9s", level_text(0, i).c_str());
-        for (int p = b; p <= e; ++p) text += c_format("|  %9d", p == C ? row_total(i) : n_at(k, i, p));
-        text += "|\r\n";
-        if (switches.percentages) {
-          text += c_format("|  %9s", "CELL %");
-          for (int p = b; p <= e; ++p) text += percent(p == C ? row_total(i) : n_at(k, i, p), m);
-          text += "|\r\n" + c_format("|  %9s", "ROW %");
-          for (int p = b; p <= e; ++p) text += percent(p == C ? row_total(i) : n_at(k, i, p), row_total(i));
-          text += "|\r\n" + c_format("|  %9s", "COLUMN %");
-          for (int p = b; p <= e; ++p)
-            text += p == C ? percent(row_total(i), sub_total) : percent(n_at(k, i, p), col_total(p));
-          text += "|\r\n";
-        }
-        if (switches.expected) {
-          text += c_format("|  %9s", "EXPECTED");
-          for (int p = b; p <= e; ++p)
-            text += p == C ? std::string("|           ")
-                           : c_format("|  %9.2f",
-                                      static_cast<double>(frequencies[0][static_cast<std::size_t>(i)]) *
-                                          frequencies[1][static_cast<std::size_t>(p)] *
-                                          frequencies[2][static_cast<std::size_t>(k)] / m2);
-          text += "|\r\n";
-        }
-        text += rule;
-      }
-      text += c_format("|  %9s", "TOTAL");
-      for (int p = b; p <= e; ++p) text += c_format("|  %9d", p == C ? sub_total : col_total(p));
-      text += "|\r\n";
-      if (switches.percentages) {
-        text += c_format("|  %9s", "TOTAL %");
-        for (int p = b; p <= e; ++p) text += percent(p == C ? sub_total : col_total(p), m);
-        text += "|\r\n" + c_format("|  %9s", "ROW %");
-        for (int p = b; p <= e; ++p) text += percent(p == C ? sub_total : col_total(p), sub_total);
-        text += "|\r\n" + c_format("|  %9s", "COLUMN %");
-        for (int p = b; p <= e; ++p)
-          text += p == C ? std::string("|           ") : c_format("|  %9.2f", 100.0);
-        text += "|\r\n";
-      }
-      text += rule;
-    }
+    CrossTableBlocks blocks;
+    blocks.rows = R;
+    blocks.columns = C;
+    blocks.total = sub_total;
+    blocks.cell_base = m;
+    blocks.row_name = names[0];
+    blocks.row_text = [&](int i) { return level_text(0, i); };
+    blocks.column_text = [&](int j) { return level_text(1, j); };
+    blocks.count = [&](int i, int j) { return n_at(k, i, j); };
+    blocks.row_total = row_total;
+    blocks.column_total = col_total;
+    blocks.expected = [&](int i, int j) {
+      return static_cast<double>(frequencies[0][static_cast<std::size_t>(i)]) *
+             frequencies[1][static_cast<std::size_t>(j)] * frequencies[2][static_cast<std::size_t>(k)] / m2;
+    };
+    blocks.subtable = true;
+    text += print_cross_table_blocks(blocks, switches);
   }
-  double pearson = 0.0, likelihood = 0.0, smallest = m2;
-  int si = 0, sj = 0, sk = 0;
-  for (int k = 0; k < K; ++k)
-    for (int i = 0; i < R; ++i)
-      for (int j = 0; j < C; ++j) {
-        const double E = static_cast<double>(frequencies[0][static_cast<std::size_t>(i)]) *
-                         frequencies[1][static_cast<std::size_t>(j)] *
-                         frequencies[2][static_cast<std::size_t>(k)] / m2;
-        const double o = n_at(k, i, j);
-        pearson += (o - E) * (o - E) / E;
-        if (o > 0.0) likelihood += o * std::log(o / E);
-        if (E < smallest) {
-          smallest = E;
-          si = i + 1;
-          sj = j + 1;
-          sk = k + 1;
-        }
-      }
-  likelihood *= 2.0;
+  const IndependenceTest test = independence_test(
+      R, C, K, [&](int k, int i, int j) { return n_at(k, i, j); },
+      [&](int k, int i, int j) {
+        return static_cast<double>(frequencies[0][static_cast<std::size_t>(i)]) *
+               frequencies[1][static_cast<std::size_t>(j)] * frequencies[2][static_cast<std::size_t>(k)] / m2;
+      },
+      m2);
   const long df = static_cast<long>(R) * C * K - (R + C + K) + 2;
   text += "\r\n" +
-          c_format("MINIMUM ESTIMATED EXPECTED VALUE IS %9.3f IN (%3d,%3d) of subtable%3d\r\n", smallest, si,
-                   sj, sk) +
-          "\r\nSTATISTICS        chi-square         DF        p\r\n" +
-          "--------------------------------------------------\r\n" +
-          c_format("Pearson          %10.3f      %6ld %10.3f\r\n", pearson, df,
-                   chi_square_probability(pearson, static_cast<int>(df))) +
-          c_format("Likelihood       %10.3f      %6ld %10.3f\r\n", likelihood, df,
-                   chi_square_probability(likelihood, static_cast<int>(df)));
+          c_format("MINIMUM ESTIMATED EXPECTED VALUE IS %9.3f IN (%3d,%3d) of subtable%3d\r\n", test.smallest,
+                   test.row, test.column, test.subtable) +
+          print_independence_statistics(test, df, false);
   return text;
 }
 
@@ -193,9 +125,9 @@ bool run_three_way_crosstab(DataSheetAccess& sheet, const std::int32_t* variable
     return false;
   }
   for (int c = 0; c < m; ++c) {
-    const int i = level_of(distinct[0], values[0][static_cast<std::size_t>(c)]);
-    const int j = level_of(distinct[1], values[1][static_cast<std::size_t>(c)]);
-    const int k = level_of(distinct[2], values[2][static_cast<std::size_t>(c)]);
+    const int i = category_level(distinct[0], values[0][static_cast<std::size_t>(c)]);
+    const int j = category_level(distinct[1], values[1][static_cast<std::size_t>(c)]);
+    const int k = category_level(distinct[2], values[2][static_cast<std::size_t>(c)]);
     ++counts[static_cast<std::size_t>(k) * R * C + static_cast<std::size_t>(i) * C +
              static_cast<std::size_t>(j)];
     ++row_totals[static_cast<std::size_t>(k) * R + static_cast<std::size_t>(i)];

@@ -1,12 +1,12 @@
 // write_report: a finished report stored as <folder>/<title><stamp>.out and
 // opened in an output window when output windows exist.
 //
-// The folder is the installation value OutputPath, or the current folder
-// (StartupPath, where the main frame stands) when that is unavailable or
-// empty. The bytes go through the atomic writer, so a failed write leaves
-// no half file; a report of the same sheet in the same second replaces the
-// earlier one.
+// The folder is the installation value OutputPath, or, when that is
+// unavailable or empty, the data sheet's own folder (an unsaved sheet: the
+// current folder, StartupPath, where the main frame stands). The bytes go through the atomic writer, so a
+// failed write leaves no half file; a report of the same sheet in the same second replaces the earlier one.
 #include <QDir>
+#include <QFileInfo>
 
 #include "datasheet/grid_doc.h"
 #include "platform/atomic_write.h"
@@ -17,17 +17,18 @@
 
 namespace {
 
-QString report_folder() {
+QString report_folder(const CZAVGridDoc& doc) {
   char folder[256] = {};
   if (read_registry_value(kZavdeskRegistryKey, "OutputPath", folder, sizeof folder) && folder[0] != '\0')
     return QString::fromLatin1(folder);
+  if (!doc.GetPathName().isEmpty()) return QFileInfo(doc.GetPathName()).absolutePath();
   return QDir::currentPath();
 }
 
 }  // namespace
 
 QString report_file_path(const CZAVGridDoc& doc) {
-  return report_folder() + QLatin1Char('/') + doc.GetTitle() + QString::fromLatin1(report_time_stamp()) +
+  return report_folder(doc) + QLatin1Char('/') + doc.GetTitle() + QString::fromLatin1(report_time_stamp()) +
          QStringLiteral(".out");
 }
 

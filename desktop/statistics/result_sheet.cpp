@@ -25,7 +25,8 @@ std::vector<std::uint8_t> result_sheet_bytes(const ResultSheet& sheet) {
   const int n = static_cast<int>(sheet.names.size());
   const int rows = sheet.columns.empty() ? 0 : static_cast<int>(sheet.columns.front().size());
   DataSheetHeader header;
-  const std::string file_name = sheet.fileName.substr(0, header.fileName.size() - 1);
+  const std::string file_name =
+      (sheet.headerName.empty() ? sheet.fileName : sheet.headerName).substr(0, header.fileName.size() - 1);
   std::memcpy(header.fileName.data(), file_name.data(), file_name.size());
   std::memcpy(header.extension.data(), "zvd", 3);
   std::memcpy(header.programId.data(), "ZOZAZUZAR", 9);

@@ -14,6 +14,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ bool write_report(const CZAVGridDoc& doc, const std::string& text);
 
 // A result sheet written into the current folder.
 struct ResultSheet {
-  std::string fileName;  // "Matrix.zvd"
+  std::string fileName;    // "Matrix.zvd"
+  std::string headerName;  // the header's file-name field; empty: fileName
   std::int32_t kind = 10;
   std::int32_t sampleSize = 0;
   std::vector<std::string> names;
@@ -64,6 +66,49 @@ std::vector<std::uint8_t> result_sheet_bytes(const ResultSheet& sheet);
 bool write_result_sheet(const ResultSheet& sheet);
 bool write_matrix_file(const CZAVGridDoc& doc, int n, int sample_size, const std::int32_t* variables,
                        const double* correlations, const double* sds, const double* means);
+
+// ---- descriptive statistics (descriptive_statistics.cpp) -----------------
+// The scratch file "RADEDIV&.STA" of a run: the sheet's title (at most 127
+// bytes), its case count, and per analysed variable its name and record.
+struct DescriptiveScratch {
+  std::string title;
+  std::int32_t cases = 0;
+  std::vector<std::string> names;
+  std::vector<DescriptiveRecord> records;
+};
+std::vector<std::uint8_t> descriptive_scratch_bytes(const DescriptiveScratch& scratch);
+// False when the bytes are short or their counts do not fit.
+bool parse_descriptive_scratch(const std::vector<std::uint8_t>& bytes, DescriptiveScratch& scratch);
+// <TempFilePath>/RADEDIV&.STA, or the private temporary folder's.
+QString descriptive_scratch_path();
+std::string MakeDescriptiveReport(const DescriptiveScratch& scratch, const std::string& product,
+                                  const std::string& time_text);
+// "describe.zvd": one case per analysed variable, the fourteen values as
+// variables. False when it could not be written (after its message).
+bool WriteDescriptiveDataSheet(const DescriptiveScratch& scratch);
+// The analysis after the dialog's OK over the variables (1-based). False
+// when it stopped before its completion box.
+bool DoDescriptiveStatistics(DataSheetAccess& sheet, const std::vector<std::int32_t>& variables,
+                             bool result_sheet);
+
+// ---- frequency tables (frequency_tables.cpp) ------------------------------
+// One variable's table: N values, k distinct ones ascending with their
+// counts; the variable's missing codes decide "VARMISS" and the range marks.
+std::string PrintFrequencyTable(int N, int k, const double* values, const std::int32_t* counts,
+                                const ValueLabelRecord* labels, const DataSheetVariableRecord& record);
+bool FrequencyTables(DataSheetAccess& sheet, const std::vector<std::int32_t>& variables, bool descriptives);
+
+// ---- t tests (t_tests.cpp) -------------------------------------------------
+// A dialog's number field (a Test Value, an F level): empty is 0; else one
+// number as a cell reads it.
+bool read_number_field(const QString& text, double* value);
+// Variables 1-based; D the test value. False when stopped before the box.
+bool DoOneSampleTTest(DataSheetAccess& sheet, int variable, double D);
+bool DoPairedTTest(DataSheetAccess& sheet, int first, int second, double D);
+bool DoMatchedTTest(DataSheetAccess& sheet, int test, int grouping, double D);
+bool DoIndependentTTest(DataSheetAccess& sheet, int test, int grouping, double D);
+// The pooled and separate-variance lines; p from df rounded to whole.
+std::string PrintVarianceTable(double t, double df, double separate_t, double separate_df);
 
 // ---- covariance and correlation matrices (correlation.cpp) ---------------
 struct CorrelationOptions {
@@ -142,6 +187,43 @@ struct CrosstabSwitches {
   bool percentages = false;
   bool expected = false;
 };
+// The position of `v` among a table's distinct values (0 when absent).
+int category_level(const std::vector<double>& distinct, double v);
+// One table's blocks of at most five columns (the TOTAL column counts as
+// one): counts, optional percentages and expected counts, and the totals.
+// A subtable of the three-way table also prints the TOTAL column's COLUMN %
+// and the totals' ROW %.
+struct CrossTableBlocks {
+  int rows = 0, columns = 0;
+  int total = 0;      // the table's cases
+  int cell_base = 0;  // the cases CELL % and TOTAL % divide by
+  std::string row_name;
+  std::function<std::string(int)> row_text, column_text;
+  std::function<int(int, int)> count;
+  std::function<int(int)> row_total, column_total;
+  std::function<double(int, int)> expected;
+  bool subtable = false;
+};
+std::string print_cross_table_blocks(const CrossTableBlocks& table, const CrosstabSwitches& switches);
+// Pearson's and the likelihood-ratio chi-squares of K R x C tables against
+// expected counts, and the smallest expected count (first in order wins;
+// `start` the value to beat), its 1-based row, column and subtable.
+struct IndependenceTest {
+  double pearson = 0.0, likelihood = 0.0, smallest = 0.0;
+  int row = 0, column = 0, subtable = 0;
+};
+IndependenceTest independence_test(int R, int C, int K, const std::function<int(int, int, int)>& count,
+                                   const std::function<double(int, int, int)>& expected, double start);
+// The statistics lines; with `zero_df_is_certain` DF 0 prints p 1.000.
+std::string print_independence_statistics(const IndependenceTest& test, long df, bool zero_df_is_certain);
+// The two-way table of a run: counts row by row, N cases, the distinct
+// values, totals and labels of the row (0) and column (1) variables.
+std::string MakeCrossTable(const std::vector<std::int32_t>& counts, int N, int R, int C,
+                           const std::string names[2], const ValueLabelRecord* labels[2],
+                           const std::vector<double> distinct[2], const std::vector<std::int32_t>& row_totals,
+                           const std::vector<std::int32_t>& column_totals, const CrosstabSwitches& switches);
+// Variables 1-based, row first.
+bool DoCrosstabTwo(DataSheetAccess& sheet, const std::int32_t* variables, const CrosstabSwitches& switches);
 bool run_three_way_crosstab(DataSheetAccess& sheet, const std::int32_t* variables,
                             const CrosstabSwitches& switches);
 std::string print_three_way_tables(const std::vector<std::int32_t>& counts, int m, int R, int C, int K,

@@ -1,14 +1,36 @@
 // The Analysis commands of the data sheet that run these analyses: each
 // opens its dialog (or runs the diagnosis) on the sheet of the command's
-// window. The window refuses a matrix sheet before it gets here.
+// window. The window refuses a matrix sheet before it gets here, but for
+// the regressions, which also run on a matrix.
+#include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "statistics/analysis_dialogs.h"
 #include "statistics/statistics.h"
 
 std::int16_t ScreePlotMode = 0;
 
+namespace {
+
+template <typename Dialog>
+void run_dialog(DataSheetAccess& sheet, QWidget* parent) {
+  Dialog dialog(sheet, parent);
+  run_modal(dialog);
+}
+
+}  // namespace
+
 bool is_statistics_command(int id) {
   switch (id) {
+    case cmd::kStatDescriptive:
+    case cmd::kStatFrequency:
+    case cmd::kStatTTestOneSample:
+    case cmd::kStatTTestPaired:
+    case cmd::kStatTTestIndependent:
+    case cmd::kStatTTestMatched:
+    case cmd::kStatCrosstabTwoWay:
+    case cmd::kStatRegressionStandard:
+    case cmd::kStatRegressionStepwise:
+    case cmd::kStatRegressionHierarchical:
     case cmd::kStatCorrelations:
     case cmd::kStatMissingDiagnosis:
     case cmd::kStatAnovaOneWay:
@@ -22,29 +44,51 @@ bool is_statistics_command(int id) {
 
 void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) {
   switch (id) {
-    case cmd::kStatCorrelations: {
-      dlgGridStatCorrelations dialog(sheet);
-      dialog.exec();
+    case cmd::kStatDescriptive:
+      run_dialog<CdlgGridStatDescStatistics>(sheet, parent);
       break;
-    }
+    case cmd::kStatFrequency:
+      run_dialog<dlgGridStatFrequency>(sheet, parent);
+      break;
+    case cmd::kStatCrosstabTwoWay:
+      run_dialog<dlgGridStatCrosstabTwo>(sheet, parent);
+      break;
+    case cmd::kStatTTestOneSample:
+      run_dialog<dlgGridStatTTestOneSample>(sheet, parent);
+      break;
+    case cmd::kStatTTestPaired:
+      run_dialog<dlgGridStatTTestPaired>(sheet, parent);
+      break;
+    case cmd::kStatTTestIndependent:
+      run_dialog<dlgGridStatTTestIndependent>(sheet, parent);
+      break;
+    case cmd::kStatTTestMatched:
+      run_dialog<dlgGridStatTTestMatched>(sheet, parent);
+      break;
+    case cmd::kStatRegressionStandard:
+      run_dialog<dlgGridStatRegStandard>(sheet, parent);
+      break;
+    case cmd::kStatRegressionStepwise:
+      run_dialog<dlgGridStatRegStepwise>(sheet, parent);
+      break;
+    case cmd::kStatRegressionHierarchical:
+      run_dialog<dlgGridStatRegHierarchical>(sheet, parent);
+      break;
+    case cmd::kStatCorrelations:
+      run_dialog<dlgGridStatCorrelations>(sheet, parent);
+      break;
     case cmd::kStatMissingDiagnosis:
       do_missing_diagnosis(sheet);
       break;
-    case cmd::kStatAnovaOneWay: {
-      dlgGridStatAnovaOneWay dialog(sheet, parent);
-      dialog.exec();
+    case cmd::kStatAnovaOneWay:
+      run_dialog<dlgGridStatAnovaOneWay>(sheet, parent);
       break;
-    }
-    case cmd::kStatAnovaTwoWay: {
-      dlgGridStatAnovaTwoWay dialog(sheet, parent);
-      dialog.exec();
+    case cmd::kStatAnovaTwoWay:
+      run_dialog<dlgGridStatAnovaTwoWay>(sheet, parent);
       break;
-    }
-    case cmd::kStatCrosstabThreeWay: {
-      dlgGridStatCrosstabThree dialog(sheet);
-      dialog.exec();
+    case cmd::kStatCrosstabThreeWay:
+      run_dialog<dlgGridStatCrosstabThree>(sheet, parent);
       break;
-    }
     default:
       break;
   }

@@ -1,5 +1,7 @@
 // The small text helpers every subsystem shares: LENSTR, FILEXT, DRAW.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "base/base.h"
 
@@ -7,6 +9,14 @@ namespace zav {
 
 int LENSTR(std::string_view text) {
   std::size_t n = text.size();
+  // Eight blanks at a time first: names and records are padded by hundreds.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  while (n >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + n - 8, 8);
+    if (word != kBlanks) break;
+    n -= 8;
+  }
   while (n > 0 && text[n - 1] == ' ') --n;
   while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == '\x1a')) --n;
   return static_cast<int>(n);

@@ -26,6 +26,7 @@ struct Phase1State {
   std::int32_t KeptKNNN = 0;     // KNNN as the phase started
   std::int32_t CvRmTwoPass = 0;  // CV/RM two-pass state: 0, 1 read again, 2 second pass
   std::int32_t DataIVB = 0;      // IVB kept when the data were opened (SIM, HLM), for later data passes
+  std::int32_t DataCases = 0;    // HLM: the cases of the joined file, which every later level pass reads
 };
 
 struct PhaseWords {

@@ -91,6 +91,22 @@ struct SimulationFormatTable {
   bool warned = false;
 };
 
+// One group's generated cases of a replication, kept in memory while the
+// file that would hold them is the run's own (no SAVE=): each value as
+// generated, to write the records should the file be used after all, and
+// as the free-format data input reads it back from them (under the
+// missing-value character `missing_char`); the cases the data input has
+// taken. `unit` is the data unit they stand for (0 when none); while
+// `collecting` the generation's default records go here.
+struct ReplicationCaseStore {
+  int unit = 0;
+  bool collecting = false;
+  int per_case = 0;
+  int missing_char = ' ';
+  std::vector<double> generated, read_back;
+  std::size_t taken = 0;
+};
+
 struct RandomRecords {
   UniformGeneratorState MRGSTA;
   // Per group (index g-1), for the job being run.
@@ -110,6 +126,7 @@ struct RandomRecords {
   // Per group (index g-1).
   std::vector<ModelBootstrapSample> MbbSamples;
   SimulationFormatTable SimulationFormat;
+  ReplicationCaseStore ReplicationCases;
   // A mixture simulation's groups: each one's share of the cases and the
   // cases of all groups, set once a job; the draws redistribute the total.
   std::vector<double> MixtureProportions;

@@ -46,4 +46,16 @@ inline void report(Run& run, std::string_view line) { run.units.write_line(run.I
 // An empty line to the output listing.
 inline void report_blank(Run& run) { run.units.write_line(run.IOUNIT.report, ""); }
 
+// A job of one data pass a value of its cluster variable, each pass a
+// sample of that cluster's cases alone, its output data record the
+// cluster's estimates: MULTILEVEL=HLM, and CLUSTER= without MULTILEVEL on
+// the raw data of a one-group job unless the clusters are a mixture's
+// known classes, the weights' clusters (WT=C) or a simulation's.
+inline bool level_passes(const Run& run) {
+  const SpecificationWords& s = run.SPECIFICATIONS;
+  return s.MultilevelMode == kMultilevelHLM ||
+         (s.MultilevelMode == kMultilevelNone && s.ClusterVariable > 0 && s.INDATA == 3 && run.NGRDEF == 1 &&
+          s.MixtureCount < 1 && run.WTSWC == 0 && !run.SimPresent);
+}
+
 }  // namespace zav

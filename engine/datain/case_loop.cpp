@@ -34,6 +34,29 @@
 namespace zav {
 namespace {
 
+// The next case of a replication's generated data kept in memory
+// (run.ReplicationCases) in place of the free-format records of the data
+// unit: true when the store stands for the unit, its records are still
+// deferred, and its cases have the values of a case and were read back
+// under the missing character in force; ieof 1 once its cases are taken
+// (the end of the file).
+bool stored_case(Run& run, double* x, int& ieof) {
+  ReplicationCaseStore& s = run.ReplicationCases;
+  const int unit = run.SPECIFICATIONS.IUNIT;
+  if (s.unit != unit || unit == 0 || s.collecting || s.per_case != run.SPECIFICATIONS.IVB ||
+      s.missing_char != run.SPECIFICATIONS.MissingChar || !run.units.has_deferred_records(unit))
+    return false;
+  const std::size_t n = static_cast<std::size_t>(s.per_case);
+  if ((s.taken + 1) * n > s.read_back.size()) {
+    ieof = 1;
+    return true;
+  }
+  std::copy_n(s.read_back.data() + s.taken * n, n, x);
+  ++s.taken;
+  ieof = 0;
+  return true;
+}
+
 bool not_built(Run& run, bool condition, const char* option) {
   if (!condition) return false;
   not_available(run, option, Unavailable::NotBuilt, true);
@@ -600,9 +623,9 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   const int scratch = run.IOUNIT.scratch11;
   if (run.units.is_open(scratch)) run.units.rewind(scratch);
   if (run.IGROUP == 1 && run.units.is_open(run.IOUNIT.scratch29)) run.units.rewind(run.IOUNIT.scratch29);
-  // An HLM run reads the level of its pass from the first case on.
-  const bool hlm = run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM &&
-                   run.SPECIFICATIONS.ClusterVariable >= 1 &&
+  // A run of level passes reads the level of its pass from the first case
+  // on.
+  const bool hlm = level_passes(run) && run.SPECIFICATIONS.ClusterVariable >= 1 &&
                    run.SPECIFICATIONS.ClusterVariable <= run.SPECIFICATIONS.IVB;
   const bool level_known = run.DataPass >= 1 && run.DataPass <= static_cast<int>(run.LevelValues.size());
   const std::int32_t level = level_known ? run.LevelValues[static_cast<std::size_t>(run.DataPass) - 1] : 0;
@@ -640,7 +663,9 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   std::vector<double> row(NV);
   for (int c = 1; !d.ReuseCases && c <= wanted; ++c) {
     int ieof = 0;
-    if (run.SPECIFICATIONS.IFMT == 1) {
+    if (run.SPECIFICATIONS.IFMT == 1 && stored_case(run, d.Input, ieof)) {
+      // A replication's generated case, kept in memory.
+    } else if (run.SPECIFICATIONS.IFMT == 1) {
       REDFRE(run, d.Input, run.SPECIFICATIONS.IVB, run.SPECIFICATIONS.IUNIT, rec, kRecordLimit, ieof);
     } else if (run.SPECIFICATIONS.IFMT == 2) {
       REDFMT(run, d.Input, run.SPECIFICATIONS.IVB, run.SPECIFICATIONS.IUNIT, rec, d.FMTKOD, ieof);

@@ -4,7 +4,9 @@
 #include "datain/case_readers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace zav {
 
@@ -83,26 +85,30 @@ void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN
   // consumed, a second one before any field (or one at the start of a new
   // record) ends an empty field there.
   int pos = FEND + 1;
-  bool separator_seen = false;
+  // Past the last column that is not a blank only blanks follow.
+  int last = std::min(field.LAST, RECLEN);
+  bool separator_seen = field.NEWREC;
+  field.NEWREC = false;
   for (;;) {
-    if (pos > RECLEN) {
-      std::string line;
+    if (pos > last) {
       // One column more than scanned, so that a longer record is told apart.
-      const RecordRead r = run.units.read_line(UNIT, line, static_cast<std::size_t>(RECLEN) + 1);
+      const RecordRead r = run.units.read_line(UNIT, REC, static_cast<std::size_t>(RECLEN) + 1);
       if (r == RecordRead::End) {
         IEOF = 1;
         return;
       }
-      if (r == RecordRead::TooLong || static_cast<int>(line.size()) > RECLEN) {
+      if (r == RecordRead::TooLong || static_cast<int>(REC.size()) > RECLEN) {
         IEOF = 2;
         FEND = RECLEN;
         return;
       }
-      line.resize(static_cast<std::size_t>(RECLEN), ' ');
-      REC = std::move(line);
+      last = static_cast<int>(REC.size());
+      while (last > 0 && REC[static_cast<std::size_t>(last) - 1] == ' ') --last;
+      field.LAST = last;
+      REC.resize(static_cast<std::size_t>(RECLEN), ' ');
       rec = REC.data();
       pos = 1;
-      while (pos <= RECLEN && (at(pos) == ' ' || at(pos) == '\t')) ++pos;
+      while (pos <= last && (at(pos) == ' ' || at(pos) == '\t')) ++pos;
       separator_seen = true;
       continue;
     }
@@ -124,6 +130,22 @@ void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN
     break;
   }
 
+  // A number (digits, points, signs) that a blank, a separator, "/", ";"
+  // of the last variable or the record's end ends: the field, found in one
+  // pass (no repeat count, exponent or missing character in it).
+  {
+    const char first = at(pos);
+    if (first != MISS[0] && first != MISS[1] &&
+        (digit(first) || first == '.' || first == '-' || first == '+')) {
+      int q = pos + 1;
+      while (q <= last && (digit(at(q)) || at(q) == '.' || at(q) == '-' || at(q) == '+')) ++q;
+      if (q > last || ends_field(at(q))) {
+        FSTART = pos;
+        FEND = q - 1;
+        return;
+      }
+    }
+  }
   if (at(pos) == '/') {
     IEOF = -1;
     FSTART = FEND = pos;
@@ -166,6 +188,9 @@ void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN
   // missing.
   int exponent_letters = 0;
   bool exponent_pending = false;
+  // Digits, the point and signs end no field and are no exponent letters:
+  // most of a number is passed over here.
+  while (pos <= last && (digit(at(pos)) || at(pos) == '.' || at(pos) == '-' || at(pos) == '+')) ++pos;
   for (; pos <= RECLEN; ++pos) {
     const char c = at(pos);
     // A digit never ends a field (the separators are a comma and a TAB).
@@ -173,7 +198,11 @@ void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN
       exponent_pending = false;
       continue;
     }
-    if (c == ' ' && exponent_pending) continue;
+    if (c == ' ' && exponent_pending) {
+      // Only blanks follow the last column: the field runs to the end.
+      if (pos > last) pos = RECLEN;
+      continue;
+    }
     if (ends_field(c)) break;
     if (c == 'E' || c == 'D' || c == 'e' || c == 'd') {
       ++exponent_letters;
@@ -208,6 +237,88 @@ void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLE
     }
     field.ISMISS = false;
     field.IEOF = 0;
+    // In place: a plain number ([sign] digits [. digits], at most 15
+    // digits) after blanks on the record at hand and ended by a blank, a
+    // separator, "/" or the record's end (";" for the last variable), read
+    // in one pass as GETFLD and the conversion would take it; anything
+    // else by GETFLD.
+    {
+      // A case's first field is on a new record: read here, its leading
+      // blanks and TABs passed, as GETFLD reads it.
+      if (fend + 1 > std::min(field.LAST, RECLEN)) {
+        const RecordRead r = run.units.read_line(UNIT, REC, static_cast<std::size_t>(RECLEN) + 1);
+        if (r == RecordRead::End) {
+          IEOF = 1;
+          return;
+        }
+        if (r == RecordRead::TooLong || static_cast<int>(REC.size()) > RECLEN) {
+          field.FEND = RECLEN;
+          IEOF = 2;
+          return;
+        }
+        int last = static_cast<int>(REC.size());
+        while (last > 0 && REC[static_cast<std::size_t>(last) - 1] == ' ') --last;
+        field.LAST = last;
+        REC.resize(static_cast<std::size_t>(RECLEN), ' ');
+        int pos = 1;
+        while (pos <= last && (REC[static_cast<std::size_t>(pos) - 1] == ' ' ||
+                               REC[static_cast<std::size_t>(pos) - 1] == '\t'))
+          ++pos;
+        field.FEND = pos - 1;
+        field.NEWREC = true;
+      }
+      // The plain numbers that follow on the record, one after another.
+      const char* const rec = REC.data();
+      // Past the last non-blank column only blanks follow (or the record's
+      // end, whose terminating NUL is no digit either), so the digit loops
+      // stop there by themselves.
+      const char* const lim = rec + std::min(field.LAST, RECLEN);
+      const char* end = rec + fend;  // after the last field taken
+      const char* start = end;
+      const char m0 = miss[0], m1 = miss[1], s0 = seps[0], s1 = seps[1];
+      const int first_i = i;
+      for (; i <= NVAR; ++i) {
+        const char* p = end;
+        while (p < lim && *p == ' ') ++p;
+        if (p >= lim || *p == m0 || *p == m1) break;
+        const char* const at = p;
+        const bool negative = *p == '-';
+        if (negative || *p == '+') ++p;
+        const char* const whole = p;
+        std::uint64_t m = 0;
+        unsigned d = 0;
+        while ((d = static_cast<unsigned char>(*p) - static_cast<unsigned>('0')) < 10) {
+          m = m * 10 + d;
+          ++p;
+        }
+        long long digits = p - whole, fraction = 0;
+        if (*p == '.') {  // (never the byte at lim: a blank or the NUL)
+          const char* const from = ++p;
+          while ((d = static_cast<unsigned char>(*p) - static_cast<unsigned>('0')) < 10) {
+            m = m * 10 + d;
+            ++p;
+          }
+          fraction = p - from;
+        }
+        const char after = *p;
+        if (p == at || digits + fraction > 15 ||
+            !(after == ' ' || p == lim || after == s0 || after == s1 || after == '/' ||
+              (i == NVAR && after == ';')))
+          break;
+        double v = 0.0;
+        numeric_field_detail::quick_value(static_cast<std::int64_t>(m), 0, -fraction, v);
+        X[i - 1] = negative ? -v : v;
+        start = at;
+        end = p;
+      }
+      if (i > first_i) {
+        field.FSTART = static_cast<int>(start - rec) + 1;
+        field.FEND = static_cast<int>(end - rec);
+        field.REPEAT = -1;
+        field.NEWREC = false;
+      }
+      if (i > NVAR) break;
+    }
     GETFLD(run, UNIT, seps, REC, RECLEN, miss, field, i == NVAR);
     const bool ismiss = field.ISMISS;
     const int e = field.IEOF;

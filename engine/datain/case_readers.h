@@ -34,13 +34,20 @@ void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLE
 // REC[FSTART..FEND] (1-based) is the field, FEND < FSTART when it is empty
 // (the next field starts after FEND); ISMISS a missing field; IEOF 1 end of
 // file, 2 a record over RECLEN, -1 a "/"; REPEAT the copies of the value
-// still owed to the following variables (-1 none).
+// still owed to the following variables (-1 none). LAST is the last column
+// of the record that is not a blank, so that the scan for the next field
+// does not walk the blanks that pad the record (GETFLD sets it when it
+// reads a record; larger than RECLEN when not known). NEWREC: the record at
+// hand was just read (by REDFRE, its leading blanks and TABs passed), so
+// that a separator at FEND + 1 ends an empty field, as at a new record.
 struct FreeField {
   bool ISMISS = false;
   int IEOF = 0;
   int FSTART = 0;
   int FEND = 0;
   int REPEAT = -1;
+  int LAST = 1 << 30;
+  bool NEWREC = false;
 };
 
 // GETFLD: the next free-format field, from FEND + 1 of `field` (RECLEN

@@ -16,6 +16,7 @@
 
 #include "datain/sample_moments.h"
 #include "numerics/numerics.h"
+#include "platform/stop_signals.h"
 
 namespace zav {
 namespace {
@@ -89,6 +90,8 @@ void FRTHFUL(Run& run, const FourthMomentCases& c, double* ROW, double* Z, const
   std::fill(F, F + NFOURTH, 0.0);
   if (CONST) DEV[Q - 1] = 1;
   for (int r = 0; r < rows; ++r) {
+    // A case of p variables adds p*(p*+1)/2 products: a stop point.
+    stop_point();
     for (int j = 0; j < width; ++j) ROW[j] = DATA[static_cast<long>(j) * LD + r];
     for (int i = 0; i < nvar; ++i) DEV[i] = ROW[i] - MEANS[i];
     const double w = WEIGHTED ? ROW[width - 1] : 1.0;
@@ -183,6 +186,7 @@ void FRTHCLS(Run& run, const FourthMomentCases& c, double* CLUSUM, double* TOTAL
     for (long k = 0; k < nstar; ++k) TOTAL[k] /= nclus;
   run.units.rewind(unit);
   for (int c = 0; c < nclus; ++c) {
+    stop_point();
     if (run.units.read_unformatted(unit, CLUSUM, sizeof(double) * nstar) < 0) break;
     for (long k = 0; k < nstar; ++k) CLUSUM[k] -= TOTAL[k];
     for (long k = 1; k <= nstar; ++k) {

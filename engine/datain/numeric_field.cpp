@@ -18,36 +18,27 @@ namespace {
 bool exponent_letter(char c) { return c == 'E' || c == 'D' || c == 'e' || c == 'd'; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-// m 10^shift when m has at most 15 significant digits and |shift| <= 22:
-// both are exact in a double, so the one rounded product or quotient is the
-// correctly rounded value, the one from_chars gives too. False otherwise.
-bool quick_value(std::int64_t m, std::size_t significant, long long shift, double& v) {
-  if (significant > 15 || shift < -22 || shift > 22) return false;
-  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const double mant = static_cast<double>(m);
-  v = shift >= 0 ? mant * kTens[shift] : mant / kTens[-shift];
-  return true;
-}
-
 // A plain field (blanks, an optional sign, digits with at most one point,
 // nothing after) read straight from the text; false for any other field,
 // which the general reading takes.
 bool plain_field(std::string_view field, std::size_t k, int decimals, int scale, double& value) {
+  const char* p = field.data() + k;
+  const char* const end = field.data() + field.size();
   bool negative = false;
-  if (k < field.size() && (field[k] == '+' || field[k] == '-')) negative = field[k++] == '-';
-  std::int64_t m = 0;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  std::uint64_t m = 0;
   std::size_t significant = 0;
   long long fraction_digits = 0;
   bool point = false;
-  for (; k < field.size(); ++k) {
-    const char c = field[k];
-    if (digit(c)) {
-      if (significant > 0 || c != '0') {
-        if (++significant <= 15) m = m * 10 + (c - '0');
+  for (; p < end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+    if (d < 10) {
+      // Leading zeros are not significant.
+      if (significant > 0 || d != 0) {
+        if (++significant <= 15) m = m * 10 + d;
       }
-      if (point) ++fraction_digits;
-    } else if (c == '.' && !point) {
+      fraction_digits += point ? 1 : 0;
+    } else if (*p == '.' && !point) {
       point = true;
     } else {
       return false;
@@ -56,15 +47,15 @@ bool plain_field(std::string_view field, std::size_t k, int decimals, int scale,
   long long shift = -fraction_digits - scale;
   if (!point) shift -= decimals;
   double v = 0.0;
-  if (!quick_value(m, significant, shift, v)) return false;
+  if (!numeric_field_detail::quick_value(static_cast<std::int64_t>(m), significant, shift, v)) return false;
   value = negative ? -v : v;
   return true;
 }
 
 }  // namespace
 
-bool convert_numeric_field(std::string_view field, int decimals, int scale, bool blanks_as_zeros,
-                           double& value) {
+bool convert_numeric_field_general(std::string_view field, int decimals, int scale, bool blanks_as_zeros,
+                                   double& value) {
   std::size_t k = 0;
   while (k < field.size() && field[k] == ' ') ++k;
   if (plain_field(field, k, decimals, scale, value)) return true;
@@ -121,7 +112,7 @@ bool convert_numeric_field(std::string_view field, int decimals, int scale, bool
   std::int64_t m = 0;
   if (digits.size() - lead <= 15)
     for (std::size_t d = lead; d < digits.size(); ++d) m = m * 10 + (digits[d] - '0');
-  if (!quick_value(m, digits.size() - lead, shift, v) && !digits.empty()) {
+  if (!numeric_field_detail::quick_value(m, digits.size() - lead, shift, v) && !digits.empty()) {
     const std::string number = digits + "e" + std::to_string(shift);
     const auto r = std::from_chars(number.data(), number.data() + number.size(), v);
     if (r.ec == std::errc::result_out_of_range) {

@@ -417,14 +417,17 @@ Flow data_pass(Phase1Context& c) {
   // data file in the job's format again.
   const std::int32_t data_format = run.SPECIFICATIONS.IFMT;
   bool copied = false;
-  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM || run.SPECIFICATIONS.SecondDataVariables > 0) {
+  if (level_passes(run) || run.SPECIFICATIONS.SecondDataVariables > 0) {
     if (run.DataPass == 1) {
       c.svc.LVINFO(run, c.reals_in_work(c.area.start(20)), run.SPECIFICATIONS.KNNN, a.recbuf.data(),
                    static_cast<int>(a.recbuf.size()), a.heldvars);
       if (run.NERR > 0) return Flow::EndPhase;
-      // An HLM job runs one data pass a level.
-      if (run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM)
+      // One data pass a level; every later pass reads all the cases of the
+      // joined file, since its level may lie anywhere in it.
+      if (level_passes(run)) {
         run.SPECIFICATIONS.LoopCount = std::max(run.LevelCount, 1);
+        s.DataCases = run.SPECIFICATIONS.KNNN;
+      }
     }
     run.SPECIFICATIONS.IFMT = 3;
   } else if (run.INTCOM.VProductCount > 0) {

@@ -150,8 +150,8 @@ void specifications_again(Phase1Context& c) {
   double kappa = 0.0;
   SUBSPE(run, spec, kappa, false, s.ML2, c.orderchain.data(), c.labels.labels, c.labels.count,
          c.a.simmissing);
-  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM && run.DataPass > 1) {
-    run.SPECIFICATIONS.KNNN = run.RunTotals.RunCases;
+  if (level_passes(run) && run.DataPass > 1) {
+    run.SPECIFICATIONS.KNNN = s.DataCases;
     run.SPECIFICATIONS.IVB = s.DataIVB;
   }
   if (c.g == 1) c.kept_ivb = run.SPECIFICATIONS.IVB;
@@ -391,9 +391,10 @@ void SAVE1(Run& run, Phase1Arguments& a) {
               0.0f);
   }
   a.npolydone = 0;
-  const std::int32_t data_ivb = s.DataIVB;
+  const std::int32_t data_ivb = s.DataIVB, data_cases = s.DataCases;
   s = Phase1State{};
   s.DataIVB = data_ivb;
+  s.DataCases = data_cases;
   s.KeptKNNN = run.SPECIFICATIONS.KNNN;
   s.ML2 = run.SPECIFICATIONS.MultilevelMode == kMultilevelML && run.SPECIFICATIONS.IFMT == -3;
   a.summphai = a.sumlgam = a.sumlbet = a.summ = a.sumn = 0;

@@ -437,7 +437,7 @@ Flow model_tables(Phase1Context& c) {
       return Flow::EndPhase;
     }
     if (run.FACINF.FACFA == 0) return Flow::Accounting;
-    c.svc.FACFINL(run, c.reals_in_work(after20), a.lists, a.codes + c.code, a.values);
+    c.svc.FACFINL(run, c.reals_in_work(after20), a.lists, a.codes + c.code, a.values, true);
     RECVAR(run, c.g, a.lists, 1);
     c.isp = a.codes + c.code;
     c.isg = c.isp + b.N2;

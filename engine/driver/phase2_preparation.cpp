@@ -678,7 +678,10 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     }
     if (run.NERR > 0) return DataResult::Return;
     if (run.FACINF.FACFA == 0) return DataResult::Finish;
-    svc.FACFINL(run, w.real_ptr(facwork), s.p1.lists, g.isp, s.p1.values);
+    // A simulation shows the model once, in its first replication: every
+    // replication builds it again from its own rotated loadings.
+    svc.FACFINL(run, w.real_ptr(facwork), s.p1.lists, g.isp, s.p1.values,
+                !run.SimPresent || run.SIMINF.CURREP <= 1);
     if (run.NERR > 0) return DataResult::Return;
     locate_codes(run, s, g);
   }

@@ -175,7 +175,7 @@ bool regular_file(const std::string& path) {
 
 }  // namespace
 
-StartOutcome INNAM(Run& run, const std::vector<std::string>& argv, long long& len) {
+StartOutcome INNAM(Run& run, const std::vector<std::string>& argv, long long& len, ReportLock* lock) {
   RunArguments args;
   if (!GETCMD(run, argv, args)) return StartOutcome::Usage;
   if (!args.too_long.empty()) {
@@ -255,10 +255,20 @@ StartOutcome INNAM(Run& run, const std::vector<std::string>& argv, long long& le
     run.units.close(run.IOUNIT.command);
     return StartOutcome::NoListing;
   }
+  // One run at a time writes a report and the files named after it.
+  if (lock != nullptr && !to_window && lock->take(listing) == ReportLock::Outcome::Held) {
+    const long holder = lock->holder();
+    run.console.write_line(" Fatal error: the output file " + listing + " is being written by another run" +
+                           (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                           "; this run does not start.");
+    run.units.close(run.IOUNIT.command);
+    return StartOutcome::ReportInUse;
+  }
   if (!run.units.open(run.IOUNIT.report, listing, UnitStatus::Unknown)) {
     run.console.write_line(" Fatal error: cannot create output file " + listing + ": " +
                            run.units.last_error());
     run.units.close(run.IOUNIT.command);
+    if (lock != nullptr) lock->release();
     return StartOutcome::NoListing;
   }
   return StartOutcome::Run;
@@ -321,7 +331,10 @@ int MAIN__(Run& run, const std::vector<std::string>& argv) {
   std::string start_time(11, ' '), end_time(11, ' ');
   long long len = 0;
   UnitTable::remove_stale_private_dirs();
-  if (INNAM(run, argv, len) != StartOutcome::Run) return kExitNotStarted;
+  // Held to the end of the run; an exit on the way (a stop signal) removes
+  // its file too.
+  ReportLock report_lock;
+  if (INNAM(run, argv, len, &report_lock) != StartOutcome::Run) return kExitNotStarted;
   if (!run.WORK.allocate(len)) {
     // Nothing of the run has happened: the report of an earlier run under
     // this name stays as it was, and the window says what was asked for.

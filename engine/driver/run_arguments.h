@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/run.h"
+#include "platform/report_lock.h"
 
 namespace zav {
 
@@ -15,6 +16,7 @@ enum class StartOutcome {
   Usage,        // the usage text was shown; stop
   NoModelFile,  // "Fatal error: incorrect input model file " was shown; stop
   NoListing,    // the listing could not be created; stop
+  ReportInUse,  // another run holds the lock of the report's name; stop
 };
 
 // The longest OUT= path taken (the system's limit for a path), and the
@@ -39,8 +41,11 @@ bool RREAD(Run& run, std::string& text);
 // Fills the run arguments, opens the command file and the listing, and
 // returns the work-array length in `len`. A length that is not a positive
 // whole number of at most kLargestLength words shows the usage text; a
-// listing that names the command file is refused.
-StartOutcome INNAM(Run& run, const std::vector<std::string>& argv, long long& len);
+// listing that names the command file is refused. With `lock`, the lock of
+// the listing's name is taken before the listing is opened; a listing
+// another run holds is refused (ReportInUse), nothing opened.
+StartOutcome INNAM(Run& run, const std::vector<std::string>& argv, long long& len,
+                   ReportLock* lock = nullptr);
 
 // The length text as a positive whole number of words (a free-form reply
 // may end with "/"); false when it is not one or exceeds kLargestLength.

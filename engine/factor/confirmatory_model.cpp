@@ -90,7 +90,8 @@ std::vector<std::string> FACSHOW(const std::vector<std::int32_t>& vars, int k, c
   return out;
 }
 
-void FACFINL(Run& run, const double* work, std::int32_t* lists, std::int32_t* codes, double* values) {
+void FACFINL(Run& run, const double* work, std::int32_t* lists, std::int32_t* codes, double* values,
+             bool print) {
   BWVarsRecord& b = run.BWVARS;
   const int g = std::max(run.IGROUP, 1);
   const int p = b.NDV, k = run.FACINF.FANFAC;
@@ -110,7 +111,8 @@ void FACFINL(Run& run, const double* work, std::int32_t* lists, std::int32_t* co
   std::copy(m.ISG.begin(), m.ISG.end(), codes + m.ISP.size());
   std::copy(m.ISB.begin(), m.ISB.end(), codes + m.ISP.size() + m.ISG.size());
   std::copy(m.values.begin(), m.values.end(), values);
-  for (const std::string& line : FACSHOW(vars, k, work, correlated)) report(run, line);
+  if (print)
+    for (const std::string& line : FACSHOW(vars, k, work, correlated)) report(run, line);
 
   b.NDF = 0;
   b.NIV = 0;

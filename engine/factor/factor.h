@@ -36,9 +36,11 @@ void FACSUB(Run& run, const double* moments, const char* labels, const double* m
 
 // FACFINL: builds the confirmatory model implied by the rotated factors
 // into the current group's variable lists, code block and values and prints
-// it as generated /EQUATIONS, /VARIANCES and /COVARIANCES; the group's
-// model sizes change (the caller recomputes its Gamma and Beta positions).
-void FACFINL(Run& run, const double* work, std::int32_t* lists, std::int32_t* codes, double* values);
+// it, when `print` is set, as generated /EQUATIONS, /VARIANCES and
+// /COVARIANCES; the group's model sizes change (the caller recomputes its
+// Gamma and Beta positions).
+void FACFINL(Run& run, const double* work, std::int32_t* lists, std::int32_t* codes, double* values,
+             bool print);
 
 // GUTCOR: lists the sets of binary variables that are each derived from
 // one categorical variable (CV, RA and RM analyses) and adds the m(m-1)/2

@@ -9,6 +9,7 @@
 #include "base/base.h"
 #include "factor/factor.h"
 #include "platform/edits.h"
+#include "reader/keyword_tables.h"
 #include "reader/reader.h"
 
 namespace zav {
@@ -25,7 +26,7 @@ void note(Run& run, int number, const std::string& line) {
 
 void RELEQU(Run& run, const char* labels, int nlab, const SectionStatements& s, GeneratedText& out) {
   ReliabilitySettings& r = run.RELINF;
-  static const char* const kKeys[6] = {"SC", "CO", "SP", "RA", "PR", "TW"};
+  const auto& kKeys = kReliabilityKeywords;
   bool seen[6] = {};
   int errors = 0;
   int equations = 0;

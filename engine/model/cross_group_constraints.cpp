@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "reader/keyword_tables.h"
 #include "reader/reader.h"
 
 namespace zav {
@@ -315,7 +316,7 @@ void XPNCON(Run& run, ConstraintStatements& in, GeneratedConstraints& generated_
   for (int s = 0; s < NSTMT; start += LENGTHS[s], ++s) {
     const char* st = TEXT + start;
     const int len = LENGTHS[s];
-    if (len >= 2 && st[0] == 'S' && st[1] == 'E') {
+    if (len >= 2 && st[0] == kConstraintsKeywords[0][0] && st[1] == kConstraintsKeywords[0][1]) {
       any_set = true;
       int pos = 3;
       while (pos <= len && st[pos - 1] != '=') ++pos;

@@ -23,6 +23,7 @@
 #include "base/base.h"
 #include "numerics/blas.h"
 #include "numerics/numerics.h"
+#include "platform/stop_signals.h"
 
 namespace zav {
 
@@ -37,6 +38,7 @@ constexpr double kLn10 = 2.302585092994046;
 void DPPFA(double* ap, int n, int& info) {
   int jj = 0;
   for (int j = 1; j <= n; ++j) {
+    stop_point();
     info = j;
     double s = 0.0;
     int kj = jj;
@@ -86,6 +88,7 @@ void DPPDI(double* ap, int n, double* det, int job) {
   // Inverse of R.
   int kk = 0;
   for (int k = 1; k <= n; ++k) {
+    stop_point();
     const int k1 = kk + 1;
     kk += k;
     ap[kk - 1] = 1.0 / ap[kk - 1];
@@ -104,6 +107,7 @@ void DPPDI(double* ap, int n, double* det, int job) {
   // Inverse(R) * trans(inverse(R)).
   int jj = 0;
   for (int j = 1; j <= n; ++j) {
+    stop_point();
     const int j1 = jj + 1;
     jj += j;
     int k1 = 1;
@@ -160,6 +164,7 @@ void DPPDET(Run& run, const double* A, int n, std::string_view name, double* wor
 void DPOFA(double* a, int lda, int n, int& info) {
   auto col = [&](int j) { return a + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(lda); };
   for (int j = 1; j <= n; ++j) {
+    stop_point();
     info = j;
     double s = 0.0;
     for (int k = 1; k <= j - 1; ++k) {
@@ -195,6 +200,7 @@ void DPOSL(const double* a, int lda, int n, double* b) {
 void DPORI(double* a, int lda, int n) {
   auto col = [&](int j) { return a + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(lda); };
   for (int k = 1; k <= n; ++k) {
+    stop_point();
     col(k)[k - 1] = 1.0 / col(k)[k - 1];
     double t = -col(k)[k - 1];
     blas::dscal(k - 1, t, col(k), 1);

@@ -24,6 +24,7 @@
 #include <limits>
 
 #include "numerics/numerics.h"
+#include "platform/stop_signals.h"
 
 namespace zav {
 
@@ -164,6 +165,7 @@ void ELMHES(int nm, int n, int low, int igh, double* ap, int* intr) {
   const int la = igh - 1;
   const int kp1 = low + 1;
   for (int m = kp1; m <= la; ++m) {
+    stop_point();
     const int mm1 = m - 1;
     double x = 0.0;
     int i = m;
@@ -198,6 +200,7 @@ void ELTRAN(int nm, int n, int low, int igh, const double* ap, const int* intr, 
     z(j, j) = 1.0;
   }
   for (int mp = igh - 1; mp >= low + 1; --mp) {
+    stop_point();
     for (int i = mp + 1; i <= igh; ++i) z(i, mp) = a(i, mp - 1);
     const int i = intr[mp - 1];
     if (i == mp) continue;
@@ -238,6 +241,7 @@ int hqr_iteration(int nm, int n, int low, int igh, double* hp, double* wr, doubl
     const int na = en - 1;
     const int enm2 = na - 1;
     for (;;) {
+      stop_point();
       // A single small sub-diagonal element.
       int l = low;
       for (int ll = low; ll <= en; ++ll) {
@@ -450,6 +454,7 @@ void HQR2(int nm, int n, int low, int igh, double* hp, double* wr, double* wi, d
   double p = 0, q = 0, r = 0, s = 0, t = 0, w = 0, x = 0, y = 0, zz = 0, ra = 0, sa = 0, vr = 0, vi = 0;
   // Back-substitution for the vectors of the upper triangular form.
   for (int en = n; en >= 1; --en) {
+    stop_point();
     p = wr[en - 1];
     q = wi[en - 1];
     const int na = en - 1;
@@ -580,6 +585,7 @@ void HQR2(int nm, int n, int low, int igh, double* hp, double* wr, double* wi, d
   // Multiply by the transformation matrix to give the vectors of the
   // original matrix.
   for (int j = n; j >= low; --j) {
+    stop_point();
     const int m = std::min(j, igh);
     for (int i = low; i <= igh; ++i) {
       zz = 0.0;

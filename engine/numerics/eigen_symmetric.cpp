@@ -24,6 +24,7 @@
 #include <limits>
 
 #include "numerics/numerics.h"
+#include "platform/stop_signals.h"
 
 namespace zav {
 
@@ -76,6 +77,7 @@ double PYTHAG(double p, double q) {
 // (i,1..i-1) at the row's scale, and scale * sqrt(h) at the diagonal place.
 void TRED3(int n, int /*nv*/, double* a, double* d, double* e, double* e2) {
   for (int ii = 1; ii <= n; ++ii) {
+    stop_point();
     const int i = n + 1 - ii;
     const int l = i - 1;
     int iz = (i * l) / 2;
@@ -153,6 +155,7 @@ void TQLRAT(int n, double* d, double* e2, int& ierr) {
   double f = 0.0, t = 0.0, b = 0.0, c = 0.0;
   e2[n - 1] = 0.0;
   for (int l = 1; l <= n; ++l) {
+    stop_point();
     int j = 0;
     double h = std::fabs(d[l - 1]) + std::sqrt(e2[l - 1]);
     if (!(t > h)) {
@@ -227,6 +230,7 @@ void TQL2(int nm, int n, double* d, double* e, double* z, int& ierr) {
   double f = 0.0, tst1 = 0.0;
   e[n - 1] = 0.0;
   for (int l = 1; l <= n; ++l) {
+    stop_point();
     int j = 0;
     const double h0 = std::fabs(d[l - 1]) + std::fabs(e[l - 1]);
     if (tst1 < h0) tst1 = h0;
@@ -286,6 +290,7 @@ void TQL2(int nm, int n, double* d, double* e, double* z, int& ierr) {
   }
   // Order the eigenvalues and vectors (selection; the first of equals stays).
   for (int ii = 2; ii <= n; ++ii) {
+    stop_point();
     const int i = ii - 1;
     int k = i;
     double p = d[i - 1];
@@ -310,6 +315,7 @@ void TQL2(int nm, int n, double* d, double* e, double* z, int& ierr) {
 void TRBAK3(int nm, int n, int /*nv*/, const double* a, int m, double* z) {
   if (m == 0 || n == 1) return;
   for (int i = 2; i <= n; ++i) {
+    stop_point();
     const int l = i - 1;
     const int iz = (i * l) / 2;
     const double h = a[iz + i - 1];

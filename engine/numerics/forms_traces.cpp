@@ -6,6 +6,7 @@
 
 #include "numerics/blas.h"
 #include "numerics/numerics.h"
+#include "platform/stop_signals.h"
 
 namespace zav {
 
@@ -160,10 +161,12 @@ double TRACE3(const double* A, const double* B, int n) {
 // s1 = (AB)(i,j) and s2 = (BA)(i,j) are each a DDOT over l = 1..j along the
 // stored rows i and j followed by single terms l = j+1..n; on the diagonal
 // s2 is replaced by s1/2, and the result is 2F times the sum of s1 s2.
+// O(n^3), with stop points along the rows (with p* = 5050 a row took a
+// second and the whole many minutes).
 double TRPROD(const double* A, const double* B, int n, double F, const int* KD) {
   double sum = 0.0;
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= i; ++j) {
+    for_with_stop_points(1, i, [&](int j) {
       double s1 = blas::ddot(j, A + KD[i - 1], 1, B + KD[j - 1], 1);
       double s2 = blas::ddot(j, B + KD[i - 1], 1, A + KD[j - 1], 1);
       for (int l = j + 1; l <= n; ++l) {
@@ -172,7 +175,7 @@ double TRPROD(const double* A, const double* B, int n, double F, const int* KD) 
       }
       if (i == j) s2 = s1 / 2.0;
       sum += s1 * s2;
-    }
+    });
   return sum * 2.0 * F;
 }
 

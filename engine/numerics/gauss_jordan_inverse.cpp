@@ -11,6 +11,7 @@
 #include "numerics/blas.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
+#include "platform/stop_signals.h"
 
 namespace zav {
 
@@ -47,6 +48,7 @@ void INVSQM(Run& run, double* A, int n, double eps, int& ierr, int* IP, int iter
   for (int j = 1; j <= n; ++j) signed_zero[j - 1] = column_signed_zero(j);
   ierr = 0;
   for (int k = 1; k <= n; ++k) {
+    stop_point();
     int kp = k;
     double p = a(k, k);
     for (int i = k; i <= n; ++i) {

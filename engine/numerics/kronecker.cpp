@@ -9,6 +9,7 @@
 
 #include "numerics/blas.h"
 #include "numerics/numerics.h"
+#include "platform/stop_signals.h"
 
 namespace zav {
 
@@ -25,11 +26,13 @@ void CROSS(const KroneckerShape& shape, const double* A, const double* B, double
            const StorageDimensions& dims) {
   const int m1 = shape.m1, n1 = shape.n1, m2 = shape.m2, n2 = shape.n2;
   const int lda = dims.lda, ldb = dims.ldb, ldc = dims.ldc;
-  for (int i = 1; i <= m1; ++i)
+  for (int i = 1; i <= m1; ++i) {
+    stop_point();
     for (int j = 1; j <= n1; ++j)
       for (int k = 1; k <= m2; ++k)
         for (int l = 1; l <= n2; ++l)
           C[at((i - 1) * m2 + k, (j - 1) * n2 + l, ldc)] = A[at(i, j, lda)] * B[at(k, l, ldb)];
+  }
 }
 
 // GETDUP: the duplication list IDX (2 x nn integers) for order n, k running
@@ -50,6 +53,7 @@ void GETDUP(int n, int* IDX) {
 void KRONSM(int m, int nn, const int* IDX, const double* K, double* R) {
   int q = 0;
   for (int a = 1; a <= nn; ++a) {
+    stop_point();
     const int a1 = IDX[2 * (a - 1)];
     const int a2 = IDX[2 * (a - 1) + 1];
     for (int b = 1; b <= a; ++b) {

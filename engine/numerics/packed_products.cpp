@@ -2,7 +2,11 @@
 // its result completely and never shares storage between result and
 // operand; the order of accumulation of each result element is fixed (it
 // decides the rounding) and is stated per routine. Inner products go to
-// the reference BLAS DDOT and column updates to DAXPY.
+// the reference BLAS DDOT and column updates to DAXPY. The outer loops
+// are stop points (platform/stop_signals.h): a product of the robust
+// statistics' matrices (order p* = p(p+1)/2) runs for minutes. In the
+// O(n^3) products whose rows take a second at that order (MLPMTX, MLPSYM,
+// ABAT, ATBA) they stand along the rows too.
 //
 // The packed-by-full products (MATRPRD, MLPFLS, MLPSFL, MLPSFR) and MLPSVC
 // walk the packed matrix S once in storage order: S(1,1) first; then for
@@ -14,6 +18,7 @@
 
 #include "numerics/blas.h"
 #include "numerics/numerics.h"
+#include "platform/stop_signals.h"
 
 namespace zav {
 
@@ -45,6 +50,7 @@ void walk_packed(const double* S, int n, Apply apply) {
   int k = 0;
   apply(S[k], 1, 1);
   for (int i = 2; i <= n; ++i) {
+    stop_point();
     for (int j = 1; j <= i - 1; ++j) {
       ++k;
       apply(S[k], j, i);
@@ -83,6 +89,7 @@ void MTXP(const ProductShape& shape, const double* A, const double* B, double* C
   const int l = shape.l, m = shape.m, n = shape.n;
   const int lda = dims.lda, ldb = dims.ldb, ldc = dims.ldc;
   for (int j = 1; j <= n; ++j) {
+    stop_point();
     for (int i = 1; i <= l; ++i) C[at(i, j, ldc)] = 0.0;
     for (int k = 1; k <= m; ++k) blas::daxpy(l, B[at(k, j, ldb)], A + at(1, k, lda), 1, C + at(1, j, ldc), 1);
   }
@@ -91,23 +98,29 @@ void MTXP(const ProductShape& shape, const double* A, const double* B, double* C
 // MLFFTR: C (m x n) = A (m x k) * B' with B (n x k); leading dimensions are
 // the row counts. C(i,j) = DDOT of row i of A and row j of B.
 void MLFFTR(const double* A, const double* B, double* C, int k, int m, int n) {
-  for (int j = 1; j <= n; ++j)
+  for (int j = 1; j <= n; ++j) {
+    stop_point();
     for (int i = 1; i <= m; ++i) C[at(i, j, m)] = blas::ddot(k, A + (i - 1), m, B + (j - 1), n);
+  }
 }
 
 // MLTRFF: C (m x n) = A' * B, A (k x m), B (k x n). C(i,j) = DDOT of column
 // i of A and column j of B.
 void MLTRFF(const double* A, const double* B, double* C, int k, int m, int n) {
-  for (int j = 1; j <= n; ++j)
+  for (int j = 1; j <= n; ++j) {
+    stop_point();
     for (int i = 1; i <= m; ++i) C[at(i, j, m)] = blas::ddot(k, A + at(1, i, k), 1, B + at(1, j, k), 1);
+  }
 }
 
 // MLPTRN: packed C (order n) = A'A for A (m x n, leading dimension m);
 // C(i,j) = DDOT of columns i and j, rows of C in order.
 void MLPTRN(double* C, const double* A, int m, int n) {
   int q = 0;
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    stop_point();
     for (int j = 1; j <= i; ++j) C[q++] = blas::ddot(m, A + at(1, i, m), 1, A + at(1, j, m), 1);
+  }
 }
 
 // MLPTRS: packed C (order n), C(i,j) = column i of A . column j of B for
@@ -115,8 +128,10 @@ void MLPTRN(double* C, const double* A, int m, int n) {
 // that A'B is symmetric (only the lower triangle is computed).
 void MLPTRS(const double* A, const double* B, double* C, int k, int n, int ld) {
   int q = 0;
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    stop_point();
     for (int j = 1; j <= i; ++j) C[q++] = blas::ddot(k, A + at(1, i, ld), 1, B + at(1, j, ld), 1);
+  }
 }
 
 // MATSPRD: packed C (order n) = lower triangle of A (n x m, lda) * B (m x n,
@@ -124,11 +139,13 @@ void MLPTRS(const double* A, const double* B, double* C, int k, int n, int ld) {
 // C(j,i) += A(j,p) B(p,i).
 void MATSPRD(const double* A, const double* B, double* C, int n, int m, int lda, int ldb) {
   clear_packed(C, n);
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    stop_point();
     for (int p = 1; p <= m; ++p) {
       const double b = B[at(p, i, ldb)];
       for (int j = i; j <= n; ++j) C[j * (j - 1) / 2 + i - 1] += A[at(j, p, lda)] * b;
     }
+  }
 }
 
 // MATRPRD: C (n x m, ldc) = S * B', S packed of order n, B (m x n, ldb).
@@ -175,12 +192,12 @@ void MLPSVC(int n, const double* S, const double* x, double* y) {
 // j = 1..i. KD is the row-offset table of order n; W is n doubles of work.
 void MLPMTX(const double* A, double* C, const double* B, const int* KD, int n, double* W) {
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
+    for_with_stop_points(1, n, [&](int j) {
       const int lo = i < j ? i : j;
       double s = blas::ddot(lo, B + KD[i - 1], 1, A + KD[j - 1], 1);
       for (int l = lo + 1; l <= n; ++l) s += packed(B, i, l) * packed(A, l, j);
       W[j - 1] = s;
-    }
+    });
     for (int j = 1; j <= i; ++j) {
       double s = blas::ddot(j, W, 1, B + KD[j - 1], 1);
       for (int l = j + 1; l <= n; ++l) s += W[l - 1] * packed(B, l, j);
@@ -194,7 +211,7 @@ void MLPMTX(const double* A, double* C, const double* B, const int* KD, int n, d
 // followed by single terms for l ascending.
 void MLPSYM(int n, const double* A, const double* B, double* C) {
   for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) C[at(i, j, n)] = packed_row_col(A, B, i, j, n);
+    for_with_stop_points(1, n, [&](int i) { C[at(i, j, n)] = packed_row_col(A, B, i, j, n); });
 }
 
 // ABAT: packed C (order m) = A B A', A (m x n, leading dimension m), B packed
@@ -204,11 +221,11 @@ void MLPSYM(int n, const double* A, const double* B, double* C) {
 void ABAT(const double* A, const double* B, double* C, int m, int n, int /*nb2*/, int /*nc2*/) {
   clear_packed(C, m);
   for (int i = 1; i <= m; ++i)
-    for (int j = 1; j <= n; ++j) {
+    for_with_stop_points(1, n, [&](int j) {
       double t = 0.0;
       for (int l = 1; l <= n; ++l) t += A[at(i, l, m)] * packed(B, l, j);
       blas::daxpy(i, t, A + at(1, j, m), 1, C + i * (i - 1) / 2, 1);
-    }
+    });
 }
 
 // ATBA: packed C (order m) = A' B A, A (n x m, leading dimension n), B packed
@@ -216,29 +233,33 @@ void ABAT(const double* A, const double* B, double* C, int m, int n, int /*nb2*/
 void ATBA(const double* A, const double* B, double* C, int m, int n, int /*nb2*/, int /*nc2*/) {
   clear_packed(C, m);
   for (int i = 1; i <= m; ++i)
-    for (int j = 1; j <= n; ++j) {
+    for_with_stop_points(1, n, [&](int j) {
       double t = 0.0;
       for (int l = 1; l <= n; ++l) t += A[at(l, i, n)] * packed(B, l, j);
       blas::daxpy(i, t, A + (j - 1), n, C + i * (i - 1) / 2, 1);
-    }
+    });
 }
 
 // ADAT: packed C (order m) = A diag(D) A', A (m x n, leading dimension m).
 // For each row i and j = 1..n: row i of C += (A(i,j) D(j)) * A(1..i, j).
 void ADAT(const double* A, const double* D, double* C, int m, int n) {
   clear_packed(C, m);
-  for (int i = 1; i <= m; ++i)
+  for (int i = 1; i <= m; ++i) {
+    stop_point();
     for (int j = 1; j <= n; ++j)
       blas::daxpy(i, A[at(i, j, m)] * D[j - 1], A + at(1, j, m), 1, C + i * (i - 1) / 2, 1);
+  }
 }
 
 // ATDA: packed C (order m) = A' diag(D) A, A (n x m, leading dimension n).
 // Row i of C += (A(j,i) D(j)) * A(j, 1..i).
 void ATDA(const double* A, const double* D, double* C, int m, int n) {
   clear_packed(C, m);
-  for (int i = 1; i <= m; ++i)
+  for (int i = 1; i <= m; ++i) {
+    stop_point();
     for (int j = 1; j <= n; ++j)
       blas::daxpy(i, A[at(j, i, n)] * D[j - 1], A + (j - 1), n, C + i * (i - 1) / 2, 1);
+  }
 }
 
 }  // namespace zav

@@ -8,6 +8,7 @@
 
 #include "numerics/blas.h"
 #include "numerics/numerics.h"
+#include "platform/stop_signals.h"
 
 namespace zav {
 
@@ -66,6 +67,7 @@ void DQRDC(double* x, int ldx, int n, int p, double* qraux, int* jpvt, double* w
   // Householder reduction.
   const int lup = n < p ? n : p;
   for (int l = 1; l <= lup; ++l) {
+    stop_point();
     if (!(l < pl || l >= pu)) {
       // Bring the column of largest norm into the pivot position.
       double maxnrm = 0.0;

@@ -10,6 +10,7 @@
 
 #include "numerics/blas.h"
 #include "numerics/numerics.h"
+#include "platform/stop_signals.h"
 
 namespace zav {
 
@@ -46,6 +47,7 @@ void DSVDC(double* x, int ldx, int n, int p, double* s, double* e, double* u, in
   const int nrt = std::max(0, std::min(p - 2, n));
   const int lu = std::max(nct, nrt);
   for (int l = 1; l <= lu; ++l) {
+    stop_point();
     const int lp1 = l + 1;
     if (l <= nct) {
       // The transformation for column l; the l-th diagonal in s(l).
@@ -138,6 +140,7 @@ void DSVDC(double* x, int ldx, int n, int p, double* s, double* e, double* u, in
   const int mm = m;
   int iter = 0;
   while (m != 0) {
+    stop_point();
     if (iter >= maxit) {
       info = m;
       return;

@@ -20,6 +20,7 @@
 #include "numerics/blas.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
+#include "platform/stop_signals.h"
 
 namespace zav {
 
@@ -133,7 +134,8 @@ void PVTSYM(int n, double* A, int* IPV, double* W, double* D, float tol, int& nl
     }
     if (K == 0) break;
 
-    // Sweep K.
+    // Sweep K (a stop point: n sweeps of order n are O(n^3)).
+    stop_point();
     for (int i = 1; i <= n; ++i) {
       double& a = el(A, i, K);
       W[i - 1] = a;

@@ -3,10 +3,13 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace zav {
 
@@ -14,12 +17,23 @@ namespace {
 
 std::string stars(int w) { return std::string(w > 0 ? w : 0, '*'); }
 
-std::string right(const std::string& s, int w) {
+// `s` right-aligned in w columns, or w asterisks when it is wider.
+std::string right(std::string_view s, int w) {
   if (static_cast<int>(s.size()) > w) return stars(w);
-  return std::string(w - s.size(), ' ') + s;
+  char field[64];
+  if (w <= static_cast<int>(sizeof field)) {
+    const std::size_t blanks = static_cast<std::size_t>(w) - s.size();
+    std::memset(field, ' ', blanks);
+    std::memcpy(field + blanks, s.data(), s.size());
+    return std::string(field, static_cast<std::size_t>(w));
+  }
+  std::string out(static_cast<std::size_t>(w) - s.size(), ' ');
+  out.append(s);
+  return out;
 }
 
-// The C locale for every conversion, whatever the process locale is.
+// The C locale for the one conversion that still goes through the C
+// library (parse_real's strtod), whatever the process locale is.
 locale_t c_locale() {
   static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   return loc;
@@ -31,9 +45,149 @@ struct LocaleScope {
   ~LocaleScope() { uselocale(old); }
 };
 
+constexpr std::uint64_t kPowersOfTen[] = {1ULL,
+                                          10ULL,
+                                          100ULL,
+                                          1000ULL,
+                                          10000ULL,
+                                          100000ULL,
+                                          1000000ULL,
+                                          10000000ULL,
+                                          100000000ULL,
+                                          1000000000ULL,
+                                          10000000000ULL,
+                                          100000000000ULL,
+                                          1000000000000ULL,
+                                          10000000000000ULL,
+                                          100000000000000ULL,
+                                          1000000000000000ULL,
+                                          10000000000000000ULL,
+                                          100000000000000000ULL,
+                                          1000000000000000000ULL,
+                                          10000000000000000000ULL};
+
+// |x| 10^d rounded to the nearest integer, ties to even, computed exactly
+// from the binary value (x = m 2^e, m below 2^53, so m 10^d is below
+// 2^117); false when d > 19 or the result does not fit 64 bits.
+bool scaled_integer(double ax, int d, std::uint64_t& n) {
+  if (d < 0 || d > 19) return false;
+  // Below 2^40 the rounded product p = ax 10^d is within 2^-14 of the
+  // exact one, so where p is farther than that from a half its nearest
+  // whole number (found by the 2^52 shift, ties to even) is the exact
+  // value's; only the rest is worked out in whole numbers.
+  const double product = ax * static_cast<double>(kPowersOfTen[d]);
+  if (product < 0x1p40) {
+    const double whole = (product + 0x1p52) - 0x1p52;
+    if (std::fabs(product - whole) < 0.5 - 0x1p-12) {
+      n = static_cast<std::uint64_t>(whole);
+      return true;
+    }
+  }
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(ax);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  std::uint64_t m = bits & ((1ULL << 52) - 1);
+  int e = -1074;
+  if (biased != 0) {
+    m |= 1ULL << 52;
+    e = biased - 1075;
+  }
+  using u128 = unsigned __int128;
+  const u128 p = static_cast<u128>(m) * kPowersOfTen[d];
+  if (e >= 0) {
+    if (e >= 64 || (p >> (64 - e)) != 0) return false;
+    n = static_cast<std::uint64_t>(p << e);
+    return true;
+  }
+  const int s = -e;
+  if (s > 118) {
+    n = 0;  // below 2^-1, rounds to zero
+    return true;
+  }
+  const u128 q = p >> s;
+  const u128 r = p - (q << s);
+  const u128 half = static_cast<u128>(1) << (s - 1);
+  const u128 rounded = q + ((r > half || (r == half && (q & 1) != 0)) ? 1 : 0);
+  if ((rounded >> 64) != 0) return false;
+  n = static_cast<std::uint64_t>(rounded);
+  return true;
+}
+
+// The text of |x| with d decimals, as printf's "%.*f" writes it (exact
+// decimal rounding of the binary value, ties to even), into `out`; its
+// length. `out` holds at least 400 characters.
+int fixed_text(double ax, int d, char* out) {
+  std::uint64_t n = 0;
+  if (scaled_integer(ax, d, n)) {
+    // The digits of n, zeros in front up to one digit before the point.
+    char digits[24];
+    const int length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    const int lead = std::max(length, d + 1);
+    char all[24];
+    std::memset(all, '0', static_cast<std::size_t>(lead - length));
+    std::memcpy(all + (lead - length), digits, static_cast<std::size_t>(length));
+    const int whole = lead - d;
+    std::memcpy(out, all, static_cast<std::size_t>(whole));
+    if (d == 0) return whole;
+    out[whole] = '.';
+    std::memcpy(out + whole + 1, all + whole, static_cast<std::size_t>(d));
+    return lead + 1;
+  }
+  return static_cast<int>(std::to_chars(out, out + 400, ax, std::chars_format::fixed, d).ptr - out);
+}
+
+// |x| as printf's "%.*e" with `precision` digits after the point writes
+// it, split into its significant digits (precision + 1 of them, no point)
+// and its decimal exponent. `digits` holds at least 400 characters.
+int scientific_digits(double ax, int precision, char* digits, int& exponent) {
+  char text[420];
+  const char* end = std::to_chars(text, text + sizeof text, ax, std::chars_format::scientific, precision).ptr;
+  const char* epos = static_cast<const char*>(std::memchr(text, 'e', static_cast<std::size_t>(end - text)));
+  int k = 0;
+  digits[k++] = text[0];
+  for (const char* p = text + 2; p < epos; ++p) digits[k++] = *p;
+  int ex = 0;
+  const bool minus = epos[1] == '-';
+  for (const char* p = epos + 2; p < end; ++p) ex = ex * 10 + (*p - '0');
+  exponent = minus ? -ex : ex;
+  return k;
+}
+
+// The exponent part of an E edit: the letter, the sign and two digits, or
+// the sign and three digits beyond 99.
+int exponent_text(int exponent, char letter, char* out) {
+  const int ae = exponent < 0 ? -exponent : exponent;
+  int k = 0;
+  if (ae <= 99) {
+    out[k++] = letter;
+    out[k++] = exponent < 0 ? '-' : '+';
+    out[k++] = static_cast<char>('0' + ae / 10);
+    out[k++] = static_cast<char>('0' + ae % 10);
+  } else {
+    out[k++] = exponent < 0 ? '-' : '+';
+    out[k++] = static_cast<char>('0' + (ae / 100) % 10);
+    out[k++] = static_cast<char>('0' + (ae / 10) % 10);
+    out[k++] = static_cast<char>('0' + ae % 10);
+  }
+  return k;
+}
+
+std::string non_finite(double value, int w) {
+  std::string_view s = std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
+  if (static_cast<int>(s.size()) > w && std::isinf(value)) s = value < 0 ? "-Inf" : "Inf";
+  return right(s, w);
+}
+
 }  // namespace
 
-std::string edit_I(long long value, int w) { return right(std::to_string(value), w); }
+bool fixed_point_digits(double value, int d, std::uint64_t& digits) {
+  return std::isfinite(value) && scaled_integer(std::fabs(value), d, digits);
+}
+
+std::string edit_I(long long value, int w) {
+  char buf[24];
+  const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  return right(std::string_view(buf, static_cast<std::size_t>(end - buf)), w);
+}
 
 std::string edit_words(long long value, int w) {
   const std::string digits = std::to_string(value);
@@ -46,73 +200,98 @@ std::string edit_count(long long value, int w) {
 }
 
 std::string edit_F(double value, int w, int d) {
-  if (!std::isfinite(value)) {
-    std::string s = std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
-    if (static_cast<int>(s.size()) > w && std::isinf(value)) s = value < 0 ? "-Inf" : "Inf";
-    return right(s, w);
+  if (!std::isfinite(value)) return non_finite(value, w);
+  // A negative count of decimals leaves printf's default of six.
+  const int decimals = d < 0 ? 6 : d;
+  if (decimals > 300) return stars(w);
+  const bool negative = std::signbit(value) && value != 0.0;
+  const double ax = std::fabs(value);
+  std::uint64_t n = 0;
+  if (scaled_integer(ax, decimals, n)) {
+    // The digits from the right: the decimals, the point (also after the
+    // last digit when there are none), the whole part, the sign.
+    char text[48];
+    char* const end = text + sizeof text;
+    char* p = end;
+    for (int i = 0; i < decimals; ++i) {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    *--p = '.';
+    char* const point = p;
+    do {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    const bool zero_whole = point - p == 1 && *p == '0';
+    if (negative) *--p = '-';
+    if (static_cast<int>(end - p) > w && zero_whole) {
+      // No room for the leading zero: it goes (the sign takes its place).
+      p = point - 1;
+      if (negative)
+        *p = '-';
+      else
+        ++p;
+    }
+    return right(std::string_view(p, static_cast<std::size_t>(end - p)), w);
   }
-  LocaleScope scope;
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", d, std::fabs(value));
-  std::string digits = buf;
-  if (d == 0) digits += ".";
-  bool negative = std::signbit(value) && value != 0.0;
-  std::string s = (negative ? "-" : "") + digits;
-  if (static_cast<int>(s.size()) > w && digits.size() >= 2 && digits[0] == '0' && digits[1] == '.') {
-    s = (negative ? "-" : "") + digits.substr(1);
+  char buf[420];
+  char* digits = buf + 1;
+  int length = fixed_text(ax, decimals, digits);
+  if (d == 0) digits[length++] = '.';
+  const char* s = digits;
+  int size = length;
+  if (negative) {
+    buf[0] = '-';
+    s = buf;
+    ++size;
   }
-  return right(s, w);
+  if (size > w && length >= 2 && digits[0] == '0' && digits[1] == '.') {
+    // No room for the leading zero: it goes.
+    digits[0] = '-';
+    s = negative ? digits : digits + 1;
+    --size;
+  }
+  return right(std::string_view(s, static_cast<std::size_t>(size)), w);
 }
 
 std::string edit_E(double value, int w, int d, char letter) {
-  if (!std::isfinite(value)) {
-    std::string s = std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
-    if (static_cast<int>(s.size()) > w && std::isinf(value)) s = value < 0 ? "-Inf" : "Inf";
-    return right(s, w);
-  }
-  if (d < 1) return stars(w);
-  LocaleScope scope;
-  std::string mantissa;
+  if (!std::isfinite(value)) return non_finite(value, w);
+  if (d < 1 || d > 300) return stars(w);
+  // "-0." + mantissa + exponent
+  char buf[440];
+  int k = 0;
+  const bool negative = std::signbit(value) && value != 0.0;
+  if (negative) buf[k++] = '-';
+  const int zero_at = k;
+  buf[k++] = '0';
+  buf[k++] = '.';
   int exponent = 0;
   if (value == 0.0) {
-    mantissa = std::string(d, '0');
+    for (int i = 0; i < d; ++i) buf[k++] = '0';
   } else {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*e", d - 1, std::fabs(value));
-    // buf: D.DDDDe+XX
-    std::string t = buf;
-    std::size_t epos = t.find('e');
-    std::string lead = t.substr(0, epos);
-    mantissa.push_back(lead[0]);
-    if (lead.size() > 2) mantissa += lead.substr(2);
-    exponent = std::atoi(t.c_str() + epos + 1) + 1;
+    int e10 = 0;
+    k += scientific_digits(std::fabs(value), d - 1, buf + k, e10);
+    exponent = e10 + 1;
   }
-  std::string exp_text;
-  int ae = exponent < 0 ? -exponent : exponent;
-  char eb[16];
-  if (ae <= 99) {
-    std::snprintf(eb, sizeof eb, "%c%c%02d", letter, exponent < 0 ? '-' : '+', ae);
-  } else {
-    std::snprintf(eb, sizeof eb, "%c%03d", exponent < 0 ? '-' : '+', ae);
+  k += exponent_text(exponent, letter, buf + k);
+  if (k > w) {
+    // No room for the leading zero: it goes.
+    for (int i = zero_at; i + 1 < k; ++i) buf[i] = buf[i + 1];
+    --k;
   }
-  exp_text = eb;
-  bool negative = std::signbit(value) && value != 0.0;
-  std::string body = "." + mantissa + exp_text;
-  std::string s = (negative ? "-" : "") + ("0" + body);
-  if (static_cast<int>(s.size()) > w) s = (negative ? "-" : "") + body;
-  return right(s, w);
+  return right(std::string_view(buf, static_cast<std::size_t>(k)), w);
 }
 
 std::string edit_G(double value, int w, int d) {
   if (!std::isfinite(value)) return edit_F(value, w, d);
-  if (d < 1) return stars(w);
+  if (d < 1 || d > 300) return stars(w);
   if (value == 0.0) return edit_F(0.0, w - 4, d - 1) + "    ";
-  LocaleScope scope;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", d - 1, std::fabs(value));
-  const char* epos = std::strchr(buf, 'e');
+  char digits[420];
+  int e10 = 0;
+  scientific_digits(std::fabs(value), d - 1, digits, e10);
   // The rounded magnitude is m.mmm x 10**e10, that is 0.mmmm x 10**(e10 + 1).
-  int k = std::atoi(epos + 1) + 1;
+  const int k = e10 + 1;
   if (k >= 0 && k <= d) return edit_F(value, w - 4, d - k) + "    ";
   return edit_E(value, w, d);
 }
@@ -132,20 +311,17 @@ std::string DP2CHR(double value, int w, bool mark, bool decimals, int d) {
   const double m = negative ? std::pow(10.0, w - 1) - r : std::pow(10.0, w) - r;
   if (v > std::min(1.0e9, m)) {
     // Exponent form with one digit before and one after the point.
-    LocaleScope scope;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1e", v);
-    const char* epos = std::strchr(buf, 'e');
-    int exponent = std::atoi(epos + 1);
+    char digits[8];
+    int exponent = 0;
+    scientific_digits(v, 1, digits, exponent);
     char text[32];
-    int ae = exponent < 0 ? -exponent : exponent;
-    if (ae <= 99)
-      std::snprintf(text, sizeof text, "%s%c.%cD%c%02d", negative ? "-" : "", buf[0], buf[2],
-                    exponent < 0 ? '-' : '+', ae);
-    else
-      std::snprintf(text, sizeof text, "%s%c.%c%c%03d", negative ? "-" : "", buf[0], buf[2],
-                    exponent < 0 ? '-' : '+', ae);
-    std::string nine = std::string(text);
+    int k = 0;
+    if (negative) text[k++] = '-';
+    text[k++] = digits[0];
+    text[k++] = '.';
+    text[k++] = digits[1];
+    k += exponent_text(exponent, 'D', text + k);
+    std::string nine(text, static_cast<std::size_t>(k));
     nine = nine.size() >= 9 ? nine.substr(nine.size() - 9) : std::string(9 - nine.size(), ' ') + nine;
     if (L >= 10) {
       field.replace(L - 10, 9, nine);
@@ -210,41 +386,55 @@ bool parse_real(const std::string& text, double& value) {
 
 std::string edit_1PE(double value, int w, int d) {
   if (!std::isfinite(value)) return edit_E(value, w, d);
-  if (d < 0) return stars(w);
-  LocaleScope scope;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", d, std::fabs(value));
-  const char* epos = std::strchr(buf, 'e');
-  const int exponent = value == 0.0 ? 0 : std::atoi(epos + 1);
-  const int ae = exponent < 0 ? -exponent : exponent;
-  char eb[16];
-  if (ae <= 99)
-    std::snprintf(eb, sizeof eb, "E%c%02d", exponent < 0 ? '-' : '+', ae);
-  else
-    std::snprintf(eb, sizeof eb, "%c%03d", exponent < 0 ? '-' : '+', ae);
+  if (d < 0 || d > 300) return stars(w);
+  char buf[440];
+  int k = 0;
   const bool negative = std::signbit(value) && value != 0.0;
-  return right((negative ? "-" : "") + std::string(buf, static_cast<std::size_t>(epos - buf)) + eb, w);
+  if (negative) buf[k++] = '-';
+  char digits[420];
+  int exponent = 0;
+  const int count = scientific_digits(std::fabs(value), d, digits, exponent);
+  if (value == 0.0) exponent = 0;
+  buf[k++] = digits[0];
+  if (d > 0) {
+    buf[k++] = '.';
+    std::memcpy(buf + k, digits + 1, static_cast<std::size_t>(count - 1));
+    k += count - 1;
+  }
+  k += exponent_text(exponent, 'E', buf + k);
+  return right(std::string_view(buf, static_cast<std::size_t>(k)), w);
 }
 
 std::string edit_list_I(long long value) { return edit_I(value, 11); }
 
 std::string edit_list_R(double value) {
   if (!std::isfinite(value)) return edit_E(value, 25, 16);
-  LocaleScope scope;
-  char buf[64];
+  const double ax = std::fabs(value);
   // The magnitude rounded to 17 significant digits decides the form.
-  std::snprintf(buf, sizeof buf, "%.16e", std::fabs(value));
-  const int exponent = value == 0.0 ? 0 : std::atoi(std::strchr(buf, 'e') + 1);
+  char digits[420];
+  int exponent = 0;
+  const int count = scientific_digits(ax, 16, digits, exponent);
+  if (value == 0.0) exponent = 0;
   const bool negative = std::signbit(value) && value != 0.0;
+  char buf[440];
+  int k = 0;
+  if (negative) buf[k++] = '-';
   if (value == 0.0 || (exponent >= -1 && exponent < 17)) {
     const int decimals = value == 0.0 ? 16 : 16 - exponent;
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
-    return right((negative ? "-" : "") + std::string(buf), 20) + std::string(5, ' ');
+    k += fixed_text(ax, decimals, buf + k);
+    return right(std::string_view(buf, static_cast<std::size_t>(k)), 20) + std::string(5, ' ');
   }
-  const char* epos = std::strchr(buf, 'e');
-  char eb[16];
-  std::snprintf(eb, sizeof eb, "E%c%03d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
-  return right((negative ? "-" : "") + std::string(buf, static_cast<std::size_t>(epos - buf)) + eb, 25);
+  buf[k++] = digits[0];
+  buf[k++] = '.';
+  std::memcpy(buf + k, digits + 1, static_cast<std::size_t>(count - 1));
+  k += count - 1;
+  buf[k++] = 'E';
+  buf[k++] = exponent < 0 ? '-' : '+';
+  const int ae = exponent < 0 ? -exponent : exponent;
+  buf[k++] = static_cast<char>('0' + (ae / 100) % 10);
+  buf[k++] = static_cast<char>('0' + (ae / 10) % 10);
+  buf[k++] = static_cast<char>('0' + ae % 10);
+  return right(std::string_view(buf, static_cast<std::size_t>(k)), 25);
 }
 
 }  // namespace zav

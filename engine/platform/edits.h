@@ -5,9 +5,13 @@
 // leading "0" before the point is written when the field has room for it.
 // A negative value that rounds to zero keeps its sign ("-0.000"); an exact
 // zero is written unsigned. Rounding is to nearest on the exact binary
-// value, as the C library's conversions do, and always in the C locale.
+// value, ties to even, as the C library's conversions do; the digits come
+// from an exact integer digit generator (fixed point up to 19 decimals of
+// a value below 2**64 after scaling) or std::to_chars, never from the C
+// library's formatter, so no edit depends on the locale.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zav {
@@ -22,6 +26,10 @@ std::string edit_words(long long value, int w);
 // number into its words nor shows asterisks.
 std::string edit_count(long long value, int w);
 std::string edit_F(double value, int w, int d);
+// The digits of |value| that Fw.d writes, as one integer: |value| 10**d
+// rounded to the nearest, ties to even, from the exact binary value. False
+// when d is not in 0..19 or the integer needs more than 64 bits.
+bool fixed_point_digits(double value, int d, std::uint64_t& digits);
 std::string edit_E(double value, int w, int d, char letter = 'E');
 inline std::string edit_D(double value, int w, int d) { return edit_E(value, w, d, 'D'); }
 

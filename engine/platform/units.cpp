@@ -62,11 +62,13 @@ void remove_stale_temporaries(const fs::path& target) {
 }  // namespace
 
 UnitTable::~UnitTable() {
+  clear_stop_action(this);
   close_all();
   remove_private_dir();
 }
 
 UnitTable::Unit* UnitTable::find(int unit) {
+  if (!deferred_.empty()) produce_records(unit);
   auto it = units_.find(unit);
   return it == units_.end() ? nullptr : &it->second;
 }
@@ -326,7 +328,21 @@ bool UnitTable::open(int unit, const std::string& path, UnitStatus status, UnitF
   return true;
 }
 
+void UnitTable::defer_records(int unit, std::function<void()> produce) {
+  deferred_[unit] = std::move(produce);
+}
+
+void UnitTable::produce_records(int unit) {
+  auto it = deferred_.find(unit);
+  if (it == deferred_.end()) return;
+  // Taken out first: the writer uses the unit itself.
+  std::function<void()> produce = std::move(it->second);
+  deferred_.erase(it);
+  produce();
+}
+
 bool UnitTable::close(int unit, CloseStatus status) {
+  if (status == CloseStatus::Delete) deferred_.erase(unit);
   Unit* u = find(unit);
   if (u == nullptr) return true;
   bool ok = true;
@@ -360,6 +376,7 @@ bool UnitTable::close(int unit, CloseStatus status) {
 }
 
 void UnitTable::abandon(int unit) {
+  deferred_.erase(unit);
   Unit* u = find(unit);
   if (u == nullptr) return;
   if (u->temporary.empty()) {
@@ -419,6 +436,15 @@ std::string UnitTable::current_path(int unit) const {
   const Unit* u = find(unit);
   if (u == nullptr) return std::string();
   return u->temporary.empty() ? u->path : u->temporary;
+}
+
+void UnitTable::set_stop_handler(std::function<void()> handler) {
+  stop_handler_ = std::move(handler);
+  // The long computations between two records stop here too.
+  if (stop_handler_)
+    set_stop_action([](void* table) { static_cast<UnitTable*>(table)->safe_point(); }, this);
+  else
+    clear_stop_action(this);
 }
 
 void UnitTable::safe_point() {
@@ -503,6 +529,8 @@ void UnitTable::flush(int unit) {
 }
 
 namespace {
+// Records up to this length are written with their frame in one call.
+constexpr std::size_t kFramedRecordBytes = 1024;
 bool put_length(std::FILE* f, std::uint32_t n) {
   unsigned char b[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
                         static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
@@ -568,9 +596,23 @@ UnitWrite UnitTable::write_unformatted(int unit, const void* data, std::size_t b
     std::fseek(u->file, 0, SEEK_CUR);
     u->reading = false;
   }
-  bool ok = put_length(u->file, n);
-  if (ok && bytes > 0) ok = std::fwrite(data, 1, bytes, u->file) == bytes;
-  ok = ok && put_length(u->file, n);
+  bool ok = false;
+  if (bytes <= kFramedRecordBytes) {
+    // The frame and the record in one write: a case row takes one call of
+    // the stream instead of three.
+    unsigned char framed[kFramedRecordBytes + 8];
+    const unsigned char length[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                     static_cast<unsigned char>(n >> 16),
+                                     static_cast<unsigned char>(n >> 24)};
+    std::memcpy(framed, length, 4);
+    if (bytes > 0) std::memcpy(framed + 4, data, bytes);
+    std::memcpy(framed + 4 + bytes, length, 4);
+    ok = std::fwrite(framed, 1, bytes + 8, u->file) == bytes + 8;
+  } else {
+    ok = put_length(u->file, n);
+    if (ok && bytes > 0) ok = std::fwrite(data, 1, bytes, u->file) == bytes;
+    ok = ok && put_length(u->file, n);
+  }
   if (u->held) {
     // Held: the record stays in the buffer; a failure of the buffer
     // written out on the way is this record's.

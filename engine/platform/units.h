@@ -111,9 +111,10 @@ class UnitTable {
 
   // The handler of a stop request (see stop_signals.h), and a safe point
   // of the run: every record write is one, and so is every line to the
-  // window (DRAW). At a safe point after a stop signal the handler is
+  // window (DRAW), and every stop point of a long computation while a
+  // handler is set. At a safe point after a stop signal the handler is
   // called, once.
-  void set_stop_handler(std::function<void()> handler) { stop_handler_ = std::move(handler); }
+  void set_stop_handler(std::function<void()> handler);
   // Called with the target's name when a result file is not written because
   // it names an input of the run, so that the window can say so.
   void set_input_refusal_handler(std::function<void(const std::string&)> handler) {
@@ -133,6 +134,13 @@ class UnitTable {
   void backspace(int unit);
   // Writes `text` as one record (a line).
   void write_line(int unit, std::string_view text);
+  // Records that a writer produces only when they are needed, for data a
+  // run keeps in memory where its own file would be read back at once:
+  // `produce` writes them to the unit at its first use after this call (a
+  // read, write, positioning, position asked or close with KEEP), before
+  // that use; closing the unit with DELETE or abandoning it drops them.
+  void defer_records(int unit, std::function<void()> produce);
+  bool has_deferred_records(int unit) const { return deferred_.count(unit) != 0; }
   // Writes text without ending the record (for prompts).
   void write_text(int unit, std::string_view text);
   void flush(int unit);
@@ -226,7 +234,11 @@ class UnitTable {
     if (!ok) u.failed = true;
   }
 
+  // Runs the deferred records' writer of `unit`, if any.
+  void produce_records(int unit);
+
   std::map<int, Unit> units_;
+  std::map<int, std::function<void()>> deferred_;
   std::vector<Input> inputs_;
   std::string private_dir_;
   std::string last_error_;

@@ -3,6 +3,7 @@
 // the command file of the second model when the section holds constraints.
 #include <string>
 
+#include "reader/keyword_tables.h"
 #include "reader/phase1_common.h"
 #include "reader/phase1_sections.h"
 #include "reader/section_table.h"
@@ -140,7 +141,7 @@ void DFTSYN(Run& run, const SectionStatements& s) {
   for (int st = 0; st < s.count; text += s.lengths[st], ++st) {
     const int end = s.lengths[st];
     const std::string key = two_at(text, 1, end);
-    if (key == "FI") {
+    if (key == kDtestKeywords[0]) {
       const int eq = find_char(text, 3, end, '=');
       if (eq == 0) {
         DFTERR(run, 1, errors, text, end);
@@ -158,7 +159,7 @@ void DFTSYN(Run& run, const SectionStatements& s) {
       run.DFTINF.DTFILE = name;
       run.DFTINF.DTSTAGE = 1;
       file_given = true;
-    } else if (key == "NE") {
+    } else if (key == kDtestKeywords[1]) {
       // NEST: the nesting check needs nothing more.
     } else {
       DFTCPY(run);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/base.h"
+#include "reader/keyword_tables.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
 #include "report/report.h"
@@ -68,8 +69,7 @@ void FACMOD(Run& run, const SectionStatements& s, const char* labels, int nlab, 
     f = FactorSettings{};
     b.NDV = 0;
   }
-  static const char* const kKeys[13] = {"EI", "LO", "ME", "NF", "RO", "CF", "US",
-                                        "FC", "CO", "DI", "CY", "PE", "DA"};
+  const auto& kKeys = kFactorKeywords;
   int errors = 0;
   const char* text = s.text;
   for (int k = 0; k < s.count; text += s.lengths[k], ++k) {

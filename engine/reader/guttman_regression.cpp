@@ -7,6 +7,7 @@
 #include "numerics/numerics.h"
 #include "platform/edits.h"
 #include "reader/keyword_loop.h"
+#include "reader/keyword_tables.h"
 #include "reader/phase1_common.h"
 #include "reader/phase1_sections.h"
 
@@ -47,7 +48,7 @@ void GUTTSYN(Run& run, const SectionStatements& s, const char* labels, int nlab,
   int errors = 0;
   int nrange = 0;
   double range[2] = {0.0, 0.0};
-  static const char* const kKeys[] = {"IT", "CU", "RA", "VA"};
+  const auto& kKeys = kGuttmanKeywords;
   statement_keywords(run, SEC_GUTTMAN, s, kKeys, {true, false}, errors, [&](KeywordAt& k) {
     const char* text = k.text;
     const int end = k.end;
@@ -157,7 +158,7 @@ void REGERR(Run& run, int code, int& count) {
 // starts from "not chosen".
 void REGSYN(Run& run, int group) {
   if (group <= 1) run.REGMOD = 0;
-  static const char* const kCodes[] = {"MO"};
+  const auto& kCodes = kRegressionKeywords;
   record_keywords(run, kCodes, 0, [&](KeywordAt& k) {
     char key[2] = {' ', ' '};
     int status = 0;

@@ -8,6 +8,7 @@
 
 #include "numerics/numerics.h"
 #include "reader/keyword_loop.h"
+#include "reader/keyword_tables.h"
 #include "reader/phase1_common.h"
 #include "reader/phase1_sections.h"
 
@@ -110,7 +111,7 @@ void LMTSYN(Run& run, const SectionStatements& s, const std::int32_t* plist, std
   bool moved = false;
   const char* lag_text = nullptr;
   int lag_length = 0;
-  static const char* const kKeys[] = {"PV", "NO", "AP", "HA", "PR", "SE", "BL", "LA"};
+  const auto& kKeys = kLmtestKeywords;
   statement_keywords(run, SEC_LMTEST, s, kKeys, {}, errors, [&](KeywordAt& k) {
     const char* text = k.text;
     const int end = k.end;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/base.h"
+#include "reader/keyword_tables.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
 #include "report/report.h"
@@ -20,7 +21,7 @@ const std::string k14(14, ' ');
 // Keyword of a /MODEL command: 1 EQ, 2 VA, 3 ON, 4 CO, 5 PC, 6 CV, 7 RM;
 // 0 none.
 int model_keyword(const char* text, int len) {
-  static const char* const kCodes[7] = {"EQ", "VA", "ON", "CO", "PC", "CV", "RM"};
+  const auto& kCodes = kModelKeywords;
   int at = 0;
   if (len > 0 && text[0] == '(') {
     int close = 0;

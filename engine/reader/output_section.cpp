@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/base.h"
+#include "reader/keyword_tables.h"
 #include "reader/reader.h"
 
 namespace zav {
@@ -13,8 +14,7 @@ void INFSYN(Run& run) {
   run.OutputDataFile.assign(256, ' ');
   run.item(OUT_LAST_METHOD) = 0;
   run.item(OUT_LISTING) = 0;
-  static const char* const kCodes[] = {"PA", "ST", "GR", "CO", "SI", "IN", "DE", "WE", "WT", "LM",
-                                       "SS", "RS", "FM", "SE", "UN", "LI", "AL", "DA", "ME", "EF"};
+  const auto& kCodes = kOutputKeywords;
   // Items set by the flag keywords, by rule number (0: a rule of its own).
   static const int kItems[] = {1, 2, 3, 0, 5, 6, 7, 8, 9, 10, 11, 12, 13, 2, 15, 18, 0, 0, 0, 16};
   for (;;) {

@@ -5,6 +5,7 @@
 
 #include "base/base.h"
 #include "reader/keyword_loop.h"
+#include "reader/keyword_tables.h"
 #include "reader/reader.h"
 
 namespace zav {
@@ -47,8 +48,7 @@ void PRTOUT(Run& run) {
     if (pr.IRTEST == 0) pr.RetestFileName.assign(256, ' ');
     pr.KeepInterfaceFile = 0;
   }
-  static const char* const kCodes[] = {"PA", "CO", "LI", "DI", "EF", "RE", "LM", "WT",
-                                       "WP", "FI", "TA", "FM", "KO", "ZV", "PR"};
+  const auto& kCodes = kPrintKeywords;
   // ZV takes no value.
   record_keywords(run, kCodes, 14, [&](KeywordAt& k) {
     int& pos = k.pos;

@@ -4,6 +4,7 @@
 
 #include "platform/edits.h"
 #include "reader/keyword_loop.h"
+#include "reader/keyword_tables.h"
 #include "reader/phase1_common.h"
 #include "reader/phase1_sections.h"
 
@@ -47,8 +48,7 @@ void SAVSYN(Run& run, const SectionStatements& s, int nvars, const char* names, 
   int errors = 0;
   bool supersede = false;
 
-  static const char* const kKeys[] = {"FI", "CO", "TY", "DE", "LA", "VA", "MI", "FS",
-                                      "PA", "IM", "PR", "SC", "GU", "LI", "EX", "KU"};
+  const auto& kKeys = kSaveKeywords;
   const bool read = statement_keywords(run, SEC_SAVE, s, kKeys, {true, true}, errors, [&](KeywordAt& k) {
     const char* text = k.text;
     const int end = k.end;

@@ -10,6 +10,7 @@
 
 #include "numerics/numerics.h"
 #include "platform/edits.h"
+#include "reader/keyword_tables.h"
 #include "reader/phase1_common.h"
 #include "reader/phase1_sections.h"
 #include "report/labels.h"
@@ -211,7 +212,14 @@ void SimulationParse::transformation(int pos) {
         }
         if (!after_number()) return;
       } else if (c == 'E' || c == 'L') {
-        pos += 3;
+        // The code may be written out (EXP, LOG): at most two further
+        // characters, never the separator that ends the code.
+        ++pos;
+        for (int k = 0; k < 2; ++k) {
+          const char n = at(text, pos, end);
+          if (n == '&' || n == ',' || n == '/' || n == '*' || n == ';' || n == '\0') break;
+          ++pos;
+        }
         each([&](int i) {
           if (mark) {
             a.DISTRIBUTION[4 * i + 3] = c == 'E' ? 2 : 3;
@@ -553,8 +561,7 @@ void SIMSYN(Run& run, const SectionStatements& s, SimulationArrays& a, std::int3
 
   SimulationParse p{run, a, varlist, nmeasured, labels, nlab, g};
   const bool raw = run.SPECIFICATIONS.INDATA == 3;
-  static const char* const kKeys[] = {"RE", "TY", "SE", "TR", "CA", "PO", "OU", "DA", "SA", "CO", "BO", "JA",
-                                      "FO", "MI", "MB", "VA", "CR", "PA", "TU", "RA", "BU", "PR", "ME", "MA"};
+  const auto& kKeys = kSimulationKeywords;
   for (int pass = 1; pass <= 2; ++pass) {
     if (pass == 2 && constant_in_variables(run.SPECIFICATIONS.IANALY) && nmeasured >= 1 && nmeasured <= a.n)
       a.SELECTION[nmeasured - 1] = 0;

@@ -10,6 +10,7 @@
 
 #include "base/base.h"
 #include "platform/edits.h"
+#include "reader/keyword_tables.h"
 #include "reader/model_sections.h"
 #include "reader/reader.h"
 #include "report/report.h"
@@ -18,25 +19,7 @@ namespace zav {
 
 namespace {
 
-// One keyword: its two-letter code, read in the pre-pass (P), refused under
-// MULTILEVEL=ML or MUML (X).
-struct SpecKeyword {
-  const char* code;
-  bool prepass;
-  bool refused_multilevel;
-};
-
-constexpr SpecKeyword kKeywords[42] = {
-    {"MA", true, false},  {"ME", true, false}, {"AN", true, false},  {"FO", true, false}, {"DA", true, false},
-    {"EX", false, false}, {"DE", false, true}, {"KA", false, true},  {"CA", true, false}, {"VA", true, false},
-    {"FI", false, true},  {"UN", true, false}, {"GR", false, false}, {"WE", false, true}, {"WF", false, true},
-    {"CL", true, false},  {"XV", true, true},  {"XD", false, true},  {"VS", false, true}, {"LO", true, true},
-    {"MI", true, true},   {"SE", false, true}, {"MC", true, false},  {"OU", true, false}, {"WT", true, true},
-    {"CR", true, true},   {"HK", false, true}, {"MU", true, false},  {"TE", false, true}, {"BI", true, true},
-    {"GC", true, true},   {"ST", false, true}, {"VM", false, true},  {"AU", true, true},  {"NO", true, true},
-    {"CE", true, true},   {"AD", true, true},  {"SM", true, true},   {"OR", false, true}, {"TW", true, true},
-    {"HU", true, true},   {"RF", true, false},
-};
+const auto& kKeywords = kSpecificationKeywords;
 
 enum Keyword {
   K_MA = 1,

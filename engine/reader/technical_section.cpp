@@ -6,6 +6,7 @@
 #include "base/base.h"
 #include "platform/edits.h"
 #include "reader/keyword_loop.h"
+#include "reader/keyword_tables.h"
 #include "reader/reader.h"
 
 namespace zav {
@@ -53,8 +54,7 @@ void HITECH(Run& run) {
   TechRecord& t = run.TECH;
   t.ARBELP = t.ARBADF = 0;
   run.IBINTR = run.REDGRD = run.CVSWM = run.CVSWFR = 0;
-  static const char* const kCodes[] = {"IT", "EI", "AI", "CO", "TO", "ST", "HI", "LI", "OP",
-                                       "CV", "RM", "BI", "TR", "WT", "CI", "MO", "CL"};
+  const auto& kCodes = kTechnicalKeywords;
   record_keywords(run, kCodes, 0, [&](KeywordAt& k) {
     int& pos = k.pos;
     std::int32_t ival = 0;

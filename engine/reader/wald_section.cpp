@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reader/keyword_loop.h"
+#include "reader/keyword_tables.h"
 #include "reader/phase1_common.h"
 #include "reader/phase1_sections.h"
 
@@ -58,7 +59,7 @@ void WALSYN(Run& run, const SectionStatements& s, std::int32_t* list, int& listc
   bool any_constant = false, moved = false;
   const char* last_apriori = s.text;
   int last_apriori_length = 0;
-  static const char* const kKeys[] = {"PV", "NO", "AP", "HA", "PR", "CO"};
+  const auto& kKeys = kWtestKeywords;
   statement_keywords(run, SEC_WTEST, s, kKeys, {}, errors, [&](KeywordAt& k) {
     const char* text = k.text;
     const int end = k.end;

@@ -263,9 +263,9 @@ int information_section(Description& d, const CodebookArguments& a, bool first_g
   if (run.NGRDEF == 1)
     for (const char* k : {"N", "p", "NF", "MISPAT"}) d.counters[k] = -9999;
   d.counters["NINP"] = d.counters["NDEP"] = 1;
-  // An HLM run's technical file holds only each level's estimates with its
-  // sample size: no summary line and no other item.
-  const bool hlm = run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM;
+  // The technical file of a run of level passes holds only each level's
+  // estimates with its sample size: no summary line and no other item.
+  const bool hlm = level_passes(run);
   int section = 0;
   report_blank(run);
   report(run, run.NGRDEF == 1 ? "  INFORMATION SECTION CONTAINS--"
@@ -422,7 +422,7 @@ void INFSUM(Run& run, const CodebookArguments& a) {
   report(run, "  FOLLOWING TECHNICAL INFORMATION HAS BEEN STORED IN");
   report(run, " " + data_name);
   if (run.item(OUT_LISTING) == 0) report(run, "  REGULAR ZAV OUTPUT WILL NOT BE PRODUCED");
-  const bool hlm = run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM;
+  const bool hlm = level_passes(run);
   int per_set = 0;
   if (!hlm) {
     if ((run.item(OUT_COVARIANCE) != 0 || run.item(OUT_SIGMA) != 0) && SHOWMSG(run, 3, 24)) {

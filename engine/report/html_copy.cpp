@@ -116,7 +116,7 @@ void HTMWRI(Run& run, int k) {
                          "<META NAME=\"GENERATOR\" CONTENT=\"Internet Assistant for Microsoft Word 2.03z\">");
     run.units.write_line(contents, "<TITLE>Untitled</TITLE></HEAD><BODY>");
     run.units.write_line(contents, "<A NAME=\"TOP\"></A>");
-    run.units.write_line(contents, "<CENTER><H2>ZAV 6 for Windows Output</H2></CENTER><UL>");
+    run.units.write_line(contents, "<CENTER><H2>ZAV 6 for Linux Output</H2></CENTER><UL>");
     return;
   }
   if (k > 0) {

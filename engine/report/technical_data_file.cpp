@@ -207,7 +207,8 @@ void INTMAT(Run& run, int unit, int n, const std::int32_t* source) {
 void INFOR(Run& run, const InforArguments& a) {
   const BWVarsRecord& b = run.BWVARS;
   const int unit = run.IOUNIT.output_data;
-  const bool hlm = run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM;
+  // A run of level passes writes each level's estimates alone.
+  const bool hlm = level_passes(run);
   const int q = b.NFPHI + b.NFGAM + b.NFBET;
   const int first_beta = b.NFPHI + b.NFGAM + 1;
   const int p = b.NDV + b.NIV;

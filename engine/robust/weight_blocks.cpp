@@ -4,6 +4,7 @@
 #include "robust/weight_blocks.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "numerics/numerics.h"
@@ -23,11 +24,14 @@ inline long mapped(const std::int32_t* map, int i) { return map ? map[i - 1] : i
 void dsum(const double* X, const double* Y, int k, double scale, double* out) {
   const int m = k * k, nn = k * (k + 1) / 2;
   const long count = static_cast<long>(nn) * (nn + 1) / 2;
-  std::vector<double> W(static_cast<std::size_t>(std::max<long>(2L * m, count)));
-  std::vector<double> K(static_cast<std::size_t>(m) * m);
+  // Left unset: CROSYM2 writes every element before it reads one. With
+  // 100 variables the Kronecker product (p^2 x p^2) alone is 800 MB, whose
+  // clearing took seconds without a stop point (platform/stop_signals.h).
+  std::unique_ptr<double[]> W(new double[static_cast<std::size_t>(std::max<long>(2L * m, count))]);
+  std::unique_ptr<double[]> K(new double[static_cast<std::size_t>(m) * m]);
   std::vector<int> idx(2 * static_cast<std::size_t>(nn));
-  CROSYM2(true, k, m, X, Y, W.data(), K.data(), scale, idx.data());
-  std::copy(W.begin(), W.begin() + count, out);
+  CROSYM2(true, k, m, X, Y, W.get(), K.get(), scale, idx.data());
+  std::copy(W.get(), W.get() + count, out);
 }
 
 void SIGDSIG(const double* Sinv, int k, int i, int j, double* out) {

@@ -16,6 +16,7 @@
 // a standard normal x, E x^p = (p-1)!! (p even, else 0) and
 // E x^(2p) = (2p-1)!!; for a uniform x on (0, 1), E x^p = 1/(p+1) and
 // var x^p = 1/(2p+1) - 1/(p+1)^2 = p^2 / ((2p+1)(p+1)^2).
+#include <algorithm>
 #include <cmath>
 
 #include "simulation/simulation.h"
@@ -143,6 +144,7 @@ void GENDAT(Run& run, const GenerationSettings& s, const GenerationWork& w) {
     for (int j = 0; j < n; ++j) mar = mar || s.mar_fraction[j] > 0.0;
   }
   const int u = s.u;
+  const int power_deviates = std::max(nonuniform - s.v, 0);
   const double* l2 = s.factors + static_cast<std::ptrdiff_t>(u) * (u + 1) / 2;
   const double* pa = s.coefficients;
   const double* pb = s.coefficients + s.v;
@@ -166,10 +168,13 @@ void GENDAT(Run& run, const GenerationSettings& s, const GenerationWork& w) {
     if (nonuniform > 0) box_muller(run, C, 0, nonuniform - 1);
     // 4. Chi and chi-square base values, in the output vector as scratch.
     GENCHI(run, s.codes, out, C, nv, 1);
-    // 5. Power-method values.
+    // 5. Power-method values, from the last v normal deviates: the
+    // uniform-based variables' deviates follow the normal ones, so with
+    // one of them (U, or an L item) among the variables the positions
+    // after the other variables' would reach into the uniforms.
     for (int j = 0, at = 0; j < s.v; ++j) {
       double z = 0.0;
-      for (int k = 0; k <= j; ++k) z += l2[at + k] * C[u + k];
+      for (int k = 0; k <= j; ++k) z += l2[at + k] * C[power_deviates + k];
       at += j + 1;
       w.D[u + j] = ((pd[j] * z - pa[j]) * z + pb[j]) * z + pa[j];
     }

@@ -114,11 +114,111 @@ void write_format_records(Run& run, int n, int unit, const double* values) {
   }
 }
 
+double default_layout_read_back(double value, int missing_char) {
+  const char m = static_cast<char>(missing_char);
+  const char miss[2] = {m, m >= 'A' && m <= 'Z' ? static_cast<char>(m - 'A' + 'a') : m};
+  // F12.7 holds every digit count n of |value| 10**7 below 10**11, or
+  // 10**10 with the sign: its text is [-]W.FFFFFFF, which reads back as
+  // n / 10**7 (one correctly rounded division, as the reader's), negated
+  // with the sign; a field can then start only with a digit or "-".
+  std::uint64_t n = 0;
+  const bool negative = std::signbit(value) && value != 0.0;
+  const bool starts_plain = (miss[0] < '0' || miss[0] > '9') && miss[0] != '-';
+  const double magnitude = std::fabs(value);
+  if (starts_plain && magnitude < 1000.0) {
+    // Most values: |value| 10**7 is below 2**40, so its rounded product is
+    // within 2**-14 of the exact one, and its nearest whole number (the
+    // 2**52 shift, ties to even) is the exact one's unless it lies that
+    // close to a half (fixed_point_digits then decides).
+    const double product = magnitude * 1e7;
+    const double whole = (product + 0x1p52) - 0x1p52;
+    if (std::fabs(product - whole) < 0.5 - 0x1p-12) {
+      const double v = whole / 1e7;
+      return negative ? -v : v;
+    }
+  }
+  if (starts_plain && fixed_point_digits(value, kDecimals, n) &&
+      n < (negative ? 10000000000ULL : 100000000000ULL)) {
+    const double v = static_cast<double>(n) / 1e7;
+    return negative ? -v : v;
+  }
+  // Any other field as the free-format reader takes it: missing when it
+  // starts with the missing character, else converted or missing.
+  const std::string field = default_layout_field(value);
+  const std::size_t j = field.find_first_not_of(' ');
+  if (j == std::string::npos) return MissingDataMark;
+  if (field[j] == miss[0] || field[j] == miss[1]) return MissingDataMark;
+  double v = 0.0;
+  return convert_numeric_field(std::string_view(field).substr(j), 0, 0, false, v) ? v : MissingDataMark;
+}
+
+void start_case_store(Run& run, int unit) {
+  ReplicationCaseStore& s = run.ReplicationCases;
+  s.unit = unit;
+  s.collecting = true;
+  s.per_case = 0;
+  s.missing_char = run.SPECIFICATIONS.MissingChar;
+  s.generated.clear();
+  s.read_back.clear();
+  s.taken = 0;
+}
+
+namespace {
+
+// The kept cases written as their records after all: from the unit's
+// position (where the data step left it, at its first record), then back
+// to the first record the data input has not taken.
+void write_kept_cases(Run& run) {
+  ReplicationCaseStore& s = run.ReplicationCases;
+  const int unit = s.unit;
+  s.unit = 0;
+  const std::size_t per_case = static_cast<std::size_t>(s.per_case);
+  const std::size_t cases = per_case == 0 ? 0 : s.generated.size() / per_case;
+  long long resume = -1;
+  for (std::size_t c = 0; c < cases; ++c) {
+    if (c == s.taken) resume = run.units.tell(unit);
+    write_default_records(run, s.per_case, unit, s.generated.data() + c * per_case);
+  }
+  if (resume >= 0) run.units.seek(unit, resume);
+  s.generated.clear();
+  s.read_back.clear();
+}
+
+}  // namespace
+
+void end_case_store(Run& run, bool defer) {
+  ReplicationCaseStore& s = run.ReplicationCases;
+  s.collecting = false;
+  if (s.unit == 0 || s.generated.empty()) {
+    s.unit = 0;
+    return;
+  }
+  if (defer) {
+    run.units.defer_records(s.unit, [&run] { write_kept_cases(run); });
+    return;
+  }
+  s.taken = s.generated.size();  // no return to a first record
+  write_kept_cases(run);
+}
+
 void write_case_records(Run& run, int n, int unit, const double* values) {
-  if (run.SIMINF.USERFMT && run.SimulationFormat.compiled)
+  if (run.SIMINF.USERFMT && run.SimulationFormat.compiled) {
     write_format_records(run, n, unit, values);
-  else
-    write_default_records(run, n, unit, values);
+    return;
+  }
+  ReplicationCaseStore& s = run.ReplicationCases;
+  if (s.collecting && s.unit == unit && unit != 0 && (s.per_case == 0 || s.per_case == n)) {
+    if (s.per_case == 0) {
+      s.per_case = n;
+      // Room for a few hundred cases before the vectors grow.
+      s.generated.reserve(static_cast<std::size_t>(n) * 512);
+      s.read_back.reserve(static_cast<std::size_t>(n) * 512);
+    }
+    s.generated.insert(s.generated.end(), values, values + n);
+    for (int j = 0; j < n; ++j) s.read_back.push_back(default_layout_read_back(values[j], s.missing_char));
+    return;
+  }
+  write_default_records(run, n, unit, values);
 }
 
 void write_default_records(Run& run, int n, int unit, const double* values) {

@@ -324,6 +324,10 @@ void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
     run.units.seek(unit, run.SimulationDataEnd);
   }
   const long long start = run.units.tell(unit);
+  // Without SAVE= the records would go to the run's own file only to be
+  // read back at once: the cases stay in memory instead (the file gets
+  // them should anything else use it).
+  const bool kept = sim.SAVEDATA == 0;
   if (sim.BOOTSTRAP > 0) {
     const int v = run.SPECIFICATIONS.IVB;
     if (static_cast<long long>(sim.BOOTSTRAP) + v > room / 2) {
@@ -333,6 +337,7 @@ void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
     // The case copy holds the groups' cases one after another: the pass
     // rewinds it once, and each group's draw reads its own cases to their
     // end, where the next group's begin.
+    if (kept) start_case_store(run, unit);
     TRAP(run, run.SPECIFICATIONS.KNNN, sim.BOOTSTRAP, v, work + v, work, run.IOUNIT.scratch27, unit);
     run.SPECIFICATIONS.KNNN = sim.BOOTSTRAP;
   } else {
@@ -340,14 +345,20 @@ void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
       not_available(run, "THIS POPULATION", Unavailable::Note, true);
       return;
     }
+    if (kept) start_case_store(run, unit);
     generate(run, in, run.SimulationGroups[g - 1], R, room);
-    if (run.NERR > 0) return;
+    if (run.NERR > 0) {
+      // The records written so far, left where the writing ended.
+      if (kept) end_case_store(run, false);
+      return;
+    }
   }
   run.SimulationDataEnd = run.units.tell(unit);
   if (rewound)
     run.units.rewind(unit);
   else
     run.units.seek(unit, start);
+  if (kept) end_case_store(run, true);
   run.SPECIFICATIONS.IUNIT = unit;
 }
 

@@ -14,6 +14,7 @@
 // before the replications, is passed over. A hierarchical run's
 // file holds only each cluster's estimates, summarised over the clusters.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -43,8 +44,12 @@ const double kAbsent = std::numeric_limits<double>::quiet_NaN();
 
 int lines_of(int n) { return (n - 1) / 8 + 1; }
 
-// A field as the data input converts it; NaN when it does not.
-double convert_field(std::string w) {
+// A field as the data input converts it; NaN when it does not. A plain
+// decimal number (the records this run wrote) is read by std::from_chars,
+// which rounds exactly as strtod does; anything else, or a number beyond
+// the range of a double, by strtod itself.
+double convert_field(std::string_view word) {
+  std::string w(word);
   for (char& c : w)
     if (c == 'D' || c == 'd') c = 'E';
   if (w.find('E') == std::string::npos && w.size() > 1) {
@@ -52,15 +57,31 @@ double convert_field(std::string w) {
     if (sign != std::string::npos && std::isdigit(static_cast<unsigned char>(w[sign - 1])))
       w.insert(sign, "E");
   }
+  const bool plain = !w.empty() && w[0] != '+' && w.find_first_not_of("0123456789.+-eE") == std::string::npos;
+  if (plain) {
+    double v = 0.0;
+    const auto r = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (r.ec == std::errc() && r.ptr == w.data() + w.size()) return v;
+  }
   char* end = nullptr;
   const double v = std::strtod(w.c_str(), &end);
   return (end == w.c_str() || *end != '\0') ? kAbsent : v;
 }
 
+// The words of a line (separated by white space, as a stream reads them),
+// each converted.
 std::vector<double> fields(const std::string& line) {
-  std::istringstream in(line);
+  auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   std::vector<double> out;
-  for (std::string w; in >> w;) out.push_back(convert_field(w));
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  while (i < n) {
+    while (i < n && space(line[i])) ++i;
+    if (i == n) break;
+    const std::size_t start = i;
+    while (i < n && !space(line[i])) ++i;
+    out.push_back(convert_field(std::string_view(line).substr(start, i - start)));
+  }
   return out;
 }
 
@@ -482,14 +503,14 @@ void REPSUM(Run& run, const ReplicationSummaryInputs& in) {
   const int R = std::max(in.R, 1);
   const int G = std::max(run.NGRDEF, 1);
   // A hierarchical run's file holds only each cluster's estimates.
-  const bool H =
-      run.SPECIFICATIONS.MultilevelMode == kMultilevelHLM && run.SPECIFICATIONS.ClusterVariable > 0;
+  const bool H = level_passes(run) && run.SPECIFICATIONS.ClusterVariable > 0;
   const int S = H ? 0 : 103;
   const bool Q = run.SPECIFICATIONS.MissingMode > 3;
   const double pct = (100.0 - run.TECH.CILEVL) / 2.0;
   const int unit = run.IOUNIT.output_data;
   // Only a hierarchical run's file is a file of cluster records; the
-  // refusal names the cluster run that is not summarised.
+  // refusal names the cluster run that is not summarised (the two-level
+  // ones, and clusters that are not analysed one by one).
   if (run.SPECIFICATIONS.ClusterVariable > 0 && !H) {
     const char* what = run.SPECIFICATIONS.MultilevelMode == kMultilevelML
                            ? "THE REPLICATION SUMMARY OF A MULTILEVEL=ML RUN"

@@ -208,8 +208,23 @@ std::string format_layout_field(double value, char letter, int w, int d, int sca
 void write_format_records(Run& run, int n, int unit, const double* values);
 
 // A simulated or drawn case in the job's layout: the FORMAT layout when a
-// /SIMULATION FORMAT was compiled, else the default layout.
+// /SIMULATION FORMAT was compiled, else the default layout, or, while the
+// replication's cases are kept in memory for this unit, into the store.
 void write_case_records(Run& run, int n, int unit, const double* values);
+
+// The value the free-format data input reads back from a value's default
+// layout field, under the missing-value character `missing_char`.
+double default_layout_read_back(double value, int missing_char);
+
+// The replication's cases kept in memory (run.ReplicationCases): from
+// start_case_store on, the default records of `unit` go to the store;
+// end_case_store stops collecting and, when cases were kept, defers the
+// unit's records (written from the store should the file be used after
+// all, from the unit's position then, which is left at the first case the
+// data input has not taken: units.h), or without `defer` writes them at
+// once; the data input takes the cases from the store.
+void start_case_store(Run& run, int unit);
+void end_case_store(Run& run, bool defer);
 
 // TRAP: the bootstrap sample of b cases from the ncases records of v reals
 // on the case copy (from the group's first), written to out_unit in the

@@ -22,6 +22,25 @@ constexpr double kFillMultiplier = 16807.0;
 constexpr double kMultiplier = 46329.0;
 constexpr double kOffset = 2.328306437622898e-10;
 
+// fmod(t, m) for the modulus, exact: below 2^52 the quotient's whole part
+// q (under 2^21) times m is exact, and so is t - q m (its bits lie between
+// t's last bit and 2^31), corrected by one m where the rounded division
+// was one off; a zero keeps the sign of t, as fmod's. Larger or
+// non-finite values take fmod itself.
+double modulus_remainder(double t) {
+  if (!(std::fabs(t) < 0x1p52)) return std::fmod(t, kModulus);
+  const double q = static_cast<double>(static_cast<long long>(t / kModulus));
+  double r = t - q * kModulus;
+  if (t >= 0.0) {
+    if (r < 0.0) r += kModulus;
+    if (r >= kModulus) r -= kModulus;
+  } else {
+    if (r > 0.0) r -= kModulus;
+    if (r <= -kModulus) r += kModulus;
+  }
+  return r == 0.0 ? std::copysign(0.0, t) : r;
+}
+
 }  // namespace
 
 void FMRGI(Run& run, int mode, double& seed) {
@@ -30,7 +49,7 @@ void FMRGI(Run& run, int mode, double& seed) {
     s.X[0] = seed;
   else
     seed = s.X[0];
-  for (int i = 1; i < kUniformOrder; ++i) s.X[i] = std::fmod(kFillMultiplier * s.X[i - 1], kModulus);
+  for (int i = 1; i < kUniformOrder; ++i) s.X[i] = modulus_remainder(kFillMultiplier * s.X[i - 1]);
   s.K = 1;
 }
 
@@ -38,7 +57,7 @@ double FMRGK(Run& run) {
   UniformGeneratorState& s = run.MRGSTA;
   const int k = s.K - 1;                             // 0-based word to update
   const int j = k == 0 ? kUniformOrder - 1 : k - 1;  // the word drawn last
-  s.X[k] = std::fmod(kMultiplier * s.X[k] + s.X[j], kModulus);
+  s.X[k] = modulus_remainder(kMultiplier * s.X[k] + s.X[j]);
   const double u = s.X[k] / kModulus + kOffset;
   s.K = s.K == kUniformOrder ? 1 : s.K + 1;
   return u;

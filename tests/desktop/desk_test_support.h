@@ -33,7 +33,7 @@ inline const QString& root() {
     const QString p = dir.path();
     QDir(p).mkpath(QStringLiteral("start/pref"));
     QDir(p).mkpath(QStringLiteral("install"));
-    QDir(p).mkpath(QStringLiteral("config"));
+    QDir(p).mkpath(QStringLiteral("config/zav/pref"));
     QFile ini(p + QStringLiteral("/zavdesk.ini"));
     if (ini.open(QIODevice::WriteOnly))
       ini.write(QStringLiteral("StartupPath=%1/start\nInstallPath=%1/install\n").arg(p).toUtf8());
@@ -45,7 +45,10 @@ inline const QString& root() {
 }
 inline QString startup_folder() { return root() + QStringLiteral("/start"); }
 inline QString install_folder() { return root() + QStringLiteral("/install"); }
-inline QString preference_path() { return startup_folder() + QStringLiteral("/pref/ZAV_PREFERENCE.PRF"); }
+// The user's configuration folder (XDG_CONFIG_HOME is <root>/config): the
+// preference and keyword files a test writes are the user's own.
+inline QString user_folder() { return root() + QStringLiteral("/config/zav"); }
+inline QString preference_path() { return user_folder() + QStringLiteral("/pref/ZAV_PREFERENCE.PRF"); }
 
 inline QApplication& application() {
   root();

@@ -13,11 +13,15 @@ if(NOT status EQUAL 0)
 endif()
 
 set(expected bin/zavcalc share/man/man1/zavcalc.1 share/doc/zav/README.md share/doc/zav/formats/zvd.md
-  share/doc/zav/guide/index.html share/doc/zav/guide/commands.html)
+  share/doc/zav/guide/index.html share/doc/zav/guide/commands.html include/zavstat.h)
 if(DESKTOP)
   list(APPEND expected bin/zavdesk share/man/man1/zavdesk.1 share/zav/zavdesk.ini
     share/zav/pref/ZAV_PREFERENCE.PRF share/zav/pref/zavmodel.ini share/applications/zavdesk.desktop
     share/mime/packages/zav.xml share/icons/hicolor/scalable/apps/zavdesk.svg)
+endif()
+file(GLOB zavstat_library ${prefix}/lib*/libzavstat.so*)
+if(NOT zavstat_library)
+  message(FATAL_ERROR "not installed: libzavstat.so")
 endif()
 foreach(f IN LISTS expected)
   if(NOT EXISTS ${prefix}/${f})
@@ -38,6 +42,18 @@ if(DESKTOP AND validate)
   if(NOT status EQUAL 0 OR out MATCHES "error")
     message(FATAL_ERROR "zavdesk.desktop: ${out}")
   endif()
+endif()
+
+# The manual pages render without a warning.
+find_program(man man)
+if(man)
+  foreach(page zavcalc zavdesk)
+    execute_process(COMMAND ${man} --warnings -l ${SOURCE}/doc/${page}.1
+      RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE warnings)
+    if(NOT status EQUAL 0 OR warnings)
+      message(FATAL_ERROR "man ${page}.1: ${warnings}")
+    endif()
+  endforeach()
 endif()
 
 file(COPY ${SOURCE}/examples/hs9_cfa.zav ${SOURCE}/examples/hs9.dat DESTINATION ${SCRATCH}/run)

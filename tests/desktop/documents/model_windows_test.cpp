@@ -713,6 +713,31 @@ TEST_F(ModelWindow, RunPutsTheEstimatesOnTheDiagram) {
   EXPECT_EQ(a.freeParameterColumns, 21);
 }
 
+// A run that counts an error ends with the engine's status 1: its report is
+// shown, the window says the engine ended abnormally, and nothing reaches
+// the diagram (the model's data file does not exist).
+TEST_F(ModelWindow, ARunWhoseDataFileIsMissingShowsItsReportAndInsertsNothing) {
+  install_engine(QStringLiteral(ZAVCALC_PATH));
+  const QString folder = dir_.filePath(QStringLiteral("Missing"));
+  QDir().mkpath(folder);
+  Hs9Diagram* diagram = open_diagram(folder + QStringLiteral("/Study.zvg"));
+  CZAVModelDoc* doc = new_model();
+  ASSERT_NE(doc, nullptr);
+  specify_hs9(doc);
+  ASSERT_TRUE(set(doc->contents.groupList.front().record, SpecificationsRecord::dataFile,
+                  QFile::encodeName(folder + QStringLiteral("/absent.dat")).toStdString()));
+  queue_chooser_answer(folder + QStringLiteral("/Study.zvm"));
+  doc->SaveAs();
+  ASSERT_FALSE(doc->IsModified());
+  EXPECT_EQ(messages_of([&] { route(cmd::kBuildRunZav); }), "MSG -: The engine ended abnormally.\n");
+  ASSERT_EQ(app_->m_pOutputTemplate->documents().size(), 1u);
+  auto* report = dynamic_cast<CZAVOutputDoc*>(app_->m_pOutputTemplate->documents().front());
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->text().contains(QStringLiteral("INPUT FILE OPEN ERROR")))
+      << report->text().toStdString();
+  EXPECT_EQ(diagram->flag, 0);
+}
+
 TEST_F(ModelWindow, AStaleInterfaceFileIsRemovedBeforeTheRun) {
   install_engine(QStringLiteral(ZAVCALC_PATH));
   CZAVGridDoc* sheet = open_hs9_sheet(dir_.path());

@@ -77,7 +77,7 @@ TEST_F(NewUserScreens, TheExampleRunsFromTheBuildMenu) {
       << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
   install_engine(QStringLiteral(ZAVCALC_PATH));
   // The keyword file an installation starts with.
-  ASSERT_TRUE(write_bytes(desk_test::startup_folder() + QStringLiteral("/pref/zavmodel.ini"),
+  ASSERT_TRUE(write_bytes(desk_test::user_folder() + QStringLiteral("/pref/zavmodel.ini"),
                           read_bytes(source_file("resources/zavmodel.ini"))));
   const QString folder = dir_.filePath(QStringLiteral("example"));
   QDir().mkpath(folder);

@@ -67,7 +67,6 @@ TEST(SectionCommands, Greying) {
     bool reliability, efa, diagram, built, terms;
     std::vector<int> greyed;
   } cases[] = {
-      // A group with equations is not a reliability or factor-analysis model.
       {"built, plain", false, false, false, true, true, {kBuildReliability, kBuildEfa}},
       {"built, no equations", false, false, false, true, false, {}},
       {"reliability",
@@ -76,17 +75,17 @@ TEST(SectionCommands, Greying) {
        false,
        true,
        true,
-       {kBuildEquations, kBuildVariancesCovariances, kBuildEfa, kBuildConstraints, kBuildInequality,
-        kBuildLmTest, kBuildWaldTest, kBuildSimulation, kBuildReliability}},
+       {kBuildEquations, kBuildVariancesCovariances, kBuildEfa, kBuildReliability, kBuildConstraints,
+        kBuildInequality, kBuildLmTest, kBuildWaldTest, kBuildSimulation}},
       {"efa",
        false,
        true,
        false,
        true,
        true,
-       {kBuildEquations, kBuildVariancesCovariances, kBuildReliability, kBuildConstraints, kBuildInequality,
-        kBuildLmTest, kBuildOutput, kBuildPrint, kBuildSimulation, kBuildSaveData, kBuildTechnical,
-        kBuildWaldTest, kBuildEfa}},
+       {kBuildEquations, kBuildVariancesCovariances, kBuildReliability, kBuildEfa, kBuildConstraints,
+        kBuildInequality, kBuildLmTest, kBuildOutput, kBuildPrint, kBuildSimulation, kBuildSaveData,
+        kBuildTechnical, kBuildWaldTest}},
       {"from a diagram",
        false,
        false,

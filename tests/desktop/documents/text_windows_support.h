@@ -42,7 +42,7 @@ class TextWindowTest : public desk_test::DeskTest {
     settings_ = install_->filePath(QStringLiteral("zavdesk.ini"));
     write_settings(install_->path());
     ::setenv("ZAV_SETTINGS", QFile::encodeName(settings_).constData(), 1);
-    write_bytes(desk_test::startup_folder() + QStringLiteral("/pref/zavmodel.ini"), kKeywordFixture);
+    write_bytes(desk_test::user_folder() + QStringLiteral("/pref/zavmodel.ini"), kKeywordFixture);
     zav_fixture::PreferenceFile prefs;
     prefs.workingArrayLength(2000000);
     prefs.textColor(0);

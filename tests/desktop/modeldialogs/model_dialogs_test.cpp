@@ -582,12 +582,15 @@ TEST_F(ModelDialogs, GridClickAndDrag) {
 namespace {
 
 // The default record of a new model: the user's preference file in the
-// configuration folder when there is one, else the installed copy.
+// configuration folder when there is one, else one made from the installed
+// copy (<InstallPath>/pref) at the first read.
 class UserFiles : public model_dialogs::ModelDialogTest {
  protected:
-  QString own() const { return desk_test::root() + QStringLiteral("/config/zav/pref/ZAV_PREFERENCE.PRF"); }
+  QString own() const { return desk_test::preference_path(); }
+  // Beside the program: the window tests' InstallPath.
+  QString installed() const { return install_folder() + QStringLiteral("/pref/ZAV_PREFERENCE.PRF"); }
   void TearDown() override {
-    QFile::remove(own());
+    QFile::remove(installed());
     ModelDialogTest::TearDown();
   }
   int method_of_a_new_model() {
@@ -601,16 +604,27 @@ class UserFiles : public model_dialogs::ModelDialogTest {
     desk_test::process_events();
     return method;
   }
+  static QByteArray bytes_of(const zav_fixture::PreferenceFile& f) {
+    return QByteArray(reinterpret_cast<const char*>(f.bytes.data()), static_cast<qsizetype>(f.bytes.size()));
+  }
 };
 
 TEST_F(UserFiles, TheUsersPreferenceFileComesFirst) {
-  // The installed copy (the start-up folder's) has LS.
-  EXPECT_EQ(method_of_a_new_model(), 0);
+  // No copy of the user's: the installed one (GLS) is copied to the user's
+  // folder and read.
+  ASSERT_TRUE(QFile::remove(own()));
+  zav_fixture::PreferenceFile gls;
+  gls.workingArrayLength(2000000);
+  gls.model_i16(8 + 360, 1);  // methodFamily: GLS
+  ASSERT_TRUE(QDir().mkpath(install_folder() + QStringLiteral("/pref")));
+  ASSERT_TRUE(text_windows::write_bytes(installed(), bytes_of(gls)));
+  EXPECT_EQ(method_of_a_new_model(), 1);
+  EXPECT_TRUE(QFileInfo(own()).isFile());
+  // The user's own copy then comes first.
   zav_fixture::PreferenceFile mine;
   mine.workingArrayLength(2000000);
   mine.model_i16(8 + 360, 2);  // methodFamily: ML
-  ASSERT_TRUE(text_windows::write_bytes(own(), QByteArray(reinterpret_cast<const char*>(mine.bytes.data()),
-                                                          static_cast<qsizetype>(mine.bytes.size()))));
+  ASSERT_TRUE(text_windows::write_bytes(own(), bytes_of(mine)));
   std::string said;
   int method = -1;
   said = messages_of([&] { method = method_of_a_new_model(); });
@@ -826,10 +840,13 @@ TEST_F(Groups, CompareModeMakesEveryVariableDependent) {
     });
     if (group == 0) queue_dialog_driver([](QDialog& d) { d.accept(); });
   }
+  // The pass ends in the multiple-group constraints, confirmed as they open.
+  queue_dialog_driver([](QDialog& d) { d.accept(); });
   ASSERT_TRUE(choose(QStringLiteral("Equations")));
   EXPECT_EQ(triangle, QStringList(6, QStringLiteral("*")));
   expect_lines({"V1 =   E1; ", "V2 =   E2; ", "V3 =   E3; ", "E2,E1 = *; ", "E3,E2 = *; "});
   EXPECT_EQ(get(model()->contents.groupList.back().record, ConstraintsRecord::autoCrossGroup), 1);
+  expect_lines({"/CONSTRAINTS", "(1,E1,E1)=(2,E1,E1);", "(1,E3,E2)=(2,E3,E2);"});
 }
 
 // A model without a sheet and without a data description has nothing the

@@ -56,7 +56,7 @@ TEST_F(HeadlessMessages, KitTextsAndStringTable) {
   EXPECT_EQ(text_cannot_open_file(QStringLiteral("/t/a.chf")), QStringLiteral("Cannot open file /t/a.chf."));
   EXPECT_EQ(text_cannot_save_file(QStringLiteral("/t/a.zvd")), QStringLiteral("Cannot save file /t/a.zvd."));
   EXPECT_EQ(text_save_changes(QStringLiteral("f3.zvd")), QStringLiteral("Save changes to f3.zvd?"));
-  EXPECT_EQ(load_string(131), QStringLiteral("ZAV 6.3 for Windows"));
+  EXPECT_EQ(load_string(131), QStringLiteral("ZAV 6.3 for Linux"));
   EXPECT_EQ(load_string(57344), QStringLiteral("ZAV 6"));
   EXPECT_EQ(load_string(11825), QStringLiteral(" selected variable(s) are alphanumeric, and are ignored."));
   EXPECT_TRUE(load_string(133).startsWith(QStringLiteral("\nUntitled\nZVD ZAV Data Files\n")));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -53,6 +54,27 @@ TEST(RegistryValues, ReadFromTheNamedIniWholeWithProgramFolderDefaults) {
   ASSERT_EQ(read_registry_value(kZavdeskRegistryKey, "InstallPath", buf, sizeof buf), 1);
   EXPECT_EQ(QString::fromLatin1(buf), program_folder());
 
+  ::unsetenv("ZAV_SETTINGS");
+}
+
+// Without a StartupPath in the settings the start-up folder (where File >
+// Open starts) is the folder the program was started in, whatever the
+// current folder is later.
+TEST(RegistryValues, StartupPathDefaultsToTheFolderTheProgramWasStartedIn) {
+  const QString startedIn = QDir::currentPath();
+  QTemporaryDir dir;
+  const QString ini = dir.filePath(QStringLiteral("zavdesk.ini"));
+  {
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ProductName=ZAV 6.3\n");
+  }
+  ::setenv("ZAV_SETTINGS", QFile::encodeName(ini).constData(), 1);
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  QString value;
+  EXPECT_TRUE(read_registry_value(QStringLiteral("StartupPath"), &value));
+  QDir::setCurrent(startedIn);
+  EXPECT_EQ(value, startedIn);
   ::unsetenv("ZAV_SETTINGS");
 }
 

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -22,15 +24,29 @@ class PreferenceFileTest : public ::testing::Test {
   void SetUp() override {
     set_headless(true);
     ASSERT_TRUE(dir_.isValid());
-    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("pref")));
+    // The user's files under <dir>/config/zav, the installed ones beside
+    // <dir>/bin (InstallPath).
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("config/zav/pref")));
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("bin")));
     const std::string ini = dir_.path().toStdString() + "/zavdesk.ini";
-    ASSERT_TRUE(write_file(ini, text_bytes("[ZAVDESK]\nStartupPath=" + dir_.path().toStdString() + "\n")));
+    ASSERT_TRUE(write_file(ini, text_bytes("[ZAVDESK]\nStartupPath=" + dir_.path().toStdString() +
+                                           "\nInstallPath=" + dir_.path().toStdString() + "/bin\n")));
     ::setenv("ZAV_SETTINGS", ini.c_str(), 1);
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    had_config_ = !config.isNull();
+    old_config_ = config.toStdString();
+    ::setenv("XDG_CONFIG_HOME", (dir_.path().toStdString() + "/config").c_str(), 1);
   }
-  void TearDown() override { ::unsetenv("ZAV_SETTINGS"); }
+  void TearDown() override {
+    ::unsetenv("ZAV_SETTINGS");
+    if (had_config_)
+      ::setenv("XDG_CONFIG_HOME", old_config_.c_str(), 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
+  }
 
   static Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-  std::string prf() const { return dir_.path().toStdString() + "/pref/ZAV_PREFERENCE.PRF"; }
+  std::string prf() const { return dir_.path().toStdString() + "/config/zav/pref/ZAV_PREFERENCE.PRF"; }
 
   // Reads the file into a fresh set; returns the messages printed.
   std::string read(PreferenceSet& set, int* result = nullptr) {
@@ -46,6 +62,8 @@ class PreferenceFileTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  bool had_config_ = false;
+  std::string old_config_;
 };
 
 TEST_F(PreferenceFileTest, ReadAndWrittenFileDiffersOnlyInTheDerivedFields) {
@@ -174,15 +192,33 @@ TEST_F(PreferenceFileTest, HeldFileIsNotWritten) {
   EXPECT_EQ(ZAV_Preference_write_file(&set), 1);
   EXPECT_EQ(read_file(prf())[0], 1);
   // Nothing but the file is left in the folder.
-  EXPECT_EQ(QDir(dir_.path() + QStringLiteral("/pref")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+  EXPECT_EQ(
+      QDir(dir_.path() + QStringLiteral("/config/zav/pref")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-TEST_F(PreferenceFileTest, KeywordFileIsInThePrefFolderOfTheStartupPath) {
-  const std::string ini = dir_.path().toStdString() + "/app.ini";
-  ASSERT_TRUE(write_file(ini, text_bytes("StartupPath=/app\n")));
-  ::setenv("ZAV_SETTINGS", ini.c_str(), 1);
-  EXPECT_EQ(get_keyword_ini_path(), QStringLiteral("/app/pref/zavmodel.ini"));
-  EXPECT_EQ(get_preference_file_path(), QStringLiteral("/app/pref/ZAV_PREFERENCE.PRF"));
+// The user's files: their own copies in the configuration folder, made from
+// the installed ones (share/zav/ of the prefix above InstallPath) the first
+// time; the installed copies are never written.
+TEST_F(PreferenceFileTest, UserFilesAreMadeFromTheInstalledCopiesAndWrittenOnlyThere) {
+  const QString own = dir_.path() + QStringLiteral("/config/zav/pref/zavmodel.ini");
+  const QString installed = dir_.path() + QStringLiteral("/share/zav/pref/zavmodel.ini");
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("share/zav/pref")));
+  ASSERT_TRUE(write_file(installed.toStdString(), text_bytes("[Keywords]\n")));
+  EXPECT_EQ(get_keyword_ini_path(), own);
+  EXPECT_EQ(read_file(own.toStdString()), text_bytes("[Keywords]\n"));
+  ASSERT_TRUE(write_file(own.toStdString(), text_bytes("[Mine]\n")));
+  EXPECT_EQ(get_keyword_ini_path(), own);
+  EXPECT_EQ(read_file(own.toStdString()), text_bytes("[Mine]\n"));
+
+  // No preference file anywhere: the read says so, the write makes the
+  // user's, and the installed folder gets nothing.
+  QFile::remove(QString::fromStdString(prf()));
+  PreferenceSet set;
+  EXPECT_NE(read(set).find("MSG 12201:"), std::string::npos);
+  EXPECT_EQ(ZAV_Preference_write_file(&set), 1);
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(prf())));
+  EXPECT_FALSE(QFileInfo::exists(dir_.path() + QStringLiteral("/share/zav/pref/ZAV_PREFERENCE.PRF")));
+  EXPECT_FALSE(QFileInfo::exists(dir_.path() + QStringLiteral("/bin/pref")));
 }
 
 TEST(PreferenceSetLayout, NamedFieldsSitAtTheirOffsets) {

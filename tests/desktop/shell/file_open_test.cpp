@@ -45,7 +45,7 @@ TEST_F(FileOpenTest, PathAndTitleKeepTheirCaseAndAnOpenFileIsActivated) {
   for (QAction* a : frame()->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Data", "Data &Plot", "&Analysis", "&Build_ZAV",
                                 "&Window", "&Help"}));
-  EXPECT_TRUE(frame()->windowTitle().startsWith(QStringLiteral("ZAV 6.3 for Windows")));
+  EXPECT_TRUE(frame()->windowTitle().startsWith(QStringLiteral("ZAV 6.3 for Linux")));
 
   // Again, and through a symbolic link: the same window.
   frame()->route_command(57601);

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -30,7 +31,7 @@ std::vector<int> ids(const std::vector<QAction*>& actions) {
 }
 
 TEST_F(MainFrameTest, StartsWithTemplatesToolbarDockAndNoDocument) {
-  EXPECT_TRUE(frame()->windowTitle().startsWith(QStringLiteral("ZAV 6.3 for Windows")));
+  EXPECT_TRUE(frame()->windowTitle().startsWith(QStringLiteral("ZAV 6.3 for Linux")));
   EXPECT_TRUE(frame()->isMaximized() || frame()->isVisible());
   EXPECT_EQ(QDir::currentPath(), QDir(desk_test::startup_folder()).canonicalPath());
 
@@ -114,6 +115,15 @@ TEST_F(MainFrameTest, PlotButtonsFollowTheActiveDataSheet) {
   ASSERT_NE(matrix, nullptr);
   frame()->update_command_ui();
   for (bool s : plot_states()) EXPECT_FALSE(s);
+}
+
+// File > Open starts in the start-up folder, or in the folder of the
+// document in front.
+TEST_F(MainFrameTest, FileOpenStartsInTheStartupFolderOrTheFrontDocumentsFolder) {
+  EXPECT_EQ(frame()->open_dialog_folder(), QDir(desk_test::startup_folder()).absolutePath());
+  const QString sheet = write_sheet("f3.zvd", zav_fixture::f3_sheet());
+  ASSERT_NE(open_sheet(sheet), nullptr);
+  EXPECT_EQ(frame()->open_dialog_folder(), QFileInfo(sheet).absolutePath());
 }
 
 TEST_F(MainFrameTest, FileNewListsSixKinds) {

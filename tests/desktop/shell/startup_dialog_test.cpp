@@ -58,7 +58,7 @@ TEST_F(StartupDialogTest, ShownOnceAndDoNotDisplayWritesZero) {
   wait_for_first_paint();
   EXPECT_FALSE(frame()->m_bFirstPaint);
   EXPECT_EQ(shown_, 1);
-  EXPECT_EQ(titles_.value(0), QStringLiteral("ZAV 6.3 for Windows Startup"));
+  EXPECT_EQ(titles_.value(0), QStringLiteral("ZAV 6.3 for Linux Startup"));
   const zav_fixture::Bytes bytes = zav_fixture::read_file(desk_test::preference_path().toStdString());
   ASSERT_EQ(bytes.size(), 3344u);
   EXPECT_EQ(bytes[0], 0);

@@ -1,7 +1,9 @@
 // zavdesk as a program: started headless and offscreen, ended by timeout.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,13 +20,14 @@ struct ProgramRun {
 };
 
 // Runs zavdesk under `timeout 5` in `cwd` with the given arguments and an
-// installation file whose StartupPath is `startup`.
+// installation file whose StartupPath and InstallPath are `startup` (so no
+// installed preference file), the user's files under `startup` too.
 ProgramRun run_zavdesk(const QTemporaryDir& scratch, const QString& startup, const QString& cwd,
                        const QStringList& args) {
   const QString ini = scratch.path() + QStringLiteral("/zavdesk.ini");
   QFile f(ini);
   EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(QStringLiteral("StartupPath=%1\n").arg(startup).toUtf8());
+  f.write(QStringLiteral("StartupPath=%1\nInstallPath=%1\n").arg(startup).toUtf8());
   f.close();
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -65,7 +68,7 @@ TEST(ZavdeskProgram, EmptyStartupFolderReportsPreferencesOnceAndRunsOn) {
       msg_lines(r.stderr_text),
       QStringList{QStringLiteral(
           "MSG 12201: ZAV Preference file open error (for reading).\\nin ZAV_Preference_read_file().")});
-  QSettings profile(t.path() + QStringLiteral("/Pelorin/ZAV 6.ini"), QSettings::IniFormat);
+  QSettings profile(t.path() + QStringLiteral("/zav/profile.ini"), QSettings::IniFormat);
   profile.beginGroup(QStringLiteral("Editor/Default Files"));
   EXPECT_EQ(profile.value(QStringLiteral("Chroma")).toInt(), 1);
   EXPECT_EQ(profile.value(QStringLiteral("Keywords")).toString(), QStringLiteral("zavmodel.ini"));
@@ -79,9 +82,10 @@ TEST(ZavdeskProgram, CommandLineNamesAreMadeAbsoluteBeforeTheMoveToStartupPath) 
   QTemporaryDir scratch;
   QTemporaryDir data;
   QTemporaryDir startup;
-  QDir(startup.path()).mkpath(QStringLiteral("pref"));
+  // The user's preference file (XDG_CONFIG_HOME is the start-up folder).
+  QDir(startup.path()).mkpath(QStringLiteral("zav/pref"));
   ASSERT_TRUE(
-      zav_fixture::write_file((startup.path() + QStringLiteral("/pref/ZAV_PREFERENCE.PRF")).toStdString(),
+      zav_fixture::write_file((startup.path() + QStringLiteral("/zav/pref/ZAV_PREFERENCE.PRF")).toStdString(),
                               zav_fixture::PreferenceFile{}.bytes));
   ASSERT_TRUE(zav_fixture::write_file((data.path() + QStringLiteral("/f3.zvd")).toStdString(),
                                       zav_fixture::build_zvd(zav_fixture::f3_sheet())));
@@ -94,6 +98,49 @@ TEST(ZavdeskProgram, CommandLineNamesAreMadeAbsoluteBeforeTheMoveToStartupPath) 
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(msg_lines(bad.stderr_text), QStringList{QStringLiteral("MSG -: Cannot open file %1/none.zvd.")
                                                         .arg(QFileInfo(data.path()).absoluteFilePath())});
+}
+
+// A first start: with HOME an empty folder the user's preference file is
+// made from the one installed beside zavdesk, and nothing is written into
+// the program's folder.
+TEST(ZavdeskProgram, AFirstStartMakesTheUsersPreferencesAndWritesNothingBesideTheProgram) {
+  QTemporaryDir home;
+  QTemporaryDir cwd;
+  const QString program = qEnvironmentVariable("ZAVDESK_PROGRAM");
+  const QDir folder = QFileInfo(program).absoluteDir();
+  const QString installed = folder.filePath(QStringLiteral("pref/ZAV_PREFERENCE.PRF"));
+  ASSERT_TRUE(QFileInfo(installed).isFile()) << installed.toStdString();
+  const auto listing = [&folder] {
+    QStringList all;
+    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      it.next();
+      if (!it.filePath().contains(QStringLiteral("/CMakeFiles/")))
+        all << it.filePath() + QLatin1Char(' ') +
+                   QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch());
+    }
+    all.sort();
+    return all;
+  };
+  const QStringList before = listing();
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+  env.remove(QStringLiteral("ZAV_SETTINGS"));
+  env.insert(QStringLiteral("HOME"), home.path());
+  env.insert(QStringLiteral("ZAV_HEADLESS"), QStringLiteral("1"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(cwd.path());
+  p.start(QStringLiteral("timeout"), {QStringLiteral("5"), program});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 124) << p.readAllStandardError().toStdString();
+  const QString made = home.path() + QStringLiteral("/.config/zav/pref/ZAV_PREFERENCE.PRF");
+  ASSERT_TRUE(QFileInfo(made).isFile());
+  EXPECT_EQ(zav_fixture::read_file(made.toStdString()), zav_fixture::read_file(installed.toStdString()));
+  EXPECT_TRUE(QFileInfo(home.path() + QStringLiteral("/.config/zav/profile.ini")).isFile());
+  EXPECT_EQ(listing(), before);
 }
 
 }  // namespace

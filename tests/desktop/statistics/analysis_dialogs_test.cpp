@@ -7,12 +7,17 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "../datasheet/decimal_comma_locale.h"
 #include "../desk_test_support.h"
 #include "common/preference_set.h"
 #include "datasheet/document_lookup.h"
+#include "platform/modal_dialog.h"
 #include "statistics_test_support.h"
 
 namespace {
@@ -242,6 +247,398 @@ TEST_F(AnalysisDialogs, CrosstabDialog) {
   EXPECT_TRUE(has_line(report("ct.zvd"), "Pearson               0.762           4      0.943"));
   EXPECT_TRUE(has_line(report("ct.zvd"), "|     CELL %|      12.50|      12.50|      25.00|"));
   dialog.close();
+}
+
+// The scratch file in $t/tmp, ProductName "ZAVTEST" (as a new user's
+// installation would give them).
+void use_scratch_folder(const QString& out) {
+  const QString tmp = desk_test::root() + QStringLiteral("/tmp");
+  QDir().mkpath(tmp);
+  QFile ini(desk_test::root() + QStringLiteral("/zavdesk.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ini.write(
+      QStringLiteral("StartupPath=%1\nInstallPath=%2\nProductName=ZAVTEST\nOutputPath=%3\nTempFilePath=%4\n")
+          .arg(desk_test::startup_folder(), desk_test::install_folder(), out, tmp)
+          .toUtf8());
+}
+
+TEST_F(AnalysisDialogs, DescriptiveDialogAndTheHeldResultSheet) {
+  use_scratch_folder(out_.path());
+  CZAVGridDoc* doc = open_columns(
+      "t1.zvd", {numeric("V1", {1, 2, 3, 4}), zav_fixture::Variable::string("S1", 8, {"a", "b", "c", "d"}),
+                 numeric("V2", {5, 5, 5, 5})});
+  ASSERT_NE(doc, nullptr);
+  set_preference(0, 1);
+  CdlgGridStatDescStatistics dialog(*view_of(doc));
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Descriptive Statistics"));
+  EXPECT_TRUE(dialog.option()->isChecked());
+  EXPECT_EQ(dialog.findChild<QCheckBox*>(QStringLiteral("4")), dialog.option());
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -:  You must select at least one variable !\n");
+  highlight(dialog.variableList(), {1});
+  dialog.OnAddVariable();
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -: Selected variables are all alphanumeric.\n");
+  EXPECT_EQ(dialog.result(), 0);
+  EXPECT_EQ(dialog.selectionList()->count(), 1);
+  highlight(dialog.variableList(), {0, 1});
+  dialog.OnAddVariable();
+  ASSERT_EQ(dialog.selectionList()->count(), 3);
+  EXPECT_EQ(dialog.selectionList()->item(1)->text(), QStringLiteral("S1"));
+  const QString described = QDir::current().absoluteFilePath(QStringLiteral("describe.zvd"));
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }),
+            "MSG -: Selected variable is alphanumeric, and is ignored.\nMSG -: DESCRIPTIVE STATS DONE !\n");
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  const std::string r = report("t1.zvd");
+  EXPECT_TRUE(has_line(r, "     1        V1         4       2.500         10.000          5.000"));
+  EXPECT_TRUE(has_line(r, "     3        V2         4       5.000         20.000          0.000"));
+  EXPECT_TRUE(has_line(r, "     3       0.000       0.000       0.000"));
+  // The result sheet's window came before the report's.
+  CZAVGridDoc* sheet = find_data_sheet_by_path(described);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->GetRowCount(), 2);
+  const std::vector<CDocument*> docs = CDocManager::instance().all_documents();
+  const auto at_sheet = std::find(docs.begin(), docs.end(), static_cast<CDocument*>(sheet));
+  const auto at_report = std::find_if(docs.begin(), docs.end(), [](CDocument* d) {
+    return d->GetPathName().endsWith(QStringLiteral("t1.zvd01Mar03140509.out"));
+  });
+  EXPECT_LT(at_sheet - docs.begin(), at_report - docs.begin());
+  // Again while it is open: its file stays, the report and the box follow.
+  const zav_fixture::Bytes before = zav_fixture::read_file(described.toStdString());
+  QFile::remove(out_.path() + QStringLiteral("/t1.zvd01Mar03140509.out"));
+  CdlgGridStatDescStatistics again(*view_of(doc));
+  highlight(again.variableList(), {0});
+  again.OnAddVariable();
+  EXPECT_EQ(messages_of([&] { again.OnOK(); }),
+            "MSG -: Cannot save file " + described.toStdString() + ".\nMSG -: DESCRIPTIVE STATS DONE !\n");
+  EXPECT_EQ(zav_fixture::read_file(described.toStdString()), before);
+  EXPECT_TRUE(
+      has_line(report("t1.zvd"), "     1        V1         4       2.500         10.000          5.000"));
+  CDocManager::instance().CloseAllDocuments();
+  QFile::remove(described);
+}
+
+TEST_F(AnalysisDialogs, FrequencyDialogThroughItsCommand) {
+  CZAVGridDoc* doc = open_columns("f.zvd", {numeric("V1", {1, 1, 2, 1.0e35})});
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  set_preference(52, 1);
+  queue_dialog_driver([this](QDialog& d) {
+    auto* dialog = dynamic_cast<dlgGridStatFrequency*>(&d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Frequency Tables"));
+    EXPECT_TRUE(dialog->option()->isChecked());
+    highlight(dialog->variableList(), {0});
+    dialog->findChild<QPushButton*>(QStringLiteral("7"))->click();
+    EXPECT_EQ(dialog->variableList()->count(), 0);
+    dialog->OnOK();
+  });
+  EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57374, nullptr); }), "MSG -: FREQUENCY TABLES DONE !\n");
+  const std::string r = report("f.zvd");
+  EXPECT_TRUE(has_line(r, "        CASES:              3"));
+  EXPECT_TRUE(has_line(r, "       MISSING              1      25.00         100.00"));
+  const zav_fixture::Sheet m = zav_fixture::matrix_sheet({"A", "B"}, {{1, 0, 1, 0}, {0, 1, 1, 0}}, 9);
+  CZAVGridDoc* matrix = open_sheet(write_sheet("m.zvd", m));
+  ASSERT_NE(matrix, nullptr);
+  activate(matrix);
+  EXPECT_EQ(messages_of([&] { view_of(matrix)->OnCmdMsg(57373, nullptr); }),
+            "MSG 11041: You have to use a raw data file to perform descriptive statistics.\n");
+  EXPECT_EQ(messages_of([&] { view_of(matrix)->OnCmdMsg(57374, nullptr); }),
+            "MSG 11042: You have to use a raw data file to compute Frequency.\n");
+}
+
+TEST_F(AnalysisDialogs, TwoWayCrosstabDialog) {
+  CZAVGridDoc* doc =
+      open_columns("ct2.zvd", {numeric("A", {1, 1, 2, 2}), numeric("B", {1, 2, 1, 1}),
+                               zav_fixture::Variable::string("S", 8, std::vector<std::string>(4, "x"))});
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  set_preference(184, 1);
+  queue_dialog_driver([](QDialog& d) {
+    auto* dialog = dynamic_cast<dlgGridStatCrosstabTwo*>(&d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Two-way Crosstab"));
+    EXPECT_TRUE(dialog->percentages()->isChecked());
+    EXPECT_FALSE(dialog->expected()->isChecked());
+    dialog->OnOK();
+    dialog->OnSelectRowVariable();  // nothing highlighted: nothing chosen
+    EXPECT_TRUE(dialog->rowVariable()->text().isEmpty());
+    highlight(dialog->variableList(), {0});
+    dialog->findChild<QPushButton*>(QStringLiteral("17"))->click();
+    EXPECT_EQ(dialog->rowVariable()->text(), QStringLiteral("A"));
+    EXPECT_EQ(dialog->variableList()->count(), 3);
+    dialog->OnOK();
+    highlight(dialog->variableList(), {2});
+    dialog->OnSelectColumnVariable();
+    dialog->OnOK();
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    highlight(dialog->variableList(), {1});
+    dialog->OnSelectColumnVariable();
+    EXPECT_EQ(dialog->columnVariable()->text(), QStringLiteral("B"));
+    dialog->OnOK();
+  });
+  EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57379, nullptr); }),
+            "MSG -:  A row variable must be selected!\nMSG -:  A column variable must be selected!\n"
+            "MSG -: Column variable is alphanumeric.\nMSG -: CROSSTAB DONE !\n");
+  const std::string r = report("ct2.zvd");
+  EXPECT_TRUE(has_line(r, "|          1|          1|          1|          2|"));
+  EXPECT_TRUE(has_line(r, "|     CELL %|      25.00|      25.00|      50.00|"));
+}
+
+TEST_F(AnalysisDialogs, TTestDialogs) {
+  CZAVGridDoc* doc =
+      open_columns("tt.zvd", {numeric("V1", {5, 7, 9, 1, 2, 4}), numeric("V2", {1, 2, 4, 5, 6, 9}),
+                              numeric("G", {1, 1, 1, 2, 2, 2})});
+  ASSERT_NE(doc, nullptr);
+  const double preset = 2.5;
+  std::memcpy(thePreferences->analysis->raw.data() + 80, &preset, 8);
+  thePreferences->analysis->decode(thePreferences->analysis->raw.data());
+  {
+    dlgGridStatTTestOneSample dialog(*view_of(doc));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("One-Sample t-test"));
+    EXPECT_EQ(dialog.testValue()->text(), QStringLiteral("2.50"));
+    EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -:  Exactly one variable must be selected!\n");
+    highlight(dialog.variableList(), {0});
+    dialog.findChild<QPushButton*>(QStringLiteral("8"))->click();
+    EXPECT_EQ(dialog.testVariable()->text(), QStringLiteral("V1"));
+    for (const char* bad : {"abc", "1.2.3", "-"}) {
+      dialog.testValue()->setText(QString::fromLatin1(bad));
+      EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -:  Test Value is not a decimal number !\n") << bad;
+      EXPECT_NE(dialog.result(), QDialog::Accepted);
+      EXPECT_EQ(dialog.testVariable()->text(), QStringLiteral("V1"));
+    }
+    dialog.testValue()->setText(QStringLiteral(" -1.5 "));
+    EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -: T-TEST DONE !\n");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(has_line(report("tt.zvd"), " Compare        V1 with test value =  -1.500"));
+    QFile::remove(out_.path() + QStringLiteral("/tt.zvd01Mar03140509.out"));
+  }
+  {
+    dlgGridStatTTestPaired dialog(*view_of(doc));
+    highlight(dialog.variableList(), {0, 1, 2});
+    EXPECT_EQ(messages_of([&] { dialog.OnAddVariable(); }),
+              "MSG -:  At most two variables may be selected!\n");
+    EXPECT_EQ(dialog.testVariables()->count(), 0);
+    highlight(dialog.variableList(), {1});
+    dialog.OnAddVariable();
+    highlight(dialog.variableList(), {0});
+    dialog.OnAddVariable();  // the latest is the first variable
+    EXPECT_EQ(dialog.first(), 0);
+    EXPECT_EQ(dialog.second(), 1);
+    EXPECT_EQ(dialog.testVariables()->count(), 2);
+    EXPECT_EQ(dialog.variableList()->count(), 1);
+    highlight(dialog.variableList(), {0});
+    dialog.OnAddVariable();  // G first, V1 second, V2 back in the list
+    EXPECT_EQ(dialog.first(), 2);
+    EXPECT_EQ(dialog.second(), 0);
+    EXPECT_EQ(dialog.variableList()->item(0)->text(), QStringLiteral("V2"));
+    highlight(dialog.variableList(), {0});
+    dialog.OnAddVariable();
+    highlight(dialog.testVariables(), {});
+    dialog.variableList()->clearSelection();
+    EXPECT_EQ(dialog.first(), 1);
+    EXPECT_EQ(dialog.second(), 2);
+  }
+  activate(doc);
+  queue_dialog_driver([](QDialog& d) {
+    auto* dialog = dynamic_cast<dlgGridStatTTestMatched*>(&d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Matched-Samples t-test"));
+    highlight(dialog->variableList(), {0});
+    dialog->OnSetTestVariable();
+    dialog->OnOK();
+    highlight(dialog->variableList(), {1});
+    dialog->findChild<QPushButton*>(QStringLiteral("14"))->click();
+    EXPECT_EQ(dialog->groupingVariable()->text(), QStringLiteral("G"));
+    dialog->testValue()->setText(QStringLiteral("1"));
+    dialog->OnOK();
+  });
+  EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57378, nullptr); }),
+            "MSG -:  A grouping variable must be selected!\nMSG -: T-TEST DONE !\n");
+  EXPECT_TRUE(has_line(report("tt.zvd"), "   4.667 -   1.000      0.333     11.000       2       0.008"));
+  QFile::remove(out_.path() + QStringLiteral("/tt.zvd01Mar03140509.out"));
+  queue_dialog_driver([](QDialog& d) {
+    auto* dialog = dynamic_cast<dlgGridStatTTestIndependent*>(&d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Independent-Samples t-test"));
+    highlight(dialog->variableList(), {1});
+    dialog->OnSetTestVariable();
+    highlight(dialog->variableList(), {1});
+    dialog->OnSetGroupingVariable();
+    dialog->OnOK();
+  });
+  EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57377, nullptr); }), "MSG -: T-TEST DONE !\n");
+  EXPECT_TRUE(has_line(report("tt.zvd"), "        V2 is grouped by G         using test value =   0.000"));
+}
+
+// A = 1..8 and B, C, Y of the regression cases: R's lm gives R-square
+// 0.73127 for Y ~ C, 0.99799 for Y ~ C + A + B and 0.99613 for Y ~ A + B.
+std::vector<zav_fixture::Variable> abcy() {
+  return {numeric("A", {1, 2, 3, 4, 5, 6, 7, 8}), numeric("B", {2, 1, 4, 3, 6, 5, 8, 9}),
+          numeric("C", {2, 3, 1, 5, 4, 6, 8, 7}), numeric("Y", {3.1, 3.9, 6.2, 6.8, 9.9, 10.1, 13.8, 15.2})};
+}
+
+TEST_F(AnalysisDialogs, HierarchicalRegressionEntersInTheOrderAdded) {
+  CZAVGridDoc* doc = open_columns("reg.zvd", abcy());
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  const auto choose = [](RegressionDialog& dialog, bool readd_a) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Hierachical Multiple Regression"));
+    EXPECT_TRUE(dialog.addEstimates()->isEnabled());
+    EXPECT_EQ(dialog.forward(), nullptr);
+    highlight(dialog.variableList(), {3});
+    dialog.findChild<QPushButton*>(QStringLiteral("7"))->click();
+    EXPECT_EQ(dialog.dependent()->text(), QStringLiteral("Y"));
+    for (int row : {2, 0, 0}) {  // C, then A, then B
+      highlight(dialog.variableList(), {row});
+      dialog.OnAddVariable();
+    }
+    ASSERT_EQ(dialog.independents()->count(), 3);
+    EXPECT_EQ(dialog.independents()->item(0)->text(), QStringLiteral("C"));
+    if (readd_a) {  // A out and in again: it comes last
+      highlight(dialog.independents(), {1});
+      dialog.OnRemoveVariable();
+      EXPECT_EQ(dialog.variableList()->item(0)->text(), QStringLiteral("A"));
+      highlight(dialog.variableList(), {0});
+      dialog.OnAddVariable();
+    }
+    dialog.OnOK();
+  };
+  for (bool readd_a : {false, true}) {
+    queue_dialog_driver([&](QDialog& d) {
+      auto* dialog = dynamic_cast<dlgGridStatRegHierarchical*>(&d);
+      ASSERT_NE(dialog, nullptr);
+      choose(*dialog, readd_a);
+    });
+    EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57389, nullptr); }),
+              "MSG 11821: MULTIPLE REGRESSION DONE !\\n\n");
+    const std::string r = report("reg.zvd");
+    EXPECT_TRUE(has_line(r, "HIERARCHICAL MULTIPLE REGRESSION"));
+    const std::size_t s2 = r.find("STEP  2"), s3 = r.find("STEP  3"), s4 = r.find("STEP  4");
+    ASSERT_NE(r.find("STEP  1"), std::string::npos);
+    ASSERT_NE(s4, std::string::npos);
+    const std::string step2 = r.substr(s2, s3 - s2), step4 = r.substr(s4);
+    EXPECT_TRUE(has_line(step2, "VARIABLE ENTERED: C")) << readd_a;
+    EXPECT_TRUE(has_line(step2, "R-square           =    0.7313"));
+    EXPECT_TRUE(has_line(step4, readd_a ? "VARIABLE ENTERED: A" : "VARIABLE ENTERED: B"));
+    EXPECT_TRUE(has_line(step4, "R-square           =    0.9980"));
+    QFile::remove(out_.path() + QStringLiteral("/reg.zvd01Mar03140509.out"));
+  }
+}
+
+TEST_F(AnalysisDialogs, RegressionsOnAMatrixAndTheirRefusals) {
+  // The matrix of A, B, Y: correlations, standard deviations, means.
+  const std::vector<zav_fixture::Variable> data = abcy();
+  const std::vector<double>* cols[] = {&data[0].numbers, &data[1].numbers, &data[3].numbers};
+  double mean[3], sd[3];
+  for (int i = 0; i < 3; ++i) {
+    mean[i] = 0;
+    for (double v : *cols[i]) mean[i] += v / 8;
+    double ss = 0;
+    for (double v : *cols[i]) ss += (v - mean[i]) * (v - mean[i]);
+    sd[i] = std::sqrt(ss / 7);
+  }
+  std::vector<std::vector<double>> columns(3);
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      double sp = 0;
+      for (int c = 0; c < 8; ++c) sp += ((*cols[i])[c] - mean[i]) * ((*cols[j])[c] - mean[j]);
+      columns[j].push_back(sp / 7 / sd[i] / sd[j]);
+    }
+    columns[j].push_back(sd[j]);
+    columns[j].push_back(mean[j]);
+  }
+  CZAVGridDoc* matrix =
+      open_sheet(write_sheet("abm.zvd", zav_fixture::matrix_sheet({"A", "B", "Y"}, columns, 8)));
+  ASSERT_NE(matrix, nullptr);
+  activate(matrix);
+  EXPECT_TRUE(frame()->update_command(57387).enabled);
+  EXPECT_TRUE(frame()->update_command(57389).enabled);
+  EXPECT_FALSE(frame()->update_command(57373).enabled);
+  queue_dialog_driver([](QDialog& d) {
+    auto* dialog = dynamic_cast<dlgGridStatRegStandard*>(&d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->addEstimates()->isEnabled());
+    dialog->OnOK();
+    highlight(dialog->variableList(), {2});
+    dialog->OnSetDependent();
+    dialog->OnOK();
+    highlight(dialog->variableList(), {1, 0});
+    dialog->OnAddVariable();
+    dialog->OnOK();
+  });
+  EXPECT_EQ(messages_of([&] { view_of(matrix)->OnCmdMsg(57387, nullptr); }),
+            "MSG -:  A dependent variable must be selected.\n"
+            "MSG -:  At least one independent variable must be selected.\n"
+            "MSG 11821: MULTIPLE REGRESSION DONE !\\n\n");
+  const std::string r = report("abm.zvd");
+  EXPECT_TRUE(has_line(r, "STANDARD MULTIPLE REGRESSION"));
+  EXPECT_TRUE(has_line(r, "R-square           =    0.9961"));
+  // Stepwise: its options, and an F level that is not a number.
+  CZAVGridDoc* raw = open_columns("sw.zvd", abcy());
+  dlgGridStatRegStepwise stepwise(*view_of(raw));
+  EXPECT_EQ(stepwise.windowTitle(), QStringLiteral("Stepwise Multiple Regression"));
+  EXPECT_TRUE(stepwise.forward()->isChecked());
+  EXPECT_EQ(stepwise.fToEnter()->text(), QStringLiteral("3.84"));
+  EXPECT_EQ(stepwise.fToDrop()->text(), QStringLiteral("2.71"));
+  highlight(stepwise.variableList(), {3});
+  stepwise.OnSetDependent();
+  highlight(stepwise.variableList(), {0, 1});
+  stepwise.OnAddVariable();
+  stepwise.fToEnter()->setText(QStringLiteral("abc"));
+  EXPECT_EQ(messages_of([&] { stepwise.OnOK(); }), "MSG -:  F-to-enter is not a decimal number !\n");
+  stepwise.fToEnter()->setText(QStringLiteral("3.84"));
+  stepwise.fToDrop()->setText(QStringLiteral("1.2.3"));
+  EXPECT_EQ(messages_of([&] { stepwise.OnOK(); }), "MSG -:  F-to-drop is not a decimal number !\n");
+  EXPECT_NE(stepwise.result(), QDialog::Accepted);
+  // A second dependent returns the first to the list, in data-sheet order.
+  highlight(stepwise.variableList(), {0});
+  stepwise.OnSetDependent();
+  EXPECT_EQ(stepwise.dependent()->text(), QStringLiteral("C"));
+  EXPECT_EQ(stepwise.variableList()->item(0)->text(), QStringLiteral("Y"));
+}
+
+// The ten Analysis commands of this build open their dialogs on a raw
+// sheet; on a matrix the raw-data ones are greyed and refuse when sent.
+TEST_F(AnalysisDialogs, TenAnalysisCommandsOpenTheirDialogs) {
+  CZAVGridDoc* raw = open_columns("ten.zvd", abcy());
+  ASSERT_NE(raw, nullptr);
+  activate(raw);
+  const struct {
+    int id;
+    const char* title;
+    const char* refusal;
+  } commands[] = {
+      {57373, "Descriptive Statistics",
+       "MSG 11041: You have to use a raw data file to perform descriptive statistics.\n"},
+      {57374, "Frequency Tables", "MSG 11042: You have to use a raw data file to compute Frequency.\n"},
+      {57375, "One-Sample t-test", "MSG 11046: You have to use a raw data file to compute t Test.\n"},
+      {57376, "Paired-Samples t-test", "MSG 11046: You have to use a raw data file to compute t Test.\n"},
+      {57377, "Independent-Samples t-test",
+       "MSG 11046: You have to use a raw data file to compute t Test.\n"},
+      {57378, "Matched-Samples t-test", "MSG 11046: You have to use a raw data file to compute t Test.\n"},
+      {57379, "Two-way Crosstab", "MSG 11045: You have to use a raw data file to compute Crosstab.\n"},
+      {57387, "Standard Multiple Regression", nullptr},
+      {57388, "Stepwise Multiple Regression", nullptr},
+      {57389, "Hierachical Multiple Regression", nullptr},
+  };
+  for (const auto& c : commands) {
+    EXPECT_TRUE(frame()->update_command(c.id).enabled) << c.id;
+    QString title;
+    queue_dialog_driver([&](QDialog& d) {
+      title = d.windowTitle();
+      d.reject();
+    });
+    EXPECT_EQ(messages_of([&] { view_of(raw)->OnCmdMsg(c.id, nullptr); }), "") << c.id;
+    EXPECT_EQ(title, QString::fromLatin1(c.title)) << c.id;
+  }
+  CZAVGridDoc* matrix = open_sheet(
+      write_sheet("tm.zvd", zav_fixture::matrix_sheet({"A", "B"}, {{1, 0, 1, 0}, {0, 1, 1, 0}}, 9)));
+  ASSERT_NE(matrix, nullptr);
+  activate(matrix);
+  for (const auto& c : commands) {
+    if (!c.refusal) continue;
+    EXPECT_FALSE(frame()->update_command(c.id).enabled) << c.id;
+    EXPECT_EQ(messages_of([&] { view_of(matrix)->OnCmdMsg(c.id, nullptr); }), c.refusal) << c.id;
+  }
 }
 
 }  // namespace

@@ -80,10 +80,11 @@ TEST_F(Reports, ReportFileNameAndFolder) {
   CZAVGridDoc& doc = open_sheet("grade.zvd", {numeric("A", {1.0})});
   ASSERT_TRUE(write_report(doc, "x\r\n"));
   EXPECT_EQ(report_of("grade.zvd"), "x\r\n");
-  // No OutputPath: the current folder.
+  // No OutputPath: beside the data sheet, not in the current folder.
   set_installation(QStringLiteral("ProductName=ZAV\n"));
   ASSERT_TRUE(write_report(doc, "y"));
-  EXPECT_TRUE(QFileInfo::exists(work_folder() + QStringLiteral("/grade.zvd01Mar03140509.out")));
+  EXPECT_TRUE(QFileInfo::exists(dir_.path() + QStringLiteral("/grade.zvd01Mar03140509.out")));
+  EXPECT_FALSE(QFileInfo::exists(work_folder() + QStringLiteral("/grade.zvd01Mar03140509.out")));
   // OutputPath a regular file: the report cannot be made.
   const QString file = dir_.path() + QStringLiteral("/plain");
   ASSERT_TRUE(zav_fixture::write_file(file.toStdString(), {'x'}));

@@ -3,7 +3,11 @@
 // format; the Gw.d input conversion.
 #include "datain/case_readers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <string_view>
 
 #include "datain/data_format.h"
 #include "datain/numeric_field.h"
@@ -193,6 +197,128 @@ TEST(CaseReaders, GetFieldPositions) {
   EXPECT_EQ(std::make_pair(fstart, fend), std::make_pair(2, 2));
   GETFLD(t.run, kUnit, seps, t.rec, kRecordLimit, miss, field, false);
   EXPECT_EQ(ieof, 1);
+}
+
+// REDFRE's rules spelled out over GETFLD, field by field, and the general
+// conversion: what the reader's in-place reading of plain numbers must
+// give for every record.
+void free_by_fields(test::ListingRun& t, double* X, int NVAR, int unit, std::string& REC, int& IEOF) {
+  IEOF = 0;
+  const char m = static_cast<char>(t.run.SPECIFICATIONS.MissingChar);
+  const char miss[2] = {m, m >= 'A' && m <= 'Z' ? static_cast<char>(m - 'A' + 'a') : m};
+  char seps[2] = {',', '\t'};
+  if (miss[0] == ',') seps[0] = '\t';
+  if (miss[0] == '\t') seps[1] = ',';
+  const double empty_value = m == ' ' ? kMiss : 0.0;
+  if (static_cast<int>(REC.size()) < kRecordLimit) REC.resize(kRecordLimit, ' ');
+  FreeField f;
+  f.FEND = kRecordLimit;
+  for (int i = 1; i <= NVAR; ++i) {
+    if (f.REPEAT > 0) {
+      X[i - 1] = X[i - 2];
+      --f.REPEAT;
+      continue;
+    }
+    f.ISMISS = false;
+    f.IEOF = 0;
+    GETFLD(t.run, unit, seps, REC, kRecordLimit, miss, f, i == NVAR);
+    if (f.IEOF > 0) {
+      IEOF = f.IEOF;
+      return;
+    }
+    if (f.IEOF == -1) {
+      std::fill(X + (i - 1), X + NVAR, kMiss);
+      return;
+    }
+    const bool empty = f.FEND < f.FSTART;
+    if (i == 1 && !empty && REC.compare(f.FSTART - 1, 3, "END") == 0) {
+      IEOF = 1;
+      return;
+    }
+    double v = 0.0;
+    const int length = f.FEND - f.FSTART + 1;
+    X[i - 1] = f.ISMISS ? kMiss
+               : empty  ? empty_value
+               : length <= 30 && convert_numeric_field_general(
+                                     std::string_view(REC).substr(f.FSTART - 1, length), 0, 0, false, v)
+                   ? v
+                   : kMiss;
+  }
+}
+
+TEST(CaseReaders, InPlaceReadingOfFreeFieldsMatchesTheFieldRules) {
+  // Random records of plain numbers mixed with every other kind of field
+  // and separator, read case after case by REDFRE and by the field rules
+  // over GETFLD: the same values (bit for bit), end codes and records.
+  const std::vector<std::string> words = {"1",
+                                          "-0.5",
+                                          "+2.25",
+                                          "12345.6789",
+                                          "0.1234567",
+                                          "-.5",
+                                          "5.",
+                                          ".",
+                                          "-",
+                                          "+",
+                                          "1.2.3",
+                                          "1-2",
+                                          "3*4",
+                                          "2*",
+                                          "1.5E3",
+                                          "1.5e-3",
+                                          "2D2",
+                                          "1.5E",
+                                          "*",
+                                          "*7",
+                                          "9",
+                                          "x1",
+                                          "END",
+                                          "1234567890123456",
+                                          "0000000000000000001.5",
+                                          "-999.9999999",
+                                          "1;",
+                                          "/",
+                                          "7/",
+                                          ",",
+                                          ",,",
+                                          "\t",
+                                          "1,2",
+                                          "  ",
+                                          "123456789012345678901234567890123",
+                                          "1e400",
+                                          "4;5"};
+  std::mt19937_64 gen(20261225);
+  for (char mc : {'*', ' ', '9', '-', 'X', ','}) {
+    std::string text;
+    for (int r = 0; r < 400; ++r) {
+      const int n = static_cast<int>(gen() % 9);
+      std::string line;
+      for (int k = 0; k < n; ++k) {
+        line += words[gen() % words.size()];
+        line += gen() % 4 == 0 ? "  " : " ";
+      }
+      text += line + (gen() % 8 == 0 ? "\r\n" : "\n");
+    }
+    Reader a(text, mc), b(text, mc);
+    for (int c = 0; c < 1000; ++c) {
+      const int nvar = 1 + static_cast<int>(gen() % 7);
+      int ia = -9, ib = -9;
+      std::vector<double> xa(static_cast<std::size_t>(nvar), -1.0), xb(static_cast<std::size_t>(nvar), -1.0);
+      REDFRE(a.run, xa.data(), nvar, kUnit, a.rec, kRecordLimit, ia);
+      free_by_fields(b, xb.data(), nvar, kUnit, b.rec, ib);
+      ASSERT_EQ(ia, ib) << "case " << c << " missing character " << mc;
+      if (ia != 0) {
+        if (ia == 1) break;
+        continue;
+      }
+      for (int i = 0; i < nvar; ++i)
+        ASSERT_EQ(
+            std::memcmp(&xa[static_cast<std::size_t>(i)], &xb[static_cast<std::size_t>(i)], sizeof(double)),
+            0)
+            << "case " << c << " variable " << i + 1 << ": " << xa[static_cast<std::size_t>(i)] << " against "
+            << xb[static_cast<std::size_t>(i)] << ", missing character " << mc;
+    }
+  }
 }
 
 TEST(NumericField, GwdInputRules) {

@@ -454,6 +454,37 @@ TEST_F(SampleStatistics, SkippedIncompleteCases) {
   }
 }
 
+TEST_F(SampleStatistics, BadFieldsMakeTheirCasesIncomplete) {
+  // D10 with a bad field in cases 2 (letters), 5 (two decimal points) and
+  // 8 (an exponent without digits, at the end of its record, where the
+  // blanks after the letter do not end the field): each field reads as
+  // missing, so under COMPLETE the three cases are skipped and listed, in
+  // free format and under a data format alike (3F4.1: a tenth of each
+  // value), and the other seven cases are used: means 30/7, 36/7, 22/7.
+  const std::vector<std::string> records = {"2 3 1", "4 5x 3", "3 4 2",  "5 6 4", "6 7.0. 6",
+                                            "4 5 3", "7 8 5",  "5 5 4E", "3 4 2", "6 6 5"};
+  std::string free, fixed;
+  for (const std::string& r : records) {
+    free += r + "\n";
+    std::istringstream in(r);
+    for (std::string f; in >> f;) fixed += std::string(4 - f.size(), ' ') + f;
+    fixed += "\n";
+  }
+  write("free.dat", free);
+  write("fixed.dat", fixed);
+  for (const auto& [data, spec] : {std::pair<std::string, std::string>{"free.dat", ""},
+                                   std::pair<std::string, std::string>{"fixed.dat", " FORMAT=(3F4.1);"}}) {
+    const auto l = job(raw_job(data, " ANALYSIS=COVARIANCE;\n MISSING=COMPLETE;" + spec));
+    const double scale = spec.empty() ? 1.0 : 0.1;
+    expect_near_all(row(l, "MEAN"), {scale * 30 / 7, scale * 36 / 7, scale * 22 / 7}, kFour, data);
+    const int w = find_line(l, "*** WARNING ***     3 CASES ARE SKIPPED BECAUSE A VARIABLE IS MISSING--");
+    ASSERT_GE(w, 0) << data;
+    EXPECT_EQ(l[static_cast<std::size_t>(w + 1)], "      2     5     8") << data;
+    EXPECT_GE(find_line(l, "  BASED ON     7 CASES."), 0) << data;
+    EXPECT_EQ(find_prefix(l, "*** WARNING *** INVALID DATA"), -1) << data;
+  }
+}
+
 TEST_F(SampleStatistics, KurtosisTestOfB4) {
   // b2,p = 560/121 = 4.63 is below T(4,2) = 5.30; the same with the
   // constant V999 in the model, whose test still counts two variables.

@@ -313,4 +313,23 @@ TEST_F(Efa, OneFactorFitsItsOwnCorrelationMatrixExactly) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(rows[i], std::vector<double>{l[i]});
 }
 
+// In a simulation every replication builds the confirmatory model again
+// from its own rotated loadings and estimates it; the model is shown once,
+// in the first replication.
+TEST_F(Efa, ASimulationShowsTheConfirmatoryModelOnce) {
+  job(matrix_job("ONE4", "NFACTOR=1; CFA=YES;\n/SIMULATION\n REPLICATIONS=3; POPULATION=MATRIX;"));
+  const int first = at("  SIMULATION PROCEED IN REPLICATION     1, SEED IS   123456789.00");
+  const int second = at_prefix("  SIMULATION PROCEED IN REPLICATION     2, SEED IS", first);
+  const int third = at_prefix("  SIMULATION PROCEED IN REPLICATION     3, SEED IS", second);
+  const int model = at(" CFA MODEL BASED ON ROTATED FACTORS:", first);
+  EXPECT_LT(model, second);
+  EXPECT_EQ(find_line(out, " CFA MODEL BASED ON ROTATED FACTORS:", model + 1), -1);
+  const std::vector<std::string> text = {" /EQUATIONS",    " V1 = *F1 +E1;", " V2 = *F1 +E2;",
+                                         " V3 = *F1 +E3;", " V4 = *F1 +E4;", " /VARIANCES",
+                                         " E1-E4 = *;",    " F1-F1 = 1;"};
+  for (std::size_t i = 0; i < text.size(); ++i) EXPECT_EQ(out[model + 2 + i], text[i]) << i;
+  for (const int from : {first, second, third})
+    at("  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS", from);
+}
+
 }  // namespace

@@ -6,14 +6,21 @@
 // the test; so are the saved parameter file's columns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../driver/simple_regression.h"
 #include "../driver/zavcalc_fixture.h"
+#include "../report/technical_lines.h"
 
 namespace zav::testing {
 namespace {
@@ -24,23 +31,27 @@ const double kCluster[] = {3.9, 3.1, -2.5, -2.2};
 double v1(int k) { return (k * 7 % 5) + 0.5 * (k % 3); }
 double v2(int k) { return (k * 3 % 4) + 0.25 * k; }
 
-struct Regression {
-  double var_x, var_e, b;
-};
+using Regression = SimpleRegression;
 
-// V1 on V2 over cases first..last (0-based), divisor n - 1.
+// V1 on V2 over the cases listed (0-based).
+Regression regression(const std::vector<int>& cases) {
+  std::vector<double> x, y;
+  for (int k : cases) x.push_back(v2(k)), y.push_back(v1(k));
+  return simple_regression(x, y);
+}
+
+// Over cases first..last (0-based).
 Regression regression(int first, int last) {
-  const int n = last - first + 1;
-  double mx = 0, my = 0;
-  for (int k = first; k <= last; ++k) mx += v2(k) / n, my += v1(k) / n;
-  double sxx = 0, sxy = 0, syy = 0;
-  for (int k = first; k <= last; ++k) {
-    sxx += (v2(k) - mx) * (v2(k) - mx);
-    sxy += (v2(k) - mx) * (v1(k) - my);
-    syy += (v1(k) - my) * (v1(k) - my);
-  }
-  const double b = sxy / sxx;
-  return {sxx / (n - 1), (syy - b * sxy) / (n - 1), b};
+  std::vector<int> cases;
+  for (int k = first; k <= last; ++k) cases.push_back(k);
+  return regression(cases);
+}
+
+// The numbers of the records of an output data file, one vector a line.
+std::vector<std::vector<double>> record_values(const std::vector<std::string>& file) {
+  std::vector<std::vector<double>> records;
+  for (const std::string& line : file) records.push_back(technical_fields(line));
+  return records;
 }
 
 class HlmLevels : public Zavcalc {
@@ -66,16 +77,7 @@ TEST_F(HlmLevels, EachLevelIsAPassOfItsOwnCases) {
   EXPECT_GT(find_line(out, "  BASED ON     6 CASES."), heading);
   // One record a pass: the variances of V2 and E1, the coefficient and the
   // cases.
-  std::vector<std::vector<double>> records;
-  for (const std::string& line : lines("ZAVOUT.DAT")) {
-    std::string l = line;
-    for (char& c : l)
-      if (c == 'D') c = 'E';
-    std::istringstream in(l);
-    std::vector<double> r;
-    for (double v; in >> v;) r.push_back(v);
-    if (!r.empty()) records.push_back(r);
-  }
+  const auto records = record_values(lines("ZAVOUT.DAT"));
   ASSERT_EQ(records.size(), 2u);
   const Regression level[] = {regression(6, 11), regression(0, 5)};  // -2, then 3
   for (int p = 0; p < 2; ++p) {
@@ -157,6 +159,106 @@ TEST_F(HlmLevels, TheLevelsEstimatesAreSavedAndDescribed) {
       std::memcpy(&v, b.data() + columns + k * (48 + 8 * passes) + 48 + 8 * p, 8);
       EXPECT_NEAR(v, expected[k], 1e-6 * std::fabs(expected[k])) << p << " " << k;
     }
+  }
+}
+
+// Each pass reads the whole file for its level, wherever the level's cases
+// stand in it: a file sorted by its cluster variable (ascending or
+// descending), one with the levels interleaved, and one of three levels
+// each give every level its own pass, with /OUTPUT LISTING the listing of
+// every pass, one record a pass in ascending order of the levels, and the
+// closing summary over all of them.
+struct LevelOrder {
+  const char* name;
+  std::vector<int> cluster;  // the cluster value of each case
+};
+
+void PrintTo(const LevelOrder& order, std::ostream* os) { *os << order.name; }
+
+class HlmLevelOrders : public Zavcalc, public ::testing::WithParamInterface<LevelOrder> {};
+
+TEST_P(HlmLevelOrders, EveryLevelIsReadWhereverItsCasesStand) {
+  const LevelOrder& order = GetParam();
+  const int n = static_cast<int>(order.cluster.size());
+  std::ostringstream data;
+  for (int k = 0; k < n; ++k) data << v1(k) << ' ' << v2(k) << ' ' << order.cluster[k] << '\n';
+  write("h.dat", data.str());
+  const auto out = run_job(
+      "/TITLE\n hlm\n/SPECIFICATIONS\n DATA='h.dat'; VARIABLES=3; CASES=" + std::to_string(n) +
+      "; MATRIX=RAW;\n MULTILEVEL=HLM; CLUSTER=V3;\n/EQUATIONS\n V1 = *V2 + E1;\n/VARIANCES\n V2 = *; E1 = "
+      "*;\n/OUTPUT\n LISTING; PARAMETERS; DATA='h.rec';\n/END\n");
+  std::vector<int> levels = order.cluster;
+  std::sort(levels.begin(), levels.end());
+  levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  const auto records = record_values(lines("h.rec"));
+  ASSERT_EQ(records.size(), levels.size());
+  int from = 0;
+  for (std::size_t p = 0; p < levels.size(); ++p) {
+    std::vector<int> cases;
+    for (int k = 0; k < n; ++k)
+      if (order.cluster[k] == levels[p]) cases.push_back(k);
+    char heading[96];
+    std::snprintf(heading, sizeof heading,
+                  "  *** GROUP%4d OF HIERARCHICAL RUN.  VALUE OF CLUSTER VARIABLE IS%8d",
+                  static_cast<int>(p + 1), levels[p]);
+    const int at = find_line(out, heading, from);
+    ASSERT_GT(at, from) << p;
+    char based[32];
+    std::snprintf(based, sizeof based, "  BASED ON%6d CASES.", static_cast<int>(cases.size()));
+    from = find_line(out, based, at);
+    EXPECT_GT(from, at) << p;
+    const Regression r = regression(cases);
+    ASSERT_EQ(records[p].size(), 4u) << p;
+    EXPECT_NEAR(records[p][0], r.var_x, 1e-6 * r.var_x) << p;
+    EXPECT_NEAR(records[p][1], r.var_e, 1e-6 * r.var_e) << p;
+    EXPECT_NEAR(records[p][2], r.b, 1e-6 * std::fabs(r.b)) << p;
+    EXPECT_EQ(records[p][3], static_cast<double>(cases.size())) << p;
+  }
+  char summary[64];
+  std::snprintf(summary, sizeof summary, " SUMMARY STATISTICS OF%5d GROUPS IN HIERARCHICAL RUN",
+                static_cast<int>(levels.size()));
+  EXPECT_GT(find_line(out, summary, from), from);
+  EXPECT_EQ(find_prefix(out, "*** ERROR ***"), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, HlmLevelOrders,
+    ::testing::Values(LevelOrder{"Ascending", {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2}},
+                      LevelOrder{"Descending", {2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1}},
+                      LevelOrder{"Interleaved", {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2}},
+                      LevelOrder{"ThreeLevels", {1, 1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 3}}),
+    [](const ::testing::TestParamInfo<LevelOrder>& info) { return std::string(info.param.name); });
+
+// twolevel.dat, its 597 cases sorted by their cluster (V5, 100 clusters of
+// 2 to 10 cases): a pass a cluster, each record the cluster's own sample
+// variance of V1 (the saturated model's estimate) and its size, computed
+// here from the file.
+TEST_F(HlmLevels, EveryClusterOfTheTwoLevelReferenceIsAnalysed) {
+  const fs::path reference = fs::path(ZAV_TEST_SOURCE_DIR) / "../../data/reference/twolevel.dat";
+  fs::copy_file(reference, dir_ / "twolevel.dat");
+  std::map<int, std::vector<double>> clusters;
+  {
+    std::ifstream in(reference);
+    for (double x[5]; in >> x[0] >> x[1] >> x[2] >> x[3] >> x[4];)
+      clusters[static_cast<int>(x[4])].push_back(x[0]);
+  }
+  ASSERT_EQ(clusters.size(), 100u);
+  const auto out = run_job(
+      "/TITLE\n twolevel by clusters\n/SPECIFICATIONS\n DATA='twolevel.dat'; VARIABLES=5; CASES=597;"
+      " MATRIX=RAW;\n CLUSTER=V5; MULTILEVEL=HLM;\n/VARIANCES\n V1 = *;\n/END\n");
+  EXPECT_GT(find_line(out, " SUMMARY STATISTICS OF  100 GROUPS IN HIERARCHICAL RUN"), 0);
+  const auto records = record_values(lines("ZAVOUT.DAT"));
+  ASSERT_EQ(records.size(), 100u);
+  std::size_t p = 0;
+  for (const auto& [id, x] : clusters) {
+    const double m = std::accumulate(x.begin(), x.end(), 0.0) / static_cast<double>(x.size());
+    double ss = 0;
+    for (double v : x) ss += (v - m) * (v - m);
+    const double variance = ss / static_cast<double>(x.size() - 1);
+    ASSERT_EQ(records[p].size(), 2u) << id;
+    EXPECT_NEAR(records[p][0], variance, 1e-6 * variance) << id;
+    EXPECT_EQ(records[p][1], static_cast<double>(x.size())) << id;
+    ++p;
   }
 }
 

@@ -162,6 +162,39 @@ TEST(Simsyn, SettingsAndPerVariableFields) {
   EXPECT_EQ(sim.NORM, 0);
 }
 
+// The E and L codes, one letter or written out, end at the separator after
+// them wherever the item stands: the next item is read whole.
+TEST(Simsyn, ExponentialAndLogarithmicCodesKeepTheSeparatorAfterThem) {
+  struct Item {
+    const char* statement;
+    int v3_kurtosis, f1_kind;  // V3's function kind (2 E, 3 L); F1's transformation
+    double f1_skewness, f1_kurtosis;
+  };
+  const Item items[] = {
+      {"TRANSFORMATION=V3:E&F1:S1;", 2, 2, 1.0, 0.0},   {"TRANSFORMATION=V3:L&F1:S1;", 3, 2, 1.0, 0.0},
+      {"TRANSFORMATION=V3:EXP&F1:S1;", 2, 2, 1.0, 0.0}, {"TRANSFORMATION=V3:LOG&F1:K2;", 3, 2, 0.0, 2.0},
+      {"TRANSFORMATION=V3:E&F1:L;", 2, 3, 0.0, 3.0},    {"TRANSFORMATION=F1:L&V3:E;", 2, 3, 0.0, 3.0},
+  };
+  for (const Item& item : items) {
+    SCOPED_TRACE(item.statement);
+    ReaderRun r("");
+    Arrays arrays;
+    model(r.run());
+    parse(r, arrays, Statements{item.statement});
+    // Mixed kinds draw only the covariance warning.
+    EXPECT_EQ(r.run().NERR, 0) << r.report_text();
+    EXPECT_EQ(r.count_lines(" *** ERROR IN SIMULATION SECTION"), 0) << r.report_text();
+    // V3 is independent variable 1 of the model population, F1 is 2.
+    EXPECT_EQ(arrays.trans[0], 3);
+    EXPECT_DOUBLE_EQ(arrays.kurt[0], item.v3_kurtosis);
+    // The logarithm takes a uniform base.
+    EXPECT_EQ(arrays.dist[0], item.v3_kurtosis == 3 ? 1 : 2);
+    EXPECT_EQ(arrays.trans[1], item.f1_kind);
+    EXPECT_DOUBLE_EQ(arrays.skew[1], item.f1_skewness);
+    EXPECT_DOUBLE_EQ(arrays.kurt[1], item.f1_kurtosis);
+  }
+}
+
 TEST(Simsyn, ThresholdsAndTheirPackedWords) {
   ReaderRun r("");
   zav::Run& run = r.run();

@@ -867,6 +867,108 @@ const Example kExamples[] = {
 
 INSTANTIATE_TEST_SUITE_P(Examples, WorkedExample, ::testing::ValuesIn(kExamples));
 
+// The README's tour: each example of examples/ it names, run as `./zav run`
+// runs it, prints the line the README quotes, and the README quotes it; the
+// line's numbers are the reference values (the statistic to the printed
+// decimals and a relative 1e-4, the degrees of freedom exactly). The
+// bootstrap's count of converged replications has no reference and is
+// checked as the run prints it.
+struct TourStop {
+  const char* command;
+  std::vector<const char*> data;
+  const char* quoted;
+  const char* reference;  // the .fit.csv of the statistic, or none
+  const char* statistic;  // its measure
+  const char* df;
+  double half_unit = kThreeDecimals;  // half the last printed decimal
+};
+
+std::string rtrim(std::string s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  s.resize(end == std::string::npos ? 0 : end + 1);
+  return s;
+}
+
+const TourStop kTour[] = {
+    {"hs9_cfa.zav",
+     {"hs9.dat"},
+     "  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM",
+     "hs9_cfa_ml",
+     "chisq",
+     "df"},
+    {"poldem_sem.zav",
+     {"poldem.dat"},
+     "  CHI-SQUARE =       37.617 BASED ON      35 DEGREES OF FREEDOM",
+     "poldem_sem_ml",
+     "chisq",
+     "df"},
+    {"hs9_groups.zav",
+     {"hs9_odd.dat", "hs9_even.dat"},
+     "  CHI-SQUARE =      115.053 BASED ON      54 DEGREES OF FREEDOM",
+     "hs9_halves_gvf",
+     "chisq",
+     "df"},
+    {"hs9_robust.zav",
+     {"hs9.dat"},
+     "  SATORRA-ZAVEZED SCALED CHI-SQUARE =     81.1414 ON      24 DEGREES OF FREEDOM",
+     "hs9_cfa_ml",
+     "chisq.scaled",
+     "df",
+     0.5e-4},
+    {"hs9_missing.zav",
+     {"hs9_miss7.dat"},
+     "  LIKELIHOOD RATIO CHI-SQUARE =       80.724 BASED ON    24 DEGREES OF FREEDOM",
+     "hs9_cfa_mlmiss",
+     "chisq",
+     "df"},
+    // Its P-VALUE, 0.029, is the closed form of an even df:
+    // exp(-x/2) sum_{i<6} (x/2)^i / i! = 0.0286155 at x = 22.8967346.
+    {"hs9_efa.zav",
+     {"hs9.dat"},
+     " GOODNESS-OF-FIT CHI-SQUARE =    22.897  D.F. =  12  P-VALUE = 0.029",
+     "hs9.efa3",
+     "\"N_F\"",
+     "\"df\""},
+    {"hs9_bootstrap.zav",
+     {"hs9.dat"},
+     "   199 REPLICATIONS OUT OF  200 ( 99.50 PERCENT)",
+     nullptr,
+     nullptr,
+     nullptr},
+};
+
+void PrintTo(const TourStop& t, std::ostream* os) { *os << t.command; }
+
+class ReadmeTour : public Zavcalc, public ::testing::WithParamInterface<TourStop> {};
+
+TEST_P(ReadmeTour, PrintsTheLineTheReadmeQuotes) {
+  const TourStop& t = GetParam();
+  const std::string quoted = t.quoted;
+  std::istringstream readme(slurp(ZAV_README_PATH));
+  bool inReadme = false;
+  for (std::string line; std::getline(readme, line);) inReadme = inReadme || line == quoted;
+  EXPECT_TRUE(inReadme) << "README.md does not quote: " << quoted;
+
+  if (t.reference) {
+    const auto fit = read_fit(kReference + "/" + t.reference + ".fit.csv");
+    const std::vector<double> v = numbers_of(quoted);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_TRUE(near(v[0], fit.at(t.statistic), kRelEstimate, t.half_unit));
+    EXPECT_EQ(v[1], fit.at(t.df));
+  }
+
+  const std::string examples = ZAV_EXAMPLES_DIR;
+  write(t.command, slurp(examples + "/" + t.command));
+  for (const char* d : t.data) write(d, slurp(examples + "/" + d));
+  const Result r = run({std::string("IN=") + t.command, "OUT=example.out", "NOBEEP=1"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> report = lines("example.out");
+  for (auto& l : report) l = rtrim(l);
+  EXPECT_GE(find_line(report, quoted), 0) << quoted;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ReadmeTour, ::testing::ValuesIn(kTour));
+
 // ML with robust statistics: the normal-theory part is the hs9 case, the
 // scaled chi-square and its scaling factor come from the robust statistics.
 // The report's factor is d / tr(U Gamma), the reciprocal of the reference's

@@ -86,7 +86,9 @@ TEST_F(Zavcalc, LoopDataSetsUnderAFormat) {
 }
 
 // A job with CLUSTER= repeats itself, so the job after it in the command
-// file runs too. That second job reads 6 cases:
+// file runs too. The cluster job writes one record a cluster, its
+// estimates and its size (clusters 1 and 2 hold LOOP=2's two data sets
+// above). That second job reads 6 cases:
 //   (1,2) (2,1) (3,4) (4,3) (1,1) (2,3): Sxx = 41/6, Sxy = 14/3, Syy = 22/3:
 //     var(V1) = 41/30, b = 28/41, var(E2) = (22/3 - 392/123) / 5 = 102/123.
 // Naming another file, it gets a file of its own holding its one block,
@@ -110,9 +112,10 @@ TEST_F(Zavcalc, JobAfterAClusterJobWritesItsOwnBlock) {
   ASSERT_GE(second.size(), 15u);
   EXPECT_EQ(second[13].substr(0, 16), "       6       2");
   zav::testing::expect_technical_line(second[14], {41.0 / 30, 102.0 / 123, 28.0 / 41}, 1e-6);
-  ASSERT_FALSE(headings(first).empty());
-  EXPECT_EQ(headings(first)[0], 0u);
-  EXPECT_EQ(zav::testing::find_line(first, second[14]), -1);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_TRUE(headings(first).empty());
+  zav::testing::expect_technical_line(first[0], {5.0 / 3, 16.0 / 15, 0.6, 4}, 1e-6);
+  zav::testing::expect_technical_line(first[1], {5.0 / 3, 0.9, 1.1, 4}, 1e-6);
 
   std::filesystem::remove(dir_ / "a.dat");
   std::filesystem::remove(dir_ / "b.dat");

@@ -9,10 +9,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "datain/case_readers.h"
 #include "simulation/simulation.h"
 #include "support/listing_run.h"
 
@@ -289,6 +293,85 @@ TEST(DefaultLayout, FieldsKeepTwelveColumns) {
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].size(), 78u);
   EXPECT_EQ(r[1], "    7.0000000");
+}
+
+// The values of a default layout's records as the free-format reader
+// takes them, under the missing character `mc`: the file's own road.
+std::vector<double> read_records(const std::vector<double>& values, int mc) {
+  test::ListingRun l;
+  const std::string p = l.run.units.private_path("read.dat");
+  l.run.units.open(kUnit, p, UnitStatus::Unknown);
+  write_default_records(l.run, static_cast<int>(values.size()), kUnit, values.data());
+  l.run.units.rewind(kUnit);
+  l.run.SPECIFICATIONS.MissingChar = mc;
+  std::vector<double> got(values.size());
+  std::string rec;
+  int ieof = 0;
+  REDFRE(l.run, got.data(), static_cast<int>(got.size()), kUnit, rec, kRecordLimit, ieof);
+  EXPECT_EQ(ieof, 0);
+  return got;
+}
+
+bool same_double(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+TEST(DefaultLayout, KeptValuesAreWhatTheirRecordsReadBack) {
+  // Values of every form of the layout (F12.7 near ties and carries, fewer
+  // decimals, E12.5, non-finite) and random normals, under missing
+  // characters that no field starts with and ones that some fields do.
+  std::vector<double> values = {0.0,          -0.0,          5e-8,          -5e-8,         4.9999999e-8,
+                                0.00000015,   0.25,          -0.25,         1.0 / 3.0,     -2.0 / 3.0,
+                                999.99999995, -999.99999995, 9999.99999995, 9999.9999999,  -999.9999999,
+                                -1000.0,      12345.678,     -2000.25,      12345678901.0, -1.5e11,
+                                1e30,         -1e30,         1e300,         4.0e-320,      std::nan(""),
+                                HUGE_VAL,     -HUGE_VAL,     0.5e-7 * 3,    1.23456785,    -7.65432105};
+  std::mt19937_64 gen(60);
+  std::normal_distribution<double> normal(0.0, 3.0);
+  for (int i = 0; i < 2000; ++i) values.push_back(normal(gen));
+  for (int mc : {'*', ' ', 'X', 'N', '9', '0', '-', '.'}) {
+    const std::vector<double> read = read_records(values, mc);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      EXPECT_TRUE(same_double(default_layout_read_back(values[i], mc), read[i]))
+          << "value " << values[i] << " missing character " << static_cast<char>(mc) << ": kept "
+          << default_layout_read_back(values[i], mc) << ", read " << read[i];
+  }
+}
+
+TEST(DefaultLayout, KeptCasesWriteTheirRecordsWhenTheFileIsUsed) {
+  // Five cases of seven values kept for the unit: nothing reaches the file
+  // until it is used; then its records are the default layout's, and it
+  // stands at the first case not yet taken (here the third).
+  test::ListingRun l;
+  const std::string p = l.run.units.private_path("kept.dat");
+  l.run.units.open(kUnit, p, UnitStatus::Unknown);
+  std::vector<double> cases;
+  for (int i = 0; i < 35; ++i) cases.push_back(0.5 * i - 3.25);
+  start_case_store(l.run, kUnit);
+  for (int c = 0; c < 5; ++c) write_case_records(l.run, 7, kUnit, cases.data() + 7 * c);
+  end_case_store(l.run, true);
+  EXPECT_TRUE(l.run.units.has_deferred_records(kUnit));
+  EXPECT_EQ(l.run.ReplicationCases.read_back.size(), 35u);
+  EXPECT_EQ(std::filesystem::file_size(p), 0u);
+  l.run.ReplicationCases.taken = 2;
+  std::string line;
+  ASSERT_EQ(l.run.units.read_line(kUnit, line), RecordRead::Ok);
+  EXPECT_FALSE(l.run.units.has_deferred_records(kUnit));
+  std::string third = " " + default_layout_field(cases[14]);
+  for (int j = 15; j < 20; ++j) third += " " + default_layout_field(cases[static_cast<std::size_t>(j)]);
+  EXPECT_EQ(line, third);
+  l.run.units.rewind(kUnit);
+  std::vector<std::string> all;
+  while (l.run.units.read_line(kUnit, line) == RecordRead::Ok) all.push_back(line);
+  ASSERT_EQ(all.size(), 10u);
+  EXPECT_EQ(all[9], " " + default_layout_field(cases[34]));
+  // Closed with DELETE, kept cases are dropped unwritten.
+  start_case_store(l.run, kUnit);
+  write_case_records(l.run, 7, kUnit, cases.data());
+  end_case_store(l.run, true);
+  l.run.units.close(kUnit, CloseStatus::Delete);
+  EXPECT_FALSE(l.run.units.has_deferred_records(kUnit));
+  EXPECT_FALSE(std::filesystem::exists(p));
 }
 
 TEST(FormatLayout, FieldsAreWrittenAsGfortranWritesThemAndKeepTheirWidth) {

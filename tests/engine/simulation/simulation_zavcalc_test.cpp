@@ -565,6 +565,65 @@ TEST_F(Simulation, ModelPopulationReproducesTheImpliedCovariances) {
     }
 }
 
+// Exponential and logarithmic items before another item: the job runs and
+// the seeded data follow every item. Three uncorrelated variables of unit
+// variance, so that V2 is not mixed with another variable; four
+// replications of 1000 cases. E: V2 is exp(x) of a standard normal x,
+// standardized by its mean sqrt(e) and standard deviation sqrt(e(e - 1)),
+// so sqrt(e(e - 1)) V2 + sqrt(e) is positive and its logarithm has mean 0
+// (within 0.08, five standard errors of 4000 cases) and variance 1 (within
+// 0.11, five of sqrt(2 / 4000)). L: V2 is ln(u) + 1 of a uniform u, so 1 -
+// V2 is positive with mean 1 (within 0.08). V3:S1,K2 (skewness 1 with
+// kurtosis 0 lies outside the power method's range, which the generation
+// refuses): the mean of the four sample skewnesses is within 0.3 of 1; over
+// 1000 cases of the power polynomial it has a standard deviation of about
+// 0.08 (a plain simulation of the polynomial), so the band is about four.
+TEST_F(Simulation, ExponentialAndLogarithmicItemsLeaveTheNextItemWhole) {
+  const double e = std::exp(1.0);
+  for (const char exp_or_log : {'E', 'L'}) {
+    SCOPED_TRACE(exp_or_log);
+    const auto out =
+        run_job(std::string("/TITLE\n TRANSFORMED\n/SPECIFICATIONS\n CASES=1000; VARIABLES=3; "
+                            "METHOD=ML;\n/VARIANCES\n V1 TO V3 = *;\n/MATRIX\n1\n0 1\n0 0 "
+                            "1\n/SIMULATION\n REPLICATIONS=4; POPULATION=MATRIX; SAVE=SEPARATED;\n"
+                            " TRANSFORMATION=V2:") +
+                exp_or_log + "&V3:S1,K2;\n/END\n");
+    EXPECT_EQ(find_prefix(out, " *** ERROR"), -1);
+    double sum = 0, sum2 = 0, skewness = 0;
+    int n = 0;
+    for (const char* file : {"SIM001.DAT", "SIM002.DAT", "SIM003.DAT", "SIM004.DAT"}) {
+      std::vector<double> v3;
+      for (const std::string& l : lines(file)) {
+        const std::vector<double> c = numbers_of(l);
+        ASSERT_EQ(c.size(), 3u) << file;
+        const double y = exp_or_log == 'E' ? std::sqrt(e * (e - 1)) * c[1] + std::sqrt(e) : 1 - c[1];
+        ASSERT_GT(y, 0.0) << file << ": " << l;
+        const double x = exp_or_log == 'E' ? std::log(y) : y;
+        sum += x;
+        sum2 += x * x;
+        ++n;
+        v3.push_back(c[2]);
+      }
+      ASSERT_EQ(v3.size(), 1000u) << file;
+      double m = 0, m2 = 0, m3 = 0;
+      for (double v : v3) m += v / 1000;
+      for (double v : v3) m2 += (v - m) * (v - m) / 1000, m3 += (v - m) * (v - m) * (v - m) / 1000;
+      skewness += m3 / std::pow(m2, 1.5) / 4;
+    }
+    const double mean = sum / n;
+    EXPECT_NEAR(mean, exp_or_log == 'E' ? 0.0 : 1.0, 0.08);
+    if (exp_or_log == 'E') EXPECT_NEAR((sum2 - n * mean * mean) / (n - 1), 1.0, 0.11);
+    EXPECT_NEAR(skewness, 1.0, 0.3);
+  }
+  // E and L on the errors of a model population.
+  const auto out = run_job(
+      "/TITLE\n TRANSFORMED ERRORS\n/SPECIFICATIONS\n CASES=200; VARIABLES=3; METHOD=ML;\n/EQUATIONS\n"
+      " V1 = .8*F1 + E1;\n V2 = .7*F1 + E2;\n V3 = .6*F1 + E3;\n/VARIANCES\n F1 = 1;\n E1 = .36*; E2 = .51*; "
+      "E3 = .64*;\n/SIMULATION\n REPLICATIONS=1; SAVE=SEPARATED;\n TRANSFORMATION=E2:E&E3:L;\n/END\n");
+  EXPECT_EQ(find_prefix(out, " *** ERROR"), -1);
+  EXPECT_EQ(lines("SIM001.DAT").size(), 200u);
+}
+
 TEST_F(Simulation, MissingValuesAreWrittenAndReadInTheirOwnLayout) {
   // MISSING=0.1 over 100 cases of 4 eligible variables: int(.1 x 400 + .5)
   // = 40 cells, each an "*" alone in column 13s + 6 of its 13-column slot.

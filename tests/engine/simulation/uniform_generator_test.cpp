@@ -4,6 +4,7 @@
 // written here independently of the engine's double arithmetic.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +58,29 @@ TEST(UniformGenerator, AgreesBitForBitWithTheIntegerRecurrenceOverManyWraps) {
     FMRGI(run, 0, seed);
     Reference ref(s);
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(FMRGK(run), ref.next()) << "draw " << i + 1;
+  }
+}
+
+TEST(UniformGenerator, SeedsThatAreNotWholeNumbersFollowTheFloatingRemainder) {
+  // A seed with a fraction, a negative one and one beyond 2^52 over the
+  // modulus: the words are what fmod's floating remainder gives, word for
+  // word, as the recurrence written with fmod here.
+  for (double seed : {12345.5, -777.0, -2147483647.0, 1.0e20}) {
+    std::vector<double> x(102);
+    x[0] = seed;
+    for (int i = 1; i < 102; ++i)
+      x[static_cast<std::size_t>(i)] = std::fmod(16807.0 * x[i - 1], 2147483647.0);
+    zav::Run run;
+    double s = seed;
+    FMRGI(run, 0, s);
+    for (int n = 0; n < 3000; ++n) {
+      const std::size_t k = static_cast<std::size_t>(n % 102), j = (k + 101) % 102;
+      x[k] = std::fmod(46329.0 * x[k] + x[j], 2147483647.0);
+      const double want = x[k] / 2147483647.0 + kC;
+      const double got = FMRGK(run);
+      ASSERT_TRUE(got == want || (std::isnan(got) && std::isnan(want))) << seed << " draw " << n;
+      ASSERT_EQ(std::signbit(run.MRGSTA.X[k]), std::signbit(x[k])) << seed << " draw " << n;
+    }
   }
 }
 
