@@ -5,6 +5,8 @@
 #include "datasheet/contract_variables.h"
 #include "datasheet/expand_variables.h"
 #include "datasheet/grouping.h"
+#include "datasheet/join_files.h"
+#include "datasheet/merge_files.h"
 #include "datasheet/reverse_categories.h"
 #include "datasheet/series_operations.h"
 #include "datasheet/sort_cases.h"
@@ -94,6 +96,29 @@ TEST_F(DataOperationsCore, ExpandAndContractLayTextsInTheirWidth) {
             std::string("ab\0\0\0", 5));
   EXPECT_EQ(std::string(clustered.cells[0].begin() + 5, clustered.cells[0].begin() + 10), "abcde");
   EXPECT_EQ(clustered.cells[1].size(), 48u);
+}
+
+TEST_F(DataOperationsCore, JoinAndMergeCarryTextsInTheirWidths) {
+  zav_fixture::Sheet a, b;
+  a.variables = {Variable::numeric("K", {1, 2}), Variable::string("T", 3, {"abc", "d"})};
+  b.variables = {Variable::numeric("K", {2, M}), Variable::string("T", 6, {"efghij", "k"})};
+  auto s1 = open(write_sheet("a.zvd", a));
+  auto s2 = open(write_sheet("b.zvd", b));
+  JoinSide j1{s1.get(), {0, 1}, 0}, j2{s2.get(), {0, 1}, 0};
+  SheetFileContent joined;
+  ASSERT_EQ(join_files(j1, j2, JoinMode::Either, qpath("t.zvd"), &joined), JoinOutcome::Done);
+  EXPECT_EQ(joined.header.rowCount, 3);
+  ASSERT_EQ(joined.cells[3].size(), 18u);
+  EXPECT_EQ(std::string(joined.cells[3].begin() + 6, joined.cells[3].begin() + 12), "efghij");
+  EXPECT_EQ(std::string(joined.cells[1].begin() + 6, joined.cells[1].end()), std::string(3, '\0'));
+  SheetFileContent merged;
+  std::string mismatch;
+  ASSERT_EQ(merge_files({s1.get(), {0, 1}}, {s2.get(), {0, 1}}, true, qpath("m.zvd"), &merged, &mismatch),
+            MergeOutcome::Done);
+  EXPECT_EQ(merged.records[1].width, 6);
+  ASSERT_EQ(merged.cells[1].size(), 24u);
+  EXPECT_EQ(std::string(merged.cells[1].begin(), merged.cells[1].begin() + 6), std::string("abc\0\0\0", 6));
+  EXPECT_EQ(std::string(merged.cells[1].begin() + 12, merged.cells[1].begin() + 18), "efghij");
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ TEST_F(Merge, EitherAndBoth) {
   c_labels.variableName = "C";
   c_labels.entries = {{"ONE", "1"}};
   const QString ab = source("ab.zvd", {Variable::numeric("A", {1, 2, 3}), Variable::numeric("B", {4, 5, 6})});
-  const QString bc = source("bc.zvd", {Variable::numeric("B", {7, 8}), Variable::numeric("C", {1, 9})}, {c_labels});
+  const QString bc =
+      source("bc.zvd", {Variable::numeric("B", {7, 8}), Variable::numeric("C", {1, 9})}, {c_labels});
   EXPECT_EQ(merge(ab, bc), "MSG 11062: File Merge is Done.\n");
   EXPECT_EQ(find_data_sheet_by_path(target()), nullptr);
   CZAVGridDoc t;
