@@ -27,7 +27,8 @@ CdlgGridDataMerge::CdlgGridDataMerge(const QString& start_folder, QWidget* paren
   auto* files = named_control(new QGroupBox(QStringLiteral("File Names"), this), 3);
   auto* fl = new QGridLayout(files);
   fl->addWidget(named_control(new QLabel(QStringLiteral("Target file name"), files), 4), 0, 0);
-  m_target = named_control(new QLineEdit(QStringLiteral("target.ZVD"), files), 5, QStringLiteral("Target file name"));
+  m_target = named_control(new QLineEdit(QStringLiteral("target.ZVD"), files), 5,
+                           QStringLiteral("Target file name"));
   fl->addWidget(m_target, 0, 1);
   for (int s = 0; s < 2; ++s) {
     const QString text = QStringLiteral("Source file %1").arg(s + 1);
@@ -94,7 +95,8 @@ void CdlgGridDataMerge::accept() {
   const JoinSide sides[2] = {side(1), side(2)};
   SheetFileContent content;
   std::string mismatch;
-  const MergeOutcome outcome = merge_files(sides[0], sides[1], m_either->isChecked(), target, &content, &mismatch);
+  const MergeOutcome outcome =
+      merge_files(sides[0], sides[1], m_either->isChecked(), target, &content, &mismatch);
   QDialog::accept();
   if (outcome == MergeOutcome::TypeMismatch) {
     message_box(QStringLiteral(" Variable %1 is numeric in one file and text in the other.")

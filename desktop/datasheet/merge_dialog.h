@@ -18,11 +18,11 @@ class CdlgGridDataMerge : public SourcesDialog {
   void OnSelectVariables(int side);  // 13, 14
   void accept() override;
 
-  QLineEdit* m_target;              // 5
-  QRadioButton* m_either;           // 11
-  QRadioButton* m_both;             // 12
-  QCheckBox* m_chooseVariables;     // 16
-  QPushButton* m_select[2] = {};    // 13, 14
+  QLineEdit* m_target;            // 5
+  QRadioButton* m_either;         // 11
+  QRadioButton* m_both;           // 12
+  QCheckBox* m_chooseVariables;   // 16
+  QPushButton* m_select[2] = {};  // 13, 14
 
  private:
   void update_enabling();

@@ -14,7 +14,8 @@ int find_by_name(const JoinSide& side, const std::string& name) {
 }
 
 // `count` cells of `width` bytes: a column's own, or empty ones.
-void append_cells(std::vector<std::uint8_t>& to, const SourceColumn* column, int count, int width, bool text) {
+void append_cells(std::vector<std::uint8_t>& to, const SourceColumn* column, int count, int width,
+                  bool text) {
   for (int i = 0; i < count; ++i) {
     const std::size_t at = to.size();
     to.resize(at + width, 0);
