@@ -15,12 +15,18 @@
 #include <QUndoStack>
 #include <algorithm>
 
+#include "datasheet/contract_dialog.h"
 #include "datasheet/document_lookup.h"
+#include "datasheet/expand_dialog.h"
 #include "datasheet/grid_doc.h"
 #include "datasheet/grid_view.h"
 #include "datasheet/grid_view_settings.h"
+#include "datasheet/group_dialog.h"
 #include "datasheet/missing_value_dialogs.h"
+#include "datasheet/reverse_dialog.h"
+#include "datasheet/series_dialogs.h"
 #include "datasheet/sheet_analysis_commands.h"
+#include "datasheet/sort_dialog.h"
 #include "datasheet/transform_dialog.h"
 #include "datasheet/use_data_dialog.h"
 #include "datasheet/variable_dialogs.h"
@@ -40,13 +46,6 @@ struct GuardedCommand {
 
 // Data and Analysis commands: their dialogs come with later parts.
 constexpr GuardedCommand kDialogCommands[] = {
-    {cmd::kDataContractVariables, str::kMatrixNoSplit},
-    {cmd::kDataExpandVariables, str::kMatrixNoContract},
-    {cmd::kDataGroup, str::kMatrixNoGrouping},
-    {cmd::kDataSort, str::kMatrixNoSort},
-    {cmd::kDataReverse, str::kMatrixNoReverse},
-    {cmd::kDataMovingAverage, str::kMatrixNoMovingAverage},
-    {cmd::kDataDifferences, str::kMatrixNoDifferences},
     {cmd::kStatDescriptive, str::kMatrixNoDescriptive},
     {cmd::kStatFrequency, str::kMatrixNoFrequency},
     {cmd::kStatTTestOneSample, str::kMatrixNoTTest},
@@ -232,6 +231,51 @@ void CZAVGridView::register_commands() {
         if (run_modal(dialog) == QDialog::Accepted) doc->SetModifiedFlag(true);
       },
       raw);
+
+  // Data operations that move or recode cells in place; their dialogs
+  // record each change as they make it.
+  const auto data_operation = [this, raw](int id, int message, auto run) {
+    on_command(
+        id,
+        [this, message, run](int) {
+          CZAVGridDoc* doc = GetDocument();
+          if (!doc) return;
+          if (doc->header().kind == kSheetKindMatrix) {
+            message_box(message);
+            return;
+          }
+          if (StoreCurrentEdit()) run();
+        },
+        raw);
+  };
+  data_operation(cmd::kDataSort, str::kMatrixNoSort, [this] {
+    CdlgGridDataSort dialog(this);
+    run_modal(dialog);
+  });
+  data_operation(cmd::kDataDifferences, str::kMatrixNoDifferences, [this] {
+    CdlgGridDataDifferences dialog(this);
+    run_modal(dialog);
+  });
+  data_operation(cmd::kDataMovingAverage, str::kMatrixNoMovingAverage, [this] {
+    CdlgGridDataMovingAverage dialog(this);
+    run_modal(dialog);
+  });
+  data_operation(cmd::kDataContractVariables, str::kMatrixNoSplit, [this] {
+    dlgGridDataSplitVariable dialog(this);
+    if (run_modal(dialog) == QDialog::Accepted) GetDocument()->SetModifiedFlag(true);
+  });
+  data_operation(cmd::kDataExpandVariables, str::kMatrixNoContract, [this] {
+    dlgGridDataContractCases dialog(this);
+    if (run_modal(dialog) == QDialog::Accepted) GetDocument()->SetModifiedFlag(true);
+  });
+  data_operation(cmd::kDataGroup, str::kMatrixNoGrouping, [this] {
+    CdlgGridDataGroup dialog(this);
+    run_modal(dialog);
+  });
+  data_operation(cmd::kDataReverse, str::kMatrixNoReverse, [this] {
+    CdlgGridDataReverse dialog(this);
+    run_modal(dialog);
+  });
 
   // Data > Transformation: the formula dialog on raw data.
   on_command(

@@ -21,6 +21,8 @@
 #include "datasheet/document_lookup.h"
 #include "datasheet/grid_doc.h"
 #include "datasheet/import_dialogs.h"
+#include "datasheet/join_dialog.h"
+#include "datasheet/merge_dialog.h"
 #include "datasheet/spss_import.h"
 #include "platform/command_context.h"
 #include "platform/command_ui.h"
@@ -161,6 +163,26 @@ void CMainFrame::register_commands() {
       if (app->m_pDataSheetTemplate) app->m_pDataSheetTemplate->CloseAllDocuments();
       if (app->m_pModelTemplate) app->m_pModelTemplate->CloseAllDocuments();
     }
+  });
+  // File > Join Files and Merge Files: the source choosers start in the
+  // folder of the window's sheet, else in StartupPath.
+  const auto source_folder = [this] {
+    QString folder;
+    CView* view = active_view();
+    const auto* sheet = view ? dynamic_cast<CZAVGridDoc*>(view->GetDocument()) : nullptr;
+    if (sheet && !sheet->GetPathName().isEmpty())
+      folder = QFileInfo(sheet->GetPathName()).absolutePath();
+    else
+      read_registry_value(QStringLiteral("StartupPath"), &folder);
+    return folder;
+  };
+  on_command(cmd::kFileJoinFiles, [this, source_folder](int) {
+    CdlgGridDataJoin dialog(source_folder(), this);
+    run_modal(dialog);
+  });
+  on_command(cmd::kFileMergeFiles, [this, source_folder](int) {
+    CdlgGridDataMerge dialog(source_folder(), this);
+    run_modal(dialog);
   });
   on_command(cmd::kHelpUsersGuide, [](int) { open_help_file(QStringLiteral("ZAV6W.hlp")); });
   on_command(cmd::kHelpProgramManual, [](int) { open_help_file(QStringLiteral("ZAV6PM.hlp")); });

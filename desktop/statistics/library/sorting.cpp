@@ -185,7 +185,7 @@ void index_sort_strings(const char* strings, int n, std::int32_t* index, int wid
   const auto key = [&](int i) {
     return strings + static_cast<std::size_t>(i) * static_cast<std::size_t>(width);
   };
-  index_sort(n, index, true,
+  index_sort(std::abs(n), index, n > 0,
              [&](int i, int j) { return std::strncmp(key(i), key(j), static_cast<std::size_t>(width)) < 0; });
 }
 

@@ -1,0 +1,159 @@
+// File > Join Files: two sources side by side, by position and by key,
+// the target as a data sheet, and the refusals.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "data_operations_support.h"
+#include "datasheet/document_lookup.h"
+#include "datasheet/join_dialog.h"
+#include "platform/choosers.h"
+
+namespace {
+
+using data_operations::DataOperationTest;
+using data_operations::M;
+using data_operations::Variable;
+
+struct JoinRun {
+  QString source1, source2, target = QStringLiteral("t.zvd");
+  int mode = 0;              // 0 common (14), 1 either (15), 2 expand (1142)
+  int key1 = -1, key2 = -1;  // entries of lists 11 and 13; -1: by position
+  bool* stayed_open = nullptr;
+};
+
+class Join : public DataOperationTest {
+ protected:
+  QString source(const std::string& name, std::vector<Variable> variables) {
+    zav_fixture::Sheet s;
+    s.variables = std::move(variables);
+    return write_sheet(name, s);
+  }
+  QString path(const char* name) const { return dir_.path() + QLatin1Char('/') + QLatin1String(name); }
+  // Runs File > Join Files; returns what it printed.
+  std::string join(const JoinRun& run) {
+    return messages_of([&] {
+      queue_dialog_driver([run](QDialog& d) {
+        auto& dialog = dynamic_cast<CdlgGridDataJoin&>(d);
+        queue_chooser_answer(run.source1);
+        dialog.OnChooseSource(1);
+        queue_chooser_answer(run.source2);
+        dialog.OnChooseSource(2);
+        dialog.m_target->setText(run.target);
+        if (run.key1 >= 0 || run.key2 >= 0) {
+          dialog.m_byKey->setChecked(true);
+          dialog.m_key[0]->setCurrentIndex(run.key1);
+          dialog.m_key[1]->setCurrentIndex(run.key2);
+        }
+        if (run.mode == 1) dialog.m_either->click();
+        if (run.mode == 2) dialog.m_expand->setChecked(true);
+        dialog.accept();
+        if (run.stayed_open) *run.stayed_open = dialog.result() == -1;
+      });
+      frame()->route_command(cmd::kFileJoinFiles);
+      desk_test::process_events();
+    });
+  }
+  std::vector<double> column(const QString& file, int k) {
+    CZAVGridDoc doc;
+    EXPECT_TRUE(doc.ReadWithoutHold(file));
+    std::vector<double> v;
+    for (int r = 1; r <= doc.GetRowCount(); ++r) v.push_back(doc.GetColumn(k)->number(r));
+    return v;
+  }
+};
+
+TEST_F(Join, ByPositionEachModeAndTheTargetBytes) {
+  Variable id = Variable::numeric("ID", {1, 2, 3, 4, 5});
+  const Variable name = Variable::string("NAME", 4, {"a", "bb", "ccc", "dddd", "e"});
+  id.missingKind = 1;
+  id.missingCode1 = 99;
+  const QString s1 = source("s1.zvd", {id, name});
+  const QString s2 = source("s2.zvd", {Variable::numeric("X", {10, 20, 30})});
+  const int cases[3] = {3, 5, 5};
+  for (int mode = 0; mode < 3; ++mode) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(join({s1, s2, QStringLiteral("t.zvd"), mode}), "MSG -: JOIN FILES DONE!\n");
+    EXPECT_EQ(find_data_sheet_by_path(path("t.zvd")), nullptr);
+    CZAVGridDoc t;
+    ASSERT_TRUE(t.ReadWithoutHold(path("t.zvd")));
+    EXPECT_EQ(t.GetRowCount(), cases[mode]);
+    if (mode != 1) continue;
+    zav_fixture::Sheet expected;
+    // The whole path when it fits the field's 29 characters.
+    const std::string full = path("t.zvd").toStdString();
+    expected.fileName = full.size() <= 29 ? full : "t.zvd";
+    Variable x = Variable::numeric("X", {10, 20, 30, M, M});
+    expected.variables = {id, name, x};
+    EXPECT_EQ(zav_fixture::read_file(path("t.zvd").toStdString()), zav_fixture::build_zvd(expected));
+  }
+}
+
+TEST_F(Join, ByKeyInEachMode) {
+  const QString s1 =
+      source("k1.zvd", {Variable::numeric("K", {1, 2, 2, 3, M}), Variable::numeric("A", {1, 2, 3, 4, 5})});
+  const QString s2 =
+      source("k2.zvd", {Variable::numeric("K", {2, 3, 3, 4, M}), Variable::numeric("B", {6, 7, 8, 9, 10})});
+  struct Case {
+    int mode;
+    std::vector<double> a, b;
+  } cases[] = {
+      {0, {2, 4, 5}, {6, 7, 10}},
+      {1, {1, 2, 3, 4, M, M, 5}, {M, 6, M, 7, 8, 9, 10}},
+      {2, {2, 3, 4, 5}, {6, 6, 7, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    EXPECT_EQ(join({s1, s2, QStringLiteral("t.zvd"), c.mode, 0, 0}), "MSG -: JOIN FILES DONE!\n");
+    EXPECT_EQ(column(path("t.zvd"), 2), c.a);
+    EXPECT_EQ(column(path("t.zvd"), 4), c.b);
+  }
+}
+
+TEST_F(Join, RefusalsLeaveTheTargetAlone) {
+  const QString s1 =
+      source("u1.zvd", {Variable::numeric("K", {3, 1}), Variable::string("NAME", 4, {"a", "b"})});
+  const QString s2 = source("u2.zvd", {Variable::numeric("K", {1, 3})});
+  const QString other = source("o.zvd", {Variable::numeric("K", {7, 8})});
+  EXPECT_EQ(join({s1, s2, QStringLiteral("t.zvd"), 0, 0, 0}),
+            "MSG -: Source file 1 is not sorted by its key variable.\n");
+  EXPECT_FALSE(QFile::exists(path("t.zvd")));
+  bool stayed_open = false;
+  EXPECT_EQ(join({s1, s2, QStringLiteral("t.zvd"), 0, 1, 0, &stayed_open}),
+            "MSG -: NAME variable is alphanumeric.\n");
+  EXPECT_TRUE(stayed_open);
+  EXPECT_EQ(join({s1, s2, QStringLiteral("t.zvd"), 0, -1, 0, &stayed_open}),
+            "MSG -:  You must select one variable !\n");
+  EXPECT_TRUE(stayed_open);
+  EXPECT_EQ(join({s2, other, QStringLiteral("t.zvd"), 0, 0, 0}).substr(0, 10), "MSG 11073:");
+  EXPECT_FALSE(QFile::exists(path("t.zvd")));
+  // A target equal to a source, or open in a window, stays as it is.
+  const zav_fixture::Bytes before = zav_fixture::read_file(s2.toStdString());
+  EXPECT_EQ(join({s2, other, s2}).substr(0, 10), "MSG 11075:");
+  EXPECT_EQ(zav_fixture::read_file(s2.toStdString()), before);
+  const QString shown = source("shown.zvd", {Variable::numeric("Z", {1})});
+  ASSERT_NE(open_sheet(shown), nullptr);
+  const zav_fixture::Bytes shown_before = zav_fixture::read_file(shown.toStdString());
+  EXPECT_EQ(join({s2, other, shown}).substr(0, 10), "MSG 11075:");
+  EXPECT_EQ(zav_fixture::read_file(shown.toStdString()), shown_before);
+  // A source open in a window is not taken.
+  EXPECT_EQ(join({shown, other, QStringLiteral("t.zvd"), 0, -1, -1, &stayed_open}).substr(0, 10),
+            "MSG 11065:");
+}
+
+TEST_F(Join, OpensWithNoDocumentAndFromADataSheet) {
+  for (bool with_sheet : {false, true}) {
+    if (with_sheet) sheet({Variable::numeric("A", {1})});
+    QString title;
+    queue_dialog_driver([&](QDialog& d) {
+      title = d.windowTitle();
+      d.reject();
+    });
+    frame()->route_command(cmd::kFileJoinFiles);
+    desk_test::process_events();
+    EXPECT_EQ(title, QStringLiteral("Join Two Files Side by Side")) << with_sheet;
+  }
+}
+
+}  // namespace
