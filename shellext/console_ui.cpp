@@ -5,7 +5,8 @@
 namespace zavshell {
 
 void ConsoleUi::box(const std::string& caption, const std::string& text) {
-  err_ << caption << ": " << text << "\n" << std::flush;
+  if (!caption.empty()) err_ << caption << ": ";
+  err_ << text << "\n" << std::flush;
 }
 
 bool ConsoleUi::ask(const std::string& caption, const std::string& text) {

@@ -28,7 +28,7 @@ constexpr std::size_t kNameSize = 138;
 constexpr char kSignature[] = "1234554321";  // zero-terminated in the header
 
 bool is_copied_type(int32_t type) {
-  static constexpr std::array<int32_t, 23> kTypes = {0,  1,  2,  3,   4,   5,   6,   7,   8,   9,   10, 11,
+  static constexpr std::array<int32_t, 23> kTypes = {0,  1,  2,  3,  4,   5,   6,   7,   8,   9,   10, 11,
                                                      12, 13, 15, 19, 100, 230, 231, 232, 233, 302, 303};
   return std::find(kTypes.begin(), kTypes.end(), type) != kTypes.end();
 }
@@ -200,7 +200,8 @@ bool transfer_project(const fs::path& source, fs::path dest, TransferUi& ui, boo
 
   std::vector<std::string> replaced;
   for (const Member& m : members)
-    if (fs::exists(fs::symlink_status(target_folder / m.relative, ec))) replaced.push_back((target_folder / m.relative).string());
+    if (fs::exists(fs::symlink_status(target_folder / m.relative, ec)))
+      replaced.push_back((target_folder / m.relative).string());
   if (!replace_asked && fs::exists(fs::symlink_status(dest, ec))) replaced.push_back(dest.string());
   if (!replaced.empty()) {
     std::string text = "These files will be replaced:\n";

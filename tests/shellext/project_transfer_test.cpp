@@ -42,7 +42,8 @@ std::string read_file(const fs::path& p) {
 
 // A project file: a 32-byte header, then one 428-byte record per member
 // (type at 0, name at 290, zero-terminated when it is shorter than 138).
-void write_project(const fs::path& p, const std::vector<Record>& records, const std::string& signature = "1234554321") {
+void write_project(const fs::path& p, const std::vector<Record>& records,
+                   const std::string& signature = "1234554321") {
   std::string bytes(32, '\0');
   std::memcpy(bytes.data(), signature.data(), signature.size());
   for (const Record& r : records) {
@@ -57,7 +58,9 @@ void write_project(const fs::path& p, const std::vector<Record>& records, const 
 // Records every box and answers questions from a queue (No when empty).
 class RecordingUi : public zavshell::TransferUi {
  public:
-  void box(const std::string& caption, const std::string& text) override { shown.push_back(caption + ": " + text); }
+  void box(const std::string& caption, const std::string& text) override {
+    shown.push_back(caption + ": " + text);
+  }
   bool ask(const std::string& caption, const std::string& text) override {
     shown.push_back(caption + ": " + text);
     if (answers.empty()) return false;
@@ -107,7 +110,8 @@ TEST_F(ProjectTransfer, CopiesMembersInsideTheNewFolderAndListsTheOthers) {
   EXPECT_EQ(read_file(t / "n/m/data/deep/w.zvd"), std::string(3000, 'w'));
   // Type 14 is not copied, "..\" would leave the folder, the drive-letter
   // name and the missing member name no file.
-  std::vector<fs::path> expected = {"m", "m/data", "m/data/deep", "m/data/deep/w.zvd", "m/data/x.zvd", "m/q.zvw"};
+  std::vector<fs::path> expected = {"m",      "m/data", "m/data/deep", "m/data/deep/w.zvd", "m/data/x.zvd",
+                                    "m/q.zvw"};
   EXPECT_EQ(tree(t / "n"), expected);
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0],
@@ -125,9 +129,9 @@ TEST_F(ProjectTransfer, AsksBeforeReplacingAndNoWritesNothing) {
   RecordingUi no;
   EXPECT_FALSE(zavshell::transfer_project(src, t / "n/m/q.zvw", no));
   ASSERT_EQ(no.shown.size(), 1u);
-  EXPECT_EQ(no.shown[0], "Transfer Project: These files will be replaced:\n" + (t / "n/m/data/x.zvd").string() + "\n" +
-                             (t / "n/m/data/deep/w.zvd").string() + "\n" + (t / "n/m/q.zvw").string() +
-                             "\nReplace them?");
+  EXPECT_EQ(no.shown[0], "Transfer Project: These files will be replaced:\n" +
+                             (t / "n/m/data/x.zvd").string() + "\n" + (t / "n/m/data/deep/w.zvd").string() +
+                             "\n" + (t / "n/m/q.zvw").string() + "\nReplace them?");
   EXPECT_EQ(read_file(t / "n/m/data/x.zvd"), "changed");
   EXPECT_EQ(fs::last_write_time(t / "n/m/data/x.zvd"), before);
 
@@ -135,7 +139,8 @@ TEST_F(ProjectTransfer, AsksBeforeReplacingAndNoWritesNothing) {
   yes.answers = {true};
   EXPECT_TRUE(zavshell::transfer_project(src, t / "n/m/q.zvw", yes));
   EXPECT_EQ(read_file(t / "n/m/data/x.zvd"), "x data");
-  for (auto& e : fs::directory_iterator(t / "n/m")) EXPECT_NE(e.path().filename().string().rfind(".zavshell", 0), 0u);
+  for (auto& e : fs::directory_iterator(t / "n/m"))
+    EXPECT_NE(e.path().filename().string().rfind(".zavshell", 0), 0u);
 }
 
 TEST_F(ProjectTransfer, RefusesTheSourceAndABadHeader) {
@@ -146,7 +151,8 @@ TEST_F(ProjectTransfer, RefusesTheSourceAndABadHeader) {
     SCOPED_TRACE(dest);
     RecordingUi ui;
     EXPECT_FALSE(zavshell::transfer_project(src, dest, ui));
-    EXPECT_EQ(ui.shown, std::vector<std::string>{"Invalid Project Name: An identical new project is not allowed"});
+    EXPECT_EQ(ui.shown,
+              std::vector<std::string>{"Invalid Project Name: An identical new project is not allowed"});
     EXPECT_EQ(read_file(src), project);
   }
   write_project(t / "bad.zvw", {{0, "a\\b\\data\\x.zvd"}}, "1234554321X");
@@ -201,7 +207,8 @@ TEST_F(ProjectTransfer, AFailedCopyLeavesNothing) {
     EXPECT_FALSE(zavshell::transfer_project(src, t / "n/m/q.zvw", ui));
   }
   EXPECT_EQ(ui.shown,
-            std::vector<std::string>{"Transfer Project: The project was not transferred: data\\deep\\w.zvd cannot be copied."});
+            std::vector<std::string>{
+                "Transfer Project: The project was not transferred: data\\deep\\w.zvd cannot be copied."});
   EXPECT_FALSE(fs::exists(t / "n"));
   for (auto& e : fs::directory_iterator(t)) EXPECT_NE(e.path().filename().string().rfind(".zavshell", 0), 0u);
 
@@ -249,7 +256,8 @@ TEST_F(ProjectTransfer, CommandLine) {
   const std::string args = "transfer '" + src.string() + "' '" + (t / "n").string() + "'";
   EXPECT_EQ(run_zavshell(args, "", err), 0) << err;
   EXPECT_EQ(read_file(t / "n/p.zvw"), read_file(src));
-  EXPECT_NE(err.find("Transfer Project: These member files were not copied:\n..\\shared\\y.zvd"), std::string::npos);
+  EXPECT_NE(err.find("Transfer Project: These member files were not copied:\n..\\shared\\y.zvd"),
+            std::string::npos);
   EXPECT_EQ(run_zavshell(args, "n\n", err), 1);
   EXPECT_NE(err.find("\nReplace them? [y/N] "), std::string::npos) << err;
   EXPECT_EQ(run_zavshell(args, "yes\n", err), 0) << err;
