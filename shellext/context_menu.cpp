@@ -179,7 +179,8 @@ extern "C" HRESULT DllRegisterServer() {
   fs::path temp = folder / "classes.ini.tmp";
   {
     std::ofstream out(temp, std::ios::trunc);
-    out << "[" << guid_text(CLSID_TxtMenu) << "]\nProgID=" << kProgId << "\nInprocServer=" << module_path() << "\n";
+    out << "[" << guid_text(CLSID_TxtMenu) << "]\nProgID=" << kProgId << "\nInprocServer=" << module_path()
+        << "\n";
     out.close();
     if (!out) {
       fs::remove(temp, ec);

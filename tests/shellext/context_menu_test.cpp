@@ -29,8 +29,9 @@ class ContextMenu : public ::testing::Test {
   void SetUp() override {
     zavshell::set_module_ui(&ui);
     IClassFactory* factory = nullptr;
-    ASSERT_EQ(DllGetClassObject(&zavshell::CLSID_TxtMenu, &IID_IClassFactory, reinterpret_cast<void**>(&factory)),
-              S_OK);
+    ASSERT_EQ(
+        DllGetClassObject(&zavshell::CLSID_TxtMenu, &IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+        S_OK);
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IShellExtInit, reinterpret_cast<void**>(&init)), S_OK);
     ASSERT_EQ(init->QueryInterface(IID_IContextMenu, reinterpret_cast<void**>(&menu)), S_OK);
   }
@@ -55,7 +56,9 @@ TEST(ContextMenuModule, ClassObjectAndUnload) {
 
   EXPECT_EQ(DllCanUnloadNow(), S_OK);
   IClassFactory* factory = nullptr;
-  ASSERT_EQ(DllGetClassObject(&zavshell::CLSID_TxtMenu, &IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+  ASSERT_EQ(
+      DllGetClassObject(&zavshell::CLSID_TxtMenu, &IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+      S_OK);
   IUnknown* object = nullptr;
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), S_OK);
   EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
@@ -156,7 +159,8 @@ TEST(ContextMenuModule, RegisterServer) {
   EXPECT_EQ(DllRegisterServer(), S_OK);
   std::ifstream in(t / "zavshell/classes.ini");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text.rfind("[{5FBCD2E0-73DD-11CE-993C-00AA004ADB6C}]\nProgID=ZAZoradazEziv\nInprocServer=/", 0), 0u)
+  EXPECT_EQ(text.rfind("[{5FBCD2E0-73DD-11CE-993C-00AA004ADB6C}]\nProgID=ZAZoradazEziv\nInprocServer=/", 0),
+            0u)
       << text;
   // The module's own path (here the test program, which holds the code).
   std::string server = text.substr(text.find("InprocServer=") + 13);
