@@ -11,6 +11,14 @@ if(TARGET zavstat AND NOT ZAV_SANITIZE)
   install(TARGETS zavstat LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/statlib/zavstat.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 endif()
+# zavshell with its module; its desktop entry and project file type go
+# beside the data, for a user to add to their own desktop (README).
+if(TARGET zavshell AND NOT ZAV_SANITIZE)
+  install(TARGETS zavshell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS zavshell_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/zavshell/zavshell.desktop
+    ${PROJECT_SOURCE_DIR}/resources/zavshell/zav-project.xml DESTINATION ${ZAV_INSTALL_DATADIR}/zavshell)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/doc/zavcalc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/ DESTINATION ${ZAV_INSTALL_DOCDIR}
   PATTERN "*.1" EXCLUDE PATTERN "guide" EXCLUDE)

@@ -13,16 +13,19 @@ if(NOT status EQUAL 0)
 endif()
 
 set(expected bin/zavcalc share/man/man1/zavcalc.1 share/doc/zav/README.md share/doc/zav/formats/zvd.md
-  share/doc/zav/guide/index.html share/doc/zav/guide/commands.html include/zavstat.h)
+  share/doc/zav/guide/index.html share/doc/zav/guide/commands.html include/zavstat.h
+  bin/zavshell share/zav/zavshell/zavshell.desktop share/zav/zavshell/zav-project.xml)
 if(DESKTOP)
   list(APPEND expected bin/zavdesk share/man/man1/zavdesk.1 share/zav/zavdesk.ini
     share/zav/pref/ZAV_PREFERENCE.PRF share/zav/pref/zavmodel.ini share/applications/zavdesk.desktop
     share/mime/packages/zav.xml share/icons/hicolor/scalable/apps/zavdesk.svg)
 endif()
-file(GLOB zavstat_library ${prefix}/lib*/libzavstat.so*)
-if(NOT zavstat_library)
-  message(FATAL_ERROR "not installed: libzavstat.so")
-endif()
+foreach(library zavstat zavshell)
+  file(GLOB installed ${prefix}/lib*/lib${library}.so*)
+  if(NOT installed)
+    message(FATAL_ERROR "not installed: lib${library}.so")
+  endif()
+endforeach()
 foreach(f IN LISTS expected)
   if(NOT EXISTS ${prefix}/${f})
     message(FATAL_ERROR "not installed: ${f}")
@@ -30,12 +33,19 @@ foreach(f IN LISTS expected)
 endforeach()
 # Nothing of the build folder's own (the link beside zavdesk, the tests).
 file(GLOB bin RELATIVE ${prefix}/bin ${prefix}/bin/*)
-list(REMOVE_ITEM bin zavcalc zavdesk)
+list(REMOVE_ITEM bin zavcalc zavdesk zavshell)
 if(bin)
   message(FATAL_ERROR "unexpected programs in bin/: ${bin}")
 endif()
 
 find_program(validate desktop-file-validate)
+if(validate)
+  execute_process(COMMAND ${validate} ${prefix}/share/zav/zavshell/zavshell.desktop
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0 OR out MATCHES "error")
+    message(FATAL_ERROR "zavshell.desktop: ${out}")
+  endif()
+endif()
 if(DESKTOP AND validate)
   execute_process(COMMAND ${validate} ${prefix}/share/applications/zavdesk.desktop
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
