@@ -128,7 +128,8 @@ CoefficientResult KendallPair(const double* x, const double* y, int N) {
       S += ((a[i] < a[j]) == (b[i] < b[j])) ? 1 : -1;
     }
   if (S == 0) return r;
-  r.value = static_cast<double>(S) / std::sqrt(static_cast<double>(not_tied_x) * static_cast<double>(not_tied_y));
+  r.value =
+      static_cast<double>(S) / std::sqrt(static_cast<double>(not_tied_x) * static_cast<double>(not_tied_y));
   if (n < 11)
     r.p = kNotComputed;
   else
@@ -235,7 +236,8 @@ KruskalWallisResult KruskalWallisVariable(const double* values, const std::int32
   return r;
 }
 
-std::vector<double> FriedmanRankSums(const std::vector<const double*>& columns, int N, std::int32_t* complete) {
+std::vector<double> FriedmanRankSums(const std::vector<const double*>& columns, int N,
+                                     std::int32_t* complete) {
   const std::size_t p = columns.size();
   std::vector<double> sums(p, 0.0), row(p);
   std::int32_t count = 0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace nonparametric {
@@ -51,7 +52,8 @@ KruskalWallisResult KruskalWallisVariable(const double* values, const std::int32
 
 // Friedman's rank sums over p columns of N cases: every case with all p
 // values present is ranked within itself. `complete` gets the cases ranked.
-std::vector<double> FriedmanRankSums(const std::vector<const double*>& columns, int N, std::int32_t* complete);
+std::vector<double> FriedmanRankSums(const std::vector<const double*>& columns, int N,
+                                     std::int32_t* complete);
 struct FriedmanResult {
   double Fr = 0.0;
   double W = 0.0;  // Kendall's coefficient of concordance
@@ -59,5 +61,27 @@ struct FriedmanResult {
   double p = 1.0;
 };
 FriedmanResult FriedmanStatistic(const std::vector<double>& rank_sums, int complete);
+
+}  // namespace nonparametric
+
+class DataSheetAccess;
+
+namespace nonparametric {
+
+// The run after the dialog's OK: test variables 1-based in sheet order
+// (string variables already removed), the grouping variable or -1.
+struct NonparametricRequest {
+  std::vector<std::int32_t> variables;
+  std::int32_t grouping = -1;
+  bool complete_cases = true;
+  bool sign = false, wilcoxon = false, kendall = false, spearman = false, kolmogorov = false;
+  bool kruskal = false, friedman = false;
+  // Called before each pair and each Kruskal-Wallis variable; false cancels
+  // the run (no report).
+  std::function<bool()> progress;
+};
+// False when it stopped before its completion box (after its message, or
+// cancelled).
+bool DoNonparametricTests(DataSheetAccess& sheet, const NonparametricRequest& request);
 
 }  // namespace nonparametric

@@ -148,7 +148,7 @@ TEST(NonparametricPairs, KolmogorovSmirnov) {
 }
 
 TEST(NonparametricGroups, KruskalWallis) {
-  const std::vector<double> y = {2.1, 3.4, 1.7, 5.0, 2.8, 4.2, 6.3, 4.9, 7.7,
+  const std::vector<double> y = {2.1, 3.4, 1.7, 5.0, 2.8, 4.2,  6.3, 4.9, 7.7,
                                  5.6, 8.1, 3.9, 9.4, 7.2, 10.6, 8.8, 6.9, 11.3};
   std::vector<std::int32_t> g, h;
   for (int c = 0; c < 18; ++c) {
