@@ -45,8 +45,9 @@ std::string matrix_section(const CZAVGridDoc& doc, const Job& job, const std::ve
 // Mean-rank comparisons at three overall levels, Bonferroni-split.
 // Kruskal-Wallis form: names the group labels; Friedman form: the variables.
 std::string multiple_comparisons(bool kruskal_form, const std::vector<std::string>& names,
-                                 const std::vector<double>& mean_ranks, const std::vector<std::int32_t>& sizes,
-                                 const std::vector<double>& se_factor, double V, double friedman_se) {
+                                 const std::vector<double>& mean_ranks,
+                                 const std::vector<std::int32_t>& sizes, const std::vector<double>& se_factor,
+                                 double V, double friedman_se) {
   const int k = static_cast<int>(names.size());
   if (k < 2) return {};
   const int c = k * (k - 1) / 2;
@@ -77,14 +78,17 @@ std::string multiple_comparisons(bool kruskal_form, const std::vector<std::strin
       // A group empty for this variable has no mean rank to compare.
       if (sizes[static_cast<std::size_t>(b)] <= 0) continue;
       const double diff = mean_ranks[static_cast<std::size_t>(a)] - mean_ranks[static_cast<std::size_t>(b)];
-      const double se = kruskal_form ? std::sqrt((se_factor[static_cast<std::size_t>(a)] +
-                                                  se_factor[static_cast<std::size_t>(b)]) *
-                                                 V)
-                                     : friedman_se;
+      const double se =
+          kruskal_form
+              ? std::sqrt((se_factor[static_cast<std::size_t>(a)] + se_factor[static_cast<std::size_t>(b)]) *
+                          V)
+              : friedman_se;
       const double zs = se > 0.0 ? diff / se : 0.0;
-      text += c_format("%9s %9s", names[static_cast<std::size_t>(a)].c_str(), names[static_cast<std::size_t>(b)].c_str()) +
+      text += c_format("%9s %9s", names[static_cast<std::size_t>(a)].c_str(),
+                       names[static_cast<std::size_t>(b)].c_str()) +
               c_format("%12.3f%10.3f%10.3f", diff, se, zs);
-      if (kruskal_form && std::min(sizes[static_cast<std::size_t>(a)], sizes[static_cast<std::size_t>(b)]) < 11)
+      if (kruskal_form &&
+          std::min(sizes[static_cast<std::size_t>(a)], sizes[static_cast<std::size_t>(b)]) < 11)
         text += " -";
       else
         for (double zc : z)
@@ -100,8 +104,10 @@ std::string kruskal_section(const CZAVGridDoc& doc, const Job& job, const std::v
   const KruskalWallisResult& r = job.kruskal[static_cast<std::size_t>(i)];
   std::string text =
       report_page_header() +
-      line(c_format(" Kruskal-Wallis One-way ANOVA for %9s", doc.GetVariableName(vars[static_cast<std::size_t>(i)] - 1).c_str())) +
-      "\r\n" + line(c_format(" %9s Frequency   Rank Sum   Mean Rank", doc.GetVariableName(grouping - 1).c_str()));
+      line(c_format(" Kruskal-Wallis One-way ANOVA for %9s",
+                    doc.GetVariableName(vars[static_cast<std::size_t>(i)] - 1).c_str())) +
+      "\r\n" +
+      line(c_format(" %9s Frequency   Rank Sum   Mean Rank", doc.GetVariableName(grouping - 1).c_str()));
   int m = 0, first = -1;
   bool small = false;
   for (int g = 0; g < job.K; ++g) {
@@ -111,7 +117,8 @@ std::string kruskal_section(const CZAVGridDoc& doc, const Job& job, const std::v
     if (first < 0) first = g;
     if (f < 6) small = true;
     text += line(c_format("%8s%8d%14.1f%12.3f", job.labels[static_cast<std::size_t>(g)].c_str(), f,
-                          r.rank_sums[static_cast<std::size_t>(g)], r.rank_sums[static_cast<std::size_t>(g)] / f));
+                          r.rank_sums[static_cast<std::size_t>(g)],
+                          r.rank_sums[static_cast<std::size_t>(g)] / f));
   }
   text += "\r\n";
   if (m == 0) {
@@ -129,10 +136,12 @@ std::string kruskal_section(const CZAVGridDoc& doc, const Job& job, const std::v
     if (small)
       text += line(c_format("The p-value is not calculated when a group size is smaller than%5d.", 6));
     else
-      text += line(c_format(m == 2 ? "P-value for both statistics   =%13.4f" : "P-value                       =%13.4f",
-                            chi_square_probability(r.H, m - 1)));
+      text += line(
+          c_format(m == 2 ? "P-value for both statistics   =%13.4f" : "P-value                       =%13.4f",
+                   chi_square_probability(r.H, m - 1)));
   }
-  std::vector<double> means(static_cast<std::size_t>(job.K), 0.0), factors(static_cast<std::size_t>(job.K), 0.0);
+  std::vector<double> means(static_cast<std::size_t>(job.K), 0.0),
+      factors(static_cast<std::size_t>(job.K), 0.0);
   for (int g = 0; g < job.K; ++g) {
     const int f = r.frequencies[static_cast<std::size_t>(g)];
     if (f > 0) {
@@ -147,9 +156,10 @@ std::string kruskal_section(const CZAVGridDoc& doc, const Job& job, const std::v
 }
 
 std::string friedman_section(const CZAVGridDoc& doc, const Job& job, const std::vector<std::int32_t>& vars) {
-  std::string text = report_page_header() + "\r\n" +
-                     line(c_format("Friedman Two-way ANOVA by Ranks, Using%4d Variables and%7d Cases", job.p, job.Nc)) +
-                     "\r\n";
+  std::string text =
+      report_page_header() + "\r\n" +
+      line(c_format("Friedman Two-way ANOVA by Ranks, Using%4d Variables and%7d Cases", job.p, job.Nc)) +
+      "\r\n";
   if (job.Nc < 1) return text + line("No complete cases were found.");
   text += line("Variable        Rank Sum   Mean Rank") + "\r\n";
   std::vector<std::string> names;
@@ -157,7 +167,8 @@ std::string friedman_section(const CZAVGridDoc& doc, const Job& job, const std::
   for (int v = 0; v < job.p; ++v) {
     names.push_back(doc.GetVariableName(vars[static_cast<std::size_t>(v)] - 1));
     means.push_back(job.friedman[static_cast<std::size_t>(v)] / job.Nc);
-    text += line(c_format("%9s %14.1f%12.3f", names.back().c_str(), job.friedman[static_cast<std::size_t>(v)], means.back()));
+    text += line(c_format("%9s %14.1f%12.3f", names.back().c_str(), job.friedman[static_cast<std::size_t>(v)],
+                          means.back()));
   }
   const FriedmanResult f = FriedmanStatistic(job.friedman, job.Nc);
   text += "\r\n" + line(c_format("Kendall's Coefficient of Concordance =%18.4f", f.W)) +
@@ -165,8 +176,8 @@ std::string friedman_section(const CZAVGridDoc& doc, const Job& job, const std::
           line(c_format("Degrees of Freedom                   =%13d", f.df)) +
           line(c_format("P-value                              =%18.4f", f.p));
   const double k = job.p;
-  return text + multiple_comparisons(false, names, means, std::vector<std::int32_t>(names.size(), job.Nc), {}, 0.0,
-                                     std::sqrt(k * (k + 1.0) / (6.0 * job.Nc)));
+  return text + multiple_comparisons(false, names, means, std::vector<std::int32_t>(names.size(), job.Nc), {},
+                                     0.0, std::sqrt(k * (k + 1.0) / (6.0 * job.Nc)));
 }
 
 }  // namespace
@@ -214,7 +225,8 @@ bool DoNonparametricTests(DataSheetAccess& sheet, const NonparametricRequest& re
       return false;
     }
     if (job.K > kMaxGroups) {
-      message_box(QString::fromStdString(c_format(" Grouping variable has more than%3d categories.", kMaxGroups)));
+      message_box(
+          QString::fromStdString(c_format(" Grouping variable has more than%3d categories.", kMaxGroups)));
       return false;
     }
     const ValueLabelRecord* labels =
@@ -239,8 +251,8 @@ bool DoNonparametricTests(DataSheetAccess& sheet, const NonparametricRequest& re
     return false;
   }
   for (int v = 0; v < job.p; ++v)
-    get_values_with_missing(sheet, job.columns[static_cast<std::size_t>(v)].data(), vars[static_cast<std::size_t>(v)],
-                            job.flags.data());
+    get_values_with_missing(sheet, job.columns[static_cast<std::size_t>(v)].data(),
+                            vars[static_cast<std::size_t>(v)], job.flags.data());
   const int N = job.N;
   for (int i = 0; i < job.p; ++i) {
     const double* y = job.columns[static_cast<std::size_t>(i)].data();
@@ -302,7 +314,8 @@ bool DoNonparametricTests(DataSheetAccess& sheet, const NonparametricRequest& re
             print_correlation_matrix(doc, job.p, vars.data(), job.sign_p.data(), 0, 0);
   if (request.wilcoxon)
     text += report_page_header() + "\r\n" + line("Wilcoxon Signed Rank Test Results") + "\r\n" +
-            counts("Number of Nonzero Differences", job.nonzero) + "\r\n" + line("Smaller Sum of Like-Signed Ranks") +
+            counts("Number of Nonzero Differences", job.nonzero) + "\r\n" +
+            line("Smaller Sum of Like-Signed Ranks") +
             print_correlation_matrix(doc, job.p, vars.data(), job.T.data(), 1, 0) + "\r\n" +
             line("Two-tail p-values of Wilcoxon Signed Rank Test") +
             print_correlation_matrix(doc, job.p, vars.data(), job.wilcoxon_p.data(), 0, 0);

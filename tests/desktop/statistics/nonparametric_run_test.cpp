@@ -56,7 +56,8 @@ TEST_F(NonparametricRun, PairedTestsReport) {
   EXPECT_TRUE(has_line(r, "          B    0.0926    1.0000"));
   // cor(A, B, method = "kendall") 0.6444; N 10 prints no Kendall p-values.
   EXPECT_TRUE(has_line(r, "          B    0.6444    1.0000"));
-  EXPECT_NE(r.find("p-values are not printed when the number of used cases is less than 11."), std::string::npos);
+  EXPECT_NE(r.find("p-values are not printed when the number of used cases is less than 11."),
+            std::string::npos);
   // cor.test(A, B, method = "spearman", exact = FALSE)$p.value 0.0133
   EXPECT_TRUE(has_line(r, "          B    0.0133    1.0000"));
   // ks.test(A, B)$statistic 0.3
@@ -101,7 +102,7 @@ TEST_F(NonparametricRun, KolmogorovSmirnovTies) {
 }
 
 TEST_F(NonparametricRun, KruskalWallisReport) {
-  const std::vector<double> y = {2.1, 3.4, 1.7, 5.0, 2.8, 4.2, 6.3, 4.9, 7.7,
+  const std::vector<double> y = {2.1, 3.4, 1.7, 5.0, 2.8, 4.2,  6.3, 4.9, 7.7,
                                  5.6, 8.1, 3.9, 9.4, 7.2, 10.6, 8.8, 6.9, 11.3};
   std::vector<double> g, h;
   for (int c = 0; c < 18; ++c) {
@@ -145,13 +146,15 @@ TEST_F(NonparametricRun, GroupingRefusals) {
     g16.push_back(k);
     c.push_back(3);
   }
-  CZAVGridDoc& doc = open_sheet("g.zvd", {numeric("Y", y), numeric("G15", g15), numeric("G16", g16), numeric("C", c)});
+  CZAVGridDoc& doc =
+      open_sheet("g.zvd", {numeric("Y", y), numeric("G15", g15), numeric("G16", g16), numeric("C", c)});
   NonparametricRequest request;
   request.variables = {1};
   request.kruskal = true;
   DocumentSheetAccess sheet(doc);
   request.grouping = 2;
-  EXPECT_EQ(messages_of([&] { EXPECT_TRUE(DoNonparametricTests(sheet, request)); }), "MSG -: NONPAR IS DONE !\n");
+  EXPECT_EQ(messages_of([&] { EXPECT_TRUE(DoNonparametricTests(sheet, request)); }),
+            "MSG -: NONPAR IS DONE !\n");
   QFile::remove(output_folder() + "/g.zvd01Mar03140509.out");
   request.grouping = 3;
   EXPECT_EQ(messages_of([&] { EXPECT_FALSE(DoNonparametricTests(sheet, request)); }),
@@ -167,9 +170,9 @@ TEST_F(NonparametricRun, GroupingRefusals) {
 }
 
 TEST_F(NonparametricRun, FriedmanReport) {
-  CZAVGridDoc& doc = open_sheet("fr.zvd", {numeric("T1", {1.2, 2.0, 1.1, 3.0, 0.5, 1.6}),
-                                           numeric("T2", {2.5, 3.3, 1.9, 2.2, 2.7, 3.8}),
-                                           numeric("T3", {3.1, 2.9, 4.0, 4.4, 1.8, 3.5})});
+  CZAVGridDoc& doc = open_sheet(
+      "fr.zvd", {numeric("T1", {1.2, 2.0, 1.1, 3.0, 0.5, 1.6}), numeric("T2", {2.5, 3.3, 1.9, 2.2, 2.7, 3.8}),
+                 numeric("T3", {3.1, 2.9, 4.0, 4.4, 1.8, 3.5})});
   NonparametricRequest request;
   request.variables = {1, 2, 3};
   request.friedman = true;
