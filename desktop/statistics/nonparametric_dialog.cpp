@@ -31,7 +31,15 @@ W* named(W* widget, int id, const QString& label) {
   return widget;
 }
 
-enum { kKruskal = 21, kFriedman = 22, kKolmogorov = 23, kWilcoxon = 24, kSpearman = 25, kKendall = 26, kSign = 27 };
+enum {
+  kKruskal = 21,
+  kFriedman = 22,
+  kKolmogorov = 23,
+  kWilcoxon = 24,
+  kSpearman = 25,
+  kKendall = 26,
+  kSign = 27
+};
 
 }  // namespace
 
@@ -71,25 +79,29 @@ dlgGridStatNonparametric::dlgGridStatNonparametric(DataSheetAccess& sheet, QWidg
   };
   m_radio34 = named(new QRadioButton(QStringLiteral("Use complete cases only"), this), 34,
                     QStringLiteral("Use complete cases only"));
-  m_radio35 = named(new QRadioButton(QStringLiteral("Use all pairs"), this), 35, QStringLiteral("Use all pairs"));
+  m_radio35 =
+      named(new QRadioButton(QStringLiteral("Use all pairs"), this), 35, QStringLiteral("Use all pairs"));
   m_radio34->setChecked(true);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   auto* grid = new QGridLayout(this);
-  grid->addWidget(named(new QLabel(QStringLiteral("Variable List"), this), 13, QStringLiteral("Variable List")), 0, 0);
+  grid->addWidget(
+      named(new QLabel(QStringLiteral("Variable List"), this), 13, QStringLiteral("Variable List")), 0, 0);
   grid->addWidget(m_list5, 1, 0, 3, 1);
   grid->addWidget(add, 1, 1);
   grid->addWidget(remove, 2, 1);
-  grid->addWidget(named(new QLabel(QStringLiteral("Test Variable(s)"), this), 36, QStringLiteral("Test Variable(s)")),
-                  0, 2);
+  grid->addWidget(
+      named(new QLabel(QStringLiteral("Test Variable(s)"), this), 36, QStringLiteral("Test Variable(s)")), 0,
+      2);
   grid->addWidget(m_list6, 1, 2, 2, 1);
   grid->addWidget(group, 3, 1);
-  grid->addWidget(named(new QLabel(QStringLiteral("Grouping Variable"), this), 15, QStringLiteral("Grouping Variable")),
-                  3, 2);
+  grid->addWidget(
+      named(new QLabel(QStringLiteral("Grouping Variable"), this), 15, QStringLiteral("Grouping Variable")),
+      3, 2);
   grid->addWidget(m_edit12, 4, 2);
   grid->addWidget(box(28, QStringLiteral("Between Subject"), {test(kKruskal)}), 5, 0);
-  grid->addWidget(
-      box(29, QStringLiteral("Within Subject"), {test(kSign), test(kWilcoxon), test(kKolmogorov), test(kFriedman)}), 5,
-      2);
+  grid->addWidget(box(29, QStringLiteral("Within Subject"),
+                      {test(kSign), test(kWilcoxon), test(kKolmogorov), test(kFriedman)}),
+                  5, 2);
   grid->addWidget(box(30, QStringLiteral("Correlation"), {test(kSpearman), test(kKendall)}), 6, 0);
   grid->addWidget(box(32, QStringLiteral("Missing Data Options"), {m_radio34, m_radio35}), 6, 2);
   grid->addWidget(buttons, 7, 0, 1, 3);
@@ -139,7 +151,8 @@ void dlgGridStatNonparametric::OnOK() {
     return;
   }
   const int listed = static_cast<int>(request.variables.size());
-  const int kept = drop_alphanumeric_variables(m_doc, request.variables.data(), listed, 1, QStringLiteral("Test"));
+  const int kept =
+      drop_alphanumeric_variables(m_doc, request.variables.data(), listed, 1, QStringLiteral("Test"));
   request.variables.resize(static_cast<std::size_t>(kept));
   request.complete_cases = m_radio34->isChecked();
   request.kruskal = m_grouping >= 0 || test(kKruskal)->isChecked();
@@ -172,8 +185,8 @@ void dlgGridStatNonparametric::OnOK() {
   accept();
   const int p = kept;
   const int steps = p * (p + 1) / 2 + (request.kruskal ? p : 0);
-  QProgressDialog progress(QStringLiteral("Computing nonparametric statistics..."), QStringLiteral("Cancel"), 0,
-                           steps, parentWidget());
+  QProgressDialog progress(QStringLiteral("Computing nonparametric statistics..."), QStringLiteral("Cancel"),
+                           0, steps, parentWidget());
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(1000);
   int step = 0;

@@ -710,4 +710,18 @@ TEST_F(AnalysisDialogs, NonparametricDialogRules) {
   EXPECT_TRUE(has_line(report("np.zvd"), " Kruskal-Wallis One-way ANOVA for         Y"));
 }
 
+// The correlations' Options button runs its dialog as every analysis dialog
+// runs, so a headless run is driven and returns.
+TEST_F(AnalysisDialogs, CorrelationOptionsRunHeadless) {
+  CZAVGridDoc* doc = open_columns("co.zvd", {numeric("A", {1, 2, 3}), numeric("B", {2, 1, 3})});
+  dlgGridStatCorrelations dialog(*view_of(doc));
+  QString title;
+  queue_dialog_driver([&](QDialog& d) {
+    title = d.windowTitle();
+    d.reject();
+  });
+  dialog.OnOptions();
+  EXPECT_EQ(title, QStringLiteral("Covariance/Correlation Matrix Options"));
+}
+
 }  // namespace
