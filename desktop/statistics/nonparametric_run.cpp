@@ -20,7 +20,10 @@ struct Job {
   int N = 0, Nc = 0, p = 0, K = 0;
   std::vector<std::int32_t> flags, group;
   std::vector<std::string> labels;
-  std::vector<std::vector<double>> columns;  // p, each N (all kept: Friedman)
+  // Every test variable's column when Friedman needs them all; else the
+  // row and column variables of a pair, or one column for Kruskal-Wallis.
+  std::vector<std::vector<double>> columns;
+  bool all_kept = false;
   // Pair results at packed_index(i, j).
   std::vector<std::int32_t> nonzero, positive;
   std::vector<double> sign_p, T, wilcoxon_p, tau, tau_p, rho, rho_p, D, D_p;
@@ -241,7 +244,12 @@ bool DoNonparametricTests(DataSheetAccess& sheet, const NonparametricRequest& re
   text += report_selection_block(doc.GetTitle(), job.p + (grouped ? 1 : 0), rows, job.N, -1);
   const std::size_t pairs = static_cast<std::size_t>(job.p) * (job.p + 1) / 2;
   try {
-    job.columns.assign(static_cast<std::size_t>(job.p), std::vector<double>(static_cast<std::size_t>(rows)));
+    const bool paired =
+        request.sign || request.wilcoxon || request.kendall || request.spearman || request.kolmogorov;
+    const int kept_columns = request.friedman ? job.p : std::min(job.p, paired ? 2 : 1);
+    job.all_kept = kept_columns == job.p;
+    job.columns.assign(static_cast<std::size_t>(kept_columns),
+                       std::vector<double>(static_cast<std::size_t>(rows)));
     job.nonzero.assign(pairs, 0);
     job.positive.assign(pairs, 0);
     for (auto* a : {&job.sign_p, &job.wilcoxon_p, &job.tau_p, &job.rho_p, &job.D_p}) a->assign(pairs, 1.0);
@@ -250,12 +258,16 @@ bool DoNonparametricTests(DataSheetAccess& sheet, const NonparametricRequest& re
     message_box(QStringLiteral(" Do not have enough memory space"));
     return false;
   }
-  for (int v = 0; v < job.p; ++v)
-    get_values_with_missing(sheet, job.columns[static_cast<std::size_t>(v)].data(),
-                            vars[static_cast<std::size_t>(v)], job.flags.data());
+  const auto load = [&](int slot, int v) {
+    double* column = job.columns[static_cast<std::size_t>(slot)].data();
+    get_values_with_missing(sheet, column, vars[static_cast<std::size_t>(v)], job.flags.data());
+    return column;
+  };
+  if (job.all_kept)
+    for (int v = 0; v < job.p; ++v) load(v, v);
   const int N = job.N;
   for (int i = 0; i < job.p; ++i) {
-    const double* y = job.columns[static_cast<std::size_t>(i)].data();
+    const double* y = job.all_kept ? job.columns[static_cast<std::size_t>(i)].data() : load(0, i);
     for (int j = 0; j <= i; ++j) {
       if (request.progress && !request.progress()) return false;
       const std::size_t at = static_cast<std::size_t>(packed_index(i, j));
@@ -263,7 +275,7 @@ bool DoNonparametricTests(DataSheetAccess& sheet, const NonparametricRequest& re
         job.tau[at] = job.rho[at] = 1.0;
         continue;
       }
-      const double* x = job.columns[static_cast<std::size_t>(j)].data();
+      const double* x = job.all_kept ? job.columns[static_cast<std::size_t>(j)].data() : load(1, j);
       if (request.sign || request.wilcoxon) {
         const SignTestResult s = SignTestPair(x, y, N);
         job.nonzero[at] = s.nonzero;

@@ -194,4 +194,20 @@ TEST_F(NonparametricRun, FriedmanReport) {
   EXPECT_EQ(one.find("Multiple Comparisons"), std::string::npos);
 }
 
+TEST_F(NonparametricRun, UnwritableReportGivesNoBox) {
+  CZAVGridDoc& doc = open_sheet("w.zvd", {numeric("A", ab(0, false)), numeric("B", ab(1, false))});
+  const QString plain = output_folder() + "/plain";
+  QFile file(plain);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  set_installation(QStringLiteral("ProductName=ZAV\nOutputPath=%1\n").arg(plain));
+  NonparametricRequest request;
+  request.variables = {1, 2};
+  request.sign = true;
+  DocumentSheetAccess sheet(doc);
+  const std::string m = messages_of([&] { EXPECT_FALSE(DoNonparametricTests(sheet, request)); });
+  EXPECT_EQ(m.rfind("MSG -: Cannot save file ", 0), 0u) << m;
+  EXPECT_EQ(m.find("NONPAR IS DONE"), std::string::npos);
+}
+
 }  // namespace
