@@ -724,4 +724,23 @@ TEST_F(AnalysisDialogs, CorrelationOptionsRunHeadless) {
   EXPECT_EQ(title, QStringLiteral("Covariance/Correlation Matrix Options"));
 }
 
+// Friedman over T1 and a string S1: S1 is dropped, one variable is left:
+// df 0, W 0, p 1, no comparisons.
+TEST_F(AnalysisDialogs, NonparametricFriedmanDropsAStringVariable) {
+  CZAVGridDoc* doc =
+      open_columns("fs.zvd", {numeric("T1", {1.2, 2.0, 1.1, 3.0, 0.5, 1.6}),
+                              zav_fixture::Variable::string("S1", 4, {"a", "b", "c", "d", "e", "f"})});
+  dlgGridStatNonparametric dialog(*view_of(doc));
+  highlight(dialog.variableList(), {0, 1});
+  dialog.OnAddVariable();
+  dialog.test(22)->setChecked(true);
+  const std::string m = messages_of([&] { dialog.OnOK(); });
+  EXPECT_EQ(m, "MSG -: Test variable is alphanumeric, and is ignored.\nMSG -: NONPAR IS DONE !\n");
+  const std::string r = report("fs.zvd");
+  EXPECT_TRUE(has_line(r, "Degrees of Freedom                   =            0"));
+  EXPECT_TRUE(has_line(r, "Kendall's Coefficient of Concordance =            0.0000"));
+  EXPECT_TRUE(has_line(r, "P-value                              =            1.0000"));
+  EXPECT_EQ(r.find("Multiple Comparisons"), std::string::npos);
+}
+
 }  // namespace
