@@ -243,9 +243,9 @@ bool DoNonparametricTests(DataSheetAccess& sheet, const NonparametricRequest& re
   }
   text += report_selection_block(doc.GetTitle(), job.p + (grouped ? 1 : 0), rows, job.N, -1);
   const std::size_t pairs = static_cast<std::size_t>(job.p) * (job.p + 1) / 2;
+  const bool paired =
+      request.sign || request.wilcoxon || request.kendall || request.spearman || request.kolmogorov;
   try {
-    const bool paired =
-        request.sign || request.wilcoxon || request.kendall || request.spearman || request.kolmogorov;
     const int kept_columns = request.friedman ? job.p : std::min(job.p, paired ? 2 : 1);
     job.all_kept = kept_columns == job.p;
     job.columns.assign(static_cast<std::size_t>(kept_columns),
@@ -275,6 +275,7 @@ bool DoNonparametricTests(DataSheetAccess& sheet, const NonparametricRequest& re
         job.tau[at] = job.rho[at] = 1.0;
         continue;
       }
+      if (!paired) continue;
       const double* x = job.all_kept ? job.columns[static_cast<std::size_t>(j)].data() : load(1, j);
       if (request.sign || request.wilcoxon) {
         const SignTestResult s = SignTestPair(x, y, N);

@@ -210,4 +210,24 @@ TEST_F(NonparametricRun, UnwritableReportGivesNoBox) {
   EXPECT_EQ(m.find("NONPAR IS DONE"), std::string::npos);
 }
 
+// With all pairs a group may be empty for one variable: it prints no group
+// line and no comparison.
+TEST_F(NonparametricRun, EmptyGroupPrintsNoComparison) {
+  CZAVGridDoc& doc = open_sheet(
+      "eg.zvd", {numeric("Y", {1, 2, 3, kEmpty, kEmpty, kEmpty, 7, 8, 9}),
+                 numeric("X", {1, 2, 3, 4, 5, 6, 7, 8, 9}), numeric("G", {1, 1, 1, 2, 2, 2, 3, 3, 3})});
+  NonparametricRequest request;
+  request.variables = {1, 2};
+  request.kruskal = true;
+  request.grouping = 3;
+  request.complete_cases = false;
+  const std::string r = run(doc, request);
+  // Y: groups 1 and 3, ranks 1-3 and 4-6; the only comparison is 1 - 3.
+  EXPECT_TRUE(has_line(r, "       1       3           6.0       2.000"));
+  EXPECT_TRUE(has_line(r, "Mann-Whitney Test Statistic   =           0.0"));
+  EXPECT_EQ(r.find("        1         2"), r.rfind("        1         2"));  // X's only
+  EXPECT_EQ(r.find("        2         3"), r.rfind("        2         3"));
+  EXPECT_NE(r.find("        1         2"), std::string::npos);
+}
+
 }  // namespace
