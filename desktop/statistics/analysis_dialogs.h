@@ -378,6 +378,38 @@ class dlgGridStatRegHierarchical : public RegressionDialog {
       : RegressionDialog(sheet, 2, parent) {}
 };
 
+// "Nonparametric Statistics" (6147): test variables in list 6 (state 0),
+// the grouping variable (state -1) in edit 12, seven tests and the
+// missing-data option.
+class dlgGridStatNonparametric : public QDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatNonparametric(DataSheetAccess& sheet, QWidget* parent = nullptr);
+  QListWidget* variableList() const { return m_list5; }
+  QListWidget* testVariables() const { return m_list6; }
+  QLineEdit* groupingVariable() const { return m_edit12; }
+  QCheckBox* test(int id) const;  // check boxes 21-27
+  QRadioButton* completeCases() const { return m_radio34; }
+  QRadioButton* allPairs() const { return m_radio35; }
+  void OnAddVariable();          // button 8
+  void OnRemoveVariable();       // button 33
+  void OnSelectGroupVariable();  // button 14
+  void OnOK();
+
+ private:
+  void refill();
+  DataSheetAccess& m_sheet;
+  CZAVGridDoc& m_doc;
+  std::vector<std::int32_t> m_state;  // 1 listed, 0 test variable, -1 grouping
+  int m_grouping = -1;                // 0-based
+  QListWidget* m_list5;
+  QListWidget* m_list6;
+  QLineEdit* m_edit12;
+  QCheckBox* m_checks[7];  // ids 21-27
+  QRadioButton* m_radio34;
+  QRadioButton* m_radio35;
+};
+
 // The variables (0-based) of the highlighted entries of a list that shows
 // the variables whose state is `listed`, in data-sheet order.
 std::vector<int> highlighted_variables(const QListWidget* list, const std::vector<std::int32_t>& state,
@@ -394,6 +426,7 @@ void choose_role_variable(QListWidget* list, std::vector<std::int32_t>& state, c
 // statistics, 57374 frequency tables, 57375-57378 t tests, 57379 two-way
 // crosstab, 57387-57389 regressions, 57386 correlations, 57391 missing-data
 // diagnosis, 57382 and 57383 analyses of variance, 57380 three-way
-// crosstab): true when `id` is one of them; runs it on `sheet`.
+// crosstab, 57390 nonparametric tests): true when `id` is one of them;
+// runs it on `sheet`.
 bool is_statistics_command(int id);
 void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent);

@@ -13,6 +13,7 @@
 #include "datasheet/grid_doc.h"
 #include "datasheet/list_box_pairs.h"
 #include "platform/message_box.h"
+#include "platform/modal_dialog.h"
 #include "statistics/analysis_dialogs.h"
 #include "statistics/library/statistics_state.h"
 #include "statistics/statistics.h"
@@ -139,7 +140,7 @@ void dlgGridStatCorrelations::OnRemoveAll() {
 
 void dlgGridStatCorrelations::OnOptions() {
   dlgGridStatCorrelationsOption options(this);
-  options.exec();
+  run_modal(options);
 }
 
 void dlgGridStatCorrelations::OnOK() {

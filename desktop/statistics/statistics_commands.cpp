@@ -36,6 +36,7 @@ bool is_statistics_command(int id) {
     case cmd::kStatAnovaOneWay:
     case cmd::kStatAnovaTwoWay:
     case cmd::kStatCrosstabThreeWay:
+    case cmd::kStatNonparametric:
       return true;
     default:
       return false;
@@ -88,6 +89,9 @@ void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) {
       break;
     case cmd::kStatCrosstabThreeWay:
       run_dialog<dlgGridStatCrosstabThree>(sheet, parent);
+      break;
+    case cmd::kStatNonparametric:
+      run_dialog<dlgGridStatNonparametric>(sheet, parent);
       break;
     default:
       break;

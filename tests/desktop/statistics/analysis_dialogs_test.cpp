@@ -641,4 +641,106 @@ TEST_F(AnalysisDialogs, TenAnalysisCommandsOpenTheirDialogs) {
   }
 }
 
+// Analysis > Nonparametric Tests on examples/hs9.zvd, V1 and V2, "Sign test":
+// 294 non-zero differences, none on the diagonal; p 2*pnorm(-171/sqrt(294)).
+TEST_F(AnalysisDialogs, NonparametricSignTestOnHs9) {
+  const QString path = dir_.path() + QStringLiteral("/hs9.zvd");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/hs9.zvd"), path));
+  CZAVGridDoc* doc = open_sheet(path);
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  EXPECT_TRUE(frame()->update_command(57390).enabled);
+  queue_dialog_driver([](QDialog& d) {
+    auto* dialog = dynamic_cast<dlgGridStatNonparametric*>(&d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Nonparametric Statistics"));
+    EXPECT_TRUE(dialog->completeCases()->isChecked());
+    highlight(dialog->variableList(), {0, 1});
+    dialog->findChild<QPushButton*>(QStringLiteral("8"))->click();
+    EXPECT_EQ(dialog->testVariables()->count(), 2);
+    dialog->findChild<QCheckBox*>(QStringLiteral("27"))->setChecked(true);
+    dialog->OnOK();
+  });
+  EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57390, nullptr); }), "MSG -: NONPAR IS DONE !\n");
+  const std::string r = report("hs9.zvd");
+  EXPECT_TRUE(has_line(r, "         V2       294         0"));
+  EXPECT_TRUE(has_line(r, "         V2        61         0"));
+  EXPECT_TRUE(has_line(r, "         V2    0.0000    1.0000"));
+  const zav_fixture::Sheet m = zav_fixture::matrix_sheet({"A", "B"}, {{1, 0, 1, 0}, {0, 1, 1, 0}}, 9);
+  CZAVGridDoc* matrix = open_sheet(write_sheet("nm.zvd", m));
+  ASSERT_NE(matrix, nullptr);
+  activate(matrix);
+  EXPECT_FALSE(frame()->update_command(57390).enabled);
+  EXPECT_EQ(messages_of([&] { view_of(matrix)->OnCmdMsg(57390, nullptr); }),
+            "MSG 11047: You have to use a raw data file to compute Nonparametric tests.\n");
+}
+
+TEST_F(AnalysisDialogs, NonparametricDialogRules) {
+  CZAVGridDoc* doc =
+      open_columns("np.zvd", {numeric("Y", {1, 2, 3, 4, 5, 6}), numeric("X", {2, 1, 4, 3, 6, 5}),
+                              numeric("G", {1, 1, 1, 2, 2, 2}), numeric("C", {3, 3, 3, 3, 3, 3})});
+  dlgGridStatNonparametric dialog(*view_of(doc));
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -:  You must select at least one variable !\n");
+  dialog.OnAddVariable();  // nothing highlighted: nothing moves
+  EXPECT_EQ(dialog.testVariables()->count(), 0);
+  dialog.OnSelectGroupVariable();
+  EXPECT_TRUE(dialog.groupingVariable()->text().isEmpty());
+  highlight(dialog.variableList(), {0});
+  dialog.OnAddVariable();
+  dialog.test(27)->setChecked(true);
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }),
+            "MSG -:  When one variable is analyzed, only Kruskal test can be done.\n"
+            "MSG -:  No nonparametric statistics were selected.\n");
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  dialog.test(27)->setChecked(false);
+  dialog.test(21)->setChecked(true);
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }),
+            "MSG -:  Kruskal-Wallis test requires a grouping variable.\n");
+  // Button 14 takes the first highlighted (G), leaving C in the list, and
+  // ticks box 21; unticked, the test still runs.
+  dialog.test(21)->setChecked(false);
+  highlight(dialog.variableList(), {1, 2});
+  dialog.OnSelectGroupVariable();
+  EXPECT_EQ(dialog.groupingVariable()->text(), QStringLiteral("G"));
+  EXPECT_TRUE(dialog.test(21)->isChecked());
+  EXPECT_EQ(dialog.variableList()->count(), 2);  // X, C
+  dialog.test(21)->setChecked(false);
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -: NONPAR IS DONE !\n");
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(has_line(report("np.zvd"), " Kruskal-Wallis One-way ANOVA for         Y"));
+}
+
+// The correlations' Options button runs its dialog as every analysis dialog
+// runs, so a headless run is driven and returns.
+TEST_F(AnalysisDialogs, CorrelationOptionsRunHeadless) {
+  CZAVGridDoc* doc = open_columns("co.zvd", {numeric("A", {1, 2, 3}), numeric("B", {2, 1, 3})});
+  dlgGridStatCorrelations dialog(*view_of(doc));
+  QString title;
+  queue_dialog_driver([&](QDialog& d) {
+    title = d.windowTitle();
+    d.reject();
+  });
+  dialog.OnOptions();
+  EXPECT_EQ(title, QStringLiteral("Covariance/Correlation Matrix Options"));
+}
+
+// Friedman over T1 and a string S1: S1 is dropped, one variable is left:
+// df 0, W 0, p 1, no comparisons.
+TEST_F(AnalysisDialogs, NonparametricFriedmanDropsAStringVariable) {
+  CZAVGridDoc* doc =
+      open_columns("fs.zvd", {numeric("T1", {1.2, 2.0, 1.1, 3.0, 0.5, 1.6}),
+                              zav_fixture::Variable::string("S1", 4, {"a", "b", "c", "d", "e", "f"})});
+  dlgGridStatNonparametric dialog(*view_of(doc));
+  highlight(dialog.variableList(), {0, 1});
+  dialog.OnAddVariable();
+  dialog.test(22)->setChecked(true);
+  const std::string m = messages_of([&] { dialog.OnOK(); });
+  EXPECT_EQ(m, "MSG -: Test variable is alphanumeric, and is ignored.\nMSG -: NONPAR IS DONE !\n");
+  const std::string r = report("fs.zvd");
+  EXPECT_TRUE(has_line(r, "Degrees of Freedom                   =            0"));
+  EXPECT_TRUE(has_line(r, "Kendall's Coefficient of Concordance =            0.0000"));
+  EXPECT_TRUE(has_line(r, "P-value                              =            1.0000"));
+  EXPECT_EQ(r.find("Multiple Comparisons"), std::string::npos);
+}
+
 }  // namespace
