@@ -22,7 +22,7 @@
 namespace {
 
 QListWidget* list_box(QWidget* parent, int id, const QString& label, bool multiple) {
-  auto* l = named_control(new QListWidget(parent), id, label);
+  auto* l = named(new QListWidget(parent), id, label);
   l->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   return l;
 }
@@ -33,8 +33,7 @@ dlgGridDataSplitVariable::dlgGridDataSplitVariable(CZAVGridView* view, QWidget* 
     : QDialog(parent ? parent : view), m_view(view) {
   setWindowTitle(QStringLiteral("Contract Variables into Clustered Data"));
   auto* layout = new QVBoxLayout(this);
-  auto* intro =
-      named_control(new QGroupBox(QStringLiteral("Contract variables into clustered data"), this), 3);
+  auto* intro = named(new QGroupBox(QStringLiteral("Contract variables into clustered data"), this), 3);
   auto* il = new QVBoxLayout(intro);
   const char* const lines[3] = {
       "This dialog box allows you to contract several variable into clustered data.  You",
@@ -42,45 +41,44 @@ dlgGridDataSplitVariable::dlgGridDataSplitVariable(CZAVGridView* view, QWidget* 
       "variables to the Variables to Contract listbox.  ADD button adds to the contract pool."};
   const int line_ids[3] = {4, 18, 19};
   for (int i = 0; i < 3; ++i)
-    il->addWidget(named_control(new QLabel(QString::fromLatin1(lines[i]), intro), line_ids[i]));
+    il->addWidget(named(new QLabel(QString::fromLatin1(lines[i]), intro), line_ids[i]));
   layout->addWidget(intro);
   auto* grid = new QGridLayout;
-  grid->addWidget(named_control(new QLabel(QStringLiteral("Variable List"), this), 5), 0, 0);
+  grid->addWidget(named(new QLabel(QStringLiteral("Variable List"), this), 5), 0, 0);
   m_variables = list_box(this, 1128, QStringLiteral("Variable List"), true);
   if (const CZAVGridDoc* doc = view ? view->GetDocument() : nullptr)
     for (int v = 0; v < doc->GetVariableCount(); ++v) m_variables->addItem(doc->GetVariableNameText(v));
   grid->addWidget(m_variables, 1, 0, 4, 1);
-  auto* spec = named_control(new QGroupBox(QStringLiteral("Contract Specification"), this), 20);
+  auto* spec = named(new QGroupBox(QStringLiteral("Contract Specification"), this), 20);
   auto* sl = new QGridLayout(spec);
-  sl->addWidget(named_control(new QLabel(QStringLiteral("New Variable"), spec), 7), 0, 0);
-  m_name = named_control(new QLineEdit(QStringLiteral("G1"), spec), 1129, QStringLiteral("New Variable"));
+  sl->addWidget(named(new QLabel(QStringLiteral("New Variable"), spec), 7), 0, 0);
+  m_name = named(new QLineEdit(QStringLiteral("G1"), spec), 1129, QStringLiteral("New Variable"));
   m_name->setMaxLength(35);
   sl->addWidget(m_name, 0, 1);
-  sl->addWidget(named_control(new QLabel(QStringLiteral("Variables to Contract"), spec), 9), 1, 0);
+  sl->addWidget(named(new QLabel(QStringLiteral("Variables to Contract"), spec), 9), 1, 0);
   m_pending = list_box(spec, 1127, QStringLiteral("Variables to Contract"), true);
   sl->addWidget(m_pending, 2, 0, 1, 2);
-  auto* right = named_control(new QPushButton(QStringLiteral(">"), spec), 1134);
-  auto* left = named_control(new QPushButton(QStringLiteral("<"), spec), 1135);
+  auto* right = named(new QPushButton(QStringLiteral(">"), spec), 1134);
+  auto* left = named(new QPushButton(QStringLiteral("<"), spec), 1135);
   sl->addWidget(right, 3, 0);
   sl->addWidget(left, 3, 1);
   grid->addWidget(spec, 0, 1, 5, 1);
-  auto* lists = named_control(new QGroupBox(QStringLiteral("Contracting Lists"), this), 21);
+  auto* lists = named(new QGroupBox(QStringLiteral("Contracting Lists"), this), 21);
   auto* ll = new QGridLayout(lists);
-  ll->addWidget(named_control(new QLabel(QStringLiteral("New Variable Lists"), lists), 13), 0, 0);
+  ll->addWidget(named(new QLabel(QStringLiteral("New Variable Lists"), lists), 13), 0, 0);
   m_groupList = list_box(lists, 1132, QStringLiteral("New Variable Lists"), false);
   ll->addWidget(m_groupList, 1, 0);
-  ll->addWidget(named_control(new QLabel(QStringLiteral("Variables to Contract"), lists), 15), 0, 1);
+  ll->addWidget(named(new QLabel(QStringLiteral("Variables to Contract"), lists), 15), 0, 1);
   m_members = list_box(lists, 1133, QStringLiteral("Variables to Contract"), true);
   ll->addWidget(m_members, 1, 1);
-  auto* add = named_control(new QPushButton(QStringLiteral("Add"), lists), 1130);
-  auto* del = named_control(new QPushButton(QStringLiteral("Del"), lists), 1131);
+  auto* add = named(new QPushButton(QStringLiteral("Add"), lists), 1130);
+  auto* del = named(new QPushButton(QStringLiteral("Del"), lists), 1131);
   ll->addWidget(add, 2, 0);
   ll->addWidget(del, 2, 1);
   grid->addWidget(lists, 0, 2, 5, 1);
   layout->addLayout(grid);
-  m_clusterAndSequence =
-      named_control(new QCheckBox(QStringLiteral("Create Cluster and Sequence Variables?"), this), 1136,
-                    QStringLiteral("Create Cluster and Sequence Variables?"));
+  m_clusterAndSequence = named(new QCheckBox(QStringLiteral("Create Cluster and Sequence Variables?"), this),
+                               1136, QStringLiteral("Create Cluster and Sequence Variables?"));
   layout->addWidget(m_clusterAndSequence);
   add_ok_cancel(this, layout);
   connect(right, &QPushButton::clicked, this, &dlgGridDataSplitVariable::OnMoveRight);

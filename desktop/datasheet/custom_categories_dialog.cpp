@@ -24,7 +24,7 @@ namespace {
 QString fixed(double v) { return QString::fromStdString(c_format("%7.2f", v)); }
 
 QLabel* static_text(QWidget* parent, int id, const QString& text = QString()) {
-  return named_control(new QLabel(text, parent), id);
+  return named(new QLabel(text, parent), id);
 }
 
 }  // namespace
@@ -38,15 +38,15 @@ CdlgGridDataGroupSel::CdlgGridDataGroupSel(GroupingState* state, QWidget* parent
   layout->addWidget(m_title);
   auto* codes = new QGridLayout;
   codes->addWidget(static_text(this, 16, QStringLiteral("Category Code:")), 0, 0);
-  m_code = named_control(new QLineEdit(this), 3, QStringLiteral("Category Code:"));
+  m_code = named(new QLineEdit(this), 3, QStringLiteral("Category Code:"));
   codes->addWidget(m_code, 0, 1);
   codes->addWidget(static_text(this, 4, QStringLiteral("Code Name:")), 1, 0);
-  m_codeName = named_control(new QLineEdit(this), 5, QStringLiteral("Code Name:"));
+  m_codeName = named(new QLineEdit(this), 5, QStringLiteral("Code Name:"));
   codes->addWidget(m_codeName, 1, 1);
   layout->addLayout(codes);
-  m_list = named_control(new QListWidget(this), 21);
+  m_list = named(new QListWidget(this), 21);
   layout->addWidget(m_list);
-  auto* info = named_control(new QGroupBox(QStringLiteral("Grouping information"), this), 20);
+  auto* info = named(new QGroupBox(QStringLiteral("Grouping information"), this), 20);
   auto* il = new QGridLayout(info);
   il->addWidget(static_text(info, 11, QStringLiteral("cases=")), 0, 0);
   m_count = static_text(info, 12);
@@ -59,7 +59,7 @@ CdlgGridDataGroupSel::CdlgGridDataGroupSel(GroupingState* state, QWidget* parent
   il->addWidget(static_text(info, 22, QStringLiteral(" <= Group Range < ")), 1, 1, 1, 2);
   m_upperText = static_text(info, 8);
   il->addWidget(m_upperText, 1, 3);
-  m_scroll = named_control(new QScrollBar(Qt::Horizontal, info), 6);
+  m_scroll = named(new QScrollBar(Qt::Horizontal, info), 6);
   il->addWidget(m_scroll, 2, 0, 1, 4);
   m_minimumText = static_text(info, 9);
   il->addWidget(m_minimumText, 3, 0);

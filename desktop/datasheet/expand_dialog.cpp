@@ -24,23 +24,23 @@ dlgGridDataContractCases::dlgGridDataContractCases(CZAVGridView* view, QWidget* 
     : QDialog(parent ? parent : view), m_view(view) {
   setWindowTitle(QStringLiteral("Expand Variables into Flat Data"));
   auto* layout = new QVBoxLayout(this);
-  auto* method = named_control(new QGroupBox(QStringLiteral("Expand Method"), this), 1118,
-                               QStringLiteral("Expand Method"));
+  auto* method =
+      named(new QGroupBox(QStringLiteral("Expand Method"), this), 1118, QStringLiteral("Expand Method"));
   auto* ml = new QGridLayout(method);
-  m_byCluster = named_control(new QRadioButton(QStringLiteral("Using Cluster Variable"), method), 1119,
-                              QStringLiteral("Using Cluster Variable"));
+  m_byCluster = named(new QRadioButton(QStringLiteral("Using Cluster Variable"), method), 1119,
+                      QStringLiteral("Using Cluster Variable"));
   ml->addWidget(m_byCluster, 0, 0, 1, 2);
-  ml->addWidget(named_control(new QLabel(QStringLiteral("Cluster Variable"), method), 1121), 1, 0);
-  m_cluster = named_control(new QComboBox(method), 1120, QStringLiteral("Cluster Variable"));
+  ml->addWidget(named(new QLabel(QStringLiteral("Cluster Variable"), method), 1121), 1, 0);
+  m_cluster = named(new QComboBox(method), 1120, QStringLiteral("Cluster Variable"));
   if (const CZAVGridDoc* doc = view ? view->GetDocument() : nullptr)
     for (int v = 0; v < doc->GetVariableCount(); ++v) m_cluster->addItem(doc->GetVariableNameText(v));
   m_cluster->setCurrentIndex(-1);
   ml->addWidget(m_cluster, 1, 1);
-  m_byCases = named_control(new QRadioButton(QStringLiteral("Using Case Number"), method), 1122,
-                            QStringLiteral("Using Case Number"));
+  m_byCases = named(new QRadioButton(QStringLiteral("Using Case Number"), method), 1122,
+                    QStringLiteral("Using Case Number"));
   ml->addWidget(m_byCases, 2, 0, 1, 2);
-  ml->addWidget(named_control(new QLabel(QStringLiteral("Number of Cases"), method), 1123), 3, 0);
-  m_cases = named_control(new QLineEdit(method), 1126, QStringLiteral("Number of Cases"));
+  ml->addWidget(named(new QLabel(QStringLiteral("Number of Cases"), method), 1123), 3, 0);
+  m_cases = named(new QLineEdit(method), 1126, QStringLiteral("Number of Cases"));
   ml->addWidget(m_cases, 3, 1);
   auto* choice = new QButtonGroup(this);
   choice->addButton(m_byCluster);

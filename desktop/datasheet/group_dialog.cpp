@@ -26,25 +26,25 @@ CdlgGridDataGroup::CdlgGridDataGroup(CZAVGridView* view, QWidget* parent)
     : QDialog(parent ? parent : view), m_view(view) {
   setWindowTitle(QStringLiteral("Group/Recode Variable "));
   auto* layout = new QVBoxLayout(this);
-  auto* options = named_control(new QGroupBox(QStringLiteral("Grouping Options"), this), 14,
-                                QStringLiteral("Grouping Options"));
+  auto* options =
+      named(new QGroupBox(QStringLiteral("Grouping Options"), this), 14, QStringLiteral("Grouping Options"));
   auto* ol = new QVBoxLayout(options);
   const char* const texts[4] = {"Split cases into two equal groups", "Split cases into three equal groups",
                                 "Split cases into four equal groups", "Create customized groups"};
   for (int i = 0; i < 4; ++i) {
     const QString text = QString::fromLatin1(texts[i]);
-    m_options[i] = named_control(new QRadioButton(text, options), 10 + i, text);
+    m_options[i] = named(new QRadioButton(text, options), 10 + i, text);
     ol->addWidget(m_options[i]);
   }
   m_options[0]->setChecked(true);
   layout->addWidget(options);
-  m_variables = named_control(new QListWidget(this), 1010);
+  m_variables = named(new QListWidget(this), 1010);
   const CZAVGridDoc* doc = view ? view->GetDocument() : nullptr;
   if (doc)
     for (int v = 0; v < doc->GetVariableCount(); ++v) m_variables->addItem(doc->GetVariableNameText(v));
   layout->addWidget(m_variables);
-  layout->addWidget(named_control(new QLabel(QStringLiteral("New variable name"), this), 8));
-  m_name = named_control(new QLineEdit(this), 1011, QStringLiteral("New variable name"));
+  layout->addWidget(named(new QLabel(QStringLiteral("New variable name"), this), 8));
+  m_name = named(new QLineEdit(this), 1011, QStringLiteral("New variable name"));
   if (doc) m_name->setText(QString::fromStdString(proposed_result_name(*doc)));
   layout->addWidget(m_name);
   add_ok_done_cancel(this, layout, [this] { OnOK(); });

@@ -26,7 +26,7 @@ namespace {
 
 QRadioButton* radio(QWidget* parent, int id, const char* text) {
   const QString t = QString::fromLatin1(text);
-  return named_control(new QRadioButton(t, parent), id, t);
+  return named(new QRadioButton(t, parent), id, t);
 }
 
 }  // namespace
@@ -35,40 +35,39 @@ CdlgGridDataJoin::CdlgGridDataJoin(const QString& start_folder, QWidget* parent)
     : SourcesDialog(start_folder, parent) {
   setWindowTitle(QStringLiteral("Join Two Files Side by Side"));
   auto* layout = new QVBoxLayout(this);
-  auto* files = named_control(new QGroupBox(QStringLiteral("File names"), this), 25);
+  auto* files = named(new QGroupBox(QStringLiteral("File names"), this), 25);
   auto* fl = new QGridLayout(files);
-  fl->addWidget(named_control(new QLabel(QStringLiteral("Target file name"), files), 3), 0, 0);
-  m_target = named_control(new QLineEdit(QStringLiteral("target.zvd"), files), 4,
-                           QStringLiteral("Target file name"));
+  fl->addWidget(named(new QLabel(QStringLiteral("Target file name"), files), 3), 0, 0);
+  m_target = named(new QLineEdit(QStringLiteral("target.zvd"), files), 4, QStringLiteral("Target file name"));
   fl->addWidget(m_target, 0, 1);
   for (int s = 0; s < 2; ++s) {
     const QString text = QStringLiteral("Source file %1").arg(s + 1);
-    m_source[s] = named_control(new QPushButton(text, files), 5 + s, text);
+    m_source[s] = named(new QPushButton(text, files), 5 + s, text);
     fl->addWidget(m_source[s], 1, s);
     connect(m_source[s], &QPushButton::clicked, this, [this, s] { OnChooseSource(s + 1); });
   }
   layout->addWidget(files);
-  auto* conditions = named_control(new QGroupBox(QStringLiteral("Join conditions"), this), 9);
+  auto* conditions = named(new QGroupBox(QStringLiteral("Join conditions"), this), 9);
   auto* cl = new QGridLayout(conditions);
   m_bySequence = radio(conditions, 26, "Cases will be matched by case sequence");
   m_byKey = radio(conditions, 27, "Cases will be matched by variable index from two source files");
   cl->addWidget(m_bySequence, 0, 0, 1, 3);
   cl->addWidget(m_byKey, 1, 0, 1, 3);
-  cl->addWidget(named_control(new QLabel(QStringLiteral("Index keys"), conditions), 28), 2, 0);
-  m_key[0] = named_control(new QComboBox(conditions), 11, QStringLiteral("Index keys"));
-  m_key[1] = named_control(new QComboBox(conditions), 13, QStringLiteral("Index keys"));
+  cl->addWidget(named(new QLabel(QStringLiteral("Index keys"), conditions), 28), 2, 0);
+  m_key[0] = named(new QComboBox(conditions), 11, QStringLiteral("Index keys"));
+  m_key[1] = named(new QComboBox(conditions), 13, QStringLiteral("Index keys"));
   cl->addWidget(m_key[0], 3, 0);
-  cl->addWidget(named_control(new QLabel(QStringLiteral("="), conditions), 12), 3, 1);
+  cl->addWidget(named(new QLabel(QStringLiteral("="), conditions), 12), 3, 1);
   cl->addWidget(m_key[1], 3, 2);
-  m_expand = named_control(new QCheckBox(QStringLiteral("Expand file 2 and join to file 1"), conditions),
-                           1142, QStringLiteral("Expand file 2 and join to file 1"));
+  m_expand = named(new QCheckBox(QStringLiteral("Expand file 2 and join to file 1"), conditions), 1142,
+                   QStringLiteral("Expand file 2 and join to file 1"));
   cl->addWidget(m_expand, 4, 0, 1, 3);
   auto* match = new QButtonGroup(this);
   match->addButton(m_bySequence);
   match->addButton(m_byKey);
   m_bySequence->setChecked(true);
   layout->addWidget(conditions);
-  auto* cases = named_control(new QGroupBox(QStringLiteral("Case selections"), this), 16);
+  auto* cases = named(new QGroupBox(QStringLiteral("Case selections"), this), 16);
   auto* csl = new QVBoxLayout(cases);
   m_common = radio(cases, 14, "Join cases commonly found on both files");
   m_either = radio(cases, 15, "Join cases found on either files");
@@ -79,7 +78,7 @@ CdlgGridDataJoin::CdlgGridDataJoin(const QString& start_folder, QWidget* parent)
   which->addButton(m_either);
   m_common->setChecked(true);
   layout->addWidget(cases);
-  auto* vars = named_control(new QGroupBox(QStringLiteral("Variable Selections"), this), 32);
+  auto* vars = named(new QGroupBox(QStringLiteral("Variable Selections"), this), 32);
   auto* vl = new QGridLayout(vars);
   m_allVariables = radio(vars, 17, "Join all variables on both files");
   m_someVariables = radio(vars, 18, "Join selected variables");
@@ -91,7 +90,7 @@ CdlgGridDataJoin::CdlgGridDataJoin(const QString& start_folder, QWidget* parent)
   m_allVariables->setChecked(true);
   for (int s = 0; s < 2; ++s) {
     const QString text = QStringLiteral("Variables from file %1").arg(s + 1);
-    m_select[s] = named_control(new QPushButton(text, vars), 30 + s, text);
+    m_select[s] = named(new QPushButton(text, vars), 30 + s, text);
     vl->addWidget(m_select[s], 2, s);
     connect(m_select[s], &QPushButton::clicked, this, [this, s] { OnSelectVariables(s + 1); });
   }

@@ -24,25 +24,24 @@ CdlgGridDataMerge::CdlgGridDataMerge(const QString& start_folder, QWidget* paren
     : SourcesDialog(start_folder, parent) {
   setWindowTitle(QStringLiteral("Merge Two Files End to End"));
   auto* layout = new QVBoxLayout(this);
-  auto* files = named_control(new QGroupBox(QStringLiteral("File Names"), this), 3);
+  auto* files = named(new QGroupBox(QStringLiteral("File Names"), this), 3);
   auto* fl = new QGridLayout(files);
-  fl->addWidget(named_control(new QLabel(QStringLiteral("Target file name"), files), 4), 0, 0);
-  m_target = named_control(new QLineEdit(QStringLiteral("target.ZVD"), files), 5,
-                           QStringLiteral("Target file name"));
+  fl->addWidget(named(new QLabel(QStringLiteral("Target file name"), files), 4), 0, 0);
+  m_target = named(new QLineEdit(QStringLiteral("target.ZVD"), files), 5, QStringLiteral("Target file name"));
   fl->addWidget(m_target, 0, 1);
   for (int s = 0; s < 2; ++s) {
     const QString text = QStringLiteral("Source file %1").arg(s + 1);
-    m_source[s] = named_control(new QPushButton(text, files), s == 0 ? 6 : 8, text);
+    m_source[s] = named(new QPushButton(text, files), s == 0 ? 6 : 8, text);
     fl->addWidget(m_source[s], 1, s);
     connect(m_source[s], &QPushButton::clicked, this, [this, s] { OnChooseSource(s + 1); });
   }
   layout->addWidget(files);
-  auto* style = named_control(new QGroupBox(QStringLiteral("Merge style"), this), 10);
+  auto* style = named(new QGroupBox(QStringLiteral("Merge style"), this), 10);
   auto* sl = new QVBoxLayout(style);
   const QString either = QStringLiteral("Merge all variables appearing on either files");
   const QString both = QStringLiteral("Merge variables only appearing on both files");
-  m_either = named_control(new QRadioButton(either, style), 11, either);
-  m_both = named_control(new QRadioButton(both, style), 12, both);
+  m_either = named(new QRadioButton(either, style), 11, either);
+  m_both = named(new QRadioButton(both, style), 12, both);
   auto* group = new QButtonGroup(this);
   group->addButton(m_either);
   group->addButton(m_both);
@@ -50,14 +49,14 @@ CdlgGridDataMerge::CdlgGridDataMerge(const QString& start_folder, QWidget* paren
   sl->addWidget(m_either);
   sl->addWidget(m_both);
   layout->addWidget(style);
-  auto* vars = named_control(new QGroupBox(QStringLiteral("Variable Selections"), this), 15);
+  auto* vars = named(new QGroupBox(QStringLiteral("Variable Selections"), this), 15);
   auto* vl = new QGridLayout(vars);
   const QString check = QStringLiteral("Check here to select variables to merge");
-  m_chooseVariables = named_control(new QCheckBox(check, vars), 16, check);
+  m_chooseVariables = named(new QCheckBox(check, vars), 16, check);
   vl->addWidget(m_chooseVariables, 0, 0, 1, 2);
   for (int s = 0; s < 2; ++s) {
     const QString text = QStringLiteral("Select variables from file %1").arg(s + 1);
-    m_select[s] = named_control(new QPushButton(text, vars), 13 + s, text);
+    m_select[s] = named(new QPushButton(text, vars), 13 + s, text);
     m_select[s]->setEnabled(false);
     vl->addWidget(m_select[s], 1, s);
     connect(m_select[s], &QPushButton::clicked, this, [this, s] { OnSelectVariables(s + 1); });

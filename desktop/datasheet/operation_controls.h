@@ -13,13 +13,9 @@
 
 #include "datasheet/grid_doc.h"
 #include "datasheet/grid_view.h"
+#include "platform/dialog_controls.h"
 
-template <typename Control>
-Control* named_control(Control* c, int id, const QString& label = QString()) {
-  c->setObjectName(QString::number(id));
-  if (!label.isEmpty()) c->setAccessibleName(label);
-  return c;
-}
+using dialog_controls::named;
 
 // Cells moved or recoded in place: the sheet is modified at once, and the
 // undo history goes, since an older step replayed over them would corrupt
@@ -34,11 +30,9 @@ inline void note_sheet_change(CZAVGridView& view) {
 template <typename Dialog, typename OnOk>
 void add_ok_done_cancel(Dialog* dialog, QBoxLayout* layout, OnOk on_ok) {
   auto* buttons = new QDialogButtonBox(dialog);
-  QPushButton* ok = named_control(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::ActionRole), 1);
-  QPushButton* done =
-      named_control(buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole), 31);
-  QPushButton* cancel =
-      named_control(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole), 2);
+  QPushButton* ok = named(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::ActionRole), 1);
+  QPushButton* done = named(buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole), 31);
+  QPushButton* cancel = named(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole), 2);
   QObject::connect(ok, &QPushButton::clicked, dialog, on_ok);
   QObject::connect(done, &QPushButton::clicked, dialog, [dialog] { dialog->accept(); });
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);

@@ -20,19 +20,19 @@ CdlgGridDataReverse::CdlgGridDataReverse(CZAVGridView* view, QWidget* parent)
     : QDialog(parent ? parent : view), m_view(view) {
   setWindowTitle(QStringLiteral("Reverse Category Codes"));
   auto* layout = new QVBoxLayout(this);
-  auto* options = named_control(new QGroupBox(QStringLiteral("Reverse Options"), this), 7,
-                                QStringLiteral("Reverse Options"));
+  auto* options =
+      named(new QGroupBox(QStringLiteral("Reverse Options"), this), 7, QStringLiteral("Reverse Options"));
   auto* ol = new QVBoxLayout(options);
-  m_codes = named_control(new QCheckBox(QStringLiteral("Reverse Category Code"), options), 3,
-                          QStringLiteral("Reverse Category Code"));
+  m_codes = named(new QCheckBox(QStringLiteral("Reverse Category Code"), options), 3,
+                  QStringLiteral("Reverse Category Code"));
   m_codes->setChecked(true);
-  m_names = named_control(new QCheckBox(QStringLiteral("Reverse Code Name"), options), 4,
-                          QStringLiteral("Reverse Code Name"));
+  m_names = named(new QCheckBox(QStringLiteral("Reverse Code Name"), options), 4,
+                  QStringLiteral("Reverse Code Name"));
   ol->addWidget(m_codes);
   ol->addWidget(m_names);
   layout->addWidget(options);
-  layout->addWidget(named_control(new QLabel(QStringLiteral("Select Variable:"), this), 5));
-  m_variables = named_control(new QListWidget(this), 6, QStringLiteral("Select Variable:"));
+  layout->addWidget(named(new QLabel(QStringLiteral("Select Variable:"), this), 5));
+  m_variables = named(new QListWidget(this), 6, QStringLiteral("Select Variable:"));
   if (const CZAVGridDoc* doc = view ? view->GetDocument() : nullptr)
     for (int v = 0; v < doc->GetVariableCount(); ++v) m_variables->addItem(doc->GetVariableNameText(v));
   layout->addWidget(m_variables);

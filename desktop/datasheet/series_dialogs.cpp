@@ -33,30 +33,27 @@ SeriesDialog::SeriesDialog(Kind kind, CZAVGridView* view, QWidget* parent)
   setWindowTitle(differences ? QStringLiteral("Compute Differences")
                              : QStringLiteral("Compute Moving Average"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(
-      named_control(new QLabel(differences ? QStringLiteral("Select a variable and specify a time lag")
-                                           : QStringLiteral("Select a Variable and Specify Time Lag"),
-                               this),
-                    100));
+  layout->addWidget(named(new QLabel(differences ? QStringLiteral("Select a variable and specify a time lag")
+                                                 : QStringLiteral("Select a Variable and Specify Time Lag"),
+                                     this),
+                          100));
   if (differences)
-    layout->addWidget(
-        named_control(new QLabel(QStringLiteral("to compute differences between lags"), this), 107));
+    layout->addWidget(named(new QLabel(QStringLiteral("to compute differences between lags"), this), 107));
   auto* grid = new QGridLayout;
-  grid->addWidget(named_control(new QLabel(QStringLiteral("Variable Name"), this), 101), 0, 0);
-  m_variables =
-      named_control(new QListWidget(this), differences ? 1005 : 1008, QStringLiteral("Variable Name"));
+  grid->addWidget(named(new QLabel(QStringLiteral("Variable Name"), this), 101), 0, 0);
+  m_variables = named(new QListWidget(this), differences ? 1005 : 1008, QStringLiteral("Variable Name"));
   const CZAVGridDoc* doc = view ? view->GetDocument() : nullptr;
   if (doc)
     for (int v = 0; v < doc->GetVariableCount(); ++v) m_variables->addItem(doc->GetVariableNameText(v));
   grid->addWidget(m_variables, 1, 0, 3, 1);
-  grid->addWidget(named_control(new QLabel(QStringLiteral("New Variable:"), this), 105), 1, 1);
-  m_name = named_control(new QLineEdit(this), differences ? 1006 : 1009, QStringLiteral("New Variable:"));
+  grid->addWidget(named(new QLabel(QStringLiteral("New Variable:"), this), 105), 1, 1);
+  m_name = named(new QLineEdit(this), differences ? 1006 : 1009, QStringLiteral("New Variable:"));
   if (doc) m_name->setText(QString::fromStdString(proposed_result_name(*doc)));
   grid->addWidget(m_name, 1, 2);
   const QString lag_label = differences ? QStringLiteral("Time Lag for Differences")
                                         : QStringLiteral("Time Lag for Moving Average");
-  grid->addWidget(named_control(new QLabel(lag_label, this), 103), 2, 1);
-  m_lag = named_control(new QLineEdit(QStringLiteral("1"), this), differences ? 1007 : 104, lag_label);
+  grid->addWidget(named(new QLabel(lag_label, this), 103), 2, 1);
+  m_lag = named(new QLineEdit(QStringLiteral("1"), this), differences ? 1007 : 104, lag_label);
   grid->addWidget(m_lag, 2, 2);
   layout->addLayout(grid);
   add_ok_cancel(this, layout);

@@ -24,16 +24,16 @@ CdlgGridDataSort::CdlgGridDataSort(CZAVGridView* view, QWidget* parent)
   const CZAVGridDoc* doc = view ? view->GetDocument() : nullptr;
   for (int k = 0; k < 3; ++k) {
     const QString label = QStringLiteral("Variable %1:").arg(k + 1);
-    grid->addWidget(named_control(new QLabel(label, this), label_ids[k], label), k, 0);
-    m_keys[k] = named_control(new QComboBox(this), list_ids[k], label);
+    grid->addWidget(named(new QLabel(label, this), label_ids[k], label), k, 0);
+    m_keys[k] = named(new QComboBox(this), list_ids[k], label);
     if (doc)
       for (int v = 0; v < doc->GetVariableCount(); ++v) m_keys[k]->addItem(doc->GetVariableNameText(v));
     m_keys[k]->setCurrentIndex(-1);
     grid->addWidget(m_keys[k], k, 1);
-    m_ascending[k] = named_control(new QRadioButton(QStringLiteral("Ascending?"), this), up_ids[k],
-                                   QStringLiteral("Ascending?"));
-    m_descending[k] = named_control(new QRadioButton(QStringLiteral("Descending?"), this), down_ids[k],
-                                    QStringLiteral("Descending?"));
+    m_ascending[k] =
+        named(new QRadioButton(QStringLiteral("Ascending?"), this), up_ids[k], QStringLiteral("Ascending?"));
+    m_descending[k] = named(new QRadioButton(QStringLiteral("Descending?"), this), down_ids[k],
+                            QStringLiteral("Descending?"));
     auto* direction = new QButtonGroup(this);
     direction->addButton(m_ascending[k]);
     direction->addButton(m_descending[k]);

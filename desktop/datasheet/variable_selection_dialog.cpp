@@ -17,20 +17,20 @@ CdlgGridSelVariable::CdlgGridSelVariable(SourcePair* pair, int side, QWidget* pa
   setWindowTitle(QStringLiteral("Variable Selection Dialog Box"));
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
-  grid->addWidget(named_control(new QLabel(QStringLiteral("File name"), this), 3), 0, 0);
-  m_fileName = named_control(new QLabel(this), 4);
+  grid->addWidget(named(new QLabel(QStringLiteral("File name"), this), 3), 0, 0);
+  m_fileName = named(new QLabel(this), 4);
   grid->addWidget(m_fileName, 0, 1, 1, 2);
-  grid->addWidget(named_control(new QLabel(QStringLiteral("Variable list"), this), 11), 1, 0);
-  grid->addWidget(named_control(new QLabel(QStringLiteral("Selected variables"), this), 12), 1, 2);
-  m_available = named_control(new QListWidget(this), 5, QStringLiteral("Variable list"));
-  m_chosen = named_control(new QListWidget(this), 6, QStringLiteral("Selected variables"));
+  grid->addWidget(named(new QLabel(QStringLiteral("Variable list"), this), 11), 1, 0);
+  grid->addWidget(named(new QLabel(QStringLiteral("Selected variables"), this), 12), 1, 2);
+  m_available = named(new QListWidget(this), 5, QStringLiteral("Variable list"));
+  m_chosen = named(new QListWidget(this), 6, QStringLiteral("Selected variables"));
   m_available->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_chosen->setSelectionMode(QAbstractItemView::ExtendedSelection);
   grid->addWidget(m_available, 2, 0, 4, 1);
   grid->addWidget(m_chosen, 2, 2, 4, 1);
   const char* const texts[4] = {">", ">>", "<", "<<"};
   for (int i = 0; i < 4; ++i) {
-    auto* b = named_control(new QPushButton(QString::fromLatin1(texts[i]), this), 7 + i);
+    auto* b = named(new QPushButton(QString::fromLatin1(texts[i]), this), 7 + i);
     grid->addWidget(b, 2 + i, 1);
     connect(b, &QPushButton::clicked, this, [this, i] {
       if (i == 0) OnChoose();

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "documents/model_contents.h"
-#include "modeldialogs/dialog_controls.h"
 #include "modeldialogs/section_dialog_parts.h"
+#include "platform/dialog_controls.h"
 #include "platform/message_box.h"
 #include "services/parameter_pair_lists.h"
 

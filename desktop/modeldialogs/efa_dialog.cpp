@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "modeldialogs/dialog_controls.h"
 #include "modeldialogs/dialog_numbers.h"
 #include "modeldialogs/section_dialog_parts.h"
+#include "platform/dialog_controls.h"
 #include "platform/message_box.h"
 
 using namespace dialog_controls;

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "documents/sheet_data_header.h"
-#include "modeldialogs/dialog_controls.h"
 #include "modeldialogs/dialog_numbers.h"
+#include "platform/dialog_controls.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/string_table.h"

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "common/equation_tables.h"
-#include "modeldialogs/dialog_controls.h"
 #include "modeldialogs/section_dialog_parts.h"
+#include "platform/dialog_controls.h"
 #include "services/parameter_pair_lists.h"
 
 using namespace dialog_controls;

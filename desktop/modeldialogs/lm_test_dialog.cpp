@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "common/equation_tables.h"
-#include "modeldialogs/dialog_controls.h"
 #include "modeldialogs/section_dialog_parts.h"
+#include "platform/dialog_controls.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 

@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "modeldialogs/dialog_controls.h"
 #include "modeldialogs/section_dialog_parts.h"
+#include "platform/dialog_controls.h"
 
 using namespace dialog_controls;
 using namespace section_parts;

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "modeldialogs/dialog_controls.h"
 #include "modeldialogs/dialog_numbers.h"
+#include "platform/dialog_controls.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 

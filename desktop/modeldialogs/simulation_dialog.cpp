@@ -4,9 +4,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "modeldialogs/dialog_controls.h"
 #include "modeldialogs/dialog_numbers.h"
 #include "modeldialogs/section_dialog_parts.h"
+#include "platform/dialog_controls.h"
 
 using namespace dialog_controls;
 using namespace section_parts;

@@ -11,6 +11,7 @@
 #include "common/preference_set.h"
 #include "datasheet/grid_doc.h"
 #include "datasheet/list_box_pairs.h"
+#include "platform/dialog_controls.h"
 #include "platform/message_box.h"
 #include "statistics/analysis_dialogs.h"
 #include "statistics/statistics.h"
@@ -21,13 +22,7 @@ const AnalysisPreferences* analysis_settings() {
   return thePreferences && thePreferences->analysis ? thePreferences->analysis.get() : nullptr;
 }
 
-// A control reachable by its resource id, its label read aloud.
-template <typename W>
-W* named(W* widget, int id, const QString& label) {
-  widget->setObjectName(QString::number(id));
-  widget->setAccessibleName(label);
-  return widget;
-}
+using dialog_controls::named;
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 
 #include "datasheet/grid_doc.h"
 #include "datasheet/list_box_pairs.h"
+#include "platform/dialog_controls.h"
 #include "platform/message_box.h"
 #include "statistics/analysis_dialogs.h"
 #include "statistics/nonparametric_tests.h"
@@ -24,12 +25,7 @@
 
 namespace {
 
-template <typename W>
-W* named(W* widget, int id, const QString& label) {
-  widget->setObjectName(QString::number(id));
-  widget->setAccessibleName(label);
-  return widget;
-}
+using dialog_controls::named;
 
 enum {
   kKruskal = 21,

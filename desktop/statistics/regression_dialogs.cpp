@@ -16,6 +16,7 @@
 
 #include "common/data_sheet_records.h"
 #include "datasheet/grid_doc.h"
+#include "platform/dialog_controls.h"
 #include "platform/message_box.h"
 #include "statistics/analysis_dialogs.h"
 #include "statistics/statistics.h"
@@ -28,11 +29,7 @@ constexpr const char* kReportTitles[] = {"STANDARD MULTIPLE REGRESSION\r\n\r\n",
                                          "STEPWISE MULTIPLE REGRESSION\r\n\r\n",
                                          "HIERARCHICAL MULTIPLE REGRESSION\r\n\r\n"};
 
-template <typename W>
-W* with_id(W* widget, int id) {
-  widget->setObjectName(QString::number(id));
-  return widget;
-}
+using dialog_controls::named;
 
 // The entries of `from` (a list showing `from` in order) that are
 // highlighted, in list order; they leave `from`.
@@ -52,22 +49,22 @@ RegressionDialog::RegressionDialog(DataSheetAccess& sheet, int mode, QWidget* pa
     : QDialog(parent), m_sheet(sheet), m_doc(sheet.sheet_document()), m_mode(mode) {
   setWindowTitle(QString::fromLatin1(kTitles[mode]));
   for (int v = 0; v < m_doc.GetVariableCount(); ++v) m_available.push_back(v);
-  m_check15 = with_id(
-      new QCheckBox(QStringLiteral("Add regression estimates and residuals to data sheet?"), this), 15);
+  m_check15 =
+      named(new QCheckBox(QStringLiteral("Add regression estimates and residuals to data sheet?"), this), 15);
   // Estimates go into the cases of raw data only.
   m_check15->setEnabled(m_doc.header().kind == kSheetKindRaw);
-  m_list5 = with_id(new QListWidget(this), 5);
-  m_list11 = with_id(new QListWidget(this), 11);
+  m_list5 = named(new QListWidget(this), 5);
+  m_list11 = named(new QListWidget(this), 11);
   m_list5->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list11->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list5->setAccessibleName(QStringLiteral("Variable List"));
   m_list11->setAccessibleName(QStringLiteral("Independent Variable(s)"));
-  m_edit10 = with_id(new QLineEdit(this), 10);
+  m_edit10 = named(new QLineEdit(this), 10);
   m_edit10->setReadOnly(true);
   m_edit10->setAccessibleName(QStringLiteral("Dependent Variable"));
-  auto* set_dependent = with_id(new QPushButton(QStringLiteral(">"), this), 7);
-  auto* add = with_id(new QPushButton(QStringLiteral(">"), this), 12);
-  auto* remove = with_id(new QPushButton(QStringLiteral("<"), this), 13);
+  auto* set_dependent = named(new QPushButton(QStringLiteral(">"), this), 7);
+  auto* add = named(new QPushButton(QStringLiteral(">"), this), 12);
+  auto* remove = named(new QPushButton(QStringLiteral("<"), this), 13);
   auto* grid = new QGridLayout(this);
   grid->addWidget(m_check15, 0, 0, 1, 3);
   grid->addWidget(new QLabel(QStringLiteral("Variable List"), this), 1, 0);
@@ -81,20 +78,20 @@ RegressionDialog::RegressionDialog(DataSheetAccess& sheet, int mode, QWidget* pa
   grid->addWidget(m_list11, 5, 2, 2, 1);
   int row = 7;
   if (mode == 1) {
-    auto* group = with_id(new QGroupBox(QStringLiteral("Stepping Options"), this), 35);
-    m_radio21 = with_id(new QRadioButton(QStringLiteral("Forward Stepping"), group), 21);
-    m_radio22 = with_id(new QRadioButton(QStringLiteral("Backward Stepping"), group), 22);
-    m_edit18 = with_id(new QLineEdit(QStringLiteral("3.84"), group), 18);
-    m_edit19 = with_id(new QLineEdit(QStringLiteral("2.71"), group), 19);
+    auto* group = named(new QGroupBox(QStringLiteral("Stepping Options"), this), 35);
+    m_radio21 = named(new QRadioButton(QStringLiteral("Forward Stepping"), group), 21);
+    m_radio22 = named(new QRadioButton(QStringLiteral("Backward Stepping"), group), 22);
+    m_edit18 = named(new QLineEdit(QStringLiteral("3.84"), group), 18);
+    m_edit19 = named(new QLineEdit(QStringLiteral("2.71"), group), 19);
     m_edit18->setAccessibleName(QStringLiteral("F to enter"));
     m_edit19->setAccessibleName(QStringLiteral("F to drop"));
     m_radio21->setChecked(true);
     auto* options = new QGridLayout(group);
     options->addWidget(m_radio21, 0, 0);
     options->addWidget(m_radio22, 1, 0);
-    options->addWidget(with_id(new QLabel(QStringLiteral("F to enter"), group), 33), 0, 1);
+    options->addWidget(named(new QLabel(QStringLiteral("F to enter"), group), 33), 0, 1);
     options->addWidget(m_edit18, 0, 2);
-    options->addWidget(with_id(new QLabel(QStringLiteral("F to drop"), group), 34), 1, 1);
+    options->addWidget(named(new QLabel(QStringLiteral("F to drop"), group), 34), 1, 1);
     options->addWidget(m_edit19, 1, 2);
     grid->addWidget(group, row++, 0, 1, 3);
   }

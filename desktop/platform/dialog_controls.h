@@ -1,4 +1,4 @@
-// The controls of the Build_ZAV dialogs: each named by its id in decimal
+// The controls of the desktop's dialogs: each named by its id in decimal
 // (its object name) and by its label (its accessible name), so that tests
 // and screen readers find them as the dialog's template names them.
 #pragma once
@@ -21,7 +21,7 @@ namespace dialog_controls {
 inline QString shown(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 template <typename Control>
-Control* named(Control* c, int id, const QString& label) {
+Control* named(Control* c, int id, const QString& label = QString()) {
   c->setObjectName(QString::number(id));
   c->setAccessibleName(label);
   return c;
