@@ -31,6 +31,14 @@ struct ValueLabelRecord;
 // Process-wide: non-zero while the factor analysis draws its scree plot
 // through the line-plot command; the main frame sets it to 0 when created.
 extern std::int16_t ScreePlotMode;
+// The eigenvalues the scree plot draws, largest first, and their count:
+// filled by the factor analysis before it asks for the line plot.
+extern std::int32_t ScreeEigenvalueCount;
+extern std::vector<double> ScreeEigenvalues;
+// Process-wide: a line plot of cases. The line-plot dialog sets the mode
+// and one flag per case; the line plot consumes them.
+extern std::int16_t LinePlotCaseMode;
+extern std::vector<std::int32_t> LinePlotCaseFlags;
 
 // ---- report pieces (report_text.cpp, report_file.cpp, result_sheet.cpp) --
 std::string current_time_text();
