@@ -161,7 +161,7 @@ void CZAVModelView::OnInitialUpdate() {
   setReadOnly(true);
   if (isNew) {
     modelPreferences = std::make_unique<PreferenceSet>();
-    ZAV_Preference_read_file(modelPreferences.get());
+    ZAV_Preference_read_file(modelPreferences.get(), PreferenceReadReport::kSilent);
     const ModelGroupRecord defaults = modelPreferences->model ? *modelPreferences->model : ModelGroupRecord{};
     std::optional<std::string> dataFile;
     char mark = '*';

@@ -498,7 +498,9 @@ void CMainFrame::run_startup_dialog() {
   if (!thePreferences || !thePreferences->general || thePreferences->general->showStartupTips == 0) return;
   dlgZAVStartup dialog;
   dialog.m_pShowStartupTips = &thePreferences->general->showStartupTips;
-  if (dialog.exec() == QDialog::Accepted) ZAV_Preference_write_file(thePreferences);
+  // A damaged user file is replaced only by the preference sheet's OK.
+  if (run_modal(dialog) == QDialog::Accepted && !preference_file_damaged())
+    ZAV_Preference_write_file(thePreferences);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

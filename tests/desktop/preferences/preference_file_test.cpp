@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "common/byte_codec.h"
 #include "common/preference_set.h"
 #include "platform/held_file.h"
 #include "platform/message_box.h"
@@ -47,11 +48,16 @@ class PreferenceFileTest : public ::testing::Test {
 
   static Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
   std::string prf() const { return dir_.path().toStdString() + "/config/zav/pref/ZAV_PREFERENCE.PRF"; }
+  std::string installed_prf() const {
+    QDir(dir_.path()).mkpath(QStringLiteral("bin/pref"));
+    return dir_.path().toStdString() + "/bin/pref/ZAV_PREFERENCE.PRF";
+  }
 
   // Reads the file into a fresh set; returns the messages printed.
-  std::string read(PreferenceSet& set, int* result = nullptr) {
+  std::string read(PreferenceSet& set, int* result = nullptr,
+                   PreferenceReadReport report = PreferenceReadReport::kShow) {
     ::testing::internal::CaptureStderr();
-    const int r = ZAV_Preference_read_file(&set);
+    const int r = ZAV_Preference_read_file(&set, report);
     if (result) *result = r;
     return ::testing::internal::GetCapturedStderr();
   }
@@ -129,35 +135,103 @@ TEST_F(PreferenceFileTest, PresentSwitchesAreRaisedNeverCleared) {
   }
 }
 
-TEST_F(PreferenceFileTest, ShortFileGivesZerosPastItsEnd) {
-  PreferenceFile f;
-  f.showStartupTips(1);
-  f.textFontSize(10);
-  Bytes shortened(f.bytes.begin(), f.bytes.begin() + 1000);
-  for (std::size_t i = 500; i < shortened.size(); ++i) shortened[i] = 0x5A;
-  ASSERT_TRUE(write_file(prf(), shortened));
+// The installed defaults beside InstallPath, told apart from the user's.
+TEST_F(PreferenceFileTest, WithoutAUserFileTheInstalledOneIsReadSilentlyAndNeverWritten) {
+  PreferenceFile installed;
+  installed.textFontSize(14);
+  installed.workingArrayLength(3000000);
+  ASSERT_TRUE(write_file(installed_prf(), installed.bytes));
   PreferenceSet set;
-  const std::string messages = read(set);
-  EXPECT_EQ(messages,
-            "MSG 12201: ZAV Preference file open error (for reading).\\nin ZAV_Preference_read_file().\n");
-  ASSERT_TRUE(set.has_parts());
-  const Bytes b = encoded(set);
-  EXPECT_TRUE(std::equal(shortened.begin(), shortened.end(), b.begin()));
-  EXPECT_TRUE(std::all_of(b.begin() + 1000, b.end(), [](std::uint8_t x) { return x == 0; }));
-  EXPECT_EQ(set.general->showStartupTips, 1);
+  int result = 0;
+  EXPECT_EQ(read(set, &result), "");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(set.general->textFontSize, 14);
+  EXPECT_EQ(set.general->workingArrayLength, 3000000);
+  EXPECT_FALSE(preference_file_damaged());
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(prf())));  // reading makes no copy
+
+  // The write goes to the user's file, making its folder.
+  ASSERT_TRUE(QDir(dir_.path() + QStringLiteral("/config/zav/pref")).removeRecursively());
+  set.general->textFontSize = 9;
+  EXPECT_EQ(ZAV_Preference_write_file(&set), 1);
+  const Bytes own = read_file(prf());
+  ASSERT_EQ(own.size(), 3344u);
+  EXPECT_EQ(own[392], 9);
+  EXPECT_EQ(read_file(installed_prf()), installed.bytes);
 }
 
-TEST_F(PreferenceFileTest, MissingFileGivesZeroFilledParts) {
+// A user's file of another length, or a folder in its place: 12201, the
+// installed values, and the user's file left as it is.
+TEST_F(PreferenceFileTest, DamagedUserFileReportsAndReadsTheInstalledOne) {
+  PreferenceFile installed;
+  installed.textFontSize(14);
+  ASSERT_TRUE(write_file(installed_prf(), installed.bytes));
+  const std::string kReadError =
+      "MSG 12201: ZAV Preference file open error (for reading).\\nin ZAV_Preference_read_file().\n";
+  for (int shape = 0; shape < 3; ++shape) {
+    QFile::remove(QString::fromStdString(prf()));
+    QDir(QString::fromStdString(prf())).removeRecursively();
+    Bytes damaged(shape == 0 ? 1000 : 3345, 0x5A);
+    if (shape == 2)
+      ASSERT_TRUE(QDir().mkpath(QString::fromStdString(prf())));
+    else
+      ASSERT_TRUE(write_file(prf(), damaged));
+    PreferenceSet set;
+    int result = 0;
+    EXPECT_EQ(read(set, &result), kReadError) << shape;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(set.general->textFontSize, 14) << shape;
+    EXPECT_TRUE(preference_file_damaged());
+    if (shape != 2) {
+      EXPECT_EQ(read_file(prf()), damaged);
+    }
+    // The model view's re-read says nothing.
+    PreferenceSet again;
+    EXPECT_EQ(read(again, nullptr, PreferenceReadReport::kSilent), "");
+    EXPECT_EQ(again.general->textFontSize, 14);
+  }
+  // A folder in the file's place cannot be replaced.
+  PreferenceSet set;
+  read(set);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ZAV_Preference_write_file(&set), 0);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("MSG 12202:"), std::string::npos);
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(prf())).isDir());
+  // A 1000-byte file is replaced by the sheet's write, which ends the damage.
+  QDir(QString::fromStdString(prf())).removeRecursively();
+  ASSERT_TRUE(write_file(prf(), Bytes(1000, 1)));
+  read(set);
+  EXPECT_TRUE(preference_file_damaged());
+  EXPECT_EQ(ZAV_Preference_write_file(&set), 1);
+  EXPECT_EQ(read_file(prf()), installed.bytes);
+  EXPECT_FALSE(preference_file_damaged());
+}
+
+// Neither file: 12201 and the defaults of resources/default_preferences.txt
+// compiled in (text on white, LEN 2000000), never an all-zero set.
+TEST_F(PreferenceFileTest, NoFileAtAllGivesTheCompiledTable) {
   PreferenceSet set;
   int result = 1;
-  const std::string messages = read(set, &result);
-  EXPECT_EQ(messages,
+  EXPECT_EQ(read(set, &result),
             "MSG 12201: ZAV Preference file open error (for reading).\\nin ZAV_Preference_read_file().\n");
   EXPECT_EQ(result, 0);
   ASSERT_TRUE(set.has_parts());
-  EXPECT_EQ(set.general->showStartupTips, 0);
+  EXPECT_FALSE(preference_file_damaged());  // no user file to keep
   const Bytes b = encoded(set);
-  EXPECT_TRUE(std::all_of(b.begin(), b.end(), [](std::uint8_t x) { return x == 0; }));
+  const auto u32 = [&b](std::size_t at) {
+    return static_cast<std::uint32_t>(zav_bytes::get_i32(b.data(), at));
+  };
+  EXPECT_EQ(u32(0), 1u);
+  EXPECT_EQ(u32(392), 10u);
+  EXPECT_EQ(u32(396), 0u);
+  EXPECT_EQ(u32(400), 0x00FFFFFFu);
+  EXPECT_EQ(u32(404), 2000000u);
+  EXPECT_EQ(u32(3068), 0x00C0E0FFu);
+  // An installed file of another length is passed over the same way.
+  ASSERT_TRUE(write_file(installed_prf(), Bytes(3000, 7)));
+  PreferenceSet again;
+  EXPECT_NE(read(again).find("MSG 12201:"), std::string::npos);
+  EXPECT_EQ(again.general->workingArrayLength, 2000000);
 }
 
 TEST_F(PreferenceFileTest, ReadOnlyFileIsReadButNotWritten) {
@@ -174,6 +248,19 @@ TEST_F(PreferenceFileTest, ReadOnlyFileIsReadButNotWritten) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "MSG 12202: ZAV Preference file open error (for writing).\\nin ZAV_Preference_write_file().\n");
   EXPECT_EQ(read_file(prf()), f.bytes);
+}
+
+// A configuration folder that cannot be made (a file stands in its way).
+TEST_F(PreferenceFileTest, AFolderThatCannotBeMadeIsReportedAndNothingIsWritten) {
+  ASSERT_TRUE(QDir(dir_.path() + QStringLiteral("/config/zav")).removeRecursively());
+  ASSERT_TRUE(write_file(dir_.path().toStdString() + "/config/zav", text_bytes("in the way")));
+  PreferenceSet set;
+  read(set);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ZAV_Preference_write_file(&set), 0);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("MSG 12202:"), std::string::npos);
+  EXPECT_EQ(read_file(dir_.path().toStdString() + "/config/zav"), text_bytes("in the way"));
+  EXPECT_FALSE(QFileInfo::exists(dir_.path() + QStringLiteral("/bin/pref/ZAV_PREFERENCE.PRF")));
 }
 
 TEST_F(PreferenceFileTest, HeldFileIsNotWritten) {
@@ -196,29 +283,18 @@ TEST_F(PreferenceFileTest, HeldFileIsNotWritten) {
       QDir(dir_.path() + QStringLiteral("/config/zav/pref")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-// The user's files: their own copies in the configuration folder, made from
-// the installed ones (share/zav/ of the prefix above InstallPath) the first
-// time; the installed copies are never written.
-TEST_F(PreferenceFileTest, UserFilesAreMadeFromTheInstalledCopiesAndWrittenOnlyThere) {
+// The keyword file: the user's own when there is one, else the installed
+// one, which is never copied or written.
+TEST_F(PreferenceFileTest, KeywordFileIsTheUsersWhenPresentElseTheInstalledOne) {
   const QString own = dir_.path() + QStringLiteral("/config/zav/pref/zavmodel.ini");
   const QString installed = dir_.path() + QStringLiteral("/share/zav/pref/zavmodel.ini");
   ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("share/zav/pref")));
   ASSERT_TRUE(write_file(installed.toStdString(), text_bytes("[Keywords]\n")));
-  EXPECT_EQ(get_keyword_ini_path(), own);
-  EXPECT_EQ(read_file(own.toStdString()), text_bytes("[Keywords]\n"));
+  EXPECT_EQ(get_keyword_ini_path(), installed);
+  EXPECT_FALSE(QFileInfo::exists(own));
   ASSERT_TRUE(write_file(own.toStdString(), text_bytes("[Mine]\n")));
   EXPECT_EQ(get_keyword_ini_path(), own);
-  EXPECT_EQ(read_file(own.toStdString()), text_bytes("[Mine]\n"));
-
-  // No preference file anywhere: the read says so, the write makes the
-  // user's, and the installed folder gets nothing.
-  QFile::remove(QString::fromStdString(prf()));
-  PreferenceSet set;
-  EXPECT_NE(read(set).find("MSG 12201:"), std::string::npos);
-  EXPECT_EQ(ZAV_Preference_write_file(&set), 1);
-  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(prf())));
-  EXPECT_FALSE(QFileInfo::exists(dir_.path() + QStringLiteral("/share/zav/pref/ZAV_PREFERENCE.PRF")));
-  EXPECT_FALSE(QFileInfo::exists(dir_.path() + QStringLiteral("/bin/pref")));
+  EXPECT_EQ(get_preference_file_path(), QString::fromStdString(prf()));
 }
 
 TEST(PreferenceSetLayout, NamedFieldsSitAtTheirOffsets) {

@@ -7,6 +7,7 @@
 
 #include "../desk_test_support.h"
 #include "common/preference_set.h"
+#include "platform/modal_dialog.h"
 
 namespace {
 
@@ -20,25 +21,27 @@ class StartupDialogTest : public DeskTest {
     prefs.showStartupTips(1);
     prefs.workingArrayLength(2000000);
     desk_test::application();
-    desk_test::write_preferences(prefs);
+    if (damaged_)
+      ASSERT_TRUE(zav_fixture::write_file(desk_test::preference_path().toStdString(), kDamaged));
+    else
+      desk_test::write_preferences(prefs);
     write_default_preferences_ = false;
-    // Whenever a start-up dialog runs: tick the box (if asked), press OK.
-    watcher_ = new QTimer;
-    QObject::connect(watcher_, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* dialog = dynamic_cast<dlgZAVStartup*>(w);
-        if (!dialog || !dialog->isVisible()) continue;
+    // Whenever a start-up dialog runs (headless, through run_modal): tick
+    // the box (if asked), press OK. Spare drivers show a second offer.
+    clear_dialog_drivers();
+    for (int i = 0; i < 3; ++i)
+      queue_dialog_driver([this](QDialog& d) {
+        auto* dialog = dynamic_cast<dlgZAVStartup*>(&d);
+        if (!dialog) return;
         ++shown_;
         titles_ << dialog->windowTitle();
         if (tick_) dialog->check_box()->click();
         dialog->accept();
-      }
-    });
-    watcher_->start(10);
+      });
     DeskTest::SetUp();
   }
   void TearDown() override {
-    delete watcher_;
+    clear_dialog_drivers();
     DeskTest::TearDown();
   }
   // Runs the event loop until the first paint has offered the dialog.
@@ -47,7 +50,8 @@ class StartupDialogTest : public DeskTest {
     for (int i = 0; i < 50; ++i) desk_test::process_events();
   }
 
-  QTimer* watcher_ = nullptr;
+  static inline const zav_fixture::Bytes kDamaged = zav_fixture::Bytes(1000, 0x11);
+  bool damaged_ = false;
   bool tick_ = true;
   int shown_ = 0;
   QStringList titles_;
@@ -74,6 +78,25 @@ TEST_F(StartupDialogTest, ShownOnceAndDoNotDisplayWritesZero) {
   testing::internal::GetCapturedStderr();
   for (int i = 0; i < 50; ++i) desk_test::process_events();
   EXPECT_EQ(shown_, 1);
+}
+
+// A damaged user file is kept: the start-up dialog's OK changes only the set
+// in memory (the preference sheet's OK alone replaces the file).
+class DamagedPreferencesStartupTest : public StartupDialogTest {
+ protected:
+  void SetUp() override {
+    damaged_ = true;
+    StartupDialogTest::SetUp();
+  }
+};
+
+TEST_F(DamagedPreferencesStartupTest, StartupDialogOkLeavesTheDamagedFile) {
+  frame()->show();
+  wait_for_first_paint();
+  EXPECT_NE(startup_messages_.find("MSG 12201:"), std::string::npos);
+  EXPECT_EQ(shown_, 1);  // the compiled defaults ask for it
+  EXPECT_EQ(thePreferences->general->showStartupTips, 0);
+  EXPECT_EQ(zav_fixture::read_file(desk_test::preference_path().toStdString()), kDamaged);
 }
 
 TEST(StartupDialog, TwoClicksLeaveThePreferenceAsItWas) {

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "common/byte_codec.h"
 #include "support/zvd_fixture.h"
 
 namespace {
@@ -68,6 +69,18 @@ TEST(ZavdeskProgram, EmptyStartupFolderReportsPreferencesOnceAndRunsOn) {
       msg_lines(r.stderr_text),
       QStringList{QStringLiteral(
           "MSG 12201: ZAV Preference file open error (for reading).\\nin ZAV_Preference_read_file().")});
+  // The headless start-up dialog's OK saved the compiled defaults as the
+  // user's file.
+  const zav_fixture::Bytes made =
+      zav_fixture::read_file((t.path() + QStringLiteral("/zav/pref/ZAV_PREFERENCE.PRF")).toStdString());
+  ASSERT_EQ(made.size(), 3344u);
+  const auto u32 = [&made](std::size_t at) {
+    return static_cast<std::uint32_t>(zav_bytes::get_i32(made.data(), at));
+  };
+  EXPECT_EQ(u32(0), 1u);
+  EXPECT_EQ(u32(392), 10u);
+  EXPECT_EQ(u32(400), 0x00FFFFFFu);
+  EXPECT_EQ(u32(404), 2000000u);
   QSettings profile(t.path() + QStringLiteral("/zav/profile.ini"), QSettings::IniFormat);
   profile.beginGroup(QStringLiteral("Editor/Default Files"));
   EXPECT_EQ(profile.value(QStringLiteral("Chroma")).toInt(), 1);
@@ -98,6 +111,30 @@ TEST(ZavdeskProgram, CommandLineNamesAreMadeAbsoluteBeforeTheMoveToStartupPath) 
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(msg_lines(bad.stderr_text), QStringList{QStringLiteral("MSG -: Cannot open file %1/none.zvd.")
                                                         .arg(QFileInfo(data.path()).absoluteFilePath())});
+}
+
+// A damaged user file (1000 bytes) is reported once and survives the
+// start-up dialog's OK and the end of the program.
+TEST(ZavdeskProgram, ADamagedUserFileIsReportedOnceAndKept) {
+  QTemporaryDir scratch;
+  QTemporaryDir startup;
+  QDir(startup.path()).mkpath(QStringLiteral("zav/pref"));
+  QDir(startup.path()).mkpath(QStringLiteral("pref"));
+  zav_fixture::PreferenceFile installed;
+  installed.showStartupTips(1);
+  installed.workingArrayLength(2000000);
+  ASSERT_TRUE(zav_fixture::write_file(
+      (startup.path() + QStringLiteral("/pref/ZAV_PREFERENCE.PRF")).toStdString(), installed.bytes));
+  const std::string own = (startup.path() + QStringLiteral("/zav/pref/ZAV_PREFERENCE.PRF")).toStdString();
+  const zav_fixture::Bytes damaged(1000, 0x33);
+  ASSERT_TRUE(zav_fixture::write_file(own, damaged));
+  const ProgramRun r = run_zavdesk(scratch, startup.path(), scratch.path(), {});
+  EXPECT_EQ(r.status, 124) << r.stderr_text.toStdString();
+  EXPECT_EQ(
+      msg_lines(r.stderr_text),
+      QStringList{QStringLiteral(
+          "MSG 12201: ZAV Preference file open error (for reading).\\nin ZAV_Preference_read_file().")});
+  EXPECT_EQ(zav_fixture::read_file(own), damaged);
 }
 
 // A first start: with HOME an empty folder the user's preference file is
@@ -135,7 +172,9 @@ TEST(ZavdeskProgram, AFirstStartMakesTheUsersPreferencesAndWritesNothingBesideTh
   p.setWorkingDirectory(cwd.path());
   p.start(QStringLiteral("timeout"), {QStringLiteral("5"), program});
   ASSERT_TRUE(p.waitForFinished(30000));
-  EXPECT_EQ(p.exitCode(), 124) << p.readAllStandardError().toStdString();
+  const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+  EXPECT_EQ(p.exitCode(), 124) << errors.toStdString();
+  EXPECT_TRUE(msg_lines(errors).isEmpty()) << errors.toStdString();  // the installed file, silently
   const QString made = home.path() + QStringLiteral("/.config/zav/pref/ZAV_PREFERENCE.PRF");
   ASSERT_TRUE(QFileInfo(made).isFile());
   EXPECT_EQ(zav_fixture::read_file(made.toStdString()), zav_fixture::read_file(installed.toStdString()));
