@@ -131,6 +131,7 @@ void BuildModelPreferences::decode(const std::uint8_t* b) {
   showStartValueDialog = get_i32(b, 4);
   slopeStart = get_f64(b, 8);
   slopeIncrement = get_f64(b, 16);
+  interceptStart = get_f64(b, 24);
 }
 
 void BuildModelPreferences::encode(std::uint8_t* b) const {
@@ -139,6 +140,7 @@ void BuildModelPreferences::encode(std::uint8_t* b) const {
   put_i32(b, 4, showStartValueDialog);
   put_f64(b, 8, slopeStart);
   put_f64(b, 16, slopeIncrement);
+  put_f64(b, 24, interceptStart);
 }
 
 void PreferenceSet::decode(const std::uint8_t* bytes, std::size_t size) {

@@ -104,6 +104,7 @@ struct BuildModelPreferences {
   std::int32_t showStartValueDialog = 0;  // 4
   double slopeStart = 0.0;                // 8
   double slopeIncrement = 0.0;            // 16
+  double interceptStart = 0.0;            // 24: the edit beside "Intercept "
   std::array<std::uint8_t, kSize> raw{};  // as for AnalysisPreferences
 
   void decode(const std::uint8_t* bytes);

@@ -109,6 +109,12 @@ void CZAVGridView::register_commands() {
       always);
 
   // Edit
+  on_command(
+      cmd::kDataSheetPreference,
+      [](int) {
+        if (ApplicationServices* app = application_services()) app->run_preference_sheet(nullptr);
+      },
+      [](CCmdUI& ui) { ui.Enable(application_services() != nullptr); });
   const auto delete_rule = [this](CCmdUI& ui) { ui.Enable(has_whole_columns_or_rows()); };
   on_command(
       cmd::kEditDelete, [this](int) { OnEditDelete(); }, delete_rule);

@@ -24,6 +24,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
+#include "services/application_services.h"
 #include "services/preference_file.h"
 #include "services/ruler_bar.h"
 #include "services/ruler_child_frame.h"
@@ -435,6 +436,13 @@ void CZAVTextView::register_editing_commands() {
   on_command(
       cmd::kEditRedo, [this](int) { OnEditRedo(); }, can_redo);
   on_command(cmd::kEditFindNext, [this](int) { OnFindForward(); });
+  // The sheet belongs to this window.
+  on_command(
+      cmd::kEditPreference,
+      [this](int) {
+        if (ApplicationServices* app = application_services()) app->run_preference_sheet(this);
+      },
+      [](CCmdUI& ui) { ui.Enable(application_services() != nullptr); });
   on_command(cmd::kEditFind, [this](int) { OnEditFind(); });
   on_command(cmd::kEditGotoLine, [this](int) { OnGotoLine(); });
   on_command(cmd::kFileCloseAllWindows, [](int) { close_all_windows(); });

@@ -64,6 +64,7 @@ inline constexpr int kEditSelectAll = 57642;
 inline constexpr int kEditUndo = 57643;
 inline constexpr int kEditRedo = 57644;
 inline constexpr int kEditPreference = 57645;
+inline constexpr int kDataSheetPreference = 32786;  // the data-sheet view's own
 inline constexpr int kEditGoTo = 32784;
 inline constexpr int kEditInsertColumn = 32963;
 inline constexpr int kEditInsertRow = 32964;

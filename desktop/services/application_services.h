@@ -6,6 +6,7 @@
 #pragma once
 
 class CDocument;
+class QWidget;
 
 class ApplicationServices {
  public:
@@ -16,6 +17,9 @@ class ApplicationServices {
   virtual bool can_create_model() const = 0;
   // A new, empty model window; false when none was made.
   virtual bool open_new_model() = 0;
+  // Edit > Preference...: the preference sheet over the program's set,
+  // owned by `owner` (none: the main window), the file written after OK.
+  virtual void run_preference_sheet(QWidget* owner) = 0;
 
  protected:
   ~ApplicationServices() = default;

@@ -37,6 +37,7 @@
 #include "services/child_frame.h"
 #include "services/preference_file.h"
 #include "shell/docking_window.h"
+#include "shell/preference_sheet.h"
 #include "shell/startup_dialog.h"
 #include "shell/tavo_app.h"
 #include "statistics/statistics.h"
@@ -184,6 +185,9 @@ void CMainFrame::register_commands() {
     CdlgGridDataMerge dialog(source_folder(), this);
     run_modal(dialog);
   });
+  // Edit > Preference... with no window of its own in front (the text
+  // windows handle it themselves, as owners of the sheet).
+  on_command(cmd::kEditPreference, [](int) { run_preference_sheet(nullptr); });
   on_command(cmd::kHelpUsersGuide, [](int) { open_help_file(QStringLiteral("ZAV6W.hlp")); });
   on_command(cmd::kHelpProgramManual, [](int) { open_help_file(QStringLiteral("ZAV6PM.hlp")); });
   // F1: the guide's page of the window in front.

@@ -22,6 +22,7 @@
 #include "plots/plots.h"
 #include "services/child_frame.h"
 #include "shell/main_frame.h"
+#include "shell/preference_sheet.h"
 #include "shell/startup_dialog.h"
 #include "statistics/analysis_dialogs.h"
 
@@ -94,6 +95,8 @@ bool CZAVTavoApp::can_create_model() const {
 bool CZAVTavoApp::open_new_model() {
   return can_create_model() && m_pModelTemplate->OpenDocumentFile(QString()) != nullptr;
 }
+
+void CZAVTavoApp::run_preference_sheet(QWidget* owner) { ::run_preference_sheet(owner); }
 
 bool CZAVTavoApp::is_statistics_command(int id) const { return ::is_statistics_command(id); }
 

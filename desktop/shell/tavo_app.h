@@ -41,6 +41,7 @@ class CZAVTavoApp : public CCmdTarget,
   void set_active_data_sheet(CDocument* sheet) override;
   bool can_create_model() const override;
   bool open_new_model() override;
+  void run_preference_sheet(QWidget* owner) override;
   // The analyses and plots of the data-sheet windows' menus.
   bool is_statistics_command(int id) const override;
   void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) override;

@@ -3,6 +3,7 @@
 // the grid window's click and drag. Expected lines are the command text the
 // dialogs' records give (the builder's own format).
 #include <QListWidget>
+#include <QTabWidget>
 
 #include "common/diagram_document_access.h"
 #include "datasheet/document_lookup.h"
@@ -610,26 +611,61 @@ class UserFiles : public model_dialogs::ModelDialogTest {
 };
 
 TEST_F(UserFiles, TheUsersPreferenceFileComesFirst) {
-  // No copy of the user's: the installed one (GLS) is copied to the user's
-  // folder and read.
+  // No copy of the user's: the installed one (GLS) is read as it is, and
+  // no copy is made (a new model's re-read says nothing).
   ASSERT_TRUE(QFile::remove(own()));
   zav_fixture::PreferenceFile gls;
   gls.workingArrayLength(2000000);
   gls.model_i16(8 + 360, 1);  // methodFamily: GLS
   ASSERT_TRUE(QDir().mkpath(install_folder() + QStringLiteral("/pref")));
   ASSERT_TRUE(text_windows::write_bytes(installed(), bytes_of(gls)));
-  EXPECT_EQ(method_of_a_new_model(), 1);
-  EXPECT_TRUE(QFileInfo(own()).isFile());
+  std::string said = messages_of([&] { EXPECT_EQ(method_of_a_new_model(), 1); });
+  EXPECT_EQ(said, "");
+  EXPECT_FALSE(QFileInfo(own()).exists());
   // The user's own copy then comes first.
   zav_fixture::PreferenceFile mine;
   mine.workingArrayLength(2000000);
   mine.model_i16(8 + 360, 2);  // methodFamily: ML
   ASSERT_TRUE(text_windows::write_bytes(own(), bytes_of(mine)));
-  std::string said;
   int method = -1;
   said = messages_of([&] { method = method_of_a_new_model(); });
   EXPECT_EQ(method, 2);
   EXPECT_EQ(said, "");
+}
+
+// A new user changes a preference from a data sheet's Edit menu: the
+// user's file is made (3344 bytes), the installed one stays, and the next
+// model starts from the changed default record.
+TEST_F(UserFiles, APreferenceChangedInTheSheetReachesTheNextModel) {
+  ASSERT_TRUE(QFile::remove(own()));
+  zav_fixture::PreferenceFile defaults;
+  defaults.workingArrayLength(2000000);
+  ASSERT_TRUE(QDir().mkpath(install_folder() + QStringLiteral("/pref")));
+  ASSERT_TRUE(text_windows::write_bytes(installed(), bytes_of(defaults)));
+  open_sheet(write_sheet("s3.zvd", s3()));
+  QAction* preference =
+      menu_item(frame()->menuBar(), QStringLiteral("Edit"), QStringLiteral("Preference..."));
+  ASSERT_NE(preference, nullptr);
+  ASSERT_TRUE(preference->isEnabled());
+  queue_dialog_driver([](QDialog& d) {
+    auto* tabs = d.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(2);       // ZAV info
+    click(*tabs->widget(2), 1266);  // "Remove Wald parameters from retest"
+    d.accept();
+  });
+  EXPECT_EQ(messages_of([&] { preference->trigger(); }), "");
+  const zav_fixture::Bytes mine = zav_fixture::read_file(own().toStdString());
+  ASSERT_EQ(mine.size(), 3344u);
+  EXPECT_EQ(mine[1970], 1);
+  EXPECT_EQ(zav_fixture::read_file(installed().toStdString()), defaults.bytes);
+
+  queue_dialog_driver([](QDialog& d) { d.reject(); });
+  ASSERT_TRUE(choose(QStringLiteral("Title/Specifications")));
+  ASSERT_NE(model(), nullptr);
+  const ModelGroupRecord& first = model()->contents.groupList.front().record;
+  EXPECT_EQ(get(first, PrintRecord::waldRetestOn), 1);  // 850
+  EXPECT_EQ(get(first, PrintRecord::printOn), 1);       // 700: /PRINT present
 }
 
 }  // namespace
