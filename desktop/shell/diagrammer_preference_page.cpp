@@ -1,5 +1,7 @@
 #include "shell/diagrammer_preference_page.h"
 
+#include <qdrawutil.h>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,7 +12,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <qdrawutil.h>
 
 #include "common/preference_set.h"
 #include "modeldialogs/dialog_numbers.h"
@@ -35,13 +36,13 @@ enum SizeIndex {
   kHorizontalSpace
 };
 
-std::int32_t DiagrammerPreferences::* const kSizeFields[10] = {
+std::int32_t DiagrammerPreferences::*const kSizeFields[10] = {
     &DiagrammerPreferences::variableWidth,    &DiagrammerPreferences::variableHeight,
     &DiagrammerPreferences::factorWidth,      &DiagrammerPreferences::factorHeight,
     &DiagrammerPreferences::errorWidth,       &DiagrammerPreferences::errorHeight,
     &DiagrammerPreferences::disturbanceWidth, &DiagrammerPreferences::disturbanceHeight,
     &DiagrammerPreferences::verticalSpace,    &DiagrammerPreferences::horizontalSpace};
-COLORREF DiagrammerPreferences::* const kColorFields[6] = {
+COLORREF DiagrammerPreferences::*const kColorFields[6] = {
     &DiagrammerPreferences::windowColor,        &DiagrammerPreferences::dependentColor,
     &DiagrammerPreferences::fixedVarianceColor, &DiagrammerPreferences::freeVarianceColor,
     &DiagrammerPreferences::freeParameterColor, &DiagrammerPreferences::fixedParameterColor};
@@ -147,7 +148,8 @@ CPageZavDiagrammer::CPageZavDiagrammer() : CPreferencePage(5106, QStringLiteral(
   m_zoom->setInsertPolicy(QComboBox::NoInsert);
   for (const char* z : kZooms) m_zoom->addItem(QString::fromLatin1(z));
   left->addWidget(m_zoom);
-  m_orientation = radio_box(this, left, 1101, "Display orientation", {1102, 1103}, {"Portrait mode", "Landscape mode"});
+  m_orientation =
+      radio_box(this, left, 1101, "Display orientation", {1102, 1103}, {"Portrait mode", "Landscape mode"});
   m_unit = radio_box(this, left, 1104, "Diagram measurement unit", {1105, 1106}, {"Inches", "Centimeter"});
   m_labels = radio_box(this, left, 1126, "View option", {1108, 1109}, {"View variable", "View labels"});
   QGroupBox* line = group(this, 1110, QStringLiteral("Line width"));
@@ -178,8 +180,9 @@ CPageZavDiagrammer::CPageZavDiagrammer() : CPreferencePage(5106, QStringLiteral(
 
   auto* sizes = new QHBoxLayout;
   auto* sizeColumn = new QVBoxLayout;
-  m_objectSize = radio_box(this, sizeColumn, 1127, "Object size", {1128, 1129, 1130, 1131, 1132, 1133},
-                           {"Variable", "Factor", "Error", "Disturbance", "Vertical space", "Horizontal space"});
+  m_objectSize =
+      radio_box(this, sizeColumn, 1127, "Object size", {1128, 1129, 1130, 1131, 1132, 1133},
+                {"Variable", "Factor", "Error", "Disturbance", "Vertical space", "Horizontal space"});
   for (QAbstractButton* b : m_objectSize->buttons())
     connect(b, &QAbstractButton::clicked, this, [this, b] { OnObjectSize(m_objectSize->id(b)); });
   m_docking = radio_box(this, sizeColumn, 1074, "Parameter docking option", {1075, 1076},
@@ -189,7 +192,8 @@ CPageZavDiagrammer::CPageZavDiagrammer() : CPreferencePage(5106, QStringLiteral(
   m_horizontal = named(new QSlider(Qt::Horizontal, this), 1024);
   for (QSlider* s : {m_vertical, m_horizontal}) s->setRange(0, 14);
   // A drag changes nothing until the mouse lets go.
-  connect(m_horizontal, &QSlider::sliderReleased, this, [this] { OnHorizontalReleased(m_horizontal->value()); });
+  connect(m_horizontal, &QSlider::sliderReleased, this,
+          [this] { OnHorizontalReleased(m_horizontal->value()); });
   connect(m_vertical, &QSlider::sliderReleased, this, [this] { OnVerticalReleased(m_vertical->value()); });
   m_preview = new DiagrammerObject(this);
   auto* previewColumn = new QVBoxLayout;

@@ -111,24 +111,30 @@ void RecordBindings::radios(QButtonGroup* group, model_field::I32 field) {
 void RecordBindings::integer(QLineEdit* edit, model_field::I16 field) {
   m_bindings.push_back(
       {[edit, field](const ModelGroupRecord& r) { edit->setText(c_format_int(get(r, field))); },
-       [edit, field](ModelGroupRecord& r) { set(r, field, static_cast<std::int16_t>(truncated(edit->text()))); }});
+       [edit, field](ModelGroupRecord& r) {
+         set(r, field, static_cast<std::int16_t>(truncated(edit->text())));
+       }});
 }
 
 void RecordBindings::integer(QLineEdit* edit, model_field::I32 field) {
-  m_bindings.push_back({[edit, field](const ModelGroupRecord& r) { edit->setText(c_format_int(get(r, field))); },
-                        [edit, field](ModelGroupRecord& r) { set(r, field, truncated(edit->text())); }});
+  m_bindings.push_back(
+      {[edit, field](const ModelGroupRecord& r) { edit->setText(c_format_int(get(r, field))); },
+       [edit, field](ModelGroupRecord& r) { set(r, field, truncated(edit->text())); }});
 }
 
 void RecordBindings::real(QLineEdit* edit, model_field::F64 field, const char* format) {
-  m_bindings.push_back({[edit, field, format](const ModelGroupRecord& r) { edit->setText(c_format(format, get(r, field))); },
-                        [edit, field](ModelGroupRecord& r) { set(r, field, leading_real(edit->text())); }});
+  m_bindings.push_back(
+      {[edit, field, format](const ModelGroupRecord& r) { edit->setText(c_format(format, get(r, field))); },
+       [edit, field](ModelGroupRecord& r) { set(r, field, leading_real(edit->text())); }});
 }
 
 void RecordBindings::text(QLineEdit* edit, model_field::Text field, const QString& name) {
   edit->setMaxLength(static_cast<int>(field.limit));
   m_texts.push_back({edit, field, name});
   m_bindings.push_back(
-      {[edit, field](const ModelGroupRecord& r) { edit->setText(QString::fromLatin1(get(r, field).c_str())); },
+      {[edit, field](const ModelGroupRecord& r) {
+         edit->setText(QString::fromLatin1(get(r, field).c_str()));
+       },
        [edit, field](ModelGroupRecord& r) { set(r, field, edit->text().toLatin1().toStdString()); }});
 }
 
@@ -315,7 +321,8 @@ CPageZavInfo::CPageZavInfo() : CModelPreferencePage(5103, QStringLiteral("ZAV in
   m_bind.check(add_check(print, 1265, "Add constants to WTEST parameters"), P::waldConstantsOn);
   m_bind.check(add_check(print, 1266, "Remove Wald parameters from retest"), P::waldRetestOn);
   const Column format = titled(this, grid, 1, 0, 1438, "Parameters Output Format");
-  m_bind.radios(add_radios(this, format, {1007, 1008, 1009}, {"Equation", "Compact", "Matrix"}), P::tableFormat);
+  m_bind.radios(add_radios(this, format, {1007, 1008, 1009}, {"Equation", "Compact", "Matrix"}),
+                P::tableFormat);
 
   const Column output = titled(this, grid, 0, 1, 1267, "/OUTPUT (export information) options");
   const struct {
@@ -394,9 +401,10 @@ CPageZavSimulation::CPageZavSimulation() : CModelPreferencePage(5104, QStringLit
   const Column page{this, top};
   m_bind.check(add_check(page, 1006, "Always perform simulation in the model ?"), M::simulationOn);
   const Column kind = titled(this, grid, 1, 0, 1000, "Type of simulations");
-  m_bind.radios(add_radios(this, kind, {1001, 1002, 1003},
-                           {"Generating data and estimates", "Resampling -- Bootstrap", "Resampling -- Jackknife"}),
-                M::simulationType);
+  m_bind.radios(
+      add_radios(this, kind, {1001, 1002, 1003},
+                 {"Generating data and estimates", "Resampling -- Bootstrap", "Resampling -- Jackknife"}),
+      M::simulationType);
   m_bind.integer(add_edit(kind, 1004, "N = ", 1005), M::sampleSize);
   const Column missing = titled(this, grid, 2, 0, 1007, "Simulating missing data");
   m_bind.check(add_check(missing, 1008, "Do you want to simulating missing cells ?"), M::missingOn);
@@ -429,11 +437,11 @@ CPageZavParamTest::CPageZavParamTest() : CModelPreferencePage(5105, QStringLiter
   auto* grid = new QGridLayout(this);
   const Column process = titled(this, grid, 0, 0, 1045, "Process control for LMtest");
   m_bind.check(add_check(process, 1046, "Always perform LMtest in the analysis"), L::lmTestOn);
-  m_bind.radios(add_radios(this, process, {1047, 1048, 1049},
-                           {"Test all fixed parameters simultaneously",
-                            "Test blocks of fixed parameters sequentially",
-                            "Test blocks of fixed parameters separately"}),
-                L::lmProcess);
+  m_bind.radios(
+      add_radios(this, process, {1047, 1048, 1049},
+                 {"Test all fixed parameters simultaneously", "Test blocks of fixed parameters sequentially",
+                  "Test blocks of fixed parameters separately"}),
+      L::lmProcess);
   const Column groups = titled(this, grid, 1, 0, 1050, "Groups of fixed parameters to be tested");
   m_bind.check(add_check(groups, 1051, "Always test fixed parameters in following groups"), L::lmSetOn);
   const char* sets[] = {"PVV", "PFV", "PFF", "PEV", "PEF", "PEE", "PDV", "PDF", "PDE", "PDD", "GVV",
@@ -457,8 +465,9 @@ CPageZavParamTest::CPageZavParamTest() : CModelPreferencePage(5105, QStringLiter
   m_bind.check(add_check(wald, 17, "Compare with the sub-model after dropping"), W::waldCompare);
   const Column priority{wald.parent, wald.layout};
   priority.layout->addWidget(group(wald.parent, 1079, QStringLiteral("Priority of tests")));
-  m_bind.radios(add_radios(this, priority, {11, 12}, {"Test against zero constant", "Test against non-zero constant"}),
-                W::waldPriority);
+  m_bind.radios(
+      add_radios(this, priority, {11, 12}, {"Test against zero constant", "Test against non-zero constant"}),
+      W::waldPriority);
   priority.layout->addWidget(group(wald.parent, 1083, QStringLiteral("Parameters dropping options")));
   m_bind.radios(add_radios(this, priority, {18, 19},
                            {"Based on parameters' chi-square value", "Based on user specified sequence"}),
@@ -473,7 +482,8 @@ CPageZavSave::CPageZavSave() : CModelPreferencePage(5107, QStringLiteral("ZAV Sa
   auto* grid = new QGridLayout(this);
   const Column save = titled(this, grid, 0, 0, 1201, "Save ZAV data");
   m_bind.check(add_check(save, 1202, "Always save ZAV data ?"), D::saveOn);
-  m_bind.text(add_edit(save, 1215, "File name to save", 1216), D::fileName, QStringLiteral("File name to save"));
+  m_bind.text(add_edit(save, 1215, "File name to save", 1216), D::fileName,
+              QStringLiteral("File name to save"));
   const Column types = titled(this, grid, 1, 0, 1203, "Types of file to save");
   m_bind.radios(add_radios(this, types, {1205, 1206, 1207}, {"Raw data file", "Matrix file", "Factor score"}),
                 D::contents);
@@ -491,5 +501,6 @@ CPageZavSave::CPageZavSave() : CModelPreferencePage(5107, QStringLiteral("ZAV Sa
   m_bind.integer(add_edit(text, 1223, "Number of decimal places ?", 1225), D::decimals);
   text.layout->addWidget(label(text.parent, 1224, QStringLiteral("(3-7)")));
   m_bind.integer(add_edit(text, 1226, "Number of variables per line of data ?", 1227), D::variablesPerLine);
-  m_bind.text(add_edit(text, 1228, "Missing character", 1229), D::missingText, QStringLiteral("Missing character"));
+  m_bind.text(add_edit(text, 1228, "Missing character", 1229), D::missingText,
+              QStringLiteral("Missing character"));
 }

@@ -61,9 +61,9 @@ QComboBox* typed_list(QWidget* parent, int id, const std::array<const char*, N>&
 }  // namespace
 
 const std::array<const char*, 9> CPageGeneral::kFileTypes = {
-    "ZAV Data Files *.ZVD",   "ZAV Diagram Files *.ZVG", "ZAV Command Files *.ZAV",
-    "ZAV Model Files *.ZVM",  "Raw Data Files *.DAT",    "ZAV Output Files *.OUT",
-    "ZAV Project Files *.ZVW", "HTML Files *.HTM",       "SPSS System Files *.SAV"};
+    "ZAV Data Files *.ZVD",    "ZAV Diagram Files *.ZVG", "ZAV Command Files *.ZAV",
+    "ZAV Model Files *.ZVM",   "Raw Data Files *.DAT",    "ZAV Output Files *.OUT",
+    "ZAV Project Files *.ZVW", "HTML Files *.HTM",        "SPSS System Files *.SAV"};
 
 CPageGeneral::CPageGeneral() : CPreferencePage(5108, QStringLiteral("General")) {
   auto* layout = new QVBoxLayout(this);
@@ -86,7 +86,8 @@ CPageGeneral::CPageGeneral() : CPreferencePage(5108, QStringLiteral("General")) 
   }
   layout->addLayout(folders);
 
-  QGroupBox* text = group(this, 1554, QStringLiteral("Information on text window (for ZAV input and output)"));
+  QGroupBox* text =
+      group(this, 1554, QStringLiteral("Information on text window (for ZAV input and output)"));
   auto* grid = new QGridLayout(text);
   grid->addWidget(label(text, 1548, QStringLiteral("Font size")), 0, 0);
   m_fontSize = edit(text, 1549, QStringLiteral("Font size"));
@@ -181,7 +182,7 @@ const AnalysisCheck kAnalysisChecks[10] = {
     {1434, "Save resulting matrix in editor ?", &AnalysisPreferences::corrMatrixToEditor},
     {1435, "Stay in dialog box after computation?", &AnalysisPreferences::corrStayInDialog},
 };
-double AnalysisPreferences::* const kAnalysisMeans[4] = {
+double AnalysisPreferences::*const kAnalysisMeans[4] = {
     &AnalysisPreferences::tTestOneSampleMean, &AnalysisPreferences::tTestTwoMeansDifference,
     &AnalysisPreferences::tTestIndependentDifference, &AnalysisPreferences::tTestMatchedDifference};
 
@@ -203,9 +204,9 @@ CPageAnalysis::CPageAnalysis() : CPreferencePage(5101, QStringLiteral("Analysis"
   auto* tgrid = new QGridLayout(ttest);
   const int labelIds[] = {1404, 1405, 1406, 1407};
   const int editIds[] = {1408, 1409, 1410, 1411};
-  const char* labels[] = {"One-sample t Test on mean =", "One-sample t Test on two means  (M1-M2) =",
-                          "Two-sample t Test of  mean difference  D=",
-                          "Two-sample matched pairs mean difference  D="};
+  const char* labels[] = {
+      "One-sample t Test on mean =", "One-sample t Test on two means  (M1-M2) =",
+      "Two-sample t Test of  mean difference  D=", "Two-sample matched pairs mean difference  D="};
   for (int i = 0; i < 4; ++i) {
     tgrid->addWidget(label(ttest, labelIds[i], QString::fromLatin1(labels[i])), i, 0);
     m_means[static_cast<std::size_t>(i)] = edit(ttest, editIds[i], QString::fromLatin1(labels[i]));
@@ -216,8 +217,8 @@ CPageAnalysis::CPageAnalysis() : CPreferencePage(5101, QStringLiteral("Analysis"
   auto* cl = new QVBoxLayout(cross);
   for (int i = 2; i <= 4; ++i) cl->addWidget(m_checks[static_cast<std::size_t>(i)]);
 
-  const auto radio_pair = [this](QWidget* parent, int groupId, const char* title, int id1, const char* t1, int id2,
-                                 const char* t2, QButtonGroup** out) {
+  const auto radio_pair = [this](QWidget* parent, int groupId, const char* title, int id1, const char* t1,
+                                 int id2, const char* t2, QButtonGroup** out) {
     QGroupBox* box = group(parent, groupId, QString::fromLatin1(title));
     auto* l = new QVBoxLayout(box);
     QRadioButton* a = radio(box, id1, QString::fromLatin1(t1));
@@ -261,20 +262,23 @@ void CPageAnalysis::LoadPreferences(PreferenceSet* set) {
   m_pSet = set;
   const AnalysisPreferences& a = *set->analysis;
   for (std::size_t i = 0; i < m_checks.size(); ++i) m_checks[i]->setChecked(a.*kAnalysisChecks[i].field != 0);
-  for (std::size_t i = 0; i < m_means.size(); ++i) m_means[i]->setText(c_format("%.2f", a.*kAnalysisMeans[i]));
+  for (std::size_t i = 0; i < m_means.size(); ++i)
+    m_means[i]->setText(c_format("%.2f", a.*kAnalysisMeans[i]));
   set_radio_choice(m_factorMissing, a.factorMissingType);
   set_radio_choice(m_factorInitial, a.factorInitialValue);
   set_radio_choice(m_corrMissing, a.corrMissingType);
   set_radio_choice(m_corrOutcome, a.corrOutcomeType);
   // Varimax stands for every value but the other three.
-  const int rotation = a.factorRotation == 0 || a.factorRotation == 1 || a.factorRotation == 3 ? a.factorRotation : 2;
+  const int rotation =
+      a.factorRotation == 0 || a.factorRotation == 1 || a.factorRotation == 3 ? a.factorRotation : 2;
   m_rotation->setCurrentIndex(rotation);
   m_rotation->setEditText(QString::fromLatin1(kRotations[static_cast<std::size_t>(rotation)]));
 }
 
 void CPageAnalysis::store_fields() {
   AnalysisPreferences& a = *m_pSet->analysis;
-  for (std::size_t i = 0; i < m_checks.size(); ++i) a.*kAnalysisChecks[i].field = m_checks[i]->isChecked() ? 1 : 0;
+  for (std::size_t i = 0; i < m_checks.size(); ++i)
+    a.*kAnalysisChecks[i].field = m_checks[i]->isChecked() ? 1 : 0;
   for (std::size_t i = 0; i < m_means.size(); ++i) a.*kAnalysisMeans[i] = leading_real(m_means[i]->text());
   store_radio_choice(a.factorMissingType, m_factorMissing);
   store_radio_choice(a.factorInitialValue, m_factorInitial);

@@ -94,8 +94,8 @@ void CMyPropertySheet::show_page(int index) { m_tabs->setCurrentIndex(index); }
 
 void CMyPropertySheet::accept() {
   if (!m_pSet || !m_pSet->has_parts()) return QDialog::accept();
-  const std::initializer_list<CPreferencePage*> order = {m_general,    m_buildModel, m_analysis, m_simulation,
-                                                         m_info,       m_paramTest,  m_save,     m_diagrammer};
+  const std::initializer_list<CPreferencePage*> order = {m_general, m_buildModel, m_analysis, m_simulation,
+                                                         m_info,    m_paramTest,  m_save,     m_diagrammer};
   // Nothing is stored while any shown page holds what its field cannot take.
   for (CPreferencePage* page : order)
     if (page->initialised && !page->CheckPreferences()) {

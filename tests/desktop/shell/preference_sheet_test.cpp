@@ -104,8 +104,8 @@ TEST_F(PreferenceSheetTest, EightTabsOkAndCancelOnly) {
     sheet.reject();
   });
   EXPECT_EQ(title, QStringLiteral("ZAV Preference"));
-  EXPECT_EQ(tabs, (QStringList{"General", "Build ZAV Model", "ZAV info", "ZAV Simulation", "ZAV Parameter Test",
-                               "ZAV Diagrammer", "ZAV Save", "Analysis"}));
+  EXPECT_EQ(tabs, (QStringList{"General", "Build ZAV Model", "ZAV info", "ZAV Simulation",
+                               "ZAV Parameter Test", "ZAV Diagrammer", "ZAV Save", "Analysis"}));
   buttons.sort();
   EXPECT_EQ(buttons, (QStringList{"Cancel", "OK"}));
   EXPECT_EQ(file(), fixture_.bytes);  // Cancel writes nothing
@@ -258,11 +258,11 @@ TEST_F(PreferenceSheetTest, InfoPageSwitchesAndOutputPresence) {
   run_sheet([&](CMyPropertySheet& sheet) {
     sheet.show_page(2);
     for (QCheckBox* b : sheet.m_info->m_outputChecks) b->setChecked(false);
-    control<QLineEdit>(sheet.m_info, 1257)->setText(QStringLiteral("12.9"));    // digits
-    control<QLineEdit>(sheet.m_info, 1259)->setText(QStringLiteral("-3"));      // line size
-    control<QCheckBox>(sheet.m_info, 1266)->click();  // "Remove Wald parameters from retest"
-    control<QCheckBox>(sheet.m_info, 1265)->click();  // "Add constants to WTEST parameters"
-    control<QCheckBox>(sheet.m_info, 1295)->click();  // "Elliptical fully iterated"
+    control<QLineEdit>(sheet.m_info, 1257)->setText(QStringLiteral("12.9"));  // digits
+    control<QLineEdit>(sheet.m_info, 1259)->setText(QStringLiteral("-3"));    // line size
+    control<QCheckBox>(sheet.m_info, 1266)->click();                   // "Remove Wald parameters from retest"
+    control<QCheckBox>(sheet.m_info, 1265)->click();                   // "Add constants to WTEST parameters"
+    control<QCheckBox>(sheet.m_info, 1295)->click();                   // "Elliptical fully iterated"
     EXPECT_TRUE(control<QCheckBox>(sheet.m_info, 1294)->isChecked());  // ticks with it
     sheet.accept();
   });
@@ -362,6 +362,31 @@ TEST_F(PreferenceSheetTest, DiagrammerSizesZoomAndTrackBars) {
   EXPECT_EQ(i32_at(b, 3124), 0);  // horizontal space untouched
 }
 
+// "Horizontal space" shows the factor (steps 1, 1 from the file) beside the
+// variable (steps 0, 0) across the space (step 0).
+TEST_F(PreferenceSheetTest, HorizontalSpacePreviewComesFromThePagesSizes) {
+  fixture_.put_i32(3032 + 64, 1);
+  fixture_.put_i32(3032 + 68, 1);
+  desk_test::write_preferences(fixture_);
+  ZAV_Preference_read_file(thePreferences);
+  std::vector<DiagrammerObject::Shape> shapes;
+  int kind = -1;
+  run_sheet([&](CMyPropertySheet& sheet) {
+    sheet.show_page(5);
+    control<QRadioButton>(sheet.m_diagrammer, 1133)->click();
+    kind = sheet.m_diagrammer->m_preview->kind;
+    shapes = sheet.m_diagrammer->m_preview->shapes(QSize(240, 145), 96);
+    sheet.reject();
+  });
+  EXPECT_EQ(kind, 5);
+  ASSERT_EQ(shapes.size(), 2u);
+  EXPECT_TRUE(shapes[0].ellipse);
+  EXPECT_EQ((shapes[0].left + shapes[0].right) / 2, 90);
+  EXPECT_EQ(shapes[0].right - shapes[0].left, 30);
+  EXPECT_EQ((shapes[1].left + shapes[1].right) / 2, 155);
+  EXPECT_EQ(shapes[1].top - shapes[1].bottom, 20);
+}
+
 TEST(DiagrammerPreview, ShapesInHundredthsOfAnInch) {
   desk_test::application();
   DiagrammerObject preview;
@@ -437,7 +462,8 @@ TEST_F(PreferenceSheetTest, EveryWindowOpensTheSheet) {
       owner = sheet.parentWidget();
       sheet.reject();
     });
-    EXPECT_EQ(owner, dynamic_cast<QWidget*>(view)) << t->GetDocString(DocStringIndex::filterExt).toStdString();
+    EXPECT_EQ(owner, dynamic_cast<QWidget*>(view))
+        << t->GetDocString(DocStringIndex::filterExt).toStdString();
   }
 }
 
