@@ -137,6 +137,28 @@ TEST(ZavdeskProgram, ADamagedUserFileIsReportedOnceAndKept) {
   EXPECT_EQ(zav_fixture::read_file(own), damaged);
 }
 
+// A read-only user file is read without a word; the start-up dialog it asks
+// for cannot save it (12202), and it stays as it was.
+TEST(ZavdeskProgram, AReadOnlyUserFileIsReadAndKept) {
+  QTemporaryDir scratch;
+  QTemporaryDir startup;
+  QDir(startup.path()).mkpath(QStringLiteral("zav/pref"));
+  zav_fixture::PreferenceFile mine;
+  mine.showStartupTips(1);
+  mine.workingArrayLength(2000000);
+  const QString own = startup.path() + QStringLiteral("/zav/pref/ZAV_PREFERENCE.PRF");
+  ASSERT_TRUE(zav_fixture::write_file(own.toStdString(), mine.bytes));
+  ASSERT_TRUE(QFile::setPermissions(own, QFile::ReadOwner | QFile::ReadUser));
+  const ProgramRun r = run_zavdesk(scratch, startup.path(), scratch.path(), {});
+  EXPECT_EQ(r.status, 124) << r.stderr_text.toStdString();
+  EXPECT_EQ(
+      msg_lines(r.stderr_text),
+      QStringList{QStringLiteral(
+          "MSG 12202: ZAV Preference file open error (for writing).\\nin ZAV_Preference_write_file().")});
+  EXPECT_EQ(zav_fixture::read_file(own.toStdString()), mine.bytes);
+  QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 // A first start: with HOME an empty folder the user's preference file is
 // made from the one installed beside zavdesk, and nothing is written into
 // the program's folder.
