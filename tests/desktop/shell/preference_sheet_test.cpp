@@ -315,6 +315,44 @@ TEST_F(PreferenceSheetTest, SimulationParamTestAndSavePages) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data()) + 1120 + 672), "-9");
 }
 
+// "AGLS" and "Loop" only show the record; choices come back on reopening.
+TEST_F(PreferenceSheetTest, ShownOnlyBoxesAndReopenedChoices) {
+  fixture_.model_i32(364, 4);  // AGLS
+  fixture_.model_i32(344, 2);  // loop count
+  desk_test::write_preferences(fixture_);
+  ZAV_Preference_read_file(thePreferences);
+  bool agls = false, loop = false;
+  run_sheet([&](CMyPropertySheet& sheet) {
+    sheet.show_page(1);
+    agls = control<QCheckBox>(sheet.m_buildModel, 1319)->isChecked();
+    loop = control<QCheckBox>(sheet.m_buildModel, 1332)->isChecked();
+    control<QCheckBox>(sheet.m_buildModel, 1319)->click();
+    control<QCheckBox>(sheet.m_buildModel, 1332)->click();
+    sheet.show_page(4);
+    control<QRadioButton>(sheet.m_paramTest, 12)->click();  // "Test against non-zero constant"
+    control<QRadioButton>(sheet.m_paramTest, 19)->click();  // "Based on user specified sequence"
+    sheet.accept();
+  });
+  EXPECT_TRUE(agls);
+  EXPECT_TRUE(loop);
+  // Besides the two choices: the file type (General was shown) and the
+  // multilevel word, whose unknown 0 reads as ML and is stored as ML.
+  EXPECT_EQ(changed(), (std::vector<std::size_t>{4, 1120 + 404, 1120 + 1656, 1120 + 1660}));
+  EXPECT_EQ(i32_at(file(), 1120 + 404), 0x10);
+  bool nonzero = false, sequence = false;
+  run_sheet([&](CMyPropertySheet& sheet) {
+    sheet.show_page(1);
+    agls = control<QCheckBox>(sheet.m_buildModel, 1319)->isChecked();
+    sheet.show_page(4);
+    nonzero = control<QRadioButton>(sheet.m_paramTest, 12)->isChecked();
+    sequence = control<QRadioButton>(sheet.m_paramTest, 19)->isChecked();
+    sheet.reject();
+  });
+  EXPECT_TRUE(agls);
+  EXPECT_TRUE(nonzero);
+  EXPECT_TRUE(sequence);
+}
+
 // A text the model cannot take (an apostrophe in a quoted name) is refused
 // with the field's name, the sheet open.
 TEST_F(PreferenceSheetTest, ATextTheModelCannotTakeKeepsTheSheetOpen) {
