@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -114,7 +113,6 @@ void run_preference_sheet(QWidget* owner) {
 
 std::int32_t leading_integer(const QString& text) {
   const QByteArray bytes = text.toLatin1();
-  errno = 0;
   const long v = std::strtol(bytes.constData(), nullptr, 10);
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
