@@ -1,0 +1,158 @@
+// The general linear model by maximum likelihood against closed forms and
+// R: a one-way design (ML is least squares: theta = RSS/N, aov's sums), a
+// repeated-measures design under compound symmetry (theta0 the within-
+// subject mean square, theta0 + 3 theta1 the between-subject one; aov on
+// the subjects' means times t) and the same with one measure missing
+// (R's optim on the likelihood). glm_reference.py recomputes the
+// unstructured fit of the repeated-measures design from the formulas.
+#include "statistics/glm_model.h"
+#include "statistics_test_support.h"
+
+namespace {
+
+using stat_test::has_line;
+using stat_test::kEmpty;
+using stat_test::numeric;
+
+class Glm : public stat_test::StatisticsTest {
+ protected:
+  // The dialog's settings for the roles given (1-based variables).
+  static GlmAnalysisRecord settings(std::vector<std::int32_t> dependents, std::vector<std::int32_t> groups,
+                                    std::vector<std::int32_t> covariates, const std::string& name) {
+    GlmAnalysisRecord record;
+    record.dependent_numbers = std::move(dependents);
+    record.grouping_numbers = std::move(groups);
+    record.covariate_numbers = std::move(covariates);
+    record.dependent_name = record.dependent_numbers.size() > 1 ? "DEPENDENT" : name;
+    record.covariance_structure = record.dependent_numbers.size() > 1 ? kCompoundSymmetry : kUnstructured;
+    return record;
+  }
+
+  // Lines that must occur in this order, whole.
+  static void expect_lines_in_order(const std::string& report, const std::vector<std::string>& lines) {
+    std::size_t from = 0;
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(line);
+      const std::size_t at = report.find("\n" + line + "\r\n", from);
+      ASSERT_NE(at, std::string::npos) << report;
+      from = at + line.size();
+    }
+  }
+
+  static std::vector<zav_fixture::Variable> rm3(double y3_case6 = 7) {
+    return {numeric("Y1", {3, 6, 6, 7, 9, 8}), numeric("Y2", {4, 7, 4, 8, 10, 6}),
+            numeric("Y3", {5, 5, 5, 9, 8, y3_case6}), numeric("GRP", {1, 1, 1, 2, 2, 2})};
+  }
+};
+
+// summary(aov(Y ~ factor(GROUP))): GROUP 34.667 on 2, residuals 6.000 on 9;
+// theta = 6/12 = 0.5 with information 12/(2 theta^2), ell = -1/2 (12 ln 0.5
+// + 12 + 12 ln 2 pi) = -12.8684.
+TEST_F(Glm, OneWayIsLeastSquares) {
+  CZAVGridDoc& doc = open_sheet("oneway.zvd", {numeric("Y", {4, 5, 6, 5, 7, 8, 9, 8, 3, 4, 5, 4}),
+                                               numeric("GROUP", {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3})});
+  DocumentSheetAccess sheet(doc);
+  GlmAnalysisRecord record = settings({1}, {2}, {}, "Y");
+  bool done = false;
+  EXPECT_EQ(messages_of([&] { done = run_glm_analysis(sheet, record); }), "MSG -: ANOVA IS DONE !\n");
+  EXPECT_TRUE(done);
+  const std::string r = report_of("oneway.zvd");
+  expect_lines_in_order(r, {"GENERAL LINEAR MODEL", "2   Variables are selected from file   oneway.zvd",
+                            " VARIABLE Y", " Number of cases in data file are ...........     12",
+                            " Number of cases used in this analysis are ..     12",
+                            " Number of complete cases ..................      12",
+                            " Number of observations ....................      12",
+                            " Final status .............................. Convergence",
+                            " Maximized log likelihood .................. -12.8684    ",
+                            " Akaike information criterion .............. -13.8684    ",
+                            " Algorithm used ............................ Newton Raphson",
+                            " Covariance structure ...................... Unstructured",
+                            "Intercept                    385.333      1     385.333   578.000  0.000",
+                            "GROUP (G)                     34.667      2      17.333    26.000  0.000",
+                            "Error                          6.000      9       0.667",
+                            "GROUP (G)       2        69.333    0.000",
+                            "Intercept       5.667      0.204      5.267      6.067   27.761    0.000",
+                            "G1             -0.667      0.289     -1.232     -0.101   -2.309    0.021",
+                            "    1          0.500      0.204      0.100      0.900    2.449    0.014"});
+  EXPECT_EQ(r.find("Minimum tolerance"), std::string::npos);
+  EXPECT_EQ(r.find("Diagnostic Test"), std::string::npos);
+  EXPECT_EQ(r.find("Model Covariance Matrix"), std::string::npos);
+  EXPECT_NEAR(record.theta[0], 0.5, 1e-9);
+  EXPECT_NEAR(record.beta[0], 17.0 / 3.0, 1e-9);
+  // G1 and G2: the group means 5 and 8 minus the grand mean.
+  EXPECT_NEAR(record.beta[1], 5.0 - 17.0 / 3.0, 1e-9);
+  EXPECT_NEAR(record.beta[2], 8.0 - 17.0 / 3.0, 1e-9);
+}
+
+// Compound symmetry: theta0 = 1, theta0 + 3 theta1 = 2; aov on the subjects'
+// means: GRP 13.5, residuals 4.0, times t = 3 (not the 67.5 and 20.0 of
+// t theta0 + theta1); the unstructured fit of glm_reference.py gives the
+// diagnostic chi-square 2 (-23.4614517746 + 27.6203348579).
+TEST_F(Glm, RepeatedMeasuresUnderCompoundSymmetry) {
+  CZAVGridDoc& doc = open_sheet("rm3.zvd", rm3());
+  DocumentSheetAccess sheet(doc);
+  GlmAnalysisRecord record = settings({1, 2, 3}, {4}, {}, "");
+  EXPECT_EQ(messages_of([&] { run_glm_analysis(sheet, record); }), "MSG -: ANOVA IS DONE !\n");
+  const std::string r = report_of("rm3.zvd");
+  expect_lines_in_order(
+      r,
+      {" VARIABLE DEPENDENT", " Maximized log likelihood .................. -27.6203    ",
+       " Minimum tolerance of covariance matrix .... 0.9         ",
+       " Covariance structure ...................... Compound Symmetry",
+       "Intercept                    760.500      1     760.500   253.500  0.000",
+       "GRP (G)                       40.500      1      40.500    13.500  0.021",
+       "Error                         12.000      4       3.000", "GRP (G)       1        20.250    0.000",
+       "G1             -1.500      0.333     -2.153     -0.847   -4.500    0.000",
+       "    1          1.000      0.408      0.200      1.800    2.449    0.014",
+       "    2          0.333      0.408     -0.467      1.133    0.816    0.414",
+       "Compound Symmetry        4     8.31777   0.0806", "Model Covariance Matrix", "         Y1    1.3333",
+       "         Y2    0.3333    1.3333", "Model Correlation Matrix", "         Y2    0.2500    1.0000"});
+  EXPECT_EQ(r.find("67.500"), std::string::npos);
+  EXPECT_NEAR(record.theta[0], 1.0, 1e-6);
+  EXPECT_NEAR(record.theta[1], 1.0 / 3.0, 1e-6);
+  EXPECT_NEAR(record.unstructured_log_likelihood, -23.4614517746, 1e-6);
+  EXPECT_NEAR(record.log_likelihood, -27.6203348579, 1e-6);
+}
+
+// The unstructured fit alone, against glm_reference.py: Sigma the mean of
+// the residual cross-products at the GLS beta.
+TEST_F(Glm, UnstructuredFitMatchesItsReference) {
+  CZAVGridDoc& doc = open_sheet("rm3u.zvd", rm3());
+  DocumentSheetAccess sheet(doc);
+  GlmAnalysisRecord record = settings({1, 2, 3}, {4}, {}, "");
+  record.covariance_structure = kUnstructured;
+  EXPECT_EQ(messages_of([&] { run_glm_analysis(sheet, record); }), "MSG -: ANOVA IS DONE !\n");
+  EXPECT_EQ(record.status, kGlmConvergence);
+  const double sigma[] = {1.3333333333,  0.8333333333, 2.3333333333,
+                          -0.1666666667, 0.3333333333, 0.3333333333};
+  ASSERT_EQ(record.theta.size(), 6u);
+  for (int m = 0; m < 6; ++m) EXPECT_NEAR(record.theta[static_cast<std::size_t>(m)], sigma[m], 1e-5) << m;
+  EXPECT_NEAR(record.beta[0], 6.5, 1e-6);
+  EXPECT_NEAR(record.beta[1], -1.5, 1e-6);
+  EXPECT_NEAR(record.log_likelihood, -23.4614517746, 1e-6);
+  const std::string r = report_of("rm3u.zvd");
+  // No analysis of variance with several measures unstructured.
+  EXPECT_EQ(r.find("ANALYSIS OF VARIANCE"), std::string::npos);
+  expect_lines_in_order(r, {" Covariance structure ...................... Unstructured",
+                            "Intercept       6.500      0.167      6.173      6.827   39.000    0.000"});
+  EXPECT_EQ(r.find("Diagnostic Test"), std::string::npos);
+}
+
+// Case 6's Y3 empty: the measures observed stay in, one covariance serves
+// all (R's optim on the likelihood).
+TEST_F(Glm, AMissingMeasureStaysOut) {
+  CZAVGridDoc& doc = open_sheet("rm3m.zvd", rm3(kEmpty));
+  DocumentSheetAccess sheet(doc);
+  GlmAnalysisRecord record = settings({1, 2, 3}, {4}, {}, "");
+  EXPECT_EQ(messages_of([&] { run_glm_analysis(sheet, record); }), "MSG -: ANOVA IS DONE !\n");
+  const std::string r = report_of("rm3m.zvd");
+  expect_lines_in_order(r, {" Number of complete cases ..................       5",
+                            " Number of observations ....................      17",
+                            " Maximized log likelihood .................. -26.4157    "});
+  for (const char* start : {"    1          1.102", "    2          0.247",
+                            "Intercept       6.542      0.326", "G1             -1.542      0.326"})
+    EXPECT_NE(r.find(std::string("\n") + start), std::string::npos) << start;
+  EXPECT_TRUE(has_line(r, "Compound Symmetry        4     12.0955   0.0167"));
+}
+
+}  // namespace
