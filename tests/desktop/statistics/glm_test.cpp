@@ -156,3 +156,85 @@ TEST_F(Glm, AMissingMeasureStaysOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fitted record made by hand for the printers.
+GlmAnalysisRecord printed_record(std::vector<std::string> columns, std::vector<double> beta,
+                                 std::vector<double> variances) {
+  GlmAnalysisRecord record;
+  record.design_columns = static_cast<std::int64_t>(columns.size());
+  record.column_names = std::move(columns);
+  record.beta = std::move(beta);
+  const std::size_t p = record.beta.size();
+  record.gls_matrix.assign((p + 1) * (p + 2) / 2, 0.0);
+  // The swept block holds minus C.
+  for (std::size_t k = 0; k < p; ++k) record.gls_matrix[k * (k + 1) / 2 + k] = -variances[k];
+  return record;
+}
+
+class GlmReport : public stat_test::StatisticsTest {};
+
+// 2 +- 1.96 and the two-sided normal p of z = 2; the widths follow the
+// longest column name after the intercept, at least 9.
+TEST_F(GlmReport, RegressionTableWidths) {
+  struct Case {
+    std::string name;
+    std::size_t rule;
+    std::string row;
+  };
+  const Case cases[] = {
+      {"X", 72, "X               2.000      1.000      0.040      3.960    2.000    0.046"},
+      {"LONGNAME1234", 75, "LONGNAME1234       2.000      1.000      0.040      3.960    2.000    0.046"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text =
+        print_regression_estimates(printed_record({"Intercept", c.name}, {0.0, 2.0}, {1.0, 1.0}));
+    EXPECT_TRUE(has_line(text, c.row)) << text;
+    EXPECT_TRUE(has_line(text, std::string(c.rule, '_'))) << text;
+    EXPECT_TRUE(has_line(text, std::string(c.rule - 62 + 13, ' ') + "Asymptotic         95.0%")) << text;
+  }
+}
+
+// Which tables a model prints: an intercept alone has no Wald table; one
+// term without intercept has one Wald row and no analysis of variance.
+TEST_F(GlmReport, TablesFollowTheTerms) {
+  struct Case {
+    std::int16_t intercept;
+    std::vector<std::string> terms;
+    bool anova, wald;
+  };
+  const Case cases[] = {
+      {1, {"Constant"}, true, false}, {0, {"X"}, false, true}, {1, {"Constant", "X"}, true, true}};
+  CZAVGridDoc& doc = open_sheet("names.zvd", {numeric("Y", {1, 2})});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.terms.size() * 2 + static_cast<std::size_t>(c.intercept));
+    GlmAnalysisRecord record =
+        printed_record(c.terms.size() == 2 ? std::vector<std::string>{"Intercept", "X"}
+                                           : std::vector<std::string>{c.terms[0]},
+                       std::vector<double>(c.terms.size(), 1.0), std::vector<double>(c.terms.size(), 1.0));
+    record.intercept = c.intercept;
+    record.terms = static_cast<std::int64_t>(c.terms.size());
+    record.term_names = c.terms;
+    for (std::size_t k = 0; k < c.terms.size(); ++k) {
+      record.term_last_columns.push_back(static_cast<std::int64_t>(k));
+      record.term_kinds.push_back(c.intercept == 1 && k == 0 ? kTermIntercept : kTermCovariate);
+    }
+    record.wald.assign(c.terms.size(), 4.0);
+    record.dependents = 1;
+    record.used_cases = 10;
+    record.between_columns = record.design_columns;
+    record.covariance_parameters = 1;
+    record.theta = {1.0};
+    record.covariance_information = {0.2};
+    record.status = kGlmConvergence;
+    record.print_options = 0;
+    const std::string text = print_glm_report(doc, record, 1.0);
+    EXPECT_EQ(text.find("ANALYSIS OF VARIANCE") != std::string::npos, c.anova) << text;
+    EXPECT_EQ(text.find("Wald Tests of Significance") != std::string::npos, c.wald) << text;
+    if (!c.intercept) EXPECT_TRUE(has_line(text, "X          1         4.000    0.046")) << text;
+  }
+}
+
+}  // namespace
