@@ -49,7 +49,8 @@ dlgGridStatAnovaGLM::dlgGridStatAnovaGLM(DataSheetAccess& sheet, QWidget* parent
       m_role(static_cast<std::size_t>(m_doc.GetVariableCount()), kNone) {
   setWindowTitle(QStringLiteral("General Linear Model"));
   setObjectName(QStringLiteral("6141"));
-  const QString list_label = QStringLiteral("Variable List"), dependent_label = QStringLiteral("Dependent variable"),
+  const QString list_label = QStringLiteral("Variable List"),
+                dependent_label = QStringLiteral("Dependent variable"),
                 independent_label = QStringLiteral("Independent variable(s)"),
                 covariate_label = QStringLiteral("Covariate(s)");
   m_list5 = dialog_controls::list(this, 5, list_label);
@@ -145,8 +146,7 @@ void dlgGridStatAnovaGLM::OnOK() {
   // The alphanumeric test of every role's list; a string variable stops OK.
   const auto numeric_only = [this](std::vector<std::int32_t>& numbers, const QString& label) {
     const int count = static_cast<int>(numbers.size());
-    const int kept =
-        count == 0 ? 0 : drop_alphanumeric_variables(m_doc, numbers.data(), count, 1, label);
+    const int kept = count == 0 ? 0 : drop_alphanumeric_variables(m_doc, numbers.data(), count, 1, label);
     return kept == count;
   };
   bool all_numeric = numeric_only(record->dependent_numbers, QStringLiteral("Dependent"));
@@ -157,12 +157,14 @@ void dlgGridStatAnovaGLM::OnOK() {
   std::vector<std::string> factor_names;
   for (std::int32_t v : record->grouping_numbers) factor_names.push_back(m_doc.GetVariableName(v - 1));
   for (std::int32_t v : record->covariate_numbers) factor_names.push_back(m_doc.GetVariableName(v - 1));
-  if (factor_names.size() > static_cast<std::size_t>(kGlmMaxLetteredFactors) && glm_letters_clash(factor_names)) {
+  if (factor_names.size() > static_cast<std::size_t>(kGlmMaxLetteredFactors) &&
+      glm_letters_clash(factor_names)) {
     message_box(QStringLiteral(" You can select at most 28 independent variables and covariates."));
     return;
   }
-  record->dependent_name =
-      record->dependent_numbers.size() == 1 ? m_doc.GetVariableName(record->dependent_numbers[0] - 1) : "DEPENDENT";
+  record->dependent_name = record->dependent_numbers.size() == 1
+                               ? m_doc.GetVariableName(record->dependent_numbers[0] - 1)
+                               : "DEPENDENT";
   record->covariance_structure = record->dependent_numbers.size() == 1 ? kUnstructured : kCompoundSymmetry;
   record->pivot_tolerance = 0.000001;
   record->covariance_criterion = record->loglik_criterion = 0.00001;
@@ -175,8 +177,8 @@ void dlgGridStatAnovaGLM::OnOK() {
   m_record = std::move(record);
   statistics_state().glm_record = m_record.get();
   accept();
-  QProgressDialog progress(QStringLiteral("Estimating the general linear model..."), QStringLiteral("Cancel"), 0,
-                           m_record->maximum_iterations + 1, parentWidget());
+  QProgressDialog progress(QStringLiteral("Estimating the general linear model..."), QStringLiteral("Cancel"),
+                           0, m_record->maximum_iterations + 1, parentWidget());
   progress.setWindowTitle(QStringLiteral("General Linear Model"));
   progress.setWindowModality(Qt::WindowModal);
   // Shown from the start: its Cancel is read between iterations.
@@ -184,8 +186,8 @@ void dlgGridStatAnovaGLM::OnOK() {
   progress.show();
   const GlmProgress shown = [&progress](const GlmAnalysisRecord& r) {
     if (CFrameServices* frame = frame_services())
-      frame->show_status_text(QString::fromStdString(
-          c_format("General Linear Model: iteration %d, log likelihood %.6g", r.iteration, r.log_likelihood)));
+      frame->show_status_text(QString::fromStdString(c_format(
+          "General Linear Model: iteration %d, log likelihood %.6g", r.iteration, r.log_likelihood)));
     progress.setValue(std::min(r.iteration, progress.maximum()));
     return !progress.wasCanceled();
   };

@@ -1,7 +1,13 @@
 // The general linear model's design: terms up to the order where the
 // columns pass 1000, letters, effect codes, 64-bit cell codes, and the
 // refusals that stop a run before its report.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <fstream>
 
 #include "statistics/glm_model.h"
 #include "statistics_test_support.h"
@@ -170,6 +176,61 @@ TEST_F(GlmDesign, TheReportLiesBesideTheSheet) {
   EXPECT_EQ(messages_of([&] { run_glm_analysis(sheet, record); }), "MSG -: ANOVA IS DONE !\n");
   EXPECT_TRUE(QFile::exists(dir_.path() + QStringLiteral("/oneway.zvd01Mar03140509.out")));
   EXPECT_TRUE(reports().isEmpty());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAV_GLM_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAV_GLM_UNDER_SANITIZER 1
+#endif
+#endif
+
+// Four grouping variables of 11 categories give 4641 columns, whose GLS
+// matrix alone needs some 86 MB: in a child whose address space may grow by
+// 48 MiB only, the run says so and writes nothing.
+TEST_F(GlmDesign, AFailedAllocationWritesNoReport) {
+#ifdef ZAV_GLM_UNDER_SANITIZER
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#else
+  std::vector<double> y, a, b, c, d;
+  for (int i = 0; i < 44; ++i) {
+    y.push_back(i % 7 + 0.5 * (i % 3));
+    a.push_back(i % 11);
+    b.push_back((i * 3) % 11);
+    c.push_back((i * 5) % 11);
+    d.push_back((i * 7) % 11);
+  }
+  CZAVGridDoc& doc = open_sheet(
+      "big.zvd", {numeric("Y", y), numeric("A", a), numeric("B", b), numeric("C", c), numeric("D", d)});
+  const std::string log = dir_.path().toStdString() + "/child.txt";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    statm >> pages;
+    const rlim_t limit =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (48u << 20);
+    const rlimit r{limit, limit};
+    setrlimit(RLIMIT_AS, &r);
+    DocumentSheetAccess sheet(doc);
+    GlmAnalysisRecord record = settings({1}, {2, 3, 4, 5});
+    record.covariance_structure = kUnstructured;
+    const bool done = run_glm_analysis(sheet, record);
+    _exit(done ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(log);
+  const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(messages, "MSG -:  Do not have enough memory space\n");
+  EXPECT_TRUE(reports().isEmpty());
+#endif
 }
 
 }  // namespace

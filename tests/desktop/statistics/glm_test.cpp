@@ -5,6 +5,8 @@
 // the subjects' means times t) and the same with one measure missing
 // (R's optim on the likelihood). glm_reference.py recomputes the
 // unstructured fit of the repeated-measures design from the formulas.
+#include <cmath>
+
 #include "statistics/glm_model.h"
 #include "statistics_test_support.h"
 
@@ -136,6 +138,38 @@ TEST_F(Glm, UnstructuredFitMatchesItsReference) {
   expect_lines_in_order(r, {" Covariance structure ...................... Unstructured",
                             "Intercept       6.500      0.167      6.173      6.827   39.000    0.000"});
   EXPECT_EQ(r.find("Diagnostic Test"), std::string::npos);
+}
+
+// Stopped by the iteration limit, every table belongs to the theta printed
+// (the last accepted point):
+// with complete balanced data beta is least squares whatever theta, and
+// Var(b0) = Var(b1) = (theta0 + 3 theta1)/(3 n); the log likelihood is the
+// closed form -1/2 (n (2 ln theta0 + ln(theta0 + 3 theta1)) + 12/theta0
+// + 12/(theta0 + 3 theta1) + N ln 2 pi) (within and between sums 12 each).
+TEST_F(Glm, TooManyIterationsReportsTheLastAcceptedPoint) {
+  CZAVGridDoc& doc = open_sheet("rm3i.zvd", rm3());
+  DocumentSheetAccess sheet(doc);
+  GlmAnalysisRecord record = settings({1, 2, 3}, {4}, {}, "");
+  // Iteration 0 is accepted at the start values and the limit is passed.
+  record.maximum_iterations = 0;
+  EXPECT_EQ(messages_of([&] { run_glm_analysis(sheet, record); }), "MSG -: ANOVA IS DONE !\n");
+  ASSERT_EQ(record.status, kGlmTooManyIterations);
+  const double t0 = record.theta[0], s = record.theta[0] + 3.0 * record.theta[1];
+  // The start: the variance of the 18 measures (SS 64.5 on 17), theta1 0.
+  EXPECT_NEAR(t0, 64.5 / 17.0, 1e-12);
+  EXPECT_EQ(record.theta[1], 0.0);
+  const double ell =
+      -0.5 * (6.0 * (2.0 * std::log(t0) + std::log(s)) + 12.0 / t0 + 12.0 / s + 18.0 * kGlmLogTwoPi);
+  EXPECT_NEAR(record.log_likelihood, ell, 1e-9);
+  EXPECT_NEAR(record.beta[0], 6.5, 1e-9);
+  EXPECT_NEAR(record.beta[1], -1.5, 1e-9);
+  EXPECT_NEAR(-record.gls_matrix[0], s / 18.0, 1e-9);
+  EXPECT_NEAR(record.wald[1], 2.25 * 18.0 / s, 1e-9);
+  const std::string r = report_of("rm3i.zvd");
+  EXPECT_TRUE(has_line(r, " Final status .............................. Too Many Iterations")) << r;
+  EXPECT_TRUE(has_line(
+      r, c_format("GRP (G)       1  %12.3f%9.3f", record.wald[1], chi_square_probability(record.wald[1], 1))))
+      << r;
 }
 
 // Case 6's Y3 empty: the measures observed stay in, one covariance serves
