@@ -789,6 +789,13 @@ TEST_F(AnalysisDialogs, GeneralLinearModelForANewUser) {
   EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57384, nullptr); }), "MSG -: ANOVA IS DONE !\n");
   EXPECT_EQ(name, QStringLiteral("6141"));
   EXPECT_EQ(state_.glm_record, nullptr);
+  // The report opened in an output window.
+  const std::vector<CDocument*> docs = CDocManager::instance().all_documents();
+  EXPECT_NE(std::find_if(docs.begin(), docs.end(),
+                         [](CDocument* d) {
+                           return d->GetPathName().endsWith(QStringLiteral("rm3.zvd01Mar03140509.out"));
+                         }),
+            docs.end());
   const std::string r = report("rm3.zvd");
   for (const char* line : {"4   Variables are selected from file   rm3.zvd", " VARIABLE DEPENDENT",
                            "GRP (G)                       40.500      1      40.500    13.500  0.021",
