@@ -172,6 +172,31 @@ TEST_F(Glm, TooManyIterationsReportsTheLastAcceptedPoint) {
       << r;
 }
 
+// A covariate equal to another: the iterations sweep through the ridge,
+// the final fit reports one of the pair aliased, standard error 0 and an
+// estimate of zero.
+TEST_F(Glm, AnAliasedCovariateGetsNoStandardError) {
+  const std::vector<double> x{1, 3, 2, 5, 4, 6, 8, 7, 9, 12, 10, 11};
+  CZAVGridDoc& doc = open_sheet("alias.zvd", {numeric("Y", {4, 5, 6, 5, 7, 8, 9, 8, 3, 4, 5, 4}),
+                                              numeric("GROUP", {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}),
+                                              numeric("X", x), numeric("XX", x)});
+  DocumentSheetAccess sheet(doc);
+  GlmAnalysisRecord record = settings({1}, {2}, {3, 4}, "Y");
+  EXPECT_EQ(messages_of([&] { run_glm_analysis(sheet, record); }), "MSG -: ANOVA IS DONE !\n");
+  EXPECT_EQ(record.status, kGlmConvergence);
+  ASSERT_EQ(record.design_columns, 5);
+  const auto diagonal = [&](int k) {
+    return record.gls_matrix[static_cast<std::size_t>(k * (k + 1) / 2 + k)];
+  };
+  EXPECT_TRUE((diagonal(3) == 0.0) != (diagonal(4) == 0.0)) << diagonal(3) << " " << diagonal(4);
+  const int aliased = diagonal(3) == 0.0 ? 3 : 4;
+  EXPECT_NEAR(record.beta[static_cast<std::size_t>(aliased)], 0.0, 1e-6);
+  const std::string r = report_of("alias.zvd");
+  EXPECT_NE(r.find(std::string(aliased == 3 ? "X         " : "XX        ") + "      0.000      0.000"),
+            std::string::npos)
+      << r;
+}
+
 // Case 6's Y3 empty: the measures observed stay in, one covariance serves
 // all (R's optim on the likelihood).
 TEST_F(Glm, AMissingMeasureStaysOut) {
