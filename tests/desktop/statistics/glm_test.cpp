@@ -212,6 +212,9 @@ TEST_F(Glm, AMissingMeasureStaysOut) {
                             "Intercept       6.542      0.326", "G1             -1.542      0.326"})
     EXPECT_NE(r.find(std::string("\n") + start), std::string::npos) << start;
   EXPECT_TRUE(has_line(r, "Compound Symmetry        4     12.0955   0.0167"));
+  // The last steps were joint Newton-Raphson steps on (beta, theta).
+  EXPECT_TRUE(record.joint_mode);
+  EXPECT_GE(record.iteration, 2);
 }
 
 }  // namespace
