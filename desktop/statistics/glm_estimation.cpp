@@ -18,7 +18,6 @@
 namespace {
 
 std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
-std::int64_t pk(std::int64_t i, std::int64_t j) { return i >= j ? i * (i + 1) / 2 + j : j * (j + 1) / 2 + i; }
 
 // One case's pieces: V (full t x t), u = V r, B_m = V Sigma_m (full, by rows)
 // and Sigma_m u.
@@ -35,7 +34,7 @@ void case_terms(const GlmAnalysisRecord& record, std::int64_t i, CaseTerms& c) {
   c.B.assign(at(q * t * t), 0.0);
   c.Su.assign(at(q * t), 0.0);
   for (std::int64_t j = 0; j < t; ++j)
-    for (std::int64_t k = 0; k < t; ++k) c.V[at(j * t + k)] = packed[pk(j, k)];
+    for (std::int64_t k = 0; k < t; ++k) c.V[at(j * t + k)] = packed[glm_packed_index(j, k)];
   for (std::int64_t j = 0; j < t; ++j)
     for (std::int64_t k = 0; k < t; ++k) c.u[at(j)] += c.V[at(j * t + k)] * r[k];
   for (std::int64_t m = 0; m < q; ++m) {
@@ -43,7 +42,7 @@ void case_terms(const GlmAnalysisRecord& record, std::int64_t i, CaseTerms& c) {
     double* B = c.B.data() + m * t * t;
     for (std::int64_t j = 0; j < t; ++j)
       for (std::int64_t k = 0; k < t; ++k) {
-        const double s = S[pk(j, k)];
+        const double s = S[glm_packed_index(j, k)];
         if (s == 0.0) continue;
         c.Su[at(m * t + j)] += s * c.u[at(k)];
         for (std::int64_t a = 0; a < t; ++a) B[a * t + k] += c.V[at(a * t + j)] * s;
@@ -74,7 +73,7 @@ void score_and_information(GlmAnalysisRecord& record, std::vector<double>& score
       for (std::int64_t j = 0; j < t; ++j) trace += Bm[j * t + j];
       score[at(m)] += 0.5 * (dot_product(c.u.data(), c.Su.data() + m * t, static_cast<int>(t)) - trace);
       for (std::int64_t l = 0; l <= m; ++l)
-        info[at(pk(m, l))] += 0.5 * trace_product(Bm, c.B.data() + l * t * t, t);
+        info[at(glm_packed_index(m, l))] += 0.5 * trace_product(Bm, c.B.data() + l * t * t, t);
     }
   }
 }
@@ -108,7 +107,8 @@ bool scoring_step(GlmAnalysisRecord& record) {
   const std::int64_t q = record.covariance_parameters;
   for (std::int64_t m = 0; m < q; ++m) {
     double d = 0.0;
-    for (std::int64_t l = 0; l < q; ++l) d += record.covariance_information[at(pk(m, l))] * score[at(l)];
+    for (std::int64_t l = 0; l < q; ++l)
+      d += record.covariance_information[at(glm_packed_index(m, l))] * score[at(l)];
     record.step[at(m)] = d;
   }
   return true;
@@ -149,13 +149,13 @@ bool joint_newton_step(GlmAnalysisRecord& record, double* L2) {
         for (std::int64_t j = 0; j < t; ++j)
           for (std::int64_t k = 0; k < t; ++k)
             v += c.Su[at(m * t + j)] * c.V[at(j * t + k)] * c.Su[at(l * t + k)];
-        P[at(pk(p + m, p + l))] += v - 0.5 * trace_product(Bm, c.B.data() + l * t * t, t);
+        P[at(glm_packed_index(p + m, p + l))] += v - 0.5 * trace_product(Bm, c.B.data() + l * t * t, t);
       }
     }
   }
   accumulate_design_block(record, w, P.data());
   for (std::int64_t m = 0; m < q; ++m)
-    accumulate_design_vector(record, cross[at(m)], P.data() + pk(p + m, 0), 1);
+    accumulate_design_vector(record, cross[at(m)], P.data() + glm_packed_index(p + m, 0), 1);
   accumulate_design_vector(record, sum_u, g.data(), 1);
   for (std::int64_t m = 0; m < q; ++m) g[at(p + m)] = score[at(m)];
   invert_information(record, info);
@@ -167,7 +167,7 @@ bool joint_newton_step(GlmAnalysisRecord& record, double* L2) {
   if (r.pivots_left > 0 || !r.positive_definite) return false;
   for (std::int64_t a = 0; a < D; ++a) {
     double s = 0.0;
-    for (std::int64_t b = 0; b < D; ++b) s -= A[at(pk(a, b))] * g[at(b)];
+    for (std::int64_t b = 0; b < D; ++b) s -= A[at(glm_packed_index(a, b))] * g[at(b)];
     if (a < p)
       record.beta_step[at(a)] = s;
     else
@@ -268,11 +268,11 @@ void wald_tests(GlmAnalysisRecord& record) {
     std::vector<double> A(record.gls_matrix), saved(record.gls_saved), work(at(p + 1));
     std::vector<std::int32_t> states(at(p + 1), 0);
     for (std::int64_t a = first; a <= last; ++a)
-      if (record.gls_states[at(a)] == 0 && A[at(pk(a, a))] != 0.0) states[at(a)] = -1;
+      if (record.gls_states[at(a)] == 0 && A[at(glm_packed_index(a, a))] != 0.0) states[at(a)] = -1;
     SweepResult r;
     sweep_packed(static_cast<int>(p + 1), A.data(), states.data(), work.data(), saved.data(),
                  record.pivot_tolerance, 0, &r);
-    const double increase = A[at(pk(p, p))] - record.gls_matrix[at(pk(p, p))];
+    const double increase = A[at(glm_packed_index(p, p))] - record.gls_matrix[at(glm_packed_index(p, p))];
     record.wald[at(term)] = increase < 0.0 ? 0.0 : increase;
     first = last + 1;
   }

@@ -19,7 +19,6 @@ namespace {
 
 std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 std::int64_t packed_size(std::int64_t n) { return n * (n + 1) / 2; }
-std::int64_t pk(std::int64_t i, std::int64_t j) { return i >= j ? i * (i + 1) / 2 + j : j * (j + 1) / 2 + i; }
 
 // A sweep over the states given, the diagonal saved first.
 SweepResult sweep(std::int64_t n, double* A, std::vector<std::int32_t>& states, std::vector<double>& saved,
@@ -77,7 +76,8 @@ void glm_start_values(GlmAnalysisRecord& record) {
     record.theta[0] = record.start_variance;
     return;
   }
-  for (std::int64_t j = 0; j < record.dependents; ++j) record.theta[at(pk(j, j))] = record.start_variance;
+  for (std::int64_t j = 0; j < record.dependents; ++j)
+    record.theta[at(glm_packed_index(j, j))] = record.start_variance;
 }
 
 void build_model_covariance(GlmAnalysisRecord& record) {
@@ -86,9 +86,9 @@ void build_model_covariance(GlmAnalysisRecord& record) {
   if (record.covariance_structure == kCompoundSymmetry) {
     for (std::int64_t j = 0; j < t; ++j)
       for (std::int64_t k = 0; k <= j; ++k) {
-        record.sigma[at(pk(j, k))] = record.theta[1] + (j == k ? record.theta[0] : 0.0);
-        if (j == k) record.sigma_derivatives[at(pk(j, k))] = 1.0;
-        record.sigma_derivatives[at(size + pk(j, k))] = 1.0;
+        record.sigma[at(glm_packed_index(j, k))] = record.theta[1] + (j == k ? record.theta[0] : 0.0);
+        if (j == k) record.sigma_derivatives[at(glm_packed_index(j, k))] = 1.0;
+        record.sigma_derivatives[at(size + glm_packed_index(j, k))] = 1.0;
       }
     return;
   }
@@ -139,7 +139,8 @@ double covariance_log_determinant(GlmAnalysisRecord& record) {
     double* inverse = record.case_inverses.data() + i * size;
     for (std::int64_t j = 0; j < t; ++j)
       for (std::int64_t k = 0; k <= j; ++k)
-        inverse[pk(j, k)] = flags[j] > 0 && flags[k] > 0 ? -copy[at(pk(j, k))] : 0.0;
+        inverse[glm_packed_index(j, k)] =
+            flags[j] > 0 && flags[k] > 0 ? -copy[at(glm_packed_index(j, k))] : 0.0;
   }
   if (invertible)
     for (std::int64_t m = 0; m < size; ++m) record.sigma_inverse[at(m)] = -full[at(m)];
@@ -159,13 +160,13 @@ void accumulate_design_block(const GlmAnalysisRecord& record, const std::vector<
     for (std::int64_t a = 0; a < g; ++a) {
       if (x[a] == 0.0) continue;
       const double f = cell_sum[at(c)] * x[a];
-      for (std::int64_t b = 0; b <= a; ++b) M[pk(a, b)] += f * x[b];
+      for (std::int64_t b = 0; b <= a; ++b) M[glm_packed_index(a, b)] += f * x[b];
     }
   }
   for (std::int64_t i = 0; i < n; ++i) {
     const double* x = record.design_rows.data() + i * p;
     for (std::int64_t a = g; a < p; ++a)
-      for (std::int64_t b = 0; b <= a; ++b) M[pk(a, b)] += w[at(i)] * x[a] * x[b];
+      for (std::int64_t b = 0; b <= a; ++b) M[glm_packed_index(a, b)] += w[at(i)] * x[a] * x[b];
   }
 }
 
@@ -197,7 +198,7 @@ void case_sums(const GlmAnalysisRecord& record, const std::vector<double>& value
     const double* y = values.data() + i * t;
     for (std::int64_t j = 0; j < t; ++j)
       for (std::int64_t k = 0; k < t; ++k) {
-        const double v = V[pk(j, k)];
+        const double v = V[glm_packed_index(j, k)];
         w[at(i)] += v;
         z[at(i)] += v * y[k];
         q += y[j] * v * y[k];
@@ -214,7 +215,7 @@ void solve_gls_by_sweep(GlmAnalysisRecord& record, SweepResult& result) {
   for (;;) {
     record.gls_matrix = M;
     if (lambda > 0.0)
-      for (std::int64_t a = 0; a < p; ++a) record.gls_matrix[at(pk(a, a))] *= 1.0 + lambda;
+      for (std::int64_t a = 0; a < p; ++a) record.gls_matrix[at(glm_packed_index(a, a))] *= 1.0 + lambda;
     record.gls_states.assign(at(p + 1), 1);
     record.gls_states[at(p)] = 0;
     result =
@@ -229,7 +230,7 @@ void solve_gls_by_sweep(GlmAnalysisRecord& record, SweepResult& result) {
   // The final fit: columns the sweep could not pivot are aliased.
   if (limit < 0.0 && result.pivots_left > 0)
     for (std::int64_t a = 0; a < p; ++a)
-      if (record.gls_states[at(a)] != 0) record.gls_matrix[at(pk(a, a))] = 0.0;
+      if (record.gls_states[at(a)] != 0) record.gls_matrix[at(glm_packed_index(a, a))] = 0.0;
 }
 
 void compute_residuals(GlmAnalysisRecord& record) {
@@ -254,13 +255,13 @@ double gls_fit(GlmAnalysisRecord& record, SweepResult& result) {
   std::fill(record.gls_matrix.begin(), record.gls_matrix.end(), 0.0);
   accumulate_design_block(record, w, record.gls_matrix.data());
   // Row p holds X' V y: the stride walks along the packed row.
-  accumulate_design_vector(record, z, record.gls_matrix.data() + pk(p, 0), 1);
-  record.gls_matrix[at(pk(p, p))] = yy;
+  accumulate_design_vector(record, z, record.gls_matrix.data() + glm_packed_index(p, 0), 1);
+  record.gls_matrix[at(glm_packed_index(p, p))] = yy;
   solve_gls_by_sweep(record, result);
   if (!swept_all(result) && record.ridge >= 0.0) return 0.0;
-  for (std::int64_t a = 0; a < p; ++a) record.beta[at(a)] = record.gls_matrix[at(pk(p, a))];
+  for (std::int64_t a = 0; a < p; ++a) record.beta[at(a)] = record.gls_matrix[at(glm_packed_index(p, a))];
   compute_residuals(record);
-  return record.gls_matrix[at(pk(p, p))];
+  return record.gls_matrix[at(glm_packed_index(p, p))];
 }
 
 double minimum_covariance_tolerance(GlmAnalysisRecord& record) {

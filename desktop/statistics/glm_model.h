@@ -108,6 +108,12 @@ struct GlmAnalysisRecord {
   std::vector<double> accepted_theta, accepted_beta;
 };
 
+// Element (i, j) of a packed symmetric matrix, 64-bit (the library's
+// packed_index is 32-bit).
+inline std::int64_t glm_packed_index(std::int64_t i, std::int64_t j) {
+  return i >= j ? i * (i + 1) / 2 + j : j * (j + 1) / 2 + i;
+}
+
 // ---- design (glm_design.cpp): 0, or 2 after the user was told -------------
 int prepare_glm_data(DataSheetAccess& sheet, GlmAnalysisRecord& record);
 int count_glm_terms(GlmAnalysisRecord& record);

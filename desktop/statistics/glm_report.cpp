@@ -12,7 +12,6 @@
 namespace {
 
 std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
-std::int64_t pk(std::int64_t i, std::int64_t j) { return i >= j ? i * (i + 1) / 2 + j : j * (j + 1) / 2 + i; }
 
 // The heading table of the analysis of variance, by term kind + 1.
 constexpr const char* kTermSectionHeadings[] = {"Error", "Intercept", "Main effects", "Interactions",
@@ -175,8 +174,9 @@ std::string print_regression_estimates(const GlmAnalysisRecord& record) {
           "Estimate   Std. Err.  Confidence Interval        z       p\r\n" + rule(width + 62);
   const double u = quantile_for(record.regression_confidence);
   for (std::int64_t c = 0; c < p; ++c)
-    text += padded(record.column_names[at(c)], width) +
-            estimate_row(record.beta[at(c)], standard_error(record.gls_matrix[at(pk(c, c))]), u);
+    text +=
+        padded(record.column_names[at(c)], width) +
+        estimate_row(record.beta[at(c)], standard_error(record.gls_matrix[at(glm_packed_index(c, c))]), u);
   return text + rule(width + 62);
 }
 
@@ -188,7 +188,8 @@ std::string print_residual_covariance(const GlmAnalysisRecord& record) {
   const double u = quantile_for(record.covariance_confidence);
   for (std::int64_t m = 0; m < record.covariance_parameters; ++m)
     text += c_format("%5d    ", static_cast<int>(m + 1)) +
-            estimate_row(record.theta[at(m)], standard_error(record.covariance_information[at(pk(m, m))]), u);
+            estimate_row(record.theta[at(m)],
+                         standard_error(record.covariance_information[at(glm_packed_index(m, m))]), u);
   return text + rule(71);
 }
 
