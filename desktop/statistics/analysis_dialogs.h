@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "statistics/library/data_sheet_access.h"
@@ -17,6 +18,7 @@ class QGridLayout;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+struct GlmAnalysisRecord;
 struct StatisticsState;
 
 // "Covariance/Correlation Matrix Options" (6155): opens from the analysis
@@ -410,6 +412,44 @@ class dlgGridStatNonparametric : public QDialog {
   QRadioButton* m_radio35;
 };
 
+// "General Linear Model" (6141): the variable list 5, the dependent edit 10
+// (the last dependent chosen), the independent (grouping) list 11 and the
+// covariate list 17. Several dependents are repeated measures. OK runs the
+// analysis under a progress box whose Cancel stops between iterations.
+class dlgGridStatAnovaGLM : public QDialog {
+  Q_OBJECT
+ public:
+  explicit dlgGridStatAnovaGLM(DataSheetAccess& sheet, QWidget* parent = nullptr);
+  ~dlgGridStatAnovaGLM() override;
+  QListWidget* variableList() const { return m_list5; }
+  QLineEdit* dependent() const { return m_edit10; }
+  QListWidget* independents() const { return m_list11; }
+  QListWidget* covariates() const { return m_list17; }
+  // 0 none, 1 dependent, 2 independent, 3 covariate, per variable.
+  const std::vector<std::int32_t>& roles() const { return m_role; }
+  void OnDependent();        // button 7
+  void OnIndependent();      // button 12
+  void OnIndependentBack();  // button 13
+  void OnCovariate();        // button 14
+  void OnCovariateBack();    // button 15
+  void OnOK();
+
+ private:
+  void refill();
+  void assign(QListWidget* from, std::int32_t from_role, std::int32_t to_role);
+  DataSheetAccess& m_sheet;
+  CZAVGridDoc& m_doc;
+  std::vector<std::int32_t> m_role;
+  int m_shown = -1;  // the dependent in the edit box, 0-based
+  // The analysis record from OK until the dialog goes (the statistics
+  // state points to it meanwhile).
+  std::unique_ptr<GlmAnalysisRecord> m_record;
+  QListWidget* m_list5;
+  QLineEdit* m_edit10;
+  QListWidget* m_list11;
+  QListWidget* m_list17;
+};
+
 // The variables (0-based) of the highlighted entries of a list that shows
 // the variables whose state is `listed`, in data-sheet order.
 std::vector<int> highlighted_variables(const QListWidget* list, const std::vector<std::int32_t>& state,
@@ -425,7 +465,8 @@ void choose_role_variable(QListWidget* list, std::vector<std::int32_t>& state, c
 // The data sheet's Analysis commands of these analyses (57373 descriptive
 // statistics, 57374 frequency tables, 57375-57378 t tests, 57379 two-way
 // crosstab, 57387-57389 regressions, 57386 correlations, 57391 missing-data
-// diagnosis, 57382 and 57383 analyses of variance, 57380 three-way
+// diagnosis, 57382 and 57383 analyses of variance, 57384 the general
+// linear model, 57380 three-way
 // crosstab, 57390 nonparametric tests): true when `id` is one of them;
 // runs it on `sheet`.
 bool is_statistics_command(int id);

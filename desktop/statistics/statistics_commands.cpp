@@ -39,6 +39,7 @@ bool is_statistics_command(int id) {
     case cmd::kStatMissingDiagnosis:
     case cmd::kStatAnovaOneWay:
     case cmd::kStatAnovaTwoWay:
+    case cmd::kStatGeneralLinearModel:
     case cmd::kStatCrosstabThreeWay:
     case cmd::kStatNonparametric:
       return true;
@@ -90,6 +91,9 @@ void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) {
       break;
     case cmd::kStatAnovaTwoWay:
       run_dialog<dlgGridStatAnovaTwoWay>(sheet, parent);
+      break;
+    case cmd::kStatGeneralLinearModel:
+      run_dialog<dlgGridStatAnovaGLM>(sheet, parent);
       break;
     case cmd::kStatCrosstabThreeWay:
       run_dialog<dlgGridStatCrosstabThree>(sheet, parent);

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+struct GlmAnalysisRecord;
+
 struct StatisticsState {
   // Report pages printed since start-up; incremented before every header.
   int page_counter = 0;
@@ -34,6 +36,10 @@ struct StatisticsState {
   // The variable numbers (1-based, in the order analysed) of the last
   // factor analysis, whose loadings sheet the model's Equations can adopt.
   std::vector<std::int32_t> factor_analysis_variables;
+
+  // The general linear model's record while its dialog holds one (one
+  // analysis runs at a time).
+  GlmAnalysisRecord* glm_record = nullptr;
 
   // The local time of reports; none: the system clock.
   std::function<std::time_t()> clock;

@@ -7,8 +7,11 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -744,3 +747,153 @@ TEST_F(AnalysisDialogs, NonparametricFriedmanDropsAStringVariable) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<zav_fixture::Variable> rm3_variables() {
+  return {numeric("Y1", {3, 6, 6, 7, 9, 8}), numeric("Y2", {4, 7, 4, 8, 10, 6}),
+          numeric("Y3", {5, 5, 5, 9, 8, 7}), numeric("GRP", {1, 1, 1, 2, 2, 2})};
+}
+
+QStringList reports_in(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("*.out")}, QDir::Files);
+}
+
+}  // namespace
+
+// Analysis > ANOVA... > General Linear Model on rm3.zvd as a new user: three
+// measures, GRP between subjects, compound symmetry after the unstructured
+// fit (the values of glm_test.cpp's closed forms), each iteration in the
+// status bar.
+TEST_F(AnalysisDialogs, GeneralLinearModelForANewUser) {
+  CZAVGridDoc* doc = open_columns("rm3.zvd", rm3_variables());
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  EXPECT_TRUE(frame()->update_command(57384).enabled);
+  QStringList status;
+  QObject::connect(frame()->statusBar(), &QStatusBar::messageChanged,
+                   [&status](const QString& text) { status << text; });
+  QString name;
+  queue_dialog_driver([&](QDialog& d) {
+    name = d.objectName();
+    auto& dialog = dynamic_cast<dlgGridStatAnovaGLM&>(d);
+    highlight(dialog.variableList(), {0, 1, 2});
+    dialog.OnDependent();
+    EXPECT_EQ(dialog.dependent()->text(), QStringLiteral("Y3"));
+    ASSERT_EQ(dialog.variableList()->count(), 1);
+    highlight(dialog.variableList(), {0});
+    dialog.OnIndependent();
+    EXPECT_EQ(dialog.independents()->item(0)->text(), QStringLiteral("GRP"));
+    dialog.OnOK();
+  });
+  EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57384, nullptr); }), "MSG -: ANOVA IS DONE !\n");
+  EXPECT_EQ(name, QStringLiteral("6141"));
+  EXPECT_EQ(state_.glm_record, nullptr);
+  // The report opened in an output window.
+  const std::vector<CDocument*> docs = CDocManager::instance().all_documents();
+  EXPECT_NE(std::find_if(docs.begin(), docs.end(),
+                         [](CDocument* d) {
+                           return d->GetPathName().endsWith(QStringLiteral("rm3.zvd01Mar03140509.out"));
+                         }),
+            docs.end());
+  const std::string r = report("rm3.zvd");
+  for (const char* line : {"4   Variables are selected from file   rm3.zvd", " VARIABLE DEPENDENT",
+                           "GRP (G)                       40.500      1      40.500    13.500  0.021",
+                           "Error                         12.000      4       3.000",
+                           "Compound Symmetry        4     8.31777   0.0806"})
+    EXPECT_TRUE(has_line(r, line)) << line << "\n" << r;
+  // The unstructured fit's iterations come first, then those of compound
+  // symmetry start again from iteration 1.
+  const QStringList iterations = status.filter(QStringLiteral("General Linear Model: iteration"));
+  EXPECT_GE(iterations.size(), 4) << status.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(status.filter(QStringLiteral("General Linear Model: iteration 1,")).size(), 2)
+      << status.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(AnalysisDialogs, GeneralLinearModelDialogRules) {
+  std::vector<zav_fixture::Variable> variables = rm3_variables();
+  variables.push_back(zav_fixture::Variable::string("NAME", 4, {"a", "b", "c", "d", "e", "f"}));
+  CZAVGridDoc* doc = open_columns("rules.zvd", variables);
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  {
+    dlgGridStatAnovaGLM dialog(*view_of(doc));
+    EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -:  You must select one dependent variable.\n");
+    dialog.OnDependent();  // nothing highlighted: nothing moves
+    EXPECT_TRUE(dialog.dependent()->text().isEmpty());
+    highlight(dialog.variableList(), {0, 1});
+    dialog.OnDependent();
+    highlight(dialog.variableList(), {0});  // Y3
+    dialog.OnDependent();
+    EXPECT_EQ(dialog.dependent()->text(), QStringLiteral("Y3"));
+    EXPECT_EQ(dialog.roles(), (std::vector<std::int32_t>{1, 0, 1, 0, 0}));
+    EXPECT_EQ(dialog.variableList()->item(0)->text(), QStringLiteral("Y2"));
+    EXPECT_EQ(messages_of([&] { dialog.OnOK(); }),
+              "MSG -:  You must select at least one independent variable.\n");
+    highlight(dialog.variableList(), {1, 2});  // GRP, NAME
+    dialog.OnIndependent();
+    EXPECT_EQ(dialog.independents()->count(), 2);
+    EXPECT_EQ(messages_of([&] { dialog.OnOK(); }),
+              "MSG -: Group variable is alphanumeric, and is ignored.\n");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    highlight(dialog.independents(), {1});
+    dialog.OnIndependentBack();
+    EXPECT_EQ(dialog.independents()->count(), 1);
+    EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -: ANOVA IS DONE !\n");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    // Y1 and Y3 were analysed.
+    const std::string r = report("rules.zvd");
+    EXPECT_TRUE(has_line(r, "3   Variables are selected from file   rules.zvd")) << r;
+    EXPECT_NE(r.find("\n         Y3 "), std::string::npos) << r;
+    EXPECT_EQ(r.find("\n         Y2 "), std::string::npos) << r;
+    ASSERT_TRUE(QFile::remove(out_.path() + QStringLiteral("/rules.zvd01Mar03140509.out")));
+  }
+  // Cancel writes nothing; so does a run cancelled at its first update.
+  queue_dialog_driver([](QDialog& d) { d.reject(); });
+  EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57384, nullptr); }), "");
+  {
+    dlgGridStatAnovaGLM dialog(*view_of(doc));
+    highlight(dialog.variableList(), {0, 1, 2});
+    dialog.OnDependent();
+    highlight(dialog.variableList(), {0});
+    dialog.OnIndependent();
+    QTimer::singleShot(0, [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<QProgressDialog*>(w)) progress->cancel();
+    });
+    EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "");
+  }
+  EXPECT_TRUE(reports_in(out_.path()).isEmpty())
+      << reports_in(out_.path()).join(QLatin1Char(' ')).toStdString();
+  // 57384 refuses a matrix sheet.
+  CZAVGridDoc* matrix = open_sheet(
+      write_sheet("glm_m.zvd", zav_fixture::matrix_sheet({"A", "B"}, {{1, 0, 1, 0}, {0, 1, 1, 0}}, 9)));
+  ASSERT_NE(matrix, nullptr);
+  activate(matrix);
+  EXPECT_FALSE(frame()->update_command(57384).enabled);
+  EXPECT_EQ(messages_of([&] { view_of(matrix)->OnCmdMsg(57384, nullptr); }),
+            "MSG 11044: You have to use a raw data file to compute General Linear Model.\n");
+}
+
+// Past 28 factors with clashing first letters there are no letters left.
+TEST_F(AnalysisDialogs, GeneralLinearModelLettersRunOutAfterTwentyEight) {
+  std::vector<zav_fixture::Variable> variables{numeric("Y", {1, 2, 3, 5}), numeric("GROUP", {1, 1, 2, 2})};
+  for (int k = 1; k <= 29; ++k) variables.push_back(numeric("X" + std::to_string(k), {1.0 * k, 2, 3, 4}));
+  CZAVGridDoc* doc = open_columns("wide.zvd", variables);
+  ASSERT_NE(doc, nullptr);
+  dlgGridStatAnovaGLM dialog(*view_of(doc));
+  highlight(dialog.variableList(), {0});
+  dialog.OnDependent();
+  highlight(dialog.variableList(), {0});
+  dialog.OnIndependent();
+  std::vector<int> all;
+  for (int row = 0; row < 29; ++row) all.push_back(row);
+  dialog.variableList()->clearSelection();
+  for (int row : all) dialog.variableList()->item(row)->setSelected(true);
+  dialog.OnCovariate();
+  EXPECT_EQ(dialog.covariates()->count(), 29);
+  EXPECT_EQ(messages_of([&] { dialog.OnOK(); }),
+            "MSG -:  You can select at most 28 independent variables and covariates.\n");
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(reports_in(out_.path()).isEmpty());
+}
