@@ -199,6 +199,9 @@ class Chart {
   // Replaces the content (all but child id and rectangle) and redraws.
   void replace_content(const ChartRecord& content);
   void set_window(std::unique_ptr<ChartWindow> window) { window_ = std::move(window); }
+  // The window was destroyed with its host widget: the chart answers from
+  // its rectangle from now on (no notification: the parent is going too).
+  void window_gone() { (void)window_.release(); }
 
  private:
   ChartRecord record_;
@@ -218,7 +221,8 @@ ChartHandle chart_create(std::uint32_t style, int reserved, ChartParent* parent,
                          std::int32_t top, std::int32_t width, std::int32_t height, int zero1, int zero2,
                          int child_id, std::uint32_t window_style = chart_codes::kWindowStyle);
 // Destroys the chart: notification 5 to the parent first, then the window
-// and the record go. A null handle does nothing.
+// and the record go. A null handle does nothing. A parent destroys its
+// charts so before its host widget goes.
 void chart_destroy(ChartHandle chart);
 // Moves the chart's window to a new rectangle of the host.
 void chart_move(ChartHandle chart, std::int32_t left, std::int32_t top, std::int32_t width,

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QtCharts/QChartView>
+#include <vector>
 
 #include "platform/chart_binding.h"
 
@@ -23,8 +24,13 @@ class ChartView : public QChartView, public ChartWindow {
   ~ChartView() override;
 
   Chart& chart_of() { return chart_; }
+  QChart* chart_of_qt() const;
   // Draws the record now (else at the next paint or question).
   void draw_record();
+  // The first drawn piece of record series s (a QLineSeries or QAreaSeries;
+  // a series broken at FLT_MAX has more pieces, only the first in the
+  // legend); null when it is not drawn.
+  QAbstractSeries* drawn_series(std::int32_t series) const;
 
   // ChartWindow
   void record_changed() override;
@@ -42,12 +48,14 @@ class ChartView : public QChartView, public ChartWindow {
 
  private:
   void ensure_drawn();
+  void apply_margins();
   void hit_test(QPoint position);
 
   Chart& chart_;
   bool dirty_ = true;
   bool moved_ = false;
   QPoint press_;
+  std::vector<QAbstractSeries*> series_of_;
 };
 
 // Makes the binding's charts with a host widget ChartViews (idempotent).
