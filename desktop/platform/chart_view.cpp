@@ -17,10 +17,9 @@ using namespace chart_codes;
 namespace {
 
 // Series colours, by series number (then again from the first).
-const QColor kSeriesColours[] = {
-    QColor(0x20, 0x4A, 0x87), QColor(0xCC, 0x00, 0x00), QColor(0x4E, 0x9A, 0x06),
-    QColor(0xF5, 0x79, 0x00), QColor(0x75, 0x50, 0x7B), QColor(0x06, 0x98, 0x9A),
-    QColor(0xC4, 0xA0, 0x00), QColor(0x55, 0x57, 0x53)};
+const QColor kSeriesColours[] = {QColor(0x20, 0x4A, 0x87), QColor(0xCC, 0x00, 0x00), QColor(0x4E, 0x9A, 0x06),
+                                 QColor(0xF5, 0x79, 0x00), QColor(0x75, 0x50, 0x7B), QColor(0x06, 0x98, 0x9A),
+                                 QColor(0xC4, 0xA0, 0x00), QColor(0x55, 0x57, 0x53)};
 constexpr int kSeriesColourCount = sizeof kSeriesColours / sizeof kSeriesColours[0];
 // A hit is the nearest point within this many pixels of the mouse.
 constexpr double kHitDistance = 6.0;
@@ -48,8 +47,7 @@ struct Range {
 
 // The axis's range: the record's settings, else the data's range (0 to 1
 // when there are no data), widened when empty.
-void axis_range(const ChartRecord& r, int min_code, int max_code, Range data, double* low,
-                double* high) {
+void axis_range(const ChartRecord& r, int min_code, int max_code, Range data, double* low, double* high) {
   if (data.empty()) data = Range{0.0, 1.0};
   *low = data.low;
   *high = data.high;
@@ -94,7 +92,8 @@ void ChartView::record_changed() {
 void ChartView::placement_changed() {
   const ChartRect& rect = chart_.record().rect;
   setGeometry(rect.left, rect.top, rect.width, rect.height);
-  dirty_ = true;
+  // The margins place the plot area at once, for the questions that follow.
+  if (!dirty_) apply_margins();
   update();
 }
 
@@ -309,8 +308,7 @@ void ChartView::hit_test(QPoint position) {
       double px = 0.0;
       double py = 0.0;
       if (is_no_point(v) || !pixel_of(s, r.x_position(s, p), v, &px, &py)) continue;
-      const double d = (px - position.x()) * (px - position.x()) +
-                       (py - position.y()) * (py - position.y());
+      const double d = (px - position.x()) * (px - position.x()) + (py - position.y()) * (py - position.y());
       if (d <= best) {
         best = d;
         hit_series = s;

@@ -117,8 +117,8 @@ TEST(ChartBinding, RecordKeepsEveryCallOfALinePlotSequence) {
   EXPECT_EQ(r.x_tick_labels.at(0), "1");
   EXPECT_EQ(r.readout, "read out");
   using Key = std::pair<std::int32_t, std::int64_t>;
-  EXPECT_EQ(r.settings, (std::map<Key, std::int64_t>{
-                            {{0x55, 1}, 0x800008}, {{0x67, 1}, 2}, {{0x69, 0}, 0x80}}));
+  EXPECT_EQ(r.settings,
+            (std::map<Key, std::int64_t>{{{0x55, 1}, 0x800008}, {{0x67, 1}, 2}, {{0x69, 0}, 0x80}}));
   EXPECT_EQ(r.text_settings.at(Key{0x77, 9}), "kept text");
   const std::int64_t counts = chart_send(h, kCounts, 0, 0);
   EXPECT_EQ(chart_low(counts), 2);
@@ -255,8 +255,7 @@ TEST(ChartFile, RoundTripGivesTheSameRecord) {
   const QByteArray bytes = chart_file_bytes(r);
   EXPECT_TRUE(bytes.startsWith("ZAV chart file 1\n"));
   // Shortest round-trip texts (Python's repr(0.1 + 0.2) and repr(1e-310)).
-  EXPECT_TRUE(
-      bytes.contains("\nys 0 0.30000000000000004 1e-310 -0 3.4028234663852886e+38\nys 1 1e+308 "));
+  EXPECT_TRUE(bytes.contains("\nys 0 0.30000000000000004 1e-310 -0 3.4028234663852886e+38\nys 1 1e+308 "));
   EXPECT_TRUE(bytes.endsWith("end\n"));
   ChartRecord back;
   ASSERT_TRUE(parse_chart_file(bytes, &back));
