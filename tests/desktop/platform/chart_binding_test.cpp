@@ -271,6 +271,39 @@ TEST(ChartFile, RoundTripGivesTheSameRecord) {
   EXPECT_TRUE(back == empty);
 }
 
+TEST(ChartFile, AHandWrittenFileReadsAsItsLinesSay) {
+  const QByteArray file =
+      "ZAV chart file 1\n"
+      "style 29379848\n"
+      "child 57410\n"
+      "rect 0 0 800 600\n"
+      "y 1 3 0\n"
+      "ys 0 1 3.4028234663852886e+38 3\n"
+      "title 0 \"V1\"\n"
+      "title 2 \"Line\\nplot \\\"\xc3\xa9\\x09\"\n"
+      "axis 1 3.5\n"
+      "decimals 2 1\n"
+      "setting 105 0 128\n"
+      "end\n";
+  ChartRecord r;
+  ASSERT_TRUE(parse_chart_file(file, &r));
+  EXPECT_EQ(r.style, 0x01C04D08u);
+  EXPECT_EQ(r.child_id, 57410);
+  EXPECT_EQ(r.rect, (ChartRect{0, 0, 800, 600}));
+  EXPECT_EQ(r.y.series, 1);
+  EXPECT_EQ(r.y.points, 3);
+  EXPECT_EQ(r.y_value(0, 0), 1.0);
+  EXPECT_EQ(bits(r.y_value(0, 1)), 0x47EFFFFFE0000000ull);
+  EXPECT_EQ(r.y_value(0, 2), 3.0);
+  EXPECT_EQ(r.x.series, 0);
+  EXPECT_EQ(r.title(0), "V1");
+  EXPECT_EQ(r.title(2), QString::fromUtf8("Line\nplot \"\xc3\xa9\t"));
+  EXPECT_EQ(r.axis, (std::map<std::int32_t, double>{{1, 3.5}}));
+  EXPECT_EQ(r.decimals.at(2), 1);
+  EXPECT_EQ(r.settings.at({0x69, 0}), 0x80);
+  EXPECT_EQ(r.slot_width, -1);
+}
+
 TEST(ChartFile, ExportThenImportThroughTheBinding) {
   QTemporaryDir dir;
   const QString path = dir.filePath("x.chf");
