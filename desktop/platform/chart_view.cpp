@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QtCharts/QAreaSeries>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
@@ -119,7 +120,17 @@ void ChartView::draw_record() {
   const bool drawn = type == kTypeLine || type == kTypeArea;
 
   c->setTitle(r.title(2));
-  auto* x_axis = new QValueAxis;
+  // Tick labels of points (code 0x27) label the horizontal axis at the
+  // points' numbers; an empty label is no label.
+  QValueAxis* x_axis = nullptr;
+  QCategoryAxis* labelled = nullptr;
+  if (drawn && !r.x_tick_labels.empty()) {
+    labelled = new QCategoryAxis;
+    labelled->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x_axis = labelled;
+  } else {
+    x_axis = new QValueAxis;
+  }
   auto* y_axis = new QValueAxis;
   x_axis->setTitleText(r.title(3));
   y_axis->setTitleText(r.title(0));
@@ -149,6 +160,13 @@ void ChartView::draw_record() {
   x_axis->setRange(x_low, x_high);
   y_axis->setRange(y_low, y_high);
   set_ticks(r, x_axis, kAxisXStep, 3);
+  if (labelled != nullptr) {
+    for (const auto& [point, text] : r.x_tick_labels) {
+      if (!text.isEmpty() && !labelled->categoriesLabels().contains(text)) {
+        labelled->append(text, point + 1.0);
+      }
+    }
+  }
   set_ticks(r, y_axis, kAxisYStep, 2);
 
   const bool with_legend = !r.legends.empty();
@@ -261,6 +279,10 @@ std::int32_t ChartView::margin(int side) {
 
 bool ChartView::pixel_of(std::int32_t /*series*/, double x, double y, double* px, double* py) {
   ensure_drawn();
+  return map_to_pixel(x, y, px, py);
+}
+
+bool ChartView::map_to_pixel(double x, double y, double* px, double* py) const {
   const auto axes_x = chart()->axes(Qt::Horizontal);
   const auto axes_y = chart()->axes(Qt::Vertical);
   if (axes_x.isEmpty() || axes_y.isEmpty()) return false;
@@ -298,6 +320,7 @@ void ChartView::paintEvent(QPaintEvent* event) {
 }
 
 void ChartView::hit_test(QPoint position) {
+  ensure_drawn();
   const ChartRecord& r = chart_.record();
   std::int32_t hit_series = -1;
   std::int32_t hit_point = -1;
@@ -307,7 +330,7 @@ void ChartView::hit_test(QPoint position) {
       const double v = r.y_value(s, p);
       double px = 0.0;
       double py = 0.0;
-      if (is_no_point(v) || !pixel_of(s, r.x_position(s, p), v, &px, &py)) continue;
+      if (is_no_point(v) || !map_to_pixel(r.x_position(s, p), v, &px, &py)) continue;
       const double d = (px - position.x()) * (px - position.x()) + (py - position.y()) * (py - position.y());
       if (d <= best) {
         best = d;

@@ -5,7 +5,9 @@
 // FLT_MAX (one legend entry per series); type 6 (area) draws each series as a
 // QAreaSeries down to the axis, the larger totals behind; constant lines are
 // series across the horizontal axis; the axes are QValueAxis ranges from the
-// record's axis settings (else the data's range); titles from codes 0x21.
+// record's axis settings (else the data's range), the horizontal one a
+// QCategoryAxis with the points' tick labels (0x27) when there are any;
+// titles from codes 0x21 (left, top, bottom).
 // What the record holds beyond that is kept there, not drawn.
 //
 // Notifications to the chart's parent: 0x13 before and 0x14 after painting,
@@ -50,6 +52,7 @@ class ChartView : public QChartView, public ChartWindow {
   void ensure_drawn();
   void apply_margins();
   void hit_test(QPoint position);
+  bool map_to_pixel(double x, double y, double* px, double* py) const;
 
   Chart& chart_;
   bool dirty_ = true;

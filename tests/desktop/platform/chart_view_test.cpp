@@ -11,6 +11,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QtCharts/QAreaSeries>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
@@ -192,10 +193,18 @@ TEST_F(ChartViewTest, AreaSeriesFillDownToTheAxisWithLargerTotalsBehind) {
   for (int s = 0; s < 2; ++s) {
     for (int p = 0; p < 3; ++p) chart_set_value(handle, s, p, totals[s][p]);
   }
+  chart_send(handle, kXTickLabel, 0, "1");
+  chart_send(handle, kXTickLabel, 1, "");
+  chart_send(handle, kXTickLabel, 2, "3");
   chart_close_data(handle, kBlockValues);
   chart_close_data(handle, kBlockXValues);
   view->draw_record();
   QChart* chart = view->chart_of_qt();
+  // The tick labels mark their points on the horizontal axis.
+  auto* labels = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).first());
+  ASSERT_NE(labels, nullptr);
+  EXPECT_EQ(labels->categoriesLabels(), (QStringList{"1", "3"}));
+  EXPECT_EQ(labels->endValue("3"), 3.0);
   const QList<QAbstractSeries*> all = chart->series();
   ASSERT_EQ(all.size(), 2);
   for (QAbstractSeries* s : all) ASSERT_EQ(s->type(), QAbstractSeries::SeriesTypeArea);
