@@ -277,6 +277,8 @@ bool chart_set_axis(ChartHandle chart, int code, double value) {
   return true;
 }
 
+QPainter* chart_drawing_context(ChartHandle chart) { return chart == nullptr ? nullptr : chart->painter(); }
+
 double chart_value_at(ChartHandle chart, std::int32_t series, std::int32_t point, int which) {
   if (chart == nullptr) return kNoPoint;
   const ChartRecord& r = chart->record();
@@ -350,9 +352,9 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, std::int64_
           const ChartRect a = drawing_area_of(*chart);
           return chart_pack(a.width, a.height);
         }
-        default:
-          // No drawing context to lend: a drawing over the chart is the
-          // window's (its notifications 0x13 and 0x14).
+        case kPixelContext:
+          return chart->painter() != nullptr ? 1 : 0;
+        default:  // kPixelRelease: the window ends the painter itself
           return 0;
       }
     default:

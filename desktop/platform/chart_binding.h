@@ -26,6 +26,7 @@
 
 #include "platform/chart_record.h"
 
+class QPainter;
 class QWidget;
 class Chart;
 using ChartHandle = Chart*;
@@ -103,7 +104,7 @@ constexpr int kPixel = 0x66;           // w kPixel...; see below
 constexpr int kMouseTracking = 0x6b;   // l 1 on, 0 off
 
 // kPixel's w.
-constexpr int kPixelContext = 0;     // the drawing context (none here: 0)
+constexpr int kPixelContext = 0;     // the drawing context: 1 while lent, else 0
 constexpr int kPixelRelease = 1;     // release it
 constexpr int kPixelPoint = 3;       // l = chart_pack(series, point) -> (x, y)
 constexpr int kPixelValueY = 4;      // l = &double -> y pixel of the value
@@ -188,6 +189,10 @@ class Chart {
   std::int32_t event_y() const { return event_y_; }
   std::int32_t hit_series() const { return hit_series_; }
   std::int32_t hit_point() const { return hit_point_; }
+  // The painter over the chart while the window lends it (during the
+  // painted notification, 0x14), else null; chart_drawing_context gives it.
+  void set_painter(QPainter* painter) { painter_ = painter; }
+  QPainter* painter() const { return painter_; }
   // The axis label being shown (notification 0x0F), set by the window.
   void set_label_shown(const QString& text) { label_shown_ = text; }
   const QString& label_shown() const { return label_shown_; }
@@ -212,6 +217,7 @@ class Chart {
   std::int32_t hit_series_ = -1;
   std::int32_t hit_point_ = -1;
   QString label_shown_;
+  QPainter* painter_ = nullptr;
 };
 
 // Creates a chart; `reserved`, `zero1`, `zero2` are the -1, 0, 0 the callers
@@ -260,6 +266,12 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, const QStri
 inline std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, const char* text) {
   return chart_send(chart, code, w, QString::fromUtf8(text));
 }
+// The drawing context over the chart: a painter on the window's pixels
+// (clipped to nothing but the window) while the chart's parent handles the
+// painted notification (0x14) and kPixel/kPixelContext has answered 1;
+// null otherwise (no window, or outside that notification).
+QPainter* chart_drawing_context(ChartHandle chart);
+
 // kPixel with kPixelValueY: the y pixel of *value on the value axis.
 std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, double* value);
 // kLabelShown, kPointLabelRead: the text into *buffer.

@@ -316,7 +316,11 @@ void ChartView::paintEvent(QPaintEvent* event) {
   ensure_drawn();
   chart_.notify(kNotifyBeforePaint);
   QChartView::paintEvent(event);
+  // The parent may draw over the chart while it handles "painted".
+  QPainter painter(viewport());
+  chart_.set_painter(&painter);
   chart_.notify(kNotifyPainted);
+  chart_.set_painter(nullptr);
 }
 
 void ChartView::hit_test(QPoint position) {

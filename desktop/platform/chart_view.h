@@ -12,7 +12,9 @@
 //
 // Notifications to the chart's parent: 0x13 before and 0x14 after painting,
 // 0x16 button down, 0x1A drag, 0x17 button up, 0 click (a press and release
-// without a move); the hit is the nearest point within 6 pixels.
+// without a move); the hit is the nearest point within 6 pixels. While the
+// parent handles 0x14 it may draw over the chart (chart_drawing_context).
+// Not sent: 0x0F (label shown), 0x15 (point drawn), 0x735D.
 #pragma once
 
 #include <QtCharts/QChartView>

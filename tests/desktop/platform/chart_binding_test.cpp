@@ -209,6 +209,9 @@ TEST(ChartBinding, PixelAnswersWithoutAWindowComeFromTheRectangle) {
   chart_send(h, kSlotWidth, 20, 0);
   EXPECT_EQ(chart_send(h, kSlotWidth, 0, 1), 20);
   EXPECT_EQ(f.record().slot_width, 20);
+  // No window, no drawing context.
+  EXPECT_EQ(chart_send(h, kPixel, kPixelContext, 0), 0);
+  EXPECT_EQ(chart_drawing_context(h), nullptr);
   chart_move(h, 10, 20, 200, 100);
   EXPECT_EQ(f.record().rect, (ChartRect{10, 20, 200, 100}));
   EXPECT_EQ(chart_high(chart_send(h, kPixel, kPixelPlotSize, 0)), 100);

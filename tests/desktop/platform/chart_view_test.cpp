@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QtCharts/QAreaSeries>
@@ -296,6 +297,36 @@ TEST_F(ChartViewTest, NotificationsReachTheParentWithTheChildId) {
   chart_destroy(handle);
   handle = nullptr;
   EXPECT_EQ(parent.codes, (std::vector<int>{kNotifyDestroyed}));
+}
+
+TEST_F(ChartViewTest, TheParentDrawsOverThePaintedChart) {
+  struct Drawer : HostParent {
+    void chart_notification(ChartHandle chart, int child_id, int code) override {
+      HostParent::chart_notification(chart, child_id, code);
+      if (code != kNotifyPainted) {
+        EXPECT_EQ(chart_send(chart, kPixel, kPixelContext, 0), 0);
+        EXPECT_EQ(chart_drawing_context(chart), nullptr);
+        return;
+      }
+      ASSERT_EQ(chart_send(chart, kPixel, kPixelContext, 0), 1);
+      QPainter* painter = chart_drawing_context(chart);
+      ASSERT_NE(painter, nullptr);
+      painter->fillRect(QRect(10, 20, 30, 40), QColor(255, 0, 255));
+      chart_send(chart, kPixel, kPixelRelease, 1);
+    }
+  } drawer;
+  const ChartHandle h = chart_create(0x01C04D08u, -1, &drawer, 0, 0, 800, 600, 0, 0, 57422);
+  drawer.host.show();
+  send_three_lines(h);
+  settle();
+  const QImage image = chart_view_of(h)->grab().toImage();
+  int magenta = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) magenta += image.pixelColor(x, y) == QColor(255, 0, 255);
+  }
+  EXPECT_EQ(magenta, 30 * 40);
+  EXPECT_EQ(chart_drawing_context(h), nullptr);
+  chart_destroy(h);
 }
 
 TEST_F(ChartViewTest, AWindowGoneWithItsHostLeavesTheChartAnsweringFromItsRectangle) {
