@@ -186,6 +186,20 @@ TEST_F(ChartViewTest, NoPointValuesBreakALineIntoPiecesWithOneLegendEntry) {
   EXPECT_EQ(shown, (QStringList{"V1", "V3"}));
 }
 
+TEST_F(ChartViewTest, SeventyThousandPointsDrawAsOneSeries) {
+  ChartView* view = make(0x01C04D08u);
+  chart_open_data(handle, kBlockValues, 1, 70000);
+  for (int p = 0; p < 70000; ++p) chart_set_value(handle, 0, p, p % 7);
+  chart_set_value(handle, 0, 69999, 5.0);
+  chart_close_data(handle, kBlockValues);
+  view->draw_record();
+  const auto lines = line_series(view->chart_of_qt());
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0]->count(), 70000);
+  EXPECT_EQ(lines[0]->at(69999), QPointF(70000, 5));
+  EXPECT_EQ(axis(view->chart_of_qt(), Qt::Horizontal)->max(), 70000.0);
+}
+
 TEST_F(ChartViewTest, AreaSeriesFillDownToTheAxisWithLargerTotalsBehind) {
   ChartView* view = make(0x02400D06u, 57411);
   chart_open_data(handle, kBlockValues, 2, 3);
