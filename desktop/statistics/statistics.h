@@ -143,6 +143,13 @@ void missing_indicator_moments(int K, int cases, const std::int32_t* indicators,
 // False when it stopped before its completion box.
 bool do_missing_diagnosis(DataSheetAccess& sheet);
 
+// ---- imputations (imputation_mean.cpp) ------------------------------------
+// They change the sheet's cells, every cell of a run as one undoable step.
+// Mean imputation of the variables (1-based, numeric), by the means of the
+// groups of `grouping` (1-based; 0 none). False when it stopped before its
+// completion box.
+bool DoMeanImputation(DataSheetAccess& sheet, const std::vector<std::int32_t>& variables, int grouping);
+
 // ---- multiple regression (regression.cpp, regression_stats.cpp,
 //      regression_estimates.cpp) -------------------------------------------
 // Slots: 0 the intercept, 1 .. n_slots-2 the predictors (1-based variable
