@@ -23,15 +23,15 @@ constexpr int kMaxGroupCodes = 15;
 // One run: the used cases, their grid rows and group indices, and the
 // means of the variable at hand.
 struct MeanImputationState {
-  int C = 0;                                // cases of the sheet
-  std::vector<std::int32_t> exclusion;      // one per case, 0 used
-  std::vector<int> rows;                    // grid rows of the used cases, in data order
-  std::vector<double> codes;                // the group codes, ascending
-  std::vector<int> group;                   // each used case's group index
-  std::vector<double> values;               // the variable over the used cases
-  std::vector<double> group_means;          // per group; the marker when empty
-  double overall = 1.0e35;                  // the variable's mean; the marker without valid values
-  bool replaced = false;                    // an empty group took the variable's mean
+  int C = 0;                            // cases of the sheet
+  std::vector<std::int32_t> exclusion;  // one per case, 0 used
+  std::vector<int> rows;                // grid rows of the used cases, in data order
+  std::vector<double> codes;            // the group codes, ascending
+  std::vector<int> group;               // each used case's group index
+  std::vector<double> values;           // the variable over the used cases
+  std::vector<double> group_means;      // per group; the marker when empty
+  double overall = 1.0e35;              // the variable's mean; the marker without valid values
+  bool replaced = false;                // an empty group took the variable's mean
   int N() const { return static_cast<int>(rows.size()); }
   bool grouped() const { return !codes.empty(); }
 };
@@ -89,8 +89,9 @@ ColumnCells WriteMeanImputations(const MeanImputationState& s, int v) {
   if (is_missing_marker(s.overall)) return column;
   for (int i = 0; i < s.N(); ++i) {
     if (!is_missing_marker(s.values[static_cast<std::size_t>(i)])) continue;
-    const double mean =
-        s.grouped() ? s.group_means[static_cast<std::size_t>(s.group[static_cast<std::size_t>(i)])] : s.overall;
+    const double mean = s.grouped()
+                            ? s.group_means[static_cast<std::size_t>(s.group[static_cast<std::size_t>(i)])]
+                            : s.overall;
     column.cells.emplace_back(s.rows[static_cast<std::size_t>(i)], mean);
   }
   return column;

@@ -5,6 +5,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "statistics/analysis_dialogs.h"
+#include "statistics/imputation_dialogs.h"
 #include "statistics/statistics.h"
 
 std::int16_t ScreePlotMode = 0;
@@ -41,6 +42,8 @@ bool is_statistics_command(int id) {
     case cmd::kStatAnovaTwoWay:
     case cmd::kStatCrosstabThreeWay:
     case cmd::kStatNonparametric:
+    case cmd::kStatMissingMeanImputation:
+    case cmd::kStatMissingRegressionImputation:
       return true;
     default:
       return false;
@@ -96,6 +99,12 @@ void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) {
       break;
     case cmd::kStatNonparametric:
       run_dialog<dlgGridStatNonparametric>(sheet, parent);
+      break;
+    case cmd::kStatMissingMeanImputation:
+      if (!imputation_refuses_selection(sheet)) run_dialog<dlgGridStatMissMean>(sheet, parent);
+      break;
+    case cmd::kStatMissingRegressionImputation:
+      if (!imputation_refuses_selection(sheet)) run_dialog<dlgGridStatMissRegression>(sheet, parent);
       break;
     default:
       break;

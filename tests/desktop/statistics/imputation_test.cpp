@@ -66,8 +66,8 @@ TEST_F(Imputation, GroupMeansAndTheEmptyGroup) {
   // Codes 3, 1, 3, 1, 2 (listed ascending): group 1 has the mean 1, group 3
   // (2 + 6) / 2 = 4; group 2 has no valid Y and takes Y's mean
   // (2 + 6 + 1) / 3 = 3. Case 6, its code missing, is neither used nor filled.
-  CZAVGridDoc& g = open_sheet("grp.zvd", {numeric("G", {3, 1, 3, 1, 2, kEmpty}),
-                                          numeric("Y", {2, kEmpty, 6, 1, kEmpty, kEmpty})});
+  CZAVGridDoc& g = open_sheet(
+      "grp.zvd", {numeric("G", {3, 1, 3, 1, 2, kEmpty}), numeric("Y", {2, kEmpty, 6, 1, kEmpty, kEmpty})});
   EXPECT_TRUE(mean(g, {2}, 1, &messages));
   EXPECT_EQ(g.ReadNumericColumn(2), (std::vector<double>{2, 1, 6, 1, 3, kEmpty}));
   r = report_of("grp.zvd");
