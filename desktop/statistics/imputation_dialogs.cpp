@@ -98,12 +98,14 @@ void dlgGridStatMissMean::refill() {
 }
 
 void dlgGridStatMissMean::OnAddVariable() {
-  for (int v : highlighted_variables(m_list5, m_variableFlags, 1)) m_variableFlags[static_cast<std::size_t>(v)] = 0;
+  for (int v : highlighted_variables(m_list5, m_variableFlags, 1))
+    m_variableFlags[static_cast<std::size_t>(v)] = 0;
   refill();
 }
 
 void dlgGridStatMissMean::OnRemoveVariable() {
-  for (int v : highlighted_variables(m_list6, m_variableFlags, 0)) m_variableFlags[static_cast<std::size_t>(v)] = 1;
+  for (int v : highlighted_variables(m_list6, m_variableFlags, 0))
+    m_variableFlags[static_cast<std::size_t>(v)] = 1;
   refill();
 }
 

@@ -78,7 +78,7 @@ class ImputationDialogs : public desk_test::DeskTest {
     v4.missingCode1 = -9;
     v4.missingKind = 1;
     return open_columns("mi.zvd", {numeric("V1", {1, kEmpty, 3, 2}), numeric("V2", {1, 1, 2, 2}),
-                                    numeric("V3", {4, kEmpty, kEmpty, 8}), v4});
+                                   numeric("V3", {4, kEmpty, kEmpty, 8}), v4});
   }
 
   StatisticsState state_;
@@ -238,8 +238,7 @@ TEST_F(ImputationDialogs, RegressionImputationFromTheMenu) {
   EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
 
   // Y in one case: the driver stops before imputing, no cell changes.
-  CZAVGridDoc* one =
-      open_columns("ri1.zvd", {numeric("X", {1, 2, 3}), numeric("Y", {kEmpty, 5, kEmpty})});
+  CZAVGridDoc* one = open_columns("ri1.zvd", {numeric("X", {1, 2, 3}), numeric("Y", {kEmpty, 5, kEmpty})});
   ASSERT_NE(one, nullptr);
   messages = run_command<dlgGridStatMissRegression>(one, 57393, [&](dlgGridStatMissRegression& d) {
     choose(d);
