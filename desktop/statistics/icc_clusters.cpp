@@ -91,7 +91,8 @@ bool PrepareClusters(DataSheetAccess& sheet, IntraclassSettings& s) {
     s.sizeClassCounts.clear();
     s.perClusterSizes.clear();
     for (int i = 0, start = 0; i < N; ++i) {
-      if (i + 1 < N && values[static_cast<std::size_t>(i + 1)] == values[static_cast<std::size_t>(i)]) continue;
+      if (i + 1 < N && values[static_cast<std::size_t>(i + 1)] == values[static_cast<std::size_t>(i)])
+        continue;
       s.perClusterSizes.push_back(i + 1 - start);
       add_size_class(s, i + 1 - start, 1);
       start = i + 1;
@@ -102,9 +103,9 @@ bool PrepareClusters(DataSheetAccess& sheet, IntraclassSettings& s) {
   } else {
     const int N = get_all_values(sheet, values.data(), s.withinVariables.front(), s.excludedCases.data());
     if (N != s.caseCount) {
-      message_box(QString::fromStdString(
-          c_format("Total clustered cases (%lld) must equal number of used cases (%d)",
-                   static_cast<long long>(s.caseCount), N)));
+      message_box(
+          QString::fromStdString(c_format("Total clustered cases (%lld) must equal number of used cases (%d)",
+                                          static_cast<long long>(s.caseCount), N)));
       ok = false;
     }
   }

@@ -145,7 +145,8 @@ void finish(IntraclassWork& w) {
   w.estimatedBetweenCorrelation = w.estimatedBetween;
   for (int i = 0; i < w.p; ++i)
     for (int j = 0; j <= i; ++j)
-      at(w.estimatedBetweenCorrelation, i, j) *= d[static_cast<std::size_t>(i)] * d[static_cast<std::size_t>(j)];
+      at(w.estimatedBetweenCorrelation, i, j) *=
+          d[static_cast<std::size_t>(i)] * d[static_cast<std::size_t>(j)];
   for (int i = 0; i < w.p; ++i)
     w.scaledMeans[static_cast<std::size_t>(i)] = w.s * w.means[static_cast<std::size_t>(i)];
 }
@@ -158,7 +159,8 @@ std::string MakeIntraclassReport(const CZAVGridDoc& doc, const IntraclassSetting
   for (int first = 0; first < K; first += kSizesPerLine) {
     const int last = std::min(K, first + kSizesPerLine);
     text += "\r\n Cluster Size ......";
-    for (int k = first; k < last; ++k) text += c_format("%4d", st.clusterSizes[static_cast<std::size_t>(order[k])]);
+    for (int k = first; k < last; ++k)
+      text += c_format("%4d", st.clusterSizes[static_cast<std::size_t>(order[k])]);
     text += "\r\n Number of Clusters ";
     for (int k = first; k < last; ++k)
       text += c_format("%4d", static_cast<int>(st.sizeClassCounts[static_cast<std::size_t>(order[k])]));
@@ -190,10 +192,10 @@ std::string MakeIntraclassReport(const CZAVGridDoc& doc, const IntraclassSetting
 
 // One matrix sheet of the run: the full matrix of a packed one, the
 // deviations, the means or zeros; unopened.
-ResultSheet intraclass_matrix_sheet(const CZAVGridDoc& doc, const IntraclassSettings& st, const IntraclassWork& w,
-                                    const std::string& file_name, const std::vector<double>& matrix,
-                                    const std::vector<double>& deviations, const std::vector<double>* means,
-                                    int sample_size, int field132) {
+ResultSheet intraclass_matrix_sheet(const CZAVGridDoc& doc, const IntraclassSettings& st,
+                                    const IntraclassWork& w, const std::string& file_name,
+                                    const std::vector<double>& matrix, const std::vector<double>& deviations,
+                                    const std::vector<double>* means, int sample_size, int field132) {
   ResultSheet sheet;
   sheet.fileName = file_name;
   sheet.extension = "ZVD";
@@ -219,7 +221,8 @@ ResultSheet intraclass_matrix_sheet(const CZAVGridDoc& doc, const IntraclassSett
 
 // The within-level file under the prefix and "BETWEEN.ZVD" in the current
 // folder; a held or unwritable one gives its message and the run goes on.
-void WriteIntraclassMatrixFiles(const CZAVGridDoc& doc, const IntraclassSettings& st, const IntraclassWork& w) {
+void WriteIntraclassMatrixFiles(const CZAVGridDoc& doc, const IntraclassSettings& st,
+                                const IntraclassWork& w) {
   try {
     write_result_sheet(intraclass_matrix_sheet(doc, st, w, st.filePrefix + ".ZVD", w.withinCorrelation,
                                                w.withinDeviations, nullptr, w.N - w.G, 8));
@@ -241,7 +244,8 @@ bool DoIntraclassCorrelation(DataSheetAccess& sheet, IntraclassSettings& st) {
   w.N = static_cast<int>(st.caseCount);
   w.G = st.clusterCount;
   st.analysisVariables = st.betweenVariables;
-  st.analysisVariables.insert(st.analysisVariables.end(), st.withinVariables.begin(), st.withinVariables.end());
+  st.analysisVariables.insert(st.analysisVariables.end(), st.withinVariables.begin(),
+                              st.withinVariables.end());
   std::string report = report_page_header() + "INTRACLASS CORRELATION\r\n" +
                        report_selection_block(doc.GetTitle(), w.p, sheet.row_count(), w.N, -1);
   try {

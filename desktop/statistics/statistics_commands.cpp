@@ -5,6 +5,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "statistics/analysis_dialogs.h"
+#include "statistics/icc_dialogs.h"
 #include "statistics/imputation_dialogs.h"
 #include "statistics/statistics.h"
 
@@ -44,6 +45,7 @@ bool is_statistics_command(int id) {
     case cmd::kStatNonparametric:
     case cmd::kStatMissingMeanImputation:
     case cmd::kStatMissingRegressionImputation:
+    case cmd::kStatIntraclassCorrelation:
       return true;
     default:
       return false;
@@ -105,6 +107,9 @@ void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) {
       break;
     case cmd::kStatMissingRegressionImputation:
       if (!imputation_refuses_selection(sheet)) run_dialog<dlgGridStatMissRegression>(sheet, parent);
+      break;
+    case cmd::kStatIntraclassCorrelation:
+      run_dialog<dlgGridStatIntraClass>(sheet, parent);
       break;
     default:
       break;

@@ -99,13 +99,14 @@ TEST_F(Intraclass, Ic8ReportAgainstTheHandSums) {
   t.reducedDivisors = 0;
   run(other, t);
   const std::string u = report_of("ic8b.zvd");
-  for (const char* line : {"          Y    4.0000", "          Y    7.3333", "          Y    1.3333",
-                           "               0.2540"})
+  for (const char* line :
+       {"          Y    4.0000", "          Y    7.3333", "          Y    1.3333", "               0.2540"})
     EXPECT_TRUE(has_line(u, line)) << line;
 }
 
 TEST_F(Intraclass, ClustersAndTheirReadingOrder) {
-  CZAVGridDoc& doc = open_sheet("g6.zvd", {numeric("G", {1, 1, 2, 2, 2, 1}), numeric("Y", {1, 2, 3, 4, 5, 6})});
+  CZAVGridDoc& doc =
+      open_sheet("g6.zvd", {numeric("G", {1, 1, 2, 2, 2, 1}), numeric("Y", {1, 2, 3, 4, 5, 6})});
   IntraclassSettings s = within({2}, 1);
   DocumentSheetAccess sheet(doc);
   ASSERT_TRUE(PrepareClusters(sheet, s));
@@ -119,8 +120,8 @@ TEST_F(Intraclass, ClustersAndTheirReadingOrder) {
 
   // Sizes 3, 2, 3: the class of 3 first, its clusters in data order. A
   // case missing on Y goes before the runs are formed.
-  CZAVGridDoc& order = open_sheet("o.zvd", {numeric("G", {5, 5, 5, 6, 6, 7, 7, 7, 7}),
-                                            numeric("Y", {1, 2, 3, 4, 5, 6, 7, 8, kEmpty})});
+  CZAVGridDoc& order = open_sheet(
+      "o.zvd", {numeric("G", {5, 5, 5, 6, 6, 7, 7, 7, 7}), numeric("Y", {1, 2, 3, 4, 5, 6, 7, 8, kEmpty})});
   IntraclassSettings o = within({2}, 1);
   DocumentSheetAccess order_sheet(order);
   ASSERT_TRUE(PrepareClusters(order_sheet, o));
@@ -210,7 +211,8 @@ TEST_F(Intraclass, SavedMatricesAndTheHeldFile) {
   ASSERT_TRUE(hold.open(held));
   IntraclassSettings again = within({2}, 1);
   again.saveMatrixFiles = 1;
-  EXPECT_EQ(run(doc, again), "MSG -: Cannot save file " + held.toStdString() + ".\nMSG -: IntraClass IS DONE !\n");
+  EXPECT_EQ(run(doc, again),
+            "MSG -: Cannot save file " + held.toStdString() + ".\nMSG -: IntraClass IS DONE !\n");
 }
 
 }  // namespace

@@ -10,9 +10,7 @@
 #include <QUndoStack>
 #include <cstring>
 
-#include "../desk_test_support.h"
-#include "platform/modal_dialog.h"
-#include "statistics_test_support.h"
+#include "sheet_dialog_test_support.h"
 
 namespace {
 
@@ -20,57 +18,8 @@ using stat_test::has_line;
 using stat_test::kEmpty;
 using stat_test::numeric;
 
-class ImputationDialogs : public desk_test::DeskTest {
+class ImputationDialogs : public stat_test::SheetDialogTest {
  protected:
-  void SetUp() override {
-    DeskTest::SetUp();
-    state_.clock = stat_test::fixed_time;
-    install_statistics_state(&state_);
-    ASSERT_TRUE(out_.isValid());
-    write_ini(QStringLiteral("ProductName=ZAV\nOutputPath=%1\n").arg(out_.path()));
-  }
-  void TearDown() override {
-    clear_dialog_drivers();
-    DeskTest::TearDown();
-    install_statistics_state(nullptr);
-    write_ini(QString());
-  }
-  void write_ini(const QString& extra) {
-    QFile ini(desk_test::root() + QStringLiteral("/zavdesk.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write((QStringLiteral("StartupPath=%1\nInstallPath=%2\n")
-                   .arg(desk_test::startup_folder(), desk_test::install_folder()) +
-               extra)
-                  .toUtf8());
-  }
-  std::string report(const std::string& title) const {
-    const zav_fixture::Bytes b =
-        zav_fixture::read_file(out_.path().toStdString() + "/" + title + "01Mar03140509.out");
-    return std::string(b.begin(), b.end());
-  }
-  CZAVGridDoc* open_columns(const std::string& name, std::vector<zav_fixture::Variable> variables) {
-    zav_fixture::Sheet sheet;
-    sheet.fileName = name;
-    sheet.variables = std::move(variables);
-    CZAVGridDoc* doc = open_sheet(write_sheet(name, sheet));
-    if (doc) activate(doc);
-    return doc;
-  }
-  static void highlight(QListWidget* list, std::initializer_list<int> rows) {
-    list->clearSelection();
-    for (int r : rows) list->item(r)->setSelected(true);
-  }
-  // Runs command `id` on the sheet's window; `drive` gets its dialog.
-  template <typename Dialog>
-  std::string run_command(CZAVGridDoc* doc, int id, std::function<void(Dialog&)> drive) {
-    queue_dialog_driver([drive](QDialog& d) {
-      auto* dialog = dynamic_cast<Dialog*>(&d);
-      ASSERT_NE(dialog, nullptr);
-      drive(*dialog);
-      if (dialog->result() != QDialog::Accepted) dialog->reject();
-    });
-    return messages_of([&] { view_of(doc)->OnCmdMsg(id, nullptr); });
-  }
   // mi.zvd: V1 = 1, ·, 3, 2; V2 = 1, 1, 2, 2; V3 = 4, ·, ·, 8; V4 = -9 x4,
   // -9 its user missing code.
   CZAVGridDoc* open_mi() {
@@ -80,9 +29,6 @@ class ImputationDialogs : public desk_test::DeskTest {
     return open_columns("mi.zvd", {numeric("V1", {1, kEmpty, 3, 2}), numeric("V2", {1, 1, 2, 2}),
                                    numeric("V3", {4, kEmpty, kEmpty, 8}), v4});
   }
-
-  StatisticsState state_;
-  QTemporaryDir out_;
 };
 
 TEST_F(ImputationDialogs, MeanImputationFromTheMenuAndItsUndo) {
@@ -248,7 +194,7 @@ TEST_F(ImputationDialogs, RegressionImputationFromTheMenu) {
   EXPECT_EQ(one->ReadNumericColumn(2), (std::vector<double>{kEmpty, 5, kEmpty}));
 }
 
-TEST_F(ImputationDialogs, MatrixSheetsRefuseTheImputationCommands) {
+TEST_F(ImputationDialogs, MatrixSheetsRefuseTheseCommands) {
   CZAVGridDoc* matrix = open_sheet(
       write_sheet("m.zvd", zav_fixture::matrix_sheet({"A", "B"}, {{1, 0, 1, 0}, {0, 1, 1, 0}}, 9)));
   ASSERT_NE(matrix, nullptr);
@@ -259,6 +205,7 @@ TEST_F(ImputationDialogs, MatrixSheetsRefuseTheImputationCommands) {
   } commands[] = {
       {57392, "MSG 11049: You have to use a raw data file to perform missing data mean imputation.\n"},
       {57393, "MSG 11050: You have to use a raw data file to perform missing data regression imputation.\n"},
+      {57395, "MSG 11053: You have to use a raw data file to Intraclass correlation.\n"},
   };
   for (const auto& c : commands) {
     EXPECT_FALSE(frame()->update_command(c.id).enabled) << c.id;
