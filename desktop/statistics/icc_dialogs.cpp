@@ -280,7 +280,8 @@ dlgGridStatIntraClassOption::dlgGridStatIntraClassOption(IntraclassSettings& set
   } pairs[] = {
       {20, 4, 5, "Method:", "Compute pooled within-subjects covariance matrix",
        "Compute individual within-subjects covariance matrices"},
-      {21, 7, 8, "Output:", "Display results in LOG file only", "Save resulting matrices in ZAV system files"},
+      {21, 7, 8, "Output:", "Display results in LOG file only",
+       "Save resulting matrices in ZAV system files"},
       {23, 12, 13, "Constants", "N-1 and N-G-1", "N and N-G"},
   };
   auto* layout = new QVBoxLayout(this);

@@ -30,13 +30,13 @@ class dlgGridStatIntraClass : public QDialog {
   QRadioButton* defineCluster() const { return m_radio25; }
   IntraclassSettings& settings() { return m_settings; }
   int sheetCases() { return m_sheet.row_count(); }
-  void OnAddWithin() { MoveToRoleList(2); }         // 16
-  void OnRemoveWithin() { MoveFromRoleList(2); }    // 17
-  void OnAddBetween() { MoveToRoleList(3); }        // 18
-  void OnRemoveBetween() { MoveFromRoleList(3); }   // 19
-  void OnSetClusterVariable();                      // 7
-  void OnDefineCluster();                           // 25
-  void OnOptions();                                 // 3
+  void OnAddWithin() { MoveToRoleList(2); }        // 16
+  void OnRemoveWithin() { MoveFromRoleList(2); }   // 17
+  void OnAddBetween() { MoveToRoleList(3); }       // 18
+  void OnRemoveBetween() { MoveFromRoleList(3); }  // 19
+  void OnSetClusterVariable();                     // 7
+  void OnDefineCluster();                          // 25
+  void OnOptions();                                // 3
   void OnOK();
 
  private:

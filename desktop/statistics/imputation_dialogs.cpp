@@ -3,12 +3,14 @@
 // changes the sheet's cells.
 #include "statistics/imputation_dialogs.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "datasheet/grid_doc.h"
@@ -44,12 +46,52 @@ bool imputation_refuses_selection(DataSheetAccess& sheet) {
   return true;
 }
 
-dlgGridStatMissMean::dlgGridStatMissMean(DataSheetAccess& sheet, QWidget* parent)
+ImputationVariablesDialog::ImputationVariablesDialog(DataSheetAccess& sheet, const QString& title,
+                                                     const QString& list_label, QWidget* parent)
     : QDialog(parent),
       m_sheet(sheet),
       m_doc(sheet.sheet_document()),
       m_variableFlags(static_cast<std::size_t>(m_doc.GetVariableCount()), 1) {
-  setWindowTitle(QStringLiteral("Mean Imputations"));
+  setWindowTitle(title);
+  m_list5 = list(this, 5, list_label);
+  m_list6 = list(this, 6, QStringLiteral("Variables to be imputed"));
+}
+
+void ImputationVariablesDialog::refill() {
+  m_list5->clear();
+  m_list6->clear();
+  for (std::size_t v = 0; v < m_variableFlags.size(); ++v) {
+    if (m_variableFlags[v] == 1) m_list5->addItem(m_doc.GetVariableNameText(static_cast<int>(v)));
+    if (m_variableFlags[v] == 0) m_list6->addItem(m_doc.GetVariableNameText(static_cast<int>(v)));
+  }
+}
+
+void ImputationVariablesDialog::OnAddVariable() {
+  for (int v : highlighted_variables(m_list5, m_variableFlags, 1))
+    m_variableFlags[static_cast<std::size_t>(v)] = 0;
+  refill();
+}
+
+void ImputationVariablesDialog::OnRemoveVariable() {
+  for (int v : highlighted_variables(m_list6, m_variableFlags, 0))
+    m_variableFlags[static_cast<std::size_t>(v)] = 1;
+  refill();
+}
+
+std::vector<std::int32_t> ImputationVariablesDialog::chosen_numeric() {
+  std::vector<std::int32_t> chosen;
+  for (std::size_t v = 0; v < m_variableFlags.size(); ++v)
+    if (m_variableFlags[v] == 0) chosen.push_back(static_cast<std::int32_t>(v + 1));
+  if (chosen.empty()) return chosen;
+  const int count = drop_alphanumeric_variables(m_doc, chosen.data(), static_cast<int>(chosen.size()), 1,
+                                                QStringLiteral("Selected"));
+  chosen.resize(static_cast<std::size_t>(std::max(count, 0)));
+  return chosen;
+}
+
+dlgGridStatMissMean::dlgGridStatMissMean(DataSheetAccess& sheet, QWidget* parent)
+    : ImputationVariablesDialog(sheet, QStringLiteral("Mean Imputations"), QStringLiteral("Variable List"),
+                                parent) {
   auto* type = group(this, 8, QStringLiteral("Type of Imputation"));
   m_radio3 = named(new QRadioButton(QStringLiteral("Replace by variable mean"), type), 3,
                    QStringLiteral("Replace by variable mean"));
@@ -59,8 +101,6 @@ dlgGridStatMissMean::dlgGridStatMissMean(DataSheetAccess& sheet, QWidget* parent
   auto* type_layout = new QVBoxLayout(type);
   type_layout->addWidget(m_radio3);
   type_layout->addWidget(m_radio4);
-  m_list5 = list(this, 5, QStringLiteral("Variable List"));
-  m_list6 = list(this, 6, QStringLiteral("Variables to be imputed"));
   m_edit12 = edit(this, 12, QStringLiteral("Grouping variable"));
   m_edit12->setReadOnly(true);
   auto* add = button(this, 7, QStringLiteral(">"));
@@ -88,27 +128,6 @@ dlgGridStatMissMean::dlgGridStatMissMean(DataSheetAccess& sheet, QWidget* parent
   refill();
 }
 
-void dlgGridStatMissMean::refill() {
-  m_list5->clear();
-  m_list6->clear();
-  for (std::size_t v = 0; v < m_variableFlags.size(); ++v) {
-    if (m_variableFlags[v] == 1) m_list5->addItem(m_doc.GetVariableNameText(static_cast<int>(v)));
-    if (m_variableFlags[v] == 0) m_list6->addItem(m_doc.GetVariableNameText(static_cast<int>(v)));
-  }
-}
-
-void dlgGridStatMissMean::OnAddVariable() {
-  for (int v : highlighted_variables(m_list5, m_variableFlags, 1))
-    m_variableFlags[static_cast<std::size_t>(v)] = 0;
-  refill();
-}
-
-void dlgGridStatMissMean::OnRemoveVariable() {
-  for (int v : highlighted_variables(m_list6, m_variableFlags, 0))
-    m_variableFlags[static_cast<std::size_t>(v)] = 1;
-  refill();
-}
-
 void dlgGridStatMissMean::OnSetGroupingVariable() {
   const std::vector<int> chosen = highlighted_variables(m_list5, m_variableFlags, 1);
   if (chosen.empty()) return;
@@ -131,17 +150,49 @@ void dlgGridStatMissMean::OnOK() {
     message_box(str::kImputationNoGroupingVariable);
     return;
   }
-  std::vector<std::int32_t> chosen;
-  for (std::size_t v = 0; v < m_variableFlags.size(); ++v)
-    if (m_variableFlags[v] == 0) chosen.push_back(static_cast<std::int32_t>(v + 1));
-  const int count = drop_alphanumeric_variables(m_doc, chosen.data(), static_cast<int>(chosen.size()), 1,
-                                                QStringLiteral("Selected"));
-  if (count <= 0) return;
-  chosen.resize(static_cast<std::size_t>(count));
+  const std::vector<std::int32_t> chosen = chosen_numeric();
+  if (chosen.empty()) return;
   const int g = by_group ? m_groupingVariable + 1 : 0;
   if (g > 0 && !drop_alphanumeric_variables(m_doc, nullptr, g, 0, QStringLiteral("Group"))) return;
   accept();
   DoMeanImputation(m_sheet, chosen, g);
+}
+
+dlgGridStatMissEM::dlgGridStatMissEM(DataSheetAccess& sheet, QWidget* parent)
+    : ImputationVariablesDialog(sheet, QStringLiteral("EM Imputation"), QStringLiteral("Variables List"),
+                                parent) {
+  m_check4 = check(this, 4, QStringLiteral("Display covariance matrix in data editor?"));
+  auto* add = button(this, 7, QStringLiteral(">"));
+  auto* remove = button(this, 9, QStringLiteral("<"));
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(label(this, 10, QStringLiteral("Variables List")), 0, 0);
+  grid->addWidget(label(this, 8, QStringLiteral("Variables to be imputed")), 0, 2);
+  grid->addWidget(m_list5, 1, 0, 2, 1);
+  grid->addWidget(add, 1, 1);
+  grid->addWidget(remove, 2, 1);
+  grid->addWidget(m_list6, 1, 2, 2, 1);
+  grid->addWidget(m_check4, 3, 0, 1, 3);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  grid->addWidget(buttons, 4, 0, 1, 3);
+  connect(add, &QPushButton::clicked, this, &dlgGridStatMissEM::OnAddVariable);
+  connect(remove, &QPushButton::clicked, this, &dlgGridStatMissEM::OnRemoveVariable);
+  connect(buttons, &QDialogButtonBox::accepted, this, &dlgGridStatMissEM::OnOK);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  refill();
+}
+
+void dlgGridStatMissEM::OnOK() {
+  if (m_list6->count() < 2) {
+    message_box(str::kImputationTwoVariables);
+    return;
+  }
+  const std::vector<std::int32_t> chosen = chosen_numeric();
+  if (chosen.size() < 2) {
+    message_box(str::kImputationTwoVariables);
+    return;
+  }
+  accept();
+  DoEMImputation(m_sheet, chosen, m_check4->isChecked());
 }
 
 void dlgGridStatMissRegression::OnOK() {

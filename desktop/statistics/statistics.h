@@ -151,12 +151,16 @@ void missing_indicator_moments(int K, int cases, const std::int32_t* indicators,
 // False when it stopped before its completion box.
 bool do_missing_diagnosis(DataSheetAccess& sheet);
 
-// ---- imputations (imputation_mean.cpp) ------------------------------------
+// ---- imputations (imputation_mean.cpp, imputation_em.cpp) ------------------------------------
 // They change the sheet's cells, every cell of a run as one undoable step.
 // Mean imputation of the variables (1-based, numeric), by the means of the
 // groups of `grouping` (1-based; 0 none). False when it stopped before its
 // completion box.
 bool DoMeanImputation(DataSheetAccess& sheet, const std::vector<std::int32_t>& variables, int grouping);
+// EM imputation of the variables (1-based, numeric, at least two); with
+// `show_matrix` the estimates also open as "Matrix.zvd". False when it
+// stopped before its completion box (a singular start changes no cell).
+bool DoEMImputation(DataSheetAccess& sheet, const std::vector<std::int32_t>& variables, bool show_matrix);
 
 // ---- intraclass correlation (icc_clusters.cpp, icc_covariance.cpp) -------
 // The choices of the Intraclass Correlation dialog and the clusters they

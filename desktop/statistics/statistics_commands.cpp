@@ -45,6 +45,7 @@ bool is_statistics_command(int id) {
     case cmd::kStatNonparametric:
     case cmd::kStatMissingMeanImputation:
     case cmd::kStatMissingRegressionImputation:
+    case cmd::kStatMissingEmImputation:
     case cmd::kStatIntraclassCorrelation:
       return true;
     default:
@@ -107,6 +108,9 @@ void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) {
       break;
     case cmd::kStatMissingRegressionImputation:
       if (!imputation_refuses_selection(sheet)) run_dialog<dlgGridStatMissRegression>(sheet, parent);
+      break;
+    case cmd::kStatMissingEmImputation:
+      if (!imputation_refuses_selection(sheet)) run_dialog<dlgGridStatMissEM>(sheet, parent);
       break;
     case cmd::kStatIntraclassCorrelation:
       run_dialog<dlgGridStatIntraClass>(sheet, parent);

@@ -74,9 +74,10 @@ TEST_F(IntraclassDialogs, Ic8FromTheMenuWithSavedMatrices) {
   });
   EXPECT_EQ(messages, "MSG -: IntraClass IS DONE !\n");
   const std::string r = report("ic8.zvd");
-  for (const char* line : {" Cluster Size ......   2   4", " Number of Clusters    2   1", "          Y    5.0000",
-                           "          Y   11.0000", "          Y    2.4000", "               0.4571",
-                           "               7.1151", "Ad Hoc Estimator Constant =    2.5000"})
+  for (const char* line :
+       {" Cluster Size ......   2   4", " Number of Clusters    2   1", "          Y    5.0000",
+        "          Y   11.0000", "          Y    2.4000", "               0.4571", "               7.1151",
+        "Ad Hoc Estimator Constant =    2.5000"})
     EXPECT_TRUE(has_line(r, line)) << line;
   for (const char* name : {"WITHIN.ZVD", "BETWEEN.ZVD"}) {
     EXPECT_EQ(QFileInfo(in_startup(name)).size(), 265) << name;
@@ -161,7 +162,8 @@ TEST_F(IntraclassDialogs, ClusterVariableAndClusterSpecification) {
         c->cases()->setText(QString::fromLatin1(t.cases));
         c->OnAdd();
       }
-      for (int row = 0; row < c->entries()->count(); ++row) entries.push_back(c->entries()->item(row)->text());
+      for (int row = 0; row < c->entries()->count(); ++row)
+        entries.push_back(c->entries()->item(row)->text());
       c->reject();
     });
     d.defineCluster()->click();

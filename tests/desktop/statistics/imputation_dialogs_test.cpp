@@ -4,6 +4,8 @@
 // regression, least squares worked in python3 with exact fractions.
 #include "statistics/imputation_dialogs.h"
 
+#include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -107,7 +109,7 @@ TEST_F(ImputationDialogs, MeanImputationRefusals) {
     opened = true;
     d.reject();
   });
-  for (int id : {57392, 57393}) {
+  for (int id : {57392, 57393, 57394}) {
     EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(id, nullptr); }),
               "MSG 11849: You cannot use selected data sheet to perform Missing Data Analysis.\n");
   }
@@ -194,6 +196,36 @@ TEST_F(ImputationDialogs, RegressionImputationFromTheMenu) {
   EXPECT_EQ(one->ReadNumericColumn(2), (std::vector<double>{kEmpty, 5, kEmpty}));
 }
 
+// A = 1 ... 5, B = 2, 1, 4, 3, ·: the imputed 3.9967348264960005 of
+// em_imputation_reference.py.
+TEST_F(ImputationDialogs, EmImputationFromTheMenuAndItsUndo) {
+  CZAVGridDoc* doc =
+      open_columns("ab.zvd", {numeric("A", {1, 2, 3, 4, 5}), numeric("B", {2, 1, 4, 3, kEmpty})});
+  ASSERT_NE(doc, nullptr);
+  const std::string messages = run_command<dlgGridStatMissEM>(doc, 57394, [](dlgGridStatMissEM& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("EM Imputation"));
+    EXPECT_FALSE(d.showMatrix()->isChecked());
+    highlight(d.variableList(), {0});
+    d.OnAddVariable();
+    d.OnOK();
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    highlight(d.variableList(), {0});
+    d.OnAddVariable();
+    d.showMatrix()->setChecked(true);
+    d.OnOK();
+  });
+  EXPECT_EQ(messages,
+            "MSG 11833: You must select at least two variables.\n"
+            "MSG 11835: EM missing data imputation is done.\n");
+  EXPECT_NEAR(doc->ReadNumericColumn(2)[4], 3.9967348264960005, 1e-9);
+  EXPECT_TRUE(has_line(report("ab.zvd"), "Mean           3.0000    2.7993"));
+  const QString matrix = QDir::current().absoluteFilePath(QStringLiteral("Matrix.zvd"));
+  EXPECT_TRUE(QFile::exists(matrix));
+  view_of(doc)->OnEditUndo();
+  EXPECT_EQ(doc->ReadNumericColumn(2)[4], kEmpty);
+  QFile::remove(matrix);
+}
+
 TEST_F(ImputationDialogs, MatrixSheetsRefuseTheseCommands) {
   CZAVGridDoc* matrix = open_sheet(
       write_sheet("m.zvd", zav_fixture::matrix_sheet({"A", "B"}, {{1, 0, 1, 0}, {0, 1, 1, 0}}, 9)));
@@ -205,6 +237,7 @@ TEST_F(ImputationDialogs, MatrixSheetsRefuseTheseCommands) {
   } commands[] = {
       {57392, "MSG 11049: You have to use a raw data file to perform missing data mean imputation.\n"},
       {57393, "MSG 11050: You have to use a raw data file to perform missing data regression imputation.\n"},
+      {57394, "MSG 11051: You have to use a raw data file to perform missing data EM imputation.\n"},
       {57395, "MSG 11053: You have to use a raw data file to Intraclass correlation.\n"},
   };
   for (const auto& c : commands) {

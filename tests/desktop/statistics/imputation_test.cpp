@@ -1,6 +1,7 @@
 // The imputations on small sheets without a window: the cells they change
-// (means and group means worked by hand), the report lines and the runs
-// that end before anything changes.
+// (means and group means worked by hand; EM against
+// em_imputation_reference.py, conditional expectations without sweeps),
+// the report lines and the runs that end before anything changes.
 #include "statistics_test_support.h"
 
 namespace {
@@ -113,6 +114,99 @@ TEST_F(Imputation, RunsThatEndBeforeAnyCellChanges) {
   EXPECT_FALSE(mean(one, {2}, 1, &messages));
   EXPECT_EQ(messages, "MSG 11836: There are fewer than two used cases.  Imputation cannot proceed.\n");
   EXPECT_EQ(one.ReadNumericColumn(2), (std::vector<double>{1, kEmpty}));
+}
+
+class EMImputation : public stat_test::StatisticsTest {
+ protected:
+  bool em(CZAVGridDoc& doc, std::vector<std::int32_t> variables, std::string* messages) {
+    DocumentSheetAccess sheet(doc);
+    bool done = false;
+    *messages = messages_of([&] { done = DoEMImputation(sheet, variables, false); });
+    return done;
+  }
+};
+
+// By hand the E steps impute 4 - 0.9 * 0.6^(t-1) towards the factored
+// likelihood's 2.8, 1.2, 1.52, 4; step 12 is the first with every change
+// within 0.001 (the reference script's "ab").
+TEST_F(EMImputation, TwoVariablesOneMissingCell) {
+  CZAVGridDoc& doc =
+      open_sheet("ab.zvd", {numeric("A", {1, 2, 3, 4, 5}), numeric("B", {2, 1, 4, 3, kEmpty})});
+  std::string messages;
+  EXPECT_TRUE(em(doc, {1, 2}, &messages));
+  EXPECT_EQ(messages, "MSG 11835: EM missing data imputation is done.\n");
+  EXPECT_NEAR(doc.ReadNumericColumn(2)[4], 3.9967348264960005, 1e-9);
+  EXPECT_EQ(doc.ReadNumericColumn(1), (std::vector<double>{1, 2, 3, 4, 5}));
+  EXPECT_TRUE(doc.IsModified());
+  const std::string r = report_of("ab.zvd");
+  for (const char* line :
+       {"EM IMPUTATION OF MISSING DATA", "2   Variables are selected from file   ab.zvd",
+        " Number of cases with missing data ..........      1",
+        " Number of missingness patterns in the data .      2",
+        "In the summary of missingness patterns, M represents a missing value.",
+        "                         Variables", "   #        #       %    ", "Missing   Cases   Cases  12",
+        "-------   -----   -----", "      0       4   80.00    ", "      1       1   20.00   M",
+        "No. Cases           5         4", "Mean           3.0000    2.5000",
+        "Pairwise-Present Covariance Matrix", "Sample Sizes for Each Pair of Variables",
+        "          B         4         4", "Maximum Likelihood Estimate of Means and Covariances",
+        "Mean           3.0000    2.7993", "          B    1.1987    1.5184"})
+    EXPECT_TRUE(has_line(r, line)) << line;
+  EXPECT_EQ(r.find("did not converge"), std::string::npos);
+  // Pairwise: A over 5 cases (10 / 4), B and A with B over cases 1-4 (5 / 3, 3 / 3).
+  EXPECT_TRUE(has_line(r, "          A    2.5000"));
+  EXPECT_TRUE(has_line(r, "          B    1.0000    1.6667"));
+}
+
+// Five patterns (complete, Y, Z, X, Y and Z missing), a case missing
+// everywhere left out, a user missing code replaced (the reference
+// script's "xyz").
+TEST_F(EMImputation, ThreeVariablesFivePatterns) {
+  zav_fixture::Variable z = numeric("Z", {2, 1, -9, 3, 6, kEmpty, kEmpty, 5, 2, 4});
+  z.missingCode1 = -9;
+  z.missingKind = 1;
+  CZAVGridDoc& doc = open_sheet("xyz.zvd", {numeric("X", {1, 2, 3, 4, kEmpty, 6, kEmpty, 7, 5, 2}),
+                                            numeric("Y", {4, kEmpty, 1, 5, 2, kEmpty, kEmpty, 3, 6, 2}), z});
+  std::string messages;
+  EXPECT_TRUE(em(doc, {1, 2, 3}, &messages));
+  const std::vector<double> x = doc.ReadNumericColumn(1), y = doc.ReadNumericColumn(2),
+                            zz = doc.ReadNumericColumn(3);
+  EXPECT_NEAR(y[1], 5.997338013218982, 1e-9);
+  EXPECT_NEAR(zz[2], 5.112054775612651, 1e-9);
+  EXPECT_NEAR(x[4], 7.036179624425001, 1e-9);
+  EXPECT_NEAR(y[5], 3.374209401993947, 1e-9);
+  EXPECT_NEAR(zz[5], 4.504308884016245, 1e-9);
+  // The case missing everywhere stays empty.
+  EXPECT_EQ(x[6], kEmpty);
+  EXPECT_EQ(y[6], kEmpty);
+  EXPECT_EQ(zz[6], kEmpty);
+  const std::string r = report_of("xyz.zvd");
+  EXPECT_TRUE(has_line(r, " Number of cases used in this analysis are ..      9"));
+  EXPECT_TRUE(has_line(r, " Number of missingness patterns in the data .      5"));
+  EXPECT_TRUE(has_line(r, "Mean           4.1151    3.5968    3.6240"));
+  EXPECT_TRUE(has_line(r, "          Z    2.1509   -2.5943    2.7843"));
+}
+
+TEST_F(EMImputation, RunsThatChangeNothing) {
+  CZAVGridDoc& constant =
+      open_sheet("c.zvd", {numeric("A", {3, 3, 3, 3, 3}), numeric("B", {2, 1, 4, 3, kEmpty})});
+  std::string messages;
+  EXPECT_FALSE(em(constant, {1, 2}, &messages));
+  EXPECT_EQ(messages, "");
+  EXPECT_EQ(constant.ReadNumericColumn(2)[4], kEmpty);
+  EXPECT_FALSE(constant.IsModified());
+  const std::string r = report_of("c.zvd");
+  const std::string last = "EM Imputation failed because of a singular matrix.\r\n";
+  ASSERT_GE(r.size(), last.size());
+  EXPECT_EQ(r.substr(r.size() - last.size()), last);
+
+  CZAVGridDoc& full = open_sheet("f.zvd", {numeric("A", {1, 2, 3}), numeric("B", {2, 1, 4})});
+  EXPECT_FALSE(em(full, {1, 2}, &messages));
+  EXPECT_EQ(messages, "MSG 11837: There is no missing data.\n");
+  EXPECT_FALSE(QFile::exists(output_folder() + QStringLiteral("/f.zvd01Mar03140509.out")));
+
+  CZAVGridDoc& one = open_sheet("o.zvd", {numeric("A", {1, kEmpty}), numeric("B", {kEmpty, kEmpty})});
+  EXPECT_FALSE(em(one, {1, 2}, &messages));
+  EXPECT_EQ(messages, "MSG 11836: There are fewer than two used cases.  Imputation cannot proceed.\n");
 }
 
 }  // namespace
