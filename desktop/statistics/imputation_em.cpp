@@ -36,17 +36,17 @@ struct EMImputationRecord {
   double convergenceCriterion = 0.001;
   double sweepTolerance = 1e-6;
   std::int16_t showMatrix = 0;
-  std::vector<std::int32_t> variables;      // 1-based
-  std::vector<std::int32_t> caseRows;       // 0-based sheet row of each used case
-  std::vector<std::int32_t> caseOrder;      // used-case positions, pattern by pattern
-  std::vector<std::int32_t> patternSizes;   // K
-  std::vector<std::int32_t> pairCounts;     // packed p
+  std::vector<std::int32_t> variables;        // 1-based
+  std::vector<std::int32_t> caseRows;         // 0-based sheet row of each used case
+  std::vector<std::int32_t> caseOrder;        // used-case positions, pattern by pattern
+  std::vector<std::int32_t> patternSizes;     // K
+  std::vector<std::int32_t> pairCounts;       // packed p
   std::vector<std::int32_t> patternObserved;  // K x p, 1 observed
-  std::vector<double> emMeans;              // p
-  std::vector<double> emCovariance;         // packed p
-  std::vector<double> caseData;             // N x p, rows in caseOrder (after PermuteCaseRows)
-  std::vector<double> patternSums;          // K x p
-  std::vector<double> patternCrossProducts;  // K x packed p
+  std::vector<double> emMeans;                // p
+  std::vector<double> emCovariance;           // packed p
+  std::vector<double> caseData;               // N x p, rows in caseOrder (after PermuteCaseRows)
+  std::vector<double> patternSums;            // K x p
+  std::vector<double> patternCrossProducts;   // K x packed p
   int p() const { return variableCount; }
   std::size_t packed() const { return static_cast<std::size_t>(p()) * (p() + 1) / 2; }
   double& x(int row, int j) { return caseData[static_cast<std::size_t>(row) * p() + j]; }
@@ -74,8 +74,8 @@ int LoadEMData(DataSheetAccess& sheet, EMImputationRecord& r) {
   r.caseData.assign(static_cast<std::size_t>(r.usedCases) * r.p(), 1.0e35);
   std::vector<double> column(static_cast<std::size_t>(C));
   for (int j = 0; j < r.p(); ++j) {
-    if (get_values_with_missing(sheet, column.data(), r.variables[static_cast<std::size_t>(j)], flags.data()) !=
-        r.usedCases)
+    if (get_values_with_missing(sheet, column.data(), r.variables[static_cast<std::size_t>(j)],
+                                flags.data()) != r.usedCases)
       return 2;
     for (int i = 0; i < r.usedCases; ++i) r.x(i, j) = column[static_cast<std::size_t>(i)];
   }
@@ -146,8 +146,9 @@ void SortMissingPatterns(EMImputationRecord& r) {
 void PermuteCaseRows(EMImputationRecord& r) {
   std::vector<double> rows(r.caseData.size());
   for (int i = 0; i < r.usedCases; ++i)
-    std::copy_n(r.caseData.begin() + static_cast<std::ptrdiff_t>(r.caseOrder[static_cast<std::size_t>(i)]) * r.p(),
-                r.p(), rows.begin() + static_cast<std::ptrdiff_t>(i) * r.p());
+    std::copy_n(
+        r.caseData.begin() + static_cast<std::ptrdiff_t>(r.caseOrder[static_cast<std::size_t>(i)]) * r.p(),
+        r.p(), rows.begin() + static_cast<std::ptrdiff_t>(i) * r.p());
   r.caseData = std::move(rows);
   r.patternObserved.assign(static_cast<std::size_t>(r.patternCount) * r.p(), 0);
   for (int k = 0, start = 0; k < r.patternCount; start += r.patternSizes[static_cast<std::size_t>(k)], ++k)
@@ -191,7 +192,8 @@ std::string MakeMeansTable(const CZAVGridDoc& doc, int p, const std::int32_t* va
   for (int first = 0; first < p; first += 10) {
     const int last = std::min(p, first + 10);
     text += "\r\nVariable   ";
-    for (int i = first; i < last; ++i) text += c_format(" %9s", doc.GetVariableName(variables[i] - 1).c_str());
+    for (int i = first; i < last; ++i)
+      text += c_format(" %9s", doc.GetVariableName(variables[i] - 1).c_str());
     text += "\r\n";
     if (counts) {
       text += "No. Cases  ";
@@ -281,15 +283,17 @@ struct SweptCopy {
     const int p = static_cast<int>(observed.size());
     if (started) {
       for (int j = 0; j < p; ++j)
-        states[static_cast<std::size_t>(j)] = observed[static_cast<std::size_t>(j)] == swept[static_cast<std::size_t>(j)]
-                                                  ? 0
-                                                  : (observed[static_cast<std::size_t>(j)] ? 1 : -1);
+        states[static_cast<std::size_t>(j)] =
+            observed[static_cast<std::size_t>(j)] == swept[static_cast<std::size_t>(j)]
+                ? 0
+                : (observed[static_cast<std::size_t>(j)] ? 1 : -1);
       if (run(p, tolerance, false)) return true;
     }
     started = true;
     W = sigma;
     swept.assign(static_cast<std::size_t>(p), false);
-    for (int j = 0; j < p; ++j) states[static_cast<std::size_t>(j)] = observed[static_cast<std::size_t>(j)] ? 1 : 0;
+    for (int j = 0; j < p; ++j)
+      states[static_cast<std::size_t>(j)] = observed[static_cast<std::size_t>(j)] ? 1 : 0;
     return run(p, kFreshTolerance, true);
   }
   bool run(int p, double tolerance, bool fresh) {
@@ -310,7 +314,8 @@ int EMIteration(EMImputationRecord& r, int t) {
   const int p = r.p();
   const std::size_t P = r.packed();
   if (t == 0) {
-    std::vector<double> copy = r.emCovariance, work(static_cast<std::size_t>(p)), reference(static_cast<std::size_t>(p));
+    std::vector<double> copy = r.emCovariance, work(static_cast<std::size_t>(p)),
+                        reference(static_cast<std::size_t>(p));
     std::vector<std::int32_t> states(static_cast<std::size_t>(p), 1);
     SweepResult result;
     if (sweep_packed(p, copy.data(), states.data(), work.data(), reference.data(), r.sweepTolerance, 1,
@@ -347,13 +352,15 @@ int EMIteration(EMImputationRecord& r, int t) {
     const auto W = [&](int i, int j) { return w.W[pk(i, j)]; };
     for (int a = 0; a < p; ++a)
       for (int b = 0; b <= a; ++b)
-        if (!observed[static_cast<std::size_t>(a)] && !observed[static_cast<std::size_t>(b)]) T2[pk(b, a)] = n * W(b, a);
+        if (!observed[static_cast<std::size_t>(a)] && !observed[static_cast<std::size_t>(b)])
+          T2[pk(b, a)] = n * W(b, a);
     for (int c = 0; c < n; ++c, ++row)
       for (int a = 0; a < p; ++a) {
         if (observed[static_cast<std::size_t>(a)]) continue;
         double y = mu_old[static_cast<std::size_t>(a)];
         for (int b = 0; b < p; ++b)
-          if (observed[static_cast<std::size_t>(b)]) y += (r.x(row, b) - mu_old[static_cast<std::size_t>(b)]) * W(b, a);
+          if (observed[static_cast<std::size_t>(b)])
+            y += (r.x(row, b) - mu_old[static_cast<std::size_t>(b)]) * W(b, a);
         r.x(row, a) = y;
         T1[static_cast<std::size_t>(a)] += y;
         for (int b = 0; b <= a; ++b)
@@ -367,7 +374,8 @@ int EMIteration(EMImputationRecord& r, int t) {
   for (double& m : mu) m /= r.usedCases;
   for (int i = 0; i < p; ++i)
     for (int j = 0; j <= i; ++j)
-      sigma[pk(i, j)] = sigma[pk(i, j)] / r.usedCases - mu[static_cast<std::size_t>(i)] * mu[static_cast<std::size_t>(j)];
+      sigma[pk(i, j)] =
+          sigma[pk(i, j)] / r.usedCases - mu[static_cast<std::size_t>(i)] * mu[static_cast<std::size_t>(j)];
   const auto changed = [&](double now, double old) {
     return std::fabs(now - old) / std::max(std::fabs(old), 1.0) > r.convergenceCriterion;
   };

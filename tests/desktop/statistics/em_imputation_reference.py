@@ -70,8 +70,8 @@ def em(rows):
             abs(new_cov[i][j] - cov[i][j]) / max(abs(cov[i][j]), 1) <= 0.001 for i in range(p) for j in range(p))
         mean, cov = new_mean, new_cov
         if done:
-            return step + 1, mean, cov, imputed
-    return 30, mean, cov, imputed
+            return step + 1, True, mean, cov, imputed
+    return 30, False, mean, cov, imputed
 
 
 CASES = {
@@ -80,11 +80,14 @@ CASES = {
     # three variables, five patterns, one case missing everywhere
     "xyz": [[1, 4, 2], [2, M, 1], [3, 1, M], [4, 5, 3], [M, 2, 6], [6, M, M], [M, M, M], [7, 3, 5],
             [5, 6, 2], [2, 2, 4]],
+    # nearly collinear: slow, 30 steps do not converge
+    "slow": [[1, 2, 1.5], [2, M, 2.5], [3, 5, M], [4, 4, 3.0], [M, 7, 6.0], [6, M, M], [M, M, M], [7, 9, 6.5],
+             [5, 6, 4.0]],
 }
 
 for name, rows in CASES.items():
-    steps, mean, cov, imputed = em(rows)
-    print(name, "steps", steps)
+    steps, converged, mean, cov, imputed = em(rows)
+    print(name, "steps", steps, "converged" if converged else "did not converge")
     print("  means", [repr(v) for v in mean])
     print("  cov", [[repr(v) for v in row] for row in cov])
     for (k, a), v in sorted(imputed.items()):

@@ -110,28 +110,25 @@ TEST_F(Intraclass, Ic8ReportAgainstTheHandSums) {
 // c2 (2(-2.5)(-10) + 2(-0.5)(0) + 4(1.5)(10)) / 2 = 51.5625; Sigma_B is
 // S_B / c there: 100 and 20.625; the within block of B is the identity.
 TEST_F(Intraclass, ABetweenLevelOnlyVariable) {
-  CZAVGridDoc& doc = open_sheet("bw.zvd", {numeric("G", {1, 1, 2, 2, 3, 3, 3, 3}),
-                                           numeric("Y", {1, 3, 2, 6, 4, 8, 5, 7}),
-                                           numeric("B", {10, 11, 20, 20, 30, 30, 30, 30})});
+  CZAVGridDoc& doc =
+      open_sheet("bw.zvd", {numeric("G", {1, 1, 2, 2, 3, 3, 3, 3}), numeric("Y", {1, 3, 2, 6, 4, 8, 5, 7}),
+                            numeric("B", {10, 11, 20, 20, 30, 30, 30, 30})});
   IntraclassSettings s = within({2}, 1);
   s.betweenVariables = {3};
   s.betweenCount = 1;
   EXPECT_EQ(run(doc, s), "MSG -: IntraClass IS DONE !\n");
   EXPECT_EQ(s.analysisVariables, (std::vector<std::int32_t>{3, 2}));
   const std::string r = report_of("bw.zvd");
-  for (const char* line : {"2   Variables are selected from file   bw.zvd",
-                           "          B    1.0000",                // pooled within: the identity block
-                           "          Y    0.0000    5.0000",
-                           "          B  250.0000",
-                           "          Y   51.5625   11.0000",
-                           "          Y    0.9833    1.0000",      // 51.5625 / sqrt(250 * 11)
-                           "          B  100.0000",
-                           "          Y   20.6250    2.4000",
-                           "          Y    1.3313    1.0000",      // 20.625 / sqrt(100 * 2.4)
-                           "                    B         Y",
-                           "              20.0000    4.5000",
-                           "              31.6228    7.1151",      // sqrt(2.5) * (20, 4.5)
-                           "               0.4571"})
+  for (const char* line :
+       {"2   Variables are selected from file   bw.zvd",
+        "          B    1.0000",  // pooled within: the identity block
+        "          Y    0.0000    5.0000", "          B  250.0000", "          Y   51.5625   11.0000",
+        "          Y    0.9833    1.0000",  // 51.5625 / sqrt(250 * 11)
+        "          B  100.0000", "          Y   20.6250    2.4000",
+        "          Y    1.3313    1.0000",  // 20.625 / sqrt(100 * 2.4)
+        "                    B         Y", "              20.0000    4.5000",
+        "              31.6228    7.1151",  // sqrt(2.5) * (20, 4.5)
+        "               0.4571"})
     EXPECT_TRUE(has_line(r, line)) << line;
 }
 

@@ -186,6 +186,42 @@ TEST_F(EMImputation, ThreeVariablesFivePatterns) {
   EXPECT_TRUE(has_line(r, "          Z    2.1509   -2.5943    2.7843"));
 }
 
+// Nearly collinear (the reference script's "slow"): 30 steps without
+// convergence; the cells of the last E step.
+TEST_F(EMImputation, ThirtyStepsWithoutConvergence) {
+  CZAVGridDoc& doc = open_sheet("slow.zvd", {numeric("X", {1, 2, 3, 4, kEmpty, 6, kEmpty, 7, 5}),
+                                             numeric("Y", {2, kEmpty, 5, 4, 7, kEmpty, kEmpty, 9, 6}),
+                                             numeric("Z", {1.5, 2.5, kEmpty, 3, 6, kEmpty, kEmpty, 6.5, 4})});
+  std::string messages;
+  EXPECT_TRUE(em(doc, {1, 2, 3}, &messages));
+  EXPECT_EQ(messages, "MSG 11835: EM missing data imputation is done.\n");
+  EXPECT_TRUE(
+      has_line(report_of("slow.zvd"), "Maximum likelihood algorithm did not converge in  30 iterations."));
+  EXPECT_TRUE(has_line(report_of("slow.zvd"), "Mean           4.1282    5.4594    4.1344"));
+  EXPECT_NEAR(doc.ReadNumericColumn(2)[1], 3.152348983392118, 1e-8);
+  EXPECT_NEAR(doc.ReadNumericColumn(3)[2], 3.95963482784418, 1e-8);
+  EXPECT_NEAR(doc.ReadNumericColumn(1)[4], 5.025329986888522, 1e-8);
+  EXPECT_NEAR(doc.ReadNumericColumn(2)[5], 7.522722018657308, 1e-8);
+  EXPECT_NEAR(doc.ReadNumericColumn(3)[5], 5.615315252778656, 1e-8);
+}
+
+// No complete case: the sums start from zero. A and B are never present
+// together, so their covariance stays 0 and every E step imputes the
+// pairwise means 2 and 4.
+TEST_F(EMImputation, NoCompleteCase) {
+  CZAVGridDoc& doc =
+      open_sheet("nc.zvd", {numeric("A", {1, kEmpty, 3, kEmpty}), numeric("B", {kEmpty, 2, kEmpty, 6})});
+  std::string messages;
+  EXPECT_TRUE(em(doc, {1, 2}, &messages));
+  EXPECT_EQ(doc.ReadNumericColumn(1), (std::vector<double>{1, 2, 3, 2}));
+  EXPECT_EQ(doc.ReadNumericColumn(2), (std::vector<double>{4, 2, 4, 6}));
+  const std::string r = report_of("nc.zvd");
+  EXPECT_TRUE(has_line(r, " Number of cases with missing data ..........      4"));
+  EXPECT_TRUE(has_line(r, "      1       2   50.00   M"));
+  EXPECT_TRUE(has_line(r, "      1       2   50.00  M "));
+  EXPECT_TRUE(has_line(r, "          B         0         2"));
+}
+
 TEST_F(EMImputation, RunsThatChangeNothing) {
   CZAVGridDoc& constant =
       open_sheet("c.zvd", {numeric("A", {3, 3, 3, 3, 3}), numeric("B", {2, 1, 4, 3, kEmpty})});
