@@ -70,6 +70,18 @@ TEST_F(ImputationDialogs, MeanImputationFromTheMenuAndItsUndo) {
   EXPECT_TRUE(has_line(report("mi.zvd"), "              3            V3        1.00        4.0000"));
   view_of(doc)->OnEditUndo();
   EXPECT_EQ(doc->ReadNumericColumn(3), (std::vector<double>{4, kEmpty, kEmpty, 8}));
+
+  // V1 and V3 in one run: one Undo takes back the cells of both columns.
+  run_command<dlgGridStatMissMean>(doc, 57392, [](dlgGridStatMissMean& d) {
+    highlight(d.variableList(), {0, 2});
+    d.OnAddVariable();
+    d.OnOK();
+  });
+  EXPECT_EQ(doc->ReadNumericColumn(1), (std::vector<double>{1, 2, 3, 2}));
+  EXPECT_EQ(doc->ReadNumericColumn(3), (std::vector<double>{4, 6, 6, 8}));
+  view_of(doc)->OnEditUndo();
+  EXPECT_EQ(doc->ReadNumericColumn(1), (std::vector<double>{1, kEmpty, 3, 2}));
+  EXPECT_EQ(doc->ReadNumericColumn(3), (std::vector<double>{4, kEmpty, kEmpty, 8}));
 }
 
 TEST_F(ImputationDialogs, MeanImputationRefusals) {
