@@ -82,6 +82,7 @@ class CZAVGridView : public QTableView, public CView, public DataSheetAccess {
   bool append_numeric_column(const std::string& name, const std::vector<double>& values) override;
   // Through the cell store at full precision, as one undoable step.
   void store_cells(int k, const std::vector<std::pair<int, double>>& cells) override;
+  void store_columns(const std::vector<ColumnCells>& columns) override;
   void repaint_sheet() override;
 
   // ---- structure operations (1-based, inclusive) ------------------------

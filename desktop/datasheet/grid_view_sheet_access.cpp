@@ -37,10 +37,17 @@ bool CZAVGridView::append_numeric_column(const std::string& name, const std::vec
 }
 
 void CZAVGridView::store_cells(int k, const std::vector<std::pair<int, double>>& cells) {
-  if (cells.empty()) return;
+  store_columns({ColumnCells{k, cells}});
+}
+
+void CZAVGridView::store_columns(const std::vector<ColumnCells>& columns) {
+  bool any = false;
+  for (const ColumnCells& column : columns) any = any || !column.cells.empty();
+  if (!any) return;
   undo_stack()->beginMacro(QStringLiteral("Impute"));
-  for (const auto& [row, value] : cells)
-    store_cell(row, k, QString::fromStdString(shortest_number_text(value)));
+  for (const ColumnCells& column : columns)
+    for (const auto& [row, value] : column.cells)
+      store_cell(row, column.column, QString::fromStdString(shortest_number_text(value)));
   undo_stack()->endMacro();
 }
 

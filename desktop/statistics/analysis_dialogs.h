@@ -338,23 +338,31 @@ class RegressionDialog : public QDialog {
   void OnSetDependent();    // button 7
   void OnAddVariable();     // button 12
   void OnRemoveVariable();  // button 13
-  void OnOK();
+  virtual void OnOK();
 
  protected:
+  // Mode 3: the regression imputation's layout (no check box 15; the
+  // residual options group 99).
   RegressionDialog(DataSheetAccess& sheet, int mode, QWidget* parent);
+  QLineEdit* m_edit101 = nullptr;
+  QLineEdit* m_edit103 = nullptr;
 
  private:
   void refill();
+
+ protected:
   DataSheetAccess& m_sheet;
   CZAVGridDoc& m_doc;
   int m_mode;
   int m_dependent = -1;
   std::vector<int> m_available;    // list 5, ascending
   std::vector<int> m_independent;  // list 11
+
+ private:
   QListWidget* m_list5;
   QLineEdit* m_edit10;
   QListWidget* m_list11;
-  QCheckBox* m_check15;
+  QCheckBox* m_check15 = nullptr;
   QRadioButton* m_radio21 = nullptr;
   QRadioButton* m_radio22 = nullptr;
   QLineEdit* m_edit18 = nullptr;

@@ -20,3 +20,7 @@ bool DocumentSheetAccess::append_numeric_column(const std::string& name, const s
 void DocumentSheetAccess::store_cells(int k, const std::vector<std::pair<int, double>>& cells) {
   for (const auto& [row, value] : cells) doc_.StoreCellNumber(row, k, value);
 }
+
+void DocumentSheetAccess::store_columns(const std::vector<ColumnCells>& columns) {
+  for (const ColumnCells& column : columns) store_cells(column.column, column.cells);
+}

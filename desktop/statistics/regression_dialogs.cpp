@@ -24,7 +24,7 @@
 namespace {
 
 constexpr const char* kTitles[] = {"Standard Multiple Regression", "Stepwise Multiple Regression",
-                                   "Hierachical Multiple Regression"};
+                                   "Hierachical Multiple Regression", "Regression Imputation"};
 constexpr const char* kReportTitles[] = {"STANDARD MULTIPLE REGRESSION\r\n\r\n",
                                          "STEPWISE MULTIPLE REGRESSION\r\n\r\n",
                                          "HIERARCHICAL MULTIPLE REGRESSION\r\n\r\n"};
@@ -49,30 +49,37 @@ RegressionDialog::RegressionDialog(DataSheetAccess& sheet, int mode, QWidget* pa
     : QDialog(parent), m_sheet(sheet), m_doc(sheet.sheet_document()), m_mode(mode) {
   setWindowTitle(QString::fromLatin1(kTitles[mode]));
   for (int v = 0; v < m_doc.GetVariableCount(); ++v) m_available.push_back(v);
-  m_check15 =
-      named(new QCheckBox(QStringLiteral("Add regression estimates and residuals to data sheet?"), this), 15);
-  // Estimates go into the cases of raw data only.
-  m_check15->setEnabled(m_doc.header().kind == kSheetKindRaw);
+  const bool impute = mode == 3;
+  if (!impute) {
+    m_check15 = named(
+        new QCheckBox(QStringLiteral("Add regression estimates and residuals to data sheet?"), this), 15);
+    // Estimates go into the cases of raw data only.
+    m_check15->setEnabled(m_doc.header().kind == kSheetKindRaw);
+  }
+  const QString dependent_label =
+      impute ? QStringLiteral("Variable to be imputed") : QStringLiteral("Dependent Variable");
+  const QString independent_label =
+      impute ? QStringLiteral("Predictor variables") : QStringLiteral("Independent Variable(s)");
   m_list5 = named(new QListWidget(this), 5);
   m_list11 = named(new QListWidget(this), 11);
   m_list5->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list11->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list5->setAccessibleName(QStringLiteral("Variable List"));
-  m_list11->setAccessibleName(QStringLiteral("Independent Variable(s)"));
+  m_list11->setAccessibleName(independent_label);
   m_edit10 = named(new QLineEdit(this), 10);
   m_edit10->setReadOnly(true);
-  m_edit10->setAccessibleName(QStringLiteral("Dependent Variable"));
+  m_edit10->setAccessibleName(dependent_label);
   auto* set_dependent = named(new QPushButton(QStringLiteral(">"), this), 7);
   auto* add = named(new QPushButton(QStringLiteral(">"), this), 12);
   auto* remove = named(new QPushButton(QStringLiteral("<"), this), 13);
   auto* grid = new QGridLayout(this);
-  grid->addWidget(m_check15, 0, 0, 1, 3);
-  grid->addWidget(new QLabel(QStringLiteral("Variable List"), this), 1, 0);
+  if (m_check15) grid->addWidget(m_check15, 0, 0, 1, 3);
+  grid->addWidget(named(new QLabel(QStringLiteral("Variable List"), this), 4), 1, 0);
   grid->addWidget(m_list5, 2, 0, 5, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Dependent Variable"), this), 2, 2);
+  grid->addWidget(named(new QLabel(dependent_label, this), 6), 2, 2);
   grid->addWidget(set_dependent, 3, 1);
   grid->addWidget(m_edit10, 3, 2);
-  grid->addWidget(new QLabel(QStringLiteral("Independent Variable(s)"), this), 4, 2);
+  grid->addWidget(named(new QLabel(independent_label, this), 9), 4, 2);
   grid->addWidget(add, 5, 1);
   grid->addWidget(remove, 6, 1);
   grid->addWidget(m_list11, 5, 2, 2, 1);
@@ -93,6 +100,19 @@ RegressionDialog::RegressionDialog(DataSheetAccess& sheet, int mode, QWidget* pa
     options->addWidget(m_edit18, 0, 2);
     options->addWidget(named(new QLabel(QStringLiteral("F to drop"), group), 34), 1, 1);
     options->addWidget(m_edit19, 1, 2);
+    grid->addWidget(group, row++, 0, 1, 3);
+  }
+  if (impute) {
+    auto* group = named(new QGroupBox(QStringLiteral("Residual Imputation Options"), this), 99);
+    m_edit101 = named(new QLineEdit(QStringLiteral("1"), group), 101);
+    m_edit103 = named(new QLineEdit(QStringLiteral("12345"), group), 103);
+    m_edit101->setAccessibleName(QStringLiteral("Number of imputations"));
+    m_edit103->setAccessibleName(QStringLiteral("Seed"));
+    auto* options = new QGridLayout(group);
+    options->addWidget(named(new QLabel(QStringLiteral("Number of imputations"), group), 100), 0, 0);
+    options->addWidget(m_edit101, 0, 1);
+    options->addWidget(named(new QLabel(QStringLiteral("Seed"), group), 102), 1, 0);
+    options->addWidget(m_edit103, 1, 1);
     grid->addWidget(group, row++, 0, 1, 3);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -164,7 +184,7 @@ void RegressionDialog::OnOK() {
   options.f_to_enter = options.f_to_remove = 0.0;
   options.seed = 1.0;
   options.method = m_mode;
-  options.save_estimates = m_check15->isEnabled() && m_check15->isChecked() ? 1 : 0;
+  options.save_estimates = m_check15 && m_check15->isEnabled() && m_check15->isChecked() ? 1 : 0;
   options.forward = 1;
   options.matrix_input = m_doc.header().kind != kSheetKindRaw ? 1 : 0;
   if (m_mode == 1) {

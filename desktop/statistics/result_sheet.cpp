@@ -3,13 +3,16 @@
 // piece through the atomic writer and opened as a data-sheet document.
 //
 // Layout (doc/formats/zvd.md): the 176-byte header, zero but for the file
-// name at 12, "zvd" at 42, "ZOZAZUZAR" and a zero at 78, "ZAVW603" at 90,
-// the kind at 116, the variable count at 120, the row count at 124 and the
-// sample size at 128; the 9-byte names; the marker "$$&&$$&&"; per variable
-// a 48-byte record (numeric, width 8, codes 1.0e35, kind 0) and its column
-// of doubles.
+// name at 12, the extension ("zvd") at 42, the program identifier
+// ("ZOZAZUZAR" and a zero) at 78, "ZAVW603" at 90, the missing mark (none)
+// at 114, the kind at 116, the variable count at 120, the row count at 124,
+// the sample size at 128 and the cluster sheets' two fields at 132 and 136;
+// the 9-byte names; the marker "$$&&$$&&"; per variable a 48-byte record
+// (numeric, width 8, codes 1.0e35, kind 0, field 12 as the sheet says) and
+// its column of doubles.
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 
 #include "common/byte_codec.h"
@@ -28,13 +31,21 @@ std::vector<std::uint8_t> result_sheet_bytes(const ResultSheet& sheet) {
   const std::string file_name =
       (sheet.headerName.empty() ? sheet.fileName : sheet.headerName).substr(0, header.fileName.size() - 1);
   std::memcpy(header.fileName.data(), file_name.data(), file_name.size());
-  std::memcpy(header.extension.data(), "zvd", 3);
-  std::memcpy(header.programId.data(), "ZOZAZUZAR", 9);
+  const auto put = [](auto& field, const std::string& text) {
+    std::memcpy(field.data(), text.data(), std::min(text.size(), field.size()));
+  };
+  put(header.extension, sheet.extension);
+  put(header.programId, sheet.programId);
   std::memcpy(header.version.data(), "ZAVW603", 7);
+  put(header.missingMark, sheet.missingMark);
   header.kind = sheet.kind;
   header.variableCount = n;
   header.rowCount = rows;
   header.sampleSize = sheet.sampleSize;
+  header.reserved132 = sheet.reserved132;
+  std::uint8_t real[8];
+  zav_bytes::put_f64(real, 0, sheet.real136);
+  std::memcpy(header.reserved136.data(), real, 8);
   std::vector<std::uint8_t> bytes(DataSheetHeader::kSize);
   header.encode(bytes.data());
   for (const std::string& name : sheet.names) {
@@ -44,7 +55,7 @@ std::vector<std::uint8_t> result_sheet_bytes(const ResultSheet& sheet) {
   }
   bytes.insert(bytes.end(), kDataSheetMarker, kDataSheetMarker + kDataSheetMarkerSize);
   DataSheetVariableRecord record;
-  record.reserved12 = 0;
+  record.reserved12 = sheet.recordField12;
   record.missingCode1 = record.missingCode2 = record.missingCode3 = 1.0e35;
   record.missingKind = 0.0;
   for (int j = 0; j < n; ++j) {
@@ -68,7 +79,7 @@ bool write_result_sheet(const ResultSheet& sheet) {
     message_box(text_cannot_save_file(path));
     return false;
   }
-  CDocManager::instance().OpenDocumentFile(path);
+  if (sheet.open) CDocManager::instance().OpenDocumentFile(path);
   return true;
 }
 

@@ -67,6 +67,14 @@ struct ResultSheet {
   std::int32_t sampleSize = 0;
   std::vector<std::string> names;
   std::vector<std::vector<double>> columns;  // one per variable, all of the row count
+  // The header's fields that differ between the result sheets.
+  std::string extension = "zvd";        // at 42
+  std::string programId = "ZOZAZUZAR";  // at 78
+  std::string missingMark;              // at 114
+  std::int32_t reserved132 = 0;
+  double real136 = 0.0;
+  std::int32_t recordField12 = 0;  // of every variable record
+  bool open = true;                // opened in a window once written
 };
 std::vector<std::uint8_t> result_sheet_bytes(const ResultSheet& sheet);
 // Writes and opens it; false (after "Cannot save file <path>.", the old file
@@ -142,6 +150,51 @@ void missing_indicator_moments(int K, int cases, const std::int32_t* indicators,
                                double* means, std::int32_t* counts);
 // False when it stopped before its completion box.
 bool do_missing_diagnosis(DataSheetAccess& sheet);
+
+// ---- imputations (imputation_mean.cpp, imputation_em.cpp) ------------------------------------
+// They change the sheet's cells, every cell of a run as one undoable step.
+// Mean imputation of the variables (1-based, numeric), by the means of the
+// groups of `grouping` (1-based; 0 none). False when it stopped before its
+// completion box.
+bool DoMeanImputation(DataSheetAccess& sheet, const std::vector<std::int32_t>& variables, int grouping);
+// EM imputation of the variables (1-based, numeric, at least two); with
+// `show_matrix` the estimates also open as "Matrix.zvd". False when it
+// stopped before its completion box (a singular start changes no cell).
+bool DoEMImputation(DataSheetAccess& sheet, const std::vector<std::int32_t>& variables, bool show_matrix);
+
+// ---- intraclass correlation (icc_clusters.cpp, icc_covariance.cpp) -------
+// The choices of the Intraclass Correlation dialog and the clusters they
+// make. Variables 1-based in data-sheet order; cases are positions among
+// the used cases (the row selection less the excluded ones).
+struct IntraclassSettings {
+  std::int32_t betweenCount = 0;    // nB
+  std::int32_t withinCount = 0;     // nW
+  std::int32_t sizeClassCount = 0;  // K
+  std::int64_t caseCount = 0;       // N; defined clusters: first their total
+  std::int32_t clusterCount = 0;    // G
+  std::int32_t clusterSpec = -1;    // -1 none, 0 defined, else the cluster variable
+  std::vector<std::int32_t> betweenVariables, withinVariables;
+  std::vector<std::int32_t> analysisVariables;  // between, then within
+  std::vector<std::int32_t> excludedCases;      // per case, 1 not used
+  std::vector<std::int32_t> caseOrder;          // N used-case positions
+  std::vector<std::int32_t> clusterSizes;       // the K sizes, first appearance order
+  std::vector<std::int32_t> perClusterSizes;    // one per cluster, data order
+  std::vector<std::int64_t> sizeClassCounts;    // clusters per size
+  std::int16_t pooledMethod = 1;
+  std::int16_t saveMatrixFiles = 0;
+  std::int16_t reducedDivisors = 1;  // 1 "N-1 and N-G-1", 0 "N and N-G"
+  std::string filePrefix = "WITHIN";
+};
+// The Cluster Specification's entries (clusters, their size) in list order
+// as the settings' defined clusters, at most `cases` clusters and sizes.
+void define_clusters(IntraclassSettings& settings, const std::vector<std::pair<int, int>>& entries,
+                     int cases);
+// The clusters of the used cases and their order; false after its message.
+bool PrepareClusters(DataSheetAccess& sheet, IntraclassSettings& settings);
+void OrderCasesByClusterSize(IntraclassSettings& settings);
+// The run: report, the matrix files when asked, the completion box. False
+// when it stopped before its box.
+bool DoIntraclassCorrelation(DataSheetAccess& sheet, IntraclassSettings& settings);
 
 // ---- multiple regression (regression.cpp, regression_stats.cpp,
 //      regression_estimates.cpp) -------------------------------------------

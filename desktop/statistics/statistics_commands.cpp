@@ -5,6 +5,8 @@
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "statistics/analysis_dialogs.h"
+#include "statistics/icc_dialogs.h"
+#include "statistics/imputation_dialogs.h"
 #include "statistics/statistics.h"
 
 std::int16_t ScreePlotMode = 0;
@@ -42,6 +44,10 @@ bool is_statistics_command(int id) {
     case cmd::kStatGeneralLinearModel:
     case cmd::kStatCrosstabThreeWay:
     case cmd::kStatNonparametric:
+    case cmd::kStatMissingMeanImputation:
+    case cmd::kStatMissingRegressionImputation:
+    case cmd::kStatMissingEmImputation:
+    case cmd::kStatIntraclassCorrelation:
       return true;
     default:
       return false;
@@ -100,6 +106,18 @@ void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) {
       break;
     case cmd::kStatNonparametric:
       run_dialog<dlgGridStatNonparametric>(sheet, parent);
+      break;
+    case cmd::kStatMissingMeanImputation:
+      if (!imputation_refuses_selection(sheet)) run_dialog<dlgGridStatMissMean>(sheet, parent);
+      break;
+    case cmd::kStatMissingRegressionImputation:
+      if (!imputation_refuses_selection(sheet)) run_dialog<dlgGridStatMissRegression>(sheet, parent);
+      break;
+    case cmd::kStatMissingEmImputation:
+      if (!imputation_refuses_selection(sheet)) run_dialog<dlgGridStatMissEM>(sheet, parent);
+      break;
+    case cmd::kStatIntraclassCorrelation:
+      run_dialog<dlgGridStatIntraClass>(sheet, parent);
       break;
     default:
       break;

@@ -11,6 +11,12 @@
 
 class CZAVGridDoc;
 
+// The cells (row, value) of one column (1-based) to store.
+struct ColumnCells {
+  int column = 0;
+  std::vector<std::pair<int, double>> cells;
+};
+
 class DataSheetAccess {
  public:
   virtual ~DataSheetAccess() = default;
@@ -31,6 +37,8 @@ class DataSheetAccess {
   // Stores numbers into cells (row, value) of column k (1-based) at full
   // precision, as one undoable step.
   virtual void store_cells(int k, const std::vector<std::pair<int, double>>& cells) = 0;
+  // The cells of several columns, as one undoable step.
+  virtual void store_columns(const std::vector<ColumnCells>& columns) = 0;
   // Repaints the window (nothing without one).
   virtual void repaint_sheet() = 0;
 };
@@ -47,6 +55,7 @@ class DocumentSheetAccess : public DataSheetAccess {
   bool read_column(int k, void* buffer) override;
   bool append_numeric_column(const std::string& name, const std::vector<double>& values) override;
   void store_cells(int k, const std::vector<std::pair<int, double>>& cells) override;
+  void store_columns(const std::vector<ColumnCells>& columns) override;
   void repaint_sheet() override {}
 
   void set_selected_rows(std::vector<int> rows) { selected_ = std::move(rows); }
