@@ -78,8 +78,8 @@ void reduce(int N, const double* A, double* D, double* E, double* E2, double* AW
 // QL method, ascending in W, with IND the number of the submatrix each
 // belongs to; E2 gets zeros where the matrix splits. The result is L when the
 // L-th eigenvalue has not converged in 30 iterations, else 0.
-int eigenvalues(int N, const double* D, const double* E, double* E2, double* W, std::int32_t* IND, double* RV1,
-                const Tolerances& tol) {
+int eigenvalues(int N, const double* D, const double* E, double* E2, double* W, std::int32_t* IND,
+                double* RV1, const Tolerances& tol) {
   const double MACHEP = tol.machep;
   auto w = [&](int k) -> double& { return W[k - 1]; };
   auto rv1 = [&](int k) -> double& { return RV1[k - 1]; };
@@ -327,6 +327,5 @@ void back_transform(int NM, int N, const double* A, int M, double* Z, const Tole
       if (std::fabs(z(I, J)) / BIG < tol.zero_ratio) z(I, J) = 0.0;
   }
 }
-
 
 }  // namespace eispack_packed

@@ -30,8 +30,8 @@ void reduce(int n, const double* A, double* d, double* e, double* e2, double* aw
 // Eigenvalues of the tridiagonal (d, e, e2), ascending in w, with ind the
 // number of the submatrix each belongs to. 0, or l when the l-th (1-based)
 // eigenvalue has not converged in 30 iterations.
-int eigenvalues(int n, const double* d, const double* e, double* e2, double* w, std::int32_t* ind, double* rv1,
-                const Tolerances& tol);
+int eigenvalues(int n, const double* d, const double* e, double* e2, double* w, std::int32_t* ind,
+                double* rv1, const Tolerances& tol);
 // Eigenvectors of the tridiagonal for the m eigenvalues w with their
 // submatrix numbers ind (e2[0] tells their order: 2 descending), into z
 // (nm x m). 0, or -r when vector r (1-based) did not converge in 5
