@@ -39,6 +39,7 @@
 #include "shell/docking_window.h"
 #include "shell/startup_dialog.h"
 #include "shell/tavo_app.h"
+#include "statistics/factor_dialogs.h"
 #include "statistics/statistics.h"
 
 namespace {
@@ -201,6 +202,11 @@ void CMainFrame::register_commands() {
   };
   for (int id : kPlotButtons) on_command(id, pass_on, plot_rule);
   on_command(cmd::kPlotMultipleFrame, pass_on);
+  // Factor Analysis > Specifications of the scree plot window: the second
+  // phase, once a first phase completed.
+  on_command(
+      cmd::kFactorAnalysisSpecifications, [this](int) { OnFactorAnalysisSpecifications(this); },
+      [](CCmdUI& ui) { ui.Enable(factor_specifications_enabled()); });
 
   on_command(
       cmd::kFileClose,

@@ -211,7 +211,8 @@ void SortLoadingRows(std::int32_t* order, int n, int m, const double* M, int sor
     if (k < m - 1)
       for (int a = 0; a < n - 1; ++a)
         if (key[static_cast<std::size_t>(a)] - key[static_cast<std::size_t>(a) + 1] > t) {
-          for (int b = a + 1; b < n; ++b) key[static_cast<std::size_t>(b)] = std::fabs(M[at(order[b] - 1, k + 1, n)]);
+          for (int b = a + 1; b < n; ++b)
+            key[static_cast<std::size_t>(b)] = std::fabs(M[at(order[b] - 1, k + 1, n)]);
           start = a + 1;
         }
   }
@@ -283,7 +284,8 @@ int ComputeFactorScoreCoefficients(const double* Lc, double* W, const double* R,
   for (int j = 0; j < m; ++j)
     for (int i = 0; i < n; ++i) {
       double sum = 0.0;
-      for (int k = 0; k < n; ++k) sum -= swept[static_cast<std::size_t>(packed_index(i, k))] * Lc[at(k, j, n)];
+      for (int k = 0; k < n; ++k)
+        sum -= swept[static_cast<std::size_t>(packed_index(i, k))] * Lc[at(k, j, n)];
       W[at(i, j, n)] = sum;
     }
   return 0;
@@ -329,8 +331,8 @@ int rotate_loadings(int rotation, double* L, int n, int m, std::vector<double>& 
 }
 
 std::string convergence_line(int result) {
-  return result < 1 ? std::string("Failure to converge\r\n") : c_format(" Converge after %ld iterations\r\n",
-                                                                        static_cast<long>(result));
+  return result < 1 ? std::string("Failure to converge\r\n")
+                    : c_format(" Converge after %ld iterations\r\n", static_cast<long>(result));
 }
 
 // The part of the second report after the first report; the carried and
@@ -408,7 +410,8 @@ bool extract_and_rotate(DataSheetAccess& sheet, std::string& text) {
     const bool varimax = s.rotation == 2;
     normalize_factor_signs(L.data(), n, m, varimax ? T.data() : nullptr, varimax ? nullptr : Phi.data());
     text += report_page_header() + "\r\n";
-    text += varimax ? " FACTOR LOADINGS (KAISER VARIMAX SOLUTION)\r\n" : " FACTOR LOADINGS (DIRECT OBLIMIN SOLUTION)\r\n";
+    text += varimax ? " FACTOR LOADINGS (KAISER VARIMAX SOLUTION)\r\n"
+                    : " FACTOR LOADINGS (DIRECT OBLIMIN SOLUTION)\r\n";
     text += convergence_line(result) + "\r\n";
     text += PrintFactorMatrix(L.data(), n, m, names, order.data()) + "\r\n\r\n";
     text += PrintCommunalityTable(ComputeCommunalities(L.data(), n, m), n, m, names, order.data(), varimax);
@@ -428,7 +431,8 @@ bool extract_and_rotate(DataSheetAccess& sheet, std::string& text) {
     }
   }
   std::vector<double> W(N * M);
-  if (ComputeFactorScoreCoefficients(carried.data(), W.data(), s.correlations.data(), n, m) != 0) return false;
+  if (ComputeFactorScoreCoefficients(carried.data(), W.data(), s.correlations.data(), n, m) != 0)
+    return false;
   text += "\r\n FACTOR SCORE COEFFICIENTS\r\n" + PrintFactorMatrix(W.data(), n, m, names, nullptr);
   if (s.computeScores && !s.matrixInput) {
     const int cases = sheet.row_count();
@@ -450,7 +454,8 @@ bool extract_and_rotate(DataSheetAccess& sheet, std::string& text) {
     scores.assign(static_cast<std::size_t>(used) * M, 0.0);
     for (int i = 0; i < n; ++i) {
       get_all_values(sheet, values.data(), s.selection[static_cast<std::size_t>(i)], flags.data());
-      const double mean = s.means[static_cast<std::size_t>(i)], sd = s.standardDeviations[static_cast<std::size_t>(i)];
+      const double mean = s.means[static_cast<std::size_t>(i)],
+                   sd = s.standardDeviations[static_cast<std::size_t>(i)];
       for (int c2 = 0; c2 < used; ++c2) {
         const double x = values[static_cast<std::size_t>(c2)];
         const double zc = sd > 0.0 && !is_missing_marker(x) ? (x - mean) / sd : 0.0;

@@ -5,6 +5,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "statistics/analysis_dialogs.h"
+#include "statistics/factor_dialogs.h"
 #include "statistics/statistics.h"
 
 std::int16_t LinePlotCaseMode = 0;
@@ -38,6 +39,7 @@ bool is_statistics_command(int id) {
     case cmd::kStatAnovaTwoWay:
     case cmd::kStatCrosstabThreeWay:
     case cmd::kStatNonparametric:
+    case cmd::kStatFactorAnalysis:
       return true;
     default:
       return false;
@@ -93,6 +95,9 @@ void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) {
       break;
     case cmd::kStatNonparametric:
       run_dialog<dlgGridStatNonparametric>(sheet, parent);
+      break;
+    case cmd::kStatFactorAnalysis:
+      run_dialog<dlgGridStatFactorAnalysis>(sheet, parent);
       break;
     default:
       break;

@@ -26,9 +26,9 @@ int packed_eigenvalues(int n, const double* A, PackedEigen& eigen) {
   eigen.aw.assign(N * (N + 1) / 2, 0.0);
   if (n == 0) return 0;
   eispack_packed::reduce(n, A, eigen.d.data(), eigen.e.data(), eigen.e2.data(), eigen.aw.data(), kTolerances);
-  const int status = eispack_packed::eigenvalues(n, eigen.d.data(), eigen.e.data(), eigen.e2.data(),
-                                                 eigen.w.data(), eigen.ind.data(), eigen.scratch.data(),
-                                                 kTolerances);
+  const int status =
+      eispack_packed::eigenvalues(n, eigen.d.data(), eigen.e.data(), eigen.e2.data(), eigen.w.data(),
+                                  eigen.ind.data(), eigen.scratch.data(), kTolerances);
   if (status != 0) return status;
   // Largest first; e2[0] = 2 tells the inverse iteration the order.
   std::reverse(eigen.w.begin(), eigen.w.end());
@@ -42,10 +42,9 @@ int packed_eigenvectors(const PackedEigen& eigen, int m, double* z) {
   if (m <= 0 || n == 0) return 0;
   const std::size_t N = static_cast<std::size_t>(n);
   std::vector<double> rv1(N), rv2(N), rv3(N), rv4(N), rv6(N);
-  const int status = eispack_packed::tridiagonal_vectors(n, n, eigen.d.data(), eigen.e.data(), eigen.e2.data(),
-                                                         m, eigen.w.data(), eigen.ind.data(), z, rv1.data(),
-                                                         rv2.data(), rv3.data(), rv4.data(), rv6.data(),
-                                                         kTolerances);
+  const int status = eispack_packed::tridiagonal_vectors(
+      n, n, eigen.d.data(), eigen.e.data(), eigen.e2.data(), m, eigen.w.data(), eigen.ind.data(), z,
+      rv1.data(), rv2.data(), rv3.data(), rv4.data(), rv6.data(), kTolerances);
   if (status != 0) return status;
   eispack_packed::back_transform(n, n, eigen.aw.data(), m, z, kTolerances);
   return 0;

@@ -4,12 +4,13 @@
 // hs9.efa3.quartimin.kaiser.csv with its factor correlations), and the two
 // phases' reports, whose numbers come from R's eigen() and varimax() of
 // hs9.dat and from the closed forms of an equicorrelation matrix.
+#include "statistics/factor_analysis.h"
+
 #include <QFile>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
-#include "statistics/factor_analysis.h"
 #include "statistics_test_support.h"
 
 namespace {
@@ -190,7 +191,8 @@ TEST(FactorNumerics, RotationsOfTheHs9Loadings) {
   // Kaiser's square root of 1/2 is held in single precision, so each
   // rotation stretches by about 1e-8.
   for (int i = 0; i < n; ++i)
-    for (int k = 0; k < n; ++k) EXPECT_NEAR(implied(L, nullptr, n, m, i, k), implied(U, nullptr, n, m, i, k), 1e-7);
+    for (int k = 0; k < n; ++k)
+      EXPECT_NEAR(implied(L, nullptr, n, m, i, k), implied(U, nullptr, n, m, i, k), 1e-7);
 
   // Direct oblimin with gamma 0 and Kaiser normalisation: quartimin.
   const auto quartimin = columns_of(read_reference_table("hs9.efa3.quartimin.kaiser.csv", true), 0, 3);
@@ -205,7 +207,8 @@ TEST(FactorNumerics, RotationsOfTheHs9Loadings) {
     for (int b = 0; b < m; ++b)
       EXPECT_NEAR(signs[a] * signs[b] * Phi[match[b] * m + match[a]], phi_table[a][b], 2e-4) << a << "," << b;
   for (int i = 0; i < n; ++i)
-    for (int k = 0; k < n; ++k) EXPECT_NEAR(implied(L, &Phi, n, m, i, k), implied(U, nullptr, n, m, i, k), 1e-10);
+    for (int k = 0; k < n; ++k)
+      EXPECT_NEAR(implied(L, &Phi, n, m, i, k), implied(U, nullptr, n, m, i, k), 1e-10);
 }
 
 TEST(FactorNumerics, SimplePatternsAndSigns) {
@@ -324,10 +327,10 @@ TEST_F(FactorAnalysis, Hs9FirstAndSecondPhaseWithVarimax) {
 // factor of loadings sqrt(2/3) (principal) and sqrt(0.5) (adjusted, c = 0.5),
 // communality 0.5 of total 1.5, coefficients R^-1 L = L / 2.
 TEST_F(FactorAnalysis, EquicorrelationMatrixSheet) {
-  CZAVGridDoc& doc = open_file("eq3.zvd", zav_fixture::build_zvd(zav_fixture::matrix_sheet(
-                                               {"V1", "V2", "V3"},
-                                               {{1, 0.5, 0.5, 1, 0}, {0.5, 1, 0.5, 1, 0}, {0.5, 0.5, 1, 1, 0}},
-                                               100)));
+  CZAVGridDoc& doc = open_file(
+      "eq3.zvd",
+      zav_fixture::build_zvd(zav_fixture::matrix_sheet(
+          {"V1", "V2", "V3"}, {{1, 0.5, 0.5, 1, 0}, {0.5, 1, 0.5, 1, 0}, {0.5, 0.5, 1, 1, 0}}, 100)));
   DocumentSheetAccess access(doc);
   choose({1, 2, 3}, 2);
   factor_analysis_settings().loadingSheet = 1;
@@ -375,9 +378,9 @@ TEST_F(FactorAnalysis, EquicorrelationMatrixSheet) {
 
 TEST_F(FactorAnalysis, CovarianceSheetIsFactoredAsCorrelations) {
   // Variances 4, covariances 2: the correlations of the equicorrelation case.
-  CZAVGridDoc& doc = open_file("cov3.zvd", zav_fixture::build_zvd(zav_fixture::matrix_sheet(
-                                                {"V1", "V2", "V3"},
-                                                {{4, 2, 2, 2, 0}, {2, 4, 2, 2, 0}, {2, 2, 4, 2, 0}}, 100)));
+  CZAVGridDoc& doc = open_file(
+      "cov3.zvd", zav_fixture::build_zvd(zav_fixture::matrix_sheet(
+                      {"V1", "V2", "V3"}, {{4, 2, 2, 2, 0}, {2, 4, 2, 2, 0}, {2, 2, 4, 2, 0}}, 100)));
   DocumentSheetAccess access(doc);
   choose({1, 2, 3}, 0);
   ASSERT_TRUE(run_factor_first_phase(access));
