@@ -321,10 +321,18 @@ int rotate_loadings(int rotation, double* L, int n, int m, std::vector<double>& 
     case 3:
       Phi.assign(M * M, 0.0);
       return RotateDirectOblimin(L, Phi.data(), 0.0, n, m, 1, 1.0e-5, work1.data(), work2.data());
-    case 1:
-      // Orthosim is not part of this build: the rotation is refused.
-      say(" Orthogonal rotation failed.  Try another method !");
-      return -2;
+    case 1: {
+      if (factor_analysis_settings().caseCount <= n) {
+        say(" Too few observations to compute factor rotation !");
+        return -2;
+      }
+      const int result = RotateOrthosim(L, n, m);
+      if (result < 0) {
+        say(" Orthogonal rotation failed.  Try another method !");
+        return -2;
+      }
+      return result;
+    }
     default:
       return 0;
   }
@@ -405,7 +413,18 @@ bool extract_and_rotate(DataSheetAccess& sheet, std::string& text) {
   // The reported rotation; `carried` goes on to the coefficients.
   std::vector<double> L = carried, T, Phi;
   s.finalLoadings = carried;
-  if (s.rotation == 2 || s.rotation == 3) {
+  if (s.rotation == 1) {
+    const int result = rotate_loadings(s.rotation, L.data(), n, m, T, Phi);
+    if (result == -2) return false;
+    normalize_factor_signs(L.data(), n, m, nullptr, nullptr);
+    text += report_page_header() + "\r\n FACTOR LOADINGS (ORTHOSIM SOLUTION)\r\n";
+    text += c_format(" Converge after %ld iterations\r\n", static_cast<long>(result)) + "\r\n";
+    text += PrintFactorMatrix(L.data(), n, m, names, order.data()) + "\r\n\r\n";
+    text +=
+        PrintCommunalityTable(ComputeCommunalities(L.data(), n, m), n, m, names, order.data(), true) + "\r\n";
+    s.finalLoadings = L;
+    carried = L;
+  } else if (s.rotation == 2 || s.rotation == 3) {
     const int result = rotate_loadings(s.rotation, L.data(), n, m, T, Phi);
     const bool varimax = s.rotation == 2;
     normalize_factor_signs(L.data(), n, m, varimax ? T.data() : nullptr, varimax ? nullptr : Phi.data());

@@ -115,7 +115,8 @@ dlgGridStatFactorAnalysis::dlgGridStatFactorAnalysis(DataSheetAccess& sheet, QWi
   group_layout->addWidget(m_radio34);
   group_layout->addWidget(m_radio35);
   m_combo12 = dc::combo(this, 12, QStringLiteral("Rotation Method"));
-  for (const char* item : {"None ", "Othosim", "Varimax", "Oblimin"}) m_combo12->addItem(QString::fromLatin1(item));
+  for (const char* item : {"None ", "Othosim", "Varimax", "Oblimin"})
+    m_combo12->addItem(QString::fromLatin1(item));
   auto* options = dc::button(this, 3, QStringLiteral("Options"));
   auto* buttons = ok_cancel(this);
   auto* grid = new QGridLayout(this);

@@ -26,7 +26,7 @@ int packed_eigenvalues(int n, const double* A, PackedEigen& eigen);
 // needed more than 5 iterations.
 int packed_eigenvectors(const PackedEigen& eigen, int m, double* z);
 
-// ---- rotations (factor_rotations.cpp) ------------------------------------
+// ---- rotations (factor_rotations.cpp, orthosim.cpp) ----------------------
 // h(i) = the length of row i; rows of positive length are divided by it,
 // and multiplied back.
 void KaiserNormalize(int n, int m, double* L, double* h);
@@ -41,6 +41,13 @@ int RotateVarimax(double* L, double* T, double* work, int n, int m);
 int RotateDirectOblimin(double* L, double* Phi, double gamma, int n, int m, int normalise, double tolerance,
                         double* work1, double* work2);
 double ObliminCriterion(const double* L, const double* row_sums, double g, int n, int m);
+// The orthogonal rotation towards simplicity through singular value
+// decompositions. The iteration at which it settled, or -1 (50 iterations:
+// L rotated by the last T; a failed decomposition: L unchanged).
+int RotateOrthosim(double* L, int n, int m);
+// ln det(Q'Q) - sum ln (Q'Q)(j,j) of the squared loadings Q (n x m), and
+// (Q'Q)^-1 by sweeping; with a pivot left unswept, 1 and *swept false.
+double OrthosimCriterion(const double* Q, int n, int m, std::vector<double>& inverse, bool* swept);
 // Columns with more than n/2 negative entries change sign, with column j of
 // T (when given) or row and column j of Phi (when given).
 void normalize_factor_signs(double* L, int n, int m, double* T, double* Phi);

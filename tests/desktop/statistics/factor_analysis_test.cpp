@@ -211,6 +211,35 @@ TEST(FactorNumerics, RotationsOfTheHs9Loadings) {
       EXPECT_NEAR(implied(L, &Phi, n, m, i, k), implied(U, nullptr, n, m, i, k), 1e-10);
 }
 
+// Orthosim keeps the rotation orthogonal and raises its criterion
+// ln det(Q'Q) - sum ln (Q'Q)(j,j) (at most 0, by Hadamard's inequality).
+TEST(FactorNumerics, OrthosimOnTheHs9Loadings) {
+  const std::vector<double> U = columns_of(read_reference_table("hs9.efa3.csv", true), 0, 3);
+  const int n = 9, m = 3;
+  auto criterion = [&](const std::vector<double>& L) {
+    std::vector<double> Q(L.size()), inverse;
+    for (std::size_t k = 0; k < L.size(); ++k) Q[k] = L[k] * L[k];
+    bool swept = false;
+    const double f = OrthosimCriterion(Q.data(), n, m, inverse, &swept);
+    EXPECT_TRUE(swept);
+    return f;
+  };
+  std::vector<double> L = U;
+  EXPECT_GE(RotateOrthosim(L.data(), n, m), 1);
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < n; ++k)
+      EXPECT_NEAR(implied(L, nullptr, n, m, i, k), implied(U, nullptr, n, m, i, k), 1e-10);
+  const double before = criterion(U), after = criterion(L);
+  EXPECT_LE(after, 0.0);
+  EXPECT_GT(after, before + 0.1);
+  // The criterion's closed form on a diagonal Q'Q: 0.
+  const std::vector<double> simple = {0.8, 0.7, 0, 0, 0, 0, 0.6, 0.5};
+  std::vector<double> Q(8), inverse;
+  for (int k = 0; k < 8; ++k) Q[k] = simple[k] * simple[k];
+  bool swept = false;
+  EXPECT_NEAR(OrthosimCriterion(Q.data(), 4, 2, inverse, &swept), 0.0, 1e-14);
+}
+
 TEST(FactorNumerics, SimplePatternsAndSigns) {
   // Each variable on one factor only: oblimin's criterion is 0 at once and
   // the solution settles after one iteration, unchanged.
@@ -374,6 +403,38 @@ TEST_F(FactorAnalysis, EquicorrelationMatrixSheet) {
     EXPECT_NEAR(v, std::sqrt(0.5), 1e-12);
   }
   EXPECT_EQ(doc.m_bPreferred, 1);
+}
+
+TEST_F(FactorAnalysis, Hs9OrthosimAndTooFewObservations) {
+  CZAVGridDoc& doc = open_hs9("hs9.zvd");
+  DocumentSheetAccess access(doc);
+  choose({1, 2, 3, 4, 5, 6, 7, 8, 9}, 1);
+  ASSERT_TRUE(run_factor_first_phase(access));
+  EXPECT_EQ(messages_of([&] {
+              accept_factor_selection(2);
+              run_factor_second_phase(access);
+            }),
+            "MSG -: FACTOR ANALYSIS DONE !\n");
+  const std::string report = report_of(doc.GetTitle().toStdString());
+  EXPECT_TRUE(has_line(report, " FACTOR LOADINGS (ORTHOSIM SOLUTION)"));
+  EXPECT_NE(report.find(" FACTOR SCORE COEFFICIENTS\r\n"), std::string::npos);
+  // A sample no larger than the variables: no rotation, no coefficients.
+  CZAVGridDoc& small =
+      open_file("eq3n.zvd",
+                zav_fixture::build_zvd(zav_fixture::matrix_sheet(
+                    {"V1", "V2", "V3"}, {{1, 0.5, 0.5, 1, 0}, {0.5, 1, 0.5, 1, 0}, {0.5, 0.4, 1, 1, 0}}, 3)));
+  DocumentSheetAccess small_access(small);
+  choose({1, 2, 3}, 1);
+  factor_analysis_settings().eigenvalueThreshold = 0.0;
+  ASSERT_TRUE(run_factor_first_phase(small_access));
+  EXPECT_EQ(messages_of([&] {
+              accept_factor_selection(1);
+              run_factor_second_phase(small_access);
+            }),
+            "MSG -:  Too few observations to compute factor rotation !\nMSG -: FACTOR ANALYSIS DONE !\n");
+  const std::string cut = report_of(small.GetTitle().toStdString());
+  EXPECT_TRUE(has_line(cut, " Number of factors selected are .......     2"));
+  EXPECT_EQ(cut.find("COMPONENT MATRIX"), std::string::npos);
 }
 
 TEST_F(FactorAnalysis, CovarianceSheetIsFactoredAsCorrelations) {

@@ -2,6 +2,8 @@
 // Analysis > Factor Analysis on a sheet's window, its rules, and the second
 // phase through the main frame's Factor Analysis > Specifications (32920),
 // which must reach the first phase's sheet whatever window is active.
+#include "statistics/factor_dialogs.h"
+
 #include <QComboBox>
 #include <QListWidget>
 
@@ -10,7 +12,6 @@
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "statistics/factor_analysis.h"
-#include "statistics/factor_dialogs.h"
 #include "statistics_test_support.h"
 
 namespace {
@@ -134,8 +135,9 @@ TEST_F(FactorDialogs, TooFewVariablesKeepTheDialogOpen) {
 
 TEST_F(FactorDialogs, ScoresOnAMatrixSheetAreRefusedAtOk) {
   CZAVGridDoc* doc = open_sheet(write_sheet(
-      "eq3.zvd", zav_fixture::matrix_sheet({"V1", "V2", "V3"},
-                                           {{1, 0.5, 0.5, 1, 0}, {0.5, 1, 0.5, 1, 0}, {0.5, 0.5, 1, 1, 0}}, 100)));
+      "eq3.zvd",
+      zav_fixture::matrix_sheet({"V1", "V2", "V3"},
+                                {{1, 0.5, 0.5, 1, 0}, {0.5, 1, 0.5, 1, 0}, {0.5, 0.5, 1, 1, 0}}, 100)));
   ASSERT_NE(doc, nullptr);
   dlgGridStatFactorAnalysis dialog(*view_of(doc));
   state_.factor_analysis.computeScores = 1;
