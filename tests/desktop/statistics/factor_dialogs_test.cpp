@@ -9,6 +9,7 @@
 
 #include "../desk_test_support.h"
 #include "datasheet/document_lookup.h"
+#include "platform/command_context.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "statistics/factor_analysis.h"
@@ -107,12 +108,36 @@ TEST_F(FactorDialogs, Hs9BothPhasesThroughTheDialogs) {
   EXPECT_EQ(get_current_data_sheet(), a);
   EXPECT_EQ(state_.factor_analysis_variables, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(ScreePlotMode, 0);
+  // The loading sheet opened in its window, which holds it: a second run
+  // says so and still ends with its report and box.
+  const QString loading = QDir::current().absoluteFilePath(QStringLiteral("factor3.zvd"));
+  EXPECT_EQ(zav_fixture::read_file(loading.toStdString()).size(), 176u + 27 + 8 + 3 * (48 + 72));
+  queue_dialog_driver([](QDialog& dialog) { dynamic_cast<dlgGridStatFactorAnalysisSelect&>(dialog).OnOK(); });
+  const std::string again =
+      messages_of([&] { frame()->OnCmdMsg(cmd::kFactorAnalysisSpecifications, nullptr); });
+  EXPECT_NE(again.find("Cannot save file " + loading.toStdString() + "."), std::string::npos) << again;
+  EXPECT_NE(again.find("MSG -: FACTOR ANALYSIS DONE !\n"), std::string::npos);
 
   // A closed: the second phase has no sheet to work on.
   a->OnCloseDocument();
   desk_test::process_events();
   EXPECT_EQ(messages_of([&] { frame()->OnCmdMsg(cmd::kFactorAnalysisSpecifications, nullptr); }),
             "MSG -:  The data sheet of this factor analysis is closed !\n");
+}
+
+TEST_F(FactorDialogs, TheCommandOpensTheDialogOnAMatrixSheet) {
+  CZAVGridDoc* doc = open_sheet(write_sheet(
+      "m3.zvd",
+      zav_fixture::matrix_sheet({"V1", "V2", "V3"},
+                                {{1, 0.5, 0.5, 1, 0}, {0.5, 1, 0.5, 1, 0}, {0.5, 0.5, 1, 1, 0}}, 100)));
+  ASSERT_NE(doc, nullptr);
+  bool opened = false;
+  queue_dialog_driver([&](QDialog& dialog) {
+    opened = dynamic_cast<dlgGridStatFactorAnalysis*>(&dialog) != nullptr;
+    dialog.reject();
+  });
+  EXPECT_TRUE(send_command_to_view(view_of(doc), cmd::kStatFactorAnalysis));
+  EXPECT_TRUE(opened);
 }
 
 TEST_F(FactorDialogs, TooFewVariablesKeepTheDialogOpen) {
