@@ -211,7 +211,9 @@ std::vector<double> times(const double* L, const std::vector<double>& T, int n, 
   std::vector<double> B(static_cast<std::size_t>(n) * m, 0.0);
   for (int j = 0; j < m; ++j)
     for (int k = 0; k < m; ++k)
-      for (int i = 0; i < n; ++i) B[static_cast<std::size_t>(j) * n + i] += L[static_cast<std::size_t>(k) * n + i] * T[static_cast<std::size_t>(j) * m + k];
+      for (int i = 0; i < n; ++i)
+        B[static_cast<std::size_t>(j) * n + i] +=
+            L[static_cast<std::size_t>(k) * n + i] * T[static_cast<std::size_t>(j) * m + k];
   return B;
 }
 
@@ -223,7 +225,8 @@ double OrthosimCriterion(const double* Q, int n, int m, std::vector<double>& inv
   for (int a = 0; a < m; ++a)
     for (int b = 0; b <= a; ++b) {
       double sum = 0.0;
-      for (int i = 0; i < n; ++i) sum += Q[static_cast<std::size_t>(a) * n + i] * Q[static_cast<std::size_t>(b) * n + i];
+      for (int i = 0; i < n; ++i)
+        sum += Q[static_cast<std::size_t>(a) * n + i] * Q[static_cast<std::size_t>(b) * n + i];
       P[static_cast<std::size_t>(packed_index(a, b))] = sum;
     }
   double sd = 0.0;
@@ -237,7 +240,8 @@ double OrthosimCriterion(const double* Q, int n, int m, std::vector<double>& inv
   sweep_packed(m, P.data(), pivots.data(), work.data(), saved.data(), 1.0e-16, 1, &result);
   inverse.assign(M * M, 0.0);
   for (int a = 0; a < m; ++a)
-    for (int b = 0; b < m; ++b) inverse[static_cast<std::size_t>(b) * m + a] = -P[static_cast<std::size_t>(packed_index(a, b))];
+    for (int b = 0; b < m; ++b)
+      inverse[static_cast<std::size_t>(b) * m + a] = -P[static_cast<std::size_t>(packed_index(a, b))];
   *swept = result.pivots_left <= 0;
   return *swept ? result.log_determinant - sd : 1.0;
 }
@@ -266,7 +270,8 @@ int RotateOrthosim(double* L, int n, int m) {
     for (int j = 0; j < m; ++j)
       for (int i = 0; i < n; ++i) {
         double qm = 0.0;
-        for (int k = 0; k < m; ++k) qm += Q[static_cast<std::size_t>(k) * n + i] * inverse[static_cast<std::size_t>(j) * m + k];
+        for (int k = 0; k < m; ++k)
+          qm += Q[static_cast<std::size_t>(k) * n + i] * inverse[static_cast<std::size_t>(j) * m + k];
         const double g = qm * B[static_cast<std::size_t>(j) * n + i];
         for (int a = 0; a < m; ++a) C[a][j] += L[static_cast<std::size_t>(a) * n + i] * g;
       }
