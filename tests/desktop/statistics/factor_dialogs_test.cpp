@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QRadioButton>
 
 #include "../desk_test_support.h"
 #include "datasheet/document_lookup.h"
@@ -138,6 +139,43 @@ TEST_F(FactorDialogs, TheCommandOpensTheDialogOnAMatrixSheet) {
   });
   EXPECT_TRUE(send_command_to_view(view_of(doc), cmd::kStatFactorAnalysis));
   EXPECT_TRUE(opened);
+}
+
+// The Options dialog: a sort button counts when clicked, even when the
+// dialog is cancelled; the rest only on OK. Cancelling the Selection Box
+// leaves the scree mode on and writes nothing.
+TEST_F(FactorDialogs, OptionsSortAndACancelledSelectionBox) {
+  CZAVGridDoc* doc = open_copy_of_hs9(QStringLiteral("S.zvd"));
+  ASSERT_NE(doc, nullptr);
+  dlgGridStatFactorAnalysis dialog(*view_of(doc));
+  {
+    dlgGridStatFactorAnalysisOptions options;
+    options.OnSort(1);
+    options.reject();
+  }
+  EXPECT_EQ(state_.factor_analysis.sortOrder, 1);
+  EXPECT_EQ(state_.factor_analysis.adjusted, 1);
+  {
+    dlgGridStatFactorAnalysisOptions options;
+    options.findChild<QRadioButton*>(QStringLiteral("7"))->click();
+    options.OnOK();
+  }
+  EXPECT_EQ(state_.factor_analysis.adjusted, 0);
+  dialog.OnSelectAll();
+  dialog.rotation()->setCurrentIndex(3);
+  dialog.OnOK();
+  const std::string first = report("S.zvd");
+  queue_dialog_driver([](QDialog& box) { box.reject(); });
+  frame()->OnCmdMsg(cmd::kFactorAnalysisSpecifications, nullptr);
+  EXPECT_EQ(ScreePlotMode, 1);
+  EXPECT_EQ(report("S.zvd"), first);
+  queue_dialog_driver([](QDialog& box) { dynamic_cast<dlgGridStatFactorAnalysisSelect&>(box).OnOK(); });
+  messages_of([&] { frame()->OnCmdMsg(cmd::kFactorAnalysisSpecifications, nullptr); });
+  const std::string second = report("S.zvd");
+  EXPECT_TRUE(has_line(second, " Factor loading is sorted by the order of factors."));
+  EXPECT_TRUE(has_line(second, " COMPONENT MATRIX (PRINCIPAL COMPONENTS) [Used in calculations below]"));
+  EXPECT_TRUE(has_line(second, " FACTOR LOADINGS (DIRECT OBLIMIN SOLUTION)"));
+  EXPECT_TRUE(has_line(second, " FACTOR CORRELATION MATRIX"));
 }
 
 TEST_F(FactorDialogs, TooFewVariablesKeepTheDialogOpen) {
