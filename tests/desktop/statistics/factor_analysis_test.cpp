@@ -133,6 +133,13 @@ TEST(FactorNumerics, EigenvaluesOfClosedForms) {
   EXPECT_DOUBLE_EQ(eigen.w[0], 3.0);
   EXPECT_DOUBLE_EQ(eigen.w[1], 2.0);
   EXPECT_DOUBLE_EQ(eigen.w[2], 1.0);
+  // Their vectors are the unit vectors, with exact zeros elsewhere.
+  std::vector<double> unit(9);
+  ASSERT_EQ(packed_eigenvectors(eigen, 3, unit.data()), 0);
+  const int position[] = {0, 2, 1};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(std::fabs(unit[j * 3 + i]), i == position[j] ? 1.0 : 0.0) << i << "," << j;
   // Equal correlations 0.5: 1 + 2(0.5) = 2 and 1 - 0.5 twice; the equal
   // roots still get orthonormal vectors.
   const double eq3[] = {1, 0.5, 1, 0.5, 0.5, 1};
