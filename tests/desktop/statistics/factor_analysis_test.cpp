@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -410,6 +411,22 @@ TEST_F(FactorAnalysis, EquicorrelationMatrixSheet) {
     EXPECT_NEAR(v, std::sqrt(0.5), 1e-12);
   }
   EXPECT_EQ(doc.m_bPreferred, 1);
+
+  // zavcalc reads it as a raw-data sheet of one variable and three cases.
+  const std::string model =
+      "/TITLE\n loadings\n/SPECIFICATIONS\n DATA='factor1.zvd'; VARIABLES=1; CASES=3; MATRIX=RAW;\n"
+      "/VARIANCES\n V1=*;\n/END\n";
+  ASSERT_TRUE(zav_fixture::write_file(work_folder().toStdString() + "/m.zav",
+                                      zav_fixture::Bytes(model.begin(), model.end())));
+  const std::string command = "cd '" + work_folder().toStdString() +
+                              "' && '" ZAVCALC_PATH
+                              "' IN=m.zav OUT=m.out NOBEEP=1 >/dev/null 2>&1 </dev/null";
+  const int status = std::system(command.c_str());
+  const zav_fixture::Bytes out = zav_fixture::read_file(work_folder().toStdString() + "/m.out");
+  const std::string listing(out.begin(), out.end());
+  // Only the reading matters here: a one-variable model has nothing to fit.
+  (void)status;
+  EXPECT_NE(listing.find("    IT IS A RAW DATA ZVD FILE"), std::string::npos) << listing;
 }
 
 TEST_F(FactorAnalysis, Hs9OrthosimAndTooFewObservations) {
