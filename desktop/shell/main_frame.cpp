@@ -205,7 +205,7 @@ void CMainFrame::register_commands() {
   // Factor Analysis > Specifications of the scree plot window: the second
   // phase, once a first phase completed.
   on_command(
-      cmd::kFactorAnalysisSpecifications, [this](int) { OnFactorAnalysisSpecifications(this); },
+      cmd::kFactorAnalysisSpecifications, [this](int) { OnFactorAnalysisSpecifications(); },
       [](CCmdUI& ui) { ui.Enable(factor_specifications_enabled()); });
 
   on_command(
@@ -423,6 +423,8 @@ QString CMainFrame::open_dialog_folder() const {
   }
   return QDir::currentPath();
 }
+
+void CMainFrame::OnFactorAnalysisSpecifications() { run_factor_analysis_specifications(this); }
 
 void CMainFrame::OnFileOpen() {
   const QStringList filters = open_file_filters();

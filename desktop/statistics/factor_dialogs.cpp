@@ -248,7 +248,7 @@ void dlgGridStatFactorAnalysisSelect::OnOK() {
 
 bool factor_specifications_enabled() { return factor_second_phase_available(); }
 
-void OnFactorAnalysisSpecifications(QWidget* parent) {
+void run_factor_analysis_specifications(QWidget* parent) {
   if (!factor_second_phase_available()) return;
   CZAVGridDoc* doc = factor_analysis_document();
   if (!doc) {

@@ -73,4 +73,4 @@ class dlgGridStatFactorAnalysisSelect : public QDialog {
 // Factor Analysis > Specifications (32920): the Selection Box and, on its
 // OK, the second phase on the first phase's sheet.
 bool factor_specifications_enabled();
-void OnFactorAnalysisSpecifications(QWidget* parent);
+void run_factor_analysis_specifications(QWidget* parent);
