@@ -412,6 +412,21 @@ TEST_F(FactorAnalysis, EquicorrelationMatrixSheet) {
   }
   EXPECT_EQ(doc.m_bPreferred, 1);
 
+  // Two factors: w(2) - c is 0.5 - 0.5, zero or a rounding below it; the
+  // second adjusted column is 0, never NaN.
+  factor_analysis_settings().rotation = 2;
+  factor_analysis_settings().loadingSheet = 0;
+  messages_of([&] {
+    accept_factor_selection(1);
+    run_factor_second_phase(access);
+  });
+  const std::string two = report_of(doc.GetTitle().toStdString());
+  EXPECT_TRUE(has_line(two, " Number of factors selected are .......     2"));
+  EXPECT_EQ(two.find("nan"), std::string::npos);
+  EXPECT_TRUE(has_line(two, "         V1     0.707     0.000") ||
+              has_line(two, "         V1     0.707    -0.000"))
+      << two;
+
   // zavcalc reads it as a raw-data sheet of one variable and three cases.
   const std::string model =
       "/TITLE\n loadings\n/SPECIFICATIONS\n DATA='factor1.zvd'; VARIABLES=1; CASES=3; MATRIX=RAW;\n"
