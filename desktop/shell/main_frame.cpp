@@ -40,6 +40,7 @@
 #include "shell/preference_sheet.h"
 #include "shell/startup_dialog.h"
 #include "shell/tavo_app.h"
+#include "statistics/factor_dialogs.h"
 #include "statistics/statistics.h"
 
 namespace {
@@ -205,6 +206,11 @@ void CMainFrame::register_commands() {
   };
   for (int id : kPlotButtons) on_command(id, pass_on, plot_rule);
   on_command(cmd::kPlotMultipleFrame, pass_on);
+  // Factor Analysis > Specifications of the scree plot window: the second
+  // phase, once a first phase completed.
+  on_command(
+      cmd::kFactorAnalysisSpecifications, [this](int) { OnFactorAnalysisSpecifications(); },
+      [](CCmdUI& ui) { ui.Enable(factor_specifications_enabled()); });
 
   on_command(
       cmd::kFileClose,
@@ -421,6 +427,8 @@ QString CMainFrame::open_dialog_folder() const {
   }
   return QDir::currentPath();
 }
+
+void CMainFrame::OnFactorAnalysisSpecifications() { run_factor_analysis_specifications(this); }
 
 void CMainFrame::OnFileOpen() {
   const QStringList filters = open_file_filters();

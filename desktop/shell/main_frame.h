@@ -64,6 +64,8 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public CFrameServices 
 
   // File Open (57601).
   void OnFileOpen();
+  // Factor Analysis > Specifications (32920): the factor analysis's second phase.
+  void OnFactorAnalysisSpecifications();
   // Where File > Open starts: the folder of the document in front, else the
   // start-up folder (the current folder).
   QString open_dialog_folder() const;

@@ -5,13 +5,11 @@
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "statistics/analysis_dialogs.h"
+#include "statistics/factor_dialogs.h"
 #include "statistics/icc_dialogs.h"
 #include "statistics/imputation_dialogs.h"
 #include "statistics/statistics.h"
 
-std::int16_t ScreePlotMode = 0;
-std::int32_t ScreeEigenvalueCount = 0;
-std::vector<double> ScreeEigenvalues;
 std::int16_t LinePlotCaseMode = 0;
 std::vector<std::int32_t> LinePlotCaseFlags;
 
@@ -48,6 +46,7 @@ bool is_statistics_command(int id) {
     case cmd::kStatMissingRegressionImputation:
     case cmd::kStatMissingEmImputation:
     case cmd::kStatIntraclassCorrelation:
+    case cmd::kStatFactorAnalysis:
       return true;
     default:
       return false;
@@ -118,6 +117,8 @@ void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) {
       break;
     case cmd::kStatIntraclassCorrelation:
       run_dialog<dlgGridStatIntraClass>(sheet, parent);
+    case cmd::kStatFactorAnalysis:
+      run_dialog<dlgGridStatFactorAnalysis>(sheet, parent);
       break;
     default:
       break;

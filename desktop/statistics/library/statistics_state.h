@@ -4,13 +4,44 @@
 // application; a test installs a fresh one.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "statistics/library/factor_numerics.h"
+
 struct GlmAnalysisRecord;
+
+// What the two phases of the data sheet's factor analysis share: the choices
+// of its dialogs, the first phase's correlations, eigen-decomposition and
+// report, and the final loadings of the second phase.
+struct FactorAnalysisSettings {
+  std::int16_t computeScores = 0;
+  std::int16_t loadingSheet = 0;
+  std::int32_t rotation = 0;  // 0 none, 1 Orthosim, 2 varimax, 3 direct oblimin
+  std::int32_t adjusted = 0;  // 1 adjusted principal components
+  std::int32_t completePairs = 0;
+  std::int32_t sortOrder = 0;  // 0 none, 1 on factors, 2 on communality
+  double eigenvalueThreshold = 0.0;
+  std::int32_t factorCount = 0;
+  std::int16_t matrixInput = 0;
+  std::vector<std::int32_t> selection;  // 1-based, in data-sheet order
+  std::int32_t caseCount = 0;
+  std::vector<double> means, standardDeviations;
+  std::vector<double> correlations;  // packed, as computed
+  PackedEigen eigen;                 // its tridiagonal form and eigenvalues
+  std::string firstReport;
+  std::vector<double> finalLoadings;  // n x m
+  // The data sheet the first phase analysed (its document), held weakly, and
+  // whether a first phase completed: the second phase needs both.
+  QPointer<QObject> sheet;
+  bool completed = false;
+};
 
 struct StatisticsState {
   // Report pages printed since start-up; incremented before every header.
@@ -40,6 +71,7 @@ struct StatisticsState {
   // The general linear model's record while its dialog holds one (one
   // analysis runs at a time).
   GlmAnalysisRecord* glm_record = nullptr;
+  FactorAnalysisSettings factor_analysis;
 
   // The local time of reports; none: the system clock.
   std::function<std::time_t()> clock;

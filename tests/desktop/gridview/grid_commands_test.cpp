@@ -79,16 +79,21 @@ TEST_F(GridCommands, InsertARowIsForRawDataOnly) {
   open_matrix();
   EXPECT_FALSE(frame()->update_command(32964).enabled);
   EXPECT_TRUE(frame()->update_command(32963).enabled);
+  EXPECT_TRUE(frame()->update_command(57385).enabled);
   // The data and analysis dialogs come later: greyed on raw data too.
   activate(raw);
-  for (int id : {57385, 57522, 57605, 57359}) EXPECT_FALSE(frame()->update_command(id).enabled) << id;
+  for (int id : {57522, 57605, 57359}) EXPECT_FALSE(frame()->update_command(id).enabled) << id;
   // Go To, Information, Use Data, Missing Values and Transformation are
   // here, the Data operations (Group, Sort, Reverse, Moving Average,
   // Differences, Expand, Contract), and the descriptive statistics,
   // frequency, t tests, two-way crosstab and the general linear model.
-  for (int id : {57645, 32786, 57384, 32784, 57362, 57363, 57364, 57367, 57368, 57370, 57369, 57371,
-                 57372, 32961, 32960, 57373, 57374, 57375, 57376, 57377, 57378, 57379})
+  for (int id : {57645, 32786, 57384, 32784, 57362, 57363, 57364, 57367, 57368, 57370, 57369,
+                 57371, 57372, 32961, 32960, 57373, 57374, 57375, 57376, 57377, 57378, 57379})
     EXPECT_TRUE(frame()->update_command(id).enabled) << id;
+  // The factor analysis runs on raw and matrix sheets; its second phase
+  // (32920) waits for a first.
+  EXPECT_TRUE(frame()->update_command(57385).enabled);
+  EXPECT_FALSE(frame()->update_command(32920).enabled);
 }
 
 // The 14 Data Plot commands follow the raw-data rule once the plot windows
