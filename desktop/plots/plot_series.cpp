@@ -174,8 +174,8 @@ int list_distinct_sorted(double* out, const double* x, int n) {
   return k;
 }
 
-void count_value_frequencies(std::int32_t* counts, const double* distinct, int k, const double* values,
-                             int n, const std::int32_t* exclusion) {
+void count_value_frequencies(std::int32_t* counts, const double* distinct, int k, const double* values, int n,
+                             const std::int32_t* exclusion) {
   for (int j = 0; j < k; ++j) {
     counts[j] = 0;
     for (int i = 0; i < n; ++i)

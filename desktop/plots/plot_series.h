@@ -14,10 +14,10 @@ bool is_plot_missing(double v);
 
 // One plotted series: a variable, a case or a derived quantity.
 struct PlotSeries {
-  std::int32_t variable = 0;   // 0-based variable (or case) index
-  std::vector<double> values;  // cases + 1 values, zeroed when made
-  std::int32_t count = 0;      // values loaded
-  std::string name;            // legend / axis title, at most 31 characters
+  std::int32_t variable = 0;                        // 0-based variable (or case) index
+  std::vector<double> values;                       // cases + 1 values, zeroed when made
+  std::int32_t count = 0;                           // values loaded
+  std::string name;                                 // legend / axis title, at most 31 characters
   double minimum = 0.0, maximum = 0.0, mean = 0.0;  // of the valid values
   double axisStart = 0.0, axisEnd = 0.0, axisStep = 0.0;
   std::int32_t axisSteps = 0;
@@ -64,8 +64,8 @@ std::uint32_t palette_colour(int index);
 // occurs among n values, excluded cases (flag non-zero) not counted.
 int count_distinct_sorted(const double* x, int n);
 int list_distinct_sorted(double* out, const double* x, int n);
-void count_value_frequencies(std::int32_t* counts, const double* distinct, int k, const double* values,
-                             int n, const std::int32_t* exclusion);
+void count_value_frequencies(std::int32_t* counts, const double* distinct, int k, const double* values, int n,
+                             const std::int32_t* exclusion);
 
 // Distance between labelled points of the area plot's horizontal axis:
 // the step of scale_axis(0, points, width, 50) in single precision, so at

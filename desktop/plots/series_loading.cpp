@@ -66,8 +66,8 @@ int load_series_values(PlotSeriesSet& set, PlotSeries& s, DataSheetAccess& sheet
   return s.count;
 }
 
-bool prepare_variable_series(PlotSeriesSet& set, DataSheetAccess& sheet, const QStringList& names,
-                             int cases, int kind) {
+bool prepare_variable_series(PlotSeriesSet& set, DataSheetAccess& sheet, const QStringList& names, int cases,
+                             int kind) {
   CZAVGridDoc& doc = sheet.sheet_document();
   set.series.clear();
   set.pointCount = 0;
@@ -175,8 +175,8 @@ void scale_eigenvalue_series(PlotSeries& s, int n) {
   apply_value_scale(s, 0.0, s.maximum);
 }
 
-void find_missing_cells(std::int32_t* flags, DataSheetAccess& sheet, const std::int32_t* variables,
-                        int cases, int count_or_variable, bool list_form) {
+void find_missing_cells(std::int32_t* flags, DataSheetAccess& sheet, const std::int32_t* variables, int cases,
+                        int count_or_variable, bool list_form) {
   CZAVGridDoc& doc = sheet.sheet_document();
   std::vector<double> column(static_cast<std::size_t>(std::max(sheet.row_count(), cases)) + 1);
   const int count = list_form ? count_or_variable : 1;

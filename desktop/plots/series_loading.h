@@ -40,8 +40,8 @@ int load_series_values(PlotSeriesSet& set, PlotSeries& s, DataSheetAccess& sheet
 // stacked, each the running total of itself and those before it (a missing
 // value adds nothing; all missing stays missing); several series share
 // one scale. False when no name is a variable.
-bool prepare_variable_series(PlotSeriesSet& set, DataSheetAccess& sheet, const QStringList& names,
-                             int cases, int kind);
+bool prepare_variable_series(PlotSeriesSet& set, DataSheetAccess& sheet, const QStringList& names, int cases,
+                             int kind);
 // Minimum, maximum and mean of the first `cases` valid values of the
 // first n series (0 when none), each series scaled on its own.
 void rescale_series(PlotSeriesSet& set, int n, int cases);
@@ -59,8 +59,8 @@ void scale_eigenvalue_series(PlotSeries& s, int n);
 // `count_or_variable` (0-based), or, in list form, on any of the first
 // `count_or_variable` listed variables (0-based). Stops at a column that
 // cannot be read.
-void find_missing_cells(std::int32_t* flags, DataSheetAccess& sheet, const std::int32_t* variables,
-                        int cases, int count_or_variable, bool list_form);
+void find_missing_cells(std::int32_t* flags, DataSheetAccess& sheet, const std::int32_t* variables, int cases,
+                        int count_or_variable, bool list_form);
 // Clears `work`, flags into it the cases missing on `variable` (0-based)
 // and sets their exclusion flags; exclusion flags already set stay set.
 void exclude_missing_cases(DataSheetAccess& sheet, int variable, int cases, std::int32_t* exclusion,

@@ -2,12 +2,12 @@
 // quantiles, the population deviation, distinct values and the palette.
 // Expected values are worked by hand through the scaler's steps (unit
 // interval, table step, divisor search, decimals).
+#include "plots/plot_series.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-#include "plots/plot_series.h"
 
 namespace {
 

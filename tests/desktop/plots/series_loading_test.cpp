@@ -1,10 +1,11 @@
 // Series of a data sheet: whole columns for the line and area plots with
 // user missing codes undrawn, stacking, sorted box values, unknown names,
 // case series, the scree series and the missing flags. Values by hand.
+#include "plots/series_loading.h"
+
 #include <gtest/gtest.h>
 
 #include "desktop/statistics/statistics_test_support.h"
-#include "plots/series_loading.h"
 #include "statistics/library/data_sheet_access.h"
 
 namespace {
@@ -107,9 +108,8 @@ TEST_F(SeriesLoading, NamesThatAreNoVariableAreLeftOut) {
 }
 
 TEST_F(SeriesLoading, CaseSeries) {
-  CZAVGridDoc& doc =
-      open_sheet("cases.zvd", {numeric("A", {1, 2, 3, 4}), numeric("B", {5, 6, 7, kEmpty}),
-                               numeric("C", {9, 9, 0.5, 8}), numeric("D", {1, 1, 2, 2})});
+  CZAVGridDoc& doc = open_sheet("cases.zvd", {numeric("A", {1, 2, 3, 4}), numeric("B", {5, 6, 7, kEmpty}),
+                                              numeric("C", {9, 9, 0.5, 8}), numeric("D", {1, 1, 2, 2})});
   DocumentSheetAccess sheet(doc, {1});  // the grid's rows play no part
   PlotSeriesSet set;
   prepare_case_series(set, sheet, 4, {-1, -1, 0, 0});
