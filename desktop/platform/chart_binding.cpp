@@ -1,0 +1,401 @@
+#include "platform/chart_binding.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/atomic_write.h"
+#include "platform/chart_file.h"
+#include "platform/message_box.h"
+
+using namespace chart_codes;
+
+namespace {
+
+ChartWindowFactory* window_factory = nullptr;
+
+// The plot area's distance from the chart's sides when there is no window
+// (0 left, 1 right, 2 top, 3 bottom): room for the axis labels and titles.
+constexpr std::int32_t kDefaultMargins[4] = {60, 20, 40, 50};
+
+std::int32_t margin_of(const Chart& chart, int side) {
+  if (side < 0 || side > 3) return 0;
+  const auto& margins = chart.record().margins;
+  if (const auto it = margins.find(side); it != margins.end()) return it->second;
+  if (chart.window() != nullptr) return chart.window()->margin(side);
+  return kDefaultMargins[side];
+}
+
+ChartRect drawing_area_of(const Chart& chart) {
+  if (chart.window() != nullptr) return chart.window()->drawing_area();
+  return ChartRect{0, 0, chart.record().rect.width, chart.record().rect.height};
+}
+
+// The range an axis shows: the axis settings, else the data's range.
+struct Range {
+  double low = 0.0;
+  double high = 1.0;
+};
+
+Range axis_range(const ChartRecord& r, bool vertical) {
+  const int min_code = vertical ? kAxisYMinimum : kAxisXMinimum;
+  const int max_code = vertical ? kAxisYMaximum : kAxisXMaximum;
+  double low = HUGE_VAL;
+  double high = -HUGE_VAL;
+  for (std::int32_t s = 0; s < r.y.series; ++s) {
+    for (std::int32_t p = 0; p < r.y.points; ++p) {
+      if (is_no_point(r.y_value(s, p))) continue;
+      const double v = vertical ? r.y_value(s, p) : r.x_position(s, p);
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+  }
+  if (low > high) {
+    low = 0.0;
+    high = 1.0;
+  }
+  if (const auto it = r.axis.find(min_code); it != r.axis.end()) low = it->second;
+  if (const auto it = r.axis.find(max_code); it != r.axis.end()) high = it->second;
+  if (!(high > low)) high = low + 1.0;
+  return {low, high};
+}
+
+// Pixel of (x, y) on the plot area the rectangle and margins give.
+void pixel_without_window(const Chart& chart, double x, double y, double* px, double* py) {
+  const ChartRect area = drawing_area_of(chart);
+  const double left = area.left + margin_of(chart, 0);
+  const double right = area.left + area.width - margin_of(chart, 1);
+  const double top = area.top + margin_of(chart, 2);
+  const double bottom = area.top + area.height - margin_of(chart, 3);
+  const Range xr = axis_range(chart.record(), false);
+  const Range yr = axis_range(chart.record(), true);
+  *px = left + (x - xr.low) / (xr.high - xr.low) * (right - left);
+  *py = bottom - (y - yr.low) / (yr.high - yr.low) * (bottom - top);
+}
+
+bool pixel_of(const Chart& chart, std::int32_t series, double x, double y, double* px, double* py) {
+  if (chart.window() != nullptr) return chart.window()->pixel_of(series, x, y, px, py);
+  pixel_without_window(chart, x, y, px, py);
+  return true;
+}
+
+std::int32_t to_pixel(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+
+// The x and y pixels of point p of series s (any series: the first's y).
+std::int64_t point_pixel(const Chart& chart, std::int64_t address) {
+  const ChartRecord& r = chart.record();
+  std::int32_t s = chart_low(address);
+  const std::int32_t p = chart_high(address);
+  if (s == kAnySeries || s < 0) s = 0;
+  double y = r.y_value(s, p);
+  if (is_no_point(y)) y = axis_range(r, true).low;
+  double px = 0.0;
+  double py = 0.0;
+  if (!pixel_of(chart, s, r.x_position(s, p), y, &px, &py)) return -1;
+  return chart_pack(to_pixel(px), to_pixel(py));
+}
+
+std::int64_t value_pixel(const Chart& chart, double value) {
+  double px = 0.0;
+  double py = 0.0;
+  if (!pixel_of(chart, 0, axis_range(chart.record(), false).low, value, &px, &py)) return -1;
+  return to_pixel(py);
+}
+
+std::int64_t export_chart(Chart& chart, std::int64_t kind, const QString& path) {
+  if (kind == kExportChartFile) return write_chart_file(chart.record(), path) ? 1 : 0;
+  if (kind != kExportSvg && kind != kExportPng) return 0;
+  if (chart.window() == nullptr) return 0;
+  QByteArray bytes;
+  if (!chart.window()->picture(static_cast<int>(kind), &bytes)) return 0;
+  return write_file_atomically(path, bytes) ? 1 : 0;
+}
+
+std::int64_t import_chart(Chart& chart, std::int64_t kind, const QString& path) {
+  if (kind != kExportChartFile) return 0;
+  ChartRecord content;
+  if (!read_chart_file(path, &content)) {
+    message_box(text_unexpected_file_format());
+    return 0;
+  }
+  chart.replace_content(content);
+  return 1;
+}
+
+}  // namespace
+
+void install_chart_window_factory(ChartWindowFactory* factory) { window_factory = factory; }
+
+Chart::Chart(ChartParent* parent, const ChartRecord& placement) : record_(placement), parent_(parent) {}
+
+Chart::~Chart() = default;
+
+void Chart::set_event(std::int32_t x, std::int32_t y, std::int32_t hit_series, std::int32_t hit_point) {
+  event_x_ = x;
+  event_y_ = y;
+  hit_series_ = hit_series;
+  hit_point_ = hit_point;
+}
+
+void Chart::notify(int code) {
+  if (parent_ != nullptr) parent_->chart_notification(this, record_.child_id, code);
+}
+
+void Chart::changed() {
+  if (window_) window_->record_changed();
+}
+
+void Chart::replace_content(const ChartRecord& content) {
+  const std::int32_t child_id = record_.child_id;
+  const ChartRect rect = record_.rect;
+  record_ = content;
+  record_.child_id = child_id;
+  record_.rect = rect;
+  changed();
+}
+
+ChartHandle chart_create(std::uint32_t style, int /*reserved*/, ChartParent* parent, std::int32_t left,
+                         std::int32_t top, std::int32_t width, std::int32_t height, int /*zero1*/,
+                         int /*zero2*/, int child_id, std::uint32_t /*window_style*/) {
+  ChartRecord placement;
+  placement.style = style;
+  placement.child_id = child_id;
+  placement.rect = ChartRect{left, top, std::max(0, width), std::max(0, height)};
+  auto* chart = new Chart(parent, placement);
+  QWidget* host = parent != nullptr ? parent->chart_host_widget() : nullptr;
+  if (host != nullptr && window_factory != nullptr) {
+    chart->set_window(window_factory->make_window(*chart, host));
+  }
+  return chart;
+}
+
+void chart_destroy(ChartHandle chart) {
+  if (chart == nullptr) return;
+  chart->notify(kNotifyDestroyed);
+  chart->set_window(nullptr);
+  delete chart;
+}
+
+void chart_move(ChartHandle chart, std::int32_t left, std::int32_t top, std::int32_t width,
+                std::int32_t height) {
+  if (chart == nullptr) return;
+  chart->record().rect = ChartRect{left, top, std::max(0, width), std::max(0, height)};
+  if (chart->window() != nullptr) chart->window()->placement_changed();
+}
+
+bool chart_open_data(ChartHandle chart, int block, std::int32_t series, std::int32_t points) {
+  if (chart == nullptr || series < 0 || points < 0) return false;
+  ChartRecord& r = chart->record();
+  switch (block) {
+    case kBlockValues:
+      r.y.resize(series, points);
+      r.y.open = true;
+      return true;
+    case kBlockXValues:
+      r.x.resize(series, points);
+      r.x.open = true;
+      return true;
+    case kBlockConstants:
+      r.constants.entries.resize(static_cast<std::size_t>(series), 0.0);
+      r.constants.open = true;
+      return true;
+    case kBlockColours:
+      r.colours.entries.resize(static_cast<std::size_t>(series), 0u);
+      r.colours.open = true;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool chart_close_data(ChartHandle chart, int block) {
+  if (chart == nullptr) return false;
+  ChartRecord& r = chart->record();
+  switch (block) {
+    case kBlockValues:
+      r.y.open = false;
+      break;
+    case kBlockXValues:
+      r.x.open = false;
+      break;
+    case kBlockConstants:
+      r.constants.open = false;
+      break;
+    case kBlockColours:
+      r.colours.open = false;
+      break;
+    default:
+      return false;
+  }
+  chart->changed();
+  return true;
+}
+
+namespace {
+bool set_block_value(ChartValueBlock& block, std::int32_t s, std::int32_t p, double v) {
+  if (!block.contains(s, p)) return false;
+  block.values[static_cast<std::size_t>(s) * static_cast<std::size_t>(block.points) +
+               static_cast<std::size_t>(p)] = v;
+  return true;
+}
+}  // namespace
+
+bool chart_set_value(ChartHandle chart, std::int32_t series, std::int32_t point, double value) {
+  return chart != nullptr && set_block_value(chart->record().y, series, point, value);
+}
+
+bool chart_set_x_value(ChartHandle chart, std::int32_t series, std::int32_t point, double value) {
+  return chart != nullptr && set_block_value(chart->record().x, series, point, value);
+}
+
+bool chart_set_constant(ChartHandle chart, std::int32_t index, double value) {
+  if (chart == nullptr) return false;
+  auto& entries = chart->record().constants.entries;
+  if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return false;
+  entries[static_cast<std::size_t>(index)] = value;
+  chart->changed();
+  return true;
+}
+
+bool chart_set_axis(ChartHandle chart, int code, double value) {
+  if (chart == nullptr) return false;
+  chart->record().axis[code] = value;
+  chart->changed();
+  return true;
+}
+
+double chart_value_at(ChartHandle chart, std::int32_t series, std::int32_t point, int which) {
+  if (chart == nullptr) return kNoPoint;
+  const ChartRecord& r = chart->record();
+  if (which == kValueX) return r.x.at(series, point);
+  if (which == kValueY) return r.y.at(series, point);
+  return kNoPoint;
+}
+
+std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, std::int64_t l) {
+  if (chart == nullptr) return 0;
+  ChartRecord& r = chart->record();
+  const auto w32 = static_cast<std::int32_t>(w);
+  switch (code) {
+    case kStyleFlags:
+      if (l == 0) {
+        const auto it = r.flags.find(w32);
+        return it == r.flags.end() ? 0 : it->second;
+      }
+      r.flags[w32] = l;
+      break;
+    case kMargin:
+      if (l == -1) return margin_of(*chart, w32);
+      r.margins[w32] = static_cast<std::int32_t>(l);
+      if (chart->window() != nullptr) chart->window()->placement_changed();
+      break;
+    case kDecimals:
+      r.decimals[l] = w32;
+      break;
+    case kColour:
+      if (w >= 0 && static_cast<std::size_t>(w) < r.colours.entries.size()) {
+        r.colours.entries[static_cast<std::size_t>(w)] = static_cast<std::uint32_t>(l);
+      } else {
+        r.palette[w32] = static_cast<std::uint32_t>(l);
+      }
+      break;
+    case kLeftGap:
+      return margin_of(*chart, 0);
+    case kSlotWidth:
+      if (l == 1) {
+        if (r.slot_width >= 0) return r.slot_width;
+        const std::int32_t width =
+            drawing_area_of(*chart).width - margin_of(*chart, 0) - margin_of(*chart, 1);
+        return std::max<std::int32_t>(0, width / (r.y.points + 1));
+      }
+      r.slot_width = w32;
+      break;
+    case kTitleFont:
+      r.title_fonts[w32] = l;
+      break;
+    case kHit:
+      if (chart->hit_series() < 0) return -1;
+      return chart_pack(chart->hit_series(), chart->hit_point());
+    case kEventPosition:
+      return chart_pack(chart->event_x(), chart->event_y());
+    case kCounts:
+      return chart_pack(r.y.series, r.y.points);
+    case kMouseTracking:
+      r.mouse_tracking = l != 0;
+      return 0;
+    case kPixel:
+      switch (w) {
+        case kPixelPoint:
+          return point_pixel(*chart, l);
+        case kPixelPlotCorner: {
+          const ChartRect a = drawing_area_of(*chart);
+          return chart_pack(a.left, a.top);
+        }
+        case kPixelPlotSize: {
+          const ChartRect a = drawing_area_of(*chart);
+          return chart_pack(a.width, a.height);
+        }
+        default:
+          // No drawing context to lend: a drawing over the chart is the
+          // window's (its notifications 0x13 and 0x14).
+          return 0;
+      }
+    default:
+      r.settings[{code, w}] = l;
+      break;
+  }
+  chart->changed();
+  return 0;
+}
+
+std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, const QString& text) {
+  if (chart == nullptr) return 0;
+  ChartRecord& r = chart->record();
+  const auto w32 = static_cast<std::int32_t>(w);
+  switch (code) {
+    case kTitle:
+      r.titles[w32] = text;
+      break;
+    case kLegend:
+      r.legends[w32] = text;
+      break;
+    case kPointLabel:
+      r.point_labels[w32] = text;
+      break;
+    case kXTickLabel:
+      r.x_tick_labels[w32] = text;
+      break;
+    case kReadout:
+      r.readout = text;
+      break;
+    case kExport:
+      return export_chart(*chart, w, text);
+    case kImport:
+      return import_chart(*chart, w, text);
+    default:
+      r.text_settings[{code, w}] = text;
+      break;
+  }
+  chart->changed();
+  return 0;
+}
+
+std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, double* value) {
+  if (chart == nullptr || value == nullptr) return 0;
+  if (code == kPixel && w == kPixelValueY) return value_pixel(*chart, *value);
+  return 0;
+}
+
+std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, QString* buffer) {
+  if (chart == nullptr || buffer == nullptr) return 0;
+  const ChartRecord& r = chart->record();
+  if (code == kPointLabelRead) {
+    const auto it = r.point_labels.find(static_cast<std::int32_t>(w));
+    *buffer = it == r.point_labels.end() ? QString() : it->second;
+    return buffer->size();
+  }
+  if (code == kLabelShown) {
+    *buffer = chart->label_shown();
+    return buffer->size();
+  }
+  return 0;
+}
