@@ -72,6 +72,9 @@ struct OpenPlotEntry {
   QPointer<QObject> window;
   std::int32_t kind = 0;
   PlotRequest request;
+  // A line plot of cases keeps its mode and case flags here.
+  std::int16_t caseMode = 0;
+  std::vector<std::int32_t> caseFlags;
 };
 inline constexpr int kOpenPlotCount = 12;
 

@@ -7,12 +7,6 @@
 #include "statistics/analysis_dialogs.h"
 #include "statistics/statistics.h"
 
-std::int16_t ScreePlotMode = 0;
-std::int32_t ScreeEigenvalueCount = 0;
-std::vector<double> ScreeEigenvalues;
-std::int16_t LinePlotCaseMode = 0;
-std::vector<std::int32_t> LinePlotCaseFlags;
-
 namespace {
 
 template <typename Dialog>

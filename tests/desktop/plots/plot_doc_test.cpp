@@ -1,6 +1,8 @@
 // The plot document takes over the request of the sheet current when it is
 // made and keeps that sheet (guarded); the open-plot table keeps its used
 // entries first and holds 12.
+#include "plots/plot_doc.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -14,7 +16,6 @@
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
 #include "plots/open_plots.h"
-#include "plots/plot_doc.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ class PlotDoc : public stat_test::StatisticsTest {
     if (!QCoreApplication::instance()) static QCoreApplication app(argc, argv);
     StatisticsTest::SetUp();
     CDocManager::instance().clear();
-    CDocManager::instance().AddDocTemplate(std::make_unique<CDocTemplate>(
-        res::kDataSheetTemplate, load_string(res::kDataSheetTemplate),
-        [] { return static_cast<CDocument*>(new CZAVGridDoc); }));
+    CDocManager::instance().AddDocTemplate(
+        std::make_unique<CDocTemplate>(res::kDataSheetTemplate, load_string(res::kDataSheetTemplate),
+                                       [] { return static_cast<CDocument*>(new CZAVGridDoc); }));
   }
   void TearDown() override {
     CDocManager::instance().CloseAllDocuments();
@@ -117,7 +118,8 @@ TEST_F(PlotDoc, OpenedFromAChartFileKeepsItsFullPath) {
   EXPECT_EQ(doc.GetPathName(), work_folder() + QStringLiteral("/x.chf"));
   EXPECT_EQ(doc.GetTitle(), QStringLiteral("x.chf"));
   CZAVPlotDoc missing;
-  const std::string msgs = messages_of([&] { EXPECT_FALSE(missing.OnOpenDocument(QStringLiteral("none.chf"))); });
+  const std::string msgs =
+      messages_of([&] { EXPECT_FALSE(missing.OnOpenDocument(QStringLiteral("none.chf"))); });
   EXPECT_NE(msgs.find("Cannot open file none.chf."), std::string::npos) << msgs;
 }
 
