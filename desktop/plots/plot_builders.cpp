@@ -35,8 +35,7 @@ double chart_value(double v) {
 }
 
 ChartHandle create_chart(const PlotBuildArgs& a, std::uint32_t style, int child_id) {
-  return chart_create(style, -1, a.parent, a.left, a.top, a.right - a.left, a.bottom - a.top, 0, 0,
-                      child_id);
+  return chart_create(style, -1, a.parent, a.left, a.top, a.right - a.left, a.bottom - a.top, 0, 0, child_id);
 }
 
 // Opens the Y and X blocks and sets every series' values (X not for the
@@ -170,8 +169,8 @@ bool build_area_plot(PlotChart& chart, const PlotBuildArgs& args) {
   const std::int64_t right = chart_send(c, kMargin, 1, -1);
   const std::int64_t width = chart_low(chart_send(c, kPixel, kPixelPlotSize, 0));
   const std::int64_t w = width - left - right;
-  chart_send(c, kSlotWidth, static_cast<std::int64_t>(std::floor(static_cast<double>(w) / (d.pointCount + 1))),
-             0);
+  chart_send(c, kSlotWidth,
+             static_cast<std::int64_t>(std::floor(static_cast<double>(w) / (d.pointCount + 1))), 0);
   chart_send(c, 0x47, 1, 0);
   // Point labels at most every 50 pixels.
   if (d.pointCount > 15) {
