@@ -25,7 +25,8 @@ constexpr int kKindQuantileQuantile = 7;
 
 using namespace dialog_controls;
 
-CdlgDataplotLine::CdlgDataplotLine(int kind, const QString& title, const QString& description, QWidget* parent)
+CdlgDataplotLine::CdlgDataplotLine(int kind, const QString& title, const QString& description,
+                                   QWidget* parent)
     : QDialog(parent), m_kind(kind) {
   setObjectName(QStringLiteral("6300"));
   setWindowTitle(title.isEmpty() ? QStringLiteral("Line plot") : title);

@@ -162,7 +162,8 @@ void CZAVPlotView::resizeEvent(QResizeEvent* event) {
     lay_out_frames();
     for (std::size_t i = 0; i < m_charts.size() && i < m_chartFrame.size(); ++i) {
       const FrameRecord& f = m_frames[m_chartFrame[i]];
-      if (ChartHandle c = m_charts[i]->chartHandle) chart_move(c, f.left, f.top, f.right - f.left, f.bottom - f.top);
+      if (ChartHandle c = m_charts[i]->chartHandle)
+        chart_move(c, f.left, f.top, f.right - f.left, f.bottom - f.top);
     }
     return;
   }

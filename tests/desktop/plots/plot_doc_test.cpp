@@ -11,6 +11,9 @@
 #include <memory>
 
 #include "datasheet/document_lookup.h"
+#ifdef ZAV_PLOTS_WINDOWS
+#include "desk_test_support.h"
+#endif
 #include "desktop/statistics/statistics_test_support.h"
 #include "platform/command_context.h"
 #include "platform/resource_ids.h"
@@ -26,11 +29,16 @@ using stat_test::numeric;
 class PlotDoc : public stat_test::StatisticsTest {
  protected:
   void SetUp() override {
-    // Closed documents go by deferred delete.
+    // Closed documents go by deferred delete. The program's one application
+    // object: the windows' tests (built with the widgets) need a QApplication.
+#ifdef ZAV_PLOTS_WINDOWS
+    desk_test::application();
+#else
     static int argc = 1;
     static char name[] = "plots_test";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) static QCoreApplication app(argc, argv);
+#endif
     StatisticsTest::SetUp();
     CDocManager::instance().clear();
     CDocManager::instance().AddDocTemplate(
