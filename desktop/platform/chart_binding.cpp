@@ -121,6 +121,22 @@ std::int64_t import_chart(Chart& chart, std::int64_t kind, const QString& path) 
   return 1;
 }
 
+// Sets map[key] = value; true when that changed the map.
+template <typename Map, typename Key, typename Value>
+bool assign(Map& map, const Key& key, const Value& value) {
+  const auto it = map.find(key);
+  if (it != map.end() && it->second == value) return false;
+  map[key] = value;
+  return true;
+}
+
+template <typename T>
+bool assign_value(T& field, const T& value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
 }  // namespace
 
 void install_chart_window_factory(ChartWindowFactory* factory) { window_factory = factory; }
@@ -251,17 +267,17 @@ bool chart_set_constant(ChartHandle chart, std::int32_t index, double value) {
   if (chart == nullptr) return false;
   auto& entries = chart->record().constants.entries;
   if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return false;
-  entries[static_cast<std::size_t>(index)] = value;
-  chart->changed();
+  if (assign_value(entries[static_cast<std::size_t>(index)], value)) chart->changed();
   return true;
 }
 
 bool chart_set_axis(ChartHandle chart, int code, double value) {
   if (chart == nullptr) return false;
-  chart->record().axis[code] = value;
-  chart->changed();
+  if (assign(chart->record().axis, code, value)) chart->changed();
   return true;
 }
+
+QPainter* chart_drawing_context(ChartHandle chart) { return chart == nullptr ? nullptr : chart->painter(); }
 
 double chart_value_at(ChartHandle chart, std::int32_t series, std::int32_t point, int which) {
   if (chart == nullptr) return kNoPoint;
@@ -275,27 +291,29 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, std::int64_
   if (chart == nullptr) return 0;
   ChartRecord& r = chart->record();
   const auto w32 = static_cast<std::int32_t>(w);
+  bool changed = false;
   switch (code) {
     case kStyleFlags:
       if (l == 0) {
         const auto it = r.flags.find(w32);
         return it == r.flags.end() ? 0 : it->second;
       }
-      r.flags[w32] = l;
+      changed = assign(r.flags, w32, l);
       break;
     case kMargin:
       if (l == -1) return margin_of(*chart, w32);
-      r.margins[w32] = static_cast<std::int32_t>(l);
-      if (chart->window() != nullptr) chart->window()->placement_changed();
-      break;
+      if (assign(r.margins, w32, static_cast<std::int32_t>(l)) && chart->window() != nullptr) {
+        chart->window()->placement_changed();
+      }
+      return 0;
     case kDecimals:
-      r.decimals[l] = w32;
+      changed = assign(r.decimals, l, w32);
       break;
     case kColour:
       if (w >= 0 && static_cast<std::size_t>(w) < r.colours.entries.size()) {
-        r.colours.entries[static_cast<std::size_t>(w)] = static_cast<std::uint32_t>(l);
+        changed = assign_value(r.colours.entries[static_cast<std::size_t>(w)], static_cast<std::uint32_t>(l));
       } else {
-        r.palette[w32] = static_cast<std::uint32_t>(l);
+        changed = assign(r.palette, w32, static_cast<std::uint32_t>(l));
       }
       break;
     case kLeftGap:
@@ -307,10 +325,10 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, std::int64_
             drawing_area_of(*chart).width - margin_of(*chart, 0) - margin_of(*chart, 1);
         return std::max<std::int32_t>(0, width / (r.y.points + 1));
       }
-      r.slot_width = w32;
+      changed = assign_value(r.slot_width, w32);
       break;
     case kTitleFont:
-      r.title_fonts[w32] = l;
+      changed = assign(r.title_fonts, w32, l);
       break;
     case kHit:
       if (chart->hit_series() < 0) return -1;
@@ -320,8 +338,8 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, std::int64_
     case kCounts:
       return chart_pack(r.y.series, r.y.points);
     case kMouseTracking:
-      r.mouse_tracking = l != 0;
-      return 0;
+      changed = assign_value(r.mouse_tracking, l != 0);
+      break;
     case kPixel:
       switch (w) {
         case kPixelPoint:
@@ -334,16 +352,16 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, std::int64_
           const ChartRect a = drawing_area_of(*chart);
           return chart_pack(a.width, a.height);
         }
-        default:
-          // No drawing context to lend: a drawing over the chart is the
-          // window's (its notifications 0x13 and 0x14).
+        case kPixelContext:
+          return chart->painter() != nullptr ? 1 : 0;
+        default:  // kPixelRelease: the window ends the painter itself
           return 0;
       }
     default:
-      r.settings[{code, w}] = l;
+      changed = assign(r.settings, std::pair<std::int32_t, std::int64_t>{code, w}, l);
       break;
   }
-  chart->changed();
+  if (changed) chart->changed();
   return 0;
 }
 
@@ -351,31 +369,32 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, const QStri
   if (chart == nullptr) return 0;
   ChartRecord& r = chart->record();
   const auto w32 = static_cast<std::int32_t>(w);
+  bool changed = false;
   switch (code) {
     case kTitle:
-      r.titles[w32] = text;
+      changed = assign(r.titles, w32, text);
       break;
     case kLegend:
-      r.legends[w32] = text;
+      changed = assign(r.legends, w32, text);
       break;
     case kPointLabel:
-      r.point_labels[w32] = text;
+      changed = assign(r.point_labels, w32, text);
       break;
     case kXTickLabel:
-      r.x_tick_labels[w32] = text;
+      changed = assign(r.x_tick_labels, w32, text);
       break;
     case kReadout:
-      r.readout = text;
+      changed = assign_value(r.readout, text);
       break;
     case kExport:
       return export_chart(*chart, w, text);
     case kImport:
       return import_chart(*chart, w, text);
     default:
-      r.text_settings[{code, w}] = text;
+      changed = assign(r.text_settings, std::pair<std::int32_t, std::int64_t>{code, w}, text);
       break;
   }
-  chart->changed();
+  if (changed) chart->changed();
   return 0;
 }
 

@@ -26,6 +26,7 @@
 
 #include "platform/chart_record.h"
 
+class QPainter;
 class QWidget;
 class Chart;
 using ChartHandle = Chart*;
@@ -103,7 +104,7 @@ constexpr int kPixel = 0x66;           // w kPixel...; see below
 constexpr int kMouseTracking = 0x6b;   // l 1 on, 0 off
 
 // kPixel's w.
-constexpr int kPixelContext = 0;     // the drawing context (none here: 0)
+constexpr int kPixelContext = 0;     // the drawing context: 1 while lent, else 0
 constexpr int kPixelRelease = 1;     // release it
 constexpr int kPixelPoint = 3;       // l = chart_pack(series, point) -> (x, y)
 constexpr int kPixelValueY = 4;      // l = &double -> y pixel of the value
@@ -188,6 +189,10 @@ class Chart {
   std::int32_t event_y() const { return event_y_; }
   std::int32_t hit_series() const { return hit_series_; }
   std::int32_t hit_point() const { return hit_point_; }
+  // The painter over the chart while the window lends it (during the
+  // painted notification, 0x14), else null; chart_drawing_context gives it.
+  void set_painter(QPainter* painter) { painter_ = painter; }
+  QPainter* painter() const { return painter_; }
   // The axis label being shown (notification 0x0F), set by the window.
   void set_label_shown(const QString& text) { label_shown_ = text; }
   const QString& label_shown() const { return label_shown_; }
@@ -199,6 +204,9 @@ class Chart {
   // Replaces the content (all but child id and rectangle) and redraws.
   void replace_content(const ChartRecord& content);
   void set_window(std::unique_ptr<ChartWindow> window) { window_ = std::move(window); }
+  // The window was destroyed with its host widget: the chart answers from
+  // its rectangle from now on (no notification: the parent is going too).
+  void window_gone() { (void)window_.release(); }
 
  private:
   ChartRecord record_;
@@ -209,6 +217,7 @@ class Chart {
   std::int32_t hit_series_ = -1;
   std::int32_t hit_point_ = -1;
   QString label_shown_;
+  QPainter* painter_ = nullptr;
 };
 
 // Creates a chart; `reserved`, `zero1`, `zero2` are the -1, 0, 0 the callers
@@ -218,7 +227,8 @@ ChartHandle chart_create(std::uint32_t style, int reserved, ChartParent* parent,
                          std::int32_t top, std::int32_t width, std::int32_t height, int zero1, int zero2,
                          int child_id, std::uint32_t window_style = chart_codes::kWindowStyle);
 // Destroys the chart: notification 5 to the parent first, then the window
-// and the record go. A null handle does nothing.
+// and the record go. A null handle does nothing. A parent destroys its
+// charts so before its host widget goes.
 void chart_destroy(ChartHandle chart);
 // Moves the chart's window to a new rectangle of the host.
 void chart_move(ChartHandle chart, std::int32_t left, std::int32_t top, std::int32_t width,
@@ -256,6 +266,12 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, const QStri
 inline std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, const char* text) {
   return chart_send(chart, code, w, QString::fromUtf8(text));
 }
+// The drawing context over the chart: a painter on the window's pixels
+// (clipped to nothing but the window) while the chart's parent handles the
+// painted notification (0x14) and kPixel/kPixelContext has answered 1;
+// null otherwise (no window, or outside that notification).
+QPainter* chart_drawing_context(ChartHandle chart);
+
 // kPixel with kPixelValueY: the y pixel of *value on the value axis.
 std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, double* value);
 // kLabelShown, kPointLabelRead: the text into *buffer.

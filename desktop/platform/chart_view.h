@@ -5,15 +5,20 @@
 // FLT_MAX (one legend entry per series); type 6 (area) draws each series as a
 // QAreaSeries down to the axis, the larger totals behind; constant lines are
 // series across the horizontal axis; the axes are QValueAxis ranges from the
-// record's axis settings (else the data's range); titles from codes 0x21.
+// record's axis settings (else the data's range), the horizontal one a
+// QCategoryAxis with the points' tick labels (0x27) when there are any;
+// titles from codes 0x21 (left, top, bottom).
 // What the record holds beyond that is kept there, not drawn.
 //
 // Notifications to the chart's parent: 0x13 before and 0x14 after painting,
 // 0x16 button down, 0x1A drag, 0x17 button up, 0 click (a press and release
-// without a move); the hit is the nearest point within 6 pixels.
+// without a move); the hit is the nearest point within 6 pixels. While the
+// parent handles 0x14 it may draw over the chart (chart_drawing_context).
+// Not sent: 0x0F (label shown), 0x15 (point drawn), 0x735D.
 #pragma once
 
 #include <QtCharts/QChartView>
+#include <vector>
 
 #include "platform/chart_binding.h"
 
@@ -23,8 +28,13 @@ class ChartView : public QChartView, public ChartWindow {
   ~ChartView() override;
 
   Chart& chart_of() { return chart_; }
+  QChart* chart_of_qt() const;
   // Draws the record now (else at the next paint or question).
   void draw_record();
+  // The first drawn piece of record series s (a QLineSeries or QAreaSeries;
+  // a series broken at FLT_MAX has more pieces, only the first in the
+  // legend); null when it is not drawn.
+  QAbstractSeries* drawn_series(std::int32_t series) const;
 
   // ChartWindow
   void record_changed() override;
@@ -42,12 +52,15 @@ class ChartView : public QChartView, public ChartWindow {
 
  private:
   void ensure_drawn();
+  void apply_margins();
   void hit_test(QPoint position);
+  bool map_to_pixel(double x, double y, double* px, double* py) const;
 
   Chart& chart_;
   bool dirty_ = true;
   bool moved_ = false;
   QPoint press_;
+  std::vector<QAbstractSeries*> series_of_;
 };
 
 // Makes the binding's charts with a host widget ChartViews (idempotent).

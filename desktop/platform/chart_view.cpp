@@ -1,0 +1,384 @@
+#include "platform/chart_view.h"
+
+#include <QBuffer>
+#include <QGraphicsLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgGenerator>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <cmath>
+
+using namespace chart_codes;
+
+namespace {
+
+// Series colours, by series number (then again from the first).
+const QColor kSeriesColours[] = {QColor(0x20, 0x4A, 0x87), QColor(0xCC, 0x00, 0x00), QColor(0x4E, 0x9A, 0x06),
+                                 QColor(0xF5, 0x79, 0x00), QColor(0x75, 0x50, 0x7B), QColor(0x06, 0x98, 0x9A),
+                                 QColor(0xC4, 0xA0, 0x00), QColor(0x55, 0x57, 0x53)};
+constexpr int kSeriesColourCount = sizeof kSeriesColours / sizeof kSeriesColours[0];
+// A hit is the nearest point within this many pixels of the mouse.
+constexpr double kHitDistance = 6.0;
+// A press and release within this many pixels is a click.
+constexpr int kClickSlack = 3;
+
+QColor series_colour(std::int32_t s) { return kSeriesColours[s % kSeriesColourCount]; }
+
+class ChartViewFactory : public ChartWindowFactory {
+ public:
+  std::unique_ptr<ChartWindow> make_window(Chart& chart, QWidget* host) override {
+    return std::make_unique<ChartView>(chart, host);
+  }
+};
+
+struct Range {
+  double low = HUGE_VAL;
+  double high = -HUGE_VAL;
+  void add(double v) {
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  bool empty() const { return low > high; }
+};
+
+// The axis's range: the record's settings, else the data's range (0 to 1
+// when there are no data), widened when empty.
+void axis_range(const ChartRecord& r, int min_code, int max_code, Range data, double* low, double* high) {
+  if (data.empty()) data = Range{0.0, 1.0};
+  *low = data.low;
+  *high = data.high;
+  if (const auto it = r.axis.find(min_code); it != r.axis.end()) *low = it->second;
+  if (const auto it = r.axis.find(max_code); it != r.axis.end()) *high = it->second;
+  if (!(*high > *low)) *high = *low + 1.0;
+}
+
+void set_ticks(const ChartRecord& r, QValueAxis* axis, int step_code, std::int64_t decimals_axis) {
+  if (const auto it = r.axis.find(step_code); it != r.axis.end() && it->second > 0.0) {
+    const double span = axis->max() - axis->min();
+    if (span / it->second <= 1000.0) {
+      axis->setTickType(QValueAxis::TicksDynamic);
+      axis->setTickAnchor(axis->min());
+      axis->setTickInterval(it->second);
+    }
+  }
+  if (const auto it = r.decimals.find(decimals_axis); it != r.decimals.end() && it->second >= 0) {
+    axis->setLabelFormat(QStringLiteral("%.%1f").arg(it->second));
+  }
+}
+
+}  // namespace
+
+ChartView::ChartView(Chart& chart, QWidget* host) : QChartView(host), chart_(chart) {
+  setRenderHint(QPainter::Antialiasing, false);
+  setFrameShape(QFrame::NoFrame);
+  chart_of_qt()->legend()->setVisible(false);
+  placement_changed();
+  show();
+}
+
+ChartView::~ChartView() { chart_.window_gone(); }
+
+QChart* ChartView::chart_of_qt() const { return chart(); }
+
+void ChartView::record_changed() {
+  dirty_ = true;
+  update();
+}
+
+void ChartView::placement_changed() {
+  const ChartRect& rect = chart_.record().rect;
+  setGeometry(rect.left, rect.top, rect.width, rect.height);
+  // The margins place the plot area at once, for the questions that follow.
+  if (!dirty_) apply_margins();
+  update();
+}
+
+void ChartView::ensure_drawn() {
+  if (dirty_) draw_record();
+  QChart* c = chart();
+  const QSizeF size = viewport()->size();
+  if (c->size() != size) c->resize(size);
+  if (c->layout() != nullptr) c->layout()->activate();
+}
+
+void ChartView::draw_record() {
+  dirty_ = false;
+  QChart* c = chart();
+  c->removeAllSeries();
+  for (QAbstractAxis* axis : c->axes()) {
+    c->removeAxis(axis);
+    delete axis;
+  }
+  series_of_.clear();
+  const ChartRecord& r = chart_.record();
+  const int type = r.chart_type();
+  const bool drawn = type == kTypeLine || type == kTypeArea;
+
+  c->setTitle(r.title(2));
+  // Tick labels of points (code 0x27) label the horizontal axis at the
+  // points' numbers; an empty label is no label.
+  QValueAxis* x_axis = nullptr;
+  QCategoryAxis* labelled = nullptr;
+  if (drawn && !r.x_tick_labels.empty()) {
+    labelled = new QCategoryAxis;
+    labelled->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x_axis = labelled;
+  } else {
+    x_axis = new QValueAxis;
+  }
+  auto* y_axis = new QValueAxis;
+  x_axis->setTitleText(r.title(3));
+  y_axis->setTitleText(r.title(0));
+  c->addAxis(x_axis, Qt::AlignBottom);
+  c->addAxis(y_axis, Qt::AlignLeft);
+
+  Range xs;
+  Range ys;
+  if (drawn) {
+    for (std::int32_t s = 0; s < r.y.series; ++s) {
+      for (std::int32_t p = 0; p < r.y.points; ++p) {
+        const double v = r.y_value(s, p);
+        if (is_no_point(v)) continue;
+        xs.add(r.x_position(s, p));
+        ys.add(v);
+      }
+    }
+    if (type == kTypeArea && !ys.empty()) ys.add(0.0);
+  }
+  for (const double v : r.constants.entries) ys.add(v);
+  double x_low = 0.0;
+  double x_high = 1.0;
+  double y_low = 0.0;
+  double y_high = 1.0;
+  axis_range(r, kAxisXMinimum, kAxisXMaximum, xs, &x_low, &x_high);
+  axis_range(r, kAxisYMinimum, kAxisYMaximum, ys, &y_low, &y_high);
+  x_axis->setRange(x_low, x_high);
+  y_axis->setRange(y_low, y_high);
+  set_ticks(r, x_axis, kAxisXStep, 3);
+  if (labelled != nullptr) {
+    for (const auto& [point, text] : r.x_tick_labels) {
+      if (!text.isEmpty() && !labelled->categoriesLabels().contains(text)) {
+        labelled->append(text, point + 1.0);
+      }
+    }
+  }
+  set_ticks(r, y_axis, kAxisYStep, 2);
+
+  const bool with_legend = !r.legends.empty();
+  c->legend()->setVisible(with_legend && drawn);
+  auto attach = [&](QAbstractSeries* series, bool in_legend) {
+    c->addSeries(series);
+    series->attachAxis(x_axis);
+    series->attachAxis(y_axis);
+    if (!in_legend) {
+      for (QLegendMarker* marker : c->legend()->markers(series)) marker->setVisible(false);
+    }
+  };
+
+  if (drawn) {
+    // Area: the larger totals (the later series) go in first, behind.
+    const bool area = type == kTypeArea;
+    series_of_.assign(static_cast<std::size_t>(r.y.series), nullptr);
+    for (std::int32_t k = 0; k < r.y.series; ++k) {
+      const std::int32_t s = area ? r.y.series - 1 - k : k;
+      QString name;
+      if (const auto it = r.legends.find(s); it != r.legends.end()) {
+        name = it->second;
+      } else if (r.y.series == 1) {
+        name = r.title(0);
+      }
+      const QColor colour = series_colour(s);
+      // One drawn piece per run of points between FLT_MAX values.
+      std::int32_t p = 0;
+      bool first_piece = true;
+      while (p < r.y.points) {
+        while (p < r.y.points && is_no_point(r.y_value(s, p))) ++p;
+        if (p >= r.y.points) break;
+        auto* line = new QLineSeries;
+        while (p < r.y.points && !is_no_point(r.y_value(s, p))) {
+          line->append(r.x_position(s, p), r.y_value(s, p));
+          ++p;
+        }
+        QAbstractSeries* piece = line;
+        if (area) {
+          auto* filled = new QAreaSeries(line);
+          filled->setColor(colour);
+          filled->setBorderColor(colour.darker(130));
+          piece = filled;
+        } else {
+          line->setPen(QPen(colour, 2));
+          if (line->count() == 1) line->setPointsVisible(true);
+        }
+        piece->setName(name);
+        attach(piece, first_piece);
+        if (first_piece) series_of_[static_cast<std::size_t>(s)] = piece;
+        first_piece = false;
+      }
+    }
+  }
+  for (const double v : r.constants.entries) {
+    auto* line = new QLineSeries;
+    line->append(x_low, v);
+    line->append(x_high, v);
+    line->setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+    attach(line, false);
+  }
+  apply_margins();
+}
+
+void ChartView::apply_margins() {
+  const auto& margins = chart_.record().margins;
+  QChart* c = chart();
+  if (margins.empty()) {
+    c->setPlotArea(QRectF());
+    return;
+  }
+  const QSizeF size = viewport()->size();
+  auto side = [&](int w, double automatic) {
+    const auto it = margins.find(w);
+    return it == margins.end() ? automatic : static_cast<double>(it->second);
+  };
+  c->setPlotArea(QRectF());
+  c->resize(size);
+  if (c->layout() != nullptr) c->layout()->activate();
+  const QRectF automatic = c->plotArea();
+  const double left = side(0, automatic.left());
+  const double right = side(1, size.width() - automatic.right());
+  const double top = side(2, automatic.top());
+  const double bottom = side(3, size.height() - automatic.bottom());
+  c->setPlotArea(QRectF(left, top, std::max(1.0, size.width() - left - right),
+                        std::max(1.0, size.height() - top - bottom)));
+}
+
+ChartRect ChartView::drawing_area() {
+  ensure_drawn();
+  return ChartRect{0, 0, width(), height()};
+}
+
+std::int32_t ChartView::margin(int side) {
+  ensure_drawn();
+  const QRectF area = chart()->plotArea();
+  switch (side) {
+    case 0:
+      return static_cast<std::int32_t>(std::lround(area.left()));
+    case 1:
+      return static_cast<std::int32_t>(std::lround(width() - area.right()));
+    case 2:
+      return static_cast<std::int32_t>(std::lround(area.top()));
+    case 3:
+      return static_cast<std::int32_t>(std::lround(height() - area.bottom()));
+    default:
+      return 0;
+  }
+}
+
+bool ChartView::pixel_of(std::int32_t /*series*/, double x, double y, double* px, double* py) {
+  ensure_drawn();
+  return map_to_pixel(x, y, px, py);
+}
+
+bool ChartView::map_to_pixel(double x, double y, double* px, double* py) const {
+  const auto axes_x = chart()->axes(Qt::Horizontal);
+  const auto axes_y = chart()->axes(Qt::Vertical);
+  if (axes_x.isEmpty() || axes_y.isEmpty()) return false;
+  const auto* xa = static_cast<const QValueAxis*>(axes_x.first());
+  const auto* ya = static_cast<const QValueAxis*>(axes_y.first());
+  const QRectF area = chart()->plotArea();
+  *px = area.left() + (x - xa->min()) / (xa->max() - xa->min()) * area.width();
+  *py = area.bottom() - (y - ya->min()) / (ya->max() - ya->min()) * area.height();
+  return true;
+}
+
+bool ChartView::picture(int kind, QByteArray* bytes) {
+  ensure_drawn();
+  bytes->clear();
+  QBuffer buffer(bytes);
+  if (!buffer.open(QIODevice::WriteOnly)) return false;
+  if (kind == kExportPng) return grab().save(&buffer, "PNG");
+  if (kind != kExportSvg) return false;
+  QSvgGenerator generator;
+  generator.setOutputDevice(&buffer);
+  generator.setSize(size());
+  generator.setViewBox(QRect(QPoint(0, 0), size()));
+  generator.setTitle(chart_.record().title(2));
+  QPainter painter;
+  if (!painter.begin(&generator)) return false;
+  render(&painter);
+  return painter.end() && !bytes->isEmpty();
+}
+
+void ChartView::paintEvent(QPaintEvent* event) {
+  ensure_drawn();
+  chart_.notify(kNotifyBeforePaint);
+  QChartView::paintEvent(event);
+  // The parent may draw over the chart while it handles "painted".
+  QPainter painter(viewport());
+  chart_.set_painter(&painter);
+  chart_.notify(kNotifyPainted);
+  chart_.set_painter(nullptr);
+}
+
+void ChartView::hit_test(QPoint position) {
+  ensure_drawn();
+  const ChartRecord& r = chart_.record();
+  std::int32_t hit_series = -1;
+  std::int32_t hit_point = -1;
+  double best = kHitDistance * kHitDistance;
+  for (std::int32_t s = 0; s < r.y.series; ++s) {
+    for (std::int32_t p = 0; p < r.y.points; ++p) {
+      const double v = r.y_value(s, p);
+      double px = 0.0;
+      double py = 0.0;
+      if (is_no_point(v) || !map_to_pixel(r.x_position(s, p), v, &px, &py)) continue;
+      const double d = (px - position.x()) * (px - position.x()) + (py - position.y()) * (py - position.y());
+      if (d <= best) {
+        best = d;
+        hit_series = s;
+        hit_point = p;
+      }
+    }
+  }
+  chart_.set_event(position.x(), position.y(), hit_series, hit_point);
+}
+
+void ChartView::mousePressEvent(QMouseEvent* event) {
+  press_ = event->position().toPoint();
+  moved_ = false;
+  hit_test(press_);
+  chart_.notify(kNotifyButtonDown);
+}
+
+void ChartView::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() == Qt::NoButton) return;
+  const QPoint at = event->position().toPoint();
+  if ((at - press_).manhattanLength() > kClickSlack) moved_ = true;
+  chart_.set_event(at.x(), at.y(), chart_.hit_series(), chart_.hit_point());
+  chart_.notify(kNotifyDrag);
+}
+
+void ChartView::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  hit_test(at);
+  chart_.notify(kNotifyButtonUp);
+  if (!moved_) chart_.notify(kNotifyClick);
+}
+
+QAbstractSeries* ChartView::drawn_series(std::int32_t series) const {
+  if (series < 0 || static_cast<std::size_t>(series) >= series_of_.size()) return nullptr;
+  return series_of_[static_cast<std::size_t>(series)];
+}
+
+void use_chart_views() {
+  static ChartViewFactory factory;
+  install_chart_window_factory(&factory);
+}
+
+ChartView* chart_view_of(ChartHandle chart) {
+  if (chart == nullptr) return nullptr;
+  return dynamic_cast<ChartView*>(chart->window());
+}
