@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "datasheet/grid_doc.h"
+#include "platform/chart_view.h"
 #include "platform/frame_services.h"
 #include "platform/message_box.h"
 #include "platform/resource_ids.h"
@@ -21,7 +22,8 @@ constexpr int kMultiplotTooFew = 11401;  // "A multiplot chart must contain at l
 }  // namespace
 
 CZAVPlotView::CZAVPlotView() {
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  // This view's charts get windows that draw them.
+  use_chart_views();
   on_command(cmd::kFileSave, [this](int) { OnFileSaveAs(); });
   on_command(cmd::kFileSaveAs, [this](int) { OnFileSaveAs(); });
 }
