@@ -1,16 +1,25 @@
 // The plot windows in a started zavdesk, headless: Data Plot commands
 // through the menu route with their dialog driven, the first draw, the
 // sheet a plot belongs to, the multiple-frame plot, Save As and chart files.
+#include <QAction>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <cstdlib>
 
 #include "desk_test_support.h"
 #include "platform/chart_file.h"
-#include "platform/command_context.h"
+#include "platform/chart_view.h"
 #include "platform/choosers.h"
+#include "platform/command_context.h"
 #include "platform/modal_dialog.h"
 #include "plots/open_plots.h"
 #include "plots/plot_dialogs.h"
@@ -209,12 +218,14 @@ TEST_F(PlotWindows, LinePlotOfCasesThenVariables) {
 }
 
 TEST_F(PlotWindows, LineDialogChecks) {
-  CZAVGridDoc* doc = sheet("t.zvd", {numeric("V1", {1, 2}), zav_fixture::Variable::string("S1", 4, {"a", "b"}),
-                                     numeric("V2", {3, 4}), numeric("V3", {5, 6})});
+  CZAVGridDoc* doc =
+      sheet("t.zvd", {numeric("V1", {1, 2}), zav_fixture::Variable::string("S1", 4, {"a", "b"}),
+                      numeric("V2", {3, 4}), numeric("V3", {5, 6})});
   ASSERT_NE(doc, nullptr);
   CommandViewScope scope(view_of(doc));
   {
-    CdlgDataplotLine d(1, QStringLiteral("Line Plot"), QStringLiteral("Plot one or more variables in line shape."));
+    CdlgDataplotLine d(1, QStringLiteral("Line Plot"),
+                       QStringLiteral("Plot one or more variables in line shape."));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Line Plot"));
     EXPECT_FALSE(d.findChild<QRadioButton*>(QStringLiteral("101"))->isEnabled());  // a string variable
     EXPECT_EQ(messages_of([&] { d.accept(); }), "MSG 11407: You must select at least one variable.\n");
@@ -251,7 +262,8 @@ TEST_F(PlotWindows, PlotCasesWithNoneAndCancel) {
 }
 
 TEST_F(PlotWindows, MultipleFramePlot) {
-  CZAVGridDoc* doc = sheet("t.zvd", {numeric("V1", {1, 2, 3}), numeric("V2", {1, 1, 1}), numeric("V3", {2, 2, 2})});
+  CZAVGridDoc* doc =
+      sheet("t.zvd", {numeric("V1", {1, 2, 3}), numeric("V2", {1, 1, 1}), numeric("V3", {2, 2, 2})});
   ASSERT_NE(doc, nullptr);
   choose_variables({"V1"});
   route(57410);
@@ -348,6 +360,94 @@ TEST_F(PlotWindows, SaveAsAndOpenAChartFile) {
   EXPECT_NE(out.find("MSG -: Unexpected file format.\n"), std::string::npos) << out;
   ASSERT_NE(last_plot()->chartHandle(), nullptr);
   EXPECT_EQ(record_of(last_plot()).y.points, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What a new user sees: File > Open of the example sheet, Data Plot > Line
+// Plot from the menu bar, V1-V3 chosen; the window's chart drawn.
+TEST_F(PlotWindows, NewUserLinePlotOfTheExampleSheet) {
+  const QString hs9 = dir_.path() + QStringLiteral("/hs9.zvd");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/hs9.zvd"), hs9));
+  frame()->set_open_file_prompter([hs9](const QStringList&, int, QString* out, int* chosen) {
+    *out = hs9;
+    *chosen = 0;
+    return true;
+  });
+  frame()->route_command(57601);
+  desk_test::process_events();
+  QAction* line_plot = nullptr;
+  for (QAction* menu : frame()->menuBar()->actions())
+    if (menu->text() == QStringLiteral("Data &Plot"))
+      for (QAction* a : menu->menu()->actions())
+        if (a->text() == QStringLiteral("&Line Plot")) line_plot = a;
+  ASSERT_NE(line_plot, nullptr);
+  frame()->update_command_ui();
+  ASSERT_TRUE(line_plot->isEnabled());
+  choose_variables({"V1", "V2", "V3"});
+  line_plot->trigger();
+  draw_all();
+  CZAVPlotView* v = last_plot();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->GetDocument()->GetTitle(), QStringLiteral("Line Plot"));
+  ChartHandle chart = v->chartHandle();
+  ASSERT_NE(chart, nullptr);
+  ChartView* view = chart_view_of(chart);
+  ASSERT_NE(view, nullptr);
+  chart_move(chart, 0, 0, 800, 600);
+  view->draw_record();
+  const QImage image = view->grab().toImage();
+  ASSERT_EQ(image.size(), QSize(800, 600) * view->devicePixelRatioF());
+
+  // Through the chart API: three line series of 301 points.
+  QChart* c = view->chart();
+  const QList<QAbstractSeries*> all = c->series();
+  std::vector<QLineSeries*> lines;
+  for (QAbstractSeries* s : all)
+    if (auto* l = qobject_cast<QLineSeries*>(s)) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 3u);
+  const double case1[] = {3.3333333, 7.75, 0.375};
+  const QRectF area = c->plotArea();
+  for (int s = 0; s < 3; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(lines[s]->name(), QStringLiteral("V%1").arg(s + 1));
+    ASSERT_EQ(lines[s]->count(), 301);
+    EXPECT_EQ(lines[s]->at(0).x(), 1.0);
+    EXPECT_EQ(lines[s]->at(300).x(), 301.0);
+    EXPECT_NEAR(lines[s]->at(0).y(), case1[s], 1e-6);
+    // At least 200 pixels of the plot area near the series' pen colour.
+    const QColor pen = lines[s]->pen().color();
+    int near = 0;
+    for (int y = static_cast<int>(area.top()); y < static_cast<int>(area.bottom()); ++y)
+      for (int x = static_cast<int>(area.left()); x < static_cast<int>(area.right()); ++x) {
+        const QColor p = image.pixelColor(x, y);
+        if (std::abs(p.red() - pen.red()) + std::abs(p.green() - pen.green()) +
+                std::abs(p.blue() - pen.blue()) <
+            60)
+          ++near;
+      }
+    EXPECT_GE(near, 200);
+  }
+  EXPECT_EQ(c->title(), QStringLiteral("Line plot"));
+  const auto horizontal = c->axes(Qt::Horizontal);
+  ASSERT_FALSE(horizontal.isEmpty());
+  EXPECT_EQ(horizontal.front()->titleText(), QStringLiteral("Data Points"));
+  const auto vertical = c->axes(Qt::Vertical);
+  ASSERT_FALSE(vertical.isEmpty());
+  auto* y = qobject_cast<QValueAxis*>(vertical.front());
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->min(), 0.0);
+  EXPECT_EQ(y->max(), 10.0);
+  // The record agrees.
+  const ChartRecord& r = chart->record();
+  EXPECT_EQ(r.y.series, 3);
+  EXPECT_EQ(r.y.points, 301);
+  EXPECT_NEAR(r.y_value(1, 0), 7.75, 1e-12);
+  EXPECT_EQ(r.axis.at(0), 0.0);
+  EXPECT_EQ(r.axis.at(1), 10.0);
+  EXPECT_EQ(r.title(2), "Line plot");
 }
 
 }  // namespace
