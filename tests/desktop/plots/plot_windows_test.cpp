@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSvgRenderer>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
@@ -26,6 +27,7 @@
 #include "plots/plot_doc.h"
 #include "plots/plot_view.h"
 #include "statistics/statistics.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -448,6 +450,96 @@ TEST_F(PlotWindows, NewUserLinePlotOfTheExampleSheet) {
   EXPECT_EQ(r.axis.at(0), 0.0);
   EXPECT_EQ(r.axis.at(1), 10.0);
   EXPECT_EQ(r.title(2), "Line plot");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlotWindows, SvgPngAndAFailedExport) {
+  CZAVGridDoc* doc = sheet("t.zvd", {numeric("V1", {1, 2, 3})});
+  ASSERT_NE(doc, nullptr);
+  choose_variables({"V1"});
+  route(57410);
+  CZAVPlotView* v = last_plot();
+  ASSERT_NE(v, nullptr);
+  const QString base = dir_.path() + QStringLiteral("/p");
+  queue_chooser_answer(base, 1);
+  frame()->route_command(57604);
+  QSvgRenderer svg(base + QStringLiteral(".svg"));
+  EXPECT_TRUE(svg.isValid());
+  queue_chooser_answer(base + QStringLiteral(".PNG"), 2);  // the extension in another case
+  frame()->route_command(57604);
+  QImage png(base + QStringLiteral(".PNG"));
+  ASSERT_FALSE(png.isNull());
+  EXPECT_EQ(png.size(), v->size() * v->devicePixelRatioF());
+  // A write that fails: the message, nothing left.
+  const QString big = dir_.path() + QStringLiteral("/big");
+  queue_chooser_answer(big, 0);
+  std::string out;
+  {
+    zav_fixture::FileSizeLimit limit(100);
+    out = messages_of([&] { frame()->route_command(57604); });
+  }
+  EXPECT_EQ(out, ("MSG -: Cannot save file " + big + ".chf.\n").toStdString());
+  EXPECT_FALSE(QFile::exists(big + QStringLiteral(".chf")));
+  EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("*big*")}, QDir::Files).size(), 0);
+}
+
+TEST_F(PlotWindows, FileNewMakesAnEmptyChart) {
+  CDocTemplate* chart = CDocManager::instance().find_template(138);
+  ASSERT_NE(chart, nullptr);
+  ASSERT_NE(chart->OpenDocumentFile(QString()), nullptr);
+  draw_all();
+  CZAVPlotView* v = last_plot();
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(v->built());
+  EXPECT_EQ(v->chartHandle(), nullptr);  // no sheet: nothing to draw
+  EXPECT_EQ(v->GetDocument()->fromRequest, 1);
+}
+
+TEST_F(PlotWindows, FramesLayOutAgainAndGoOnce) {
+  CZAVGridDoc* doc = sheet("t.zvd", {numeric("V1", {1, 2, 3}), numeric("V2", {2, 3, 4})});
+  ASSERT_NE(doc, nullptr);
+  for (int i = 0; i < 5; ++i) {
+    activate(doc);
+    choose_variables({i % 2 ? "V1" : "V2"});
+    route(i % 2 ? 57410 : 57411);
+  }
+  activate(doc);
+  route(57425);
+  CZAVPlotView* m = last_plot();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->charts().size(), 5u);
+  // Five frames: three columns, two rows.
+  const int w = m->width(), h = m->height();
+  EXPECT_EQ(m->charts()[4]->chartHandle->record().rect, (ChartRect{1 * (w / 3), h / 2, w / 3, h / 2}));
+  // A larger window: the same grid over it.
+  auto* child = dynamic_cast<CChildFrame*>(m->parentWidget());
+  ASSERT_NE(child, nullptr);
+  child->showNormal();
+  child->resize(child->width() + 90, child->height() + 60);
+  desk_test::process_events();
+  const int w2 = m->width(), h2 = m->height();
+  ASSERT_NE(w2, w);
+  EXPECT_EQ(m->charts()[4]->chartHandle->record().rect, (ChartRect{1 * (w2 / 3), h2 / 2, w2 / 3, h2 / 2}));
+  // One frame's chart going releases that frame's series only.
+  EXPECT_EQ(m->destroyed_count(), 0);
+  chart_destroy(m->charts()[0]->chartHandle);
+  EXPECT_EQ(m->destroyed_count(), 1);
+  EXPECT_EQ(m->charts()[0]->chartHandle, nullptr);
+  EXPECT_TRUE(m->charts()[0]->data.series.empty());
+  for (std::size_t k = 1; k < 5; ++k) {
+    ASSERT_NE(m->charts()[k]->chartHandle, nullptr);
+    EXPECT_EQ(m->charts()[k]->data.seriesCount, 1);
+    EXPECT_EQ(m->charts()[k]->data.series[0].values[0], k % 2 ? 1.0 : 2.0);
+  }
+  // Closing destroys the others, each once (a second destroy of the first
+  // would be a use after free).
+  QPointer<CZAVPlotView> guard(m);
+  m->CloseFrame();
+  desk_test::process_events();
+  EXPECT_TRUE(guard.isNull());
 }
 
 }  // namespace
