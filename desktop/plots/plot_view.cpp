@@ -57,7 +57,8 @@ void CZAVPlotView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(192, 192, 192));
   }
-  OnDraw();
+  // The charts' windows are made right after this first paint, not inside it.
+  if (!m_built) QTimer::singleShot(0, this, [this] { OnDraw(); });
 }
 
 void CZAVPlotView::OnDraw() {

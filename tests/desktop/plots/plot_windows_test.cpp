@@ -109,7 +109,12 @@ TEST_F(PlotWindows, LinePlotFromTheMenu) {
   CZAVGridDoc* doc = sheet("t.zvd", {numeric("V1", {1, kEmpty, 3, 4})});
   ASSERT_NE(doc, nullptr);
   choose_variables({"V1"});
-  EXPECT_EQ(route(57410), "");
+  // The window builds when it is first drawn.
+  EXPECT_EQ(messages_of([&] {
+              frame()->route_command(57410);
+              for (int i = 0; i < 5; ++i) desk_test::process_events();
+            }),
+            "");
   CZAVPlotView* v = last_plot();
   ASSERT_NE(v, nullptr);
   EXPECT_TRUE(v->built());
