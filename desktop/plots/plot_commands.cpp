@@ -12,6 +12,7 @@
 #include "platform/resource_ids.h"
 #include "plots/plot_builders.h"
 #include "plots/plot_dialogs.h"
+#include "plots/plot_doc.h"
 #include "plots/plots.h"
 #include "statistics/statistics.h"
 
@@ -51,5 +52,6 @@ void run_plot_command(int id, QWidget* parent) {
     return;
   }
   write_plot_request(sheet->m_plotRequest, id, choices);
+  expect_plot_request();
   open_plot_window(scree ? res::kPlotTemplate : res::kChartTemplate);
 }

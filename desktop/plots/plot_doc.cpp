@@ -6,7 +6,21 @@
 #include "platform/message_box.h"
 #include "statistics/library/data_sheet_access.h"
 
+namespace {
+
+bool request_expected = false;
+
+}  // namespace
+
+void expect_plot_request() { request_expected = true; }
+
 CZAVPlotDoc::CZAVPlotDoc() {
+  const bool expected = request_expected;
+  request_expected = false;
+  if (!expected) {
+    fromRequest = 0;
+    return;
+  }
   CZAVGridDoc* sheet = get_current_data_sheet();
   if (!sheet) return;
   m_sheet = sheet;

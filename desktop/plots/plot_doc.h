@@ -15,6 +15,12 @@
 
 class DataSheetAccess;
 
+// Called by a Data Plot command just before it opens the plot's window:
+// the next plot document made takes the current sheet's request. Others
+// (File New's empty chart, a chart file) take none and leave the sheet's
+// request as it is.
+void expect_plot_request();
+
 // Its request fields are the PlotRequest's, under their own names.
 class CZAVPlotDoc : public CDocument, public PlotRequest {
  public:
@@ -34,7 +40,7 @@ class CZAVPlotDoc : public CDocument, public PlotRequest {
   // The request copy alone.
   const PlotRequest& request() const { return *this; }
 
-  // 1 for a new plot, 0 once loaded from a chart file.
+  // 1 for a new plot, 0 for an empty chart or one loaded from a chart file.
   std::int32_t fromRequest = 1;
   // The missing-data plot's per-case and per-variable arrays.
   std::vector<std::int32_t> caseExcluded;

@@ -75,7 +75,8 @@ void CZAVPlotView::build() {
     auto chart = std::make_unique<PlotChart>();
     chart->kind = 1;
     chart->chartHandle = chart_create(0x11804108u, -1, this, 0, 0, w, h, 0, 0, 57410);
-    chart_send(chart->chartHandle, chart_codes::kImport, chart_codes::kExportChartFile, doc->GetPathName());
+    if (!doc->GetPathName().isEmpty())
+      chart_send(chart->chartHandle, chart_codes::kImport, chart_codes::kExportChartFile, doc->GetPathName());
     m_charts.push_back(std::move(chart));
     return;
   }

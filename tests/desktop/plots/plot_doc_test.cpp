@@ -79,6 +79,7 @@ TEST_F(PlotDoc, TakesTheRequestOfTheCommandsSheet) {
   std::unique_ptr<CZAVPlotDoc> doc;
   {
     CommandViewScope scope(view);
+    expect_plot_request();
     doc = std::make_unique<CZAVPlotDoc>();
   }
   EXPECT_EQ(doc->sheet(), a);
@@ -95,6 +96,7 @@ TEST_F(PlotDoc, TakesTheRequestOfTheCommandsSheet) {
   // A second plot of the same request finds the lists empty.
   {
     CommandViewScope scope(view);
+    expect_plot_request();
     CZAVPlotDoc second;
     EXPECT_EQ(second.kind, 2);
     EXPECT_TRUE(second.variableNames.isEmpty());
@@ -109,10 +111,32 @@ TEST_F(PlotDoc, TakesTheRequestOfTheCommandsSheet) {
 }
 
 TEST_F(PlotDoc, WithoutASheetNothingIsCopied) {
+  expect_plot_request();
   CZAVPlotDoc doc;
   EXPECT_EQ(doc.sheet(), nullptr);
   EXPECT_EQ(doc.kind, 0);
   EXPECT_TRUE(doc.variableNames.isEmpty());
+  EXPECT_EQ(doc.fromRequest, 1);
+}
+
+// File New and chart files make documents that take no request: the
+// sheet's pending request stays for its plot.
+TEST_F(PlotDoc, OnlyAPlotCommandsDocumentTakesTheRequest) {
+  CZAVGridDoc* a = open("a.zvd", {1, 2});
+  ASSERT_NE(a, nullptr);
+  a->m_plotRequest.kind = 13;
+  a->m_plotRequest.variableNames = {"V1"};
+  CZAVPlotDoc empty;
+  EXPECT_EQ(empty.fromRequest, 0);
+  EXPECT_EQ(empty.sheet(), nullptr);
+  EXPECT_EQ(empty.kind, 0);
+  EXPECT_EQ(a->m_plotRequest.variableNames, QStringList{"V1"});
+  expect_plot_request();
+  CZAVPlotDoc plot;
+  EXPECT_EQ(plot.sheet(), a);
+  EXPECT_EQ(plot.kind, 13);
+  CZAVPlotDoc next;  // the expectation is used once
+  EXPECT_EQ(next.fromRequest, 0);
 }
 
 TEST_F(PlotDoc, OpenedFromAChartFileKeepsItsFullPath) {

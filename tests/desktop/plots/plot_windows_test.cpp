@@ -499,8 +499,16 @@ TEST_F(PlotWindows, FileNewMakesAnEmptyChart) {
   CZAVPlotView* v = last_plot();
   ASSERT_NE(v, nullptr);
   EXPECT_TRUE(v->built());
-  EXPECT_EQ(v->chartHandle(), nullptr);  // no sheet: nothing to draw
-  EXPECT_EQ(v->GetDocument()->fromRequest, 1);
+  EXPECT_EQ(v->GetDocument()->fromRequest, 0);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  EXPECT_EQ(record_of(v).y.points, 0);
+  // A sheet's pending request is no business of File New's.
+  CZAVGridDoc* doc = sheet("t.zvd", {numeric("V1", {1, 2, 3})});
+  ASSERT_NE(doc, nullptr);
+  doc->m_plotRequest.kind = 13;
+  ASSERT_NE(chart->OpenDocumentFile(QString()), nullptr);
+  EXPECT_EQ(route(0), "");  // no multiple-frame plot's message
+  EXPECT_EQ(plot_views().size(), 2u);
 }
 
 TEST_F(PlotWindows, FramesLayOutAgainAndGoOnce) {
