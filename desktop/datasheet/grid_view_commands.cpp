@@ -295,8 +295,10 @@ void CZAVGridView::register_commands() {
       raw);
   on_update(cmd::kRawDataRule1, raw);
   on_update(cmd::kRawDataRule2, raw);
-  // Data Plot: raw data only; a plot this build has no builder for stays
-  // greyed (its command would open nothing).
+  // Data Plot: enabled on raw data only; a plot this build has no builder
+  // for stays greyed (its command would open nothing). The command itself
+  // runs on any sheet: the factor analysis asks for its scree plot through
+  // the line plot's command, on a matrix sheet too.
   for (int id :
        {cmd::kPlotMissingData, cmd::kPlotLine, cmd::kPlotArea, cmd::kPlotHistogram, cmd::kPlotPieChart,
         cmd::kPlotBarChart, cmd::kPlotQuantile, cmd::kPlotQuantileQuantile, cmd::kPlotNormalProbability,
@@ -309,8 +311,7 @@ void CZAVGridView::register_commands() {
         id,
         [this, id, built](int) {
           const CZAVGridDoc* doc = GetDocument();
-          if (built() && doc && doc->header().kind == kSheetKindRaw && StoreCurrentEdit())
-            sheet_analysis_commands()->run_plot_command(id, this);
+          if (built() && doc && StoreCurrentEdit()) sheet_analysis_commands()->run_plot_command(id, this);
         },
         [this, built](CCmdUI& ui) {
           const CZAVGridDoc* doc = GetDocument();

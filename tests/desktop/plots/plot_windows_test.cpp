@@ -187,6 +187,21 @@ TEST_F(PlotWindows, ScreePlotNeedsNoDialog) {
   EXPECT_EQ(record_of(v).title(2), "Factor analysis scree plot");
   EXPECT_EQ(record_of(v).y.points, 5);
   EXPECT_EQ(ScreePlotMode, 1);
+  // Its window's second step is the factor analysis's (greyed until then).
+  EXPECT_EQ(dynamic_cast<CChildFrame*>(v->parentWidget())->menu_id(), 143);
+  EXPECT_FALSE(frame()->update_command(32920).enabled);
+
+  // From a matrix sheet too, sent to its view as the factor analysis does.
+  CZAVGridDoc* matrix = open_sheet(
+      write_sheet("m.zvd", zav_fixture::matrix_sheet({"V1", "V2"}, {{1, 0.5, 1, 0}, {0.5, 1, 1, 0}}, 50)));
+  ASSERT_NE(matrix, nullptr);
+  activate(matrix);
+  EXPECT_FALSE(frame()->update_command(57410).enabled);
+  view_of(matrix)->OnCmdMsg(57410, nullptr);
+  draw_all();
+  ASSERT_NE(last_plot(), v);
+  ASSERT_NE(last_plot()->chartHandle(), nullptr);
+  EXPECT_EQ(record_of(last_plot()).title(3), "Component Number");
 }
 
 TEST_F(PlotWindows, LinePlotOfCasesThenVariables) {
