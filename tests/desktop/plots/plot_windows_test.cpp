@@ -132,6 +132,13 @@ TEST_F(PlotWindows, LinePlotFromTheMenu) {
   EXPECT_EQ(open_plot_count(*doc), 1);
   EXPECT_EQ(doc->openPlots[0].kind, 1);
   EXPECT_EQ(doc->openPlots[0].request.variableNames, QStringList{"V1"});
+  // Resized: the chart covers the view again.
+  auto* child = dynamic_cast<CChildFrame*>(v->parentWidget());
+  ASSERT_NE(child, nullptr);
+  child->showNormal();
+  child->resize(child->width() + 50, child->height() + 30);
+  desk_test::process_events();
+  EXPECT_EQ(record_of(v).rect, (ChartRect{0, 0, v->width(), v->height()}));
   // Built once: another draw changes nothing.
   const ChartHandle first = v->chartHandle();
   v->OnDraw();
