@@ -132,6 +132,10 @@ TEST_F(PlotWindows, LinePlotFromTheMenu) {
   EXPECT_EQ(open_plot_count(*doc), 1);
   EXPECT_EQ(doc->openPlots[0].kind, 1);
   EXPECT_EQ(doc->openPlots[0].request.variableNames, QStringList{"V1"});
+  // The plot window's menus.
+  QStringList menus;
+  for (QAction* a : frame()->menuBar()->actions()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{"&File", "&Window", "&Help"}));
   // Resized: the chart covers the view again.
   auto* child = dynamic_cast<CChildFrame*>(v->parentWidget());
   ASSERT_NE(child, nullptr);
@@ -197,6 +201,9 @@ TEST_F(PlotWindows, ScreePlotNeedsNoDialog) {
   // Its window's second step is the factor analysis's (greyed until then).
   EXPECT_EQ(dynamic_cast<CChildFrame*>(v->parentWidget())->menu_id(), 143);
   EXPECT_FALSE(frame()->update_command(32920).enabled);
+  QStringList menus;
+  for (QAction* a : frame()->menuBar()->actions()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{"&File", "Factor Analysis", "&Window", "&Help"}));
 
   // From a matrix sheet too, sent to its view as the factor analysis does.
   CZAVGridDoc* matrix = open_sheet(
