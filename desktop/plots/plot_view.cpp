@@ -29,7 +29,8 @@ CZAVPlotView::CZAVPlotView() {
 }
 
 CZAVPlotView::~CZAVPlotView() {
-  if (CZAVGridDoc* sheet = m_registeredIn.data()) remove_open_plots(*sheet, frame_window());
+  // The window as registered: while it goes, it is no CChildFrame any more.
+  if (CZAVGridDoc* sheet = m_registeredIn.data()) remove_open_plots(*sheet, m_registeredWindow);
   // Each chart goes once; its "destroyed" releases its own state.
   for (auto& c : m_charts) {
     ChartHandle h = c->chartHandle;
@@ -102,6 +103,7 @@ void CZAVPlotView::build() {
             e.caseFlags = chart->caseFlags;
           }
         m_registeredIn = sheet;
+        m_registeredWindow = frame_window();
       }
     }
     m_charts.push_back(std::move(chart));

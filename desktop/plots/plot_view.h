@@ -67,6 +67,7 @@ class CZAVPlotView : public QWidget, public CView, public ChartParent {
   std::vector<std::size_t> m_chartFrame;  // chart i's frame
   // Where this view's plot registered: its entry leaves when the window does.
   QPointer<CZAVGridDoc> m_registeredIn;
+  QWidget* m_registeredWindow = nullptr;
   int m_destroyed = 0;
 };
 

@@ -147,10 +147,17 @@ TEST_F(PlotWindows, LinePlotFromTheMenu) {
   const ChartHandle first = v->chartHandle();
   v->OnDraw();
   EXPECT_EQ(v->chartHandle(), first);
-  // The window closes: its entry goes and its chart is destroyed once.
+  // A second plot, then the first window closes by hand: its entry goes,
+  // the later one moves up.
+  activate(doc);
+  choose_variables({"V1"});
+  route(57411);
+  ASSERT_EQ(open_plot_count(*doc), 2);
   v->CloseFrame();
   desk_test::process_events();
-  EXPECT_EQ(open_plot_count(*doc), 0);
+  EXPECT_EQ(open_plot_count(*doc), 1);
+  EXPECT_TRUE(doc->openPlots[0].window);
+  EXPECT_EQ(doc->openPlots[0].kind, 2);
 }
 
 TEST_F(PlotWindows, APlotDrawsTheSheetItWasAskedIn) {
