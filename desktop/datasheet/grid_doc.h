@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -31,13 +32,6 @@ struct NewSheetSpec {
   std::int32_t cases = 0;        // for a matrix: the number of observations
   std::int32_t fileType = 0;     // 0 raw data, 1 matrix
   std::int32_t enterByRows = 0;  // direction of Tab in the grid: 1 along rows, 0 down columns
-};
-
-// One entry of the plot windows' table of open charts (maintained by the plot
-// windows; the document only marks all slots free when it is made).
-struct ChartSlot {
-  void* window = nullptr;  // none = free slot
-  std::array<std::int32_t, 3> values{};
 };
 
 // The fields a plot command leaves for the plot window's document, in the
@@ -70,6 +64,19 @@ struct PlotRequest {
   QStringList variableNames;
   QStringList xVariableNames;
 };
+
+// One entry of the data sheet's table of open plots: the plot window (none:
+// a free entry; a window that goes is none too), the kind it was built for
+// and that plot's copy of the request. The plot windows fill and empty it.
+struct OpenPlotEntry {
+  QPointer<QObject> window;
+  std::int32_t kind = 0;
+  PlotRequest request;
+  // A line plot of cases keeps its mode and case flags here.
+  std::int16_t caseMode = 0;
+  std::vector<std::int32_t> caseFlags;
+};
+inline constexpr int kOpenPlotCount = 12;
 
 // What Save As saves: shared by Save As, its dialog and the writers.
 struct SaveSelection {
@@ -303,7 +310,7 @@ class CZAVGridDoc : public CDocument {
   std::unique_ptr<CZAVGridParam> m_pGridParam;  // the grid view's settings
   NewSheetSpec m_newSheetSpec;
   QString m_titlePath;  // the title the grid shows
-  std::array<ChartSlot, 32> m_chartSlots{};
+  std::array<OpenPlotEntry, kOpenPlotCount> openPlots{};
   PlotRequest m_plotRequest;
   std::int32_t m_bPreferred = 0;
   // 1 once the data sheet's factor analysis ran on this sheet.

@@ -301,18 +301,29 @@ void CZAVGridView::register_commands() {
       raw);
   on_update(cmd::kRawDataRule1, raw);
   on_update(cmd::kRawDataRule2, raw);
-  // Data Plot: raw data only, and greyed while the plot windows are not
-  // part of the build (a command there would open nothing).
-  const auto plots = [this](CCmdUI& ui) {
-    const CZAVGridDoc* doc = GetDocument();
-    const SheetAnalysisCommands* analyses = sheet_analysis_commands();
-    ui.Enable(analyses && analyses->plot_dialogs_available() && doc && doc->header().kind == kSheetKindRaw);
-  };
+  // Data Plot: enabled on raw data only; a plot this build has no builder
+  // for stays greyed (its command would open nothing). The command itself
+  // runs on any sheet: the factor analysis asks for its scree plot through
+  // the line plot's command, on a matrix sheet too.
   for (int id :
        {cmd::kPlotMissingData, cmd::kPlotLine, cmd::kPlotArea, cmd::kPlotHistogram, cmd::kPlotPieChart,
         cmd::kPlotBarChart, cmd::kPlotQuantile, cmd::kPlotQuantileQuantile, cmd::kPlotNormalProbability,
-        cmd::kPlotScatter, cmd::kPlotSurface, cmd::kPlotBox, cmd::kPlotError, cmd::kPlotMultipleFrame})
-    on_update(id, plots);
+        cmd::kPlotScatter, cmd::kPlotSurface, cmd::kPlotBox, cmd::kPlotError, cmd::kPlotMultipleFrame}) {
+    const auto built = [id] {
+      const SheetAnalysisCommands* plots = sheet_analysis_commands();
+      return plots && plots->is_plot_command(id);
+    };
+    on_command(
+        id,
+        [this, id, built](int) {
+          const CZAVGridDoc* doc = GetDocument();
+          if (built() && doc && StoreCurrentEdit()) sheet_analysis_commands()->run_plot_command(id, this);
+        },
+        [this, built](CCmdUI& ui) {
+          const CZAVGridDoc* doc = GetDocument();
+          ui.Enable(built() && doc && doc->header().kind == kSheetKindRaw);
+        });
+  }
 
   // Build_ZAV > Title/Specifications: a new model window, when models exist.
   on_command(

@@ -12,8 +12,10 @@ class SheetAnalysisCommands {
   virtual bool is_statistics_command(int id) const = 0;
   // Runs it on `sheet` (the command's window), its dialogs over `parent`.
   virtual void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) = 0;
-  // Whether the plot dialogs can be run.
-  virtual bool plot_dialogs_available() const = 0;
+  // Whether Data Plot command `id` is built.
+  virtual bool is_plot_command(int id) const = 0;
+  // Runs it for the command's sheet, its dialog over `parent`.
+  virtual void run_plot_command(int id, QWidget* parent) = 0;
 
  protected:
   ~SheetAnalysisCommands() = default;

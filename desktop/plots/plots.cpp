@@ -1,5 +1,5 @@
 #include "plots/plots.h"
 
-// The plots are not part of this build yet.
-CDocument* create_plot_document() { return nullptr; }
-bool plot_dialogs_available() { return false; }
+#include "plots/plot_doc.h"
+
+CDocument* create_plot_document() { return new CZAVPlotDoc; }

@@ -104,7 +104,9 @@ void CZAVTavoApp::run_statistics_command(int id, DataSheetAccess& sheet, QWidget
   ::run_statistics_command(id, sheet, parent);
 }
 
-bool CZAVTavoApp::plot_dialogs_available() const { return ::plot_dialogs_available(); }
+bool CZAVTavoApp::is_plot_command(int id) const { return ::is_plot_command(id); }
+
+void CZAVTavoApp::run_plot_command(int id, QWidget* parent) { ::run_plot_command(id, parent); }
 
 void CZAVTavoApp::run_working_array_dialog() { ::run_working_array_dialog(); }
 
@@ -165,7 +167,9 @@ void CZAVTavoApp::RegisterTemplates() {
       add(res::kDataSheetTemplate, [] { return static_cast<CDocument*>(new CZAVGridDoc); });
   m_pDataSheetTemplate->SetFrameFactory(make_data_sheet_frame);
   m_pPlotTemplate = add(res::kPlotTemplate, create_plot_document);
+  m_pPlotTemplate->SetFrameFactory(make_plot_frame);
   m_pChartTemplate = add(res::kChartTemplate, create_plot_document);
+  m_pChartTemplate->SetFrameFactory(make_plot_frame);
   m_pOutputTemplate = add(res::kOutputTemplate, create_output_document);
   install_text_windows(m_pCommandTemplate, m_pModelTemplate, m_pOutputTemplate);
   manager.on_recent_file = [this](const QString& path) { add_recent_file(path); };

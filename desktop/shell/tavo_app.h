@@ -45,7 +45,8 @@ class CZAVTavoApp : public CCmdTarget,
   // The analyses and plots of the data-sheet windows' menus.
   bool is_statistics_command(int id) const override;
   void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) override;
-  bool plot_dialogs_available() const override;
+  bool is_plot_command(int id) const override;
+  void run_plot_command(int id, QWidget* parent) override;
   // The Build_ZAV dialogs of the model and command windows.
   void run_working_array_dialog() override;
   bool section_command_built(int id) const override;

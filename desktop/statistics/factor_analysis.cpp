@@ -14,10 +14,6 @@
 #include "platform/resource_ids.h"
 #include "statistics/statistics.h"
 
-std::int16_t ScreePlotMode = 0;
-std::int32_t ScreeEigenvalueCount = 0;
-std::vector<double> ScreeEigenvalues;
-
 namespace {
 
 inline std::size_t at(int i, int j, int rows) {

@@ -10,9 +10,6 @@
 #include "statistics/imputation_dialogs.h"
 #include "statistics/statistics.h"
 
-std::int16_t LinePlotCaseMode = 0;
-std::vector<std::int32_t> LinePlotCaseFlags;
-
 namespace {
 
 template <typename Dialog>

@@ -96,21 +96,25 @@ TEST_F(GridCommands, InsertARowIsForRawDataOnly) {
   EXPECT_FALSE(frame()->update_command(32920).enabled);
 }
 
-// The 14 Data Plot commands follow the raw-data rule once the plot windows
-// exist; in a build without them they are greyed on every sheet.
-TEST_F(GridCommands, DataPlotCommandsAreGreyedWithoutThePlotWindows) {
-  const int plots[] = {57396, 57410, 57411, 57413, 57414, 57415, 57416,
-                       57417, 57418, 57419, 57420, 57422, 57423, 57425};
-  ASSERT_FALSE(plot_dialogs_available());
+// The Data Plot commands follow the raw-data rule where their plot is built
+// (line, area, multiple frame); the others are greyed on every sheet and,
+// sent directly, do nothing.
+TEST_F(GridCommands, DataPlotCommandsWithoutAPlotAreGreyed) {
+  const int greyed[] = {57396, 57413, 57414, 57415, 57416, 57417, 57418, 57419, 57420, 57422, 57423};
+  const int built[] = {57410, 57411, 57425};
+  for (int id : built) EXPECT_TRUE(is_plot_command(id)) << id;
   CZAVGridDoc* raw = open_sheet(write_sheet("f3.zvd", zav_fixture::f3_sheet()));
   ASSERT_NE(raw, nullptr);
-  for (int id : plots) {
+  for (int id : greyed) {
+    EXPECT_FALSE(is_plot_command(id)) << id;
     EXPECT_FALSE(frame()->update_command(id).enabled) << id;
     EXPECT_EQ(messages_of([&] { frame()->route_command(id); }), "") << id;
   }
+  for (int id : built) EXPECT_TRUE(frame()->update_command(id).enabled) << id;
   EXPECT_FALSE(raw->IsModified());
   open_matrix();
-  for (int id : plots) EXPECT_FALSE(frame()->update_command(id).enabled) << id;
+  for (int id : greyed) EXPECT_FALSE(frame()->update_command(id).enabled) << id;
+  for (int id : built) EXPECT_FALSE(frame()->update_command(id).enabled) << id;
 }
 
 TEST_F(GridCommands, ZoomStepsAndLimits) {
@@ -142,10 +146,13 @@ TEST_F(GridCommands, HelpFromTheSheetWindow) {
                 .toStdString());
 }
 
-TEST_F(GridCommands, PlotButtonReachesTheSheetWithoutEffect) {
+// The line plot's dialog, answered OK with nothing chosen: refused, so
+// cancelled; no plot window.
+TEST_F(GridCommands, PlotButtonReachesTheSheetsDialog) {
   CZAVGridDoc* doc = open_sheet(write_sheet("f3.zvd", zav_fixture::f3_sheet()));
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(messages_of([this] { frame()->route_command(57410); }), "");
+  EXPECT_EQ(messages_of([this] { frame()->route_command(57410); }),
+            "MSG 11407: You must select at least one variable.\n");
   EXPECT_EQ(CDocManager::instance().all_documents().size(), 1u);
 }
 

@@ -57,13 +57,17 @@ TEST_F(FileOpenTest, PathAndTitleKeepTheirCaseAndAnOpenFileIsActivated) {
   EXPECT_EQ(app_->recent_files().value(0), path);
 }
 
-TEST_F(FileOpenTest, KindsNotBuiltAndRefusedFilesOpenNoWindow) {
+// A chart file opens a plot window (its chart is read when it first draws);
+// a data sheet that is none opens no window.
+TEST_F(FileOpenTest, ChartFilesOpenAPlotWindowRefusedFilesNone) {
   const QString chart = dir_.path() + QStringLiteral("/plot.chf");
   zav_fixture::write_file(chart.toStdString(), zav_fixture::Bytes(10, 0));
   choose(chart, 9);
-  EXPECT_EQ(messages_of([this] { frame()->route_command(57601); }),
-            ("MSG -: Cannot open file " + chart + ".\n").toStdString());
-  EXPECT_EQ(CDocManager::instance().find_template(138)->documents().size(), 0u);
+  frame()->route_command(57601);
+  EXPECT_EQ(CDocManager::instance().find_template(138)->documents().size(), 1u);
+  CDocManager::instance().CloseAllDocuments();
+  desk_test::process_events();
+  EXPECT_EQ(windows(), 0);
 
   const QString bad = dir_.path() + QStringLiteral("/short.zvd");
   zav_fixture::write_file(bad.toStdString(), zav_fixture::Bytes(100, 0));

@@ -97,17 +97,24 @@ TEST_F(MainFrameTest, PlotButtonsFollowTheActiveDataSheet) {
     }
     return states;
   };
+  std::vector<int> plot_ids;
+  for (QAction* a : frame()->toolbar_actions()) {
+    const int id = command_id_of(a);
+    if (id >= 57396 && id <= 57423) plot_ids.push_back(id);
+  }
   frame()->update_command_ui();
   auto states = plot_states();
   ASSERT_EQ(states.size(), 13u);
   for (bool s : states) EXPECT_FALSE(s);
 
-  // A raw-data sheet enables them once the plot windows are built; until
-  // then they stay greyed.
+  // A raw-data sheet enables those whose plot is built (the line and area
+  // plots); the others stay greyed.
   CZAVGridDoc* doc = open_sheet(write_sheet("f3.zvd", zav_fixture::f3_sheet()));
   ASSERT_NE(doc, nullptr);
   frame()->update_command_ui();
-  for (bool s : plot_states()) EXPECT_EQ(s, plot_dialogs_available());
+  states = plot_states();
+  for (std::size_t i = 0; i < states.size(); ++i)
+    EXPECT_EQ(states[i], plot_ids[i] == 57410 || plot_ids[i] == 57411) << plot_ids[i];
 
   // A matrix sheet greys them.
   CZAVGridDoc* matrix = open_sheet(
@@ -130,8 +137,7 @@ TEST_F(MainFrameTest, FileNewListsSixKinds) {
   QStringList names;
   for (const auto& k : app_->file_new_kinds()) {
     names << k.name;
-    // Charts cannot be made in this build yet.
-    EXPECT_EQ(k.available, k.name != QStringLiteral("ZAV Chart File")) << k.name.toStdString();
+    EXPECT_TRUE(k.available) << k.name.toStdString();
   }
   EXPECT_EQ(names, (QStringList{"ZAV Command File", "ZAV Model File", "ZVG ZAV Diagram Files",
                                 "ZVD ZAV Data Files", "ZAV Chart File", "OUT ZAV Output Files"}));

@@ -1,0 +1,60 @@
+// The chart builders and their table: each plot kind's document title,
+// child id and builder. A builder fills one chart's record through the chart
+// binding from the sheet the plot was asked in and the plot's own request
+// copy; each chart owns its series (PlotChart). Kinds without a builder
+// build nothing (their commands stay greyed).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/chart_binding.h"
+#include "plots/series_loading.h"
+
+class CZAVGridDoc;
+struct PlotRequest;
+
+inline constexpr int kPlotKindMultipleFrame = 13;
+
+// One chart of a plot window and what its builder made for it.
+struct PlotChart {
+  ChartHandle chartHandle = nullptr;
+  int kind = 0;
+  PlotSeriesSet data;
+  // A line plot of cases: its mode and flags (0 = case to plot).
+  std::int16_t caseMode = 0;
+  std::vector<std::int32_t> caseFlags;
+};
+
+// Where and from what a builder builds: the chart's parent, the rectangle
+// (left, top, right, bottom in the parent's coordinates), whether it is a
+// frame of a multiple-frame plot, the sheet and the request copy.
+struct PlotBuildArgs {
+  ChartParent* parent = nullptr;
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool inFrame = false;
+  CZAVGridDoc* sheet = nullptr;
+  const PlotRequest* request = nullptr;
+};
+
+// True when the chart was made (its handle in chart.chartHandle).
+using PlotBuilder = bool (*)(PlotChart& chart, const PlotBuildArgs& args);
+
+struct PlotKindRow {
+  int kind;
+  const char* title;  // the document's title
+  int childId;        // the kind's Data Plot command id
+  PlotBuilder build;  // none: the kind builds nothing in this build
+};
+// The row of `kind`; none for a kind of no plot.
+const PlotKindRow* plot_kind_row(int kind);
+// The row of Data Plot command `id`; none for other ids.
+const PlotKindRow* plot_kind_row_of_command(int id);
+
+// Before the first line plot after a line-plot dialog: takes the dialog's
+// case mode and flags over (clearing both); in scree mode the case mode is
+// cleared and nothing is taken. Case mode without flags plots variables.
+void take_line_plot_cases(PlotChart& chart);
+
+bool build_line_plot(PlotChart& chart, const PlotBuildArgs& args);
+bool build_area_plot(PlotChart& chart, const PlotBuildArgs& args);
