@@ -6,13 +6,19 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 
 #include "../desk_test_support.h"
 #include "datasheet/document_lookup.h"
+#include "platform/chart_binding.h"
 #include "platform/command_context.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
+#include "plots/plot_doc.h"
+#include "plots/plot_view.h"
+#include "services/child_frame.h"
 #include "statistics/factor_analysis.h"
 #include "statistics_test_support.h"
 
@@ -84,6 +90,23 @@ TEST_F(FactorDialogs, Hs9BothPhasesThroughTheDialogs) {
   EXPECT_TRUE(has_line(first, "      1        3.216"));
   EXPECT_EQ(ScreePlotMode, 1);
   EXPECT_TRUE(specifications_enabled());
+  // The scree plot opened in a window of the factor analysis's plot
+  // template, drawing hs9's nine eigenvalues, largest first.
+  desk_test::process_events();
+  CZAVPlotView* scree = nullptr;
+  for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
+    if (auto* c = dynamic_cast<CChildFrame*>(w))
+      if (auto* v = dynamic_cast<CZAVPlotView*>(c->view())) scree = v;
+  ASSERT_NE(scree, nullptr);
+  EXPECT_EQ(scree->GetDocument()->GetDocTemplate()->GetResourceId(), 143);
+  scree->OnDraw();
+  desk_test::process_events();
+  ASSERT_NE(scree->chartHandle(), nullptr);
+  const ChartRecord& chart = scree->chartHandle()->record();
+  EXPECT_EQ(chart.title(2), "Factor analysis scree plot");
+  EXPECT_EQ(chart.y.points, 9);
+  EXPECT_NEAR(chart.y_value(0, 0), 3.216, 5e-4);
+  EXPECT_EQ(ScreeEigenvalueCount, 9);
 
   // Another sheet is active now; the second phase still works on A.
   CZAVGridDoc* b = open_copy_of_hs9(QStringLiteral("B.zvd"));
