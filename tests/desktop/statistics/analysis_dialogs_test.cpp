@@ -21,6 +21,7 @@
 #include "common/preference_set.h"
 #include "datasheet/document_lookup.h"
 #include "platform/modal_dialog.h"
+#include "sheet_dialog_test_support.h"
 #include "statistics_test_support.h"
 
 namespace {
@@ -28,43 +29,18 @@ namespace {
 using stat_test::has_line;
 using stat_test::numeric;
 
-class AnalysisDialogs : public desk_test::DeskTest {
+class AnalysisDialogs : public stat_test::SheetDialogTest {
  protected:
-  void SetUp() override {
-    DeskTest::SetUp();
-    state_.clock = stat_test::fixed_time;
-    install_statistics_state(&state_);
-    ASSERT_TRUE(out_.isValid());
-    QFile ini(desk_test::root() + QStringLiteral("/zavdesk.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("StartupPath=%1\nInstallPath=%2\nProductName=ZAV\nOutputPath=%3\n")
-                  .arg(desk_test::startup_folder(), desk_test::install_folder(), out_.path())
-                  .toUtf8());
-  }
   void TearDown() override {
-    DeskTest::TearDown();
-    install_statistics_state(nullptr);
-    QFile ini(desk_test::root() + QStringLiteral("/zavdesk.ini"));
-    if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      ini.write(QStringLiteral("StartupPath=%1\nInstallPath=%2\n")
-                    .arg(desk_test::startup_folder(), desk_test::install_folder())
-                    .toUtf8());
+    SheetDialogTest::TearDown();
     QFile::remove(QDir::current().absoluteFilePath(QStringLiteral("Matrix.zvd")));
   }
-  std::string report(const std::string& title) const {
-    const zav_fixture::Bytes b =
-        zav_fixture::read_file(out_.path().toStdString() + "/" + title + "01Mar03140509.out");
-    return std::string(b.begin(), b.end());
-  }
+  // The sheet opened, not made the active window's.
   CZAVGridDoc* open_columns(const std::string& name, std::vector<zav_fixture::Variable> variables) {
     zav_fixture::Sheet sheet;
     sheet.fileName = name;
     sheet.variables = std::move(variables);
     return open_sheet(write_sheet(name, sheet));
-  }
-  static void highlight(QListWidget* list, std::initializer_list<int> rows) {
-    list->clearSelection();
-    for (int r : rows) list->item(r)->setSelected(true);
   }
   static void set_preference(std::size_t offset, std::int32_t value) {
     ASSERT_NE(thePreferences, nullptr);
@@ -90,9 +66,6 @@ class AnalysisDialogs : public desk_test::DeskTest {
     EXPECT_EQ(messages_of([&] { dialog.OnOK(); }), "MSG -: COVARIANCES DONE !\n");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
   }
-
-  StatisticsState state_;
-  QTemporaryDir out_;
 };
 
 TEST_F(AnalysisDialogs, Hs9CovariancesForANewUser) {

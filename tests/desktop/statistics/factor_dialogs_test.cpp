@@ -19,6 +19,7 @@
 #include "plots/plot_doc.h"
 #include "plots/plot_view.h"
 #include "services/child_frame.h"
+#include "sheet_dialog_test_support.h"
 #include "statistics/factor_analysis.h"
 #include "statistics_test_support.h"
 
@@ -27,34 +28,8 @@ namespace {
 using stat_test::has_line;
 using stat_test::numeric;
 
-class FactorDialogs : public desk_test::DeskTest {
+class FactorDialogs : public stat_test::SheetDialogTest {
  protected:
-  void SetUp() override {
-    DeskTest::SetUp();
-    state_.clock = stat_test::fixed_time;
-    install_statistics_state(&state_);
-    ASSERT_TRUE(out_.isValid());
-    QFile ini(desk_test::root() + QStringLiteral("/zavdesk.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("StartupPath=%1\nInstallPath=%2\nProductName=ZAV\nOutputPath=%3\n")
-                  .arg(desk_test::startup_folder(), desk_test::install_folder(), out_.path())
-                  .toUtf8());
-  }
-  void TearDown() override {
-    DeskTest::TearDown();
-    install_statistics_state(nullptr);
-    clear_dialog_drivers();
-    QFile ini(desk_test::root() + QStringLiteral("/zavdesk.ini"));
-    if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      ini.write(QStringLiteral("StartupPath=%1\nInstallPath=%2\n")
-                    .arg(desk_test::startup_folder(), desk_test::install_folder())
-                    .toUtf8());
-  }
-  std::string report(const std::string& title) const {
-    const zav_fixture::Bytes b =
-        zav_fixture::read_file(out_.path().toStdString() + "/" + title + "01Mar03140509.out");
-    return std::string(b.begin(), b.end());
-  }
   CZAVGridDoc* open_copy_of_hs9(const QString& name) {
     const QString path = dir_.path() + QLatin1Char('/') + name;
     EXPECT_TRUE(QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/hs9.zvd"), path));
@@ -66,9 +41,6 @@ class FactorDialogs : public desk_test::DeskTest {
     frame()->OnCmdMsg(cmd::kFactorAnalysisSpecifications, &ui);
     return ui.enabled;
   }
-
-  StatisticsState state_;
-  QTemporaryDir out_;
 };
 
 TEST_F(FactorDialogs, Hs9BothPhasesThroughTheDialogs) {
