@@ -813,7 +813,11 @@ void CZAVDgmControler::SnapToGrid(CODComponent& c) const {
 }
 
 void CZAVDgmControler::InsertPendingSymbol(std::unique_ptr<CZAVDgmSym> sym, CODPoint window) {
-  sym->MoveCenterTo(ToLogical(window));
+  InsertPendingSymbolAt(std::move(sym), ToLogical(window));
+}
+
+void CZAVDgmControler::InsertPendingSymbolAt(std::unique_ptr<CZAVDgmSym> sym, CODPoint logical) {
+  sym->MoveCenterTo(logical);
   SnapToGrid(*sym);
   Model().Add(std::move(sym));
   Redraw();
@@ -821,7 +825,7 @@ void CZAVDgmControler::InsertPendingSymbol(std::unique_ptr<CZAVDgmSym> sym, CODP
 
 CZAVDgmSym* CZAVDgmControler::InsertNewVariable(int templateId,
                                                 const std::function<void(CZAVDgmVarianceSpec&)>& fill,
-                                                CODPoint window, bool smallLabel) {
+                                                CODPoint logical, bool smallLabel) {
   std::unique_ptr<CZAVDgmSym> sym(NewSymbol(templateId));
   if (!sym) {
     message_box(str::kCannotCreateVariable);
@@ -833,25 +837,37 @@ CZAVDgmSym* CZAVDgmControler::InsertNewVariable(int templateId,
   if (smallLabel) sym->ResetLabelFont();
   Model().BeginEdit();
   CZAVDgmSym* raw = sym.get();
-  InsertPendingSymbol(std::move(sym), window);
+  InsertPendingSymbolAt(std::move(sym), logical);
   return raw;
 }
 
 CZAVDgmSym* CZAVDgmControler::CreateVariable(int templateId, const std::string& code,
-                                             const std::string& label, int, CODPoint window,
+                                             const std::string& label, int flags, CODPoint window,
                                              bool smallLabel) {
+  return CreateVariableAt(templateId, code, label, flags, ToLogical(window), smallLabel);
+}
+
+CZAVDgmSym* CZAVDgmControler::CreateNumberedVariable(int templateId, int number, const std::string& label,
+                                                     int flags, CODPoint window, const std::string& start,
+                                                     bool smallLabel) {
+  return CreateNumberedVariableAt(templateId, number, label, flags, ToLogical(window), start, smallLabel);
+}
+
+CZAVDgmSym* CZAVDgmControler::CreateVariableAt(int templateId, const std::string& code,
+                                               const std::string& label, int, CODPoint logical,
+                                               bool smallLabel) {
   return InsertNewVariable(
       templateId,
       [&](CZAVDgmVarianceSpec& spec) {
         if (!code.empty()) spec.SetCodeName(code);
         if (!label.empty()) spec.SetLabel(label);
       },
-      window, smallLabel);
+      logical, smallLabel);
 }
 
-CZAVDgmSym* CZAVDgmControler::CreateNumberedVariable(int templateId, int number, const std::string& label,
-                                                     int, CODPoint window, const std::string& start,
-                                                     bool smallLabel) {
+CZAVDgmSym* CZAVDgmControler::CreateNumberedVariableAt(int templateId, int number, const std::string& label,
+                                                       int, CODPoint logical, const std::string& start,
+                                                       bool smallLabel) {
   return InsertNewVariable(
       templateId,
       [&](CZAVDgmVarianceSpec& spec) {
@@ -859,7 +875,7 @@ CZAVDgmSym* CZAVDgmControler::CreateNumberedVariable(int templateId, int number,
         spec.SetLabel(label);
         spec.SetStartValue(start);
       },
-      window, smallLabel);
+      logical, smallLabel);
 }
 
 int CZAVDgmControler::BuildPathModel(std::vector<int>& dependents,
@@ -897,7 +913,8 @@ int CZAVDgmControler::BuildPathModel(std::vector<int>& dependents,
   int longest = 0;
   for (int c : count) longest = std::max(longest, c);
 
-  const int step = VariableHeight() + IndicatorGap();
+  // A box is never lower than its template's 60, so none covers the next.
+  const int step = std::max(VariableHeight(), 60) + IndicatorGap();
   std::vector<CZAVDgmSym*> symbol(static_cast<std::size_t>(n), nullptr);
   std::vector<CZAVDgmSym*> placed;
   for (int l = 0; l <= top; ++l) {
@@ -905,8 +922,8 @@ int CZAVDgmControler::BuildPathModel(std::vector<int>& dependents,
     int y = step * (longest - count[l]) / 2 + 50;
     for (int c = 0; c < n; ++c) {
       if (layer[c] != l) continue;
-      CZAVDgmSym* s = CreateNumberedVariable(kTemplateV, c + 1, sheet->GetVariableNameText(c).toStdString(),
-                                             0, {x, y}, "*", true);
+      CZAVDgmSym* s = CreateNumberedVariableAt(kTemplateV, c + 1, sheet->GetVariableNameText(c).toStdString(),
+                                               0, {x, y}, "*", true);
       if (!s) return done(0);
       symbol[c] = s;
       placed.push_back(s);
@@ -1025,17 +1042,19 @@ CZAVDgmSym* CZAVDgmControler::AddResidualOf(CZAVDgmSym* x, int templateId) {
   r->SetDisplayText(r->Spec()->GetLabel());
   CZAVDgmSym* raw = r.get();
   Model().BeginEdit();
-  InsertPendingSymbol(std::move(r), GetResidualPoint(x));
+  InsertPendingSymbolAt(std::move(r), ResidualPointAt(x));
   return CreateLink(raw, x, 0, 0, 8, 8) ? raw : nullptr;
 }
 
-CODPoint CZAVDgmControler::GetResidualPoint(CZAVDgmSym* x) const {
+CODPoint CZAVDgmControler::GetResidualPoint(CZAVDgmSym* x) const { return ToWindow(ResidualPointAt(x)); }
+
+// In logical units: no round trip through the window moves it.
+CODPoint CZAVDgmControler::ResidualPointAt(CZAVDgmSym* x) const {
   const CODPoint centre = x->GetCenterPort()->GetLocation();
   CODPoint offset{0, 0};
-  if (x->links().empty()) return offset;
-  CODLinkComponent* newest = x->links().back();
-  CODSymbolComponent* s = newest->GetTailSymbol();
-  if (!s) return offset;
+  // Without a link to follow: the window's corner.
+  if (x->links().empty() || !x->links().back()->GetTailSymbol()) return ToLogical(offset);
+  CODSymbolComponent* s = x->links().back()->GetTailSymbol();
   const CODPoint sc = s->GetBounds().Center();
   const int d = (3 * x->GetWidth()) / 2;
   if (sc.x > centre.x)
@@ -1046,8 +1065,7 @@ CODPoint CZAVDgmControler::GetResidualPoint(CZAVDgmSym* x) const {
     offset = {0, d};
   else if (sc.y > centre.y)
     offset = {0, -d};
-  // The offset is in logical units, added before converting.
-  return ToWindow({centre.x + offset.x, centre.y + offset.y});
+  return {centre.x + offset.x, centre.y + offset.y};
 }
 
 // ---- queries -------------------------------------------------------------------

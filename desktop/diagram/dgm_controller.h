@@ -147,6 +147,12 @@ class CZAVDgmControler {
   // its label and variance start value, centred at the window point.
   CZAVDgmSym* CreateNumberedVariable(int templateId, int number, const std::string& label, int flags,
                                      CODPoint window, const std::string& start, bool smallLabel);
+  // The same two centred at a logical point: the builders lay out in
+  // logical units, so rulers, scrolling and scale do not move them.
+  CZAVDgmSym* CreateVariableAt(int templateId, const std::string& code, const std::string& label, int flags,
+                               CODPoint logical, bool smallLabel);
+  CZAVDgmSym* CreateNumberedVariableAt(int templateId, int number, const std::string& label, int flags,
+                                       CODPoint logical, const std::string& start, bool smallLabel);
   // The path model of regression equations over the data sheet's columns
   // (0-based): `dependents[k]` regressed on `predictors[k]`. The variables
   // are placed in layers from left to right, predictors only first, with
@@ -220,10 +226,12 @@ class CZAVDgmControler {
   void AddBend(int flags, CODPoint logical);
   CZAVDgmSym* NewSymbol(int templateId);
   void InsertPendingSymbol(std::unique_ptr<CZAVDgmSym> sym, CODPoint window);
+  void InsertPendingSymbolAt(std::unique_ptr<CZAVDgmSym> sym, CODPoint logical);
+  CODPoint ResidualPointAt(CZAVDgmSym* x) const;
   // With snap on, the component's top left moves to the nearest grid point.
   void SnapToGrid(CODComponent& c) const;
   CZAVDgmSym* InsertNewVariable(int templateId, const std::function<void(CZAVDgmVarianceSpec&)>& fill,
-                                CODPoint window, bool smallLabel);
+                                CODPoint logical, bool smallLabel);
   CZAVDgmSym* AddResidualOf(CZAVDgmSym* x, int templateId);
   void SelectWhere(int id);
   void EditLink(CODLinkComponent* link);

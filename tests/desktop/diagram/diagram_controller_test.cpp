@@ -1,6 +1,7 @@
 // The controller's tools: placing variables, drawing paths and covariances
 // with their refusals, links and residuals built in code, the queries, and
 // deleting with the widening and the refresh of independent variables.
+#include <cmath>
 #include <functional>
 
 #include "datasheet/grid_doc.h"
@@ -513,9 +514,11 @@ class PathModelTest : public ControllerTest {
 
 }  // namespace
 
-// C on A and B, then D on C; sizes 0 give h = 20, g = 10, so the layers'
-// steps are 30: layer 0 of two from y = 50, the single C and D centred at
-// 30 * (2 - 1) / 2 + 50 = 65.
+// C on A and B, then D on C; sizes 0 give a variable height of 20, less
+// than the box's own 60, so h = 60 and, with g = 10, the layers' steps are
+// 70: layer 0 of two from y = 50, the single C and D centred at
+// 70 * (2 - 1) / 2 + 50 = 85. An error goes 3 * 108 / 2 = 162 right of
+// its variable, away from the predictor.
 TEST_F(PathModelTest, LayersPathsCovariancesAndErrors) {
   open_sheet({"A", "B", "C", "D"});
   ASSERT_EQ(build({2, 3}, {{0, 1}, {2}}), 1);
@@ -525,9 +528,9 @@ TEST_F(PathModelTest, LayersPathsCovariancesAndErrors) {
     CODPoint centre;
     int dependent;
   } want[] = {{"V1", "A", {200, 50}, 0},
-              {"V2", "B", {200, 80}, 0},
-              {"V3", "C", {320, 65}, 1},
-              {"V4", "D", {440, 65}, 1}};
+              {"V2", "B", {200, 120}, 0},
+              {"V3", "C", {320, 85}, 1},
+              {"V4", "D", {440, 85}, 1}};
   for (const auto& w : want) {
     CZAVDgmSym* s = find(w.code);
     ASSERT_TRUE(s) << w.code;
@@ -539,6 +542,7 @@ TEST_F(PathModelTest, LayersPathsCovariancesAndErrors) {
   CODLinkComponent* cov = link(find("V2"), find("V1"));
   ASSERT_TRUE(cov);
   EXPECT_EQ(cov->GetLinkSpec()->GetLinkType(), 3);
+  EXPECT_EQ(cov->GetLinkSpec()->GetToolKind(), 4);
   EXPECT_EQ(cov->GetLinkSpec()->GetFree(), 1);
   EXPECT_EQ(cov->GetLinkSpec()->GetName(), "(V1,V2)");
   EXPECT_EQ(cov->GetHeadPort(), find("V1")->GetPort(7));
@@ -550,6 +554,13 @@ TEST_F(PathModelTest, LayersPathsCovariancesAndErrors) {
   }
   ASSERT_TRUE(find("E3") && find("E4"));
   EXPECT_EQ(find("E1"), nullptr);
+  EXPECT_EQ(find("E3")->GetBounds().Center(), (CODPoint{482, 85}));
+  EXPECT_EQ(find("E4")->GetBounds().Center(), (CODPoint{602, 85}));
+  for (const char* e : {"E3", "E4"}) {
+    CODLinkComponent* l = find(e)->links().front();
+    EXPECT_EQ(l->GetLinkSpec()->GetFree(), 0) << e;
+    EXPECT_EQ(l->GetLinkSpec()->GetStartValue(), "1.0") << e;
+  }
   EXPECT_EQ(all_links().size(), 1u + 3u + 2u);
   // V1's links are grouped; deleting V1 takes them with it.
   ctl_->Select({find("V1")});
@@ -559,6 +570,33 @@ TEST_F(PathModelTest, LayersPathsCovariancesAndErrors) {
     EXPECT_NE(l->GetTailSymbol(), nullptr);
     EXPECT_NE(l->GetHeadSymbol(), nullptr);
   }
+}
+
+// The layout is in logical units: a window with rulers (20), scrolled by
+// (40, 30) and drawn at 150 % puts the symbols where a plain one does; a
+// variable height of 6 (10 * 6 + 20 = 80 above the box's 60) steps by 90.
+TEST_F(PathModelTest, TheLayoutIsLogicalAndTakesTheLargerHeight) {
+  open_sheet({"A", "B", "C", "D"});
+  ctl_->to_logical = [](CODPoint w) {
+    return CODPoint{static_cast<int>(std::lround((w.x - 20 + 40) / 1.5)),
+                    static_cast<int>(std::lround((w.y - 20 + 30) / 1.5))};
+  };
+  ctl_->to_window = [](CODPoint l) {
+    return CODPoint{static_cast<int>(std::lround(l.x * 1.5)) - 40 + 20,
+                    static_cast<int>(std::lround(l.y * 1.5)) - 30 + 20};
+  };
+  ASSERT_EQ(build({2, 3}, {{0, 1}, {2}}), 1);
+  const std::pair<const char*, CODPoint> want[] = {{"V1", {200, 50}}, {"V2", {200, 120}}, {"V3", {320, 85}},
+                                                   {"V4", {440, 85}}, {"E3", {482, 85}},  {"E4", {602, 85}}};
+  for (const auto& [code, centre] : want) {
+    ASSERT_TRUE(find(code)) << code;
+    EXPECT_EQ(find(code)->GetBounds().Center(), centre) << code;
+  }
+  model().Clear();
+  thePreferences->diagrammer->variableHeight = 6;
+  ASSERT_EQ(build({2, 3}, {{0, 1}, {2}}), 1);
+  EXPECT_EQ(find("V2")->GetBounds().Center(), (CODPoint{200, 140}));
+  EXPECT_EQ(find("V3")->GetBounds().Center(), (CODPoint{320, 95}));
 }
 
 TEST_F(PathModelTest, TheOnePassLayering) {
