@@ -612,6 +612,18 @@ void CZAVDgmView::OnInitialUpdate() {
 
 void CZAVDgmView::OnUpdate(CView*, int, void*) { m_viewport->Rebuild(); }
 
+void CZAVDgmView::SetDataSheet(CDocument* sheet) {
+  m_pDataSheet = sheet;
+  if (CZAVDgmControler* c = m_viewport->GetController()) c->SetDataSheet(sheet);
+}
+
+int CZAVDgmView::BuildPathModel(std::vector<int>& dependents, std::vector<std::vector<int>>& predictors) {
+  CZAVDgmControler* c = m_viewport->GetController();
+  const int built = c ? c->BuildPathModel(dependents, predictors) : 0;
+  m_viewport->Rebuild();
+  return built;
+}
+
 void CZAVDgmView::ActivateFrame() {
   if (auto* frame = qobject_cast<QWidget*>(parentWidget())) frame->setFocus();
 }

@@ -392,4 +392,15 @@ inline constexpr int kFlipMixture = 11245;
 inline constexpr int kTagNotPositive = 11213;
 inline constexpr int kVariableExists = 11214;
 inline constexpr int kUnsupportedSymbol = 11212;
+// Diagram: the model wizards.
+inline constexpr int kFromAfterTo = 11215;
+inline constexpr int kCannotCreateDiagram = 11236;
+inline constexpr int kFactorModelNeedsData = 11237;
+inline constexpr int kGrowthModelNeedsData = 11238;
+inline constexpr int kPathModelNeedsData = 11239;
+inline constexpr int kNoDependentVariable = 11248;
+inline constexpr int kNoIndependentVariable = 11249;
+inline constexpr int kAlreadyDependent = 11250;
+inline constexpr int kOneDependentAtATime = 11251;
+inline constexpr int kDependentAmongPredictors = 11252;
 }  // namespace str

@@ -3,7 +3,9 @@
 // with the tools, the HS9 three-factor model run by zavcalc with the
 // estimates of the independent SEM program (hs9_cfa_ml.*.csv).
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <functional>
 
 #include "datasheet/grid_doc.h"
 #include "desktop/documents/hs9_reference.h"
@@ -297,4 +299,273 @@ TEST_F(BuildModelTest, ABuiltPathModelRunsAndGivesTheRegression) {
   ASSERT_TRUE(cov);
   expect_relative(cov->GetValue(), 0.4087292345865448, 1e-4, "V1,V2");
   EXPECT_NEAR(doc->GetSettings()->chi, 0.0, 1e-6);
+}
+
+// ---- the New Model Helper and the path model builder ------------------------------
+
+namespace {
+
+constexpr int kNewModelHelper = 32872;
+
+class ModelHelperTest : public BuildModelTest {
+ protected:
+  // A sheet of numeric columns `names` (three cases) at `name` in D.
+  CZAVGridDoc* open_named(const std::string& name, std::initializer_list<const char*> names) {
+    zav_fixture::Sheet sheet;
+    sheet.fileName = name.substr(name.rfind('/') + 1);
+    double k = 1;
+    for (const char* n : names) {
+      sheet.variables.push_back(zav_fixture::Variable::numeric(n, {k, k + 2, k * k}));
+      ++k;
+    }
+    const QString p = dir_.filePath(QString::fromStdString(name));
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    EXPECT_TRUE(zav_fixture::write_file(p.toStdString(), zav_fixture::build_zvd(sheet)));
+    return open_sheet(p);
+  }
+  std::vector<CZAVDgmDoc*> diagrams() const {
+    std::vector<CZAVDgmDoc*> out;
+    for (CDocument* d : app_->m_pDiagramTemplate->documents()) out.push_back(dynamic_cast<CZAVDgmDoc*>(d));
+    return out;
+  }
+  // 32872 answered by pressing `button` of the helper; whether the helper
+  // closed with OK, and its messages.
+  std::string press(int button, bool* accepted = nullptr) {
+    return messages_of([&] {
+      queue_dialog_driver([=](QDialog& d) {
+        auto* b = d.findChild<QPushButton*>(QString::number(button));
+        ASSERT_TRUE(b);
+        b->click();
+        if (accepted) *accepted = d.result() == QDialog::Accepted;
+      });
+      route(kNewModelHelper);
+      desk_test::process_events();
+    });
+  }
+  static QStringList items(QListWidget* l) {
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+    return out;
+  }
+  static void select(QListWidget* l, std::initializer_list<int> rows) {
+    l->clearSelection();
+    for (int r : rows) l->item(r)->setSelected(true);
+  }
+  static QListWidget* list(QDialog& d, int id) { return d.findChild<QListWidget*>(QString::number(id)); }
+  static void click(QDialog& d, int id) { d.findChild<QPushButton*>(QString::number(id))->click(); }
+  // Dependent row `dependent` on the rows `predictors`, added to the pool.
+  static void equation(QDialog& d, int dependent, std::initializer_list<int> predictors) {
+    select(list(d, 6), {dependent});
+    click(d, 11);
+    select(list(d, 6), predictors);
+    click(d, 12);
+    click(d, 17);
+  }
+  static CZAVDgmView* dgm_view_of(CZAVDgmDoc* doc) { return dynamic_cast<CZAVDgmView*>(doc->first_view()); }
+  // 32872, Path Model, the builder filled by `fill` and confirmed; the
+  // names the builder listed.
+  QStringList path_model(const std::function<void(QDialog&)>& fill) {
+    QStringList listed;
+    queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1031"))->click(); });
+    queue_dialog_driver([&](QDialog& d) {
+      listed = items(list(d, 6));
+      fill(d);
+      d.accept();
+    });
+    route(kNewModelHelper);
+    return listed;
+  }
+  // The diagram, its view and its controller all read `sheet`.
+  static void expect_tied(CZAVDgmDoc* doc, CZAVGridDoc* sheet, const QString& title) {
+    EXPECT_EQ(doc->GetTitle(), title);
+    EXPECT_EQ(doc->GetSourceDataDoc(), static_cast<CDocument*>(sheet));
+    EXPECT_EQ(dgm_view_of(doc)->m_pDataSheet.data(), static_cast<CDocument*>(sheet));
+    EXPECT_EQ(controller(doc)->GetDataSheet(), static_cast<CDocument*>(sheet));
+  }
+};
+
+}  // namespace
+
+TEST_F(ModelHelperTest, IsOnTheToolbarAndWithoutASheetMakesOnlyTheEmptyDiagram) {
+  EXPECT_TRUE(state(kNewModelHelper).enabled);
+  bool accepted = false;
+  EXPECT_EQ(press(1034, &accepted), "");
+  EXPECT_TRUE(accepted);
+  ASSERT_EQ(diagrams().size(), 1u);
+  EXPECT_EQ(diagrams().front()->GetTitle(), QStringLiteral("Untitled.zvg"));
+  EXPECT_TRUE(diagrams().front()->GetPathName().isEmpty());
+  EXPECT_EQ(diagrams().front()->GetSourceDataDoc(), nullptr);
+
+  accepted = false;
+  const std::string said = press(1031, &accepted);
+  EXPECT_EQ(said.rfind("MSG 11239: An opened data is required to build this path model.", 0), 0u) << said;
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(diagrams().size(), 1u);
+
+  // The factor and growth wizards are not built: their buttons are greyed.
+  queue_dialog_driver([](QDialog& d) {
+    for (int id : {1032, 1033})
+      EXPECT_FALSE(d.findChild<QPushButton*>(QString::number(id))->isEnabled()) << id;
+    for (int id : {1031, 1034})
+      EXPECT_TRUE(d.findChild<QPushButton*>(QString::number(id))->isEnabled()) << id;
+    d.reject();
+  });
+  route(kNewModelHelper);
+  EXPECT_EQ(diagrams().size(), 1u);
+}
+
+// The diagram for a sheet lies beside it, named for it, unmodified and not
+// yet a recent file; a name taken already gives the title alone.
+TEST_F(ModelHelperTest, TheDiagramIsNamedForTheSheetWithoutOverwriting) {
+  CZAVGridDoc* study = open_named("Data/Study.ZVD", {"A", "B"});
+  ASSERT_TRUE(study);
+  press(1034);
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmDoc* doc = diagrams().front();
+  EXPECT_EQ(doc->GetPathName(), dir_.filePath(QStringLiteral("Data/Study.zvg")));
+  EXPECT_EQ(doc->GetTitle(), QStringLiteral("Study.zvg"));
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(doc->GetSourceDataDoc(), static_cast<CDocument*>(study));
+  EXPECT_FALSE(app_->recent_files().contains(doc->GetPathName()));
+
+  ASSERT_TRUE(text_windows::write_bytes(dir_.filePath(QStringLiteral("Data/Study.zvg")), "keep"));
+  activate(study);
+  press(1031);  // the builder's OK with an empty pool: refused, then cancelled
+  EXPECT_EQ(diagrams().size(), 1u);
+  activate(study);
+  path_model([](QDialog& d) { equation(d, 1, {0}); });
+  ASSERT_EQ(diagrams().size(), 2u);
+  CZAVDgmDoc* second = diagrams().back();
+  EXPECT_TRUE(second->GetPathName().isEmpty());
+  EXPECT_EQ(second->GetTitle(), QStringLiteral("Study.zvg"));
+  EXPECT_NE(controller(second)->FindVariableByCode("V2"), nullptr);
+  EXPECT_EQ(read_bytes(dir_.filePath(QStringLiteral("Data/Study.zvg"))), QByteArray("keep"));
+}
+
+// Each refusal of the builder keeps it open with its pool; Cancel builds
+// nothing.
+TEST_F(ModelHelperTest, ThePathBuilderRefusesIncompleteEquations) {
+  ASSERT_TRUE(open_named("four.zvd", {"A", "B", "C", "D"}));
+  std::string said;
+  queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1031"))->click(); });
+  queue_dialog_driver([&](QDialog& d) {
+    EXPECT_EQ(items(list(d, 6)), (QStringList{"A", "B", "C", "D"}));
+    said = messages_of([&] {
+      d.accept();  // empty pool
+      EXPECT_NE(d.result(), QDialog::Accepted);
+      select(list(d, 6), {0, 1});
+      click(d, 11);  // two dependents
+      select(list(d, 6), {2});
+      click(d, 11);
+      select(list(d, 6), {1, 2});
+      click(d, 12);  // C among its own predictors
+      click(d, 17);  // no predictors yet
+      select(list(d, 6), {});
+      click(d, 12);  // no predictors selected
+      select(list(d, 6), {0, 1});
+      click(d, 12);
+      click(d, 17);  // C on A, B
+      EXPECT_EQ(items(list(d, 14)), QStringList{"C"});
+      EXPECT_EQ(items(list(d, 16)), (QStringList{"A", "B"}));
+      EXPECT_TRUE(d.findChild<QLineEdit*>(QStringLiteral("8"))->text().isEmpty());
+      EXPECT_EQ(list(d, 10)->count(), 0);
+      click(d, 17);         // the dependent edit is empty again
+      equation(d, 2, {3});  // C again
+    });
+    EXPECT_EQ(list(d, 14)->count(), 1);
+    d.reject();
+  });
+  route(kNewModelHelper);
+  EXPECT_EQ(said,
+            "MSG 11248: You must specify at least one dependent variable.\n"
+            "MSG 11251: You can select only one dependent variable at a time.\n"
+            "MSG 11252: You cannot include the dependent variable in the list of independent variables.\n"
+            "MSG 11249: You must specify at least one independent variable.\n"
+            "MSG 11249: You must specify at least one independent variable.\n"
+            "MSG 11248: You must specify at least one dependent variable.\n"
+            "MSG 11250: The variable you choose is already a dependent variable.\n");
+  EXPECT_TRUE(diagrams().empty());
+}
+
+// The helper reads the sheet it was started on, all the way to the model
+// run: the active sheet window's, else the current sheet.
+TEST_F(ModelHelperTest, EverythingReadsTheSheetTheHelperStartedOn) {
+  CZAVGridDoc* a = open_named("a.zvd", {"P", "Q", "R"});
+  CZAVGridDoc* b = open_named("b.zvd", {"X", "Y", "Z"});
+  ASSERT_TRUE(a && b);
+  activate(a);
+  ASSERT_EQ(frame()->active_view()->GetDocument(), static_cast<CDocument*>(a));
+  const auto z_on_x_y = [](QDialog& d) { equation(d, 2, {0, 1}); };
+  EXPECT_EQ(path_model(z_on_x_y), (QStringList{"P", "Q", "R"}));
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmDoc* ad = diagrams().front();
+  expect_tied(ad, a, QStringLiteral("a.zvg"));
+
+  activate(a);
+  CZAVDgmDoc* empty = new_diagram();
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(path_model(z_on_x_y), (QStringList{"X", "Y", "Z"}));
+  ASSERT_EQ(diagrams().size(), 3u);
+  CZAVDgmDoc* bd = diagrams().back();
+  expect_tied(bd, b, QStringLiteral("b.zvg"));
+  for (const auto& [code, label] : {std::pair{"V1", "X"}, {"V2", "Y"}, {"V3", "Z"}}) {
+    CZAVDgmSym* s = controller(bd)->FindVariableByCode(code);
+    ASSERT_TRUE(s) << code;
+    EXPECT_EQ(s->Spec()->GetLabel(), label);
+  }
+
+  // A sheet opened later is current, but a's diagram models a's data.
+  ASSERT_TRUE(open_named("c.zvd", {"K", "L", "M", "N"}));
+  frame()->mdi_area()->setActiveSubWindow(frame()->mdi_area()->subWindowList().front());
+  for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
+    if (auto* child = dynamic_cast<CChildFrame*>(w))
+      if (child->view() && child->view()->GetDocument() == ad) frame()->mdi_area()->setActiveSubWindow(w);
+  desk_test::process_events();
+  ASSERT_EQ(frame()->active_view()->GetDocument(), static_cast<CDocument*>(ad));
+  queue_chooser_answer(dir_.filePath(QStringLiteral("a.zvg")));
+  route(kBuildModel);
+  ASSERT_EQ(models().size(), 1u);
+  const QString text = models().front()->commandText;
+  EXPECT_TRUE(text.contains(dir_.filePath(QStringLiteral("a.zvd")))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("c.zvd"))) << text.toStdString();
+  EXPECT_EQ(get(models().front()->contents.groupList.front().record, SpecificationsRecord::variableCount), 3);
+}
+
+// A new user's path model over hs9: V3 on V1 and V2, V4 on V3, built by the
+// helper, run by zavcalc. A recursive model's ML estimates are the
+// regressions' least squares (path_model_reference.py recomputes them from
+// examples/hs9.dat; R's lm and cov give the same).
+TEST_F(ModelHelperTest, APathModelFromTheHelperRunsAndGivesTheRegressions) {
+  install_engine(QStringLiteral(ZAVCALC_PATH));
+  CZAVGridDoc* sheet = open_hs9();
+  ASSERT_NE(sheet, nullptr);
+  activate(sheet);
+  path_model([](QDialog& d) {
+    equation(d, 2, {0, 1});
+    equation(d, 3, {2});
+  });
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmDoc* doc = diagrams().front();
+  EXPECT_EQ(doc->GetPathName(), dir_.filePath(QStringLiteral("hs9.zvg")));
+  CZAVDgmControler* c = controller(doc);
+  ASSERT_NE(build_and_run(), nullptr);
+
+  const auto find = [&](const char* code) { return c->FindVariableByCode(code); };
+  const auto link = [&](const char* tail, const char* head) -> const CZAVDgmLinkSpec* {
+    for (CODLinkComponent* l : find(head)->links())
+      if (l->GetTailSymbol() == find(tail)) return l->GetLinkSpec();
+    return nullptr;
+  };
+  ASSERT_TRUE(find("V1") && find("V2") && find("V3") && find("V4") && find("E3") && find("E4"));
+  ASSERT_TRUE(link("V1", "V3") && link("V2", "V3") && link("V3", "V4") && link("V2", "V1"));
+  expect_relative(link("V1", "V3")->GetValue(), 0.360922, 1e-3, "(V3,V1)");
+  expect_relative(link("V2", "V3")->GetValue(), 0.220031, 1e-3, "(V3,V2)");
+  expect_relative(link("V3", "V4")->GetValue(), 0.163288, 1e-3, "(V4,V3)");
+  expect_relative(link("V2", "V1")->GetValue(), 0.408729, 1e-3, "(V1,V2)");
+  expect_relative(find("E3")->Spec()->GetEstimate(), 0.969540, 1e-3, "E3");
+  expect_relative(find("E4")->Spec()->GetEstimate(), 1.321062, 1e-3, "E4");
+  expect_relative(doc->GetSettings()->chi, 38.0058, 1e-3, "chi-square");
+  EXPECT_EQ(doc->GetSettings()->ndf, 2);
+  const QByteArray out = read_bytes(dir_.filePath(QStringLiteral("Study.out")));
+  EXPECT_TRUE(out.contains("  CHI-SQUARE =       38.006 BASED ON       2 DEGREES OF FREEDOM"));
 }

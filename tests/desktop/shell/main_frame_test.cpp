@@ -176,9 +176,9 @@ TEST_F(MainFrameTest, HelpOpensTheGuidesPages) {
 }
 
 TEST_F(MainFrameTest, CommandsWithoutHandlerAreGreyed) {
-  // Preferences and the New Model Helper come later.
-  for (int id : {57645, 32872}) EXPECT_FALSE(frame()->update_command(id).enabled) << id;
-  for (int id : {57601, 57600, 57664, 57665, 32965, 45012})
+  // Preferences come later.
+  for (int id : {57645}) EXPECT_FALSE(frame()->update_command(id).enabled) << id;
+  for (int id : {57601, 57600, 57664, 57665, 32965, 45012, 32872})
     EXPECT_TRUE(frame()->update_command(id).enabled) << id;
 }
 
