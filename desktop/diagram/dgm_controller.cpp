@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "common/dgm_settings_record.h"
 #include "common/preference_set.h"
@@ -580,6 +581,9 @@ void CZAVDgmControler::OnLButtonUp(int flags, CODPoint window) {
     case kStateInsertText:
       InsertText(window);
       break;
+    case kStateFactorStructure:
+      BuildFactorStructure(flags, window);
+      break;
     case kStatePathsToOne:
     case kStatePathsFromOne:
     case kStateCovariances:
@@ -617,6 +621,52 @@ void CZAVDgmControler::OnRButtonUp(int, CODPoint) {
 }
 
 void CZAVDgmControler::CancelFactorStructureTool() { SetState(kStateIdle); }
+
+void CZAVDgmControler::BuildFactorStructure(int flags, CODPoint window) {
+  FactorStructureRequest request;
+  request.fromSheet = dynamic_cast<const CZAVGridDoc*>(m_dataSheet.data()) != nullptr;
+  if (!ask_factor_structure || !ask_factor_structure(request)) return;
+  const std::size_t n = request.indicators.size();
+  // No indicator gives nothing to place the factor beside.
+  if (n == 0 || request.fixed.size() != n || request.starts.size() != n) return;
+  if (request.fromSheet && n > 16) EnlargeCanvas(static_cast<int>((n + 15) / 16));
+  const int g = IndicatorGap();
+  const CODPoint click = ToLogical(window);
+  int y = click.y;
+  std::vector<CZAVDgmSym*> indicators;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& name = request.indicators[i];
+    CZAVDgmSym* s = request.fromSheet
+                        ? CreateNumberedVariableAt(kTemplateV, GetDataVariableNumber(name), name, flags,
+                                                   {click.x, y}, request.starts[i], true)
+                        : CreateVariableAt(kTemplateV, name, name, flags, {click.x, y}, true);
+    if (!s) return;
+    y += s->GetBounds().Height() + g;
+    s->Spec()->SetDependentFlag(1);
+    indicators.push_back(s);
+  }
+  const int w = indicators.back()->GetBounds().Width();
+  const int h = indicators.back()->GetBounds().Height();
+  const int count = static_cast<int>(n);
+  const CODPoint at{click.x - FactorIndicatorDistance() - w,
+                    (y - g) - h / 2 - (count * h + (count - 1) * g) / 2};
+  CZAVDgmSym* factor = CreateVariableAt(kTemplateF, request.factorName, request.factorLabel, flags, at, true);
+  if (!factor) return;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int free = request.fixed[i] ? 0 : 1;
+    CODLinkComponent* loading = CreateLink(factor, indicators[i], 0, free, 8, 7);
+    if (!loading) return;
+    AddResidual(indicators[i]);
+    loading->GetLinkSpec()->SetStartValue(request.starts[i]);
+    if (request.fromSheet) loading->GetLinkSpec()->SetFree(free);
+  }
+  const std::vector<CODLinkComponent*> links = indicators.back()->links();
+  m_selection.assign(links.begin(), links.end());
+  m_selection.push_back(factor);
+  GroupSelection();
+  m_selection.clear();
+  Redraw();
+}
 
 // ---- the multi-click tools ---------------------------------------------------
 
@@ -730,6 +780,8 @@ CODLinkComponent* CZAVDgmControler::HitTestLink(CODPoint p) const {
     if (CODLinkComponent* l = link_at(m.Component(i), p)) return l;
   return nullptr;
 }
+
+long long CZAVDgmControler::CodeNameTag(const std::string& code) { return code_name_tag(code); }
 
 int CZAVDgmControler::CheckCodeName(const std::string& code, const CZAVDgmSym* editing) const {
   if (code_name_tag(code) <= 0) return str::kTagNotPositive;
@@ -1071,12 +1123,17 @@ CODPoint CZAVDgmControler::ResidualPointAt(CZAVDgmSym* x) const {
 // ---- queries -------------------------------------------------------------------
 
 int CZAVDgmControler::GetMaxVariableNumber(const std::string& typeName) const {
+  return GetMaxVariableNumberBelow(typeName, std::numeric_limits<int>::max());
+}
+
+int CZAVDgmControler::GetMaxVariableNumberBelow(const std::string& typeName, int limit) const {
   int highest = 0;
   const auto consider = [&](CODComponent* c) {
     auto* s = dynamic_cast<CZAVDgmSym*>(c);
     if (!s || s->GetType() != typeName) return false;
     // Numbers below 1 (a data-sheet name not found) name no variable.
-    if (s->Spec() && s->Spec()->GetNumber() >= 1) highest = std::max(highest, s->Spec()->GetNumber());
+    if (s->Spec() && s->Spec()->GetNumber() >= 1 && s->Spec()->GetNumber() < limit)
+      highest = std::max(highest, s->Spec()->GetNumber());
     return true;
   };
   CODModel& m = Model();

@@ -62,6 +62,19 @@ struct DgmLinkEdit {
   std::string start;
 };
 
+// What the factor-structure tool asks for: the indicators in list order
+// (code names of new variables without a data sheet, the sheet's variable
+// names with one), each with its fixed-loading flag (1 fixed) and loading
+// start value, and the factor's name and label.
+struct FactorStructureRequest {
+  bool fromSheet = false;
+  std::vector<std::string> indicators;
+  std::vector<int> fixed;
+  std::vector<std::string> starts;
+  std::string factorName;
+  std::string factorLabel;
+};
+
 class CZAVDgmControler {
  public:
   explicit CZAVDgmControler(CZAVDgmDoc* doc);
@@ -100,6 +113,15 @@ class CZAVDgmControler {
   // character) is above 0 and no other variable has that code; else the
   // message shown (11213, 11214).
   int CheckCodeName(const std::string& code, const CZAVDgmSym* editing) const;
+  // A code name's tag: the integer after its first character, read as a
+  // decimal integer is read from the front of a text (blanks and a sign
+  // first; nothing readable is 0), held to the int range.
+  static long long CodeNameTag(const std::string& code);
+  // The factor-structure dialogs (the view installs them); true on OK.
+  std::function<bool(FactorStructureRequest& request)> ask_factor_structure;
+  // The factor-structure tool's click: a factor with a column of
+  // indicators from the click down, their loadings and errors.
+  void BuildFactorStructure(int flags, CODPoint window);
   // Double-click editing: the variable's, path's or covariance's dialog and,
   // on OK, its values into the specification, recoloured.
   void EditVariable(CZAVDgmSym* symbol);
@@ -170,6 +192,9 @@ class CZAVDgmControler {
 
   // Queries.
   int GetMaxVariableNumber(const std::string& typeName) const;
+  // The same among numbers below `limit` (999: the measured variables
+  // without the constant).
+  int GetMaxVariableNumberBelow(const std::string& typeName, int limit) const;
   CZAVDgmSym* FindVariableByCode(const std::string& code) const;
   CZAVDgmSym* FindVariableByNumber(int number, const std::string& typeName) const;
   CODPort* FindPortAt(CODPoint logical) const;

@@ -128,21 +128,21 @@ CdlgDgmNewModelHelper::CdlgDgmNewModelHelper(CZAVGridDoc* sheet, QWidget* parent
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   layout->addLayout(grid);
-  QPushButton* path = helper_button(
-      this, grid, 0, 1031, 128,
-      {QStringLiteral("Path Model"), QStringLiteral("A one-step model builder that help you"),
-       QStringLiteral("to build a path model.")});
+  QPushButton* path =
+      helper_button(this, grid, 0, 1031, 128,
+                    {QStringLiteral("Path Model"), QStringLiteral("A one-step model builder that help you"),
+                     QStringLiteral("to build a path model.")});
   QPushButton* factor = helper_button(
       this, grid, 1, 1032, 129,
       {QStringLiteral("Factor Model"), QStringLiteral("A three-step factor model builder that helps"),
        QStringLiteral("you to build a factor model or a structural"), QStringLiteral("equations model.")});
-  QPushButton* growth = helper_button(
-      this, grid, 2, 1033, 130,
-      {QStringLiteral("Latent Growth Curve Model"),
-       QStringLiteral("A two-step latent growth curve model builder that"),
-       QStringLiteral("helps you to build a latent growth model.")});
-  QPushButton* empty = helper_button(this, grid, 3, 1034, 276,
-                                     {QStringLiteral("Diagram Window"), QStringLiteral("Open an empty diagram window.")});
+  QPushButton* growth = helper_button(this, grid, 2, 1033, 130,
+                                      {QStringLiteral("Latent Growth Curve Model"),
+                                       QStringLiteral("A two-step latent growth curve model builder that"),
+                                       QStringLiteral("helps you to build a latent growth model.")});
+  QPushButton* empty =
+      helper_button(this, grid, 3, 1034, 276,
+                    {QStringLiteral("Diagram Window"), QStringLiteral("Open an empty diagram window.")});
   // The factor and growth wizards are not in this version: their buttons
   // stay greyed.
   factor->setEnabled(false);
@@ -216,7 +216,8 @@ CdlgZAVDgmPathDiagram::CdlgZAVDgmPathDiagram(CZAVGridDoc* sheet, QWidget* parent
   add_ok_cancel(this, layout);
 
   if (m_sheet)
-    for (int i = 0; i < m_sheet->GetVariableCount(); ++i) m_variables->addItem(m_sheet->GetVariableNameText(i));
+    for (int i = 0; i < m_sheet->GetVariableCount(); ++i)
+      m_variables->addItem(m_sheet->GetVariableNameText(i));
   connect(chooseDependent, &QPushButton::clicked, this, [this] { OnChooseDependent(); });
   connect(choosePredictors, &QPushButton::clicked, this, [this] { OnChoosePredictors(); });
   connect(add, &QPushButton::clicked, this, [this] { OnAdd(); });

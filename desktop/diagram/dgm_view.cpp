@@ -30,6 +30,7 @@
 #include "diagram/dgm_dialogs.h"
 #include "diagram/dgm_displays.h"
 #include "diagram/dgm_doc.h"
+#include "diagram/dgm_factor_structure_dialogs.h"
 #include "diagram/dgm_symbol.h"
 #include "platform/command_ui.h"
 #include "platform/frame_services.h"
@@ -416,6 +417,17 @@ void CZAVDgmViewport::OnInitialUpdate() {
     return true;
   };
   install_specification_dialogs(m_controller.get(), this);
+  m_controller->ask_factor_structure = [this](FactorStructureRequest& request) {
+    auto* sheet = dynamic_cast<CZAVGridDoc*>(m_controller->GetDataSheet());
+    std::unique_ptr<FactorStructureDialogBase> dialog;
+    if (sheet)
+      dialog = std::make_unique<CdlgDgmFactorDStruct>(*m_controller, *sheet, this);
+    else
+      dialog = std::make_unique<CdlgDgmFactorStructSpec>(*m_controller, this);
+    if (run_modal(*dialog) != QDialog::Accepted) return false;
+    request = dialog->m_result;
+    return true;
+  };
   const QColor window = colour(dgm_preference_colour(8) ? dgm_preference_colour(8) : 0x00FFFFFF);
   setBackgroundBrush(window);
   connect(doc, &CZAVDgmDoc::modelChanged, this, [this] {
@@ -728,13 +740,10 @@ bool CZAVDgmView::OnCmdMsg(int id, CCmdUI* ui) {
   if (CCmdTarget::OnCmdMsg(id, ui)) return true;
   CZAVDgmControler* c = m_viewport->GetController();
   if (!c || !GetDocument() || !c->IsCommand(id)) return false;
-  // The factor-with-indicators tool waits for its builder.
-  const bool available = id != cmd::kToolFactorStructure;
   if (ui) {
-    ui->Enable(available);
+    ui->Enable(true);
     return true;
   }
-  if (!available) return true;
   c->OnCommand(id);
   m_viewport->viewport()->update();
   return true;

@@ -478,10 +478,11 @@ namespace {
 // A controller beside a data sheet of numeric columns named `names`.
 class PathModelTest : public ControllerTest {
  protected:
-  void open_sheet(std::initializer_list<const char*> names) {
+  void open_sheet(const std::vector<std::string>& names) {
     zav_fixture::Sheet sheet;
     sheet.fileName = "abcd.zvd";
-    for (const char* n : names) sheet.variables.push_back(zav_fixture::Variable::numeric(n, {1, 2, 3}));
+    for (const std::string& n : names)
+      sheet.variables.push_back(zav_fixture::Variable::numeric(n, {1, 2, 3}));
     ASSERT_TRUE(zav_fixture::write_file(path("abcd.zvd"), zav_fixture::build_zvd(sheet)));
     sheet_ = std::make_unique<CZAVGridDoc>();
     ASSERT_TRUE(sheet_->OnOpenDocument(qpath("abcd.zvd")));
@@ -654,6 +655,64 @@ TEST_F(PathModelTest, EdgeCases) {
   ctl_->SetDataSheet(nullptr);
   EXPECT_EQ(build({1}, {{0}}), 0);
   EXPECT_EQ(model().ComponentCount(), 0);
+}
+
+// The factor-structure tool on a sheet: indicators numbered by their
+// columns, variance starts equal to their loadings'; more than 16 enlarge
+// the page first by the next whole multiple of 16 (20: width x 2, height
+// x 1.5), 16 do not; no indicator builds nothing and the tool stays.
+TEST_F(PathModelTest, TheFactorStructureToolOnASheet) {
+  std::vector<std::string> names;
+  for (int k = 1; k <= 20; ++k) names.push_back("X" + std::to_string(k));
+  open_sheet(names);
+  FactorStructureRequest answer;
+  bool asked = false;
+  ctl_->ask_factor_structure = [&](FactorStructureRequest& r) {
+    asked = true;
+    EXPECT_TRUE(r.fromSheet);
+    r = answer;
+    return true;
+  };
+  ctl_->OnCommand(cmd::kToolFactorStructure);
+  ctl_->OnLButtonUp(0, {300, 100});
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(model().ComponentCount(), 0);
+  EXPECT_EQ(ctl_->GetState(), kStateFactorStructure);
+
+  const CODPageSettings page = model().GetPageSettings();
+  for (int n : {16, 20}) {
+    model().Clear();
+    model().SetPageSettings(page);
+    answer = {};
+    answer.fromSheet = true;
+    for (int k = 0; k < n; ++k) {
+      answer.indicators.push_back(names[static_cast<std::size_t>(k)]);
+      answer.fixed.push_back(k == 0 ? 1 : 0);
+      answer.starts.push_back(k == 0 ? "1.0" : "*");
+    }
+    answer.factorName = "F1";
+    answer.factorLabel = "Skill";
+    ctl_->OnLButtonUp(0, {300, 100});
+    const CODPageSettings now = model().GetPageSettings();
+    EXPECT_EQ(now.canvasWidth, n > 16 ? page.canvasWidth * 2 : page.canvasWidth) << n;
+    EXPECT_EQ(now.canvasHeight, n > 16 ? page.canvasHeight * 3 / 2 : page.canvasHeight) << n;
+    CZAVDgmSym* f = find("F1");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Spec()->GetLabel(), "Skill");
+    for (int k : {0, 1, n - 1}) {
+      CZAVDgmSym* v = find("V" + std::to_string(k + 1));
+      ASSERT_TRUE(v) << k;
+      EXPECT_EQ(v->Spec()->GetLabel(), names[static_cast<std::size_t>(k)]);
+      EXPECT_EQ(v->Spec()->GetStartValue(), k == 0 ? "1.0" : "*");
+      EXPECT_EQ(v->GetBounds().Center(), (CODPoint{300, 100 + 70 * k}));
+      CODLinkComponent* l = link(f, v);
+      ASSERT_TRUE(l) << k;
+      EXPECT_EQ(l->GetLinkSpec()->GetFree(), k == 0 ? 0 : 1);
+      EXPECT_TRUE(find("E" + std::to_string(k + 1))) << k;
+    }
+  }
+  ctl_->OnRButtonUp(0, {0, 0});
+  EXPECT_EQ(ctl_->GetState(), kStateIdle);
 }
 
 TEST_F(ControllerTest, TheTitleIsCentredAtItsPointAndSnapsToTheGrid) {
