@@ -1,5 +1,6 @@
 #include "diagram/dgm_controller.h"
 
+#include <QMetaObject>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -621,6 +622,193 @@ void CZAVDgmControler::OnRButtonUp(int, CODPoint) {
 }
 
 void CZAVDgmControler::CancelFactorStructureTool() { SetState(kStateIdle); }
+
+// ---- the factor model ---------------------------------------------------------
+
+namespace {
+
+std::string code_part(const std::string& entry) { return entry.substr(0, entry.find('-')); }
+
+// Whether a link already joins the two symbols.
+bool joined(CZAVDgmSym* a, CZAVDgmSym* b) {
+  for (CODLinkComponent* l : a->links())
+    if (l->GetOtherSymbol(a) == b) return true;
+  return false;
+}
+
+}  // namespace
+
+int CZAVDgmControler::ParseFactorNumber(const std::string& entry) {
+  std::string digits = code_part(entry);
+  if (!digits.empty() && (digits[0] == 'F' || digits[0] == 'f')) digits.erase(0, 1);
+  return static_cast<int>(
+      std::clamp<long long>(std::strtoll(digits.c_str(), nullptr, 10), -2147483647LL, 2147483647LL));
+}
+
+CZAVDgmSym* CZAVDgmControler::FindFactorSymbol(const std::string& entry) const {
+  const int number = ParseFactorNumber(entry);
+  return number > 0 ? FindVariableByNumber(number, "F_Variable") : nullptr;
+}
+
+void CZAVDgmControler::CloseDiagramDocument() {
+  // Queued: the document owns the view, viewport and this controller, and
+  // the builder that asks is still running on them.
+  CZAVDgmDoc* doc = m_doc;
+  QMetaObject::invokeMethod(
+      doc,
+      [doc] {
+        if (doc->CanCloseFrame()) doc->OnCloseDocument();
+      },
+      Qt::QueuedConnection);
+}
+
+bool CZAVDgmControler::BuildFactorModel() {
+  CODPageSettings page = Model().GetPageSettings();
+  page.snapToGrid = 0;
+  Model().SetPageSettings(page);
+  FactorModelRequest request;
+  if (!run_factor_wizard || !run_factor_wizard(request)) {
+    CloseDiagramDocument();
+    return false;
+  }
+  std::size_t total = 0;
+  for (const auto& set : request.indicators) total += set.size();
+  if (total > 16) EnlargeCanvas(static_cast<int>((total + 15) / 16));
+  LayoutFactorModel(request);
+  return true;
+}
+
+CZAVDgmSym* CZAVDgmControler::BuildFactorStructure(const FactorModelRequest& request, std::size_t factor,
+                                                   CODPoint& factorPoint, CODPoint& indicatorPoint) {
+  const std::string& entry = request.factors[factor];
+  if (FindFactorSymbol(entry)) return nullptr;
+  const int w0 = visible_width ? visible_width() : Model().GetPageSettings().canvasWidth;
+  const int d = FactorIndicatorDistance(), g = IndicatorGap();
+  indicatorPoint.x = w0 / 2 + d / 2;
+  const auto* sheet = dynamic_cast<const CZAVGridDoc*>(m_dataSheet.data());
+  std::vector<CZAVDgmSym*> existing, added;
+  CZAVDgmSym* last = nullptr;
+  const std::vector<int> none;
+  for (int p : factor < request.indicators.size() ? request.indicators[factor] : none) {
+    if (CZAVDgmSym* v = FindVariableByNumber(p + 1, "V_Variable")) {
+      existing.push_back(v);
+      last = v;
+      continue;
+    }
+    const std::string name =
+        sheet && p >= 0 && p < sheet->GetVariableCount() ? sheet->GetVariableNameText(p).toStdString() : "";
+    CZAVDgmSym* v = CreateVariableAt(kTemplateV, "V" + std::to_string(p + 1), name, 0, indicatorPoint, true);
+    if (!v) continue;
+    added.push_back(v);
+    last = v;
+    indicatorPoint.y += v->GetBounds().Height() + g;
+  }
+  const int w = last ? last->GetBounds().Width() : 108;
+  CODPoint at{indicatorPoint.x - d - w, 0};
+  if (!added.empty()) {
+    const int h = added.back()->GetBounds().Height();
+    const int n = static_cast<int>(added.size());
+    at.y = indicatorPoint.y - g - h / 2 - (n * h + (n - 1) * g) / 2;
+  } else {
+    // Nothing new to centre on: one indicator step down.
+    factorPoint.y += 60 + g;
+    at.y = factorPoint.y;
+  }
+  const std::size_t dash = entry.find('-');
+  const std::string code = code_part(entry);
+  const std::string label = dash == std::string::npos ? std::string() : entry.substr(dash + 1);
+  CZAVDgmSym* f =
+      CreateVariableAt(kTemplateF, code.empty() ? code : "F" + code.substr(1), label, 0, at, true);
+  if (!f) return nullptr;
+  bool first = true;
+  for (const std::vector<CZAVDgmSym*>* list : {&existing, &added})
+    for (CZAVDgmSym* v : *list) {
+      CreateLink(f, v, 0, first ? 0 : 1, 8, 7);
+      first = false;
+      AddResidual(v);
+      if (list == &added) v->Spec()->SetDependentFlag(1);
+    }
+  return f;
+}
+
+CZAVDgmSym* CZAVDgmControler::TakeFactor(const FactorModelRequest& request, std::size_t factor,
+                                         CODPoint& factorPoint, CODPoint& indicatorPoint) {
+  if (CZAVDgmSym* present = FindFactorSymbol(request.factors[factor])) return present;
+  CZAVDgmSym* f = BuildFactorStructure(request, factor, factorPoint, indicatorPoint);
+  if (f) {
+    indicatorPoint.y += f->GetBounds().Height() / 2;
+    factorPoint.y = indicatorPoint.y;
+  }
+  return f;
+}
+
+void CZAVDgmControler::PlaceFactorCorrelations(const FactorModelRequest& request, CODPoint& factorPoint,
+                                               CODPoint& indicatorPoint) {
+  const auto index_of = [&](const std::string& code) -> std::size_t {
+    for (std::size_t k = 0; k < request.factors.size(); ++k)
+      if (code_part(request.factors[k]) == code) return k;
+    return request.factors.size();
+  };
+  for (const std::string& pair : request.correlations) {
+    std::string inner = pair;
+    if (!inner.empty() && inner.front() == '(') inner.erase(0, 1);
+    if (!inner.empty() && inner.back() == ')') inner.pop_back();
+    const std::size_t comma = inner.find(',');
+    if (comma == std::string::npos) continue;
+    const std::size_t a = index_of(inner.substr(0, comma)), b = index_of(inner.substr(comma + 1));
+    // A code the factor list lacks names nothing to correlate.
+    if (a == request.factors.size() || b == request.factors.size()) continue;
+    CZAVDgmSym* fa = TakeFactor(request, a, factorPoint, indicatorPoint);
+    CZAVDgmSym* fb = TakeFactor(request, b, factorPoint, indicatorPoint);
+    if (fa && fb && fa != fb) CreateLink(fb, fa, 3, 1, 8, 8);
+  }
+}
+
+void CZAVDgmControler::LayoutFactorModel(const FactorModelRequest& request) {
+  const int w = visible_width ? visible_width() : Model().GetPageSettings().canvasWidth;
+  CODPoint factorPoint{w / 2, 100}, indicatorPoint{w / 2, 100};
+  const auto index_of = [&](const std::string& entry) {
+    return static_cast<std::size_t>(std::find(request.factors.begin(), request.factors.end(), entry) -
+                                    request.factors.begin());
+  };
+  const auto take = [&](const std::string& entry) -> CZAVDgmSym* {
+    const std::size_t k = index_of(entry);
+    return k < request.factors.size() ? TakeFactor(request, k, factorPoint, indicatorPoint)
+                                      : FindFactorSymbol(entry);
+  };
+  for (const std::string& entry : request.predicted) take(entry);
+  for (std::size_t i = 0; i < request.predicted.size() && i < request.predictors.size(); ++i)
+    for (const std::string& entry : request.predictors[i]) take(entry);
+  // Each path goes to the symbol of its predicted factor's number: an
+  // entry of a number already placed (F2-B, F02-C) is that one factor.
+  CZAVDgmSym* lastPredicted = nullptr;
+  for (std::size_t i = 0; i < request.predicted.size() && i < request.predictors.size(); ++i) {
+    CZAVDgmSym* target = FindFactorSymbol(request.predicted[i]);
+    if (target) lastPredicted = target;
+    for (const std::string& entry : request.predictors[i]) {
+      CZAVDgmSym* source = FindFactorSymbol(entry);
+      if (!source || !target || source == target || joined(source, target)) continue;
+      CreateLink(source, target, 2, 1, 8, 8);
+      target->Spec()->SetDependentFlag(1);
+      AddResidual(target);
+    }
+  }
+  if (!request.correlations.empty()) {
+    if (lastPredicted) {
+      indicatorPoint.y += lastPredicted->GetBounds().Height() / 2;
+      factorPoint.y = indicatorPoint.y;
+    }
+    PlaceFactorCorrelations(request, factorPoint, indicatorPoint);
+  }
+  for (std::size_t k = 0; k < request.factors.size(); ++k)
+    TakeFactor(request, k, factorPoint, indicatorPoint);
+  std::vector<CODComponent*> all;
+  for (int i = 0; i < Model().ComponentCount(); ++i) all.push_back(Model().Component(i));
+  m_selection = all;
+  GroupSelection();
+  m_selection.clear();
+  Redraw();
+}
 
 void CZAVDgmControler::BuildFactorStructure(int flags, CODPoint window) {
   FactorStructureRequest request;

@@ -75,6 +75,18 @@ struct FactorStructureRequest {
   std::string factorLabel;
 };
 
+// What the factor model wizard hands to the builder: the factor entries
+// ("F2-Self esteem"), each factor's indicators (0-based sheet columns),
+// the structural equations (a predicted entry and its predictor entries)
+// and the correlation pairs ("(F1,F3)").
+struct FactorModelRequest {
+  std::vector<std::string> factors;
+  std::vector<std::vector<int>> indicators;
+  std::vector<std::string> predicted;
+  std::vector<std::vector<std::string>> predictors;
+  std::vector<std::string> correlations;
+};
+
 class CZAVDgmControler {
  public:
   explicit CZAVDgmControler(CZAVDgmDoc* doc);
@@ -119,6 +131,24 @@ class CZAVDgmControler {
   static long long CodeNameTag(const std::string& code);
   // The factor-structure dialogs (the view installs them); true on OK.
   std::function<bool(FactorStructureRequest& request)> ask_factor_structure;
+  // The factor model wizard (the view installs it); false on Cancel.
+  std::function<bool(FactorModelRequest& request)> run_factor_wizard;
+  // The logical width of the window's visible part (the viewport's); the
+  // page's width without one.
+  std::function<int()> visible_width;
+  // The factor model: the wizard, then the whole diagram in one group.
+  // Cancelled: the diagram's document closes once the caller has returned
+  // (it owns this controller); false.
+  bool BuildFactorModel();
+  void CloseDiagramDocument();
+  // The number of a factor entry: one leading F or f removed, the digits
+  // up to the hyphen.
+  static int ParseFactorNumber(const std::string& entry);
+  // The factor symbol of an entry's number already in the diagram.
+  CZAVDgmSym* FindFactorSymbol(const std::string& entry) const;
+  // Places everything a wizard's answers name; the layout cursor starts
+  // at (W / 2, 100) for both the factors and the indicators.
+  void LayoutFactorModel(const FactorModelRequest& request);
   // The factor-structure tool's click: a factor with a column of
   // indicators from the click down, their loadings and errors.
   void BuildFactorStructure(int flags, CODPoint window);
@@ -258,6 +288,16 @@ class CZAVDgmControler {
   CZAVDgmSym* InsertNewVariable(int templateId, const std::function<void(CZAVDgmVarianceSpec&)>& fill,
                                 CODPoint logical, bool smallLabel);
   CZAVDgmSym* AddResidualOf(CZAVDgmSym* x, int templateId);
+  // One factor of the model with its indicators at the cursor; none when
+  // it is there already or cannot be made.
+  CZAVDgmSym* BuildFactorStructure(const FactorModelRequest& request, std::size_t factor,
+                                   CODPoint& factorPoint, CODPoint& indicatorPoint);
+  // The entry's symbol, built at the cursor when it has none (the cursor
+  // then moves down by half its height).
+  CZAVDgmSym* TakeFactor(const FactorModelRequest& request, std::size_t factor, CODPoint& factorPoint,
+                         CODPoint& indicatorPoint);
+  void PlaceFactorCorrelations(const FactorModelRequest& request, CODPoint& factorPoint,
+                               CODPoint& indicatorPoint);
   void SelectWhere(int id);
   void EditLink(CODLinkComponent* link);
   CZAVDgmSym* PickAt(CODPoint window) const;

@@ -263,9 +263,11 @@ CdlgDgmFactorDStruct::CdlgDgmFactorDStruct(CZAVDgmControler& controller, CZAVGri
   grid->addWidget(m_factorLabel, 7, 1);
   add_ok_cancel(this, layout);
 
-  for (QWidget* w : std::initializer_list<QWidget*>{m_free, m_fixed, m_start, m_increments}) w->setEnabled(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{m_free, m_fixed, m_start, m_increments})
+    w->setEnabled(false);
   for (int i = 0; i < sheet.GetVariableCount(); ++i)
-    if (!controller.FindVariableByNumber(i + 1, "V_Variable")) m_variables->addItem(sheet.GetVariableNameText(i));
+    if (!controller.FindVariableByNumber(i + 1, "V_Variable"))
+      m_variables->addItem(sheet.GetVariableNameText(i));
   const auto transfer = [this](QListWidget* from, QListWidget* to) {
     {
       const QSignalBlocker quiet(m_indicatorList);
@@ -296,9 +298,11 @@ CdlgDgmFactorDStruct::CdlgDgmFactorDStruct(CZAVDgmControler& controller, CZAVGri
 
 void CdlgDgmFactorDStruct::OnIndicatorSelection() {
   int selected = 0;
-  for (int i = 0; i < m_indicatorList->count(); ++i) selected += m_indicatorList->item(i)->isSelected() ? 1 : 0;
+  for (int i = 0; i < m_indicatorList->count(); ++i)
+    selected += m_indicatorList->item(i)->isSelected() ? 1 : 0;
   if (selected == 0) {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_free, m_fixed, m_start, m_increments}) w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_free, m_fixed, m_start, m_increments})
+      w->setEnabled(false);
     return;
   }
   for (QWidget* w : std::initializer_list<QWidget*>{m_free, m_fixed, m_start}) w->setEnabled(true);

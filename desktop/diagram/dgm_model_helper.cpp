@@ -10,6 +10,7 @@
 #include "datasheet/grid_doc.h"
 #include "diagram/dgm_doc.h"
 #include "diagram/dgm_view.h"
+#include "modeldialogs/section_dialog_parts.h"
 #include "platform/dialog_controls.h"
 #include "platform/document.h"
 #include "platform/message_box.h"
@@ -17,6 +18,7 @@
 #include "platform/resource_ids.h"
 
 namespace dc = dialog_controls;
+using section_parts::selected_rows;
 
 namespace {
 
@@ -143,9 +145,7 @@ CdlgDgmNewModelHelper::CdlgDgmNewModelHelper(CZAVGridDoc* sheet, QWidget* parent
   QPushButton* empty =
       helper_button(this, grid, 3, 1034, 276,
                     {QStringLiteral("Diagram Window"), QStringLiteral("Open an empty diagram window.")});
-  // The factor and growth wizards are not in this version: their buttons
-  // stay greyed.
-  factor->setEnabled(false);
+  // The growth wizard is not in this version: its button stays greyed.
   growth->setEnabled(false);
   connect(path, &QPushButton::clicked, this, [this] { OnPathModel(); });
   connect(factor, &QPushButton::clicked, this, [this] { OnFactorModel(); });
@@ -174,7 +174,20 @@ void CdlgDgmNewModelHelper::OnPathModel() {
   run_modal(builder);
 }
 
-void CdlgDgmNewModelHelper::OnFactorModel() {}
+void CdlgDgmNewModelHelper::OnFactorModel() {
+  if (!m_sheet) {
+    accept();
+    message_box(str::kFactorModelNeedsData);
+    return;
+  }
+  CZAVDgmView* view = open_diagram_for_sheet(m_sheet.data());
+  if (!view) return;
+  // Cancelled: the diagram goes (after this returns) and the helper stays.
+  if (view->GetViewport()->GetController()->BuildFactorModel()) {
+    view->GetViewport()->Rebuild();
+    accept();
+  }
+}
 
 void CdlgDgmNewModelHelper::OnGrowthCurveModel() {}
 
@@ -229,16 +242,6 @@ void CdlgZAVDgmPathDiagram::ShowNames(QListWidget* list, const std::vector<int>&
   list->clear();
   for (int c : columns) list->addItem(m_variables->item(c)->text());
 }
-
-namespace {
-// The rows of a list's selected items, in list order.
-std::vector<int> selected_rows(const QListWidget* list) {
-  std::vector<int> rows;
-  for (int i = 0; i < list->count(); ++i)
-    if (list->item(i)->isSelected()) rows.push_back(i);
-  return rows;
-}
-}  // namespace
 
 void CdlgZAVDgmPathDiagram::OnChooseDependent() {
   const std::vector<int> rows = selected_rows(m_variables);

@@ -30,6 +30,7 @@
 #include "diagram/dgm_dialogs.h"
 #include "diagram/dgm_displays.h"
 #include "diagram/dgm_doc.h"
+#include "diagram/dgm_factor_model_wizard.h"
 #include "diagram/dgm_factor_structure_dialogs.h"
 #include "diagram/dgm_symbol.h"
 #include "platform/command_ui.h"
@@ -417,6 +418,14 @@ void CZAVDgmViewport::OnInitialUpdate() {
     return true;
   };
   install_specification_dialogs(m_controller.get(), this);
+  m_controller->visible_width = [this] {
+    const double scale = transform().m11() > 0 ? transform().m11() : 1.0;
+    return static_cast<int>(std::lround(viewport()->width() / scale));
+  };
+  m_controller->run_factor_wizard = [this](FactorModelRequest& request) {
+    auto* sheet = dynamic_cast<CZAVGridDoc*>(m_controller->GetDataSheet());
+    return sheet && run_factor_model_wizard(*sheet, request, this);
+  };
   m_controller->ask_factor_structure = [this](FactorStructureRequest& request) {
     auto* sheet = dynamic_cast<CZAVGridDoc*>(m_controller->GetDataSheet());
     std::unique_ptr<FactorStructureDialogBase> dialog;

@@ -402,11 +402,17 @@ TEST_F(ModelHelperTest, IsOnTheToolbarAndWithoutASheetMakesOnlyTheEmptyDiagram) 
   EXPECT_TRUE(accepted);
   EXPECT_EQ(diagrams().size(), 1u);
 
-  // The factor and growth wizards are not built: their buttons are greyed.
+  accepted = false;
+  const std::string factor = press(1032, &accepted);
+  EXPECT_EQ(factor.rfind("MSG 11237: An opened data is required to build this factor model.", 0), 0u)
+      << factor;
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(diagrams().size(), 1u);
+
+  // The growth wizard is not built: its button is greyed.
   queue_dialog_driver([](QDialog& d) {
-    for (int id : {1032, 1033})
-      EXPECT_FALSE(d.findChild<QPushButton*>(QString::number(id))->isEnabled()) << id;
-    for (int id : {1031, 1034})
+    for (int id : {1033}) EXPECT_FALSE(d.findChild<QPushButton*>(QString::number(id))->isEnabled()) << id;
+    for (int id : {1031, 1032, 1034})
       EXPECT_TRUE(d.findChild<QPushButton*>(QString::number(id))->isEnabled()) << id;
     d.reject();
   });
@@ -568,4 +574,190 @@ TEST_F(ModelHelperTest, APathModelFromTheHelperRunsAndGivesTheRegressions) {
   EXPECT_EQ(doc->GetSettings()->ndf, 2);
   const QByteArray out = read_bytes(dir_.filePath(QStringLiteral("Study.out")));
   EXPECT_TRUE(out.contains("  CHI-SQUARE =       38.006 BASED ON       2 DEGREES OF FREEDOM"));
+}
+
+// ---- the factor model wizard ------------------------------------------------------
+
+namespace {
+
+class FactorWizardTest : public ModelHelperTest {
+ protected:
+  static QLineEdit* edit(QDialog& d, int id) { return d.findChild<QLineEdit*>(QString::number(id)); }
+  // Step 1: a factor `name`-`label` on the sheet's rows, added.
+  static void factor(QDialog& d, const char* name, const char* label, std::initializer_list<int> rows) {
+    select(list(d, 6), rows);
+    click(d, 12);
+    edit(d, 8)->setText(QString::fromLatin1(name));
+    edit(d, 22)->setText(QString::fromLatin1(label));
+    click(d, 17);
+  }
+  // 32872, Factor Model, then one driver per step; whether the helper
+  // closed with OK.
+  bool factor_model(std::vector<DialogDriver> steps) {
+    bool accepted = false;
+    queue_dialog_driver([&](QDialog& d) {
+      d.findChild<QPushButton*>(QStringLiteral("1032"))->click();
+      accepted = d.result() == QDialog::Accepted;
+    });
+    for (DialogDriver& s : steps) queue_dialog_driver(std::move(s));
+    route(kNewModelHelper);
+    return accepted;
+  }
+};
+
+}  // namespace
+
+TEST_F(FactorWizardTest, TheStepsRefuseAndAllCorrelatesTheIndependentFactors) {
+  ASSERT_TRUE(open_named("x6.zvd", {"X1", "X2", "X3", "X4", "X5", "X6"}));
+  std::string said;
+  QStringList pairs;
+  const bool accepted =
+      factor_model({[&](QDialog& d) {
+                      EXPECT_EQ(d.windowTitle(), QStringLiteral("Factor Model Builder (Step 1 of 3)"));
+                      EXPECT_EQ(edit(d, 8)->text(), QStringLiteral("F1"));
+                      EXPECT_EQ(edit(d, 22)->text(), QStringLiteral("F1"));
+                      said = messages_of([&] {
+                        select(list(d, 6), {});
+                        click(d, 12);
+                        factor(d, "G1", "Anxiety", {0});
+                        factor(d, "F0", "Anxiety", {0});
+                        factor(d, "F1", "A", {0});
+                        factor(d, "F1", "Anxiety", {0, 1});
+                        EXPECT_EQ(edit(d, 8)->text(), QStringLiteral("F2"));
+                        EXPECT_EQ(edit(d, 22)->text(), QStringLiteral("F2"));
+                        factor(d, "F1", "Stress", {2, 3});
+                      });
+                      EXPECT_EQ(items(list(d, 14)), QStringList{"F1-Anxiety"});
+                      factor(d, "F2", "Stress", {2, 3});
+                      factor(d, "f3", "Mood", {4, 5});
+                      d.accept();
+                    },
+                    [&](QDialog& d) {
+                      EXPECT_EQ(items(list(d, 6)), (QStringList{"F1-Anxiety", "F2-Stress", "f3-Mood"}));
+                      d.accept();
+                    },
+                    [&](QDialog& d) {
+                      click(d, 11);
+                      pairs = items(list(d, 10));
+                      d.accept();
+                    }});
+  EXPECT_EQ(said,
+            "MSG 11221: No factor indicators are specified.\\n\n"
+            "MSG 11222: The first character of the factor name must be an F or f.\\n\n"
+            "MSG 11223: The factor tag must be greater than zero.\\n\n"
+            "MSG 11224: The factor label should be at least two characters in length.\n"
+            "MSG 11225: Factor Name must be unique.\n");
+  EXPECT_EQ(pairs, (QStringList{"(F1,F2)", "(F1,f3)", "(F2,f3)"}));
+  EXPECT_TRUE(accepted);
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmControler* c = controller(diagrams().front());
+  for (const char* code : {"F1", "F2", "F3", "V1", "V6"}) EXPECT_TRUE(c->FindVariableByCode(code)) << code;
+}
+
+// Cancel in any step: the new diagram closes once the builder has returned
+// (its view and viewport live until then), and the helper stays open.
+TEST_F(FactorWizardTest, CancelInAnyStepClosesTheDiagramAfterTheBuilderReturns) {
+  ASSERT_TRUE(open_named("x6.zvd", {"X1", "X2", "X3", "X4", "X5", "X6"}));
+  const auto two_factors = [](QDialog& d) {
+    factor(d, "F1", "Anxiety", {0, 1, 2});
+    factor(d, "F2", "Stress", {3, 4, 5});
+    d.accept();
+  };
+  const auto next = [](QDialog& d) { d.accept(); };
+  const auto cancel = [](QDialog& d) { d.reject(); };
+  const std::vector<std::vector<DialogDriver>> cases = {
+      {cancel}, {two_factors, cancel}, {two_factors, next, cancel}};
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    QPointer<CZAVDgmView> view;
+    QPointer<CZAVDgmViewport> viewport;
+    bool helperAccepted = true;
+    queue_dialog_driver([&](QDialog& d) {
+      d.findChild<QPushButton*>(QStringLiteral("1032"))->click();
+      helperAccepted = d.result() == QDialog::Accepted;
+      ASSERT_EQ(diagrams().size(), 1u);
+      view = dgm_view_of(diagrams().front());
+      viewport = view ? view->GetViewport() : nullptr;
+      EXPECT_TRUE(view && viewport) << k;
+    });
+    for (const DialogDriver& step : cases[k]) queue_dialog_driver(step);
+    route(kNewModelHelper);
+    EXPECT_FALSE(helperAccepted) << k;
+    desk_test::process_events();
+    EXPECT_FALSE(view) << k;
+    EXPECT_FALSE(viewport) << k;
+    EXPECT_TRUE(diagrams().empty()) << k;
+  }
+}
+
+// A new user's factor model of hs9: three factors of three tests each,
+// no equations, All correlations; the first loadings fixed at 1, so the
+// estimates are the reference's (factor variances fixed at 1) rescaled:
+// loadings over the first, the factor's variance the first squared, a
+// covariance times both first loadings.
+TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
+  install_engine(QStringLiteral(ZAVCALC_PATH));
+  CZAVGridDoc* sheet = open_hs9();
+  ASSERT_NE(sheet, nullptr);
+  activate(sheet);
+  ASSERT_TRUE(factor_model({[](QDialog& d) {
+                              factor(d, "F1", "Visual", {0, 1, 2});
+                              factor(d, "F2", "Textual", {3, 4, 5});
+                              factor(d, "F3", "Speed", {6, 7, 8});
+                              d.accept();
+                            },
+                            [](QDialog& d) { d.accept(); },
+                            [](QDialog& d) {
+                              click(d, 11);
+                              d.accept();
+                            }}));
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmDoc* doc = diagrams().front();
+  EXPECT_EQ(doc->GetPathName(), dir_.filePath(QStringLiteral("hs9.zvg")));
+  EXPECT_EQ(doc->GetModel()->ComponentCount(), 1);
+  CZAVDgmControler* c = controller(doc);
+  const auto find = [&](const std::string& code) { return c->FindVariableByCode(code); };
+  const auto link = [&](CZAVDgmSym* tail, CZAVDgmSym* head) -> const CZAVDgmLinkSpec* {
+    for (CODLinkComponent* l : head->links())
+      if (l->GetTailSymbol() == tail) return l->GetLinkSpec();
+    return nullptr;
+  };
+  for (int i = 1; i <= 9; ++i)
+    ASSERT_TRUE(find("V" + std::to_string(i)) && find("E" + std::to_string(i))) << i;
+  for (int f = 1; f <= 3; ++f) {
+    ASSERT_TRUE(find("F" + std::to_string(f)));
+    const CZAVDgmLinkSpec* first = link(find("F" + std::to_string(f)), find("V" + std::to_string(3 * f - 2)));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetFree(), 0);
+    EXPECT_EQ(first->GetStartValue(), "1.0");
+  }
+  ASSERT_NE(build_and_run(), nullptr);
+
+  const auto ref = hs9_reference::estimates();
+  const auto first_loading = [&](int f) {
+    return ref.at("path:V" + std::to_string(3 * f - 2) + ":F" + std::to_string(f))[0];
+  };
+  for (int i = 1; i <= 9; ++i) {
+    const int f = (i - 1) / 3 + 1;
+    const std::string vi = "V" + std::to_string(i), fk = "F" + std::to_string(f);
+    const CZAVDgmLinkSpec* loading = link(find(fk), find(vi));
+    ASSERT_TRUE(loading) << vi;
+    // The fixed first loading is no estimate: it keeps the no-value mark.
+    if (loading->GetFree() != 0)
+      expect_relative(loading->GetValue(), ref.at("path:" + vi + ":" + fk)[0] / first_loading(f), 1e-3, vi);
+    const std::string ei = "E" + std::to_string(i);
+    expect_relative(find(ei)->Spec()->GetEstimate(), ref.at("variance:" + ei + ":" + ei)[0], 1e-3, ei);
+  }
+  expect_relative(link(find("F1"), find("V2"))->GetValue(), 0.553500, 1e-3, "(V2,F1)");
+  for (int f = 1; f <= 3; ++f)
+    expect_relative(find("F" + std::to_string(f))->Spec()->GetEstimate(), first_loading(f) * first_loading(f),
+                    1e-3, "F" + std::to_string(f));
+  for (const auto& [a, b] : {std::pair{1, 2}, {1, 3}, {2, 3}}) {
+    const CZAVDgmLinkSpec* cov = link(find("F" + std::to_string(b)), find("F" + std::to_string(a)));
+    ASSERT_TRUE(cov) << a << b;
+    const std::string key = "covariance:F" + std::to_string(a) + ":F" + std::to_string(b);
+    expect_relative(cov->GetValue(), ref.at(key)[0] * first_loading(a) * first_loading(b), 1e-3, key);
+  }
+  expect_relative(doc->GetSettings()->chi, hs9_reference::fit().at("chisq"), 1e-4, "chisq");
+  const QByteArray out = read_bytes(dir_.filePath(QStringLiteral("Study.out")));
+  EXPECT_TRUE(out.contains("  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM"));
 }

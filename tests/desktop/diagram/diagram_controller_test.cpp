@@ -715,6 +715,102 @@ TEST_F(PathModelTest, TheFactorStructureToolOnASheet) {
   EXPECT_EQ(ctl_->GetState(), kStateIdle);
 }
 
+namespace {
+
+// The factor model builder beside a sheet X1..X6, in a window 1000 wide:
+// W / 2 + D / 2 = 520 for the indicators, 520 - 40 - 108 = 372 for the
+// factors; a column of three from y steps by 70 and centres its factor on
+// the middle one; the cursor then moves on by half a factor's 36.
+class FactorModelTest : public PathModelTest {
+ protected:
+  void SetUp() override {
+    PathModelTest::SetUp();
+    open_sheet({"X1", "X2", "X3", "X4", "X5", "X6"});
+    ctl_->visible_width = [] { return 1000; };
+  }
+  bool build(FactorModelRequest request) {
+    ctl_->run_factor_wizard = [&](FactorModelRequest& r) {
+      r = request;
+      return true;
+    };
+    return ctl_->BuildFactorModel();
+  }
+  CODPoint at(const char* code) {
+    CZAVDgmSym* s = find(code);
+    EXPECT_TRUE(s) << code;
+    return s ? s->GetBounds().Center() : CODPoint{-1, -1};
+  }
+  int factors() {
+    int n = 0;
+    for (int k = 1; k < 10; ++k) n += find("F" + std::to_string(k)) != nullptr;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(FactorModelTest, OneFactorAndTwoCorrelated) {
+  ASSERT_TRUE(build({{"F1-Anxiety"}, {{0, 1, 2}}, {}, {}, {}}));
+  for (const auto& [code, y] : {std::pair{"V1", 100}, {"V2", 170}, {"V3", 240}}) {
+    EXPECT_EQ(at(code), (CODPoint{520, y})) << code;
+    EXPECT_EQ(find(code)->Spec()->GetLabel(), std::string("X") + code[1]);
+  }
+  EXPECT_EQ(at("F1"), (CODPoint{372, 170}));
+  EXPECT_EQ(find("F1")->Spec()->GetLabel(), "Anxiety");
+  EXPECT_EQ(link(find("F1"), find("V1"))->GetLinkSpec()->GetFree(), 0);
+  EXPECT_EQ(link(find("F1"), find("V1"))->GetLinkSpec()->GetStartValue(), "1.0");
+  EXPECT_EQ(link(find("F1"), find("V2"))->GetLinkSpec()->GetFree(), 1);
+  for (const char* e : {"E1", "E2", "E3"}) EXPECT_EQ(at(e).x, 682) << e;
+  EXPECT_EQ(model().ComponentCount(), 1);  // one group
+
+  model().Clear();
+  ASSERT_TRUE(build({{"F1-Anxiety", "F2-Stress"}, {{0, 1, 2}, {3, 4, 5}}, {}, {}, {"(F1,F2)"}}));
+  for (const auto& [code, y] : {std::pair{"V4", 328}, {"V5", 398}, {"V6", 468}})
+    EXPECT_EQ(at(code), (CODPoint{520, y}));
+  EXPECT_EQ(at("F2"), (CODPoint{372, 398}));
+  CODLinkComponent* cov = link(find("F2"), find("F1"));
+  ASSERT_TRUE(cov);
+  EXPECT_EQ(cov->GetLinkSpec()->GetLinkType(), 3);
+}
+
+TEST_F(FactorModelTest, StructuralPathsGoToTheFactorOfTheirNumber) {
+  ASSERT_TRUE(
+      build({{"F1-Anxiety", "F2-Stress"}, {{0, 1, 2}, {3, 4, 5}}, {"F2-Stress"}, {{"F1-Anxiety"}}, {}}));
+  EXPECT_EQ(at("F2"), (CODPoint{372, 170}));
+  EXPECT_EQ(at("F1"), (CODPoint{372, 398}));
+  CODLinkComponent* path = link(find("F1"), find("F2"));
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->GetLinkSpec()->GetLinkType(), 2);
+  EXPECT_EQ(path->GetLinkSpec()->GetFree(), 1);
+  EXPECT_EQ(path->GetLinkSpec()->GetName(), "(F2,F1)");
+  EXPECT_EQ(at("D2"), (CODPoint{372, 80}));
+  EXPECT_EQ(find("F2")->Spec()->GetDependentFlag(), 1);
+
+  // F02-C is F2 again: its predictor's path goes to F2, nothing into F1.
+  model().Clear();
+  ASSERT_TRUE(build({{"F1-A", "F2-B", "F02-C", "F3-D"},
+                     {{0}, {1}, {2}, {3}},
+                     {"F2-B", "F02-C"},
+                     {{"F1-A"}, {"F3-D"}},
+                     {}}));
+  EXPECT_EQ(factors(), 3);
+  EXPECT_TRUE(link(find("F1"), find("F2")));
+  EXPECT_TRUE(link(find("F3"), find("F2")));
+  for (CODLinkComponent* l : find("F1")->links()) EXPECT_NE(l->GetHeadSymbol(), find("F1"));
+
+  // A lower-case f names the same factor as F.
+  model().Clear();
+  ASSERT_TRUE(build({{"F1-A", "f4-E", "F5-G"}, {{0}, {1}, {2}}, {"f4-E", "F5-G"}, {{"F1-A"}, {"f4-E"}}, {}}));
+  EXPECT_EQ(factors(), 3);
+  ASSERT_TRUE(find("F4") && find("F5"));
+  EXPECT_EQ(find("F4")->Spec()->GetLabel(), "E");
+  EXPECT_TRUE(link(find("F1"), find("F4")));
+  EXPECT_TRUE(link(find("F4"), find("F5")));
+  EXPECT_EQ(CZAVDgmControler::ParseFactorNumber("f4-E"), 4);
+  EXPECT_EQ(CZAVDgmControler::ParseFactorNumber("F02-C"), 2);
+  EXPECT_EQ(CZAVDgmControler::ParseFactorNumber("FF3-X"), 0);
+}
+
 TEST_F(ControllerTest, TheTitleIsCentredAtItsPointAndSnapsToTheGrid) {
   CODTextComponent* free = ctl_->AddDiagramTitle("Chi Sq.=9.88", {333, 333});
   ASSERT_TRUE(free);
