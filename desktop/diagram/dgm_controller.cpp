@@ -10,6 +10,7 @@
 #include "common/preference_set.h"
 #include "datasheet/grid_doc.h"
 #include "diagram/dgm_doc.h"
+#include "diagram/dgm_growth_curve.h"
 #include "diagram/dgm_symbol.h"
 #include "platform/message_box.h"
 #include "platform/resource_ids.h"
@@ -808,6 +809,81 @@ void CZAVDgmControler::LayoutFactorModel(const FactorModelRequest& request) {
   GroupSelection();
   m_selection.clear();
   Redraw();
+}
+
+bool CZAVDgmControler::BuildGrowthCurveModel(const GrowthCurveRequest& request) {
+  const auto* sheet = dynamic_cast<const CZAVGridDoc*>(m_dataSheet.data());
+  const int factors = growth_factor_count(request.growthType);
+  const int n = request.Count();
+  if (!sheet || factors == 0 || n == 0) return false;
+  for (std::size_t p = 1; p < 5; ++p)
+    if (request.basis[p].size() < static_cast<std::size_t>(n)) return false;
+  CODPageSettings page = Model().GetPageSettings();
+  page.snapToGrid = 0;
+  Model().SetPageSettings(page);
+  const int w0 = visible_width ? visible_width() : page.canvasWidth;
+  const int d = FactorIndicatorDistance(), g = IndicatorGap();
+  // A factor's width counts at least its box's 60.
+  const int fw = std::max(FactorWidth(), 60);
+  CODPoint at{w0 / 2 + d / 2, 100};
+  std::vector<CZAVDgmSym*> measures;
+  for (int v : request.variables) {
+    const std::string name =
+        v >= 1 && v <= sheet->GetVariableCount() ? sheet->GetVariableNameText(v - 1).toStdString() : "";
+    CZAVDgmSym* s = CreateNumberedVariableAt(kTemplateV, v, name, 0, at, "*", true);
+    if (!s) return false;
+    s->Spec()->SetDependentFlag(1);
+    measures.push_back(s);
+    at.y += s->GetBounds().Height() + g;
+  }
+  const int w = measures.back()->GetBounds().Width();
+  const int h = measures.back()->GetBounds().Height();
+  const int x = w0 / 2 - (d + fw / 2);
+  const int gap = (at.y - 100 - h * factors) / (factors + 1);
+  static const char* const kLabels[] = {"Intercept", "Linear", "Quadratic", "Cubic", "Quartic"};
+  std::vector<CZAVDgmSym*> growth;
+  for (int k = 0; k < factors; ++k) {
+    CZAVDgmSym* f = CreateVariableAt(kTemplateF, "F" + std::to_string(k + 1), kLabels[k], 0,
+                                     {x, 100 + gap + k * (gap + h)}, true);
+    if (!f) return false;
+    growth.push_back(f);
+  }
+  for (int k = 0; k < factors; ++k)
+    for (int i = 0; i < n; ++i) {
+      CODLinkComponent* l =
+          CreateLink(growth[static_cast<std::size_t>(k)], measures[static_cast<std::size_t>(i)], 0, 0, 7, 7);
+      if (!l) continue;
+      // Every slope's loadings are the scores of basis column k (the
+      // spline's are in column 1 too).
+      const double value =
+          k == 0 ? 1.0 : request.basis[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
+      l->GetLinkSpec()->SetValue(value);
+      l->GetLinkSpec()->SetStartValue(k == 0 ? std::string("1") : dgm_fixed2(value));
+      if (k == 0) {
+        AddResidual(measures[static_cast<std::size_t>(i)]);
+        measures[static_cast<std::size_t>(i)]->Spec()->SetDependentFlag(1);
+      }
+    }
+  const int below = 100 + gap + (factors - 1) * (gap + h) + gap + h;
+  CZAVDgmSym* constant =
+      CreateNumberedVariableAt(kTemplateV, kConstantNumber, "Constant", 0,
+                               {x - 2 * w, 100 + h + (below - 100 - h * factors) / 2}, "1", true);
+  if (!constant) return false;
+  constant->Spec()->SetDependentFlag(0);
+  constant->Spec()->SetVarianceMode(1);
+  constant->SetShapeColor(dgm_preference_colour(10));
+  for (CZAVDgmSym* f : growth) {
+    if (CODLinkComponent* l = CreateLink(constant, f, 0, 1, 8, 7)) l->GetLinkSpec()->SetStartValue("*");
+    AddResidual(f);
+    f->Spec()->SetDependentFlag(1);
+  }
+  std::vector<CODComponent*> all;
+  for (int i = 0; i < Model().ComponentCount(); ++i) all.push_back(Model().Component(i));
+  m_selection = all;
+  GroupSelection();
+  m_selection.clear();
+  Redraw();
+  return true;
 }
 
 void CZAVDgmControler::BuildFactorStructure(int flags, CODPoint window) {

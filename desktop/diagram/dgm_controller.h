@@ -87,6 +87,8 @@ struct FactorModelRequest {
   std::vector<std::string> correlations;
 };
 
+struct GrowthCurveRequest;
+
 class CZAVDgmControler {
  public:
   explicit CZAVDgmControler(CZAVDgmDoc* doc);
@@ -149,6 +151,11 @@ class CZAVDgmControler {
   // Places everything a wizard's answers name; the layout cursor starts
   // at (W / 2, 100) for both the factors and the indicators.
   void LayoutFactorModel(const FactorModelRequest& request);
+  // The latent growth curve model of a wizard's request: the measures in
+  // a column, the growth factors left of it with loadings fixed at the
+  // scores, the constant with free paths to the factors; one group. False
+  // when the request names no type 0-3 or a symbol could not be made.
+  bool BuildGrowthCurveModel(const GrowthCurveRequest& request);
   // The factor-structure tool's click: a factor with a column of
   // indicators from the click down, their loadings and errors.
   void BuildFactorStructure(int flags, CODPoint window);

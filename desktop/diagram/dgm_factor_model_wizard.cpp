@@ -55,12 +55,13 @@ void fill(QListWidget* list, const std::vector<std::string>& texts) {
 // ---- step 1 ----------------------------------------------------------------------
 
 CdlgDgmModelStep1::CdlgDgmModelStep1(CZAVGridDoc& sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {
-  QGridLayout* grid =
-      step_frame(this, QStringLiteral("Factor Model Builder (Step 1 of 3)"), QStringLiteral("ZAV Factor Structure Builder"),
-                 {QStringLiteral("This factor structure builder is the first step of a three-step factor model"),
-                  QStringLiteral("builder.  You construct a factor structure by adding one or more indicators"),
-                  QStringLiteral("to each factor.  Use ADD button to add more factor structures.")},
-                 QStringLiteral("Next"));
+  QGridLayout* grid = step_frame(
+      this, QStringLiteral("Factor Model Builder (Step 1 of 3)"),
+      QStringLiteral("ZAV Factor Structure Builder"),
+      {QStringLiteral("This factor structure builder is the first step of a three-step factor model"),
+       QStringLiteral("builder.  You construct a factor structure by adding one or more indicators"),
+       QStringLiteral("to each factor.  Use ADD button to add more factor structures.")},
+      QStringLiteral("Next"));
   m_variables = dc::list(this, 6, QStringLiteral("Variable List"));
   m_name = dc::edit(this, 8, QStringLiteral("Factor"));
   m_label = dc::edit(this, 22, QStringLiteral("Label"));
@@ -189,7 +190,8 @@ void CdlgDgmModelStep1::OnDelete() {
 CdlgDgmModelStep2::CdlgDgmModelStep2(const std::vector<std::string>& factors, QWidget* parent)
     : QDialog(parent), m_factors(factors) {
   QGridLayout* grid = step_frame(
-      this, QStringLiteral("Factor Model Builder (Step 2 of 3)"), QStringLiteral("ZAV Structural Equations Builder"),
+      this, QStringLiteral("Factor Model Builder (Step 2 of 3)"),
+      QStringLiteral("ZAV Structural Equations Builder"),
       {QStringLiteral("This Structural Equations Builder is the second step of a three-step factor "),
        QStringLiteral("model builder.  Go to NEXT button if you do not have any structural equations"),
        QStringLiteral("or factor regressions.  Use ADD button to add more structural equations.")},
@@ -288,7 +290,8 @@ void CdlgDgmModelStep2::OnAdd() {
   }
   m_predicted.push_back(text);
   std::vector<std::string> set;
-  for (int i = 0; i < m_pendingList->count(); ++i) set.push_back(m_pendingList->item(i)->text().toLatin1().toStdString());
+  for (int i = 0; i < m_pendingList->count(); ++i)
+    set.push_back(m_pendingList->item(i)->text().toLatin1().toStdString());
   m_predictorSets.push_back(set);
   {
     const QSignalBlocker quiet(m_equations);
@@ -319,12 +322,13 @@ void CdlgDgmModelStep2::OnDelete() {
 CdlgDgmModelStep3::CdlgDgmModelStep3(const std::vector<std::string>& factors,
                                      const std::vector<std::string>& predicted, QWidget* parent)
     : QDialog(parent) {
-  QGridLayout* grid = step_frame(this, QStringLiteral("Factor Model Builder (Step 3 of 3)"),
-                                 QStringLiteral("ZAV Factor Correlation Builder"),
-                                 {QStringLiteral("This Factor Correlation Builder is the last step of a three "),
-                                  QStringLiteral("steps factor model builder.  Click OK button if you are done"),
-                                  QStringLiteral("specifying factor correlations.")},
-                                 QStringLiteral("OK"));
+  QGridLayout* grid =
+      step_frame(this, QStringLiteral("Factor Model Builder (Step 3 of 3)"),
+                 QStringLiteral("ZAV Factor Correlation Builder"),
+                 {QStringLiteral("This Factor Correlation Builder is the last step of a three "),
+                  QStringLiteral("steps factor model builder.  Click OK button if you are done"),
+                  QStringLiteral("specifying factor correlations.")},
+                 QStringLiteral("OK"));
   m_independent = dc::list(this, 6, QStringLiteral("Independent factors"));
   m_pairs = dc::list(this, 10, QStringLiteral("Factor correlations"));
   QPushButton* all = dc::button(this, 11, QStringLiteral("All"));
@@ -345,7 +349,8 @@ CdlgDgmModelStep3::CdlgDgmModelStep3(const std::vector<std::string>& factors,
 }
 
 void CdlgDgmModelStep3::AddPair(const QString& a, const QString& b, bool unlessPresent) {
-  const QString pair = QStringLiteral("(%1,%2)").arg(a.section(QLatin1Char('-'), 0, 0), b.section(QLatin1Char('-'), 0, 0));
+  const QString pair =
+      QStringLiteral("(%1,%2)").arg(a.section(QLatin1Char('-'), 0, 0), b.section(QLatin1Char('-'), 0, 0));
   if (unlessPresent)
     for (int i = 0; i < m_pairs->count(); ++i)
       if (m_pairs->item(i)->text().compare(pair, Qt::CaseInsensitive) == 0) return;
@@ -385,7 +390,8 @@ void CdlgDgmModelStep3::OnRemove() {
 
 void CdlgDgmModelStep3::accept() {
   m_correlations.clear();
-  for (int i = 0; i < m_pairs->count(); ++i) m_correlations.push_back(m_pairs->item(i)->text().toLatin1().toStdString());
+  for (int i = 0; i < m_pairs->count(); ++i)
+    m_correlations.push_back(m_pairs->item(i)->text().toLatin1().toStdString());
   QDialog::accept();
 }
 

@@ -7,6 +7,7 @@
 #include "datasheet/grid_doc.h"
 #include "diagram/dgm_controller.h"
 #include "diagram/dgm_displays.h"
+#include "diagram/dgm_growth_curve.h"
 #include "diagram_test_support.h"
 #include "platform/resource_ids.h"
 #include "support/zvd_fixture.h"
@@ -809,6 +810,122 @@ TEST_F(FactorModelTest, StructuralPathsGoToTheFactorOfTheirNumber) {
   EXPECT_EQ(CZAVDgmControler::ParseFactorNumber("f4-E"), 4);
   EXPECT_EQ(CZAVDgmControler::ParseFactorNumber("F02-C"), 2);
   EXPECT_EQ(CZAVDgmControler::ParseFactorNumber("FF3-X"), 0);
+}
+
+namespace {
+
+GrowthCurveRequest growth_request(std::vector<int> scores) {
+  GrowthCurveRequest r;
+  for (std::size_t k = 0; k < scores.size(); ++k) r.variables.push_back(static_cast<int>(k) + 1);
+  r.timeScores = std::move(scores);
+  for (auto& c : r.basis) c.assign(r.variables.size(), 0.0);
+  return r;
+}
+
+void expect_column(const std::vector<double>& got, const std::vector<double>& want, double tol,
+                   const char* what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], tol) << what << " " << k;
+}
+
+}  // namespace
+
+// The trend loadings: powers of the time since the first score; the
+// orthogonal polynomials (R's contr.poly up to scale), whole where they
+// can be; the spline's mean steps.
+TEST(GrowthBasis, TheThreeModelOptions) {
+  GrowthCurveRequest r = growth_request({1, 2, 3});
+  growth_initial_status(r);
+  expect_column(r.basis[1], {0, 1, 2}, 0, "linear");
+  expect_column(r.basis[2], {0, 1, 4}, 0, "quadratic");
+
+  r = growth_request({1, 2, 3, 4, 5});
+  growth_time_averaged(r);
+  expect_column(r.basis[1], {-2, -1, 0, 1, 2}, 1e-9, "linear");
+  expect_column(r.basis[2], {2, -1, -2, -1, 2}, 1e-9, "quadratic");
+  expect_column(r.basis[3], {-1, 2, 0, -2, 1}, 1e-9, "cubic");
+  expect_column(r.basis[4], {1, -4, 6, -4, 1}, 1e-9, "quartic");
+
+  // 0, 1, 3, 6: x - 2.5 over 0.5; the quadratic, by hand, x^2 - 11.5 less
+  // its projection 129 / 21 (x - 2.5) on the linear: not whole.
+  r = growth_request({0, 1, 3, 6});
+  growth_time_averaged(r);
+  expect_column(r.basis[1], {-5, -3, 1, 7}, 1e-9, "linear");
+  expect_column(r.basis[2], {27.0 / 7, -9.0 / 7, -39.0 / 7, 3.0}, 1e-9, "quadratic");
+
+  r = growth_request({1, 2, 3, 4});
+  r.basis[6] = {10, 12, 15, 20};
+  growth_linear_spline(r);
+  expect_column(r.basis[1], {0, 1, 2.5, 5}, 1e-12, "spline");
+  r = growth_request({1, 2, 3});
+  r.basis[6] = {10, 10, 12};
+  growth_linear_spline(r);
+  expect_column(r.basis[1], {0, 0, 2}, 1e-12, "equal first means");
+  r = growth_request({1});
+  r.basis[6] = {10};
+  growth_linear_spline(r);
+  expect_column(r.basis[1], {0}, 0, "one variable");
+}
+
+// Linear growth over four measures in a window 1000 wide: the column at
+// W / 2 + D / 2 = 520 stepping by 70; factors at 500 - (40 + 60 / 2) = 430,
+// gap (380 - 100 - 2 * 60) / 3 = 53: y 153 and 266; the constant at
+// 430 - 2 * 108 = 214, y 100 + 60 + (379 - 100 - 120) / 2 = 239.
+TEST_F(PathModelTest, TheLinearGrowthModel) {
+  open_sheet({"T1", "T2", "T3", "T4", "T5", "T6"});
+  ctl_->visible_width = [] { return 1000; };
+  GrowthCurveRequest r = growth_request({1, 2, 3, 4});
+  growth_initial_status(r);
+  ASSERT_TRUE(ctl_->BuildGrowthCurveModel(r));
+  for (int i = 1; i <= 4; ++i) {
+    CZAVDgmSym* v = find("V" + std::to_string(i));
+    ASSERT_TRUE(v) << i;
+    EXPECT_EQ(v->GetBounds().Center(), (CODPoint{520, 30 + 70 * i}));
+    EXPECT_EQ(v->Spec()->GetDependentFlag(), 1);
+    EXPECT_EQ(v->Spec()->GetLabel(), "T" + std::to_string(i));
+    CODLinkComponent* one = link(find("F1"), v);
+    CODLinkComponent* slope = link(find("F2"), v);
+    ASSERT_TRUE(one && slope) << i;
+    EXPECT_EQ(one->GetLinkSpec()->GetFree(), 0);
+    EXPECT_EQ(one->GetLinkSpec()->GetStartValue(), "1");
+    EXPECT_EQ(slope->GetLinkSpec()->GetFree(), 0);
+    EXPECT_DOUBLE_EQ(slope->GetLinkSpec()->GetValue(), i - 1.0);
+    EXPECT_EQ(slope->GetLinkSpec()->GetStartValue(), dgm_fixed2(i - 1.0));
+    EXPECT_TRUE(find("E" + std::to_string(i)));
+  }
+  EXPECT_EQ(link(find("F2"), find("V4"))->GetLinkSpec()->GetStartValue(), "3.00");
+  EXPECT_EQ(find("F1")->Spec()->GetLabel(), "Intercept");
+  EXPECT_EQ(find("F2")->Spec()->GetLabel(), "Linear");
+  EXPECT_EQ(find("F1")->GetBounds().Center(), (CODPoint{430, 153}));
+  EXPECT_EQ(find("F2")->GetBounds().Center(), (CODPoint{430, 266}));
+  CZAVDgmSym* constant = find("V999");
+  ASSERT_TRUE(constant);
+  EXPECT_EQ(constant->GetBounds().Center(), (CODPoint{214, 239}));
+  EXPECT_EQ(constant->Spec()->GetLabel(), "Constant");
+  EXPECT_EQ(constant->Spec()->GetStartValue(), "1");
+  EXPECT_EQ(constant->Spec()->GetVarianceMode(), 1);
+  for (const char* f : {"F1", "F2"}) {
+    CODLinkComponent* l = link(constant, find(f));
+    ASSERT_TRUE(l) << f;
+    EXPECT_EQ(l->GetLinkSpec()->GetFree(), 1);
+    EXPECT_EQ(l->GetLinkSpec()->GetStartValue(), "*");
+    EXPECT_EQ(find(f)->Spec()->GetDependentFlag(), 1);
+  }
+  EXPECT_TRUE(find("D1") && find("D2"));
+  EXPECT_EQ(model().ComponentCount(), 1);
+
+  // Quartic over six: five factors, gap (520 - 100 - 300) / 6 = 20.
+  model().Clear();
+  r = growth_request({1, 2, 3, 4, 5, 6});
+  growth_initial_status(r);
+  r.growthType = 3;
+  ASSERT_TRUE(ctl_->BuildGrowthCurveModel(r));
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(find("F" + std::to_string(k))->GetBounds().Center().y, 40 + 80 * k);
+  // A type the wizard never sends builds nothing.
+  model().Clear();
+  r.growthType = 4;
+  EXPECT_FALSE(ctl_->BuildGrowthCurveModel(r));
+  EXPECT_EQ(model().ComponentCount(), 0);
 }
 
 TEST_F(ControllerTest, TheTitleIsCentredAtItsPointAndSnapsToTheGrid) {
