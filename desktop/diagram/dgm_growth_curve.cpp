@@ -73,5 +73,6 @@ void growth_linear_spline(GrowthCurveRequest& r) {
     return;
   }
   const double step = mean[1] - mean[0];
-  for (std::size_t k = 0; k < c.size(); ++k) c[k] = step == 0 ? mean[k] - mean[0] : (mean[k] - mean[0]) / step;
+  for (std::size_t k = 0; k < c.size(); ++k)
+    c[k] = step == 0 ? mean[k] - mean[0] : (mean[k] - mean[0]) / step;
 }

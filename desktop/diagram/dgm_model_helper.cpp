@@ -9,6 +9,7 @@
 
 #include "datasheet/grid_doc.h"
 #include "diagram/dgm_doc.h"
+#include "diagram/dgm_growth_curve_wizard.h"
 #include "diagram/dgm_view.h"
 #include "modeldialogs/section_dialog_parts.h"
 #include "platform/dialog_controls.h"
@@ -145,8 +146,6 @@ CdlgDgmNewModelHelper::CdlgDgmNewModelHelper(CZAVGridDoc* sheet, QWidget* parent
   QPushButton* empty =
       helper_button(this, grid, 3, 1034, 276,
                     {QStringLiteral("Diagram Window"), QStringLiteral("Open an empty diagram window.")});
-  // The growth wizard is not in this version: its button stays greyed.
-  growth->setEnabled(false);
   connect(path, &QPushButton::clicked, this, [this] { OnPathModel(); });
   connect(factor, &QPushButton::clicked, this, [this] { OnFactorModel(); });
   connect(growth, &QPushButton::clicked, this, [this] { OnGrowthCurveModel(); });
@@ -189,7 +188,33 @@ void CdlgDgmNewModelHelper::OnFactorModel() {
   }
 }
 
-void CdlgDgmNewModelHelper::OnGrowthCurveModel() {}
+void CdlgDgmNewModelHelper::OnGrowthCurveModel() {
+  if (!m_sheet) {
+    message_box(str::kGrowthModelNeedsData);
+    return;
+  }
+  const auto n = static_cast<std::size_t>(std::max(0, m_sheet->GetVariableCount()));
+  std::vector<int> available(n, 1), scores(n, 0);
+  GrowthCurveRequest request;
+  bool shownBefore = false;
+  for (;;) {
+    dlgDgmGrowthCurveModelStep1 step1(*m_sheet, available, scores, request, shownBefore);
+    if (run_modal(step1) != QDialog::Accepted) break;
+    dlgDgmGrowthCurveModelStep2 step2(request, *m_sheet);
+    if (run_modal(step2) != QDialog::Accepted) break;
+    if (!step2.m_bBack) {
+      request.done = 1;
+      break;
+    }
+    shownBefore = true;
+  }
+  if (!request.done) return;
+  accept();
+  if (CZAVDgmView* view = open_diagram_for_sheet(m_sheet.data())) {
+    view->GetViewport()->GetController()->BuildGrowthCurveModel(request);
+    view->GetViewport()->Rebuild();
+  }
+}
 
 // ---- the path model builder -------------------------------------------------------
 

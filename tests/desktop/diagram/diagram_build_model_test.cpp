@@ -14,6 +14,7 @@
 #include "diagram/dgm_symbol.h"
 #include "diagram/dgm_view.h"
 #include "documents/model_group_record.h"
+#include "services/try_grid_wnd.h"
 #include "shell/tavo_app.h"
 
 namespace {
@@ -37,7 +38,7 @@ class BuildModelTest : public text_windows::TextWindowTest {
   // dialog it opens confirmed with ML for the open sheet's raw data (301
   // cases on 9 variables), the convergence criterion of the technical
   // record, the model saved and run; the model window.
-  CZAVModelDoc* build_and_run() {
+  CZAVModelDoc* build_and_run(int variables = 9, int cases = 301) {
     queue_chooser_answer(dir_.filePath(QStringLiteral("Study")));
     bool runGreyedBeforeOk = false;
     queue_dialog_driver([&](QDialog& d) {
@@ -52,8 +53,8 @@ class BuildModelTest : public text_windows::TextWindowTest {
     CZAVModelDoc* model = models().front();
     ModelGroupRecord& r = model->contents.groupList.front().record;
     EXPECT_EQ(get(r, SpecificationsRecord::methodFamily), 2);
-    EXPECT_EQ(get(r, SpecificationsRecord::variableCount), 9);
-    EXPECT_EQ(get(r, SpecificationsRecord::caseCount), 301);
+    EXPECT_EQ(get(r, SpecificationsRecord::variableCount), variables);
+    EXPECT_EQ(get(r, SpecificationsRecord::caseCount), cases);
     EXPECT_EQ(get(r, GroupRecordHeader::modelBuilt), 1);
     set(r, TechnicalRecord::technicalOn, 1);
     set(r, TechnicalRecord::convOn, 1);
@@ -409,14 +410,10 @@ TEST_F(ModelHelperTest, IsOnTheToolbarAndWithoutASheetMakesOnlyTheEmptyDiagram) 
   EXPECT_TRUE(accepted);
   EXPECT_EQ(diagrams().size(), 1u);
 
-  // The growth wizard is not built: its button is greyed.
-  queue_dialog_driver([](QDialog& d) {
-    for (int id : {1033}) EXPECT_FALSE(d.findChild<QPushButton*>(QString::number(id))->isEnabled()) << id;
-    for (int id : {1031, 1032, 1034})
-      EXPECT_TRUE(d.findChild<QPushButton*>(QString::number(id))->isEnabled()) << id;
-    d.reject();
-  });
-  route(kNewModelHelper);
+  accepted = true;
+  const std::string growth = press(1033, &accepted);
+  EXPECT_EQ(growth, "MSG 11238: An opened data is required to build this growth curve model.\n");
+  EXPECT_FALSE(accepted);
   EXPECT_EQ(diagrams().size(), 1u);
 }
 
@@ -760,4 +757,138 @@ TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
   expect_relative(doc->GetSettings()->chi, hs9_reference::fit().at("chisq"), 1e-4, "chisq");
   const QByteArray out = read_bytes(dir_.filePath(QStringLiteral("Study.out")));
   EXPECT_TRUE(out.contains("  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM"));
+}
+
+// ---- the latent growth curve wizard ----------------------------------------------
+
+namespace {
+
+class GrowthWizardTest : public ModelHelperTest {
+ protected:
+  static QLineEdit* time_edit(QDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("1043")); }
+  static QString cell(QDialog& d, int r, int c) {
+    return d.findChild<CTryGridWnd*>(QStringLiteral("1057"))->GetValueRowCol(r, c);
+  }
+  static void deploy(QDialog& d, std::initializer_list<int> rows) {
+    select(list(d, 5), rows);
+    click(d, 1045);
+  }
+  static void current(QDialog& d, int row) { list(d, 1041)->setCurrentRow(row); }
+};
+
+}  // namespace
+
+TEST_F(GrowthWizardTest, TheStepsKeepTheirChoicesAndRefuseTheImpossible) {
+  ASSERT_TRUE(open_named("seven.zvd", {"S1", "S2", "S3", "S4", "S5", "S6", "S7"}));
+  std::string step1, step2;
+  bool helperAccepted = true;
+  queue_dialog_driver([&](QDialog& d) {
+    d.findChild<QPushButton*>(QStringLiteral("1033"))->click();
+    helperAccepted = d.result() == QDialog::Accepted;
+  });
+  queue_dialog_driver([&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Latent Growth Curve Model (Step 1 of 2)"));
+    step1 = messages_of([&] {
+      d.accept();  // nothing deployed
+      EXPECT_NE(d.result(), QDialog::Accepted);
+      deploy(d, {1, 4, 6});
+      EXPECT_EQ(items(list(d, 1041)), (QStringList{"S2", "S5", "S7"}));
+      current(d, 0);
+      EXPECT_EQ(time_edit(d)->text(), QStringLiteral("1"));
+      time_edit(d)->setText(QStringLiteral("2.7"));
+      current(d, 1);
+      EXPECT_EQ(time_edit(d)->text(), QStringLiteral("2"));
+      time_edit(d)->setText(QStringLiteral("-1"));
+      current(d, 2);
+      EXPECT_EQ(time_edit(d)->text(), QStringLiteral("3"));
+      current(d, 0);
+      EXPECT_EQ(time_edit(d)->text(), QStringLiteral("2"));  // 2.7 cut
+      current(d, 1);
+      EXPECT_EQ(time_edit(d)->text(), QStringLiteral("2"));  // -1 refused
+    });
+    select(list(d, 1041), {});
+    click(d, 1046);  // a move renumbers the scores
+    d.accept();
+  });
+  queue_dialog_driver([&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Latent Growth Curve Model (Step 2 of 2)"));
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(cell(d, k + 1, 0), QStringLiteral("S%1").arg(k == 0 ? 2 : k == 1 ? 5 : 7));
+      EXPECT_EQ(cell(d, k + 1, 1), QString::number(k + 1));
+      EXPECT_EQ(cell(d, k + 1, 2), QString::asprintf("%.2f", double(k)));
+      EXPECT_EQ(cell(d, k + 1, 3), QString::asprintf("%.2f", double(k * k)));
+    }
+    step2 = messages_of([&] {
+      click(d, 1053);  // quadratic over three
+      d.findChild<QAbstractButton*>(QStringLiteral("1050"))->click();
+      click(d, 1051);  // linear under the spline
+      d.findChild<QAbstractButton*>(QStringLiteral("1048"))->click();
+      click(d, 1056);  // spline under initial status
+    });
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    click(d, 9);  // Back
+  });
+  queue_dialog_driver([&](QDialog& d) {
+    EXPECT_EQ(items(list(d, 1041)), (QStringList{"S2", "S5", "S7"}));
+    current(d, 2);
+    EXPECT_EQ(time_edit(d)->text(), QStringLiteral("3"));
+    d.reject();
+  });
+  route(kNewModelHelper);
+  EXPECT_EQ(step1,
+            "MSG 11216: No variables are selected to build a growth curve model.\\n\n"
+            "MSG 11804: Number is less than zero.\n");
+  EXPECT_EQ(step2,
+            "MSG 11218: Too few variable to build a quadratic growth model.\\n\n"
+            "MSG 11246: You must choose Linear Spline Growth button.\n"
+            "MSG 11247: You must choose from one of the non-spline growth options.\n");
+  EXPECT_FALSE(helperAccepted);
+  EXPECT_TRUE(diagrams().empty());
+}
+
+// Linear growth over eight cases fitting the model exactly: the rows are
+// 10 + 2t + h1 + 0.5 t h2 + 0.5 h(3+t) with h the columns 1-6 of the 8 by 8
+// Sylvester Hadamard matrix, so the means are 10, 12, 14, 16 and the
+// covariance (divisor N - 1) is L diag(8/7, 2/7) L' + 2/7 I, L = (1, t).
+TEST_F(GrowthWizardTest, ALinearGrowthModelRunsToItsExactFit) {
+  install_engine(QStringLiteral(ZAVCALC_PATH));
+  const double rows[8][4] = {{11.5, 14, 16.5, 19}, {8.5, 12, 13.5, 17},  {10.5, 13, 14.5, 15},
+                             {9.5, 11, 11.5, 13},  {11.5, 13, 15.5, 18}, {8.5, 11, 14.5, 16},
+                             {10.5, 12, 13.5, 16}, {9.5, 10, 12.5, 14}};
+  zav_fixture::Sheet sheet;
+  sheet.fileName = "growth8.zvd";
+  for (int c = 0; c < 4; ++c) {
+    std::vector<double> cells;
+    for (const auto& r : rows) cells.push_back(r[c]);
+    sheet.variables.push_back(zav_fixture::Variable::numeric("Y" + std::to_string(c + 1), cells));
+  }
+  CZAVGridDoc* doc = open_sheet(write_sheet("growth8.zvd", sheet));
+  ASSERT_TRUE(doc);
+  activate(doc);
+  queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1033"))->click(); });
+  queue_dialog_driver([](QDialog& d) {
+    deploy(d, {0, 1, 2, 3});
+    d.accept();
+  });
+  queue_dialog_driver([](QDialog& d) { click(d, 1051); });
+  route(kNewModelHelper);
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmDoc* dgm = diagrams().front();
+  CZAVDgmControler* c = controller(dgm);
+  ASSERT_TRUE(c->FindVariableByCode("V999") && c->FindVariableByCode("F2"));
+  ASSERT_NE(build_and_run(4, 8), nullptr);
+  const auto find = [&](const char* code) { return c->FindVariableByCode(code); };
+  const auto path = [&](const char* tail, const char* head) -> const CZAVDgmLinkSpec* {
+    for (CODLinkComponent* l : find(head)->links())
+      if (l->GetTailSymbol() == find(tail)) return l->GetLinkSpec();
+    return nullptr;
+  };
+  ASSERT_TRUE(path("V999", "F1") && path("V999", "F2"));
+  expect_relative(path("V999", "F1")->GetValue(), 10.0, 1e-3, "(F1,V999)");
+  expect_relative(path("V999", "F2")->GetValue(), 2.0, 1e-3, "(F2,V999)");
+  expect_relative(find("D1")->Spec()->GetEstimate(), 8.0 / 7, 1e-3, "D1");
+  for (const char* r : {"D2", "E1", "E2", "E3", "E4"})
+    expect_relative(find(r)->Spec()->GetEstimate(), 2.0 / 7, 1e-3, r);
+  EXPECT_NEAR(dgm->GetSettings()->chi, 0.0, 1e-3);
+  EXPECT_EQ(dgm->GetSettings()->ndf, 6);
 }
