@@ -69,7 +69,8 @@ QIcon growth_picture(int id) {
 
 constexpr int kGrowthButtons[] = {1051, 1053, 1054, 1055};
 constexpr int kGrowthPictures[] = {306, 310, 305, 308};
-constexpr const char* kGrowthCaptions[] = {"Linear Growth", "Quadratic Growth", "Cubic Growth", "Quartic Growth"};
+constexpr const char* kGrowthCaptions[] = {"Linear Growth", "Quadratic Growth", "Cubic Growth",
+                                           "Quartic Growth"};
 constexpr int kTooFew[] = {11217, 11218, 11219, 11220};
 
 }  // namespace
@@ -77,8 +78,9 @@ constexpr int kTooFew[] = {11217, 11218, 11219, 11220};
 // ---- step 1 ----------------------------------------------------------------------
 
 dlgDgmGrowthCurveModelStep1::dlgDgmGrowthCurveModelStep1(CZAVGridDoc& sheet, std::vector<int>& available,
-                                                         std::vector<int>& scores, GrowthCurveRequest& request,
-                                                         bool shownBefore, QWidget* parent)
+                                                         std::vector<int>& scores,
+                                                         GrowthCurveRequest& request, bool shownBefore,
+                                                         QWidget* parent)
     : QDialog(parent), m_sheet(sheet), m_available(available), m_scores(scores), m_request(request) {
   setWindowTitle(QStringLiteral("Latent Growth Curve Model (Step 1 of 2)"));
   auto* layout = new QVBoxLayout(this);
@@ -90,8 +92,9 @@ dlgDgmGrowthCurveModelStep1::dlgDgmGrowthCurveModelStep1(CZAVGridDoc& sheet, std
   top->addWidget(picture);
   auto* intro = dc::group(this, 1030, QStringLiteral("Latent Growth Curve Model Builder"));
   auto* il = new QVBoxLayout(intro);
-  for (const char* line : {"This is the first of the two steps Latent Growth Curve Model Builder.",
-                           "You have to decide how many and what variables you want to deploy", "in this model."})
+  for (const char* line :
+       {"This is the first of the two steps Latent Growth Curve Model Builder.",
+        "You have to decide how many and what variables you want to deploy", "in this model."})
     il->addWidget(new QLabel(QString::fromLatin1(line), intro));
   top->addWidget(intro);
   layout->addLayout(top);
@@ -132,7 +135,8 @@ void dlgDgmGrowthCurveModelStep1::Fill() {
   m_variables->clear();
   m_deployed->clear();
   for (int i = 0; i < m_sheet.GetVariableCount() && i < static_cast<int>(m_available.size()); ++i)
-    (m_available[static_cast<std::size_t>(i)] ? m_variables : m_deployed)->addItem(m_sheet.GetVariableNameText(i));
+    (m_available[static_cast<std::size_t>(i)] ? m_variables : m_deployed)
+        ->addItem(m_sheet.GetVariableNameText(i));
   m_deployed->setCurrentRow(-1);
   m_current = -1;
 }
@@ -223,7 +227,8 @@ dlgDgmGrowthCurveModelStep2::dlgDgmGrowthCurveModelStep2(GrowthCurveRequest& req
     QPushButton* b = picture(kGrowthButtons[k], kGrowthPictures[k], QString::fromLatin1(kGrowthCaptions[k]));
     connect(b, &QPushButton::clicked, this, [this, k] { OnGrowth(k); });
   }
-  connect(picture(1056, 313, QStringLiteral("Spline Growth")), &QPushButton::clicked, this, [this] { OnSpline(); });
+  connect(picture(1056, 313, QStringLiteral("Spline Growth")), &QPushButton::clicked, this,
+          [this] { OnSpline(); });
   layout->addLayout(pictures);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
@@ -245,7 +250,8 @@ dlgDgmGrowthCurveModelStep2::dlgDgmGrowthCurveModelStep2(GrowthCurveRequest& req
   const char* heads[] = {"Time", "Linear", "Quadratic", "Cubic", "Quartic"};
   for (int c = 0; c < 5; ++c) m_grid->SetValueRange(0, c + 1, QString::fromLatin1(heads[c]));
   for (int k = 0; k < n; ++k) {
-    m_grid->SetValueRange(k + 1, 0, sheet.GetVariableNameText(request.variables[static_cast<std::size_t>(k)] - 1));
+    m_grid->SetValueRange(k + 1, 0,
+                          sheet.GetVariableNameText(request.variables[static_cast<std::size_t>(k)] - 1));
     m_grid->SetValueRange(k + 1, 1, QString::number(request.timeScores[static_cast<std::size_t>(k)]));
   }
   ShowOption(0);

@@ -511,6 +511,30 @@ TEST_F(ModelHelperTest, EverythingReadsTheSheetTheHelperStartedOn) {
   ASSERT_EQ(diagrams().size(), 3u);
   CZAVDgmDoc* bd = diagrams().back();
   expect_tied(bd, b, QStringLiteral("b.zvg"));
+  // The factor and growth wizards started there read b too.
+  activate(a);
+  for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
+    if (auto* child = dynamic_cast<CChildFrame*>(w))
+      if (child->view() && child->view()->GetDocument() == empty) frame()->mdi_area()->setActiveSubWindow(w);
+  desk_test::process_events();
+  ASSERT_EQ(frame()->active_view()->GetDocument(), static_cast<CDocument*>(empty));
+  QStringList factorList, growthList;
+  queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1032"))->click(); });
+  queue_dialog_driver([&](QDialog& d) {
+    factorList = items(list(d, 6));
+    d.reject();
+  });
+  route(kNewModelHelper);
+  queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1033"))->click(); });
+  queue_dialog_driver([&](QDialog& d) {
+    growthList = items(list(d, 5));
+    d.reject();
+  });
+  route(kNewModelHelper);
+  desk_test::process_events();
+  EXPECT_EQ(factorList, (QStringList{"X", "Y", "Z"}));
+  EXPECT_EQ(growthList, (QStringList{"X", "Y", "Z"}));
+  ASSERT_EQ(diagrams().size(), 3u);
   for (const auto& [code, label] : {std::pair{"V1", "X"}, {"V2", "Y"}, {"V3", "Z"}}) {
     CZAVDgmSym* s = controller(bd)->FindVariableByCode(code);
     ASSERT_TRUE(s) << code;
@@ -891,4 +915,67 @@ TEST_F(GrowthWizardTest, ALinearGrowthModelRunsToItsExactFit) {
     expect_relative(find(r)->Spec()->GetEstimate(), 2.0 / 7, 1e-3, r);
   EXPECT_NEAR(dgm->GetSettings()->chi, 0.0, 1e-3);
   EXPECT_EQ(dgm->GetSettings()->ndf, 6);
+}
+
+// The loadings step 2 shows under each option ("%.2f" for the initial
+// status, "%.4f" else), and a spline model drawn with the mean steps:
+// means 10, 12, 15, 20 step by 2 from the first, so 0, 1, 2.5, 5; the
+// orthogonal quadratic of the scores 0, 1, 3, 6 is 27/7, -9/7, -39/7, 3.
+TEST_F(GrowthWizardTest, TheLoadingsOfEachOptionAndASplineModel) {
+  zav_fixture::Sheet sheet;
+  sheet.fileName = "four.zvd";
+  const double means[] = {10, 12, 15, 20};
+  for (int c = 0; c < 4; ++c)
+    sheet.variables.push_back(
+        zav_fixture::Variable::numeric("M" + std::to_string(c + 1), {means[c] - 1, means[c], means[c] + 1}));
+  CZAVGridDoc* doc = open_sheet(write_sheet("four.zvd", sheet));
+  ASSERT_TRUE(doc);
+  activate(doc);
+  const auto column = [](QDialog& d, int c) {
+    QStringList out;
+    for (int k = 1; k <= 4; ++k) out << cell(d, k, c);
+    return out;
+  };
+  QStringList linear, quadratic, spline, splineQuadratic;
+  queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1033"))->click(); });
+  queue_dialog_driver([](QDialog& d) {
+    deploy(d, {0, 1, 2, 3});
+    const char* scores[] = {"0", "1", "3", "6"};
+    for (int k = 0; k < 4; ++k) {
+      current(d, k);
+      time_edit(d)->setText(QString::fromLatin1(scores[k]));
+    }
+    current(d, 0);
+    d.accept();
+  });
+  queue_dialog_driver([&](QDialog& d) {
+    d.findChild<QAbstractButton*>(QStringLiteral("1049"))->click();
+    linear = column(d, 2);
+    quadratic = column(d, 3);
+    d.findChild<QAbstractButton*>(QStringLiteral("1050"))->click();
+    spline = column(d, 2);
+    splineQuadratic = column(d, 3);
+    click(d, 1056);
+  });
+  route(kNewModelHelper);
+  EXPECT_EQ(linear, (QStringList{"-5.0000", "-3.0000", "1.0000", "7.0000"}));
+  EXPECT_EQ(quadratic, (QStringList{"3.8571", "-1.2857", "-5.5714", "3.0000"}));
+  EXPECT_EQ(spline, (QStringList{"0.0000", "1.0000", "2.5000", "5.0000"}));
+  EXPECT_EQ(splineQuadratic, (QStringList{"", "", "", ""}));
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmControler* c = controller(diagrams().front());
+  CZAVDgmSym* f2 = c->FindVariableByCode("F2");
+  ASSERT_TRUE(f2);
+  EXPECT_EQ(f2->Spec()->GetLabel(), "Linear");
+  EXPECT_EQ(c->FindVariableByCode("F3"), nullptr);
+  const char* starts[] = {"0.00", "1.00", "2.50", "5.00"};
+  for (int i = 0; i < 4; ++i) {
+    CZAVDgmSym* v = c->FindVariableByCode("V" + std::to_string(i + 1));
+    ASSERT_TRUE(v) << i;
+    const CZAVDgmLinkSpec* loading = nullptr;
+    for (CODLinkComponent* l : v->links())
+      if (l->GetTailSymbol() == f2) loading = l->GetLinkSpec();
+    ASSERT_TRUE(loading) << i;
+    EXPECT_EQ(loading->GetStartValue(), starts[i]) << i;
+  }
 }
