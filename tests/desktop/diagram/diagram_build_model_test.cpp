@@ -11,6 +11,7 @@
 #include "desktop/documents/hs9_reference.h"
 #include "desktop/documents/text_windows_support.h"
 #include "diagram/dgm_doc.h"
+#include "diagram/dgm_model_helper.h"
 #include "diagram/dgm_symbol.h"
 #include "diagram/dgm_view.h"
 #include "documents/model_group_record.h"
@@ -978,4 +979,114 @@ TEST_F(GrowthWizardTest, TheLoadingsOfEachOptionAndASplineModel) {
     ASSERT_TRUE(loading) << i;
     EXPECT_EQ(loading->GetStartValue(), starts[i]) << i;
   }
+}
+
+// The pool of the path builder: a selected entry shows its predictors; Del
+// removes the selected one.
+TEST_F(ModelHelperTest, ThePathBuilderPoolShowsAndDeletesEquations) {
+  ASSERT_TRUE(open_named("four.zvd", {"A", "B", "C", "D"}));
+  std::string said;
+  std::vector<int> dependents;
+  path_model([&](QDialog& d) {
+    equation(d, 2, {0, 1});
+    equation(d, 3, {2});
+    list(d, 14)->setCurrentRow(0);
+    EXPECT_EQ(items(list(d, 16)), (QStringList{"A", "B"}));
+    list(d, 14)->setCurrentRow(1);
+    EXPECT_EQ(items(list(d, 16)), QStringList{"C"});
+    said = messages_of([&] {
+      list(d, 14)->clearSelection();
+      click(d, 23);
+    });
+    list(d, 14)->setCurrentRow(0);
+    click(d, 23);
+    EXPECT_EQ(items(list(d, 14)), QStringList{"D"});
+    EXPECT_EQ(list(d, 16)->count(), 0);
+    dependents = static_cast<CdlgZAVDgmPathDiagram&>(d).m_dependents;
+  });
+  EXPECT_EQ(said, "MSG 11248: You must specify at least one dependent variable.\n");
+  EXPECT_EQ(dependents, std::vector<int>{3});
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmControler* c = controller(diagrams().front());
+  EXPECT_TRUE(c->FindVariableByCode("V3") && c->FindVariableByCode("V4") && c->FindVariableByCode("E4"));
+  EXPECT_EQ(c->FindVariableByCode("V1"), nullptr);
+}
+
+// Steps 2 and 3 refuse incomplete equations and pairs; a pair is not
+// listed twice, whatever the case of its letters.
+TEST_F(FactorWizardTest, StepsTwoAndThreeRefuse) {
+  ASSERT_TRUE(open_named("x6.zvd", {"X1", "X2", "X3", "X4", "X5", "X6"}));
+  std::string one, two, three;
+  QStringList pairs, equations;
+  factor_model({[&](QDialog& d) {
+                  one = messages_of([&] {
+                    select(list(d, 10), {});
+                    click(d, 25);  // nothing to take back
+                    select(list(d, 14), {});
+                    click(d, 24);  // nothing to delete
+                  });
+                  factor(d, "F1", "Anxiety", {0, 1});
+                  factor(d, "F2", "Stress", {2, 3});
+                  factor(d, "F3", "Mood", {4});
+                  factor(d, "F4", "Calm", {5});
+                  d.accept();
+                },
+                [&](QDialog& d) {
+                  two = messages_of([&] {
+                    select(list(d, 6), {});
+                    click(d, 11);
+                    select(list(d, 6), {0, 1});
+                    click(d, 11);
+                    click(d, 17);  // no predicted factor
+                    edit(d, 8)->setText(QStringLiteral("F9-None"));
+                    click(d, 17);
+                    select(list(d, 6), {1});
+                    click(d, 11);
+                    click(d, 17);  // no predictors
+                    select(list(d, 6), {});
+                    click(d, 12);
+                    select(list(d, 6), {0});
+                    click(d, 12);
+                    click(d, 17);  // F2-Stress on F1-Anxiety
+                    click(d, 17);  // the same again
+                    select(list(d, 14), {});
+                    click(d, 21);
+                  });
+                  equations = items(list(d, 14));
+                  d.accept();
+                },
+                [&](QDialog& d) {
+                  EXPECT_EQ(items(list(d, 6)), (QStringList{"F1-Anxiety", "F3-Mood", "F4-Calm"}));
+                  three = messages_of([&] {
+                    select(list(d, 6), {0});
+                    click(d, 30);
+                    select(list(d, 10), {});
+                    click(d, 13);
+                  });
+                  list(d, 10)->addItem(QStringLiteral("(f1,F3)"));
+                  select(list(d, 6), {0, 1, 2});
+                  click(d, 30);
+                  pairs = items(list(d, 10));
+                  d.accept();
+                }});
+  EXPECT_EQ(one,
+            "MSG 11221: No factor indicators are specified.\\n\n"
+            "MSG 11226: No specified factor is to be deleted.\n");
+  EXPECT_EQ(two,
+            "MSG 11227: You must specify at least one factor.\n"
+            "MSG 11228: You can only choose one predicted factor.\n"
+            "MSG 11230: No predicted factor is specified.  Please select one predicted factor.\n"
+            "MSG 11243: Predicted factor is not in the factor variable list\n"
+            "MSG 11231: No factor predictor is specified.\\nPlease select at least one factor predictor.\n"
+            "MSG 11229: You must specify at least one factor predictor.\\n\n"
+            "MSG 11225: Factor Name must be unique.\n"
+            "MSG 11232: No predicted factor is selected.\\n\n");
+  EXPECT_EQ(equations, QStringList{"F2-Stress"});
+  EXPECT_EQ(three,
+            "MSG 11234: Please select at least two factors.\\n\n"
+            "MSG 11235: You must select at least one factor correlation to be removed.\\n\n");
+  EXPECT_EQ(pairs, (QStringList{"(f1,F3)", "(F1,F4)", "(F3,F4)"}));
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmControler* c = controller(diagrams().front());
+  for (const char* f : {"F1", "F2", "F3", "F4"}) EXPECT_TRUE(c->FindVariableByCode(f)) << f;
 }
