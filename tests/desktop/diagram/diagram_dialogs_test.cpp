@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 
 #include "desktop/desk_test_support.h"
@@ -690,5 +691,42 @@ TEST_F(DiagramEditTest, TheFactorStructureToolTakesTheSheetsVariables) {
     ASSERT_TRUE(l) << code;
     EXPECT_EQ(l->GetLinkSpec()->GetStartValue(), starts[k]) << code;
     EXPECT_EQ(l->GetLinkSpec()->GetFree(), 0) << code;
+  }
+}
+
+// The path model builder lays out in logical units: a window with rulers,
+// drawn at 150 % and scrolled, places the symbols where a plain one does.
+TEST_F(DiagramEditTest, ThePathModelIgnoresRulersScaleAndScrolling) {
+  zav_fixture::Sheet abcd;
+  abcd.fileName = "abcd.zvd";
+  for (const char* n : {"A", "B", "C", "D"})
+    abcd.variables.push_back(zav_fixture::Variable::numeric(n, {1, 2, 3}));
+  CZAVGridDoc* sheet = open_sheet(write_sheet("abcd.zvd", abcd));
+  ASSERT_TRUE(sheet);
+  CZAVDgmView* view = open_diagram_for_sheet(sheet);
+  ASSERT_TRUE(view);
+  CZAVDgmViewport* vp = view->GetViewport();
+  CODModel* model = view->GetDocument()->GetModel();
+  CODPageSettings page = model->GetPageSettings();
+  page.scalePercent = 150;
+  page.canvasWidth = 4000;
+  page.canvasHeight = 4000;
+  model->SetPageSettings(page);
+  vp->Rebuild();
+  desk_test::process_events();
+  ASSERT_TRUE(vp->RulersShown());
+  vp->horizontalScrollBar()->setValue(60);
+  vp->verticalScrollBar()->setValue(45);
+  desk_test::process_events();
+  ASSERT_NE(vp->WindowToLogical({100, 100}), (CODPoint{100, 100}));
+  std::vector<int> dependents{2, 3};
+  std::vector<std::vector<int>> predictors{{0, 1}, {2}};
+  ASSERT_EQ(view->BuildPathModel(dependents, predictors), 1);
+  CZAVDgmControler* c = vp->GetController();
+  const std::pair<const char*, CODPoint> want[] = {{"V1", {200, 50}}, {"V2", {200, 120}}, {"V3", {320, 85}},
+                                                   {"V4", {440, 85}}, {"E3", {482, 85}},  {"E4", {602, 85}}};
+  for (const auto& [code, centre] : want) {
+    ASSERT_TRUE(c->FindVariableByCode(code)) << code;
+    EXPECT_EQ(c->FindVariableByCode(code)->GetBounds().Center(), centre) << code;
   }
 }
