@@ -109,6 +109,22 @@ CODLinkComponent* link_at(CODComponent* c, CODPoint p) {
   return nullptr;
 }
 
+// A builder's busy time: told at its start and at every way out.
+class BusyScope {
+ public:
+  explicit BusyScope(const std::function<void(bool)>& tell) : m_tell(tell) {
+    if (m_tell) m_tell(true);
+  }
+  ~BusyScope() {
+    if (m_tell) m_tell(false);
+  }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  const std::function<void(bool)>& m_tell;
+};
+
 }  // namespace
 
 std::string& CZAVDgmControler::CurrentStartValueText() {
@@ -675,6 +691,7 @@ bool CZAVDgmControler::BuildFactorModel() {
   std::size_t total = 0;
   for (const auto& set : request.indicators) total += set.size();
   if (total > 16) EnlargeCanvas(static_cast<int>((total + 15) / 16));
+  const BusyScope busy(on_busy);
   LayoutFactorModel(request);
   return true;
 }
@@ -818,6 +835,7 @@ bool CZAVDgmControler::BuildGrowthCurveModel(const GrowthCurveRequest& request) 
   if (!sheet || factors == 0 || n == 0) return false;
   for (std::size_t p = 1; p < 5; ++p)
     if (request.basis[p].size() < static_cast<std::size_t>(n)) return false;
+  const BusyScope busy(on_busy);
   CODPageSettings page = Model().GetPageSettings();
   page.snapToGrid = 0;
   Model().SetPageSettings(page);
@@ -893,6 +911,7 @@ void CZAVDgmControler::BuildFactorStructure(int flags, CODPoint window) {
   const std::size_t n = request.indicators.size();
   // No indicator gives nothing to place the factor beside.
   if (n == 0 || request.fixed.size() != n || request.starts.size() != n) return;
+  const BusyScope busy(on_busy);
   if (request.fromSheet && n > 16) EnlargeCanvas(static_cast<int>((n + 15) / 16));
   const int g = IndicatorGap();
   const CODPoint click = ToLogical(window);
@@ -1204,6 +1223,7 @@ int CZAVDgmControler::BuildPathModel(std::vector<int>& dependents,
     return result;
   };
   if (!sheet || predictors.size() != dependents.size()) return done(0);
+  const BusyScope busy(on_busy);
   const int n = sheet->GetVariableCount();
   const auto column = [n](int c) { return c >= 0 && c < n; };
   for (std::size_t k = 0; k < dependents.size(); ++k) {

@@ -106,6 +106,9 @@ class CZAVDgmControler {
   std::function<CODPoint(CODPoint)> to_window;
   // Told when the diagram must be drawn again.
   std::function<void()> on_redraw;
+  // Told when a builder starts (true: the wait cursor, no repainting) and
+  // when it ends, also when it stops early (false).
+  std::function<void(bool busy)> on_busy;
 
   // The data sheet of the window; none once it has closed.
   void SetDataSheet(CDocument* sheet) { m_dataSheet = sheet; }

@@ -1,5 +1,6 @@
 #include "diagram/dgm_view.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -418,6 +419,16 @@ void CZAVDgmViewport::OnInitialUpdate() {
     return true;
   };
   install_specification_dialogs(m_controller.get(), this);
+  m_controller->on_busy = [this](bool busy) {
+    if (busy) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      viewport()->setUpdatesEnabled(false);
+    } else {
+      viewport()->setUpdatesEnabled(true);
+      QApplication::restoreOverrideCursor();
+      viewport()->update();
+    }
+  };
   m_controller->visible_width = [this] {
     const double scale = transform().m11() > 0 ? transform().m11() : 1.0;
     return static_cast<int>(std::lround(viewport()->width() / scale));

@@ -601,6 +601,27 @@ TEST_F(PathModelTest, TheLayoutIsLogicalAndTakesTheLargerHeight) {
   EXPECT_EQ(find("V3")->GetBounds().Center(), (CODPoint{320, 95}));
 }
 
+// Every builder is busy (wait cursor, no repainting) from its start to
+// its end, also when it stops early.
+TEST_F(PathModelTest, BuildersAreBusyUntilTheyEnd) {
+  open_sheet({"A", "B", "C", "D"});
+  std::vector<bool> told;
+  ctl_->on_busy = [&](bool busy) { told.push_back(busy); };
+  ASSERT_EQ(build({2}, {{0, 1}}), 1);
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+  told.clear();
+  model().Clear();
+  EXPECT_EQ(build({0}, {{}}), 0);  // one variable: stops after placing it
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+  told.clear();
+  GrowthCurveRequest growth;
+  growth.variables = {1, 2, 3};
+  growth.timeScores = {1, 2, 3};
+  growth_initial_status(growth);
+  ASSERT_TRUE(ctl_->BuildGrowthCurveModel(growth));
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+}
+
 TEST_F(PathModelTest, TheOnePassLayering) {
   const struct {
     std::vector<int> dependents;
