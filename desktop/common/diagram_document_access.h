@@ -9,6 +9,8 @@
 #include "common/dgm_settings_record.h"
 #include "common/diagram_components.h"
 
+class CDocument;
+
 class DiagramDocumentAccess {
  public:
   virtual ~DiagramDocumentAccess() = default;
@@ -17,4 +19,6 @@ class DiagramDocumentAccess {
   virtual DgmSettingsRecord* GetSettings() = 0;
   virtual std::int32_t GetEstimatesFlag() const = 0;
   virtual void SetEstimatesFlag(std::int32_t flag) = 0;
+  // The data sheet the diagram was built from; none for a drawn diagram.
+  virtual CDocument* GetSourceDataSheet() const { return nullptr; }
 };

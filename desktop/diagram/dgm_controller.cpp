@@ -1,13 +1,16 @@
 #include "diagram/dgm_controller.h"
 
+#include <QMetaObject>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "common/dgm_settings_record.h"
 #include "common/preference_set.h"
 #include "datasheet/grid_doc.h"
 #include "diagram/dgm_doc.h"
+#include "diagram/dgm_growth_curve.h"
 #include "diagram/dgm_symbol.h"
 #include "platform/message_box.h"
 #include "platform/resource_ids.h"
@@ -105,6 +108,22 @@ CODLinkComponent* link_at(CODComponent* c, CODPoint p) {
       if (CODLinkComponent* l = link_at(c->Child(k), p)) return l;
   return nullptr;
 }
+
+// A builder's busy time: told at its start and at every way out.
+class BusyScope {
+ public:
+  explicit BusyScope(const std::function<void(bool)>& tell) : m_tell(tell) {
+    if (m_tell) m_tell(true);
+  }
+  ~BusyScope() {
+    if (m_tell) m_tell(false);
+  }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  const std::function<void(bool)>& m_tell;
+};
 
 }  // namespace
 
@@ -580,6 +599,9 @@ void CZAVDgmControler::OnLButtonUp(int flags, CODPoint window) {
     case kStateInsertText:
       InsertText(window);
       break;
+    case kStateFactorStructure:
+      BuildFactorStructure(flags, window);
+      break;
     case kStatePathsToOne:
     case kStatePathsFromOne:
     case kStateCovariances:
@@ -617,6 +639,317 @@ void CZAVDgmControler::OnRButtonUp(int, CODPoint) {
 }
 
 void CZAVDgmControler::CancelFactorStructureTool() { SetState(kStateIdle); }
+
+// ---- the factor model ---------------------------------------------------------
+
+namespace {
+
+std::string code_part(const std::string& entry) { return entry.substr(0, entry.find('-')); }
+
+// Whether a link already joins the two symbols.
+bool joined(CZAVDgmSym* a, CZAVDgmSym* b) {
+  for (CODLinkComponent* l : a->links())
+    if (l->GetOtherSymbol(a) == b) return true;
+  return false;
+}
+
+}  // namespace
+
+int CZAVDgmControler::ParseFactorNumber(const std::string& entry) {
+  std::string digits = code_part(entry);
+  if (!digits.empty() && (digits[0] == 'F' || digits[0] == 'f')) digits.erase(0, 1);
+  return static_cast<int>(
+      std::clamp<long long>(std::strtoll(digits.c_str(), nullptr, 10), -2147483647LL, 2147483647LL));
+}
+
+CZAVDgmSym* CZAVDgmControler::FindFactorSymbol(const std::string& entry) const {
+  const int number = ParseFactorNumber(entry);
+  return number > 0 ? FindVariableByNumber(number, "F_Variable") : nullptr;
+}
+
+void CZAVDgmControler::CloseDiagramDocument() {
+  // Queued: the document owns the view, viewport and this controller, and
+  // the builder that asks is still running on them.
+  CZAVDgmDoc* doc = m_doc;
+  QMetaObject::invokeMethod(
+      doc,
+      [doc] {
+        if (doc->CanCloseFrame()) doc->OnCloseDocument();
+      },
+      Qt::QueuedConnection);
+}
+
+bool CZAVDgmControler::BuildFactorModel() {
+  CODPageSettings page = Model().GetPageSettings();
+  page.snapToGrid = 0;
+  Model().SetPageSettings(page);
+  FactorModelRequest request;
+  if (!run_factor_wizard || !run_factor_wizard(request)) {
+    CloseDiagramDocument();
+    return false;
+  }
+  std::size_t total = 0;
+  for (const auto& set : request.indicators) total += set.size();
+  if (total > 16) EnlargeCanvas(static_cast<int>((total + 15) / 16));
+  const BusyScope busy(on_busy);
+  LayoutFactorModel(request);
+  return true;
+}
+
+CZAVDgmSym* CZAVDgmControler::BuildFactorStructure(const FactorModelRequest& request, std::size_t factor,
+                                                   CODPoint& factorPoint, CODPoint& indicatorPoint) {
+  const std::string& entry = request.factors[factor];
+  if (FindFactorSymbol(entry)) return nullptr;
+  const int w0 = visible_width ? visible_width() : Model().GetPageSettings().canvasWidth;
+  const int d = FactorIndicatorDistance(), g = IndicatorGap();
+  indicatorPoint.x = w0 / 2 + d / 2;
+  const auto* sheet = dynamic_cast<const CZAVGridDoc*>(m_dataSheet.data());
+  std::vector<CZAVDgmSym*> existing, added;
+  CZAVDgmSym* last = nullptr;
+  const std::vector<int> none;
+  for (int p : factor < request.indicators.size() ? request.indicators[factor] : none) {
+    if (CZAVDgmSym* v = FindVariableByNumber(p + 1, "V_Variable")) {
+      existing.push_back(v);
+      last = v;
+      continue;
+    }
+    const std::string name =
+        sheet && p >= 0 && p < sheet->GetVariableCount() ? sheet->GetVariableNameText(p).toStdString() : "";
+    CZAVDgmSym* v = CreateVariableAt(kTemplateV, "V" + std::to_string(p + 1), name, 0, indicatorPoint, true);
+    if (!v) continue;
+    added.push_back(v);
+    last = v;
+    indicatorPoint.y += v->GetBounds().Height() + g;
+  }
+  const int w = last ? last->GetBounds().Width() : 108;
+  CODPoint at{indicatorPoint.x - d - w, 0};
+  if (!added.empty()) {
+    const int h = added.back()->GetBounds().Height();
+    const int n = static_cast<int>(added.size());
+    at.y = indicatorPoint.y - g - h / 2 - (n * h + (n - 1) * g) / 2;
+  } else {
+    // Nothing new to centre on: one indicator step down.
+    factorPoint.y += 60 + g;
+    at.y = factorPoint.y;
+  }
+  const std::size_t dash = entry.find('-');
+  const std::string code = code_part(entry);
+  const std::string label = dash == std::string::npos ? std::string() : entry.substr(dash + 1);
+  CZAVDgmSym* f =
+      CreateVariableAt(kTemplateF, code.empty() ? code : "F" + code.substr(1), label, 0, at, true);
+  if (!f) return nullptr;
+  bool first = true;
+  for (const std::vector<CZAVDgmSym*>* list : {&existing, &added})
+    for (CZAVDgmSym* v : *list) {
+      CreateLink(f, v, 0, first ? 0 : 1, 8, 7);
+      first = false;
+      AddResidual(v);
+      if (list == &added) v->Spec()->SetDependentFlag(1);
+    }
+  return f;
+}
+
+CZAVDgmSym* CZAVDgmControler::TakeFactor(const FactorModelRequest& request, std::size_t factor,
+                                         CODPoint& factorPoint, CODPoint& indicatorPoint) {
+  if (CZAVDgmSym* present = FindFactorSymbol(request.factors[factor])) return present;
+  CZAVDgmSym* f = BuildFactorStructure(request, factor, factorPoint, indicatorPoint);
+  if (f) {
+    indicatorPoint.y += f->GetBounds().Height() / 2;
+    factorPoint.y = indicatorPoint.y;
+  }
+  return f;
+}
+
+void CZAVDgmControler::PlaceFactorCorrelations(const FactorModelRequest& request, CODPoint& factorPoint,
+                                               CODPoint& indicatorPoint) {
+  const auto index_of = [&](const std::string& code) -> std::size_t {
+    for (std::size_t k = 0; k < request.factors.size(); ++k)
+      if (code_part(request.factors[k]) == code) return k;
+    return request.factors.size();
+  };
+  for (const std::string& pair : request.correlations) {
+    std::string inner = pair;
+    if (!inner.empty() && inner.front() == '(') inner.erase(0, 1);
+    if (!inner.empty() && inner.back() == ')') inner.pop_back();
+    const std::size_t comma = inner.find(',');
+    if (comma == std::string::npos) continue;
+    const std::size_t a = index_of(inner.substr(0, comma)), b = index_of(inner.substr(comma + 1));
+    // A code the factor list lacks names nothing to correlate.
+    if (a == request.factors.size() || b == request.factors.size()) continue;
+    CZAVDgmSym* fa = TakeFactor(request, a, factorPoint, indicatorPoint);
+    CZAVDgmSym* fb = TakeFactor(request, b, factorPoint, indicatorPoint);
+    if (fa && fb && fa != fb) CreateLink(fb, fa, 3, 1, 8, 8);
+  }
+}
+
+void CZAVDgmControler::LayoutFactorModel(const FactorModelRequest& request) {
+  const int w = visible_width ? visible_width() : Model().GetPageSettings().canvasWidth;
+  CODPoint factorPoint{w / 2, 100}, indicatorPoint{w / 2, 100};
+  const auto index_of = [&](const std::string& entry) {
+    return static_cast<std::size_t>(std::find(request.factors.begin(), request.factors.end(), entry) -
+                                    request.factors.begin());
+  };
+  const auto take = [&](const std::string& entry) -> CZAVDgmSym* {
+    const std::size_t k = index_of(entry);
+    return k < request.factors.size() ? TakeFactor(request, k, factorPoint, indicatorPoint)
+                                      : FindFactorSymbol(entry);
+  };
+  for (const std::string& entry : request.predicted) take(entry);
+  for (std::size_t i = 0; i < request.predicted.size() && i < request.predictors.size(); ++i)
+    for (const std::string& entry : request.predictors[i]) take(entry);
+  // Each path goes to the symbol of its predicted factor's number: an
+  // entry of a number already placed (F2-B, F02-C) is that one factor.
+  CZAVDgmSym* lastPredicted = nullptr;
+  for (std::size_t i = 0; i < request.predicted.size() && i < request.predictors.size(); ++i) {
+    CZAVDgmSym* target = FindFactorSymbol(request.predicted[i]);
+    if (target) lastPredicted = target;
+    for (const std::string& entry : request.predictors[i]) {
+      CZAVDgmSym* source = FindFactorSymbol(entry);
+      if (!source || !target || source == target || joined(source, target)) continue;
+      CreateLink(source, target, 2, 1, 8, 8);
+      target->Spec()->SetDependentFlag(1);
+      AddResidual(target);
+    }
+  }
+  if (!request.correlations.empty()) {
+    if (lastPredicted) {
+      indicatorPoint.y += lastPredicted->GetBounds().Height() / 2;
+      factorPoint.y = indicatorPoint.y;
+    }
+    PlaceFactorCorrelations(request, factorPoint, indicatorPoint);
+  }
+  for (std::size_t k = 0; k < request.factors.size(); ++k)
+    TakeFactor(request, k, factorPoint, indicatorPoint);
+  std::vector<CODComponent*> all;
+  for (int i = 0; i < Model().ComponentCount(); ++i) all.push_back(Model().Component(i));
+  m_selection = all;
+  GroupSelection();
+  m_selection.clear();
+  Redraw();
+}
+
+bool CZAVDgmControler::BuildGrowthCurveModel(const GrowthCurveRequest& request) {
+  const auto* sheet = dynamic_cast<const CZAVGridDoc*>(m_dataSheet.data());
+  const int factors = growth_factor_count(request.growthType);
+  const int n = request.Count();
+  if (!sheet || factors == 0 || n == 0) return false;
+  for (std::size_t p = 1; p < 5; ++p)
+    if (request.basis[p].size() < static_cast<std::size_t>(n)) return false;
+  const BusyScope busy(on_busy);
+  CODPageSettings page = Model().GetPageSettings();
+  page.snapToGrid = 0;
+  Model().SetPageSettings(page);
+  const int w0 = visible_width ? visible_width() : page.canvasWidth;
+  const int d = FactorIndicatorDistance(), g = IndicatorGap();
+  // A factor's width counts at least its box's 60.
+  const int fw = std::max(FactorWidth(), 60);
+  CODPoint at{w0 / 2 + d / 2, 100};
+  std::vector<CZAVDgmSym*> measures;
+  for (int v : request.variables) {
+    const std::string name =
+        v >= 1 && v <= sheet->GetVariableCount() ? sheet->GetVariableNameText(v - 1).toStdString() : "";
+    CZAVDgmSym* s = CreateNumberedVariableAt(kTemplateV, v, name, 0, at, "*", true);
+    if (!s) return false;
+    s->Spec()->SetDependentFlag(1);
+    measures.push_back(s);
+    at.y += s->GetBounds().Height() + g;
+  }
+  const int w = measures.back()->GetBounds().Width();
+  const int h = measures.back()->GetBounds().Height();
+  const int x = w0 / 2 - (d + fw / 2);
+  const int gap = (at.y - 100 - h * factors) / (factors + 1);
+  static const char* const kLabels[] = {"Intercept", "Linear", "Quadratic", "Cubic", "Quartic"};
+  std::vector<CZAVDgmSym*> growth;
+  for (int k = 0; k < factors; ++k) {
+    CZAVDgmSym* f = CreateVariableAt(kTemplateF, "F" + std::to_string(k + 1), kLabels[k], 0,
+                                     {x, 100 + gap + k * (gap + h)}, true);
+    if (!f) return false;
+    growth.push_back(f);
+  }
+  for (int k = 0; k < factors; ++k)
+    for (int i = 0; i < n; ++i) {
+      CODLinkComponent* l =
+          CreateLink(growth[static_cast<std::size_t>(k)], measures[static_cast<std::size_t>(i)], 0, 0, 7, 7);
+      if (!l) continue;
+      // Every slope's loadings are the scores of basis column k (the
+      // spline's are in column 1 too).
+      const double value =
+          k == 0 ? 1.0 : request.basis[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
+      l->GetLinkSpec()->SetValue(value);
+      l->GetLinkSpec()->SetStartValue(k == 0 ? std::string("1") : dgm_fixed2(value));
+      if (k == 0) {
+        AddResidual(measures[static_cast<std::size_t>(i)]);
+        measures[static_cast<std::size_t>(i)]->Spec()->SetDependentFlag(1);
+      }
+    }
+  const int below = 100 + gap + (factors - 1) * (gap + h) + gap + h;
+  CZAVDgmSym* constant =
+      CreateNumberedVariableAt(kTemplateV, kConstantNumber, "Constant", 0,
+                               {x - 2 * w, 100 + h + (below - 100 - h * factors) / 2}, "1", true);
+  if (!constant) return false;
+  constant->Spec()->SetDependentFlag(0);
+  constant->Spec()->SetVarianceMode(1);
+  constant->SetShapeColor(dgm_preference_colour(10));
+  for (CZAVDgmSym* f : growth) {
+    if (CODLinkComponent* l = CreateLink(constant, f, 0, 1, 8, 7)) l->GetLinkSpec()->SetStartValue("*");
+    AddResidual(f);
+    f->Spec()->SetDependentFlag(1);
+  }
+  std::vector<CODComponent*> all;
+  for (int i = 0; i < Model().ComponentCount(); ++i) all.push_back(Model().Component(i));
+  m_selection = all;
+  GroupSelection();
+  m_selection.clear();
+  Redraw();
+  return true;
+}
+
+void CZAVDgmControler::BuildFactorStructure(int flags, CODPoint window) {
+  FactorStructureRequest request;
+  request.fromSheet = dynamic_cast<const CZAVGridDoc*>(m_dataSheet.data()) != nullptr;
+  if (!ask_factor_structure || !ask_factor_structure(request)) return;
+  const std::size_t n = request.indicators.size();
+  // No indicator gives nothing to place the factor beside.
+  if (n == 0 || request.fixed.size() != n || request.starts.size() != n) return;
+  const BusyScope busy(on_busy);
+  if (request.fromSheet && n > 16) EnlargeCanvas(static_cast<int>((n + 15) / 16));
+  const int g = IndicatorGap();
+  const CODPoint click = ToLogical(window);
+  int y = click.y;
+  std::vector<CZAVDgmSym*> indicators;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& name = request.indicators[i];
+    CZAVDgmSym* s = request.fromSheet
+                        ? CreateNumberedVariableAt(kTemplateV, GetDataVariableNumber(name), name, flags,
+                                                   {click.x, y}, request.starts[i], true)
+                        : CreateVariableAt(kTemplateV, name, name, flags, {click.x, y}, true);
+    if (!s) return;
+    y += s->GetBounds().Height() + g;
+    s->Spec()->SetDependentFlag(1);
+    indicators.push_back(s);
+  }
+  const int w = indicators.back()->GetBounds().Width();
+  const int h = indicators.back()->GetBounds().Height();
+  const int count = static_cast<int>(n);
+  const CODPoint at{click.x - FactorIndicatorDistance() - w,
+                    (y - g) - h / 2 - (count * h + (count - 1) * g) / 2};
+  CZAVDgmSym* factor = CreateVariableAt(kTemplateF, request.factorName, request.factorLabel, flags, at, true);
+  if (!factor) return;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int free = request.fixed[i] ? 0 : 1;
+    CODLinkComponent* loading = CreateLink(factor, indicators[i], 0, free, 8, 7);
+    if (!loading) return;
+    AddResidual(indicators[i]);
+    loading->GetLinkSpec()->SetStartValue(request.starts[i]);
+    if (request.fromSheet) loading->GetLinkSpec()->SetFree(free);
+  }
+  const std::vector<CODLinkComponent*> links = indicators.back()->links();
+  m_selection.assign(links.begin(), links.end());
+  m_selection.push_back(factor);
+  GroupSelection();
+  m_selection.clear();
+  Redraw();
+}
 
 // ---- the multi-click tools ---------------------------------------------------
 
@@ -731,6 +1064,8 @@ CODLinkComponent* CZAVDgmControler::HitTestLink(CODPoint p) const {
   return nullptr;
 }
 
+long long CZAVDgmControler::CodeNameTag(const std::string& code) { return code_name_tag(code); }
+
 int CZAVDgmControler::CheckCodeName(const std::string& code, const CZAVDgmSym* editing) const {
   if (code_name_tag(code) <= 0) return str::kTagNotPositive;
   const CZAVDgmSym* other = FindVariableByCode(code);
@@ -813,7 +1148,11 @@ void CZAVDgmControler::SnapToGrid(CODComponent& c) const {
 }
 
 void CZAVDgmControler::InsertPendingSymbol(std::unique_ptr<CZAVDgmSym> sym, CODPoint window) {
-  sym->MoveCenterTo(ToLogical(window));
+  InsertPendingSymbolAt(std::move(sym), ToLogical(window));
+}
+
+void CZAVDgmControler::InsertPendingSymbolAt(std::unique_ptr<CZAVDgmSym> sym, CODPoint logical) {
+  sym->MoveCenterTo(logical);
   SnapToGrid(*sym);
   Model().Add(std::move(sym));
   Redraw();
@@ -821,7 +1160,7 @@ void CZAVDgmControler::InsertPendingSymbol(std::unique_ptr<CZAVDgmSym> sym, CODP
 
 CZAVDgmSym* CZAVDgmControler::InsertNewVariable(int templateId,
                                                 const std::function<void(CZAVDgmVarianceSpec&)>& fill,
-                                                CODPoint window, bool smallLabel) {
+                                                CODPoint logical, bool smallLabel) {
   std::unique_ptr<CZAVDgmSym> sym(NewSymbol(templateId));
   if (!sym) {
     message_box(str::kCannotCreateVariable);
@@ -833,25 +1172,37 @@ CZAVDgmSym* CZAVDgmControler::InsertNewVariable(int templateId,
   if (smallLabel) sym->ResetLabelFont();
   Model().BeginEdit();
   CZAVDgmSym* raw = sym.get();
-  InsertPendingSymbol(std::move(sym), window);
+  InsertPendingSymbolAt(std::move(sym), logical);
   return raw;
 }
 
 CZAVDgmSym* CZAVDgmControler::CreateVariable(int templateId, const std::string& code,
-                                             const std::string& label, int, CODPoint window,
+                                             const std::string& label, int flags, CODPoint window,
                                              bool smallLabel) {
+  return CreateVariableAt(templateId, code, label, flags, ToLogical(window), smallLabel);
+}
+
+CZAVDgmSym* CZAVDgmControler::CreateNumberedVariable(int templateId, int number, const std::string& label,
+                                                     int flags, CODPoint window, const std::string& start,
+                                                     bool smallLabel) {
+  return CreateNumberedVariableAt(templateId, number, label, flags, ToLogical(window), start, smallLabel);
+}
+
+CZAVDgmSym* CZAVDgmControler::CreateVariableAt(int templateId, const std::string& code,
+                                               const std::string& label, int, CODPoint logical,
+                                               bool smallLabel) {
   return InsertNewVariable(
       templateId,
       [&](CZAVDgmVarianceSpec& spec) {
         if (!code.empty()) spec.SetCodeName(code);
         if (!label.empty()) spec.SetLabel(label);
       },
-      window, smallLabel);
+      logical, smallLabel);
 }
 
-CZAVDgmSym* CZAVDgmControler::CreateNumberedVariable(int templateId, int number, const std::string& label,
-                                                     int, CODPoint window, const std::string& start,
-                                                     bool smallLabel) {
+CZAVDgmSym* CZAVDgmControler::CreateNumberedVariableAt(int templateId, int number, const std::string& label,
+                                                       int, CODPoint logical, const std::string& start,
+                                                       bool smallLabel) {
   return InsertNewVariable(
       templateId,
       [&](CZAVDgmVarianceSpec& spec) {
@@ -859,7 +1210,7 @@ CZAVDgmSym* CZAVDgmControler::CreateNumberedVariable(int templateId, int number,
         spec.SetLabel(label);
         spec.SetStartValue(start);
       },
-      window, smallLabel);
+      logical, smallLabel);
 }
 
 int CZAVDgmControler::BuildPathModel(std::vector<int>& dependents,
@@ -872,6 +1223,7 @@ int CZAVDgmControler::BuildPathModel(std::vector<int>& dependents,
     return result;
   };
   if (!sheet || predictors.size() != dependents.size()) return done(0);
+  const BusyScope busy(on_busy);
   const int n = sheet->GetVariableCount();
   const auto column = [n](int c) { return c >= 0 && c < n; };
   for (std::size_t k = 0; k < dependents.size(); ++k) {
@@ -897,7 +1249,8 @@ int CZAVDgmControler::BuildPathModel(std::vector<int>& dependents,
   int longest = 0;
   for (int c : count) longest = std::max(longest, c);
 
-  const int step = VariableHeight() + IndicatorGap();
+  // A box is never lower than its template's 60, so none covers the next.
+  const int step = std::max(VariableHeight(), 60) + IndicatorGap();
   std::vector<CZAVDgmSym*> symbol(static_cast<std::size_t>(n), nullptr);
   std::vector<CZAVDgmSym*> placed;
   for (int l = 0; l <= top; ++l) {
@@ -905,8 +1258,8 @@ int CZAVDgmControler::BuildPathModel(std::vector<int>& dependents,
     int y = step * (longest - count[l]) / 2 + 50;
     for (int c = 0; c < n; ++c) {
       if (layer[c] != l) continue;
-      CZAVDgmSym* s = CreateNumberedVariable(kTemplateV, c + 1, sheet->GetVariableNameText(c).toStdString(),
-                                             0, {x, y}, "*", true);
+      CZAVDgmSym* s = CreateNumberedVariableAt(kTemplateV, c + 1, sheet->GetVariableNameText(c).toStdString(),
+                                               0, {x, y}, "*", true);
       if (!s) return done(0);
       symbol[c] = s;
       placed.push_back(s);
@@ -1025,17 +1378,19 @@ CZAVDgmSym* CZAVDgmControler::AddResidualOf(CZAVDgmSym* x, int templateId) {
   r->SetDisplayText(r->Spec()->GetLabel());
   CZAVDgmSym* raw = r.get();
   Model().BeginEdit();
-  InsertPendingSymbol(std::move(r), GetResidualPoint(x));
+  InsertPendingSymbolAt(std::move(r), ResidualPointAt(x));
   return CreateLink(raw, x, 0, 0, 8, 8) ? raw : nullptr;
 }
 
-CODPoint CZAVDgmControler::GetResidualPoint(CZAVDgmSym* x) const {
+CODPoint CZAVDgmControler::GetResidualPoint(CZAVDgmSym* x) const { return ToWindow(ResidualPointAt(x)); }
+
+// In logical units: no round trip through the window moves it.
+CODPoint CZAVDgmControler::ResidualPointAt(CZAVDgmSym* x) const {
   const CODPoint centre = x->GetCenterPort()->GetLocation();
   CODPoint offset{0, 0};
-  if (x->links().empty()) return offset;
-  CODLinkComponent* newest = x->links().back();
-  CODSymbolComponent* s = newest->GetTailSymbol();
-  if (!s) return offset;
+  // Without a link to follow: the window's corner.
+  if (x->links().empty() || !x->links().back()->GetTailSymbol()) return ToLogical(offset);
+  CODSymbolComponent* s = x->links().back()->GetTailSymbol();
   const CODPoint sc = s->GetBounds().Center();
   const int d = (3 * x->GetWidth()) / 2;
   if (sc.x > centre.x)
@@ -1046,19 +1401,23 @@ CODPoint CZAVDgmControler::GetResidualPoint(CZAVDgmSym* x) const {
     offset = {0, d};
   else if (sc.y > centre.y)
     offset = {0, -d};
-  // The offset is in logical units, added before converting.
-  return ToWindow({centre.x + offset.x, centre.y + offset.y});
+  return {centre.x + offset.x, centre.y + offset.y};
 }
 
 // ---- queries -------------------------------------------------------------------
 
 int CZAVDgmControler::GetMaxVariableNumber(const std::string& typeName) const {
+  return GetMaxVariableNumberBelow(typeName, std::numeric_limits<int>::max());
+}
+
+int CZAVDgmControler::GetMaxVariableNumberBelow(const std::string& typeName, int limit) const {
   int highest = 0;
   const auto consider = [&](CODComponent* c) {
     auto* s = dynamic_cast<CZAVDgmSym*>(c);
     if (!s || s->GetType() != typeName) return false;
     // Numbers below 1 (a data-sheet name not found) name no variable.
-    if (s->Spec() && s->Spec()->GetNumber() >= 1) highest = std::max(highest, s->Spec()->GetNumber());
+    if (s->Spec() && s->Spec()->GetNumber() >= 1 && s->Spec()->GetNumber() < limit)
+      highest = std::max(highest, s->Spec()->GetNumber());
     return true;
   };
   CODModel& m = Model();

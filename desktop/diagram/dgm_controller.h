@@ -62,6 +62,33 @@ struct DgmLinkEdit {
   std::string start;
 };
 
+// What the factor-structure tool asks for: the indicators in list order
+// (code names of new variables without a data sheet, the sheet's variable
+// names with one), each with its fixed-loading flag (1 fixed) and loading
+// start value, and the factor's name and label.
+struct FactorStructureRequest {
+  bool fromSheet = false;
+  std::vector<std::string> indicators;
+  std::vector<int> fixed;
+  std::vector<std::string> starts;
+  std::string factorName;
+  std::string factorLabel;
+};
+
+// What the factor model wizard hands to the builder: the factor entries
+// ("F2-Self esteem"), each factor's indicators (0-based sheet columns),
+// the structural equations (a predicted entry and its predictor entries)
+// and the correlation pairs ("(F1,F3)").
+struct FactorModelRequest {
+  std::vector<std::string> factors;
+  std::vector<std::vector<int>> indicators;
+  std::vector<std::string> predicted;
+  std::vector<std::vector<std::string>> predictors;
+  std::vector<std::string> correlations;
+};
+
+struct GrowthCurveRequest;
+
 class CZAVDgmControler {
  public:
   explicit CZAVDgmControler(CZAVDgmDoc* doc);
@@ -79,6 +106,9 @@ class CZAVDgmControler {
   std::function<CODPoint(CODPoint)> to_window;
   // Told when the diagram must be drawn again.
   std::function<void()> on_redraw;
+  // Told when a builder starts (true: the wait cursor, no repainting) and
+  // when it ends, also when it stops early (false).
+  std::function<void(bool busy)> on_busy;
 
   // The data sheet of the window; none once it has closed.
   void SetDataSheet(CDocument* sheet) { m_dataSheet = sheet; }
@@ -100,6 +130,38 @@ class CZAVDgmControler {
   // character) is above 0 and no other variable has that code; else the
   // message shown (11213, 11214).
   int CheckCodeName(const std::string& code, const CZAVDgmSym* editing) const;
+  // A code name's tag: the integer after its first character, read as a
+  // decimal integer is read from the front of a text (blanks and a sign
+  // first; nothing readable is 0), held to the int range.
+  static long long CodeNameTag(const std::string& code);
+  // The factor-structure dialogs (the view installs them); true on OK.
+  std::function<bool(FactorStructureRequest& request)> ask_factor_structure;
+  // The factor model wizard (the view installs it); false on Cancel.
+  std::function<bool(FactorModelRequest& request)> run_factor_wizard;
+  // The logical width of the window's visible part (the viewport's); the
+  // page's width without one.
+  std::function<int()> visible_width;
+  // The factor model: the wizard, then the whole diagram in one group.
+  // Cancelled: the diagram's document closes once the caller has returned
+  // (it owns this controller); false.
+  bool BuildFactorModel();
+  void CloseDiagramDocument();
+  // The number of a factor entry: one leading F or f removed, the digits
+  // up to the hyphen.
+  static int ParseFactorNumber(const std::string& entry);
+  // The factor symbol of an entry's number already in the diagram.
+  CZAVDgmSym* FindFactorSymbol(const std::string& entry) const;
+  // Places everything a wizard's answers name; the layout cursor starts
+  // at (W / 2, 100) for both the factors and the indicators.
+  void LayoutFactorModel(const FactorModelRequest& request);
+  // The latent growth curve model of a wizard's request: the measures in
+  // a column, the growth factors left of it with loadings fixed at the
+  // scores, the constant with free paths to the factors; one group. False
+  // when the request names no type 0-3 or a symbol could not be made.
+  bool BuildGrowthCurveModel(const GrowthCurveRequest& request);
+  // The factor-structure tool's click: a factor with a column of
+  // indicators from the click down, their loadings and errors.
+  void BuildFactorStructure(int flags, CODPoint window);
   // Double-click editing: the variable's, path's or covariance's dialog and,
   // on OK, its values into the specification, recoloured.
   void EditVariable(CZAVDgmSym* symbol);
@@ -147,6 +209,12 @@ class CZAVDgmControler {
   // its label and variance start value, centred at the window point.
   CZAVDgmSym* CreateNumberedVariable(int templateId, int number, const std::string& label, int flags,
                                      CODPoint window, const std::string& start, bool smallLabel);
+  // The same two centred at a logical point: the builders lay out in
+  // logical units, so rulers, scrolling and scale do not move them.
+  CZAVDgmSym* CreateVariableAt(int templateId, const std::string& code, const std::string& label, int flags,
+                               CODPoint logical, bool smallLabel);
+  CZAVDgmSym* CreateNumberedVariableAt(int templateId, int number, const std::string& label, int flags,
+                                       CODPoint logical, const std::string& start, bool smallLabel);
   // The path model of regression equations over the data sheet's columns
   // (0-based): `dependents[k]` regressed on `predictors[k]`. The variables
   // are placed in layers from left to right, predictors only first, with
@@ -164,6 +232,9 @@ class CZAVDgmControler {
 
   // Queries.
   int GetMaxVariableNumber(const std::string& typeName) const;
+  // The same among numbers below `limit` (999: the measured variables
+  // without the constant).
+  int GetMaxVariableNumberBelow(const std::string& typeName, int limit) const;
   CZAVDgmSym* FindVariableByCode(const std::string& code) const;
   CZAVDgmSym* FindVariableByNumber(int number, const std::string& typeName) const;
   CODPort* FindPortAt(CODPoint logical) const;
@@ -220,11 +291,23 @@ class CZAVDgmControler {
   void AddBend(int flags, CODPoint logical);
   CZAVDgmSym* NewSymbol(int templateId);
   void InsertPendingSymbol(std::unique_ptr<CZAVDgmSym> sym, CODPoint window);
+  void InsertPendingSymbolAt(std::unique_ptr<CZAVDgmSym> sym, CODPoint logical);
+  CODPoint ResidualPointAt(CZAVDgmSym* x) const;
   // With snap on, the component's top left moves to the nearest grid point.
   void SnapToGrid(CODComponent& c) const;
   CZAVDgmSym* InsertNewVariable(int templateId, const std::function<void(CZAVDgmVarianceSpec&)>& fill,
-                                CODPoint window, bool smallLabel);
+                                CODPoint logical, bool smallLabel);
   CZAVDgmSym* AddResidualOf(CZAVDgmSym* x, int templateId);
+  // One factor of the model with its indicators at the cursor; none when
+  // it is there already or cannot be made.
+  CZAVDgmSym* BuildFactorStructure(const FactorModelRequest& request, std::size_t factor,
+                                   CODPoint& factorPoint, CODPoint& indicatorPoint);
+  // The entry's symbol, built at the cursor when it has none (the cursor
+  // then moves down by half its height).
+  CZAVDgmSym* TakeFactor(const FactorModelRequest& request, std::size_t factor, CODPoint& factorPoint,
+                         CODPoint& indicatorPoint);
+  void PlaceFactorCorrelations(const FactorModelRequest& request, CODPoint& factorPoint,
+                               CODPoint& indicatorPoint);
   void SelectWhere(int id);
   void EditLink(CODLinkComponent* link);
   CZAVDgmSym* PickAt(CODPoint window) const;

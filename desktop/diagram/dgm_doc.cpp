@@ -125,7 +125,38 @@ bool CZAVDgmDoc::OnSaveDocument(const QString& path) {
 
 bool CZAVDgmDoc::DoFileSave() {
   if (GetPathName().isEmpty()) return SaveAs();
-  return OnSaveDocument(GetPathName());
+  if (!OnSaveDocument(GetPathName())) return false;
+  NoteSaved(GetPathName());
+  return true;
+}
+
+void CZAVDgmDoc::NoteSaved(const QString& path) {
+  if (!m_bRecentAtFirstSave) return;
+  m_bRecentAtFirstSave = false;
+  if (CDocManager::instance().on_recent_file) CDocManager::instance().on_recent_file(path);
+}
+
+void CZAVDgmDoc::TieToDataSheet(CDocument* sheet) {
+  SetSourceDataDoc(sheet);
+  if (!sheet) return;
+  const QString sheetPath = sheet->GetPathName();
+  QString name = sheetPath.isEmpty() ? sheet->GetTitle() : QFileInfo(sheetPath).fileName();
+  const int dot = name.lastIndexOf(QLatin1Char('.'));
+  name = (dot < 0 ? name : name.left(dot)) + QStringLiteral(".zvg");
+  const QString folder = sheetPath.isEmpty() ? QString() : QFileInfo(sheetPath).absolutePath();
+  const QString path = folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+  if (path.isEmpty() || QFileInfo::exists(path)) {
+    // Never over a file that is there already: the first Save asks.
+    SetPathName(QString(), false);
+    SetTitle(name);
+    m_saveFolder = folder;
+    m_bRecentAtFirstSave = false;
+  } else {
+    SetPathName(path);
+    m_bRecentAtFirstSave = true;
+  }
+  m_model.SetModified(false);
+  SetModifiedFlag(false);
 }
 
 bool CZAVDgmDoc::SaveAs() {
@@ -135,7 +166,7 @@ bool CZAVDgmDoc::SaveAs() {
   const QString title = GetTitle();
   const int dot = title.lastIndexOf(QLatin1Char('.'));
   const QString base = dot < 0 ? title : title.left(dot);
-  const QString folder = GetPathName().isEmpty() ? QString() : QFileInfo(GetPathName()).absolutePath();
+  const QString folder = GetPathName().isEmpty() ? m_saveFolder : QFileInfo(GetPathName()).absolutePath();
   request.initialPath = folder.isEmpty() ? base : folder + QLatin1Char('/') + base;
   request.confirmOverwrite = true;
   QString path;
@@ -151,7 +182,9 @@ bool CZAVDgmDoc::SaveAs() {
   if (!same) {
     // The open document moves to the new file, keeping its window.
     SetPathName(path);
+    m_bRecentAtFirstSave = false;
     if (CDocManager::instance().on_recent_file) CDocManager::instance().on_recent_file(path);
   }
+  NoteSaved(path);
   return true;
 }

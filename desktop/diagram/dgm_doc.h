@@ -69,6 +69,15 @@ class CZAVDgmDoc : public CDocument, public DiagramDocumentAccess {
   // The data sheet a wizard built the diagram from; none once it closes.
   void SetSourceDataDoc(CDocument* doc) { m_sourceData = doc; }
   CDocument* GetSourceDataDoc() const { return m_sourceData.data(); }
+  CDocument* GetSourceDataSheet() const override { return m_sourceData.data(); }
+  // A new diagram made for a data sheet: the sheet is its source, and it is
+  // named for it in the sheet's folder (the sheet's file name, its last
+  // extension made ".zvg"), unmodified. When that file exists the diagram
+  // takes only the name, and its first Save asks where, starting in the
+  // sheet's folder. No sheet: no source, the name unchanged.
+  void TieToDataSheet(CDocument* sheet);
+  // The folder a Save As of a diagram without a path starts in.
+  const QString& GetSaveFolder() const { return m_saveFolder; }
 
   // Its own flag or a change of the model.
   bool IsModified() const { return CDocument::IsModified() || m_model.IsModified(); }
@@ -104,4 +113,9 @@ class CZAVDgmDoc : public CDocument, public DiagramDocumentAccess {
   std::int32_t m_nShowTitle = 0;
   DgmDisplayWords m_display;
   QPointer<CDocument> m_sourceData;
+  QString m_saveFolder;
+  // The path a data sheet gave is added to the recent files when it is
+  // first saved, not when it is given.
+  bool m_bRecentAtFirstSave = false;
+  void NoteSaved(const QString& path);
 };

@@ -1,5 +1,6 @@
 #include "diagram/dgm_view.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -30,6 +31,8 @@
 #include "diagram/dgm_dialogs.h"
 #include "diagram/dgm_displays.h"
 #include "diagram/dgm_doc.h"
+#include "diagram/dgm_factor_model_wizard.h"
+#include "diagram/dgm_factor_structure_dialogs.h"
 #include "diagram/dgm_symbol.h"
 #include "platform/command_ui.h"
 #include "platform/frame_services.h"
@@ -416,6 +419,35 @@ void CZAVDgmViewport::OnInitialUpdate() {
     return true;
   };
   install_specification_dialogs(m_controller.get(), this);
+  m_controller->on_busy = [this](bool busy) {
+    if (busy) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      viewport()->setUpdatesEnabled(false);
+    } else {
+      viewport()->setUpdatesEnabled(true);
+      QApplication::restoreOverrideCursor();
+      viewport()->update();
+    }
+  };
+  m_controller->visible_width = [this] {
+    const double scale = transform().m11() > 0 ? transform().m11() : 1.0;
+    return static_cast<int>(std::lround(viewport()->width() / scale));
+  };
+  m_controller->run_factor_wizard = [this](FactorModelRequest& request) {
+    auto* sheet = dynamic_cast<CZAVGridDoc*>(m_controller->GetDataSheet());
+    return sheet && run_factor_model_wizard(*sheet, request, this);
+  };
+  m_controller->ask_factor_structure = [this](FactorStructureRequest& request) {
+    auto* sheet = dynamic_cast<CZAVGridDoc*>(m_controller->GetDataSheet());
+    std::unique_ptr<FactorStructureDialogBase> dialog;
+    if (sheet)
+      dialog = std::make_unique<CdlgDgmFactorDStruct>(*m_controller, *sheet, this);
+    else
+      dialog = std::make_unique<CdlgDgmFactorStructSpec>(*m_controller, this);
+    if (run_modal(*dialog) != QDialog::Accepted) return false;
+    request = dialog->m_result;
+    return true;
+  };
   const QColor window = colour(dgm_preference_colour(8) ? dgm_preference_colour(8) : 0x00FFFFFF);
   setBackgroundBrush(window);
   connect(doc, &CZAVDgmDoc::modelChanged, this, [this] {
@@ -612,6 +644,18 @@ void CZAVDgmView::OnInitialUpdate() {
 
 void CZAVDgmView::OnUpdate(CView*, int, void*) { m_viewport->Rebuild(); }
 
+void CZAVDgmView::SetDataSheet(CDocument* sheet) {
+  m_pDataSheet = sheet;
+  if (CZAVDgmControler* c = m_viewport->GetController()) c->SetDataSheet(sheet);
+}
+
+int CZAVDgmView::BuildPathModel(std::vector<int>& dependents, std::vector<std::vector<int>>& predictors) {
+  CZAVDgmControler* c = m_viewport->GetController();
+  const int built = c ? c->BuildPathModel(dependents, predictors) : 0;
+  m_viewport->Rebuild();
+  return built;
+}
+
 void CZAVDgmView::ActivateFrame() {
   if (auto* frame = qobject_cast<QWidget*>(parentWidget())) frame->setFocus();
 }
@@ -716,13 +760,10 @@ bool CZAVDgmView::OnCmdMsg(int id, CCmdUI* ui) {
   if (CCmdTarget::OnCmdMsg(id, ui)) return true;
   CZAVDgmControler* c = m_viewport->GetController();
   if (!c || !GetDocument() || !c->IsCommand(id)) return false;
-  // The factor-with-indicators tool waits for its builder.
-  const bool available = id != cmd::kToolFactorStructure;
   if (ui) {
-    ui->Enable(available);
+    ui->Enable(true);
     return true;
   }
-  if (!available) return true;
   c->OnCommand(id);
   m_viewport->viewport()->update();
   return true;

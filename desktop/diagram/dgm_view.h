@@ -80,6 +80,12 @@ class CZAVDgmView : public QWidget, public CView {
 
   // The data sheet current when the window was made; none once it closes.
   QPointer<CDocument> m_pDataSheet;
+  // The window's data sheet, also its controller's (a wizard ties the new
+  // window to the sheet it was started on).
+  void SetDataSheet(CDocument* sheet);
+  // The path model builder's hand-over: the controller builds the model of
+  // the equations and empties both lists; its result.
+  int BuildPathModel(std::vector<int>& dependents, std::vector<std::vector<int>>& predictors);
 
  private:
   void RegisterCommands();

@@ -3,4 +3,4 @@
 #include "diagram/dgm_doc.h"
 
 CDocument* create_diagram_document() { return new CZAVDgmDoc; }
-bool new_model_helper_available() { return false; }
+bool new_model_helper_available() { return true; }

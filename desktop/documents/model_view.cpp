@@ -146,6 +146,10 @@ void CZAVModelView::OnInitialUpdate() {
   CDocument* diagram = nullptr;
   if (isNew) {
     diagram = open_diagram();
+    // A diagram built from a sheet is modelled on that sheet's data, not
+    // on whichever sheet is current now.
+    if (auto* access = dynamic_cast<DiagramDocumentAccess*>(diagram))
+      if (auto* source = dynamic_cast<CZAVGridDoc*>(access->GetSourceDataSheet())) sheet = source;
     QString path;
     if (diagram && !diagram->GetPathName().isEmpty())
       path = model_path_for(diagram->GetPathName(), QStringLiteral("zvg"));

@@ -24,6 +24,8 @@
 #include "datasheet/join_dialog.h"
 #include "datasheet/merge_dialog.h"
 #include "datasheet/spss_import.h"
+#include "diagram/dgm_model_helper.h"
+#include "diagram/diagram.h"
 #include "platform/command_context.h"
 #include "platform/command_ui.h"
 #include "platform/document.h"
@@ -189,6 +191,17 @@ void CMainFrame::register_commands() {
   // Edit > Preference... with no window of its own in front (the text
   // windows handle it themselves, as owners of the sheet).
   on_command(cmd::kEditPreference, [](int) { run_preference_sheet(nullptr); });
+  // New Model Helper: on the sheet of the data-sheet window it was pressed
+  // in, else the current sheet, taken once for every step it runs.
+  on_command(
+      cmd::kNewModelHelper,
+      [this](int) {
+        CView* view = active_view();
+        CZAVGridDoc* sheet = view ? dynamic_cast<CZAVGridDoc*>(view->GetDocument()) : nullptr;
+        CdlgDgmNewModelHelper helper(sheet ? sheet : get_current_data_sheet(), this);
+        run_modal(helper);
+      },
+      [](CCmdUI& ui) { ui.Enable(new_model_helper_available()); });
   on_command(cmd::kHelpUsersGuide, [](int) { open_help_file(QStringLiteral("ZAV6W.hlp")); });
   on_command(cmd::kHelpProgramManual, [](int) { open_help_file(QStringLiteral("ZAV6PM.hlp")); });
   // F1: the guide's page of the window in front.

@@ -3,15 +3,19 @@
 // with the tools, the HS9 three-factor model run by zavcalc with the
 // estimates of the independent SEM program (hs9_cfa_ml.*.csv).
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <functional>
 
 #include "datasheet/grid_doc.h"
 #include "desktop/documents/hs9_reference.h"
 #include "desktop/documents/text_windows_support.h"
 #include "diagram/dgm_doc.h"
+#include "diagram/dgm_model_helper.h"
 #include "diagram/dgm_symbol.h"
 #include "diagram/dgm_view.h"
 #include "documents/model_group_record.h"
+#include "services/try_grid_wnd.h"
 #include "shell/tavo_app.h"
 
 namespace {
@@ -35,7 +39,7 @@ class BuildModelTest : public text_windows::TextWindowTest {
   // dialog it opens confirmed with ML for the open sheet's raw data (301
   // cases on 9 variables), the convergence criterion of the technical
   // record, the model saved and run; the model window.
-  CZAVModelDoc* build_and_run() {
+  CZAVModelDoc* build_and_run(int variables = 9, int cases = 301) {
     queue_chooser_answer(dir_.filePath(QStringLiteral("Study")));
     bool runGreyedBeforeOk = false;
     queue_dialog_driver([&](QDialog& d) {
@@ -50,8 +54,8 @@ class BuildModelTest : public text_windows::TextWindowTest {
     CZAVModelDoc* model = models().front();
     ModelGroupRecord& r = model->contents.groupList.front().record;
     EXPECT_EQ(get(r, SpecificationsRecord::methodFamily), 2);
-    EXPECT_EQ(get(r, SpecificationsRecord::variableCount), 9);
-    EXPECT_EQ(get(r, SpecificationsRecord::caseCount), 301);
+    EXPECT_EQ(get(r, SpecificationsRecord::variableCount), variables);
+    EXPECT_EQ(get(r, SpecificationsRecord::caseCount), cases);
     EXPECT_EQ(get(r, GroupRecordHeader::modelBuilt), 1);
     set(r, TechnicalRecord::technicalOn, 1);
     set(r, TechnicalRecord::convOn, 1);
@@ -297,4 +301,792 @@ TEST_F(BuildModelTest, ABuiltPathModelRunsAndGivesTheRegression) {
   ASSERT_TRUE(cov);
   expect_relative(cov->GetValue(), 0.4087292345865448, 1e-4, "V1,V2");
   EXPECT_NEAR(doc->GetSettings()->chi, 0.0, 1e-6);
+}
+
+// ---- the New Model Helper and the path model builder ------------------------------
+
+namespace {
+
+constexpr int kNewModelHelper = 32872;
+
+class ModelHelperTest : public BuildModelTest {
+ protected:
+  // A sheet of numeric columns `names` (three cases) at `name` in D.
+  CZAVGridDoc* open_named(const std::string& name, std::initializer_list<const char*> names) {
+    zav_fixture::Sheet sheet;
+    sheet.fileName = name.substr(name.rfind('/') + 1);
+    double k = 1;
+    for (const char* n : names) {
+      sheet.variables.push_back(zav_fixture::Variable::numeric(n, {k, k + 2, k * k}));
+      ++k;
+    }
+    const QString p = dir_.filePath(QString::fromStdString(name));
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    EXPECT_TRUE(zav_fixture::write_file(p.toStdString(), zav_fixture::build_zvd(sheet)));
+    return open_sheet(p);
+  }
+  std::vector<CZAVDgmDoc*> diagrams() const {
+    std::vector<CZAVDgmDoc*> out;
+    for (CDocument* d : app_->m_pDiagramTemplate->documents()) out.push_back(dynamic_cast<CZAVDgmDoc*>(d));
+    return out;
+  }
+  // 32872 answered by pressing `button` of the helper; whether the helper
+  // closed with OK, and its messages.
+  std::string press(int button, bool* accepted = nullptr) {
+    return messages_of([&] {
+      queue_dialog_driver([=](QDialog& d) {
+        auto* b = d.findChild<QPushButton*>(QString::number(button));
+        ASSERT_TRUE(b);
+        b->click();
+        if (accepted) *accepted = d.result() == QDialog::Accepted;
+      });
+      route(kNewModelHelper);
+      desk_test::process_events();
+    });
+  }
+  static QStringList items(QListWidget* l) {
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+    return out;
+  }
+  static void select(QListWidget* l, std::initializer_list<int> rows) {
+    l->clearSelection();
+    for (int r : rows) l->item(r)->setSelected(true);
+  }
+  static QListWidget* list(QDialog& d, int id) { return d.findChild<QListWidget*>(QString::number(id)); }
+  static void click(QDialog& d, int id) { d.findChild<QPushButton*>(QString::number(id))->click(); }
+  // Dependent row `dependent` on the rows `predictors`, added to the pool.
+  static void equation(QDialog& d, int dependent, std::initializer_list<int> predictors) {
+    select(list(d, 6), {dependent});
+    click(d, 11);
+    select(list(d, 6), predictors);
+    click(d, 12);
+    click(d, 17);
+  }
+  static CZAVDgmView* dgm_view_of(CZAVDgmDoc* doc) { return dynamic_cast<CZAVDgmView*>(doc->first_view()); }
+  // 32872, Path Model, the builder filled by `fill` and confirmed; the
+  // names the builder listed.
+  QStringList path_model(const std::function<void(QDialog&)>& fill) {
+    QStringList listed;
+    queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1031"))->click(); });
+    queue_dialog_driver([&](QDialog& d) {
+      listed = items(list(d, 6));
+      fill(d);
+      d.accept();
+    });
+    route(kNewModelHelper);
+    return listed;
+  }
+  // The diagram, its view and its controller all read `sheet`.
+  static void expect_tied(CZAVDgmDoc* doc, CZAVGridDoc* sheet, const QString& title) {
+    EXPECT_EQ(doc->GetTitle(), title);
+    EXPECT_EQ(doc->GetSourceDataDoc(), static_cast<CDocument*>(sheet));
+    EXPECT_EQ(dgm_view_of(doc)->m_pDataSheet.data(), static_cast<CDocument*>(sheet));
+    EXPECT_EQ(controller(doc)->GetDataSheet(), static_cast<CDocument*>(sheet));
+  }
+};
+
+}  // namespace
+
+TEST_F(ModelHelperTest, IsOnTheToolbarAndWithoutASheetMakesOnlyTheEmptyDiagram) {
+  EXPECT_TRUE(state(kNewModelHelper).enabled);
+  bool accepted = false;
+  EXPECT_EQ(press(1034, &accepted), "");
+  EXPECT_TRUE(accepted);
+  ASSERT_EQ(diagrams().size(), 1u);
+  EXPECT_EQ(diagrams().front()->GetTitle(), QStringLiteral("Untitled.zvg"));
+  EXPECT_TRUE(diagrams().front()->GetPathName().isEmpty());
+  EXPECT_EQ(diagrams().front()->GetSourceDataDoc(), nullptr);
+
+  accepted = false;
+  const std::string said = press(1031, &accepted);
+  EXPECT_EQ(said.rfind("MSG 11239: An opened data is required to build this path model.", 0), 0u) << said;
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(diagrams().size(), 1u);
+
+  accepted = false;
+  const std::string factor = press(1032, &accepted);
+  EXPECT_EQ(factor.rfind("MSG 11237: An opened data is required to build this factor model.", 0), 0u)
+      << factor;
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(diagrams().size(), 1u);
+
+  accepted = true;
+  const std::string growth = press(1033, &accepted);
+  EXPECT_EQ(growth, "MSG 11238: An opened data is required to build this growth curve model.\n");
+  EXPECT_FALSE(accepted);
+  EXPECT_EQ(diagrams().size(), 1u);
+}
+
+// The diagram for a sheet lies beside it, named for it, unmodified and not
+// yet a recent file; a name taken already gives the title alone.
+TEST_F(ModelHelperTest, TheDiagramIsNamedForTheSheetWithoutOverwriting) {
+  CZAVGridDoc* study = open_named("Data/Study.ZVD", {"A", "B"});
+  ASSERT_TRUE(study);
+  press(1034);
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmDoc* doc = diagrams().front();
+  EXPECT_EQ(doc->GetPathName(), dir_.filePath(QStringLiteral("Data/Study.zvg")));
+  EXPECT_EQ(doc->GetTitle(), QStringLiteral("Study.zvg"));
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(doc->GetSourceDataDoc(), static_cast<CDocument*>(study));
+  EXPECT_FALSE(app_->recent_files().contains(doc->GetPathName()));
+
+  ASSERT_TRUE(text_windows::write_bytes(dir_.filePath(QStringLiteral("Data/Study.zvg")), "keep"));
+  activate(study);
+  press(1031);  // the builder's OK with an empty pool: refused, then cancelled
+  EXPECT_EQ(diagrams().size(), 1u);
+  activate(study);
+  path_model([](QDialog& d) { equation(d, 1, {0}); });
+  ASSERT_EQ(diagrams().size(), 2u);
+  CZAVDgmDoc* second = diagrams().back();
+  EXPECT_TRUE(second->GetPathName().isEmpty());
+  EXPECT_EQ(second->GetTitle(), QStringLiteral("Study.zvg"));
+  EXPECT_NE(controller(second)->FindVariableByCode("V2"), nullptr);
+  EXPECT_EQ(read_bytes(dir_.filePath(QStringLiteral("Data/Study.zvg"))), QByteArray("keep"));
+}
+
+// Each refusal of the builder keeps it open with its pool; Cancel builds
+// nothing.
+TEST_F(ModelHelperTest, ThePathBuilderRefusesIncompleteEquations) {
+  ASSERT_TRUE(open_named("four.zvd", {"A", "B", "C", "D"}));
+  std::string said;
+  queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1031"))->click(); });
+  queue_dialog_driver([&](QDialog& d) {
+    EXPECT_EQ(items(list(d, 6)), (QStringList{"A", "B", "C", "D"}));
+    said = messages_of([&] {
+      d.accept();  // empty pool
+      EXPECT_NE(d.result(), QDialog::Accepted);
+      select(list(d, 6), {0, 1});
+      click(d, 11);  // two dependents
+      select(list(d, 6), {2});
+      click(d, 11);
+      select(list(d, 6), {1, 2});
+      click(d, 12);  // C among its own predictors
+      click(d, 17);  // no predictors yet
+      select(list(d, 6), {});
+      click(d, 12);  // no predictors selected
+      select(list(d, 6), {0, 1});
+      click(d, 12);
+      click(d, 17);  // C on A, B
+      EXPECT_EQ(items(list(d, 14)), QStringList{"C"});
+      EXPECT_EQ(items(list(d, 16)), (QStringList{"A", "B"}));
+      EXPECT_TRUE(d.findChild<QLineEdit*>(QStringLiteral("8"))->text().isEmpty());
+      EXPECT_EQ(list(d, 10)->count(), 0);
+      click(d, 17);         // the dependent edit is empty again
+      equation(d, 2, {3});  // C again
+    });
+    EXPECT_EQ(list(d, 14)->count(), 1);
+    d.reject();
+  });
+  route(kNewModelHelper);
+  EXPECT_EQ(said,
+            "MSG 11248: You must specify at least one dependent variable.\n"
+            "MSG 11251: You can select only one dependent variable at a time.\n"
+            "MSG 11252: You cannot include the dependent variable in the list of independent variables.\n"
+            "MSG 11249: You must specify at least one independent variable.\n"
+            "MSG 11249: You must specify at least one independent variable.\n"
+            "MSG 11248: You must specify at least one dependent variable.\n"
+            "MSG 11250: The variable you choose is already a dependent variable.\n");
+  EXPECT_TRUE(diagrams().empty());
+}
+
+// The helper reads the sheet it was started on, all the way to the model
+// run: the active sheet window's, else the current sheet.
+TEST_F(ModelHelperTest, EverythingReadsTheSheetTheHelperStartedOn) {
+  CZAVGridDoc* a = open_named("a.zvd", {"P", "Q", "R"});
+  CZAVGridDoc* b = open_named("b.zvd", {"X", "Y", "Z"});
+  ASSERT_TRUE(a && b);
+  activate(a);
+  ASSERT_EQ(frame()->active_view()->GetDocument(), static_cast<CDocument*>(a));
+  const auto z_on_x_y = [](QDialog& d) { equation(d, 2, {0, 1}); };
+  EXPECT_EQ(path_model(z_on_x_y), (QStringList{"P", "Q", "R"}));
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmDoc* ad = diagrams().front();
+  expect_tied(ad, a, QStringLiteral("a.zvg"));
+
+  activate(a);
+  CZAVDgmDoc* empty = new_diagram();
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(path_model(z_on_x_y), (QStringList{"X", "Y", "Z"}));
+  ASSERT_EQ(diagrams().size(), 3u);
+  CZAVDgmDoc* bd = diagrams().back();
+  expect_tied(bd, b, QStringLiteral("b.zvg"));
+  // The factor and growth wizards started there read b too.
+  activate(a);
+  for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
+    if (auto* child = dynamic_cast<CChildFrame*>(w))
+      if (child->view() && child->view()->GetDocument() == empty) frame()->mdi_area()->setActiveSubWindow(w);
+  desk_test::process_events();
+  ASSERT_EQ(frame()->active_view()->GetDocument(), static_cast<CDocument*>(empty));
+  QStringList factorList, growthList;
+  queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1032"))->click(); });
+  queue_dialog_driver([&](QDialog& d) {
+    factorList = items(list(d, 6));
+    d.reject();
+  });
+  route(kNewModelHelper);
+  queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1033"))->click(); });
+  queue_dialog_driver([&](QDialog& d) {
+    growthList = items(list(d, 5));
+    d.reject();
+  });
+  route(kNewModelHelper);
+  desk_test::process_events();
+  EXPECT_EQ(factorList, (QStringList{"X", "Y", "Z"}));
+  EXPECT_EQ(growthList, (QStringList{"X", "Y", "Z"}));
+  ASSERT_EQ(diagrams().size(), 3u);
+  for (const auto& [code, label] : {std::pair{"V1", "X"}, {"V2", "Y"}, {"V3", "Z"}}) {
+    CZAVDgmSym* s = controller(bd)->FindVariableByCode(code);
+    ASSERT_TRUE(s) << code;
+    EXPECT_EQ(s->Spec()->GetLabel(), label);
+  }
+
+  // A sheet opened later is current, but a's diagram models a's data.
+  ASSERT_TRUE(open_named("c.zvd", {"K", "L", "M", "N"}));
+  frame()->mdi_area()->setActiveSubWindow(frame()->mdi_area()->subWindowList().front());
+  for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
+    if (auto* child = dynamic_cast<CChildFrame*>(w))
+      if (child->view() && child->view()->GetDocument() == ad) frame()->mdi_area()->setActiveSubWindow(w);
+  desk_test::process_events();
+  ASSERT_EQ(frame()->active_view()->GetDocument(), static_cast<CDocument*>(ad));
+  queue_chooser_answer(dir_.filePath(QStringLiteral("a.zvg")));
+  route(kBuildModel);
+  ASSERT_EQ(models().size(), 1u);
+  const QString text = models().front()->commandText;
+  EXPECT_TRUE(text.contains(dir_.filePath(QStringLiteral("a.zvd")))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("c.zvd"))) << text.toStdString();
+  EXPECT_EQ(get(models().front()->contents.groupList.front().record, SpecificationsRecord::variableCount), 3);
+}
+
+// A new user's path model over hs9: V3 on V1 and V2, V4 on V3, built by the
+// helper, run by zavcalc. A recursive model's ML estimates are the
+// regressions' least squares (path_model_reference.py recomputes them from
+// examples/hs9.dat; R's lm and cov give the same).
+TEST_F(ModelHelperTest, APathModelFromTheHelperRunsAndGivesTheRegressions) {
+  install_engine(QStringLiteral(ZAVCALC_PATH));
+  CZAVGridDoc* sheet = open_hs9();
+  ASSERT_NE(sheet, nullptr);
+  activate(sheet);
+  path_model([](QDialog& d) {
+    equation(d, 2, {0, 1});
+    equation(d, 3, {2});
+  });
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmDoc* doc = diagrams().front();
+  EXPECT_EQ(doc->GetPathName(), dir_.filePath(QStringLiteral("hs9.zvg")));
+  CZAVDgmControler* c = controller(doc);
+  ASSERT_NE(build_and_run(), nullptr);
+
+  const auto find = [&](const char* code) { return c->FindVariableByCode(code); };
+  const auto link = [&](const char* tail, const char* head) -> const CZAVDgmLinkSpec* {
+    for (CODLinkComponent* l : find(head)->links())
+      if (l->GetTailSymbol() == find(tail)) return l->GetLinkSpec();
+    return nullptr;
+  };
+  ASSERT_TRUE(find("V1") && find("V2") && find("V3") && find("V4") && find("E3") && find("E4"));
+  ASSERT_TRUE(link("V1", "V3") && link("V2", "V3") && link("V3", "V4") && link("V2", "V1"));
+  expect_relative(link("V1", "V3")->GetValue(), 0.360922, 1e-3, "(V3,V1)");
+  expect_relative(link("V2", "V3")->GetValue(), 0.220031, 1e-3, "(V3,V2)");
+  expect_relative(link("V3", "V4")->GetValue(), 0.163288, 1e-3, "(V4,V3)");
+  expect_relative(link("V2", "V1")->GetValue(), 0.408729, 1e-3, "(V1,V2)");
+  expect_relative(find("E3")->Spec()->GetEstimate(), 0.969540, 1e-3, "E3");
+  expect_relative(find("E4")->Spec()->GetEstimate(), 1.321062, 1e-3, "E4");
+  expect_relative(doc->GetSettings()->chi, 38.0058, 1e-3, "chi-square");
+  EXPECT_EQ(doc->GetSettings()->ndf, 2);
+  const QByteArray out = read_bytes(dir_.filePath(QStringLiteral("Study.out")));
+  EXPECT_TRUE(out.contains("  CHI-SQUARE =       38.006 BASED ON       2 DEGREES OF FREEDOM"));
+}
+
+// ---- the factor model wizard ------------------------------------------------------
+
+namespace {
+
+class FactorWizardTest : public ModelHelperTest {
+ protected:
+  static QLineEdit* edit(QDialog& d, int id) { return d.findChild<QLineEdit*>(QString::number(id)); }
+  // Step 1: a factor `name`-`label` on the sheet's rows, added.
+  static void factor(QDialog& d, const char* name, const char* label, std::initializer_list<int> rows) {
+    select(list(d, 6), rows);
+    click(d, 12);
+    edit(d, 8)->setText(QString::fromLatin1(name));
+    edit(d, 22)->setText(QString::fromLatin1(label));
+    click(d, 17);
+  }
+  // 32872, Factor Model, then one driver per step; whether the helper
+  // closed with OK.
+  bool factor_model(std::vector<DialogDriver> steps) {
+    bool accepted = false;
+    queue_dialog_driver([&](QDialog& d) {
+      d.findChild<QPushButton*>(QStringLiteral("1032"))->click();
+      accepted = d.result() == QDialog::Accepted;
+    });
+    for (DialogDriver& s : steps) queue_dialog_driver(std::move(s));
+    route(kNewModelHelper);
+    return accepted;
+  }
+};
+
+}  // namespace
+
+TEST_F(FactorWizardTest, TheStepsRefuseAndAllCorrelatesTheIndependentFactors) {
+  ASSERT_TRUE(open_named("x6.zvd", {"X1", "X2", "X3", "X4", "X5", "X6"}));
+  std::string said;
+  QStringList pairs;
+  const bool accepted =
+      factor_model({[&](QDialog& d) {
+                      EXPECT_EQ(d.windowTitle(), QStringLiteral("Factor Model Builder (Step 1 of 3)"));
+                      EXPECT_EQ(edit(d, 8)->text(), QStringLiteral("F1"));
+                      EXPECT_EQ(edit(d, 22)->text(), QStringLiteral("F1"));
+                      said = messages_of([&] {
+                        select(list(d, 6), {});
+                        click(d, 12);
+                        factor(d, "G1", "Anxiety", {0});
+                        factor(d, "F0", "Anxiety", {0});
+                        factor(d, "F1", "A", {0});
+                        factor(d, "F1", "Anxiety", {0, 1});
+                        EXPECT_EQ(edit(d, 8)->text(), QStringLiteral("F2"));
+                        EXPECT_EQ(edit(d, 22)->text(), QStringLiteral("F2"));
+                        factor(d, "F1", "Stress", {2, 3});
+                      });
+                      EXPECT_EQ(items(list(d, 14)), QStringList{"F1-Anxiety"});
+                      factor(d, "F2", "Stress", {2, 3});
+                      factor(d, "f3", "Mood", {4, 5});
+                      d.accept();
+                    },
+                    [&](QDialog& d) {
+                      EXPECT_EQ(items(list(d, 6)), (QStringList{"F1-Anxiety", "F2-Stress", "f3-Mood"}));
+                      d.accept();
+                    },
+                    [&](QDialog& d) {
+                      click(d, 11);
+                      pairs = items(list(d, 10));
+                      d.accept();
+                    }});
+  EXPECT_EQ(said,
+            "MSG 11221: No factor indicators are specified.\\n\n"
+            "MSG 11222: The first character of the factor name must be an F or f.\\n\n"
+            "MSG 11223: The factor tag must be greater than zero.\\n\n"
+            "MSG 11224: The factor label should be at least two characters in length.\n"
+            "MSG 11225: Factor Name must be unique.\n");
+  EXPECT_EQ(pairs, (QStringList{"(F1,F2)", "(F1,f3)", "(F2,f3)"}));
+  EXPECT_TRUE(accepted);
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmControler* c = controller(diagrams().front());
+  for (const char* code : {"F1", "F2", "F3", "V1", "V6"}) EXPECT_TRUE(c->FindVariableByCode(code)) << code;
+}
+
+// Cancel in any step: the new diagram closes once the builder has returned
+// (its view and viewport live until then), and the helper stays open.
+TEST_F(FactorWizardTest, CancelInAnyStepClosesTheDiagramAfterTheBuilderReturns) {
+  ASSERT_TRUE(open_named("x6.zvd", {"X1", "X2", "X3", "X4", "X5", "X6"}));
+  const auto two_factors = [](QDialog& d) {
+    factor(d, "F1", "Anxiety", {0, 1, 2});
+    factor(d, "F2", "Stress", {3, 4, 5});
+    d.accept();
+  };
+  const auto next = [](QDialog& d) { d.accept(); };
+  const auto cancel = [](QDialog& d) { d.reject(); };
+  const std::vector<std::vector<DialogDriver>> cases = {
+      {cancel}, {two_factors, cancel}, {two_factors, next, cancel}};
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    QPointer<CZAVDgmView> view;
+    QPointer<CZAVDgmViewport> viewport;
+    bool helperAccepted = true;
+    queue_dialog_driver([&](QDialog& d) {
+      d.findChild<QPushButton*>(QStringLiteral("1032"))->click();
+      helperAccepted = d.result() == QDialog::Accepted;
+      ASSERT_EQ(diagrams().size(), 1u);
+      view = dgm_view_of(diagrams().front());
+      viewport = view ? view->GetViewport() : nullptr;
+      EXPECT_TRUE(view && viewport) << k;
+    });
+    for (const DialogDriver& step : cases[k]) queue_dialog_driver(step);
+    route(kNewModelHelper);
+    EXPECT_FALSE(helperAccepted) << k;
+    desk_test::process_events();
+    EXPECT_FALSE(view) << k;
+    EXPECT_FALSE(viewport) << k;
+    EXPECT_TRUE(diagrams().empty()) << k;
+  }
+}
+
+// A new user's factor model of hs9: three factors of three tests each,
+// no equations, All correlations; the first loadings fixed at 1, so the
+// estimates are the reference's (factor variances fixed at 1) rescaled:
+// loadings over the first, the factor's variance the first squared, a
+// covariance times both first loadings.
+TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
+  install_engine(QStringLiteral(ZAVCALC_PATH));
+  CZAVGridDoc* sheet = open_hs9();
+  ASSERT_NE(sheet, nullptr);
+  activate(sheet);
+  ASSERT_TRUE(factor_model({[](QDialog& d) {
+                              factor(d, "F1", "Visual", {0, 1, 2});
+                              factor(d, "F2", "Textual", {3, 4, 5});
+                              factor(d, "F3", "Speed", {6, 7, 8});
+                              d.accept();
+                            },
+                            [](QDialog& d) { d.accept(); },
+                            [](QDialog& d) {
+                              click(d, 11);
+                              d.accept();
+                            }}));
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmDoc* doc = diagrams().front();
+  EXPECT_EQ(doc->GetPathName(), dir_.filePath(QStringLiteral("hs9.zvg")));
+  EXPECT_EQ(doc->GetModel()->ComponentCount(), 1);
+  CZAVDgmControler* c = controller(doc);
+  const auto find = [&](const std::string& code) { return c->FindVariableByCode(code); };
+  const auto link = [&](CZAVDgmSym* tail, CZAVDgmSym* head) -> const CZAVDgmLinkSpec* {
+    for (CODLinkComponent* l : head->links())
+      if (l->GetTailSymbol() == tail) return l->GetLinkSpec();
+    return nullptr;
+  };
+  for (int i = 1; i <= 9; ++i)
+    ASSERT_TRUE(find("V" + std::to_string(i)) && find("E" + std::to_string(i))) << i;
+  for (int f = 1; f <= 3; ++f) {
+    ASSERT_TRUE(find("F" + std::to_string(f)));
+    const CZAVDgmLinkSpec* first = link(find("F" + std::to_string(f)), find("V" + std::to_string(3 * f - 2)));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetFree(), 0);
+    EXPECT_EQ(first->GetStartValue(), "1.0");
+  }
+  ASSERT_NE(build_and_run(), nullptr);
+
+  const auto ref = hs9_reference::estimates();
+  const auto first_loading = [&](int f) {
+    return ref.at("path:V" + std::to_string(3 * f - 2) + ":F" + std::to_string(f))[0];
+  };
+  for (int i = 1; i <= 9; ++i) {
+    const int f = (i - 1) / 3 + 1;
+    const std::string vi = "V" + std::to_string(i), fk = "F" + std::to_string(f);
+    const CZAVDgmLinkSpec* loading = link(find(fk), find(vi));
+    ASSERT_TRUE(loading) << vi;
+    // The fixed first loading is no estimate: it keeps the no-value mark.
+    if (loading->GetFree() != 0)
+      expect_relative(loading->GetValue(), ref.at("path:" + vi + ":" + fk)[0] / first_loading(f), 1e-3, vi);
+    const std::string ei = "E" + std::to_string(i);
+    expect_relative(find(ei)->Spec()->GetEstimate(), ref.at("variance:" + ei + ":" + ei)[0], 1e-3, ei);
+  }
+  expect_relative(link(find("F1"), find("V2"))->GetValue(), 0.553500, 1e-3, "(V2,F1)");
+  for (int f = 1; f <= 3; ++f)
+    expect_relative(find("F" + std::to_string(f))->Spec()->GetEstimate(), first_loading(f) * first_loading(f),
+                    1e-3, "F" + std::to_string(f));
+  for (const auto& [a, b] : {std::pair{1, 2}, {1, 3}, {2, 3}}) {
+    const CZAVDgmLinkSpec* cov = link(find("F" + std::to_string(b)), find("F" + std::to_string(a)));
+    ASSERT_TRUE(cov) << a << b;
+    const std::string key = "covariance:F" + std::to_string(a) + ":F" + std::to_string(b);
+    expect_relative(cov->GetValue(), ref.at(key)[0] * first_loading(a) * first_loading(b), 1e-3, key);
+  }
+  expect_relative(doc->GetSettings()->chi, hs9_reference::fit().at("chisq"), 1e-4, "chisq");
+  const QByteArray out = read_bytes(dir_.filePath(QStringLiteral("Study.out")));
+  EXPECT_TRUE(out.contains("  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM"));
+}
+
+// ---- the latent growth curve wizard ----------------------------------------------
+
+namespace {
+
+class GrowthWizardTest : public ModelHelperTest {
+ protected:
+  static QLineEdit* time_edit(QDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("1043")); }
+  static QString cell(QDialog& d, int r, int c) {
+    return d.findChild<CTryGridWnd*>(QStringLiteral("1057"))->GetValueRowCol(r, c);
+  }
+  static void deploy(QDialog& d, std::initializer_list<int> rows) {
+    select(list(d, 5), rows);
+    click(d, 1045);
+  }
+  static void current(QDialog& d, int row) { list(d, 1041)->setCurrentRow(row); }
+};
+
+}  // namespace
+
+TEST_F(GrowthWizardTest, TheStepsKeepTheirChoicesAndRefuseTheImpossible) {
+  ASSERT_TRUE(open_named("seven.zvd", {"S1", "S2", "S3", "S4", "S5", "S6", "S7"}));
+  std::string step1, step2;
+  bool helperAccepted = true;
+  queue_dialog_driver([&](QDialog& d) {
+    d.findChild<QPushButton*>(QStringLiteral("1033"))->click();
+    helperAccepted = d.result() == QDialog::Accepted;
+  });
+  queue_dialog_driver([&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Latent Growth Curve Model (Step 1 of 2)"));
+    step1 = messages_of([&] {
+      d.accept();  // nothing deployed
+      EXPECT_NE(d.result(), QDialog::Accepted);
+      deploy(d, {1, 4, 6});
+      EXPECT_EQ(items(list(d, 1041)), (QStringList{"S2", "S5", "S7"}));
+      current(d, 0);
+      EXPECT_EQ(time_edit(d)->text(), QStringLiteral("1"));
+      time_edit(d)->setText(QStringLiteral("2.7"));
+      current(d, 1);
+      EXPECT_EQ(time_edit(d)->text(), QStringLiteral("2"));
+      time_edit(d)->setText(QStringLiteral("-1"));
+      current(d, 2);
+      EXPECT_EQ(time_edit(d)->text(), QStringLiteral("3"));
+      current(d, 0);
+      EXPECT_EQ(time_edit(d)->text(), QStringLiteral("2"));  // 2.7 cut
+      current(d, 1);
+      EXPECT_EQ(time_edit(d)->text(), QStringLiteral("2"));  // -1 refused
+    });
+    select(list(d, 1041), {});
+    click(d, 1046);  // a move renumbers the scores
+    d.accept();
+  });
+  queue_dialog_driver([&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Latent Growth Curve Model (Step 2 of 2)"));
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(cell(d, k + 1, 0), QStringLiteral("S%1").arg(k == 0 ? 2 : k == 1 ? 5 : 7));
+      EXPECT_EQ(cell(d, k + 1, 1), QString::number(k + 1));
+      EXPECT_EQ(cell(d, k + 1, 2), QString::asprintf("%.2f", double(k)));
+      EXPECT_EQ(cell(d, k + 1, 3), QString::asprintf("%.2f", double(k * k)));
+    }
+    step2 = messages_of([&] {
+      click(d, 1053);  // quadratic over three
+      d.findChild<QAbstractButton*>(QStringLiteral("1050"))->click();
+      click(d, 1051);  // linear under the spline
+      d.findChild<QAbstractButton*>(QStringLiteral("1048"))->click();
+      click(d, 1056);  // spline under initial status
+    });
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    click(d, 9);  // Back
+  });
+  queue_dialog_driver([&](QDialog& d) {
+    EXPECT_EQ(items(list(d, 1041)), (QStringList{"S2", "S5", "S7"}));
+    current(d, 2);
+    EXPECT_EQ(time_edit(d)->text(), QStringLiteral("3"));
+    d.reject();
+  });
+  route(kNewModelHelper);
+  EXPECT_EQ(step1,
+            "MSG 11216: No variables are selected to build a growth curve model.\\n\n"
+            "MSG 11804: Number is less than zero.\n");
+  EXPECT_EQ(step2,
+            "MSG 11218: Too few variable to build a quadratic growth model.\\n\n"
+            "MSG 11246: You must choose Linear Spline Growth button.\n"
+            "MSG 11247: You must choose from one of the non-spline growth options.\n");
+  EXPECT_FALSE(helperAccepted);
+  EXPECT_TRUE(diagrams().empty());
+}
+
+// Linear growth over eight cases fitting the model exactly: the rows are
+// 10 + 2t + h1 + 0.5 t h2 + 0.5 h(3+t) with h the columns 1-6 of the 8 by 8
+// Sylvester Hadamard matrix, so the means are 10, 12, 14, 16 and the
+// covariance (divisor N - 1) is L diag(8/7, 2/7) L' + 2/7 I, L = (1, t).
+TEST_F(GrowthWizardTest, ALinearGrowthModelRunsToItsExactFit) {
+  install_engine(QStringLiteral(ZAVCALC_PATH));
+  const double rows[8][4] = {{11.5, 14, 16.5, 19}, {8.5, 12, 13.5, 17},  {10.5, 13, 14.5, 15},
+                             {9.5, 11, 11.5, 13},  {11.5, 13, 15.5, 18}, {8.5, 11, 14.5, 16},
+                             {10.5, 12, 13.5, 16}, {9.5, 10, 12.5, 14}};
+  zav_fixture::Sheet sheet;
+  sheet.fileName = "growth8.zvd";
+  for (int c = 0; c < 4; ++c) {
+    std::vector<double> cells;
+    for (const auto& r : rows) cells.push_back(r[c]);
+    sheet.variables.push_back(zav_fixture::Variable::numeric("Y" + std::to_string(c + 1), cells));
+  }
+  CZAVGridDoc* doc = open_sheet(write_sheet("growth8.zvd", sheet));
+  ASSERT_TRUE(doc);
+  activate(doc);
+  queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1033"))->click(); });
+  queue_dialog_driver([](QDialog& d) {
+    deploy(d, {0, 1, 2, 3});
+    d.accept();
+  });
+  queue_dialog_driver([](QDialog& d) { click(d, 1051); });
+  route(kNewModelHelper);
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmDoc* dgm = diagrams().front();
+  CZAVDgmControler* c = controller(dgm);
+  ASSERT_TRUE(c->FindVariableByCode("V999") && c->FindVariableByCode("F2"));
+  ASSERT_NE(build_and_run(4, 8), nullptr);
+  const auto find = [&](const char* code) { return c->FindVariableByCode(code); };
+  const auto path = [&](const char* tail, const char* head) -> const CZAVDgmLinkSpec* {
+    for (CODLinkComponent* l : find(head)->links())
+      if (l->GetTailSymbol() == find(tail)) return l->GetLinkSpec();
+    return nullptr;
+  };
+  ASSERT_TRUE(path("V999", "F1") && path("V999", "F2"));
+  expect_relative(path("V999", "F1")->GetValue(), 10.0, 1e-3, "(F1,V999)");
+  expect_relative(path("V999", "F2")->GetValue(), 2.0, 1e-3, "(F2,V999)");
+  expect_relative(find("D1")->Spec()->GetEstimate(), 8.0 / 7, 1e-3, "D1");
+  for (const char* r : {"D2", "E1", "E2", "E3", "E4"})
+    expect_relative(find(r)->Spec()->GetEstimate(), 2.0 / 7, 1e-3, r);
+  EXPECT_NEAR(dgm->GetSettings()->chi, 0.0, 1e-3);
+  EXPECT_EQ(dgm->GetSettings()->ndf, 6);
+}
+
+// The loadings step 2 shows under each option ("%.2f" for the initial
+// status, "%.4f" else), and a spline model drawn with the mean steps:
+// means 10, 12, 15, 20 step by 2 from the first, so 0, 1, 2.5, 5; the
+// orthogonal quadratic of the scores 0, 1, 3, 6 is 27/7, -9/7, -39/7, 3.
+TEST_F(GrowthWizardTest, TheLoadingsOfEachOptionAndASplineModel) {
+  zav_fixture::Sheet sheet;
+  sheet.fileName = "four.zvd";
+  const double means[] = {10, 12, 15, 20};
+  for (int c = 0; c < 4; ++c)
+    sheet.variables.push_back(
+        zav_fixture::Variable::numeric("M" + std::to_string(c + 1), {means[c] - 1, means[c], means[c] + 1}));
+  CZAVGridDoc* doc = open_sheet(write_sheet("four.zvd", sheet));
+  ASSERT_TRUE(doc);
+  activate(doc);
+  const auto column = [](QDialog& d, int c) {
+    QStringList out;
+    for (int k = 1; k <= 4; ++k) out << cell(d, k, c);
+    return out;
+  };
+  QStringList linear, quadratic, spline, splineQuadratic;
+  queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1033"))->click(); });
+  queue_dialog_driver([](QDialog& d) {
+    deploy(d, {0, 1, 2, 3});
+    const char* scores[] = {"0", "1", "3", "6"};
+    for (int k = 0; k < 4; ++k) {
+      current(d, k);
+      time_edit(d)->setText(QString::fromLatin1(scores[k]));
+    }
+    current(d, 0);
+    d.accept();
+  });
+  queue_dialog_driver([&](QDialog& d) {
+    d.findChild<QAbstractButton*>(QStringLiteral("1049"))->click();
+    linear = column(d, 2);
+    quadratic = column(d, 3);
+    d.findChild<QAbstractButton*>(QStringLiteral("1050"))->click();
+    spline = column(d, 2);
+    splineQuadratic = column(d, 3);
+    click(d, 1056);
+  });
+  route(kNewModelHelper);
+  EXPECT_EQ(linear, (QStringList{"-5.0000", "-3.0000", "1.0000", "7.0000"}));
+  EXPECT_EQ(quadratic, (QStringList{"3.8571", "-1.2857", "-5.5714", "3.0000"}));
+  EXPECT_EQ(spline, (QStringList{"0.0000", "1.0000", "2.5000", "5.0000"}));
+  EXPECT_EQ(splineQuadratic, (QStringList{"", "", "", ""}));
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmControler* c = controller(diagrams().front());
+  CZAVDgmSym* f2 = c->FindVariableByCode("F2");
+  ASSERT_TRUE(f2);
+  EXPECT_EQ(f2->Spec()->GetLabel(), "Linear");
+  EXPECT_EQ(c->FindVariableByCode("F3"), nullptr);
+  const char* starts[] = {"0.00", "1.00", "2.50", "5.00"};
+  for (int i = 0; i < 4; ++i) {
+    CZAVDgmSym* v = c->FindVariableByCode("V" + std::to_string(i + 1));
+    ASSERT_TRUE(v) << i;
+    const CZAVDgmLinkSpec* loading = nullptr;
+    for (CODLinkComponent* l : v->links())
+      if (l->GetTailSymbol() == f2) loading = l->GetLinkSpec();
+    ASSERT_TRUE(loading) << i;
+    EXPECT_EQ(loading->GetStartValue(), starts[i]) << i;
+  }
+}
+
+// The pool of the path builder: a selected entry shows its predictors; Del
+// removes the selected one.
+TEST_F(ModelHelperTest, ThePathBuilderPoolShowsAndDeletesEquations) {
+  ASSERT_TRUE(open_named("four.zvd", {"A", "B", "C", "D"}));
+  std::string said;
+  std::vector<int> dependents;
+  path_model([&](QDialog& d) {
+    equation(d, 2, {0, 1});
+    equation(d, 3, {2});
+    list(d, 14)->setCurrentRow(0);
+    EXPECT_EQ(items(list(d, 16)), (QStringList{"A", "B"}));
+    list(d, 14)->setCurrentRow(1);
+    EXPECT_EQ(items(list(d, 16)), QStringList{"C"});
+    said = messages_of([&] {
+      list(d, 14)->clearSelection();
+      click(d, 23);
+    });
+    list(d, 14)->setCurrentRow(0);
+    click(d, 23);
+    EXPECT_EQ(items(list(d, 14)), QStringList{"D"});
+    EXPECT_EQ(list(d, 16)->count(), 0);
+    dependents = static_cast<CdlgZAVDgmPathDiagram&>(d).m_dependents;
+  });
+  EXPECT_EQ(said, "MSG 11248: You must specify at least one dependent variable.\n");
+  EXPECT_EQ(dependents, std::vector<int>{3});
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmControler* c = controller(diagrams().front());
+  EXPECT_TRUE(c->FindVariableByCode("V3") && c->FindVariableByCode("V4") && c->FindVariableByCode("E4"));
+  EXPECT_EQ(c->FindVariableByCode("V1"), nullptr);
+}
+
+// Steps 2 and 3 refuse incomplete equations and pairs; a pair is not
+// listed twice, whatever the case of its letters.
+TEST_F(FactorWizardTest, StepsTwoAndThreeRefuse) {
+  ASSERT_TRUE(open_named("x6.zvd", {"X1", "X2", "X3", "X4", "X5", "X6"}));
+  std::string one, two, three;
+  QStringList pairs, equations;
+  factor_model({[&](QDialog& d) {
+                  one = messages_of([&] {
+                    select(list(d, 10), {});
+                    click(d, 25);  // nothing to take back
+                    select(list(d, 14), {});
+                    click(d, 24);  // nothing to delete
+                  });
+                  factor(d, "F1", "Anxiety", {0, 1});
+                  factor(d, "F2", "Stress", {2, 3});
+                  factor(d, "F3", "Mood", {4});
+                  factor(d, "F4", "Calm", {5});
+                  d.accept();
+                },
+                [&](QDialog& d) {
+                  two = messages_of([&] {
+                    select(list(d, 6), {});
+                    click(d, 11);
+                    select(list(d, 6), {0, 1});
+                    click(d, 11);
+                    click(d, 17);  // no predicted factor
+                    edit(d, 8)->setText(QStringLiteral("F9-None"));
+                    click(d, 17);
+                    select(list(d, 6), {1});
+                    click(d, 11);
+                    click(d, 17);  // no predictors
+                    select(list(d, 6), {});
+                    click(d, 12);
+                    select(list(d, 6), {0});
+                    click(d, 12);
+                    click(d, 17);  // F2-Stress on F1-Anxiety
+                    click(d, 17);  // the same again
+                    select(list(d, 14), {});
+                    click(d, 21);
+                  });
+                  equations = items(list(d, 14));
+                  d.accept();
+                },
+                [&](QDialog& d) {
+                  EXPECT_EQ(items(list(d, 6)), (QStringList{"F1-Anxiety", "F3-Mood", "F4-Calm"}));
+                  three = messages_of([&] {
+                    select(list(d, 6), {0});
+                    click(d, 30);
+                    select(list(d, 10), {});
+                    click(d, 13);
+                  });
+                  list(d, 10)->addItem(QStringLiteral("(f1,F3)"));
+                  select(list(d, 6), {0, 1, 2});
+                  click(d, 30);
+                  pairs = items(list(d, 10));
+                  d.accept();
+                }});
+  EXPECT_EQ(one,
+            "MSG 11221: No factor indicators are specified.\\n\n"
+            "MSG 11226: No specified factor is to be deleted.\n");
+  EXPECT_EQ(two,
+            "MSG 11227: You must specify at least one factor.\n"
+            "MSG 11228: You can only choose one predicted factor.\n"
+            "MSG 11230: No predicted factor is specified.  Please select one predicted factor.\n"
+            "MSG 11243: Predicted factor is not in the factor variable list\n"
+            "MSG 11231: No factor predictor is specified.\\nPlease select at least one factor predictor.\n"
+            "MSG 11229: You must specify at least one factor predictor.\\n\n"
+            "MSG 11225: Factor Name must be unique.\n"
+            "MSG 11232: No predicted factor is selected.\\n\n");
+  EXPECT_EQ(equations, QStringList{"F2-Stress"});
+  EXPECT_EQ(three,
+            "MSG 11234: Please select at least two factors.\\n\n"
+            "MSG 11235: You must select at least one factor correlation to be removed.\\n\n");
+  EXPECT_EQ(pairs, (QStringList{"(f1,F3)", "(F1,F4)", "(F3,F4)"}));
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmControler* c = controller(diagrams().front());
+  for (const char* f : {"F1", "F2", "F3", "F4"}) EXPECT_TRUE(c->FindVariableByCode(f)) << f;
 }

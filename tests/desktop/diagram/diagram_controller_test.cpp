@@ -1,11 +1,13 @@
 // The controller's tools: placing variables, drawing paths and covariances
 // with their refusals, links and residuals built in code, the queries, and
 // deleting with the widening and the refresh of independent variables.
+#include <cmath>
 #include <functional>
 
 #include "datasheet/grid_doc.h"
 #include "diagram/dgm_controller.h"
 #include "diagram/dgm_displays.h"
+#include "diagram/dgm_growth_curve.h"
 #include "diagram_test_support.h"
 #include "platform/resource_ids.h"
 #include "support/zvd_fixture.h"
@@ -477,10 +479,11 @@ namespace {
 // A controller beside a data sheet of numeric columns named `names`.
 class PathModelTest : public ControllerTest {
  protected:
-  void open_sheet(std::initializer_list<const char*> names) {
+  void open_sheet(const std::vector<std::string>& names) {
     zav_fixture::Sheet sheet;
     sheet.fileName = "abcd.zvd";
-    for (const char* n : names) sheet.variables.push_back(zav_fixture::Variable::numeric(n, {1, 2, 3}));
+    for (const std::string& n : names)
+      sheet.variables.push_back(zav_fixture::Variable::numeric(n, {1, 2, 3}));
     ASSERT_TRUE(zav_fixture::write_file(path("abcd.zvd"), zav_fixture::build_zvd(sheet)));
     sheet_ = std::make_unique<CZAVGridDoc>();
     ASSERT_TRUE(sheet_->OnOpenDocument(qpath("abcd.zvd")));
@@ -513,9 +516,11 @@ class PathModelTest : public ControllerTest {
 
 }  // namespace
 
-// C on A and B, then D on C; sizes 0 give h = 20, g = 10, so the layers'
-// steps are 30: layer 0 of two from y = 50, the single C and D centred at
-// 30 * (2 - 1) / 2 + 50 = 65.
+// C on A and B, then D on C; sizes 0 give a variable height of 20, less
+// than the box's own 60, so h = 60 and, with g = 10, the layers' steps are
+// 70: layer 0 of two from y = 50, the single C and D centred at
+// 70 * (2 - 1) / 2 + 50 = 85. An error goes 3 * 108 / 2 = 162 right of
+// its variable, away from the predictor.
 TEST_F(PathModelTest, LayersPathsCovariancesAndErrors) {
   open_sheet({"A", "B", "C", "D"});
   ASSERT_EQ(build({2, 3}, {{0, 1}, {2}}), 1);
@@ -525,9 +530,9 @@ TEST_F(PathModelTest, LayersPathsCovariancesAndErrors) {
     CODPoint centre;
     int dependent;
   } want[] = {{"V1", "A", {200, 50}, 0},
-              {"V2", "B", {200, 80}, 0},
-              {"V3", "C", {320, 65}, 1},
-              {"V4", "D", {440, 65}, 1}};
+              {"V2", "B", {200, 120}, 0},
+              {"V3", "C", {320, 85}, 1},
+              {"V4", "D", {440, 85}, 1}};
   for (const auto& w : want) {
     CZAVDgmSym* s = find(w.code);
     ASSERT_TRUE(s) << w.code;
@@ -539,6 +544,7 @@ TEST_F(PathModelTest, LayersPathsCovariancesAndErrors) {
   CODLinkComponent* cov = link(find("V2"), find("V1"));
   ASSERT_TRUE(cov);
   EXPECT_EQ(cov->GetLinkSpec()->GetLinkType(), 3);
+  EXPECT_EQ(cov->GetLinkSpec()->GetToolKind(), 4);
   EXPECT_EQ(cov->GetLinkSpec()->GetFree(), 1);
   EXPECT_EQ(cov->GetLinkSpec()->GetName(), "(V1,V2)");
   EXPECT_EQ(cov->GetHeadPort(), find("V1")->GetPort(7));
@@ -550,6 +556,13 @@ TEST_F(PathModelTest, LayersPathsCovariancesAndErrors) {
   }
   ASSERT_TRUE(find("E3") && find("E4"));
   EXPECT_EQ(find("E1"), nullptr);
+  EXPECT_EQ(find("E3")->GetBounds().Center(), (CODPoint{482, 85}));
+  EXPECT_EQ(find("E4")->GetBounds().Center(), (CODPoint{602, 85}));
+  for (const char* e : {"E3", "E4"}) {
+    CODLinkComponent* l = find(e)->links().front();
+    EXPECT_EQ(l->GetLinkSpec()->GetFree(), 0) << e;
+    EXPECT_EQ(l->GetLinkSpec()->GetStartValue(), "1.0") << e;
+  }
   EXPECT_EQ(all_links().size(), 1u + 3u + 2u);
   // V1's links are grouped; deleting V1 takes them with it.
   ctl_->Select({find("V1")});
@@ -559,6 +572,54 @@ TEST_F(PathModelTest, LayersPathsCovariancesAndErrors) {
     EXPECT_NE(l->GetTailSymbol(), nullptr);
     EXPECT_NE(l->GetHeadSymbol(), nullptr);
   }
+}
+
+// The layout is in logical units: a window with rulers (20), scrolled by
+// (40, 30) and drawn at 150 % puts the symbols where a plain one does; a
+// variable height of 6 (10 * 6 + 20 = 80 above the box's 60) steps by 90.
+TEST_F(PathModelTest, TheLayoutIsLogicalAndTakesTheLargerHeight) {
+  open_sheet({"A", "B", "C", "D"});
+  ctl_->to_logical = [](CODPoint w) {
+    return CODPoint{static_cast<int>(std::lround((w.x - 20 + 40) / 1.5)),
+                    static_cast<int>(std::lround((w.y - 20 + 30) / 1.5))};
+  };
+  ctl_->to_window = [](CODPoint l) {
+    return CODPoint{static_cast<int>(std::lround(l.x * 1.5)) - 40 + 20,
+                    static_cast<int>(std::lround(l.y * 1.5)) - 30 + 20};
+  };
+  ASSERT_EQ(build({2, 3}, {{0, 1}, {2}}), 1);
+  const std::pair<const char*, CODPoint> want[] = {{"V1", {200, 50}}, {"V2", {200, 120}}, {"V3", {320, 85}},
+                                                   {"V4", {440, 85}}, {"E3", {482, 85}},  {"E4", {602, 85}}};
+  for (const auto& [code, centre] : want) {
+    ASSERT_TRUE(find(code)) << code;
+    EXPECT_EQ(find(code)->GetBounds().Center(), centre) << code;
+  }
+  model().Clear();
+  thePreferences->diagrammer->variableHeight = 6;
+  ASSERT_EQ(build({2, 3}, {{0, 1}, {2}}), 1);
+  EXPECT_EQ(find("V2")->GetBounds().Center(), (CODPoint{200, 140}));
+  EXPECT_EQ(find("V3")->GetBounds().Center(), (CODPoint{320, 95}));
+}
+
+// Every builder is busy (wait cursor, no repainting) from its start to
+// its end, also when it stops early.
+TEST_F(PathModelTest, BuildersAreBusyUntilTheyEnd) {
+  open_sheet({"A", "B", "C", "D"});
+  std::vector<bool> told;
+  ctl_->on_busy = [&](bool busy) { told.push_back(busy); };
+  ASSERT_EQ(build({2}, {{0, 1}}), 1);
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+  told.clear();
+  model().Clear();
+  EXPECT_EQ(build({0}, {{}}), 0);  // one variable: stops after placing it
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+  told.clear();
+  GrowthCurveRequest growth;
+  growth.variables = {1, 2, 3};
+  growth.timeScores = {1, 2, 3};
+  growth_initial_status(growth);
+  ASSERT_TRUE(ctl_->BuildGrowthCurveModel(growth));
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
 }
 
 TEST_F(PathModelTest, TheOnePassLayering) {
@@ -615,6 +676,276 @@ TEST_F(PathModelTest, EdgeCases) {
   EXPECT_EQ(model().ComponentCount(), 0);
   ctl_->SetDataSheet(nullptr);
   EXPECT_EQ(build({1}, {{0}}), 0);
+  EXPECT_EQ(model().ComponentCount(), 0);
+}
+
+// The factor-structure tool on a sheet: indicators numbered by their
+// columns, variance starts equal to their loadings'; more than 16 enlarge
+// the page first by the next whole multiple of 16 (20: width x 2, height
+// x 1.5), 16 do not; no indicator builds nothing and the tool stays.
+TEST_F(PathModelTest, TheFactorStructureToolOnASheet) {
+  std::vector<std::string> names;
+  for (int k = 1; k <= 20; ++k) names.push_back("X" + std::to_string(k));
+  open_sheet(names);
+  FactorStructureRequest answer;
+  bool asked = false;
+  ctl_->ask_factor_structure = [&](FactorStructureRequest& r) {
+    asked = true;
+    EXPECT_TRUE(r.fromSheet);
+    r = answer;
+    return true;
+  };
+  ctl_->OnCommand(cmd::kToolFactorStructure);
+  ctl_->OnLButtonUp(0, {300, 100});
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(model().ComponentCount(), 0);
+  EXPECT_EQ(ctl_->GetState(), kStateFactorStructure);
+
+  const CODPageSettings page = model().GetPageSettings();
+  for (int n : {16, 20}) {
+    model().Clear();
+    model().SetPageSettings(page);
+    answer = {};
+    answer.fromSheet = true;
+    for (int k = 0; k < n; ++k) {
+      answer.indicators.push_back(names[static_cast<std::size_t>(k)]);
+      answer.fixed.push_back(k == 0 ? 1 : 0);
+      answer.starts.push_back(k == 0 ? "1.0" : "*");
+    }
+    answer.factorName = "F1";
+    answer.factorLabel = "Skill";
+    ctl_->OnLButtonUp(0, {300, 100});
+    const CODPageSettings now = model().GetPageSettings();
+    EXPECT_EQ(now.canvasWidth, n > 16 ? page.canvasWidth * 2 : page.canvasWidth) << n;
+    EXPECT_EQ(now.canvasHeight, n > 16 ? page.canvasHeight * 3 / 2 : page.canvasHeight) << n;
+    CZAVDgmSym* f = find("F1");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Spec()->GetLabel(), "Skill");
+    for (int k : {0, 1, n - 1}) {
+      CZAVDgmSym* v = find("V" + std::to_string(k + 1));
+      ASSERT_TRUE(v) << k;
+      EXPECT_EQ(v->Spec()->GetLabel(), names[static_cast<std::size_t>(k)]);
+      EXPECT_EQ(v->Spec()->GetStartValue(), k == 0 ? "1.0" : "*");
+      EXPECT_EQ(v->GetBounds().Center(), (CODPoint{300, 100 + 70 * k}));
+      CODLinkComponent* l = link(f, v);
+      ASSERT_TRUE(l) << k;
+      EXPECT_EQ(l->GetLinkSpec()->GetFree(), k == 0 ? 0 : 1);
+      EXPECT_TRUE(find("E" + std::to_string(k + 1))) << k;
+    }
+  }
+  ctl_->OnRButtonUp(0, {0, 0});
+  EXPECT_EQ(ctl_->GetState(), kStateIdle);
+}
+
+namespace {
+
+// The factor model builder beside a sheet X1..X6, in a window 1000 wide:
+// W / 2 + D / 2 = 520 for the indicators, 520 - 40 - 108 = 372 for the
+// factors; a column of three from y steps by 70 and centres its factor on
+// the middle one; the cursor then moves on by half a factor's 36.
+class FactorModelTest : public PathModelTest {
+ protected:
+  void SetUp() override {
+    PathModelTest::SetUp();
+    open_sheet({"X1", "X2", "X3", "X4", "X5", "X6"});
+    ctl_->visible_width = [] { return 1000; };
+  }
+  bool build(FactorModelRequest request) {
+    ctl_->run_factor_wizard = [&](FactorModelRequest& r) {
+      r = request;
+      return true;
+    };
+    return ctl_->BuildFactorModel();
+  }
+  CODPoint at(const char* code) {
+    CZAVDgmSym* s = find(code);
+    EXPECT_TRUE(s) << code;
+    return s ? s->GetBounds().Center() : CODPoint{-1, -1};
+  }
+  int factors() {
+    int n = 0;
+    for (int k = 1; k < 10; ++k) n += find("F" + std::to_string(k)) != nullptr;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(FactorModelTest, OneFactorAndTwoCorrelated) {
+  ASSERT_TRUE(build({{"F1-Anxiety"}, {{0, 1, 2}}, {}, {}, {}}));
+  for (const auto& [code, y] : {std::pair{"V1", 100}, {"V2", 170}, {"V3", 240}}) {
+    EXPECT_EQ(at(code), (CODPoint{520, y})) << code;
+    EXPECT_EQ(find(code)->Spec()->GetLabel(), std::string("X") + code[1]);
+  }
+  EXPECT_EQ(at("F1"), (CODPoint{372, 170}));
+  EXPECT_EQ(find("F1")->Spec()->GetLabel(), "Anxiety");
+  EXPECT_EQ(link(find("F1"), find("V1"))->GetLinkSpec()->GetFree(), 0);
+  EXPECT_EQ(link(find("F1"), find("V1"))->GetLinkSpec()->GetStartValue(), "1.0");
+  EXPECT_EQ(link(find("F1"), find("V2"))->GetLinkSpec()->GetFree(), 1);
+  for (const char* e : {"E1", "E2", "E3"}) EXPECT_EQ(at(e).x, 682) << e;
+  EXPECT_EQ(model().ComponentCount(), 1);  // one group
+
+  model().Clear();
+  ASSERT_TRUE(build({{"F1-Anxiety", "F2-Stress"}, {{0, 1, 2}, {3, 4, 5}}, {}, {}, {"(F1,F2)"}}));
+  for (const auto& [code, y] : {std::pair{"V4", 328}, {"V5", 398}, {"V6", 468}})
+    EXPECT_EQ(at(code), (CODPoint{520, y}));
+  EXPECT_EQ(at("F2"), (CODPoint{372, 398}));
+  CODLinkComponent* cov = link(find("F2"), find("F1"));
+  ASSERT_TRUE(cov);
+  EXPECT_EQ(cov->GetLinkSpec()->GetLinkType(), 3);
+}
+
+TEST_F(FactorModelTest, StructuralPathsGoToTheFactorOfTheirNumber) {
+  ASSERT_TRUE(
+      build({{"F1-Anxiety", "F2-Stress"}, {{0, 1, 2}, {3, 4, 5}}, {"F2-Stress"}, {{"F1-Anxiety"}}, {}}));
+  EXPECT_EQ(at("F2"), (CODPoint{372, 170}));
+  EXPECT_EQ(at("F1"), (CODPoint{372, 398}));
+  CODLinkComponent* path = link(find("F1"), find("F2"));
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->GetLinkSpec()->GetLinkType(), 2);
+  EXPECT_EQ(path->GetLinkSpec()->GetFree(), 1);
+  EXPECT_EQ(path->GetLinkSpec()->GetName(), "(F2,F1)");
+  EXPECT_EQ(at("D2"), (CODPoint{372, 80}));
+  EXPECT_EQ(find("F2")->Spec()->GetDependentFlag(), 1);
+
+  // F02-C is F2 again: its predictor's path goes to F2, nothing into F1.
+  model().Clear();
+  ASSERT_TRUE(build({{"F1-A", "F2-B", "F02-C", "F3-D"},
+                     {{0}, {1}, {2}, {3}},
+                     {"F2-B", "F02-C"},
+                     {{"F1-A"}, {"F3-D"}},
+                     {}}));
+  EXPECT_EQ(factors(), 3);
+  EXPECT_TRUE(link(find("F1"), find("F2")));
+  EXPECT_TRUE(link(find("F3"), find("F2")));
+  for (CODLinkComponent* l : find("F1")->links()) EXPECT_NE(l->GetHeadSymbol(), find("F1"));
+
+  // A lower-case f names the same factor as F.
+  model().Clear();
+  ASSERT_TRUE(build({{"F1-A", "f4-E", "F5-G"}, {{0}, {1}, {2}}, {"f4-E", "F5-G"}, {{"F1-A"}, {"f4-E"}}, {}}));
+  EXPECT_EQ(factors(), 3);
+  ASSERT_TRUE(find("F4") && find("F5"));
+  EXPECT_EQ(find("F4")->Spec()->GetLabel(), "E");
+  EXPECT_TRUE(link(find("F1"), find("F4")));
+  EXPECT_TRUE(link(find("F4"), find("F5")));
+  EXPECT_EQ(CZAVDgmControler::ParseFactorNumber("f4-E"), 4);
+  EXPECT_EQ(CZAVDgmControler::ParseFactorNumber("F02-C"), 2);
+  EXPECT_EQ(CZAVDgmControler::ParseFactorNumber("FF3-X"), 0);
+}
+
+namespace {
+
+GrowthCurveRequest growth_request(std::vector<int> scores) {
+  GrowthCurveRequest r;
+  for (std::size_t k = 0; k < scores.size(); ++k) r.variables.push_back(static_cast<int>(k) + 1);
+  r.timeScores = std::move(scores);
+  for (auto& c : r.basis) c.assign(r.variables.size(), 0.0);
+  return r;
+}
+
+void expect_column(const std::vector<double>& got, const std::vector<double>& want, double tol,
+                   const char* what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], tol) << what << " " << k;
+}
+
+}  // namespace
+
+// The trend loadings: powers of the time since the first score; the
+// orthogonal polynomials (R's contr.poly up to scale), whole where they
+// can be; the spline's mean steps.
+TEST(GrowthBasis, TheThreeModelOptions) {
+  GrowthCurveRequest r = growth_request({1, 2, 3});
+  growth_initial_status(r);
+  expect_column(r.basis[1], {0, 1, 2}, 0, "linear");
+  expect_column(r.basis[2], {0, 1, 4}, 0, "quadratic");
+
+  r = growth_request({1, 2, 3, 4, 5});
+  growth_time_averaged(r);
+  expect_column(r.basis[1], {-2, -1, 0, 1, 2}, 1e-9, "linear");
+  expect_column(r.basis[2], {2, -1, -2, -1, 2}, 1e-9, "quadratic");
+  expect_column(r.basis[3], {-1, 2, 0, -2, 1}, 1e-9, "cubic");
+  expect_column(r.basis[4], {1, -4, 6, -4, 1}, 1e-9, "quartic");
+
+  // 0, 1, 3, 6: x - 2.5 over 0.5; the quadratic, by hand, x^2 - 11.5 less
+  // its projection 129 / 21 (x - 2.5) on the linear: not whole.
+  r = growth_request({0, 1, 3, 6});
+  growth_time_averaged(r);
+  expect_column(r.basis[1], {-5, -3, 1, 7}, 1e-9, "linear");
+  expect_column(r.basis[2], {27.0 / 7, -9.0 / 7, -39.0 / 7, 3.0}, 1e-9, "quadratic");
+
+  r = growth_request({1, 2, 3, 4});
+  r.basis[6] = {10, 12, 15, 20};
+  growth_linear_spline(r);
+  expect_column(r.basis[1], {0, 1, 2.5, 5}, 1e-12, "spline");
+  r = growth_request({1, 2, 3});
+  r.basis[6] = {10, 10, 12};
+  growth_linear_spline(r);
+  expect_column(r.basis[1], {0, 0, 2}, 1e-12, "equal first means");
+  r = growth_request({1});
+  r.basis[6] = {10};
+  growth_linear_spline(r);
+  expect_column(r.basis[1], {0}, 0, "one variable");
+}
+
+// Linear growth over four measures in a window 1000 wide: the column at
+// W / 2 + D / 2 = 520 stepping by 70; factors at 500 - (40 + 60 / 2) = 430,
+// gap (380 - 100 - 2 * 60) / 3 = 53: y 153 and 266; the constant at
+// 430 - 2 * 108 = 214, y 100 + 60 + (379 - 100 - 120) / 2 = 239.
+TEST_F(PathModelTest, TheLinearGrowthModel) {
+  open_sheet({"T1", "T2", "T3", "T4", "T5", "T6"});
+  ctl_->visible_width = [] { return 1000; };
+  GrowthCurveRequest r = growth_request({1, 2, 3, 4});
+  growth_initial_status(r);
+  ASSERT_TRUE(ctl_->BuildGrowthCurveModel(r));
+  for (int i = 1; i <= 4; ++i) {
+    CZAVDgmSym* v = find("V" + std::to_string(i));
+    ASSERT_TRUE(v) << i;
+    EXPECT_EQ(v->GetBounds().Center(), (CODPoint{520, 30 + 70 * i}));
+    EXPECT_EQ(v->Spec()->GetDependentFlag(), 1);
+    EXPECT_EQ(v->Spec()->GetLabel(), "T" + std::to_string(i));
+    CODLinkComponent* one = link(find("F1"), v);
+    CODLinkComponent* slope = link(find("F2"), v);
+    ASSERT_TRUE(one && slope) << i;
+    EXPECT_EQ(one->GetLinkSpec()->GetFree(), 0);
+    EXPECT_EQ(one->GetLinkSpec()->GetStartValue(), "1");
+    EXPECT_EQ(slope->GetLinkSpec()->GetFree(), 0);
+    EXPECT_DOUBLE_EQ(slope->GetLinkSpec()->GetValue(), i - 1.0);
+    EXPECT_EQ(slope->GetLinkSpec()->GetStartValue(), dgm_fixed2(i - 1.0));
+    EXPECT_TRUE(find("E" + std::to_string(i)));
+  }
+  EXPECT_EQ(link(find("F2"), find("V4"))->GetLinkSpec()->GetStartValue(), "3.00");
+  EXPECT_EQ(find("F1")->Spec()->GetLabel(), "Intercept");
+  EXPECT_EQ(find("F2")->Spec()->GetLabel(), "Linear");
+  EXPECT_EQ(find("F1")->GetBounds().Center(), (CODPoint{430, 153}));
+  EXPECT_EQ(find("F2")->GetBounds().Center(), (CODPoint{430, 266}));
+  CZAVDgmSym* constant = find("V999");
+  ASSERT_TRUE(constant);
+  EXPECT_EQ(constant->GetBounds().Center(), (CODPoint{214, 239}));
+  EXPECT_EQ(constant->Spec()->GetLabel(), "Constant");
+  EXPECT_EQ(constant->Spec()->GetStartValue(), "1");
+  EXPECT_EQ(constant->Spec()->GetVarianceMode(), 1);
+  for (const char* f : {"F1", "F2"}) {
+    CODLinkComponent* l = link(constant, find(f));
+    ASSERT_TRUE(l) << f;
+    EXPECT_EQ(l->GetLinkSpec()->GetFree(), 1);
+    EXPECT_EQ(l->GetLinkSpec()->GetStartValue(), "*");
+    EXPECT_EQ(find(f)->Spec()->GetDependentFlag(), 1);
+  }
+  EXPECT_TRUE(find("D1") && find("D2"));
+  EXPECT_EQ(model().ComponentCount(), 1);
+
+  // Quartic over six: five factors, gap (520 - 100 - 300) / 6 = 20.
+  model().Clear();
+  r = growth_request({1, 2, 3, 4, 5, 6});
+  growth_initial_status(r);
+  r.growthType = 3;
+  ASSERT_TRUE(ctl_->BuildGrowthCurveModel(r));
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(find("F" + std::to_string(k))->GetBounds().Center().y, 40 + 80 * k);
+  // A type the wizard never sends builds nothing.
+  model().Clear();
+  r.growthType = 4;
+  EXPECT_FALSE(ctl_->BuildGrowthCurveModel(r));
   EXPECT_EQ(model().ComponentCount(), 0);
 }
 

@@ -7,13 +7,16 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 
 #include "desktop/desk_test_support.h"
 #include "desktop/diagram/diagram_test_support.h"
 #include "diagram/dgm_doc.h"
+#include "diagram/dgm_model_helper.h"
 #include "diagram/dgm_symbol.h"
 #include "diagram/dgm_view.h"
 #include "platform/modal_dialog.h"
@@ -500,15 +503,230 @@ TEST_F(DiagramEditTest, TheTextToolPlacesATypedText) {
   EXPECT_EQ(doc_->GetModel()->ComponentCount(), 1);
 }
 
-TEST_F(DiagramEditTest, TheFactorStructureToolIsGreyedAndTheRightButtonEndsTools) {
-  EXPECT_FALSE(frame()->update_command(32910).enabled);
+TEST_F(DiagramEditTest, EveryToolIsEnabledAndTheRightButtonEndsTools) {
+  EXPECT_TRUE(frame()->update_command(32910).enabled);
   EXPECT_TRUE(frame()->update_command(32901).enabled);
-  frame()->route_command(32910);
-  EXPECT_EQ(c_->GetState(), 0);
-  for (int tool : {32904, 32903, 32906, 32905, 32909, 32900, 32901, 32902, 32922}) {
+  for (int tool : {32910, 32904, 32903, 32906, 32905, 32909, 32900, 32901, 32902, 32922}) {
     frame()->route_command(tool);
     EXPECT_NE(c_->GetState(), 0) << tool;
     c_->OnRButtonUp(0, {10, 10});
     EXPECT_EQ(c_->GetState(), 0) << tool;
+  }
+}
+
+namespace {
+
+QStringList list_items(QDialog& d, const char* id) {
+  QStringList out;
+  auto* l = d.findChild<QListWidget*>(QString::fromLatin1(id));
+  for (int i = 0; l && i < l->count(); ++i) out << l->item(i)->text();
+  return out;
+}
+
+// The loading the dialog shows for item k of its indicator list.
+std::pair<std::string, bool> loading_of(QDialog& d, int k) {
+  d.findChild<QListWidget*>(QStringLiteral("113"))->setCurrentRow(k);
+  return {d.findChild<QLineEdit*>(QStringLiteral("118"))->text().toStdString(),
+          d.findChild<QAbstractButton*>(QStringLiteral("116"))->isChecked()};
+}
+
+}  // namespace
+
+// Without a data sheet: new indicators named by a range or a list; the
+// structure at the click, g = 10 and D = 40 at sizes 0, boxes 108 by 60:
+// the column 170 apart, the factor 40 + 108 left of it at the column's
+// middle, the errors 3 * 108 / 2 right of it.
+TEST_F(DiagramEditTest, TheFactorStructureToolPlacesNewIndicators) {
+  for (int k = 0; k < 4; ++k) place(32904, {100 + 150 * k, 600});
+  std::string said;
+  queue_dialog_driver([&](QDialog& d) {
+    EXPECT_EQ(edit(d, "103")->text(), QStringLiteral("F1"));
+    EXPECT_EQ(edit(d, "105")->text(), QStringLiteral("F1"));
+    EXPECT_EQ(edit(d, "121")->text(), QStringLiteral("V5"));
+    EXPECT_EQ(edit(d, "123")->text(), QStringLiteral("V7"));
+    EXPECT_EQ(list_items(d, "113"), (QStringList{"V5", "V6", "V7"}));
+    EXPECT_EQ(loading_of(d, 1), (std::pair<std::string, bool>{"*", false}));
+    said = messages_of([&] {
+      edit(d, "121")->setText(QStringLiteral("V7"));
+      edit(d, "123")->setText(QStringLiteral("V5"));
+      button(d, "125")->click();
+      edit(d, "121")->setText(QStringLiteral("V0"));
+      button(d, "125")->click();
+      EXPECT_EQ(list_items(d, "113"), (QStringList{"V5", "V6", "V7"}));
+      button(d, "120")->click();
+      EXPECT_FALSE(edit(d, "121")->isEnabled());
+      edit(d, "124")->setText(QStringLiteral("V3, V8"));
+      button(d, "125")->click();
+      EXPECT_EQ(list_items(d, "113"), (QStringList{"V5", "V6", "V7"}));
+      edit(d, "124")->setText(QStringLiteral("V3,V8,V10"));
+      button(d, "125")->click();
+      EXPECT_EQ(list_items(d, "113"), (QStringList{"V3", "V8", "V10"}));
+      edit(d, "124")->setText(QString());
+      button(d, "125")->click();
+      EXPECT_TRUE(list_items(d, "113").isEmpty());
+    });
+    d.accept();
+  });
+  const int before = doc_->GetModel()->ComponentCount();
+  tool(32910, {{300, 100}});
+  EXPECT_EQ(said,
+            "MSG 11215: FROM variable number must be less than TO variable number.\n"
+            "MSG 11213: Variable tag must be greater than zero.\n"
+            "MSG 11213: Variable tag must be greater than zero.\n");
+  EXPECT_EQ(doc_->GetModel()->ComponentCount(), before);
+  EXPECT_EQ(c_->GetState(), 1005);
+
+  queue_dialog_driver([&](QDialog& d) {
+    edit(d, "121")->setText(QStringLiteral("V5"));
+    edit(d, "123")->setText(QStringLiteral("V7"));
+    button(d, "125")->click();
+    d.findChild<QListWidget*>(QStringLiteral("113"))->setCurrentRow(0);
+    button(d, "116")->click();
+    EXPECT_EQ(edit(d, "118")->text(), QStringLiteral("1.0"));
+    d.accept();
+  });
+  c_->OnLButtonUp(0, vp_->LogicalToWindow({300, 100}));
+  const auto find = [&](const char* code) { return c_->FindVariableByCode(code); };
+  for (const auto& [code, y] : {std::pair{"V5", 100}, {"V6", 170}, {"V7", 240}}) {
+    ASSERT_TRUE(find(code)) << code;
+    EXPECT_EQ(find(code)->GetBounds().Center(), (CODPoint{300, y})) << code;
+    EXPECT_EQ(find(code)->Spec()->GetDependentFlag(), 1) << code;
+  }
+  ASSERT_TRUE(find("F1"));
+  EXPECT_EQ(find("F1")->GetBounds().Center(), (CODPoint{152, 170}));
+  CODLinkComponent* first = link(find("F1"), find("V5"));
+  ASSERT_TRUE(first && link(find("F1"), find("V6")) && link(find("F1"), find("V7")));
+  EXPECT_EQ(first->GetLinkSpec()->GetFree(), 0);
+  EXPECT_EQ(first->GetLinkSpec()->GetStartValue(), "1.0");
+  EXPECT_EQ(first->GetLineColor(), dgm_test::kFixedParameter);
+  for (const char* v : {"V6", "V7"}) {
+    EXPECT_EQ(link(find("F1"), find(v))->GetLinkSpec()->GetFree(), 1) << v;
+    EXPECT_EQ(link(find("F1"), find(v))->GetLinkSpec()->GetStartValue(), "*") << v;
+  }
+  for (const auto& [code, y] : {std::pair{"E5", 100}, {"E6", 170}, {"E7", 240}}) {
+    ASSERT_TRUE(find(code)) << code;
+    EXPECT_EQ(find(code)->GetBounds().Center(), (CODPoint{462, y})) << code;
+  }
+  EXPECT_EQ(c_->GetState(), 1005);
+
+  // A factor name that is taken keeps the dialog open.
+  queue_dialog_driver([&](QDialog& d) {
+    edit(d, "103")->setText(QStringLiteral("V2"));
+    said = messages_of([&] { d.accept(); });
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    d.reject();
+  });
+  c_->OnLButtonUp(0, vp_->LogicalToWindow({700, 100}));
+  EXPECT_EQ(said, "MSG 11214: Specified variable already exists.\\nTry another one.\n");
+  c_->OnRButtonUp(0, {10, 10});
+  EXPECT_EQ(c_->GetState(), 0);
+
+  // The constant is not a number to follow: V8 comes after V7.
+  place(32909, {700, 600});
+  ASSERT_TRUE(find("V999"));
+  queue_dialog_driver([&](QDialog& d) {
+    EXPECT_EQ(edit(d, "103")->text(), QStringLiteral("F2"));
+    EXPECT_EQ(edit(d, "121")->text(), QStringLiteral("V8"));
+    EXPECT_EQ(edit(d, "123")->text(), QStringLiteral("V10"));
+    d.reject();
+  });
+  tool(32910, {{300, 400}});
+  EXPECT_FALSE(find("V8"));
+}
+
+// With a data sheet: the sheet's variables not yet shown; loadings as
+// intercepts or slopes ("%10.2f"), the first loading's "*" counting as 0.
+TEST_F(DiagramEditTest, TheFactorStructureToolTakesTheSheetsVariables) {
+  zav_fixture::Sheet six;
+  six.fileName = "six.zvd";
+  for (const char* n : {"A", "B", "C", "D", "E", "F"})
+    six.variables.push_back(zav_fixture::Variable::numeric(n, {1, 2, 3}));
+  CZAVGridDoc* sheet = open_sheet(write_sheet("six.zvd", six));
+  ASSERT_TRUE(sheet);
+  CZAVDgmView* view = open_diagram_for_sheet(sheet);
+  ASSERT_TRUE(view);
+  CZAVDgmControler* c = view->GetViewport()->GetController();
+  ASSERT_TRUE(c->CreateNumberedVariableAt(2000, 1, "A", 0, {100, 500}, "*", true));
+  using L = std::pair<std::string, bool>;
+  queue_dialog_driver([&](QDialog& d) {
+    EXPECT_EQ(list_items(d, "1025"), (QStringList{"B", "C", "D", "E", "F"}));
+    EXPECT_FALSE(edit(d, "118")->isEnabled());
+    auto* vars = d.findChild<QListWidget*>(QStringLiteral("1025"));
+    for (int r : {0, 1, 2}) vars->item(r)->setSelected(true);
+    button(d, "107")->click();
+    EXPECT_EQ(list_items(d, "113"), (QStringList{"B", "C", "D"}));
+    button(d, "99")->click();
+    edit(d, "121")->setText(QStringLiteral("1"));
+    EXPECT_EQ(loading_of(d, 0), (L{"*", false}));
+    EXPECT_EQ(loading_of(d, 1), (L{"      1.00", false}));
+    EXPECT_EQ(loading_of(d, 2), (L{"      2.00", false}));
+    vars->item(0)->setSelected(true);  // E
+    button(d, "107")->click();
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(loading_of(d, k), (L{"*", false})) << k;
+    auto* indicators = d.findChild<QListWidget*>(QStringLiteral("113"));
+    indicators->clearSelection();
+    indicators->item(3)->setSelected(true);
+    button(d, "109")->click();
+    button(d, "98")->click();
+    EXPECT_EQ(loading_of(d, 0), (L{"      0.00", true}));
+    EXPECT_EQ(loading_of(d, 1), (L{"      1.00", true}));
+    EXPECT_EQ(loading_of(d, 2), (L{"      2.00", true}));
+    edit(d, "121")->setText(QStringLiteral("0.5"));
+    EXPECT_EQ(loading_of(d, 1), (L{"      0.50", true}));
+    EXPECT_EQ(loading_of(d, 2), (L{"      1.00", true}));
+    d.accept();
+  });
+  frame()->route_command(32910);
+  c->OnLButtonUp(0, view->GetViewport()->LogicalToWindow({400, 100}));
+  const char* starts[] = {"      0.00", "      0.50", "      1.00"};
+  CZAVDgmSym* f = c->FindVariableByCode("F1");
+  ASSERT_TRUE(f);
+  for (int k = 0; k < 3; ++k) {
+    const std::string code = "V" + std::to_string(k + 2);
+    CZAVDgmSym* v = c->FindVariableByCode(code);
+    ASSERT_TRUE(v) << code;
+    EXPECT_EQ(v->Spec()->GetLabel(), std::string(1, static_cast<char>('B' + k)));
+    EXPECT_EQ(v->Spec()->GetStartValue(), starts[k]) << code;
+    CODLinkComponent* l = link(f, v);
+    ASSERT_TRUE(l) << code;
+    EXPECT_EQ(l->GetLinkSpec()->GetStartValue(), starts[k]) << code;
+    EXPECT_EQ(l->GetLinkSpec()->GetFree(), 0) << code;
+  }
+}
+
+// The path model builder lays out in logical units: a window with rulers,
+// drawn at 150 % and scrolled, places the symbols where a plain one does.
+TEST_F(DiagramEditTest, ThePathModelIgnoresRulersScaleAndScrolling) {
+  zav_fixture::Sheet abcd;
+  abcd.fileName = "abcd.zvd";
+  for (const char* n : {"A", "B", "C", "D"})
+    abcd.variables.push_back(zav_fixture::Variable::numeric(n, {1, 2, 3}));
+  CZAVGridDoc* sheet = open_sheet(write_sheet("abcd.zvd", abcd));
+  ASSERT_TRUE(sheet);
+  CZAVDgmView* view = open_diagram_for_sheet(sheet);
+  ASSERT_TRUE(view);
+  CZAVDgmViewport* vp = view->GetViewport();
+  CODModel* model = view->GetDocument()->GetModel();
+  CODPageSettings page = model->GetPageSettings();
+  page.scalePercent = 150;
+  page.canvasWidth = 4000;
+  page.canvasHeight = 4000;
+  model->SetPageSettings(page);
+  vp->Rebuild();
+  desk_test::process_events();
+  ASSERT_TRUE(vp->RulersShown());
+  vp->horizontalScrollBar()->setValue(60);
+  vp->verticalScrollBar()->setValue(45);
+  desk_test::process_events();
+  ASSERT_NE(vp->WindowToLogical({100, 100}), (CODPoint{100, 100}));
+  std::vector<int> dependents{2, 3};
+  std::vector<std::vector<int>> predictors{{0, 1}, {2}};
+  ASSERT_EQ(view->BuildPathModel(dependents, predictors), 1);
+  CZAVDgmControler* c = vp->GetController();
+  const std::pair<const char*, CODPoint> want[] = {{"V1", {200, 50}}, {"V2", {200, 120}}, {"V3", {320, 85}},
+                                                   {"V4", {440, 85}}, {"E3", {482, 85}},  {"E4", {602, 85}}};
+  for (const auto& [code, centre] : want) {
+    ASSERT_TRUE(c->FindVariableByCode(code)) << code;
+    EXPECT_EQ(c->FindVariableByCode(code)->GetBounds().Center(), centre) << code;
   }
 }

@@ -407,3 +407,120 @@ TEST_F(DiagramFileTest, TheOneFactorExampleHoldsItsModel) {
                                              "(V2,F1) free *", "(V3,E3) fixed 1.0", "(V3,F1) free *"}));
   EXPECT_EQ(doc->GetDisplayWords()[DgmDisplayWords::kStartValues], 1);
 }
+
+namespace {
+
+// A message box on screen would fail the test.
+class NoMessages : public MessagePresenter {
+ public:
+  int present(int, const QString& text, int) override {
+    ADD_FAILURE() << text.toStdString();
+    return 1;
+  }
+};
+
+// Records what a Save As asked and answers with a path.
+class RecordingChooser : public ChooserPresenter {
+ public:
+  explicit RecordingChooser(QString answer) : answer_(std::move(answer)) {}
+  ChooserAnswer present(const ChooserRequest& request) override {
+    asked = request;
+    ChooserAnswer a;
+    a.accepted = true;
+    a.path = answer_;
+    return a;
+  }
+  ChooserRequest asked;
+
+ private:
+  QString answer_;
+};
+
+}  // namespace
+
+// A diagram made for a data sheet lies in the sheet's folder under the
+// sheet's file name with ".zvg" for its last extension, case kept; it is
+// unmodified and reaches the recent files only when first saved. A name
+// already taken gives the title alone, and the first Save asks, starting
+// in the sheet's folder, so nothing there is overwritten.
+TEST_F(DiagramFileTest, ADiagramForADataSheetIsNamedAfterItAndOverwritesNothing) {
+  QStringList recent;
+  CDocManager::instance().on_recent_file = [&](const QString& p) { recent << p; };
+  const QString d = dir_.path();
+  const struct {
+    QString sheetPath;
+    QString sheetTitle;
+    QString path;
+    QString title;
+  } cases[] = {
+      {d + "/Data/Study.ZVD", "Study.ZVD", d + "/Data/Study.zvg", "Study.zvg"},
+      {d + "/x.zvd.d/Run.zvd", "Run.zvd", d + "/x.zvd.d/Run.zvg", "Run.zvg"},
+      {d + "/d/run.dat", "run.dat", d + "/d/run.zvg", "run.zvg"},
+      {d + "/d/noext", "noext", d + "/d/noext.zvg", "noext.zvg"},
+      {"", "Untitled", "", "Untitled.zvg"},
+  };
+  for (const auto& k : cases) {
+    CDocument sheet;
+    sheet.SetPathName(k.sheetPath, false);
+    sheet.SetTitle(k.sheetTitle);
+    CZAVDgmDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.SetModifiedFlag(true);
+    doc.TieToDataSheet(&sheet);
+    EXPECT_EQ(doc.GetSourceDataDoc(), &sheet);
+    EXPECT_EQ(doc.GetPathName(), k.path) << k.sheetPath.toStdString();
+    EXPECT_EQ(doc.GetTitle(), k.title) << k.sheetPath.toStdString();
+    EXPECT_FALSE(doc.IsModified());
+  }
+  EXPECT_TRUE(recent.isEmpty());
+
+  // The first save of a given path adds it to the recent files, once.
+  ASSERT_TRUE(QDir().mkpath(d + "/Data"));
+  CDocument sheet;
+  sheet.SetPathName(d + "/Data/Study.ZVD");
+  {
+    CZAVDgmDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.TieToDataSheet(&sheet);
+    ASSERT_TRUE(doc.DoFileSave());
+    ASSERT_TRUE(doc.DoFileSave());
+  }
+  EXPECT_EQ(recent, QStringList{d + "/Data/Study.zvg"});
+  const Bytes study = read_bytes(d + "/Data/Study.zvg");
+  ASSERT_FALSE(study.empty());
+
+  // Study.zvg is there now: the next diagram takes only the title; its
+  // Save asks from the sheet's folder and writes the name given.
+  CZAVDgmDoc doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  doc.TieToDataSheet(&sheet);
+  EXPECT_TRUE(doc.GetPathName().isEmpty());
+  EXPECT_EQ(doc.GetTitle(), QStringLiteral("Study.zvg"));
+  EXPECT_EQ(doc.GetSaveFolder(), d + "/Data");
+  CODModel& m = *doc.GetModel();
+  place(m, kTemplateV, 100, 100);
+  RecordingChooser chooser(d + "/Data/model");
+  NoMessages noMessages;
+  set_headless(false);
+  install_message_presenter(&noMessages);
+  install_chooser_presenter(&chooser);
+  const bool saved = doc.DoFileSave();
+  install_chooser_presenter(nullptr);
+  install_message_presenter(nullptr);
+  set_headless(true);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(chooser.asked.initialPath, d + "/Data/Study");
+  EXPECT_EQ(doc.GetPathName(), d + "/Data/model.zvg");
+  EXPECT_TRUE(QFileInfo::exists(d + "/Data/model.zvg"));
+  EXPECT_EQ(read_bytes(d + "/Data/Study.zvg"), study);
+  EXPECT_EQ(recent.size(), 2);
+
+  // No sheet: the diagram keeps its name and has no source.
+  CZAVDgmDoc plain;
+  ASSERT_TRUE(plain.OnNewDocument());
+  plain.SetTitle(QStringLiteral("Untitled.zvg"));
+  plain.TieToDataSheet(nullptr);
+  EXPECT_EQ(plain.GetTitle(), QStringLiteral("Untitled.zvg"));
+  EXPECT_EQ(plain.GetSourceDataDoc(), nullptr);
+  CDocManager::instance().on_recent_file = nullptr;
+}

@@ -182,9 +182,7 @@ TEST_F(MainFrameTest, HelpOpensTheGuidesPages) {
 }
 
 TEST_F(MainFrameTest, CommandsWithoutHandlerAreGreyed) {
-  // The New Model Helper comes later.
-  for (int id : {32872}) EXPECT_FALSE(frame()->update_command(id).enabled) << id;
-  for (int id : {57601, 57600, 57664, 57665, 32965, 45012, 57645})
+  for (int id : {57601, 57600, 57664, 57665, 32965, 45012, 57645, 32872})
     EXPECT_TRUE(frame()->update_command(id).enabled) << id;
 }
 
