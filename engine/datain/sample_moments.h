@@ -22,7 +22,32 @@
 namespace zav {
 
 // ---- running_moments.cpp ----
-void MOMNTS(double X, double N, int ORDER, double& MEAN, double& M2, double& M3, double& M4);
+// MOMNTS: adds X to a running variable of N earlier observations (N an
+// 8-byte real; a not-a-number N counts as positive). ORDER 1 updates the
+// mean, 2 also M2, 3 also M3, 4 or more also M4. N <= 0 starts the variable:
+// MEAN = X, M2 = M3 = M4 = 0. The caller adds 1 to N after the call.
+// Inline: the case loop calls it for every value read.
+inline void MOMNTS(double X, double N, int ORDER, double& MEAN, double& M2, double& M3, double& M4) {
+  if (N <= 0) {
+    MEAN = X;
+    M2 = M3 = M4 = 0;
+    return;
+  }
+  const double d = X - MEAN;
+  const double c = -d / (N + 1);
+  MEAN -= c;
+  if (ORDER < 2) return;
+  const double m2o = M2;
+  const double e = X - MEAN;
+  M2 += d * e;
+  if (ORDER < 3) return;
+  const double A = N * c * c * c;
+  const double B = e * e * e;
+  const double C = 3 * c * m2o;
+  if (ORDER > 3) M4 += c * (4 * M3 + 6 * c * m2o + A) + B * e;
+  M3 += C + A + B;
+}
+
 void MOMWTS(double X, double W, double SW, int ORDER, double& MEAN, double& M2, double& M3, double& M4);
 void ZTRAN(Run& run, int LD, int NCOL, int CODE, double* DATA);
 

@@ -283,16 +283,56 @@ std::string edit_E(double value, int w, int d, char letter) {
   return right(std::string_view(buf, static_cast<std::size_t>(k)), w);
 }
 
+namespace {
+
+// The decimal exponent e10 of ax (> 0) rounded to d significant digits,
+// m.mmm x 10**e10, found by comparisons with powers of ten when ax lies
+// clearly inside one decade's range; false when it lies within a hair
+// (10**-12 relative, far above the few units in the last place by which
+// the powers and bounds below can be off) of a power of ten or of the
+// point where rounding carries into the next decade: there only the digits
+// decide.
+bool plain_rounded_exponent(double ax, int d, int& e10) {
+  static constexpr double kPower[] = {
+      1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7,
+      1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,  1e6,  1e7,
+      1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19, 1e20};
+  constexpr int kZero = 20, kLast = 40;
+  constexpr double kHair = 1e-12;
+  if (d > 11 || !(ax > kPower[0]) || !(ax < kPower[kLast])) return false;
+  int lo = 0, hi = kLast;  // kPower[lo] <= ax < kPower[hi]
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    (ax < kPower[mid] ? hi : lo) = mid;
+  }
+  const int e = lo;
+  const double next = kPower[e + 1];
+  const double carry = next * (1.0 - 0.5 * kPower[kZero - d]);
+  if (std::fabs(ax - kPower[e]) <= kHair * ax || std::fabs(ax - next) <= kHair * ax ||
+      std::fabs(ax - carry) <= kHair * ax)
+    return false;
+  e10 = (ax >= carry ? e + 1 : e) - kZero;
+  return true;
+}
+
+}  // namespace
+
 std::string edit_G(double value, int w, int d) {
   if (!std::isfinite(value)) return edit_F(value, w, d);
   if (d < 1 || d > 300) return stars(w);
   if (value == 0.0) return edit_F(0.0, w - 4, d - 1) + "    ";
-  char digits[420];
   int e10 = 0;
-  scientific_digits(std::fabs(value), d - 1, digits, e10);
+  if (!plain_rounded_exponent(std::fabs(value), d, e10)) {
+    char digits[420];
+    scientific_digits(std::fabs(value), d - 1, digits, e10);
+  }
   // The rounded magnitude is m.mmm x 10**e10, that is 0.mmmm x 10**(e10 + 1).
   const int k = e10 + 1;
-  if (k >= 0 && k <= d) return edit_F(value, w - 4, d - k) + "    ";
+  if (k >= 0 && k <= d) {
+    std::string text = edit_F(value, w - 4, d - k);
+    text.append(4, ' ');
+    return text;
+  }
   return edit_E(value, w, d);
 }
 

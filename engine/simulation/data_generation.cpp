@@ -18,6 +18,7 @@
 // var x^p = 1/(2p+1) - 1/(p+1)^2 = p^2 / ((2p+1)(p+1)^2).
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "simulation/simulation.h"
 
@@ -110,6 +111,69 @@ void GENCOR(double* e, const double* factors, const std::int32_t* transformation
     if (transformation[i] != 2) e[i] = product[k++];
 }
 
+namespace {
+
+// The non-zero entries of a matrix's rows, row by row, in column order.
+struct SparseRows {
+  std::vector<int> start;  // row i's entries are start[i] .. start[i + 1] - 1
+  std::vector<int> column;
+  std::vector<double> value;
+
+  void add(int j, double v) {
+    if (v == 0.0) return;
+    column.push_back(j);
+    value.push_back(v);
+  }
+  void end_row() { start.push_back(static_cast<int>(column.size())); }
+  double product(int i, const double* x) const {
+    double s = 0.0;
+    for (int e = start[i]; e < start[i + 1]; ++e) s += value[e] * x[column[e]];
+    return s;
+  }
+};
+
+// The packed lower triangle of GENCOR's factor, u rows.
+SparseRows correlating_rows(const double* factors, int u) {
+  SparseRows rows;
+  rows.start.push_back(0);
+  for (int k = 0, at = 0; k < u; ++k) {
+    for (int j = 0; j <= k; ++j) rows.add(j, factors[at + j]);
+    rows.end_row();
+    at += k + 1;
+  }
+  return rows;
+}
+
+// T, n rows of r values.
+SparseRows mapping_rows(const double* T, int n, int r) {
+  SparseRows rows;
+  rows.start.push_back(0);
+  for (int j = 0; j < n; ++j) {
+    for (int k = 0; k < r; ++k) rows.add(k, T[static_cast<std::ptrdiff_t>(j) * r + k]);
+    rows.end_row();
+  }
+  return rows;
+}
+
+// GENCOR over the factor's non-zero entries.
+void correlate(double* e, const SparseRows& factor, const std::int32_t* transformation, int nv,
+               double* gathered, double* product) {
+  if (static_cast<int>(factor.start.size()) == nv + 1) {
+    // Every variable is correlated: no gathering.
+    for (int k = 0; k < nv; ++k) product[k] = factor.product(k, e);
+    std::copy(product, product + nv, e);
+    return;
+  }
+  int u = 0;
+  for (int i = 0; i < nv; ++i)
+    if (transformation[i] != 2) gathered[u++] = e[i];
+  for (int k = 0; k < u; ++k) product[k] = factor.product(k, gathered);
+  for (int i = 0, k = 0; i < nv; ++i)
+    if (transformation[i] != 2) e[i] = product[k++];
+}
+
+}  // namespace
+
 void INTSIMT(const std::int32_t* records, const double* constants, int count, double* e) {
   for (int t = 0; t < count; ++t) {
     const std::int32_t* r = records + 4 * t;
@@ -149,6 +213,43 @@ void GENDAT(Run& run, const GenerationSettings& s, const GenerationWork& w) {
   const double* pa = s.coefficients;
   const double* pb = s.coefficients + s.v;
   const double* pd = s.coefficients + 2 * s.v;
+  // The correlating factor and the mapping to observed variables are mostly
+  // zeros (an error correlates with nothing, an observed variable takes a
+  // few latent ones): their products run over the non-zero terms alone, in
+  // the same order, which gives the same sums (a zero term adds nothing to
+  // a finite sum).
+  int correlated = 0;
+  for (int i = 0; i < nv; ++i) correlated += s.transformation[i] != 2;
+  const SparseRows correlating = u > 0 ? correlating_rows(s.factors, correlated) : SparseRows{};
+  const SparseRows mapping = s.population == kPopulationModel ? mapping_rows(s.T, n, s.r) : SparseRows{};
+
+  // Where each variable's value comes from, the same in every case: a
+  // uniform or normal deviate of C, a power-method value of D, or a chi or
+  // chi-square value of the output vector.
+  struct Source {
+    const double* values = nullptr;
+    int at = 0;
+    bool power = false;
+  };
+  std::vector<Source> sources(static_cast<std::size_t>(std::max(nv, 0)));
+  std::vector<int> transformed, divided;
+  {
+    int next_uniform = nonuniform, next_power = u, next_normal = 0, next_chi = 0;
+    for (int i = 0; i < nv; ++i) {
+      const int base = s.codes[4 * i];
+      Source& from = sources[static_cast<std::size_t>(i)];
+      if (base == 1)
+        from = {w.C, next_uniform++, false};
+      else if (base == 2 && s.transformation[i] == 2)
+        from = {w.D, next_power++, true};
+      else if (base == 2)
+        from = {w.C, next_normal++, false};
+      else
+        from = {w.out, next_chi++, false};
+      if (s.transformation[i] == 3) transformed.push_back(i);
+      if (s.means_divisors[2 * i + 1] != 1.0) divided.push_back(i);
+    }
+  }
 
   for (int c = 0; c < s.ncases; ++c) {
     double* C = w.C;
@@ -179,32 +280,26 @@ void GENDAT(Run& run, const GenerationSettings& s, const GenerationWork& w) {
       w.D[u + j] = ((pd[j] * z - pa[j]) * z + pb[j]) * z + pa[j];
     }
     // 6. The case from its sources.
-    int next_uniform = nonuniform, next_power = u, next_normal = 0, next_chi = 0;
     for (int i = 0; i < nv; ++i) {
-      const int base = s.codes[4 * i];
-      if (base == 1)
-        E[i] = C[next_uniform++];
-      else if (base == 2 && s.transformation[i] == 2)
-        E[i] = s.scale[i] * w.D[next_power++] + s.means_divisors[2 * i];
-      else if (base == 2)
-        E[i] = C[next_normal++];
+      const Source& from = sources[i];
+      if (from.power)
+        E[i] = s.scale[i] * w.D[from.at] + s.means_divisors[2 * i];
       else
-        E[i] = out[next_chi++];
+        E[i] = from.values[from.at];
     }
     // 7. Function transformations.
-    for (int i = 0; i < nv; ++i)
-      if (s.transformation[i] == 3)
-        E[i] = function_transform(tables, E[i], s.skewness[i], s.kurtosis[i], s.codes[4 * i] == 2);
+    for (int i : transformed)
+      E[i] = function_transform(tables, E[i], s.skewness[i], s.kurtosis[i], s.codes[4 * i] == 2);
     // 8. Correlation of the other variables.
-    if (u > 0) GENCOR(E, s.factors, s.transformation, nv, w.gathered, w.product);
-    // 9. Scale, mean, contamination, divisor.
+    if (u > 0) correlate(E, correlating, s.transformation, nv, w.gathered, w.product);
+    // 9. Scale, mean, contamination, divisor (a divisor of 1 changes
+    // nothing and is not applied).
+    const bool contaminated = s.contamination_percentile > 0.0 && w.F[c] <= s.contamination_percentile;
     for (int i = 0; i < nv; ++i) {
       if (s.transformation[i] != 2) E[i] = s.scale[i] * E[i] + s.means_divisors[2 * i];
-      if (s.transformation[i] == 4 && s.contamination_percentile > 0.0 &&
-          w.F[c] <= s.contamination_percentile)
-        E[i] *= s.contamination_factor;
-      E[i] /= s.means_divisors[2 * i + 1];
+      if (contaminated && s.transformation[i] == 4) E[i] *= s.contamination_factor;
     }
+    for (int i : divided) E[i] /= s.means_divisors[2 * i + 1];
     // 10. Modification.
     if (modify) {
       double* m = w.modifier;
@@ -254,12 +349,7 @@ void GENDAT(Run& run, const GenerationSettings& s, const GenerationWork& w) {
     if (s.population == kPopulationModel) {
       if (s.mean_structure && s.constant_position > 0) E[s.constant_position - 1] = 1.0;
       INTSIMT(s.interactions, s.interaction_constants, s.interaction_count, E);
-      for (int j = 0; j < n; ++j) {
-        const double* t = s.T + static_cast<std::ptrdiff_t>(j) * s.r;
-        double v = 0.0;
-        for (int k = 0; k < s.r; ++k) v += t[k] * E[k];
-        out[j] = v;
-      }
+      for (int j = 0; j < n; ++j) out[j] = mapping.product(j, E);
     } else {
       for (int j = 0; j < n; ++j) out[j] = E[j];
     }

@@ -196,11 +196,20 @@ def program_env(exe, tmp):
     return env
 
 
+def special_files(folder, names):
+    """The names of a recorded folder that copytree cannot copy (a test's
+    named pipe): left out of both runs' copies alike."""
+    return [n for n in names
+            if not stat.S_ISREG(os.lstat(os.path.join(folder, n)).st_mode)
+            and not stat.S_ISDIR(os.lstat(os.path.join(folder, n)).st_mode)
+            and not stat.S_ISLNK(os.lstat(os.path.join(folder, n)).st_mode)]
+
+
 def run_case(exe, case, work, keep_to):
     """Runs `case` in `work` (always the same path); moves the result to keep_to."""
     if os.path.exists(work):
         shutil.rmtree(work)
-    shutil.copytree(case.folder, work, symlinks=True)
+    shutil.copytree(case.folder, work, symlinks=True, ignore=special_files)
     tmp = work + ".tmp"
     shutil.rmtree(tmp, ignore_errors=True)
     os.makedirs(tmp)

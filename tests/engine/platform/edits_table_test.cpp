@@ -252,6 +252,30 @@ TEST(EditsTable, EdgeCasesAtEveryWidthAndDecimalsMatchSnprintf) {
   EXPECT_EQ(edit_E(1e30, 12, 5), " 0.10000E+31");
 }
 
+// Where rounding to d significant digits carries into the next decade
+// (9.995 at three digits) the G edit changes between its F and E forms: the
+// values at and a few units in the last place around that point, for the
+// digit count that carries there.
+TEST(EditsTable, GEditAtTheDecadesCarryMatchesSnprintf) {
+  Counts c;
+  for (int k = -22; k <= 22; ++k)
+    for (int d = 1; d <= 12; ++d) {
+      const double b = std::pow(10.0, k) * (1.0 - 0.5 * std::pow(10.0, -d));
+      std::vector<double> near = {b, b * (1 - 2e-12), b * (1 + 2e-12)};
+      double below = b, above = b;
+      for (int step = 0; step < 3; ++step) {
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, 2 * b);
+        near.push_back(below);
+        near.push_back(above);
+      }
+      for (double x : near)
+        for (double v : {x, -x})
+          for (int w : {d + 5, d + 7, 20}) expect_same(c, edit_G(v, w, d), ref_G(v, w, d), "G", v, w, d);
+    }
+  EXPECT_EQ(c.failed, 0) << "of " << c.compared;
+}
+
 TEST(EditsTable, RandomValuesMatchSnprintf) {
   std::mt19937_64 gen(20261225);
   std::uniform_int_distribution<int> width(1, 20), decimals(0, 20), kind(0, 79), power(-25, 25);
