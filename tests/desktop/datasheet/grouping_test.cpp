@@ -56,13 +56,7 @@ TEST_F(Grouping, ANewUserGroupsTheExampleData) {
   activate(doc);
   CZAVGridView* v = view_of(doc);
   const std::vector<double> v1 = numbers(v, 1);
-  QAction* group = nullptr;
-  for (QAction* top : frame()->menuBar()->actions())
-    if (top->text().remove(QLatin1Char('&')) == QStringLiteral("Data") && top->menu()) {
-      emit top->menu()->aboutToShow();
-      for (QAction* a : top->menu()->actions())
-        if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Group")) group = a;
-    }
+  QAction* group = data_operations::menu_action(frame(), QStringLiteral("Data"), QStringLiteral("Group"));
   ASSERT_NE(group, nullptr);
   ASSERT_TRUE(group->isEnabled());
   std::string printed;

@@ -2,7 +2,9 @@
 // the target as a data sheet, and the refusals.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "data_operations_support.h"
@@ -142,17 +144,73 @@ TEST_F(Join, RefusalsLeaveTheTargetAlone) {
             "MSG 11065:");
 }
 
-TEST_F(Join, OpensWithNoDocumentAndFromADataSheet) {
+// A relative target lands beside the source chosen last; a file the other
+// side holds is refused and the side keeps its choice; the target copies
+// source 1's identifier only when it is this family's.
+TEST_F(Join, TargetFolderHeldSourcesAndTheIdentifier) {
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("a")));
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("b")));
+  zav_fixture::Sheet one, two;
+  one.variables = {Variable::numeric("A", {1, 2})};
+  one.programId = "OTHERPROG   ";
+  one.version = "ZAVW603";
+  two.variables = {Variable::numeric("B", {3, 4})};
+  two.version = "ZAVW609";
+  const QString s1 = write_sheet("a/s1.zvd", one);
+  const QString s2 = write_sheet("b/s2.zvd", two);
+  QString side2;
+  queue_dialog_driver([&](QDialog& d) {
+    auto& dialog = dynamic_cast<CdlgGridDataJoin&>(d);
+    queue_chooser_answer(s1);
+    dialog.OnChooseSource(1);
+    queue_chooser_answer(s2);
+    dialog.OnChooseSource(2);
+    queue_chooser_answer(s1);  // held by side 1
+    dialog.OnChooseSource(2);
+    side2 = dialog.m_source[1]->text();
+    dialog.m_target->setText(QStringLiteral("t.zvd"));
+    dialog.accept();
+  });
+  EXPECT_EQ(messages_of([&] {
+              frame()->route_command(cmd::kFileJoinFiles);
+              desk_test::process_events();
+            }),
+            "MSG -: Cannot open file " + s1.toStdString() + ".\nMSG -: JOIN FILES DONE!\n");
+  EXPECT_EQ(side2, QStringLiteral("s2.zvd"));
+  EXPECT_FALSE(QFile::exists(path("a/t.zvd")));
+  const zav_fixture::Bytes fresh = zav_fixture::read_file(path("b/t.zvd").toStdString());
+  ASSERT_GT(fresh.size(), 176u);
+  EXPECT_EQ(std::string(fresh.begin() + 78, fresh.begin() + 97), "ZOZAZUZAR   ZAVW603");
+  EXPECT_EQ(column(path("b/t.zvd"), 2), (std::vector<double>{3, 4}));
+  // Source 1 of this family: its identifier and version go over; a target
+  // without a "." has an empty extension field.
+  EXPECT_EQ(join({s2, s1, QStringLiteral("plain")}), "MSG -: JOIN FILES DONE!\n");
+  const zav_fixture::Bytes kept = zav_fixture::read_file(path("a/plain").toStdString());
+  ASSERT_GT(kept.size(), 176u);
+  EXPECT_EQ(std::string(kept.begin() + 78, kept.begin() + 97), std::string("ZOZAZUZAR   ZAVW609", 19));
+  EXPECT_EQ(std::string(kept.begin() + 42, kept.begin() + 72), std::string(30, '\0'));
+}
+
+// Join Files and Merge Files from the File menu: menu 131 with no
+// document, and the data sheet's menu.
+TEST_F(Join, BothOpenWithNoDocumentAndFromADataSheet) {
   for (bool with_sheet : {false, true}) {
     if (with_sheet) sheet({Variable::numeric("A", {1})});
-    QString title;
-    queue_dialog_driver([&](QDialog& d) {
-      title = d.windowTitle();
-      d.reject();
-    });
-    frame()->route_command(cmd::kFileJoinFiles);
-    desk_test::process_events();
-    EXPECT_EQ(title, QStringLiteral("Join Two Files Side by Side")) << with_sheet;
+    EXPECT_EQ(frame()->current_menu() == 131, !with_sheet);
+    for (const auto& [item, title] : {std::pair{"Join Files", "Join Two Files Side by Side"},
+                                      std::pair{"Merge Files", "Merge Two Files End to End"}}) {
+      QAction* action = data_operations::menu_action(frame(), QStringLiteral("File"), QLatin1String(item));
+      ASSERT_NE(action, nullptr) << item;
+      ASSERT_TRUE(action->isEnabled()) << item;
+      QString shown;
+      queue_dialog_driver([&](QDialog& d) {
+        shown = d.windowTitle();
+        d.reject();
+      });
+      action->trigger();
+      desk_test::process_events();
+      EXPECT_EQ(shown, QLatin1String(title)) << item << " " << with_sheet;
+    }
   }
 }
 
