@@ -10,7 +10,9 @@
 #include "data_operations_support.h"
 #include "datasheet/document_lookup.h"
 #include "datasheet/join_dialog.h"
+#include "datasheet/merge_dialog.h"
 #include "platform/choosers.h"
+#include "platform/message_box.h"
 
 namespace {
 
@@ -189,6 +191,59 @@ TEST_F(Join, TargetFolderHeldSourcesAndTheIdentifier) {
   ASSERT_GT(kept.size(), 176u);
   EXPECT_EQ(std::string(kept.begin() + 78, kept.begin() + 97), std::string("ZOZAZUZAR   ZAVW609", 19));
   EXPECT_EQ(std::string(kept.begin() + 42, kept.begin() + 72), std::string(30, '\0'));
+}
+
+// Records what a source chooser was asked and answers Cancel.
+class RecordingChooser : public ChooserPresenter {
+ public:
+  ChooserAnswer present(const ChooserRequest& request) override {
+    requests.push_back(request);
+    return {};
+  }
+  std::vector<ChooserRequest> requests;
+};
+// Stands for the message boxes while the chooser is on screen; none shows.
+class NoMessages : public MessagePresenter {
+ public:
+  int present(int, const QString& text, int) override {
+    ADD_FAILURE() << text.toStdString();
+    return 1;
+  }
+};
+
+// The first source chooser of either dialog starts in the folder of the
+// window's sheet, else in StartupPath, on the data-sheet filter.
+TEST_F(Join, SourceChoosersStartInTheSheetsFolderElseTheStartupFolder) {
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("sub")));
+  zav_fixture::Sheet s;
+  s.variables = {Variable::numeric("A", {1})};
+  const QString in_sub = write_sheet("sub/front.zvd", s);
+  for (bool with_sheet : {false, true}) {
+    if (with_sheet) activate(open_sheet(in_sub));
+    for (int command : {cmd::kFileJoinFiles, cmd::kFileMergeFiles}) {
+      RecordingChooser chooser;
+      NoMessages no_messages;
+      queue_dialog_driver([&](QDialog& d) {
+        install_chooser_presenter(&chooser);
+        install_message_presenter(&no_messages);
+        set_headless(false);
+        if (auto* join = dynamic_cast<CdlgGridDataJoin*>(&d)) join->OnChooseSource(1);
+        if (auto* merge = dynamic_cast<CdlgGridDataMerge*>(&d)) merge->OnChooseSource(1);
+        set_headless(true);
+        install_message_presenter(nullptr);
+        install_chooser_presenter(nullptr);
+        d.reject();
+      });
+      frame()->route_command(command);
+      desk_test::process_events();
+      ASSERT_EQ(chooser.requests.size(), 1u) << command;
+      EXPECT_EQ(chooser.requests[0].initialPath,
+                with_sheet ? path("sub") : QDir(desk_test::startup_folder()).absolutePath())
+          << command;
+      EXPECT_EQ(chooser.requests[0].filters, QStringList{QStringLiteral("ZVD Files (*.ZVD *.zvd)")})
+          << command;
+    }
+  }
 }
 
 // Join Files and Merge Files from the File menu: menu 131 with no
