@@ -174,6 +174,17 @@ TEST_F(ReverseCodes, CodesNamesAndBoth) {
   }
 }
 
+// Three-digit codes fill their 3 bytes; the next entry's label, here all
+// digits, is not read as part of the code.
+TEST_F(ReverseCodes, ThreeDigitCodesAreReadOverTheirThreeBytes) {
+  CZAVGridView* v = sheet({Variable::numeric("C", {100, 300, 200})},
+                          {labels("C", {{"111", "100"}, {"222", "200"}, {"333", "300"}})});
+  run_command(cmd::kDataReverse, reverse(0, true, false));
+  EXPECT_EQ(category_pairs(v->GetDocument(), "C"),
+            (std::vector<Pair>{{"300", "111"}, {"200", "222"}, {"100", "333"}}));
+  EXPECT_EQ(numbers(v, 1), (std::vector<double>{300, 100, 200}));
+}
+
 TEST_F(ReverseCodes, CodeNinetyNineLeavesTheRecordAndRefusals) {
   CZAVGridView* v = sheet({Variable::numeric("C", {1, 99, 2}), Variable::numeric("N", {1, 2, 3}),
                            Variable::string("S", 2, {"a", "b", "c"})},
