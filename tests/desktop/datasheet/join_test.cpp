@@ -141,6 +141,9 @@ TEST_F(Join, RefusalsLeaveTheTargetAlone) {
   const zav_fixture::Bytes shown_before = zav_fixture::read_file(shown.toStdString());
   EXPECT_EQ(join({s2, other, shown}).substr(0, 10), "MSG 11075:");
   EXPECT_EQ(zav_fixture::read_file(shown.toStdString()), shown_before);
+  // A target that cannot be written (its folder is missing).
+  EXPECT_EQ(join({s2, other, path("missing/t.zvd")}).substr(0, 10), "MSG 11075:");
+  EXPECT_FALSE(QFileInfo::exists(path("missing")));
   // A source open in a window is not taken.
   EXPECT_EQ(join({shown, other, QStringLiteral("t.zvd"), 0, -1, -1, &stayed_open}).substr(0, 10),
             "MSG 11065:");
