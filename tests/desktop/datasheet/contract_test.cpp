@@ -44,8 +44,8 @@ class Contract : public DataOperationTest {
 };
 
 TEST_F(Contract, AGroupBecomesClustersWithClusterAndSequence) {
-  sheet({Variable::numeric("ID", {1, 2}), Variable::numeric("T1", {5, 8}), Variable::numeric("T2", {6, 9}),
-         Variable::numeric("T3", {7, 10})});
+  CZAVGridView* source = sheet({Variable::numeric("ID", {1, 2}), Variable::numeric("T1", {5, 8}),
+                                Variable::numeric("T2", {6, 9}), Variable::numeric("T3", {7, 10})});
   CZAVGridDoc* flat = contract([](dlgGridDataSplitVariable& d) {
     EXPECT_EQ(d.m_name->text(), QStringLiteral("G1"));
     // Chosen in any order, the members go in file order.
@@ -68,10 +68,28 @@ TEST_F(Contract, AGroupBecomesClustersWithClusterAndSequence) {
   const zav_fixture::Bytes bytes = zav_fixture::read_file(result().toStdString());
   ASSERT_GT(bytes.size(), 176u);
   EXPECT_EQ(std::string(bytes.begin() + 78, bytes.begin() + 97), "ZOZAZUZAR   ZAVW603");
+
+  // With the earlier result open, nothing is written or opened.
+  activate(source->GetDocument());
+  source->GetDocument()->SetModifiedFlag(false);
+  EXPECT_EQ(messages_of([&] {
+              contract([](dlgGridDataSplitVariable& d) { add_group(d, {1, 2}, QStringLiteral("G")); });
+            }),
+            "MSG -: Cannot save file " + result().toStdString() + ".\n");
+  EXPECT_EQ(find_data_sheet_by_path(result()), flat);
+  EXPECT_FALSE(source->GetDocument()->IsModified());
+  EXPECT_EQ(zav_fixture::read_file(result().toStdString()), bytes);
+
   flat->OnCloseDocument();
   desk_test::process_events();
-  EXPECT_NE(zavcalc_report(dir_.path(), "contract_data.zvd", 4, 6)
-                .find("    THERE ARE   4 VARIABLES AND     6 CASES"),
+  const std::string report = zavcalc_report(dir_.path(), "contract_data.zvd", 4, 6);
+  EXPECT_NE(report.find("    THERE ARE   4 VARIABLES AND     6 CASES"), std::string::npos) << report;
+  EXPECT_NE(report.find("    IT IS A RAW DATA ZVD FILE"), std::string::npos);
+  // Without the identifier zavcalc would not read it as raw data.
+  zav_fixture::Bytes zeroed = bytes;
+  std::fill(zeroed.begin() + 78, zeroed.begin() + 87, 0);
+  ASSERT_TRUE(zav_fixture::write_file((dir_.path() + QStringLiteral("/zeroed.zvd")).toStdString(), zeroed));
+  EXPECT_EQ(zavcalc_report(dir_.path(), "zeroed.zvd", 4, 6).find("IT IS A RAW DATA ZVD FILE"),
             std::string::npos);
 }
 

@@ -2,6 +2,10 @@
 // window, its columns read back, and the dialogs driven as a user would.
 #pragma once
 
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QUndoStack>
 #include <cstring>
@@ -58,6 +62,18 @@ inline std::string zavcalc_report(const QString& folder, const char* data, int v
   QFile out(folder + QStringLiteral("/read.out"));
   EXPECT_TRUE(out.open(QIODevice::ReadOnly));
   return out.readAll().toStdString();
+}
+
+// The frame's menu-bar action `item` of menu `title`, the menu updated as
+// when the user opens it; null when there is none.
+inline QAction* menu_action(QMainWindow* frame, const QString& title, const QString& item) {
+  for (QAction* top : frame->menuBar()->actions())
+    if (top->text().remove(QLatin1Char('&')) == title && top->menu()) {
+      emit top->menu()->aboutToShow();
+      for (QAction* a : top->menu()->actions())
+        if (a->text().remove(QLatin1Char('&')) == item) return a;
+    }
+  return nullptr;
 }
 
 class DataOperationTest : public desk_test::DeskTest {

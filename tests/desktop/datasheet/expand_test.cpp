@@ -7,6 +7,7 @@
 #include "data_operations_support.h"
 #include "datasheet/document_lookup.h"
 #include "datasheet/expand_dialog.h"
+#include "datasheet/import_dialogs.h"
 
 namespace {
 
@@ -125,6 +126,33 @@ TEST_F(Expand, CaseNumberBlocksAndRefusedEntries) {
   EXPECT_EQ(names, (std::vector<std::string>{"ABCDEFGA", "ABCDEFGB", "K", "TA", "TB"}));
   EXPECT_EQ(numbers(view_of(flat), 2), (std::vector<double>{2, 4, 6}));
   EXPECT_EQ(texts(view_of(flat), 5), (std::vector<std::string>{"y", "x", "z"}));
+}
+
+// A sheet with no file yet puts its result into the start-up folder.
+TEST_F(Expand, AnUnsavedSheetExpandsIntoTheStartupFolder) {
+  queue_dialog_driver([](QDialog& d) {
+    auto& n = dynamic_cast<dlgGridNewDataSheet&>(d);
+    n.m_variables->setText(QStringLiteral("2"));
+    n.m_cases->setText(QStringLiteral("4"));
+    n.accept();
+  });
+  CDocTemplate* sheets = CDocManager::instance().find_template(133);
+  ASSERT_NE(sheets, nullptr);
+  auto* doc = dynamic_cast<CZAVGridDoc*>(sheets->OpenDocumentFile(QString()));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->GetPathName().isEmpty());
+  activate(doc);
+  const QString in_start = desk_test::startup_folder() + QStringLiteral("/expand_data.zvd");
+  QFile::remove(in_start);
+  run_command(cmd::kDataExpandVariables, by_cases(QStringLiteral("2")));
+  CZAVGridDoc* flat = find_data_sheet_by_path(in_start);
+  ASSERT_NE(flat, nullptr);
+  // The new sheet's empty columns are constant in each block: not split.
+  EXPECT_EQ(flat->GetVariableCount(), 2);
+  EXPECT_EQ(flat->GetRowCount(), 2);
+  flat->OnCloseDocument();
+  desk_test::process_events();
+  QFile::remove(in_start);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "data_operations_support.h"
 #include "datasheet/custom_categories_dialog.h"
+#include "datasheet/document_lookup.h"
 #include "datasheet/group_dialog.h"
 
 namespace {
@@ -51,18 +52,19 @@ class Grouping : public DataOperationTest {
 TEST_F(Grouping, ANewUserGroupsTheExampleData) {
   const QString copy = dir_.path() + QStringLiteral("/hs9.zvd");
   ASSERT_TRUE(QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/hs9.zvd"), copy));
-  CZAVGridDoc* doc = open_sheet(copy);
+  // File > Open, the file chosen as a user would.
+  frame()->set_open_file_prompter([copy](const QStringList&, int, QString* out, int* chosen) {
+    *out = copy;
+    *chosen = 0;
+    return true;
+  });
+  frame()->route_command(cmd::kFileOpen);
+  desk_test::process_events();
+  CZAVGridDoc* doc = find_data_sheet_by_path(copy);
   ASSERT_NE(doc, nullptr);
-  activate(doc);
   CZAVGridView* v = view_of(doc);
   const std::vector<double> v1 = numbers(v, 1);
-  QAction* group = nullptr;
-  for (QAction* top : frame()->menuBar()->actions())
-    if (top->text().remove(QLatin1Char('&')) == QStringLiteral("Data") && top->menu()) {
-      emit top->menu()->aboutToShow();
-      for (QAction* a : top->menu()->actions())
-        if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Group")) group = a;
-    }
+  QAction* group = data_operations::menu_action(frame(), QStringLiteral("Data"), QStringLiteral("Group"));
   ASSERT_NE(group, nullptr);
   ASSERT_TRUE(group->isEnabled());
   std::string printed;

@@ -2,13 +2,17 @@
 // the target as a data sheet, and the refusals.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "data_operations_support.h"
 #include "datasheet/document_lookup.h"
 #include "datasheet/join_dialog.h"
+#include "datasheet/merge_dialog.h"
 #include "platform/choosers.h"
+#include "platform/message_box.h"
 
 namespace {
 
@@ -137,22 +141,134 @@ TEST_F(Join, RefusalsLeaveTheTargetAlone) {
   const zav_fixture::Bytes shown_before = zav_fixture::read_file(shown.toStdString());
   EXPECT_EQ(join({s2, other, shown}).substr(0, 10), "MSG 11075:");
   EXPECT_EQ(zav_fixture::read_file(shown.toStdString()), shown_before);
+  // A target that cannot be written (its folder is missing).
+  EXPECT_EQ(join({s2, other, path("missing/t.zvd")}).substr(0, 10), "MSG 11075:");
+  EXPECT_FALSE(QFileInfo::exists(path("missing")));
   // A source open in a window is not taken.
   EXPECT_EQ(join({shown, other, QStringLiteral("t.zvd"), 0, -1, -1, &stayed_open}).substr(0, 10),
             "MSG 11065:");
 }
 
-TEST_F(Join, OpensWithNoDocumentAndFromADataSheet) {
+// A relative target lands beside the source chosen last; a file the other
+// side holds is refused and the side keeps its choice; the target copies
+// source 1's identifier only when it is this family's.
+TEST_F(Join, TargetFolderHeldSourcesAndTheIdentifier) {
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("a")));
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("b")));
+  zav_fixture::Sheet one, two;
+  one.variables = {Variable::numeric("A", {1, 2})};
+  one.programId = "OTHERPROG   ";
+  one.version = "ZAVW603";
+  two.variables = {Variable::numeric("B", {3, 4})};
+  two.version = "ZAVW609";
+  const QString s1 = write_sheet("a/s1.zvd", one);
+  const QString s2 = write_sheet("b/s2.zvd", two);
+  QString side2;
+  queue_dialog_driver([&](QDialog& d) {
+    auto& dialog = dynamic_cast<CdlgGridDataJoin&>(d);
+    queue_chooser_answer(s1);
+    dialog.OnChooseSource(1);
+    queue_chooser_answer(s2);
+    dialog.OnChooseSource(2);
+    queue_chooser_answer(s1);  // held by side 1
+    dialog.OnChooseSource(2);
+    side2 = dialog.m_source[1]->text();
+    dialog.m_target->setText(QStringLiteral("t.zvd"));
+    dialog.accept();
+  });
+  EXPECT_EQ(messages_of([&] {
+              frame()->route_command(cmd::kFileJoinFiles);
+              desk_test::process_events();
+            }),
+            "MSG -: Cannot open file " + s1.toStdString() + ".\nMSG -: JOIN FILES DONE!\n");
+  EXPECT_EQ(side2, QStringLiteral("s2.zvd"));
+  EXPECT_FALSE(QFile::exists(path("a/t.zvd")));
+  const zav_fixture::Bytes fresh = zav_fixture::read_file(path("b/t.zvd").toStdString());
+  ASSERT_GT(fresh.size(), 176u);
+  EXPECT_EQ(std::string(fresh.begin() + 78, fresh.begin() + 97), "ZOZAZUZAR   ZAVW603");
+  EXPECT_EQ(column(path("b/t.zvd"), 2), (std::vector<double>{3, 4}));
+  // Source 1 of this family: its identifier and version go over; a target
+  // without a "." has an empty extension field.
+  EXPECT_EQ(join({s2, s1, QStringLiteral("plain")}), "MSG -: JOIN FILES DONE!\n");
+  const zav_fixture::Bytes kept = zav_fixture::read_file(path("a/plain").toStdString());
+  ASSERT_GT(kept.size(), 176u);
+  EXPECT_EQ(std::string(kept.begin() + 78, kept.begin() + 97), std::string("ZOZAZUZAR   ZAVW609", 19));
+  EXPECT_EQ(std::string(kept.begin() + 42, kept.begin() + 72), std::string(30, '\0'));
+}
+
+// Records what a source chooser was asked and answers Cancel.
+class RecordingChooser : public ChooserPresenter {
+ public:
+  ChooserAnswer present(const ChooserRequest& request) override {
+    requests.push_back(request);
+    return {};
+  }
+  std::vector<ChooserRequest> requests;
+};
+// Stands for the message boxes while the chooser is on screen; none shows.
+class NoMessages : public MessagePresenter {
+ public:
+  int present(int, const QString& text, int) override {
+    ADD_FAILURE() << text.toStdString();
+    return 1;
+  }
+};
+
+// The first source chooser of either dialog starts in the folder of the
+// window's sheet, else in StartupPath, on the data-sheet filter.
+TEST_F(Join, SourceChoosersStartInTheSheetsFolderElseTheStartupFolder) {
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("sub")));
+  zav_fixture::Sheet s;
+  s.variables = {Variable::numeric("A", {1})};
+  const QString in_sub = write_sheet("sub/front.zvd", s);
+  for (bool with_sheet : {false, true}) {
+    if (with_sheet) activate(open_sheet(in_sub));
+    for (int command : {cmd::kFileJoinFiles, cmd::kFileMergeFiles}) {
+      RecordingChooser chooser;
+      NoMessages no_messages;
+      queue_dialog_driver([&](QDialog& d) {
+        install_chooser_presenter(&chooser);
+        install_message_presenter(&no_messages);
+        set_headless(false);
+        if (auto* join = dynamic_cast<CdlgGridDataJoin*>(&d)) join->OnChooseSource(1);
+        if (auto* merge = dynamic_cast<CdlgGridDataMerge*>(&d)) merge->OnChooseSource(1);
+        set_headless(true);
+        install_message_presenter(nullptr);
+        install_chooser_presenter(nullptr);
+        d.reject();
+      });
+      frame()->route_command(command);
+      desk_test::process_events();
+      ASSERT_EQ(chooser.requests.size(), 1u) << command;
+      EXPECT_EQ(chooser.requests[0].initialPath,
+                with_sheet ? path("sub") : QDir(desk_test::startup_folder()).absolutePath())
+          << command;
+      EXPECT_EQ(chooser.requests[0].filters, QStringList{QStringLiteral("ZVD Files (*.ZVD *.zvd)")})
+          << command;
+    }
+  }
+}
+
+// Join Files and Merge Files from the File menu: menu 131 with no
+// document, and the data sheet's menu.
+TEST_F(Join, BothOpenWithNoDocumentAndFromADataSheet) {
   for (bool with_sheet : {false, true}) {
     if (with_sheet) sheet({Variable::numeric("A", {1})});
-    QString title;
-    queue_dialog_driver([&](QDialog& d) {
-      title = d.windowTitle();
-      d.reject();
-    });
-    frame()->route_command(cmd::kFileJoinFiles);
-    desk_test::process_events();
-    EXPECT_EQ(title, QStringLiteral("Join Two Files Side by Side")) << with_sheet;
+    EXPECT_EQ(frame()->current_menu() == 131, !with_sheet);
+    for (const auto& [item, title] : {std::pair{"Join Files", "Join Two Files Side by Side"},
+                                      std::pair{"Merge Files", "Merge Two Files End to End"}}) {
+      QAction* action = data_operations::menu_action(frame(), QStringLiteral("File"), QLatin1String(item));
+      ASSERT_NE(action, nullptr) << item;
+      ASSERT_TRUE(action->isEnabled()) << item;
+      QString shown;
+      queue_dialog_driver([&](QDialog& d) {
+        shown = d.windowTitle();
+        d.reject();
+      });
+      action->trigger();
+      desk_test::process_events();
+      EXPECT_EQ(shown, QLatin1String(title)) << item << " " << with_sheet;
+    }
   }
 }
 

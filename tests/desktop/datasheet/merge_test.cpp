@@ -24,7 +24,8 @@ class Merge : public DataOperationTest {
     return write_sheet(name, s);
   }
   QString target() const { return dir_.path() + QStringLiteral("/t.zvd"); }
-  std::string merge(const QString& s1, const QString& s2, bool both = false) {
+  std::string merge(const QString& s1, const QString& s2, bool both = false,
+                    const QString& target = QStringLiteral("t.zvd")) {
     return messages_of([&] {
       queue_dialog_driver([=](QDialog& d) {
         auto& dialog = dynamic_cast<CdlgGridDataMerge&>(d);
@@ -32,7 +33,7 @@ class Merge : public DataOperationTest {
         dialog.OnChooseSource(1);
         queue_chooser_answer(s2);
         dialog.OnChooseSource(2);
-        dialog.m_target->setText(QStringLiteral("t.zvd"));
+        dialog.m_target->setText(target);
         if (both) dialog.m_both->setChecked(true);
         dialog.accept();
       });
@@ -103,6 +104,9 @@ TEST_F(Merge, RecordsWidthsAndRefusals) {
   EXPECT_EQ(merge(s1, s2).substr(0, 10), "MSG 11060:");
   EXPECT_EQ(zav_fixture::read_file(shown.toStdString()), before);
   EXPECT_EQ(merge(shown, s2).substr(0, 10), "MSG 11063:");
+  // A target that cannot be written (its folder is missing).
+  EXPECT_EQ(merge(s1, s2, false, dir_.path() + QStringLiteral("/missing/t.zvd")).substr(0, 10), "MSG 11060:");
+  EXPECT_FALSE(QFileInfo::exists(dir_.path() + QStringLiteral("/missing")));
 }
 
 }  // namespace

@@ -73,8 +73,12 @@ TEST_F(SeriesOperations, MovingAverageAndSavedEmptyCells) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Compute Moving Average"));
     d.reject();
   });
+  // Each change marks the sheet and clears the grid's undo history.
+  make_undoable_edit(v, 2, 1);
   run_command(cmd::kDataMovingAverage, series(0, "2", "LONGNAME9"));
   CZAVGridDoc* doc = v->GetDocument();
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(v->undo_stack()->count(), 0);
   ASSERT_EQ(doc->FindVariable("LONGNAME"), 2);
   // R: x <- c(2.5, 4, 7.25, NA, 3.5);
   //    sapply(1:3, function(i) mean(x[i:(i+2)], na.rm = TRUE))
@@ -83,7 +87,10 @@ TEST_F(SeriesOperations, MovingAverageAndSavedEmptyCells) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(y[i], expected[i], 1e-14) << i;
   EXPECT_EQ(y[3], M);
   EXPECT_EQ(y[4], M);
+  make_undoable_edit(v, 2, 2);
   run_command(cmd::kDataDifferences, series(0, "1", "D"));
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(v->undo_stack()->count(), 0);
   ASSERT_TRUE(doc->OnSaveDocument(doc->GetPathName()));
   bool ok = false;
   CZAVGridDoc saved;
@@ -165,6 +172,17 @@ TEST_F(ReverseCodes, CodesNamesAndBoth) {
     EXPECT_TRUE(v->GetDocument()->IsModified());
     EXPECT_EQ(v->undo_stack()->count(), 0);
   }
+}
+
+// Three-digit codes fill their 3 bytes; the next entry's label, here all
+// digits, is not read as part of the code.
+TEST_F(ReverseCodes, ThreeDigitCodesAreReadOverTheirThreeBytes) {
+  CZAVGridView* v = sheet({Variable::numeric("C", {100, 300, 200})},
+                          {labels("C", {{"111", "100"}, {"222", "200"}, {"333", "300"}})});
+  run_command(cmd::kDataReverse, reverse(0, true, false));
+  EXPECT_EQ(category_pairs(v->GetDocument(), "C"),
+            (std::vector<Pair>{{"300", "111"}, {"200", "222"}, {"100", "333"}}));
+  EXPECT_EQ(numbers(v, 1), (std::vector<double>{300, 100, 200}));
 }
 
 TEST_F(ReverseCodes, CodeNinetyNineLeavesTheRecordAndRefusals) {

@@ -162,12 +162,20 @@ TEST_F(PreferenceSheetTest, ARadioThenCancelChangesNothing) {
 
 TEST_F(PreferenceSheetTest, GeneralPageFontColourAndFolders) {
   // "12pt" reads as 12; red from the colour chooser (0x00BBGGRR).
+  // The working array's label keeps its words; the value is LEN itself.
   queue_chooser_answer(std::uint32_t{0x000000FF});
+  QString array_label, array_shown;
   run_sheet([&](CMyPropertySheet& sheet) {
     control<QLineEdit>(sheet.m_general, 1549)->setText(QStringLiteral("12pt"));
     control<QPushButton>(sheet.m_general, 1550)->click();
+    array_label = control<QLabel>(sheet.m_general, 1555)->text();
+    array_shown = control<QLineEdit>(sheet.m_general, 1556)->text();
+    control<QLineEdit>(sheet.m_general, 1556)->setText(QStringLiteral("3000000"));
     sheet.accept();
   });
+  EXPECT_EQ(array_label, QStringLiteral("Size of ZAV working array (in 8 byte unit)"));
+  EXPECT_EQ(array_shown, QStringLiteral("0"));
+  EXPECT_EQ(i32_at(file(), 404), 3000000);
   EXPECT_EQ(i32_at(file(), 392), 12);
   EXPECT_EQ(i32_at(file(), 396), 0x000000FF);
   EXPECT_EQ(thePreferences->general->textColor, 0x000000FFu);
@@ -313,6 +321,23 @@ TEST_F(PreferenceSheetTest, SimulationParamTestAndSavePages) {
   EXPECT_EQ(i16_at(b, 1120 + 658), 1);
   EXPECT_EQ(i16_at(b, 1120 + 656), 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data()) + 1120 + 672), "-9");
+}
+
+// Either "fully iterated" box shows the one switch: ticking one ticks both.
+TEST_F(PreferenceSheetTest, EitherFullyIteratedBoxSetsTheSwitch) {
+  for (int box : {1294, 1295}) {
+    desk_test::write_preferences(fixture_);
+    ZAV_Preference_read_file(thePreferences);
+    bool other = false;
+    run_sheet([&](CMyPropertySheet& sheet) {
+      sheet.show_page(2);
+      control<QCheckBox>(sheet.m_info, box)->click();
+      other = control<QCheckBox>(sheet.m_info, box == 1294 ? 1295 : 1294)->isChecked();
+      sheet.accept();
+    });
+    EXPECT_TRUE(other) << box;
+    EXPECT_EQ(i16_at(file(), 2072), 1) << box;
+  }
 }
 
 // "AGLS" and "Loop" only show the record; choices come back on reopening.

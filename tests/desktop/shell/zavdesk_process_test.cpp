@@ -113,28 +113,40 @@ TEST(ZavdeskProgram, CommandLineNamesAreMadeAbsoluteBeforeTheMoveToStartupPath) 
                                                         .arg(QFileInfo(data.path()).absoluteFilePath())});
 }
 
-// A damaged user file (1000 bytes) is reported once and survives the
-// start-up dialog's OK and the end of the program.
+// A damaged user file (1000 bytes), or a folder in its place, is reported
+// once and survives the start-up dialog's OK and the end of the program.
 TEST(ZavdeskProgram, ADamagedUserFileIsReportedOnceAndKept) {
-  QTemporaryDir scratch;
-  QTemporaryDir startup;
-  QDir(startup.path()).mkpath(QStringLiteral("zav/pref"));
-  QDir(startup.path()).mkpath(QStringLiteral("pref"));
-  zav_fixture::PreferenceFile installed;
-  installed.showStartupTips(1);
-  installed.workingArrayLength(2000000);
-  ASSERT_TRUE(zav_fixture::write_file(
-      (startup.path() + QStringLiteral("/pref/ZAV_PREFERENCE.PRF")).toStdString(), installed.bytes));
-  const std::string own = (startup.path() + QStringLiteral("/zav/pref/ZAV_PREFERENCE.PRF")).toStdString();
-  const zav_fixture::Bytes damaged(1000, 0x33);
-  ASSERT_TRUE(zav_fixture::write_file(own, damaged));
-  const ProgramRun r = run_zavdesk(scratch, startup.path(), scratch.path(), {});
-  EXPECT_EQ(r.status, 124) << r.stderr_text.toStdString();
-  EXPECT_EQ(
-      msg_lines(r.stderr_text),
-      QStringList{QStringLiteral(
-          "MSG 12201: ZAV Preference file open error (for reading).\\nin ZAV_Preference_read_file().")});
-  EXPECT_EQ(zav_fixture::read_file(own), damaged);
+  for (bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "folder" : "1000 bytes");
+    QTemporaryDir scratch;
+    QTemporaryDir startup;
+    QDir(startup.path()).mkpath(QStringLiteral("zav/pref"));
+    QDir(startup.path()).mkpath(QStringLiteral("pref"));
+    zav_fixture::PreferenceFile installed;
+    installed.showStartupTips(1);
+    installed.workingArrayLength(2000000);
+    ASSERT_TRUE(zav_fixture::write_file(
+        (startup.path() + QStringLiteral("/pref/ZAV_PREFERENCE.PRF")).toStdString(), installed.bytes));
+    const QString own = startup.path() + QStringLiteral("/zav/pref/ZAV_PREFERENCE.PRF");
+    const zav_fixture::Bytes damaged(1000, 0x33);
+    if (folder) {
+      ASSERT_TRUE(QDir().mkpath(own + QStringLiteral("/inside")));
+    } else {
+      ASSERT_TRUE(zav_fixture::write_file(own.toStdString(), damaged));
+    }
+    const ProgramRun r = run_zavdesk(scratch, startup.path(), scratch.path(), {});
+    EXPECT_EQ(r.status, 124) << r.stderr_text.toStdString();
+    EXPECT_EQ(
+        msg_lines(r.stderr_text),
+        QStringList{QStringLiteral(
+            "MSG 12201: ZAV Preference file open error (for reading).\\nin ZAV_Preference_read_file().")});
+    if (folder) {
+      EXPECT_TRUE(QFileInfo(own).isDir());
+      EXPECT_TRUE(QFileInfo(own + QStringLiteral("/inside")).isDir());
+    } else {
+      EXPECT_EQ(zav_fixture::read_file(own.toStdString()), damaged);
+    }
+  }
 }
 
 // A read-only user file is read without a word; the start-up dialog it asks
