@@ -246,7 +246,9 @@ bool UnitTable::open_output(Unit& u, UnitStatus status) {
     if (u.file == nullptr) last_error_ = std::strerror(errno);
     return u.file != nullptr;
   }
-  remove_stale_temporaries(target);
+  // Once a run for each target: a simulation replaces its files every
+  // replication, and a dead process's leftovers need sweeping only once.
+  if (swept_targets_.insert(target.string()).second) remove_stale_temporaries(target);
   const fs::path folder = target.parent_path();
   const std::string temporary =
       (folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +

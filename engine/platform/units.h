@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -246,6 +247,7 @@ class UnitTable {
   std::function<void(const std::string&)> input_refusal_handler_;
   int scratch_serial_ = 0;
   int temporary_serial_ = 0;
+  std::set<std::string> swept_targets_;  // whose stale temporaries are gone
 };
 
 }  // namespace zav
