@@ -83,9 +83,15 @@ TEST_F(ChartSaving, FiltersPutTheChartFileFirst) {
     const char* chosen;
     int filter;
     const char* target;
-  } cases[] = {{"/d/x", 0, "/d/x.chf"},         {"/d/x.png", 0, "/d/x.png.chf"}, {"/d/x.CHF", 0, "/d/x.CHF"},
-               {"/d/x", 1, "/d/x.svg"},         {"/d/x.Svg", 1, "/d/x.Svg"},     {"/d/x.chf", 2, "/d/x.chf.png"},
-               {"/d/x.PNG", 2, "/d/x.PNG"},     {"/d/x", 3, ""},                 {"/d/x", -1, ""}};
+  } cases[] = {{"/d/x", 0, "/d/x.chf"},
+               {"/d/x.png", 0, "/d/x.png.chf"},
+               {"/d/x.CHF", 0, "/d/x.CHF"},
+               {"/d/x", 1, "/d/x.svg"},
+               {"/d/x.Svg", 1, "/d/x.Svg"},
+               {"/d/x.chf", 2, "/d/x.chf.png"},
+               {"/d/x.PNG", 2, "/d/x.PNG"},
+               {"/d/x", 3, ""},
+               {"/d/x", -1, ""}};
   for (const auto& c : cases)
     EXPECT_EQ(chart_save_target(QString::fromLatin1(c.chosen), c.filter), QString::fromLatin1(c.target))
         << c.chosen << " " << c.filter;
@@ -121,7 +127,8 @@ TEST_F(ChartSaving, CancelledOrAnotherFilterWritesNothing) {
   queue_chooser_cancel();
   EXPECT_FALSE(run_chart_save_as(chart_, QString()));
   EXPECT_FALSE(save_chart(chart_, dir_.path() + QStringLiteral("/z"), 3));
-  EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("z.*"), QStringLiteral("z")}, QDir::Files).isEmpty());
+  EXPECT_TRUE(
+      QDir(dir_.path()).entryList({QStringLiteral("z.*"), QStringLiteral("z")}, QDir::Files).isEmpty());
 }
 
 }  // namespace
