@@ -40,7 +40,8 @@ TEST_F(PlotMissingCodes, EachKindKeepsItsCodesOutOfALineSeries) {
     CZAVGridDoc& doc = open_sheet(c.variable.name + ".zvd", {c.variable});
     DocumentSheetAccess sheet(doc);
     PlotSeriesSet set;
-    ASSERT_TRUE(prepare_variable_series(set, sheet, {QString::fromStdString(c.variable.name)}, 5, kPlotKindLine));
+    ASSERT_TRUE(
+        prepare_variable_series(set, sheet, {QString::fromStdString(c.variable.name)}, 5, kPlotKindLine));
     ASSERT_EQ(set.seriesCount, 1);
     const PlotSeries& s = set.series[0];
     ASSERT_GE(s.values.size(), 5u);  // one spare slot past the cases
