@@ -86,6 +86,15 @@ TEST_F(Reports, ReportFileNameAndFolder) {
   ASSERT_TRUE(write_report(doc, "y"));
   EXPECT_TRUE(QFileInfo::exists(dir_.path() + QStringLiteral("/grade.zvd01Mar03140509.out")));
   EXPECT_FALSE(QFileInfo::exists(work_folder() + QStringLiteral("/grade.zvd01Mar03140509.out")));
+  // An unsaved sheet: the start-up folder, not the current one.
+  const QString startup = dir_.path() + QStringLiteral("/start");
+  ASSERT_TRUE(QDir().mkpath(startup));
+  set_installation(QStringLiteral("ProductName=ZAV\nStartupPath=%1\n").arg(startup));
+  doc.SetPathName(QString(), false);
+  ASSERT_TRUE(write_report(doc, "u"));
+  EXPECT_EQ(zav_fixture::read_file(startup.toStdString() + "/grade.zvd01Mar03140509.out"),
+            (zav_fixture::Bytes{'u'}));
+  EXPECT_FALSE(QFileInfo::exists(work_folder() + QStringLiteral("/grade.zvd01Mar03140509.out")));
   // OutputPath a regular file: the report cannot be made.
   const QString file = dir_.path() + QStringLiteral("/plain");
   ASSERT_TRUE(zav_fixture::write_file(file.toStdString(), {'x'}));
