@@ -46,11 +46,11 @@ class RegressionOrder : public stat_test::SheetDialogTest {
 };
 
 TEST_F(RegressionOrder, TheBoxComesBeforeTheReportWindow) {
-  CZAVGridDoc* doc =
-      open_columns("reg.zvd", {numeric("A", {1, 2, 3, 4, 5, 6, 7, 8}),
-                               numeric("Y", {3.1, 3.9, 6.2, 6.8, 9.9, 10.1, 13.8, 15.2})});
+  CZAVGridDoc* doc = open_columns("reg.zvd", {numeric("A", {1, 2, 3, 4, 5, 6, 7, 8}),
+                                              numeric("Y", {3.1, 3.9, 6.2, 6.8, 9.9, 10.1, 13.8, 15.2})});
   ASSERT_NE(doc, nullptr);
-  const QString path = QFileInfo(out_.path() + QStringLiteral("/reg.zvd01Mar03140509.out")).absoluteFilePath();
+  const QString path =
+      QFileInfo(out_.path() + QStringLiteral("/reg.zvd01Mar03140509.out")).absoluteFilePath();
   ReportWatcher watcher(path);
   dlgGridStatRegStandard dialog(*view_of(doc));
   highlight(dialog.variableList(), {1});
