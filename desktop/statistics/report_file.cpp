@@ -3,8 +3,9 @@
 //
 // The folder is the installation value OutputPath, or, when that is
 // unavailable or empty, the data sheet's own folder (an unsaved sheet: the
-// current folder, StartupPath, where the main frame stands). The bytes go through the atomic writer, so a
-// failed write leaves no half file; a report of the same sheet in the same second replaces the earlier one.
+// start-up folder: StartupPath, else where the program started). The bytes go
+// through the atomic writer, so a failed write leaves no half file; a report
+// of the same sheet in the same second replaces the earlier one.
 #include <QDir>
 #include <QFileInfo>
 
@@ -22,6 +23,8 @@ QString report_folder(const CZAVGridDoc& doc) {
   if (read_registry_value(kZavdeskRegistryKey, "OutputPath", folder, sizeof folder) && folder[0] != '\0')
     return QString::fromLatin1(folder);
   if (!doc.GetPathName().isEmpty()) return QFileInfo(doc.GetPathName()).absolutePath();
+  QString startup;
+  if (read_registry_value(QStringLiteral("StartupPath"), &startup) && !startup.isEmpty()) return startup;
   return QDir::currentPath();
 }
 

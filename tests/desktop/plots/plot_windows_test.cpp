@@ -602,3 +602,38 @@ TEST_F(PlotWindows, FramesLayOutAgainAndGoOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A case mode left over from an earlier dialog is cleared by the variables
+// mode, so a line plot of variables never runs the case series.
+TEST_F(PlotWindows, TheVariablesModeClearsALeftOverCaseMode) {
+  CZAVGridDoc* doc = sheet("t.zvd", {numeric("V1", {1, 2, 3}), numeric("V2", {4, 5, 6})});
+  ASSERT_NE(doc, nullptr);
+  CommandViewScope scope(view_of(doc));
+  LinePlotCaseMode = 1;
+  CdlgDataplotLine d(1, QStringLiteral("Line Plot"), QString());
+  EXPECT_EQ(LinePlotCaseMode, 0);
+  EXPECT_EQ(LinePlotCaseFlags, (std::vector<std::int32_t>{0, 0, 0}));
+  auto* cases = d.findChild<QRadioButton*>(QStringLiteral("101"));
+  auto* variables = d.findChild<QRadioButton*>(QStringLiteral("100"));
+  ASSERT_TRUE(cases && variables);
+  cases->click();
+  EXPECT_EQ(LinePlotCaseMode, 1);
+  auto* list5 = d.findChild<QListWidget*>(QStringLiteral("5"));
+  highlight(list5, {"2"});
+  d.findChild<QPushButton*>(QStringLiteral("10"))->click();
+  EXPECT_EQ(LinePlotCaseFlags, (std::vector<std::int32_t>{-1, 0, -1}));
+  // Back to variables, V1 chosen, OK: no case mode and no flags remain.
+  variables->click();
+  EXPECT_EQ(LinePlotCaseMode, 0);
+  EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("20"))->text(), QStringLiteral("Variable List"));
+  highlight(list5, {"V1"});
+  d.findChild<QPushButton*>(QStringLiteral("10"))->click();
+  EXPECT_EQ(messages_of([&] { d.accept(); }), "");
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(LinePlotCaseMode, 0);
+  EXPECT_TRUE(LinePlotCaseFlags.empty());
+}
+
+}  // namespace

@@ -83,6 +83,33 @@ TEST_F(Frequency, MarksFollowTheKindOfTheCodes) {
   EXPECT_NE(r.find("       Page       3"), std::string::npos);
 }
 
+// Kind 5 is both: its first code is "VARMISS" and codes 3 and 2 end the
+// range. A result sheet's codes (1.0e35 thrice, kind 0) mark nothing.
+TEST_F(Frequency, MarksOfTheCodeAndRangeKindAndOfAResultSheet) {
+  DataSheetVariableRecord both;
+  both.missingCode1 = 99;
+  both.missingCode2 = 10;
+  both.missingCode3 = 0;
+  both.missingKind = 5;
+  const double values[] = {-1, 5, 11, 99};
+  const std::int32_t counts[] = {1, 1, 1, 1};
+  std::string t = PrintFrequencyTable(4, 4, values, counts, nullptr, both);
+  for (const char* line : {"         -1.00 <            1      25.00          25.00",
+                           "          5.00              1      25.00          50.00",
+                           "         11.00 >            1      25.00          75.00",
+                           "       VARMISS              1      25.00         100.00",
+                           "Values above the maximum are denoted by >"})
+    EXPECT_TRUE(has_line(t, line)) << line;
+  DataSheetVariableRecord result;
+  result.missingCode1 = result.missingCode2 = result.missingCode3 = 1.0e35;
+  result.missingKind = 0;
+  t = PrintFrequencyTable(4, 4, values, counts, nullptr, result);
+  EXPECT_TRUE(has_line(t, "         -1.00              1      25.00          25.00"));
+  EXPECT_TRUE(has_line(t, "         99.00              1      25.00         100.00"));
+  EXPECT_EQ(t.find(" <"), std::string::npos);
+  EXPECT_EQ(t.find("denoted"), std::string::npos);
+}
+
 TEST_F(Frequency, TableTextsWithLabels) {
   ValueLabelRecord labels{};
   labels.entryCount = 2;

@@ -1,6 +1,7 @@
 // The report pieces, the report file and the matrix sheet's bytes.
 #include <QFileInfo>
 #include <cstring>
+#include <functional>
 
 #include "common/byte_codec.h"
 #include "platform/held_file.h"
@@ -85,6 +86,15 @@ TEST_F(Reports, ReportFileNameAndFolder) {
   ASSERT_TRUE(write_report(doc, "y"));
   EXPECT_TRUE(QFileInfo::exists(dir_.path() + QStringLiteral("/grade.zvd01Mar03140509.out")));
   EXPECT_FALSE(QFileInfo::exists(work_folder() + QStringLiteral("/grade.zvd01Mar03140509.out")));
+  // An unsaved sheet: the start-up folder, not the current one.
+  const QString startup = dir_.path() + QStringLiteral("/start");
+  ASSERT_TRUE(QDir().mkpath(startup));
+  set_installation(QStringLiteral("ProductName=ZAV\nStartupPath=%1\n").arg(startup));
+  doc.SetPathName(QString(), false);
+  ASSERT_TRUE(write_report(doc, "u"));
+  EXPECT_EQ(zav_fixture::read_file(startup.toStdString() + "/grade.zvd01Mar03140509.out"),
+            (zav_fixture::Bytes{'u'}));
+  EXPECT_FALSE(QFileInfo::exists(work_folder() + QStringLiteral("/grade.zvd01Mar03140509.out")));
   // OutputPath a regular file: the report cannot be made.
   const QString file = dir_.path() + QStringLiteral("/plain");
   ASSERT_TRUE(zav_fixture::write_file(file.toStdString(), {'x'}));
@@ -93,6 +103,43 @@ TEST_F(Reports, ReportFileNameAndFolder) {
   EXPECT_EQ(messages_of([&] { written = write_report(doc, "z"); }),
             "MSG -: Cannot save file " + file.toStdString() + "/grade.zvd01Mar03140509.out.\n");
   EXPECT_FALSE(written);
+}
+
+// Every analysis that makes a report takes write_report's answer: a report
+// that cannot be written gets its message and no completion box.
+TEST_F(Reports, AnalysesWhoseReportCannotBeWrittenShowNoBox) {
+  CZAVGridDoc& doc = open_sheet("w.zvd", {numeric("A", {1, 2, 3, 4, 5, 6}), numeric("B", {2, 1, 4, 3, 6, 8}),
+                                          numeric("G", {1, 1, 1, 2, 2, 2})});
+  const QString file = dir_.path() + QStringLiteral("/plain");
+  ASSERT_TRUE(zav_fixture::write_file(file.toStdString(), {'x'}));
+  set_installation(QStringLiteral("OutputPath=%1\n").arg(file));
+  const std::string refused = "MSG -: Cannot save file " + file.toStdString() + "/w.zvd01Mar03140509.out.\n";
+  const std::int32_t pair[] = {1, 3};
+  const struct {
+    const char* name;
+    std::function<bool(DataSheetAccess&)> run;
+  } analyses[] = {
+      {"descriptive",
+       [](DataSheetAccess& s) {
+         return DoDescriptiveStatistics(s, {1, 2}, false);
+       }},
+      {"frequency", [](DataSheetAccess& s) { return FrequencyTables(s, {1}, false); }},
+      {"crosstab", [&](DataSheetAccess& s) { return DoCrosstabTwo(s, pair, CrosstabSwitches{}); }},
+      {"one-sample", [](DataSheetAccess& s) { return DoOneSampleTTest(s, 1, 0.0); }},
+      {"paired", [](DataSheetAccess& s) { return DoPairedTTest(s, 1, 2, 0.0); }},
+      {"matched", [](DataSheetAccess& s) { return DoMatchedTTest(s, 1, 3, 0.0); }},
+      {"independent", [](DataSheetAccess& s) { return DoIndependentTTest(s, 1, 3, 0.0); }},
+  };
+  for (const auto& a : analyses) {
+    DocumentSheetAccess sheet(doc);
+    bool done = true;
+    EXPECT_EQ(messages_of([&] { done = a.run(sheet); }), refused) << a.name;
+    EXPECT_FALSE(done) << a.name;
+  }
+  // With a folder to write to, the same call ends in its box.
+  set_installation(QStringLiteral("OutputPath=%1\n").arg(output_folder()));
+  DocumentSheetAccess sheet(doc);
+  EXPECT_EQ(messages_of([&] { DoCrosstabTwo(sheet, pair, CrosstabSwitches{}); }), "MSG -: CROSSTAB DONE !\n");
 }
 
 TEST_F(Reports, MatrixFileBytes) {
