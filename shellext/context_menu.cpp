@@ -20,6 +20,7 @@ std::atomic<int> g_objects{0};
 std::atomic<int> g_locks{0};
 TransferUi* g_ui = nullptr;
 ProjectChooser g_chooser;
+bool g_last_done = false;
 
 class TxtMenuFactory final : public IClassFactory {
  public:
@@ -68,13 +69,17 @@ TransferUi& module_ui() {
   return g_ui ? *g_ui : console;
 }
 
-void run_transfer(const std::string& source, const std::string& title) {
-  if (!g_chooser) return;  // no file dialog: as Cancel
+bool run_transfer(const std::string& source, const std::string& title) {
+  g_last_done = false;
+  if (!g_chooser) return false;  // no file dialog: as Cancel
   std::optional<std::string> chosen = g_chooser(source, title);
-  if (!chosen) return;
+  if (!chosen) return false;
   // The file dialog asked before an existing project file was chosen.
-  transfer_project(source, *chosen, module_ui(), true);
+  g_last_done = transfer_project(source, *chosen, module_ui(), true);
+  return g_last_done;
 }
+
+bool last_transfer_done() { return g_last_done; }
 
 CTxtMenu::CTxtMenu() { ++g_objects; }
 CTxtMenu::~CTxtMenu() { --g_objects; }

@@ -29,8 +29,12 @@ void set_project_chooser(ProjectChooser chooser);
 TransferUi& module_ui();
 
 // The transfer reached from the menu or from TransferProject: the file
-// dialog, then the transfer to the chosen path.
-void run_transfer(const std::string& source, const std::string& title);
+// dialog, then the transfer to the chosen path. True when the project was
+// transferred (false on Cancel).
+bool run_transfer(const std::string& source, const std::string& title);
+// What the last run_transfer gave: the menu's command reports S_OK whatever
+// happened, so a program that plays the file manager asks here.
+bool last_transfer_done();
 
 class CTxtMenu final : public IShellExtInit, public IContextMenu {
  public:
