@@ -165,15 +165,15 @@ TEST_F(Windows, TheMenuCommandTransfersThroughTheFileDialog) {
   driver.queue(driver.box("Transfer Project", QMessageBox::Ok));
   EXPECT_EQ(zavshell::play_the_shell(src.string()), 0);
   EXPECT_TRUE(driver.done());
-  EXPECT_EQ(progress_text, "Copying...|From '" + src.string() + "' To '" + (t / "n/m/q.zvw").string() +
-                               "'\ndata\\x.zvd");
+  EXPECT_EQ(progress_text,
+            "Copying...|From '" + src.string() + "' To '" + (t / "n/m/q.zvw").string() + "'\ndata\\x.zvd");
   EXPECT_EQ(driver.seen, std::vector<std::string>{"Transfer Project: These member files were not copied:\n"
                                                   "..\\shared\\y.zvd (outside the new project's folder)"});
   EXPECT_EQ(read_file(t / "n/m/q.zvw"), read_file(src));
   EXPECT_EQ(read_file(t / "n/m/data/x.zvd"), "x data");
   EXPECT_EQ(read_file(t / "n/m/data/deep/w.zvd"), std::string(3000, 'w'));
-  const std::vector<fs::path> expected = {"m",      "m/data", "m/data/deep", "m/data/deep/w.zvd", "m/data/x.zvd",
-                                          "m/q.zvw"};
+  const std::vector<fs::path> expected = {
+      "m", "m/data", "m/data/deep", "m/data/deep/w.zvd", "m/data/x.zvd", "m/q.zvw"};
   EXPECT_EQ(tree(t / "n"), expected);
 
   // Again: the file dialog asks about the project file, the transfer about
