@@ -232,7 +232,7 @@ TEST_F(Windows, CancelInTheFileDialogTransfersNothing) {
                                             "a/b/data/x.zvd", "a/b/p.zvw", "a/shared", "a/shared/y.zvd"}));
 }
 
-TEST_F(Windows, HeadlessBoxesPrintAndShowNoProgress) {
+TEST_F(Windows, HeadlessBoxesPrintQuestionsTakeNoAndNoProgressShows) {
   ::setenv("ZAV_HEADLESS", "1", 1);
   WindowDriver driver;
   driver.queue(choose(t / "n/q.zvw"));
@@ -246,6 +246,27 @@ TEST_F(Windows, HeadlessBoxesPrintAndShowNoProgress) {
             "MSG -: Transfer Project: These member files were not copied:\n"
             "..\\shared\\y.zvd (outside the new project's folder)\n");
   EXPECT_EQ(read_file(t / "n/data/x.zvd"), "x data");
+
+  // Again: the question prints and takes the default No.
+  write_file(t / "n/data/x.zvd", "changed");
+  ::setenv("ZAV_HEADLESS", "1", 1);
+  WindowDriver again;
+  again.queue(choose(t / "n/q.zvw"));
+  again.queue({[](QWidget* w) {
+                 auto* b = qobject_cast<QMessageBox*>(w);
+                 return b && b->text().contains("already exists");
+               },
+               [](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); }});
+  testing::internal::CaptureStdout();
+  const int second = zavshell::play_the_shell(src.string());
+  const std::string asked = testing::internal::GetCapturedStdout();
+  ::unsetenv("ZAV_HEADLESS");
+  EXPECT_EQ(second, 1);
+  EXPECT_TRUE(again.done());
+  EXPECT_EQ(asked, "MSG -: Transfer Project: These files will be replaced:\n" +
+                       (t / "n/data/x.zvd").string() + "\n" + (t / "n/data/deep/w.zvd").string() +
+                       "\nReplace them?\n");
+  EXPECT_EQ(read_file(t / "n/data/x.zvd"), "changed");
 }
 
 }  // namespace
