@@ -128,9 +128,17 @@ class Windows : public ::testing::Test {
     fs::remove_all(t);
     src = t / "a/b/p.zvw";
     write_file(t / "a/b/data/x.zvd", "x data");
+    write_file(t / "a/b/data/s.zvd", "s data");
     write_file(t / "a/b/data/deep/w.zvd", std::string(3000, 'w'));
     write_file(t / "a/shared/y.zvd", "y data");
-    write_project(src, {{0, "data\\x.zvd"}, {5, "data\\deep\\w.zvd"}, {0, "..\\shared\\y.zvd"}});
+    // Type 14 is not copied; the drive-letter name and the missing member
+    // name no file here.
+    write_project(src, {{0, "data\\x.zvd"},
+                        {14, "data\\s.zvd"},
+                        {5, "data\\deep\\w.zvd"},
+                        {0, "..\\shared\\y.zvd"},
+                        {3, "C:\\abs\\z.zvd"},
+                        {0, "gone.zvd"}});
   }
   void TearDown() override { fs::remove_all(t); }
   // The file dialog's answer: checks where it opens and what it offers.
@@ -229,7 +237,8 @@ TEST_F(Windows, CancelInTheFileDialogTransfersNothing) {
   EXPECT_EQ(zavshell::play_the_shell(src.string()), 1);
   EXPECT_TRUE(driver.done());
   EXPECT_EQ(tree(t), (std::vector<fs::path>{"a", "a/b", "a/b/data", "a/b/data/deep", "a/b/data/deep/w.zvd",
-                                            "a/b/data/x.zvd", "a/b/p.zvw", "a/shared", "a/shared/y.zvd"}));
+                                            "a/b/data/s.zvd", "a/b/data/x.zvd", "a/b/p.zvw", "a/shared",
+                                            "a/shared/y.zvd"}));
 }
 
 TEST_F(Windows, HeadlessBoxesPrintQuestionsTakeNoAndNoProgressShows) {
