@@ -27,6 +27,10 @@ using ProjectChooser = std::function<std::optional<std::string>(const std::strin
 void set_module_ui(TransferUi* ui);
 void set_project_chooser(ProjectChooser chooser);
 TransferUi& module_ui();
+// The windows a module built with Qt offers: called before the menu's
+// command and the transfer when the host set neither boxes nor a file
+// dialog, it may set both (it does when the host runs a QApplication).
+void set_default_windows(void (*install)());
 
 // The transfer reached from the menu or from TransferProject: the file
 // dialog, then the transfer to the chosen path. True when the project was

@@ -1,5 +1,6 @@
 #include "qt_dialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -82,6 +83,20 @@ void use_windows(WindowUi& ui) {
     return dialog.selectedFiles().first().toStdString();
   });
 }
+
+namespace {
+
+// In a host that runs a QApplication the module's boxes and file dialog are
+// these windows; elsewhere the console's boxes and no file dialog remain.
+void install_windows_in_a_qt_host() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  static WindowUi ui;
+  use_windows(ui);
+}
+
+const bool kWindowsOffered = (set_default_windows(&install_windows_in_a_qt_host), true);
+
+}  // namespace
 
 int play_the_shell(const std::string& project) {
   using namespace zavshell::platform;

@@ -1,6 +1,7 @@
 // zavshell without DEST: the file manager's side played through the
 // extension, its file dialog, boxes, question and copying progress as
 // windows, answered offscreen from a queue.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -276,6 +277,34 @@ TEST_F(Windows, HeadlessBoxesPrintQuestionsTakeNoAndNoProgressShows) {
                        (t / "n/data/x.zvd").string() + "\n" + (t / "n/data/deep/w.zvd").string() +
                        "\nReplace them?\n");
   EXPECT_EQ(read_file(t / "n/data/x.zvd"), "changed");
+}
+
+// A host that loads libzavshell.so and runs a QApplication: the exported
+// TransferProject shows the file dialog titled "Transfer Project" and the
+// module's boxes as windows.
+TEST_F(Windows, TheModulesTransferProjectInAQtHost) {
+  const char* module = std::getenv("ZAVSHELL_MODULE");
+  ASSERT_NE(module, nullptr);
+  void* handle = ::dlopen(module, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << ::dlerror();
+  auto* transfer = reinterpret_cast<void (*)(const char*)>(::dlsym(handle, "TransferProject"));
+  ASSERT_NE(transfer, nullptr);
+  WindowDriver driver;
+  std::string title;
+  driver.queue(WindowDriver::file_dialog([&](QFileDialog* d) {
+    title = d->windowTitle().toStdString();
+    d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString((t / "n/q.zvw").string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  }));
+  driver.queue(driver.box("Transfer Project", QMessageBox::Ok));
+  transfer(src.c_str());
+  EXPECT_TRUE(driver.done());
+  EXPECT_EQ(title, "Transfer Project");
+  EXPECT_EQ(driver.seen, std::vector<std::string>{"Transfer Project: These member files were not copied:\n"
+                                                  "..\\shared\\y.zvd (outside the new project's folder)"});
+  EXPECT_EQ(read_file(t / "n/q.zvw"), read_file(src));
+  EXPECT_EQ(read_file(t / "n/data/x.zvd"), "x data");
+  ::dlclose(handle);
 }
 
 }  // namespace
