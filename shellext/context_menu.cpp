@@ -20,6 +20,13 @@ std::atomic<int> g_objects{0};
 std::atomic<int> g_locks{0};
 TransferUi* g_ui = nullptr;
 ProjectChooser g_chooser;
+bool g_last_done = false;
+void (*g_default_windows)() = nullptr;
+
+// The host's own boxes and file dialog win; else the module's windows.
+void offer_windows() {
+  if (!g_ui && !g_chooser && g_default_windows) g_default_windows();
+}
 
 class TxtMenuFactory final : public IClassFactory {
  public:
@@ -62,19 +69,25 @@ std::string module_path() {
 
 void set_module_ui(TransferUi* ui) { g_ui = ui; }
 void set_project_chooser(ProjectChooser chooser) { g_chooser = std::move(chooser); }
+void set_default_windows(void (*install)()) { g_default_windows = install; }
 
 TransferUi& module_ui() {
   static ConsoleUi console(std::cin, std::cerr);
   return g_ui ? *g_ui : console;
 }
 
-void run_transfer(const std::string& source, const std::string& title) {
-  if (!g_chooser) return;  // no file dialog: as Cancel
+bool run_transfer(const std::string& source, const std::string& title) {
+  g_last_done = false;
+  offer_windows();
+  if (!g_chooser) return false;  // no file dialog: as Cancel
   std::optional<std::string> chosen = g_chooser(source, title);
-  if (!chosen) return;
+  if (!chosen) return false;
   // The file dialog asked before an existing project file was chosen.
-  transfer_project(source, *chosen, module_ui(), true);
+  g_last_done = transfer_project(source, *chosen, module_ui(), true);
+  return g_last_done;
 }
+
+bool last_transfer_done() { return g_last_done; }
 
 CTxtMenu::CTxtMenu() { ++g_objects; }
 CTxtMenu::~CTxtMenu() { --g_objects; }
@@ -116,6 +129,7 @@ HRESULT CTxtMenu::QueryContextMenu(Menu& menu, uint32_t indexMenu, uint32_t idCm
 }
 
 HRESULT CTxtMenu::InvokeCommand(const InvokeCommandInfo& pici) {
+  offer_windows();
   if (pici.lpVerb >> 16) {
     module_ui().box("", "E_FAIL");
     return E_FAIL;

@@ -27,10 +27,18 @@ using ProjectChooser = std::function<std::optional<std::string>(const std::strin
 void set_module_ui(TransferUi* ui);
 void set_project_chooser(ProjectChooser chooser);
 TransferUi& module_ui();
+// The windows a module built with Qt offers: called before the menu's
+// command and the transfer when the host set neither boxes nor a file
+// dialog, it may set both (it does when the host runs a QApplication).
+void set_default_windows(void (*install)());
 
 // The transfer reached from the menu or from TransferProject: the file
-// dialog, then the transfer to the chosen path.
-void run_transfer(const std::string& source, const std::string& title);
+// dialog, then the transfer to the chosen path. True when the project was
+// transferred (false on Cancel).
+bool run_transfer(const std::string& source, const std::string& title);
+// What the last run_transfer gave: the menu's command reports S_OK whatever
+// happened, so a program that plays the file manager asks here.
+bool last_transfer_done();
 
 class CTxtMenu final : public IShellExtInit, public IContextMenu {
  public:

@@ -13,40 +13,6 @@
 #include "qt_dialogs.h"
 #include "transfer.h"
 
-namespace {
-
-int play_the_shell(const std::string& project) {
-  using namespace zavshell::platform;
-  zavshell::WindowUi ui;
-  zavshell::use_windows(ui);
-  IClassFactory* factory = nullptr;
-  IShellExtInit* init = nullptr;
-  IContextMenu* menu = nullptr;
-  if (DllGetClassObject(&zavshell::CLSID_TxtMenu, &IID_IClassFactory, reinterpret_cast<void**>(&factory)) !=
-          S_OK ||
-      factory->CreateInstance(nullptr, IID_IShellExtInit, reinterpret_cast<void**>(&init)) != S_OK)
-    return 1;
-  PathList selected({project});
-  int status = 1;
-  if (init->Initialize(nullptr, &selected, nullptr) == S_OK &&
-      init->QueryInterface(IID_IContextMenu, reinterpret_cast<void**>(&menu)) == S_OK) {
-    Menu items;
-    constexpr uint32_t kFirst = 1;
-    menu->QueryContextMenu(items, 0, kFirst, 0x7FFF, 0);
-    for (const Menu::Item& item : items.items)
-      if (item.text == "&Transfer...") {
-        InvokeCommandInfo info;
-        info.lpVerb = item.id - kFirst;
-        status = menu->InvokeCommand(info) == S_OK ? 0 : 1;
-      }
-    menu->Release();
-  }
-  init->Release();
-  return status;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if ((argc != 3 && argc != 4) || std::string(argv[1]) != "transfer") {
     std::cerr << "usage: zavshell transfer PROJECT.zvw [DEST]\n";
@@ -57,5 +23,5 @@ int main(int argc, char** argv) {
     return zavshell::transfer_project(argv[2], argv[3], ui) ? 0 : 1;
   }
   QApplication app(argc, argv);
-  return play_the_shell(std::filesystem::absolute(argv[2]).string());
+  return zavshell::play_the_shell(std::filesystem::absolute(argv[2]).string());
 }

@@ -232,12 +232,37 @@ bool transfer_project(const fs::path& source, fs::path dest, TransferUi& ui, boo
     ui.box("Open File Error", "Failed to open the target project.");
     return false;
   }
-  for (const Member& m : members) {
-    fs::path to = staged_folder / m.relative;
-    fs::create_directories(to.parent_path(), ec);
-    if (ec || !copy_bytes(m.existing, to)) {
-      ui.box("Transfer Project", "The project was not transferred: " + m.name + " cannot be copied.");
-      return false;
+  {
+    // The progress shown while the members are copied, closed on every way
+    // out before any box appears.
+    struct Progress {
+      TransferUi& ui;
+      bool open = false;
+      void end() {
+        if (open) ui.copying_ended();
+        open = false;
+      }
+      ~Progress() { end(); }
+    } progress{ui};
+    const std::string from_to = "From '" + source.string() + "' To '" + dest.string() + "'";
+    auto kilobytes = [](const fs::path& p) {
+      std::error_code size_ec;
+      const std::uintmax_t size = fs::file_size(p, size_ec);
+      return size_ec ? 0 : size / 1024;
+    };
+    std::uintmax_t total_kb = 0, done_kb = 0;
+    for (const Member& m : members) total_kb += kilobytes(m.existing);
+    for (const Member& m : members) {
+      progress.open = true;
+      if (!ui.copying(from_to, m.name, done_kb, total_kb)) return false;
+      fs::path to = staged_folder / m.relative;
+      fs::create_directories(to.parent_path(), ec);
+      if (ec || !copy_bytes(m.existing, to)) {
+        progress.end();
+        ui.box("Transfer Project", "The project was not transferred: " + m.name + " cannot be copied.");
+        return false;
+      }
+      done_kb += kilobytes(m.existing);
     }
   }
 

@@ -3,6 +3,7 @@
 // over a file unasked, and never leaving half a project behind.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +16,14 @@ class TransferUi {
   virtual void box(const std::string& caption, const std::string& text) = 0;
   // True when the user agrees; the default answer is No.
   virtual bool ask(const std::string& caption, const std::string& text) = 0;
+  // Before each member is copied: "From '<source>' To '<dest>'", the
+  // member's name as in the project, and whole kilobytes copied so far and
+  // in all. False when the user cancelled: the transfer then leaves nothing.
+  virtual bool copying(const std::string&, const std::string&, std::uintmax_t, std::uintmax_t) {
+    return true;
+  }
+  // The copying is over, however it ended.
+  virtual void copying_ended() {}
 };
 
 // Transfers the project at source to dest (a project path, or an existing

@@ -173,4 +173,47 @@ TEST(ContextMenuModule, RegisterServer) {
   fs::remove_all(t);
 }
 
+// The file manager reaches the transfer through the desktop entry's action
+// for the project type: the entry validates, and a MIME database built from
+// the type's file maps the extension, in any case, to it.
+TEST(ContextMenuModule, DesktopEntryAndProjectType) {
+  const fs::path resources = fs::path(ZAV_TEST_SOURCE_DIR) / "../../resources/zavshell";
+  std::ifstream entry_in(resources / "zavshell.desktop");
+  std::string entry((std::istreambuf_iterator<char>(entry_in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(entry.find("\nMimeType=application/x-zav-project;\n"), std::string::npos);
+  EXPECT_NE(entry.find("\nNoDisplay=true\n"), std::string::npos);
+  EXPECT_NE(entry.find("[Desktop Action Transfer]\nName=Transfer...\nExec=zavshell transfer %f\n"),
+            std::string::npos);
+
+  const fs::path t = fs::temp_directory_path() / ("zavshell_mime_" + std::to_string(::getpid()));
+  fs::remove_all(t);
+  fs::create_directories(t / "mime/packages");
+  fs::copy_file(resources / "zav-project.xml", t / "mime/packages/zav-project.xml");
+  if (std::system("command -v desktop-file-validate >/dev/null") == 0) {
+    const std::string out = (t / "validate.txt").string();
+    EXPECT_EQ(std::system(("desktop-file-validate '" + (resources / "zavshell.desktop").string() + "' >'" +
+                           out + "' 2>&1")
+                              .c_str()),
+              0);
+    std::ifstream in(out);
+    std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said.find("error"), std::string::npos) << said;
+  }
+  if (std::system("command -v update-mime-database >/dev/null") != 0) {
+    fs::remove_all(t);
+    GTEST_SKIP() << "update-mime-database is not installed";
+  }
+  ASSERT_EQ(std::system(("update-mime-database '" + (t / "mime").string() + "' >/dev/null 2>&1").c_str()), 0);
+  std::ifstream globs_in(t / "mime/globs");
+  std::string globs((std::istreambuf_iterator<char>(globs_in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(globs.find("\napplication/x-zav-project:*.zvw\n"), std::string::npos) << globs;
+  // Globs match without regard to case, so the database folds "*.ZVW" into
+  // this one line: nothing else may claim the extension.
+  EXPECT_EQ(globs.find(":*.ZVW"), std::string::npos) << globs;
+  std::ifstream globs2_in(t / "mime/globs2");
+  std::string globs2((std::istreambuf_iterator<char>(globs2_in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(globs2.find(":cs"), std::string::npos) << globs2;
+  fs::remove_all(t);
+}
+
 }  // namespace

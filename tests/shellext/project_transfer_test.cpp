@@ -264,4 +264,39 @@ TEST_F(ProjectTransfer, CommandLine) {
   EXPECT_EQ(run_zavshell("transfer", "", err), 2);
 }
 
+// A new user's transfer as a run, to a project path two new levels deep.
+TEST_F(ProjectTransfer, CommandLineToANewProjectPath) {
+  std::string err;
+  const fs::path q = t / "n/m/q.zvw";
+  const std::string args = "transfer '" + src.string() + "' '" + q.string() + "'";
+  EXPECT_EQ(run_zavshell(args, "", err), 0) << err;
+  EXPECT_EQ(read_file(q), read_file(src));
+  EXPECT_EQ(read_file(t / "n/m/data/x.zvd"), "x data");
+  EXPECT_EQ(read_file(t / "n/m/data/deep/w.zvd"), std::string(3000, 'w'));
+  const std::vector<fs::path> expected = {
+      "m", "m/data", "m/data/deep", "m/data/deep/w.zvd", "m/data/x.zvd", "m/q.zvw"};
+  EXPECT_EQ(tree(t / "n"), expected);
+  EXPECT_NE(err.find("Transfer Project: These member files were not copied:\n"
+                     "..\\shared\\y.zvd (outside the new project's folder)\n"),
+            std::string::npos)
+      << err;
+
+  const auto before = fs::last_write_time(t / "n/m/data/x.zvd");
+  EXPECT_EQ(run_zavshell(args, "n\n", err), 1);
+  EXPECT_NE(
+      err.find("Transfer Project: These files will be replaced:\n" + (t / "n/m/data/x.zvd").string() + "\n" +
+               (t / "n/m/data/deep/w.zvd").string() + "\n" + q.string() + "\nReplace them? [y/N] "),
+      std::string::npos)
+      << err;
+  EXPECT_EQ(fs::last_write_time(t / "n/m/data/x.zvd"), before);
+  EXPECT_EQ(run_zavshell(args, "y\n", err), 0) << err;
+
+  write_project(t / "bad.zvw", {{0, "a\\b\\data\\x.zvd"}}, "1234554321X");
+  EXPECT_EQ(
+      run_zavshell("transfer '" + (t / "bad.zvw").string() + "' '" + (t / "o/q.zvw").string() + "'", "", err),
+      1);
+  EXPECT_EQ(err, "Read File Error: The source project is not a project file.\n");
+  EXPECT_FALSE(fs::exists(t / "o"));
+}
+
 }  // namespace

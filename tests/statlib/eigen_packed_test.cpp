@@ -125,4 +125,23 @@ TEST(EigenPacked, SomeVectorsOnly) {
     }
 }
 
+TEST(EigenPacked, AValueOfNoEigenvectorIsReportedAndItsVectorZero) {
+  // [[0, 1], [1, 0]] has the eigenvalues 1 and -1. For 1 inverse iteration
+  // finds (1, 1)/sqrt(2); 100 is no eigenvalue: (T - 100 I)^-1 shrinks every
+  // vector by at least 99, so the iteration never grows to unit size and
+  // gives up after 5 steps.
+  int32_t n = 2, m = 2, nm = 2;
+  const std::vector<double> D = {0, 0}, E = {0, 1}, E2 = {0, 1}, W = {1, 100};
+  const std::vector<int32_t> IND = {1, 1};
+  std::vector<double> Z(4, 7.0), RV1(2), RV2(2), RV3(2), RV4(2), RV6(2);
+  int32_t ierr = 99;
+  XEVTS(&nm, &n, D.data(), E.data(), E2.data(), &m, W.data(), IND.data(), Z.data(), &ierr, RV1.data(),
+        RV2.data(), RV3.data(), RV4.data(), RV6.data());
+  EXPECT_EQ(ierr, -2);
+  EXPECT_NEAR(std::fabs(Z[0]), std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(Z[1], Z[0], 1e-12);
+  EXPECT_EQ(Z[2], 0.0);
+  EXPECT_EQ(Z[3], 0.0);
+}
+
 }  // namespace

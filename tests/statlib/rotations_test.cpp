@@ -237,4 +237,18 @@ TEST(Orthosim, ZeroColumnIsSingular) {
   EXPECT_EQ(A, before);
 }
 
+TEST(Orthosim, ACriterionStillRisingAfter50IterationsGivesIstat50) {
+  // Rows (-0.1, 0.8) and (0, -0.1): ln det(B'B) = 2 ln |det B| climbs by
+  // steps too large to stop on for all 50 iterations.
+  const std::vector<double> U = {-0.1, 0.0, 0.8, -0.1};
+  std::vector<double> A = U;
+  EXPECT_EQ(oth(A, 2, 2), 50);
+  expect_all_near(common_part(A, {}, 2, 2), common_part(U, {}, 2, 2), 1e-5, "A A'");
+  auto criterion = [](const std::vector<double>& L) {
+    const double det = L[0] * L[0] * L[3] * L[3] - L[2] * L[2] * L[1] * L[1];
+    return 2.0 * std::log(std::fabs(det));
+  };
+  EXPECT_GT(criterion(A), criterion(U));
+}
+
 }  // namespace

@@ -548,4 +548,20 @@ TEST_F(FactorAnalysis, ClosedSheetIsNoLongerTheAnalysed) {
   EXPECT_TRUE(factor_second_phase_available());
 }
 
+// OutputPath a plain file: phase 1's report cannot be made, so no second
+// phase is offered.
+TEST_F(FactorAnalysis, AFirstReportThatCannotBeWrittenLeavesNoSecondPhase) {
+  CZAVGridDoc& doc = open_hs9("hs9.zvd");
+  const QString file = dir_.path() + QStringLiteral("/plain");
+  ASSERT_TRUE(zav_fixture::write_file(file.toStdString(), {'x'}));
+  set_installation(QStringLiteral("OutputPath=%1\n").arg(file));
+  DocumentSheetAccess access(doc);
+  choose({1, 2, 3, 4, 5, 6, 7, 8, 9}, 2);
+  bool done = true;
+  EXPECT_EQ(messages_of([&] { done = run_factor_first_phase(access); }),
+            "MSG -: Cannot save file " + file.toStdString() + "/hs9.zvd01Mar03140509.out.\n");
+  EXPECT_FALSE(done);
+  EXPECT_FALSE(factor_second_phase_available());
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "../desk_test_support.h"
@@ -119,6 +121,67 @@ TEST_F(FactorDialogs, Hs9BothPhasesThroughTheDialogs) {
   desk_test::process_events();
   EXPECT_EQ(messages_of([&] { frame()->OnCmdMsg(cmd::kFactorAnalysisSpecifications, nullptr); }),
             "MSG -:  The data sheet of this factor analysis is closed !\n");
+}
+
+// A new user's way: the menu bar's Analysis > Factor Analysis on the sheet's
+// window, ">>", "Varimax", OK; then Factor Analysis > Specifications and the
+// Selection Box's OK. Eigenvalues of R's eigen(cor(X)) (hs9.efa3.fit.csv).
+TEST_F(FactorDialogs, Hs9FromTheMenuBar) {
+  CZAVGridDoc* doc = open_copy_of_hs9(QStringLiteral("hs9.zvd"));
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  QAction* item = nullptr;
+  for (QAction* top : frame()->menuBar()->actions()) {
+    if (top->text().remove(QLatin1Char('&')) != QStringLiteral("Analysis") || !top->menu()) continue;
+    emit top->menu()->aboutToShow();
+    for (QAction* a : top->menu()->actions())
+      if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Factor Analysis")) item = a;
+  }
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isEnabled());
+  queue_dialog_driver([](QDialog& dialog) {
+    auto* d = dynamic_cast<dlgGridStatFactorAnalysis*>(&dialog);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Factor Analysis"));
+    QPushButton* all = nullptr;
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral(">>")) all = b;
+    ASSERT_NE(all, nullptr);
+    all->click();
+    const int varimax = d->rotation()->findText(QStringLiteral("Varimax"), Qt::MatchStartsWith);
+    ASSERT_GE(varimax, 0);
+    d->rotation()->setCurrentIndex(varimax);
+    d->OnOK();
+  });
+  item->trigger();
+  desk_test::process_events();
+  const std::string first = report("hs9.zvd");
+  for (const char* line : {"9   Variables are selected from file   hs9.zvd",
+                           " Number of cases used in this analysis are ..    301", "      1        3.216",
+                           "      9        0.238"})
+    EXPECT_TRUE(has_line(first, line)) << line << "\n" << first;
+  EXPECT_TRUE(specifications_enabled());
+
+  queue_dialog_driver([](QDialog& dialog) {
+    auto* box = dynamic_cast<dlgGridStatFactorAnalysisSelect*>(&dialog);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Factor Analysis Selection Box"));
+    EXPECT_EQ(box->lines()->count(), 9);
+    EXPECT_EQ(box->lines()->currentRow(), 2);
+    box->OnOK();
+  });
+  EXPECT_NE(messages_of([&] {
+              frame()->OnCmdMsg(cmd::kFactorAnalysisSpecifications, nullptr);
+            }).find("MSG -: FACTOR ANALYSIS DONE !\n"),
+            std::string::npos);
+  EXPECT_TRUE(has_line(report("hs9.zvd"), " FACTOR LOADINGS (KAISER VARIMAX SOLUTION)"));
+  // The report is open in an output window.
+  const std::vector<CDocument*> docs = CDocManager::instance().all_documents();
+  EXPECT_NE(std::find_if(docs.begin(), docs.end(),
+                         [](CDocument* d) {
+                           return d->GetPathName().endsWith(QStringLiteral("hs9.zvd01Mar03140509.out"));
+                         }),
+            docs.end());
 }
 
 TEST_F(FactorDialogs, TheCommandOpensTheDialogOnAMatrixSheet) {

@@ -243,4 +243,15 @@ TEST_F(Intraclass, SavedMatricesAndTheHeldFile) {
             "MSG -: Cannot save file " + held.toStdString() + ".\nMSG -: IntraClass IS DONE !\n");
 }
 
+// OutputPath a plain file: the report cannot be made, and the run ends with
+// that message, without its completion box.
+TEST_F(Intraclass, AReportThatCannotBeWrittenEndsWithoutTheBox) {
+  CZAVGridDoc& doc = open_ic8();
+  const QString file = dir_.path() + QStringLiteral("/plain");
+  ASSERT_TRUE(zav_fixture::write_file(file.toStdString(), {'x'}));
+  set_installation(QStringLiteral("OutputPath=%1\n").arg(file));
+  IntraclassSettings s = within({2}, 1);
+  EXPECT_EQ(run(doc, s), "MSG -: Cannot save file " + file.toStdString() + "/ic8.zvd01Mar03140509.out.\n");
+}
+
 }  // namespace

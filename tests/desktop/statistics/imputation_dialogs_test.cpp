@@ -146,6 +146,9 @@ TEST_F(ImputationDialogs, RegressionImputationFromTheMenu) {
     highlight(d.variableList(), {0});
     d.OnAddVariable();
   };
+  // An earlier step on the undo history, which the appended columns end.
+  view_of(doc)->undo_stack()->push(new QUndoCommand(QStringLiteral("earlier")));
+  ASSERT_TRUE(view_of(doc)->undo_stack()->canUndo());
   std::string messages =
       run_command<dlgGridStatMissRegression>(doc, 57393, [&](dlgGridStatMissRegression& d) {
         d.OnOK();  // no variable to be imputed
@@ -186,6 +189,7 @@ TEST_F(ImputationDialogs, RegressionImputationFromTheMenu) {
   EXPECT_EQ(doc->GetVariableName(2), "YEST1");
   EXPECT_EQ(doc->GetVariableName(3), "RESID1");
   EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(view_of(doc)->undo_stack()->count(), 0);
 
   // A fresh copy imputes the same bits.
   CZAVGridDoc* copy = open_columns("ri2.zvd", {numeric("X", {1, 2, 3, 4, 5, 6}), numeric("Y", y)});

@@ -245,4 +245,16 @@ TEST_F(EMImputation, RunsThatChangeNothing) {
   EXPECT_EQ(messages, "MSG 11836: There are fewer than two used cases.  Imputation cannot proceed.\n");
 }
 
+// OutputPath a plain file: the report cannot be made, and the run ends with
+// that message, without its completion box.
+TEST_F(Imputation, AReportThatCannotBeWrittenEndsWithoutTheBox) {
+  CZAVGridDoc& doc = open_mi();
+  const QString file = dir_.path() + QStringLiteral("/plain");
+  ASSERT_TRUE(zav_fixture::write_file(file.toStdString(), {'x'}));
+  set_installation(QStringLiteral("OutputPath=%1\n").arg(file));
+  std::string messages;
+  EXPECT_FALSE(mean(doc, {1}, 0, &messages));
+  EXPECT_EQ(messages, "MSG -: Cannot save file " + file.toStdString() + "/mi.zvd01Mar03140509.out.\n");
+}
+
 }  // namespace
