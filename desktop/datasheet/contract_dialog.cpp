@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <new>
 
 #include "datasheet/expand_variables.h"
 #include "datasheet/grid_doc.h"
@@ -173,9 +174,15 @@ void dlgGridDataSplitVariable::accept() {
   if (!doc) return;
   const QString target = result_file_path(*doc, QStringLiteral("contract_data.zvd"));
   SheetFileContent content;
-  if (!m_view->StoreCurrentEdit() ||
-      !contract_variables(*m_view, m_groups, m_clusterAndSequence->isChecked(), target, &content))
+  if (!m_view->StoreCurrentEdit()) return;
+  // The whole result is built before the file is written: a shortage
+  // writes nothing and leaves the dialog open.
+  try {
+    if (!contract_variables(*m_view, m_groups, m_clusterAndSequence->isChecked(), target, &content)) return;
+  } catch (const std::bad_alloc&) {
+    message_box(QStringLiteral(" Do not have enough memory space"));
     return;
+  }
   if (!write_sheet_file(target, content)) return;
   QDialog::accept();
   CDocManager::instance().OpenDocumentFile(target);

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <new>
 
 #include "datasheet/expand_variables.h"
 #include "datasheet/grid_doc.h"
@@ -90,7 +91,15 @@ void dlgGridDataContractCases::accept() {
   }
   const QString target = result_file_path(*doc, QStringLiteral("expand_data.zvd"));
   SheetFileContent content;
-  if (!m_view->StoreCurrentEdit() || !expand_variables(*m_view, request, target, &content)) return;
+  if (!m_view->StoreCurrentEdit()) return;
+  // The whole result is built before the file is written: a shortage
+  // writes nothing and leaves the dialog open.
+  try {
+    if (!expand_variables(*m_view, request, target, &content)) return;
+  } catch (const std::bad_alloc&) {
+    message_box(QStringLiteral(" Do not have enough memory space"));
+    return;
+  }
   // A window still holding an earlier result keeps it: the writer refuses
   // a held target with "Cannot save file <path>." and writes nothing.
   if (!write_sheet_file(target, content)) return;

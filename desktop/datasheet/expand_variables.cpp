@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "datasheet/grid_doc.h"
+#include "datasheet/working_memory.h"
 #include "platform/settings.h"
 #include "services/header_file_name.h"
 #include "statistics/library/data_sheet_access.h"
@@ -25,7 +26,7 @@ struct Column {
 bool read(DataSheetAccess& sheet, const CZAVGridDoc& doc, int variable, Column& out) {
   const DataSheetVariableRecord& record = doc.GetVariableRecord(variable);
   out.width = record.is_string() ? std::max(1, static_cast<int>(record.width)) : 8;
-  out.bytes.assign(static_cast<std::size_t>(doc.GetRowCount()) * out.width, 0);
+  out.bytes = working_area<std::uint8_t>(static_cast<std::uint64_t>(doc.GetRowCount()) * out.width, 0);
   return sheet.read_column(variable + 1, out.bytes.data());
 }
 
@@ -75,7 +76,8 @@ bool expand_variables(DataSheetAccess& sheet, const ExpandRequest& request, cons
     for (int j = 0; j < repeats; ++j) {
       out->names.push_back(constant ? name : name + static_cast<char>(65 + j));
       out->records.push_back(record);
-      std::vector<std::uint8_t> cells(static_cast<std::size_t>(C) * column.width, 0);
+      std::vector<std::uint8_t> cells =
+          working_area<std::uint8_t>(static_cast<std::uint64_t>(C) * column.width, 0);
       for (int c = 0; c < C; ++c) {
         std::uint8_t* to = cells.data() + static_cast<std::size_t>(c) * column.width;
         const int i = starts[c] + j;

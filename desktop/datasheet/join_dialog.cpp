@@ -29,6 +29,29 @@ QRadioButton* radio(QWidget* parent, int id, const char* text) {
   return named(new QRadioButton(t, parent), id, t);
 }
 
+// The message of a working area the join could not have; 0 for the other
+// outcomes.
+int memory_message(JoinOutcome outcome) {
+  switch (outcome) {
+    case JoinOutcome::NoColumns1:
+      return str::kJoinNoMemory1;
+    case JoinOutcome::NoColumns2:
+      return str::kJoinNoMemory2;
+    case JoinOutcome::NoOutputArea:
+      return str::kJoinNoMemory3;
+    case JoinOutcome::NoKey1:
+      return str::kJoinNoIndex1;
+    case JoinOutcome::NoKey2:
+      return str::kJoinNoIndex2;
+    case JoinOutcome::NoTargetRecords:
+      return str::kJoinNoTargetHeader;
+    case JoinOutcome::NoCategoryRecords:
+      return str::kJoinNoCategoryHeader;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 CdlgGridDataJoin::CdlgGridDataJoin(const QString& start_folder, QWidget* parent)
@@ -169,6 +192,8 @@ void CdlgGridDataJoin::accept() {
                     .arg(outcome == JoinOutcome::Source1NotSorted ? 1 : 2));
   } else if (outcome == JoinOutcome::NoCases) {
     message_box(str::kJoinNoSelectedCases);
+  } else if (const int shortage = memory_message(outcome)) {
+    message_box(shortage);
   } else if (same_file(source(1)) || same_file(source(2)) || !write_target(target, content)) {
     message_box(str::kJoinTargetOpen);
   } else {

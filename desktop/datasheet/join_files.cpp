@@ -3,13 +3,13 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "datasheet/data_access.h"
 #include "datasheet/grid_doc.h"
+#include "datasheet/working_memory.h"
 #include "services/header_file_name.h"
 #include "statistics/library/data_sheet_access.h"
-
-namespace {}  // namespace
 
 std::vector<SourceColumn> read_source_columns(const JoinSide& side) {
   auto& doc = const_cast<CZAVGridDoc&>(*side.doc);
@@ -20,7 +20,7 @@ std::vector<SourceColumn> read_source_columns(const JoinSide& side) {
     c.record = doc.GetVariableRecord(v);
     c.record.fillerCount = 0;
     c.width = c.record.is_string() ? std::max(1, static_cast<int>(c.record.width)) : 8;
-    c.bytes.assign(static_cast<std::size_t>(doc.GetRowCount()) * c.width, 0);
+    c.bytes = working_area<std::uint8_t>(static_cast<std::uint64_t>(doc.GetRowCount()) * c.width, 0);
     access.read_column(v + 1, c.bytes.data());
     columns.push_back(std::move(c));
   }
@@ -31,7 +31,7 @@ namespace {
 
 std::vector<double> key_values(const JoinSide& side) {
   auto& doc = const_cast<CZAVGridDoc&>(*side.doc);
-  std::vector<double> keys(static_cast<std::size_t>(doc.GetRowCount()));
+  std::vector<double> keys = working_area<double>(static_cast<std::uint64_t>(doc.GetRowCount()));
   DocumentSheetAccess(doc).read_column(side.key + 1, keys.data());
   return keys;
 }
@@ -88,11 +88,18 @@ DataSheetHeader target_header(const DataSheetHeader& source, const QString& targ
   return h;
 }
 
-JoinOutcome join_files(const JoinSide& side1, const JoinSide& side2, JoinMode mode, const QString& target,
-                       SheetFileContent* out) {
-  const std::vector<SourceColumn> c1 = read_source_columns(side1), c2 = read_source_columns(side2);
+namespace {
+
+JoinOutcome join_sides(const JoinSide& side1, const JoinSide& side2, JoinMode mode, const QString& target,
+                       SheetFileContent* out, JoinOutcome* stage) {
+  *stage = JoinOutcome::NoColumns1;
+  const std::vector<SourceColumn> c1 = read_source_columns(side1);
+  *stage = JoinOutcome::NoColumns2;
+  const std::vector<SourceColumn> c2 = read_source_columns(side2);
   const int n1 = side1.doc->GetRowCount(), n2 = side2.doc->GetRowCount();
-  std::vector<std::vector<std::uint8_t>> cells(c1.size() + c2.size());
+  *stage = JoinOutcome::NoOutputArea;
+  std::vector<std::vector<std::uint8_t>> cells =
+      working_area<std::vector<std::uint8_t>>(c1.size() + c2.size());
   int written = 0;
   const auto write_case = [&](int i, int j) {
     append_part(c1, i, cells, 0);
@@ -103,7 +110,11 @@ JoinOutcome join_files(const JoinSide& side1, const JoinSide& side2, JoinMode mo
     const int n = mode == JoinMode::Common ? std::min(n1, n2) : std::max(n1, n2);
     for (int c = 0; c < n; ++c) write_case(c < n1 ? c : -1, c < n2 ? c : -1);
   } else {
-    const std::vector<double> k1 = key_values(side1), k2 = key_values(side2);
+    *stage = JoinOutcome::NoKey1;
+    const std::vector<double> k1 = key_values(side1);
+    *stage = JoinOutcome::NoKey2;
+    const std::vector<double> k2 = key_values(side2);
+    *stage = JoinOutcome::NoOutputArea;
     if (!ascending(k1)) return JoinOutcome::Source1NotSorted;
     if (!ascending(k2)) return JoinOutcome::Source2NotSorted;
     int i = 0, j = 0;
@@ -123,18 +134,35 @@ JoinOutcome join_files(const JoinSide& side1, const JoinSide& side2, JoinMode mo
     }
   }
   if (written == 0 || cells.empty()) return JoinOutcome::NoCases;
-  *out = SheetFileContent{};
-  out->header = target_header(side1.doc->header(), target);
-  out->header.rowCount = written;
-  out->header.variableCount = static_cast<int>(cells.size());
+  *stage = JoinOutcome::NoTargetRecords;
+  claim_working_area();
+  SheetFileContent content;
+  content.header = target_header(side1.doc->header(), target);
+  content.header.rowCount = written;
+  content.header.variableCount = static_cast<int>(cells.size());
   for (const auto& [side, columns] : {std::pair{&side1, &c1}, std::pair{&side2, &c2}})
     for (std::size_t k = 0; k < columns->size(); ++k) {
-      out->names.push_back(side->doc->GetVariableName(side->selection[k]));
-      out->records.push_back((*columns)[k].record);
+      content.names.push_back(side->doc->GetVariableName(side->selection[k]));
+      content.records.push_back((*columns)[k].record);
     }
-  out->cells = std::move(cells);
-  add_labels(side1, out->labels);
-  add_labels(side2, out->labels);
-  out->header.valueLabelCount = static_cast<int>(out->labels.size());
+  *stage = JoinOutcome::NoCategoryRecords;
+  claim_working_area();
+  add_labels(side1, content.labels);
+  add_labels(side2, content.labels);
+  content.header.valueLabelCount = static_cast<int>(content.labels.size());
+  content.cells = std::move(cells);
+  *out = std::move(content);
   return JoinOutcome::Done;
+}
+
+}  // namespace
+
+JoinOutcome join_files(const JoinSide& side1, const JoinSide& side2, JoinMode mode, const QString& target,
+                       SheetFileContent* out) {
+  JoinOutcome stage = JoinOutcome::NoColumns1;
+  try {
+    return join_sides(side1, side2, mode, target, out, &stage);
+  } catch (const std::bad_alloc&) {
+    return stage;
+  }
 }

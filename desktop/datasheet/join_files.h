@@ -32,9 +32,24 @@ struct SourceColumn {
 };
 std::vector<SourceColumn> read_source_columns(const JoinSide& side);
 
-enum class JoinOutcome { Done, NoCases, Source1NotSorted, Source2NotSorted };
+// The No... outcomes name the working area that could not be had: the
+// columns of either source, the output area, either key column, the
+// target's names and records, or its category records.
+enum class JoinOutcome {
+  Done,
+  NoCases,
+  Source1NotSorted,
+  Source2NotSorted,
+  NoColumns1,
+  NoColumns2,
+  NoOutputArea,
+  NoKey1,
+  NoKey2,
+  NoTargetRecords,
+  NoCategoryRecords
+};
 
-// The target's content: per case source 1's chosen variables then source
+// The target's content (untouched unless Done): per case source 1's chosen variables then source
 // 2's, each variable with its source record (filler 0, codes and kind
 // kept) and the category records of the chosen variables.
 JoinOutcome join_files(const JoinSide& side1, const JoinSide& side2, JoinMode mode, const QString& target,

@@ -100,6 +100,10 @@ void CdlgGridDataMerge::accept() {
   if (outcome == MergeOutcome::TypeMismatch) {
     message_box(QStringLiteral(" Variable %1 is numeric in one file and text in the other.")
                     .arg(QString::fromLatin1(mismatch.c_str())));
+  } else if (outcome == MergeOutcome::NoWorkingSpace) {
+    message_box(str::kMergeNoWorkingSpace);
+  } else if (outcome == MergeOutcome::NoTargetRecords) {
+    message_box(str::kMergeNoMergedFile);
   } else if (outcome == MergeOutcome::NoVariables) {
     message_box(str::kMergeNoCommonVariables);
   } else if (!write_target(target, content)) {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include "datasheet/grid_doc.h"
+#include "datasheet/working_memory.h"
 
 namespace {
 
@@ -13,12 +16,12 @@ int find_by_name(const JoinSide& side, const std::string& name) {
   return -1;
 }
 
-// `count` cells of `width` bytes: a column's own, or empty ones.
-void append_cells(std::vector<std::uint8_t>& to, const SourceColumn* column, int count, int width,
-                  bool text) {
+// `count` cells of `width` bytes from case `first` on: a column's own, or
+// empty ones.
+void fill_cells(std::vector<std::uint8_t>& to, std::size_t first, const SourceColumn* column, int count,
+                int width, bool text) {
   for (int i = 0; i < count; ++i) {
-    const std::size_t at = to.size();
-    to.resize(at + width, 0);
+    const std::size_t at = (first + static_cast<std::size_t>(i)) * width;
     if (column)
       std::memcpy(&to[at], &column->bytes[static_cast<std::size_t>(i) * column->width],
                   static_cast<std::size_t>(std::min(width, column->width)));
@@ -33,12 +36,13 @@ const ValueLabelRecord* labels_of(const JoinSide& side, const std::string& name)
   return nullptr;
 }
 
-}  // namespace
-
-MergeOutcome merge_files(const JoinSide& side1, const JoinSide& side2, bool either, const QString& target,
-                         SheetFileContent* out, std::string* mismatch) {
+MergeOutcome merge_sides(const JoinSide& side1, const JoinSide& side2, bool either, const QString& target,
+                         SheetFileContent* out, std::string* mismatch, MergeOutcome* stage) {
+  *stage = MergeOutcome::NoWorkingSpace;
   const std::vector<SourceColumn> c1 = read_source_columns(side1), c2 = read_source_columns(side2);
   const int n1 = side1.doc->GetRowCount(), n2 = side2.doc->GetRowCount();
+  // The file counts its cases in 32 bits: more cannot be written.
+  if (std::int64_t{n1} + n2 > std::numeric_limits<std::int32_t>::max()) throw std::bad_alloc();
   SheetFileContent content;
   const auto add = [&](const std::string& name, const SourceColumn* a, const SourceColumn* b,
                        const ValueLabelRecord* labels) {
@@ -46,9 +50,13 @@ MergeOutcome merge_files(const JoinSide& side1, const JoinSide& side2, bool eith
     const bool text = record.is_string();
     const int width = std::max(a ? a->width : 0, b ? b->width : 0);
     if (text) record.width = width;
-    std::vector<std::uint8_t> cells;
-    append_cells(cells, a, n1, width, text);
-    append_cells(cells, b, n2, width, text);
+    *stage = MergeOutcome::NoWorkingSpace;
+    std::vector<std::uint8_t> cells = working_area<std::uint8_t>(
+        (static_cast<std::uint64_t>(n1) + static_cast<std::uint64_t>(n2)) * width, 0);
+    fill_cells(cells, 0, a, n1, width, text);
+    fill_cells(cells, static_cast<std::size_t>(n1), b, n2, width, text);
+    *stage = MergeOutcome::NoTargetRecords;
+    claim_working_area();
     content.names.push_back(name);
     content.records.push_back(record);
     content.cells.push_back(std::move(cells));
@@ -78,4 +86,16 @@ MergeOutcome merge_files(const JoinSide& side1, const JoinSide& side2, bool eith
   content.header.valueLabelCount = static_cast<int>(content.labels.size());
   *out = std::move(content);
   return MergeOutcome::Done;
+}
+
+}  // namespace
+
+MergeOutcome merge_files(const JoinSide& side1, const JoinSide& side2, bool either, const QString& target,
+                         SheetFileContent* out, std::string* mismatch) {
+  MergeOutcome stage = MergeOutcome::NoWorkingSpace;
+  try {
+    return merge_sides(side1, side2, either, target, out, mismatch, &stage);
+  } catch (const std::bad_alloc&) {
+    return stage;
+  }
 }

@@ -8,7 +8,9 @@
 
 #include "datasheet/join_files.h"
 
-enum class MergeOutcome { Done, NoVariables, TypeMismatch };
+// NoWorkingSpace: the sources' columns or the target's cells could not be
+// had; NoTargetRecords: its names, records or category records.
+enum class MergeOutcome { Done, NoVariables, TypeMismatch, NoWorkingSpace, NoTargetRecords };
 
 // A variable of both sources takes source 1's name, record and category
 // record (else source 2's); two texts of that name take the larger width,

@@ -5,6 +5,7 @@
 
 #include "datasheet/data_access.h"
 #include "datasheet/grid_doc.h"
+#include "datasheet/working_memory.h"
 #include "statistics/library/data_sheet_access.h"
 
 std::string proposed_result_name(const CZAVGridDoc& doc) {
@@ -24,9 +25,8 @@ bool store_result_column(DataSheetAccess& sheet, const std::string& name, const 
     if (!sheet.append_numeric_column(cut, values)) return false;
   } else {
     if (!is_numeric_variable(doc, k + 1)) return false;
-    std::vector<std::pair<int, double>> cells;
-    cells.reserve(values.size());
-    for (std::size_t r = 0; r < values.size(); ++r) cells.emplace_back(static_cast<int>(r) + 1, values[r]);
+    std::vector<std::pair<int, double>> cells = working_area<std::pair<int, double>>(values.size());
+    for (std::size_t r = 0; r < values.size(); ++r) cells[r] = {static_cast<int>(r) + 1, values[r]};
     sheet.store_cells(k + 1, cells);
     sheet.repaint_sheet();
   }

@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <new>
 
 #include "datasheet/data_access.h"
 #include "datasheet/grid_doc.h"
@@ -14,6 +16,7 @@
 #include "datasheet/operation_controls.h"
 #include "datasheet/result_column_store.h"
 #include "datasheet/reverse_categories.h"
+#include "datasheet/working_memory.h"
 #include "platform/message_box.h"
 
 CdlgGridDataReverse::CdlgGridDataReverse(CZAVGridView* view, QWidget* parent)
@@ -56,13 +59,28 @@ bool CdlgGridDataReverse::OnOK() {
     return false;
   }
   ValueLabelRecord& record = records[static_cast<std::size_t>(found - records.data())];
-  std::vector<double> values(static_cast<std::size_t>(doc->GetRowCount()));
-  if (!m_view->GetColumnData(row + 1, values.data())) return false;
-  const std::vector<double> before(values);
-  reverse_categories(record, values, m_codes->isChecked(), m_names->isChecked());
+  // The codes are reversed in a copy of the record, and the record and the
+  // cells change only once every working area is had: a shortage or a
+  // column that cannot be read leaves both as they were.
+  ValueLabelRecord reversed = record;
   std::vector<std::pair<int, double>> cells;
-  for (std::size_t r = 0; r < values.size(); ++r)
-    if (values[r] != before[r]) cells.emplace_back(static_cast<int>(r) + 1, values[r]);
+  try {
+    const std::uint64_t n = static_cast<std::uint64_t>(std::max(doc->GetRowCount(), 0));
+    std::vector<double> values = working_area<double>(n);
+    if (!m_view->GetColumnData(row + 1, values.data())) return false;
+    std::vector<double> before = working_area<double>(n);
+    std::copy(values.begin(), values.end(), before.begin());
+    reverse_categories(reversed, values, m_codes->isChecked(), m_names->isChecked());
+    std::size_t changed = 0;
+    for (std::size_t r = 0; r < values.size(); ++r) changed += values[r] != before[r];
+    cells = working_area<std::pair<int, double>>(changed);
+    for (std::size_t r = 0, k = 0; r < values.size(); ++r)
+      if (values[r] != before[r]) cells[k++] = {static_cast<int>(r) + 1, values[r]};
+  } catch (const std::bad_alloc&) {
+    message_box(QStringLiteral("Memory space is not enough!"));
+    return false;
+  }
+  record = reversed;
   m_view->store_cells(row + 1, cells);
   m_view->Repaint(true);
   note_sheet_change(*m_view);

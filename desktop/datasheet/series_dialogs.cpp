@@ -6,12 +6,14 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <limits>
+#include <new>
 
 #include "datasheet/grid_doc.h"
 #include "datasheet/grid_view.h"
 #include "datasheet/operation_controls.h"
 #include "datasheet/result_column_store.h"
 #include "datasheet/series_operations.h"
+#include "datasheet/working_memory.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 
@@ -80,17 +82,24 @@ void SeriesDialog::accept() {
   }
   const int variable = row + 1;
   if (!is_numeric_variable(*doc, variable)) return;
-  std::vector<double> x(static_cast<std::size_t>(n));
-  if (!m_view->GetColumnData(variable, x.data())) return;
-  const DataSheetVariableRecord& record = doc->GetVariableRecord(row);
-  const int step = static_cast<int>(lag);
-  const std::vector<double> y =
-      m_kind == Kind::Differences ? lag_differences(x, step, record) : moving_average(x, step, record);
-  // An empty name field would make a variable without a name, which no
-  // command file can refer to: the result takes the proposed name instead.
-  std::string name = m_name->text().toLatin1().toStdString();
-  if (name.empty()) name = proposed_result_name(*doc);
-  if (!store_result_column(*m_view, name, y)) return;
+  // Both series are had before the sheet changes: a shortage leaves it as
+  // it was and the dialog open.
+  try {
+    std::vector<double> x = working_area<double>(static_cast<std::uint64_t>(n));
+    if (!m_view->GetColumnData(variable, x.data())) return;
+    const DataSheetVariableRecord& record = doc->GetVariableRecord(row);
+    const int step = static_cast<int>(lag);
+    const std::vector<double> y =
+        m_kind == Kind::Differences ? lag_differences(x, step, record) : moving_average(x, step, record);
+    // An empty name field would make a variable without a name, which no
+    // command file can refer to: the result takes the proposed name instead.
+    std::string name = m_name->text().toLatin1().toStdString();
+    if (name.empty()) name = proposed_result_name(*doc);
+    if (!store_result_column(*m_view, name, y)) return;
+  } catch (const std::bad_alloc&) {
+    message_box(QStringLiteral(" Do not have enough memory space"));
+    return;
+  }
   note_sheet_change(*m_view);
   QDialog::accept();
 }

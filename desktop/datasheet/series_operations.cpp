@@ -4,10 +4,11 @@
 
 #include "common/data_sheet_records.h"
 #include "datasheet/data_access.h"
+#include "datasheet/working_memory.h"
 
 std::vector<double> lag_differences(const std::vector<double>& x, int lag,
                                     const DataSheetVariableRecord& record) {
-  std::vector<double> y(x.size(), kMissingCell);
+  std::vector<double> y = working_area<double>(x.size(), kMissingCell);
   const std::size_t step = static_cast<std::size_t>(lag);
   for (std::size_t i = 0; i + step < x.size(); ++i)
     if (!is_missing_value(x[i], record) && !is_missing_value(x[i + step], record)) y[i] = x[i] - x[i + step];
@@ -16,7 +17,7 @@ std::vector<double> lag_differences(const std::vector<double>& x, int lag,
 
 std::vector<double> moving_average(const std::vector<double>& x, int lag,
                                    const DataSheetVariableRecord& record) {
-  std::vector<double> y(x.size(), kMissingCell);
+  std::vector<double> y = working_area<double>(x.size(), kMissingCell);
   const std::size_t step = static_cast<std::size_t>(lag);
   for (std::size_t i = 0; i + step < x.size(); ++i) {
     double sum = 0.0;
