@@ -162,6 +162,26 @@ TEST_F(FactorDialogs, Hs9FromTheMenuBar) {
     EXPECT_TRUE(has_line(first, line)) << line << "\n" << first;
   EXPECT_TRUE(specifications_enabled());
 
+  // A window of the factor analysis's plot template opened; the second
+  // phase starts from its menu, Factor Analysis > Specifications.
+  desk_test::process_events();
+  CChildFrame* scree = nullptr;
+  for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
+    if (auto* c = dynamic_cast<CChildFrame*>(w))
+      if (dynamic_cast<CZAVPlotView*>(c->view())) scree = c;
+  ASSERT_NE(scree, nullptr);
+  EXPECT_EQ(scree->menu_id(), 143);
+  frame()->mdi_area()->setActiveSubWindow(scree);
+  desk_test::process_events();
+  QAction* specifications = nullptr;
+  for (QAction* top : frame()->menuBar()->actions()) {
+    if (top->text().remove(QLatin1Char('&')) != QStringLiteral("Factor Analysis") || !top->menu()) continue;
+    emit top->menu()->aboutToShow();
+    for (QAction* a : top->menu()->actions())
+      if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Specifications")) specifications = a;
+  }
+  ASSERT_NE(specifications, nullptr);
+  EXPECT_TRUE(specifications->isEnabled());
   queue_dialog_driver([](QDialog& dialog) {
     auto* box = dynamic_cast<dlgGridStatFactorAnalysisSelect*>(&dialog);
     ASSERT_NE(box, nullptr);
@@ -171,7 +191,8 @@ TEST_F(FactorDialogs, Hs9FromTheMenuBar) {
     box->OnOK();
   });
   EXPECT_NE(messages_of([&] {
-              frame()->OnCmdMsg(cmd::kFactorAnalysisSpecifications, nullptr);
+              specifications->trigger();
+              desk_test::process_events();
             }).find("MSG -: FACTOR ANALYSIS DONE !\n"),
             std::string::npos);
   EXPECT_TRUE(has_line(report("hs9.zvd"), " FACTOR LOADINGS (KAISER VARIMAX SOLUTION)"));
