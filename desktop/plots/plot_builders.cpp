@@ -15,7 +15,7 @@ namespace {
 constexpr PlotKindRow kKinds[] = {
     {1, "Line Plot", 57410, build_line_plot},
     {2, "Area Plot", 57411, build_area_plot},
-    {3, "Histogram", 57413, nullptr},
+    {3, "Histogram", 57413, build_histogram},
     {4, "Pie Plot", 57414, nullptr},
     {5, "Bar Plot", 57415, nullptr},
     {6, "Quantile Plot", 57416, nullptr},
