@@ -336,6 +336,16 @@ TEST_F(PlotWindows, MultipleFramePlot) {
   EXPECT_EQ(f1.rect.height, m->height() / 2);
   EXPECT_EQ(f2.rect.left, m->width() / 2);
   EXPECT_EQ(f2.rect.top, 0);
+  // An 800 x 600 client: cells of 400 x 300.
+  auto* child = dynamic_cast<CChildFrame*>(m->parentWidget());
+  ASSERT_NE(child, nullptr);
+  child->showNormal();
+  desk_test::process_events();
+  child->resize(child->width() - m->width() + 800, child->height() - m->height() + 600);
+  desk_test::process_events();
+  ASSERT_EQ(m->size(), QSize(800, 600));
+  EXPECT_EQ(f1.rect, (ChartRect{0, 0, 400, 300}));
+  EXPECT_EQ(f2.rect, (ChartRect{400, 0, 400, 300}));
   EXPECT_EQ(open_plot_count(*doc), 0);
   activate(doc);
   EXPECT_EQ(route(57425), "MSG 11401: A multiplot chart must contain at least 2 single charts.\n");
