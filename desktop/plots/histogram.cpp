@@ -76,11 +76,12 @@ int collect_categories(double* categories, const double* values, int n) {
   return count;
 }
 
-std::string plot_category_label(DataSheetAccess& sheet, const std::string& variable, double value) {
+std::string plot_category_label(DataSheetAccess& sheet, const std::string& variable, double value,
+                                bool wide) {
   std::string label;
   const ValueLabelRecord* record = find_category_labels(variable, sheet.sheet_document().GetValueLabels());
   if (find_category_label(record, value, &label)) return label.substr(0, 31);
-  return c_format("%.2lf", value).substr(0, 31);
+  return (wide ? c_format("%6.2lf", value) : c_format("%.2lf", value)).substr(0, 31);
 }
 
 HistogramPrepared prepare_histogram(HistogramState& h, DataSheetAccess& sheet, const PlotRequest& request,
@@ -90,7 +91,8 @@ HistogramPrepared prepare_histogram(HistogramState& h, DataSheetAccess& sheet, c
   h.plotVariable = doc.FindVariable(name);
   h.curveOption = static_cast<std::int16_t>(request.histCurve);
   h.showShares = request.histRelative ? 1 : 0;
-  h.frequencyTitle = request.histRelative ? QStringLiteral("Relative Frequency") : QStringLiteral("Frequency");
+  h.frequencyTitle =
+      request.histRelative ? QStringLiteral("Relative Frequency") : QStringLiteral("Frequency");
   h.groupCount = 1;
   h.labels.clear();
   h.bins.clear();
@@ -127,7 +129,8 @@ HistogramPrepared prepare_histogram(HistogramState& h, DataSheetAccess& sheet, c
     get_valid_values(sheet, group_values.data(), group_variable + 1, flags.data());
     h.groupCount = collect_categories(categories, group_values.data(), n);
     if (h.groupCount < 0) return HistogramPrepared::TooManyCategories;
-    for (int g = 0; g < h.groupCount; ++g) h.labels.push_back(plot_category_label(sheet, grouping_name, categories[g]));
+    for (int g = 0; g < h.groupCount; ++g)
+      h.labels.push_back(plot_category_label(sheet, grouping_name, categories[g]));
     permute_values(group_values.data(), n, index.data());
   }
   h.labels.push_back(name.substr(0, 31));

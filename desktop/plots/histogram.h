@@ -62,8 +62,10 @@ void count_histogram_bins(HistogramState& h, const double* sorted, int n, const 
 // than 15.
 int collect_categories(double* categories, const double* values, int n);
 // A category's label: its value label when the grouping variable's record
-// has one for that value, else the value with "%.2lf".
-std::string plot_category_label(DataSheetAccess& sheet, const std::string& variable, double value);
+// has one for that value, else the value with "%.2lf" ("%6.2lf" when
+// `wide`).
+std::string plot_category_label(DataSheetAccess& sheet, const std::string& variable, double value,
+                                bool wide = false);
 
 enum class HistogramPrepared { Ready, NoValues, TooManyCategories };
 // Fills the histogram state from the sheet and the request: the valid

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "datasheet/grid_doc.h"
+#include "platform/message_box.h"
 #include "plots/histogram.h"
 #include "plots/plot_builders.h"
 #include "plots/plot_doc.h"
-#include "platform/message_box.h"
 #include "statistics/library/statistics_library.h"
 
 using namespace chart_codes;
@@ -71,8 +71,8 @@ bool build_histogram(PlotChart& chart, const PlotBuildArgs& args) {
   for (int w : {2, 3, 0}) chart_send(c, kTitleFont, w, 0x109);
   chart_close_data(c, kBlockValues);
   const ChartRect area = get_plot_area(c);
-  chart_send(c, kSlotWidth, static_cast<std::int64_t>(std::floor(static_cast<double>(area.width) / (h->binCount + 1))),
-             0);
+  chart_send(c, kSlotWidth,
+             static_cast<std::int64_t>(std::floor(static_cast<double>(area.width) / (h->binCount + 1))), 0);
   if (groups > 1)
     for (int g = 0; g < groups; ++g) chart_send(c, kLegend, g, QString::fromLatin1(h->labels[g].c_str()));
   chart_send(c, kTitleFont, 4, 7);

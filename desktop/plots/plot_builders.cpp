@@ -17,7 +17,7 @@ constexpr PlotKindRow kKinds[] = {
     {2, "Area Plot", 57411, build_area_plot},
     {3, "Histogram", 57413, build_histogram},
     {4, "Pie Plot", 57414, nullptr},
-    {5, "Bar Plot", 57415, nullptr},
+    {5, "Bar Plot", 57415, build_bar_chart},
     {6, "Quantile Plot", 57416, nullptr},
     {7, "Quantile-Quantile Plot", 57417, nullptr},
     {8, "Normal Probability Plot", 57418, nullptr},

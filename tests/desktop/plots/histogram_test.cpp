@@ -3,6 +3,8 @@
 // 20 pixels of margins). Expected bins by hand: the bin scale is the axis
 // scaler's simple step over minimum .. maximum, counts and shares counted
 // by eye.
+#include "plots/histogram.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <numeric>
 
 #include "desktop/statistics/statistics_test_support.h"
-#include "plots/histogram.h"
 #include "plots/plot_builders.h"
 
 namespace {
@@ -61,9 +62,7 @@ class Histogram : public stat_test::StatisticsTest {
 };
 
 TEST(HistogramBins, DefaultBinCount) {
-  const struct {
-    int n, bins;
-  } cases[] = {{1, 2}, {5, 7}, {10, 10}, {100, 18}, {1000, 26}};
+  const struct { int n, bins; } cases[] = {{1, 2}, {5, 7}, {10, 10}, {100, 18}, {1000, 26}};
   for (const auto& c : cases) EXPECT_EQ(histogram_bin_count(c.n, false, 0), c.bins) << c.n;
   EXPECT_EQ(histogram_bin_count(10, true, 4), 4);
 }
