@@ -61,7 +61,8 @@ BarChartPrepared prepare_bar_chart(BarChartState& b, DataSheetAccess& sheet, con
     b.barGroupCount = collect_categories(categories.data() + k, group_values.data(), n);
     if (b.barGroupCount < 0) return BarChartPrepared::TooManyCategories;
   }
-  for (int j = 0; j < k; ++j) b.barLabels.push_back(plot_category_label(sheet, b.barVariableName, categories[j], true));
+  for (int j = 0; j < k; ++j)
+    b.barLabels.push_back(plot_category_label(sheet, b.barVariableName, categories[j], true));
   if (grouped)
     for (int t = 0; t < b.barGroupCount; ++t)
       b.barLabels.push_back(plot_category_label(sheet, grouping_name, categories[k + t], true));

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "datasheet/grid_doc.h"
+#include "platform/message_box.h"
 #include "plots/bar_chart.h"
 #include "plots/plot_builders.h"
 #include "plots/plot_doc.h"
-#include "platform/message_box.h"
 
 using namespace chart_codes;
 

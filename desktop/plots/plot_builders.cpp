@@ -16,7 +16,7 @@ constexpr PlotKindRow kKinds[] = {
     {1, "Line Plot", 57410, build_line_plot},
     {2, "Area Plot", 57411, build_area_plot},
     {3, "Histogram", 57413, build_histogram},
-    {4, "Pie Plot", 57414, nullptr},
+    {4, "Pie Plot", 57414, build_pie_plot},
     {5, "Bar Plot", 57415, build_bar_chart},
     {6, "Quantile Plot", 57416, nullptr},
     {7, "Quantile-Quantile Plot", 57417, nullptr},

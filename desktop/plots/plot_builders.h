@@ -68,3 +68,5 @@ bool build_histogram(PlotChart& chart, const PlotBuildArgs& args);
 ChartRect get_plot_area(ChartHandle chart);
 // The bar chart (bar_chart_builder.cpp).
 bool build_bar_chart(PlotChart& chart, const PlotBuildArgs& args);
+// The pie chart (pie_chart_builder.cpp).
+bool build_pie_plot(PlotChart& chart, const PlotBuildArgs& args);

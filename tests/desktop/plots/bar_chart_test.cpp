@@ -1,13 +1,14 @@
 // The bar chart's counts, shares, labels and value axis, built without a
 // window. Counts by eye; the axis tops by hand from the scaler's table of
 // steps (top x 1.05 over at most 10 intervals).
+#include "plots/bar_chart.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <numeric>
 
 #include "desktop/statistics/statistics_test_support.h"
-#include "plots/bar_chart.h"
 #include "plots/plot_builders.h"
 
 namespace {
@@ -128,7 +129,8 @@ TEST_F(BarChart, RefusalsAndNothingToDraw) {
   CZAVGridDoc& doc = open_sheet("t.zvd", {numeric("V1", sixteen), numeric("G", sixteen),
                                           numeric("E", std::vector<double>(16, kEmpty))});
   const ChartRecord* r = nullptr;
-  const std::string too_many = "MSG 11404: there are too many categories in one variable.The maximum is 15!\n";
+  const std::string too_many =
+      "MSG 11404: there are too many categories in one variable.The maximum is 15!\n";
   EXPECT_EQ(messages_of([&] { r = build(doc, "V1"); }), too_many);
   EXPECT_EQ(r, nullptr);
   std::vector<double> two(16, 1.0);
