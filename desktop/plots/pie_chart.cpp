@@ -22,7 +22,8 @@ int find_pie_categories(PieSlices& pie, DataSheetAccess& sheet, int variable, in
   list_distinct_sorted(pie.values.data(), sorted.data(), n);
   std::vector<std::int32_t> counts(static_cast<std::size_t>(k), 0);
   count_value_frequencies(counts.data(), pie.values.data(), k, values.data(), n, nullptr);
-  for (int j = 0; j < k; ++j) pie.shares.push_back(static_cast<double>(counts[static_cast<std::size_t>(j)]) / n);
+  for (int j = 0; j < k; ++j)
+    pie.shares.push_back(static_cast<double>(counts[static_cast<std::size_t>(j)]) / n);
   return k;
 }
 

@@ -1,10 +1,10 @@
 // The pie chart's chart (type 5): one series, a slice per distinct value.
 #include "datasheet/grid_doc.h"
+#include "platform/message_box.h"
 #include "plots/histogram.h"
 #include "plots/pie_chart.h"
 #include "plots/plot_builders.h"
 #include "plots/plot_doc.h"
-#include "platform/message_box.h"
 #include "statistics/library/statistics_library.h"
 
 using namespace chart_codes;
@@ -19,7 +19,8 @@ bool build_pie_plot(PlotChart& chart, const PlotBuildArgs& args) {
     k = find_pie_categories(pie, access.access(), variable, args.sheet->GetRowCount());
   }
   if (k < 0) {
-    message_box(QString::fromLatin1(c_format(" Variable has more than%3d values.", kMaxPlotCategories).c_str()));
+    message_box(
+        QString::fromLatin1(c_format(" Variable has more than%3d values.", kMaxPlotCategories).c_str()));
     return false;
   }
   if (k == 0) {
@@ -33,7 +34,9 @@ bool build_pie_plot(PlotChart& chart, const PlotBuildArgs& args) {
   chart_open_data(c, kBlockValues, 1, k);
   for (int j = 0; j < k; ++j) {
     chart_set_value(c, 0, j, pie.shares[static_cast<std::size_t>(j)]);
-    chart_send(c, kPointLabel, j, pie_slice_label(pie.values[static_cast<std::size_t>(j)], pie.shares[static_cast<std::size_t>(j)]));
+    chart_send(
+        c, kPointLabel, j,
+        pie_slice_label(pie.values[static_cast<std::size_t>(j)], pie.shares[static_cast<std::size_t>(j)]));
   }
   chart_close_data(c, kBlockValues);
   chart_send(c, 0x1c, 0, 0xFFFFFF);

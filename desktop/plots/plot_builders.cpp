@@ -22,7 +22,7 @@ constexpr PlotKindRow kKinds[] = {
     {7, "Quantile-Quantile Plot", 57417, nullptr},
     {8, "Normal Probability Plot", 57418, nullptr},
     {9, "Scatter Plot", 57419, nullptr},
-    {11, "Box Plot", 57422, nullptr},
+    {11, "Box Plot", 57422, build_box_plot},
     {12, "Error-Bar Plot", 57423, nullptr},
     {13, "Multiple Frame Plot", 0, nullptr},  // the view lays out its frames
     {14, "", 57396, nullptr},

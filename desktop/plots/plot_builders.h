@@ -28,6 +28,8 @@ struct PlotChart {
   std::vector<std::int32_t> caseFlags;
   // A histogram: its bins and curve state, for its painting and read-out.
   std::shared_ptr<HistogramState> histogram;
+  // A box plot: each box's median (FLT_MAX: no box), for its median line.
+  std::vector<double> boxMedians;
 };
 
 // Where and from what a builder builds: the chart's parent, the rectangle
@@ -70,3 +72,5 @@ ChartRect get_plot_area(ChartHandle chart);
 bool build_bar_chart(PlotChart& chart, const PlotBuildArgs& args);
 // The pie chart (pie_chart_builder.cpp).
 bool build_pie_plot(PlotChart& chart, const PlotBuildArgs& args);
+// The box plot (box_plot_builder.cpp).
+bool build_box_plot(PlotChart& chart, const PlotBuildArgs& args);

@@ -1,12 +1,13 @@
 // The pie chart's slices and labels, built without a window. Shares and
 // labels by hand (printf's %-6g and %5.2lf).
+#include "plots/pie_chart.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <numeric>
 
 #include "desktop/statistics/statistics_test_support.h"
-#include "plots/pie_chart.h"
 #include "plots/plot_builders.h"
 
 namespace {
@@ -73,8 +74,8 @@ TEST_F(PieChart, FifteenValuesDrawnSixteenRefused) {
   std::iota(fifteen.begin(), fifteen.end(), 1.0);
   std::iota(sixteen.begin(), sixteen.end(), 1.0);
   fifteen.push_back(kEmpty);
-  CZAVGridDoc& doc = open_sheet("t.zvd", {numeric("A", fifteen), numeric("B", sixteen),
-                                          numeric("E", std::vector<double>(16, kEmpty))});
+  CZAVGridDoc& doc = open_sheet(
+      "t.zvd", {numeric("A", fifteen), numeric("B", sixteen), numeric("E", std::vector<double>(16, kEmpty))});
   const ChartRecord* r = build(doc, "A");
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->y.points, 15);
