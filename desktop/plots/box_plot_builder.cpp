@@ -4,11 +4,11 @@
 #include <QString>
 
 #include "datasheet/grid_doc.h"
+#include "platform/message_box.h"
 #include "plots/box_plot.h"
 #include "plots/histogram.h"
 #include "plots/plot_builders.h"
 #include "plots/plot_doc.h"
-#include "platform/message_box.h"
 
 using namespace chart_codes;
 

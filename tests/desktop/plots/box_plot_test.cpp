@@ -1,13 +1,14 @@
 // The box plot's chart record, built without a window. Quartiles by hand
 // (R's type 7: position (n - 1) p between the sorted values), whiskers
 // 1.5 interquartile ranges out, cut at the extreme values.
+#include "plots/box_plot.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <numeric>
 
 #include "desktop/statistics/statistics_test_support.h"
-#include "plots/box_plot.h"
 #include "plots/plot_builders.h"
 
 namespace {
@@ -91,8 +92,8 @@ TEST_F(BoxPlot, OutlierBeyondTheWhisker) {
 TEST_F(BoxPlot, BoxesShareOneScaleEachWithItsMedian) {
   std::vector<double> nine(9);
   std::iota(nine.begin(), nine.end(), 1.0);
-  CZAVGridDoc& doc = open_sheet("t.zvd", {numeric("A", {1, 2, 3, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}),
-                                          numeric("B", nine)});
+  CZAVGridDoc& doc = open_sheet(
+      "t.zvd", {numeric("A", {1, 2, 3, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}), numeric("B", nine)});
   const ChartRecord* r = build(doc, {"A", "B"});
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->y.points, 2);
