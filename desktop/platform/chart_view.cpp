@@ -6,10 +6,16 @@
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QBoxPlotSeries>
+#include <QtCharts/QBoxSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <cmath>
 
@@ -71,6 +77,21 @@ void set_ticks(const ChartRecord& r, QValueAxis* axis, int step_code, std::int64
   }
 }
 
+// Bars and boxes stand at their point numbers 0, 1, ... on the horizontal
+// axis, one category wide; a pie has no axes.
+bool categorical(int type) { return type == kTypeBar || type == kTypeHistogram || type == kTypeBox; }
+
+double drawn_x(const ChartRecord& r, std::int32_t s, std::int32_t p) {
+  return categorical(r.chart_type()) ? static_cast<double>(p) : r.x_position(s, p);
+}
+
+// The label under point p: its point label, else its tick label.
+QString category_label(const ChartRecord& r, std::int32_t p) {
+  if (const auto it = r.point_labels.find(p); it != r.point_labels.end()) return it->second;
+  if (const auto it = r.x_tick_labels.find(p); it != r.x_tick_labels.end()) return it->second;
+  return QString::number(p + 1);
+}
+
 }  // namespace
 
 ChartView::ChartView(Chart& chart, QWidget* host) : QChartView(host), chart_(chart) {
@@ -120,11 +141,19 @@ void ChartView::draw_record() {
   const bool drawn = type == kTypeLine || type == kTypeArea;
 
   c->setTitle(r.title(2));
+  if (type == kTypePie) {
+    draw_pie(r);
+    return;
+  }
   // Tick labels of points (code 0x27) label the horizontal axis at the
   // points' numbers; an empty label is no label.
   QValueAxis* x_axis = nullptr;
   QCategoryAxis* labelled = nullptr;
-  if (drawn && !r.x_tick_labels.empty()) {
+  if (categorical(type)) {
+    labelled = new QCategoryAxis;
+    labelled->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+    x_axis = labelled;
+  } else if (drawn && !r.x_tick_labels.empty()) {
     labelled = new QCategoryAxis;
     labelled->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     x_axis = labelled;
@@ -149,6 +178,12 @@ void ChartView::draw_record() {
       }
     }
     if (type == kTypeArea && !ys.empty()) ys.add(0.0);
+  } else if (categorical(type)) {
+    xs = Range{-0.5, r.y.points - 0.5};
+    for (std::int32_t s = 0; s < r.y.series; ++s)
+      for (std::int32_t p = 0; p < r.y.points; ++p)
+        if (!is_no_point(r.y_value(s, p))) ys.add(r.y_value(s, p));
+    if (type != kTypeBox && !ys.empty()) ys.add(0.0);
   }
   for (const double v : r.constants.entries) ys.add(v);
   double x_low = 0.0;
@@ -160,7 +195,10 @@ void ChartView::draw_record() {
   x_axis->setRange(x_low, x_high);
   y_axis->setRange(y_low, y_high);
   set_ticks(r, x_axis, kAxisXStep, 3);
-  if (labelled != nullptr) {
+  if (labelled != nullptr && categorical(type)) {
+    labelled->setStartValue(-0.5);
+    for (std::int32_t p = 0; p < r.y.points; ++p) labelled->append(category_label(r, p), p + 0.5);
+  } else if (labelled != nullptr) {
     for (const auto& [point, text] : r.x_tick_labels) {
       if (!text.isEmpty() && !labelled->categoriesLabels().contains(text)) {
         labelled->append(text, point + 1.0);
@@ -221,6 +259,8 @@ void ChartView::draw_record() {
       }
     }
   }
+  if (type == kTypeBar || type == kTypeHistogram) draw_bars(r, attach);
+  if (type == kTypeBox) draw_boxes(r, attach);
   for (const double v : r.constants.entries) {
     auto* line = new QLineSeries;
     line->append(x_low, v);
@@ -228,6 +268,75 @@ void ChartView::draw_record() {
     line->setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
     attach(line, false);
   }
+  apply_margins();
+}
+
+void ChartView::draw_bars(const ChartRecord& r, const std::function<void(QAbstractSeries*, bool)>& attach) {
+  // One bar set per series, side by side; a missing value is no bar.
+  auto* bars = new QBarSeries;
+  bars->setBarWidth(r.y.series > 1 ? 0.8 : 0.9);
+  series_of_.assign(static_cast<std::size_t>(r.y.series), bars);
+  for (std::int32_t s = 0; s < r.y.series; ++s) {
+    const auto it = r.legends.find(s);
+    auto* set = new QBarSet(it != r.legends.end() ? it->second : r.title(0));
+    set->setColor(series_colour(s));
+    for (std::int32_t p = 0; p < r.y.points; ++p) {
+      const double v = r.y_value(s, p);
+      *set << (is_no_point(v) ? 0.0 : v);
+    }
+    bars->append(set);
+  }
+  chart()->legend()->setVisible(r.y.series > 1 && !r.legends.empty());
+  attach(bars, true);
+}
+
+void ChartView::draw_boxes(const ChartRecord& r, const std::function<void(QAbstractSeries*, bool)>& attach) {
+  // Series 0-3: lower whisker end, quartiles, upper end. The box is drawn
+  // from the quartiles alone: Qt's median line lies on the first
+  // quartile's edge, the plot's own median line goes over the chart.
+  auto* boxes = new QBoxPlotSeries;
+  boxes->setBrush(QColor(0xFF, 0xFF, 0xC0));
+  boxes->setPen(QPen(Qt::black, 1));
+  for (std::int32_t p = 0; p < r.y.points; ++p) {
+    const double lower = r.y_value(0, p), q1 = r.y_value(1, p), q3 = r.y_value(2, p), upper = r.y_value(3, p);
+    auto* set = new QBoxSet(category_label(r, p));
+    if (!is_no_point(lower) && !is_no_point(q1) && !is_no_point(q3) && !is_no_point(upper)) {
+      set->setValue(QBoxSet::LowerExtreme, lower);
+      set->setValue(QBoxSet::LowerQuartile, q1);
+      set->setValue(QBoxSet::Median, q1);
+      set->setValue(QBoxSet::UpperQuartile, q3);
+      set->setValue(QBoxSet::UpperExtreme, upper);
+    }
+    boxes->append(set);
+  }
+  attach(boxes, false);
+  // Series 4 on: the values beyond the whiskers, one scatter.
+  auto* outliers = new QScatterSeries;
+  outliers->setMarkerSize(8);
+  outliers->setColor(series_colour(1));
+  for (std::int32_t s = 4; s < r.y.series; ++s)
+    for (std::int32_t p = 0; p < r.y.points; ++p)
+      if (!is_no_point(r.y_value(s, p))) outliers->append(p, r.y_value(s, p));
+  attach(outliers, false);
+  series_of_.assign(static_cast<std::size_t>(r.y.series), nullptr);
+  for (std::size_t s = 0; s < series_of_.size(); ++s)
+    series_of_[s] = s < 4 ? static_cast<QAbstractSeries*>(boxes) : outliers;
+}
+
+void ChartView::draw_pie(const ChartRecord& r) {
+  // Series 0's values are the slices, the point labels their labels.
+  auto* pie = new QPieSeries;
+  pie->setPieSize(0.6);  // room for the labels beside the slices
+  for (std::int32_t p = 0; p < r.y.points; ++p) {
+    const double v = r.y_value(0, p);
+    if (is_no_point(v)) continue;
+    QPieSlice* slice = pie->append(category_label(r, p), v);
+    slice->setLabelVisible(true);
+    slice->setColor(series_colour(p));
+  }
+  chart()->addSeries(pie);
+  chart()->legend()->setVisible(false);
+  series_of_.assign(1, pie);
   apply_margins();
 }
 
@@ -334,7 +443,7 @@ void ChartView::hit_test(QPoint position) {
       const double v = r.y_value(s, p);
       double px = 0.0;
       double py = 0.0;
-      if (is_no_point(v) || !map_to_pixel(r.x_position(s, p), v, &px, &py)) continue;
+      if (is_no_point(v) || !map_to_pixel(drawn_x(r, s, p), v, &px, &py)) continue;
       const double d = (px - position.x()) * (px - position.x()) + (py - position.y()) * (py - position.y());
       if (d <= best) {
         best = d;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QtCharts/QChartView>
+#include <functional>
 #include <vector>
 
 #include "platform/chart_binding.h"
@@ -53,6 +54,9 @@ class ChartView : public QChartView, public ChartWindow {
  private:
   void ensure_drawn();
   void apply_margins();
+  void draw_bars(const ChartRecord& r, const std::function<void(QAbstractSeries*, bool)>& attach);
+  void draw_boxes(const ChartRecord& r, const std::function<void(QAbstractSeries*, bool)>& attach);
+  void draw_pie(const ChartRecord& r);
   void hit_test(QPoint position);
   bool map_to_pixel(double x, double y, double* px, double* py) const;
 

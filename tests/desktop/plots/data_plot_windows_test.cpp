@@ -1,0 +1,177 @@
+// The histogram, bar, pie and box plots in a started zavdesk, headless:
+// the box plot through its menu command and dialog, the others opened on
+// a written request as their commands open them; each window's chart
+// drawn by its Qt series and saved as a PNG.
+#include <QBuffer>
+#include <QDialog>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QBoxPlotSeries>
+#include <QtCharts/QBoxSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QScatterSeries>
+
+#include "desk_test_support.h"
+#include "platform/chart_view.h"
+#include "platform/document.h"
+#include "platform/modal_dialog.h"
+#include "platform/resource_ids.h"
+#include "plots/open_plots.h"
+#include "plots/plot_doc.h"
+#include "plots/plot_view.h"
+
+namespace {
+
+using zav_fixture::kEmpty;
+
+class DataPlotWindows : public desk_test::DeskTest {
+ protected:
+  void TearDown() override {
+    clear_dialog_drivers();
+    DeskTest::TearDown();
+  }
+  CZAVGridDoc* sheet(std::vector<zav_fixture::Variable> variables) {
+    zav_fixture::Sheet s;
+    s.fileName = "t.zvd";
+    s.variables = std::move(variables);
+    CZAVGridDoc* doc = open_sheet(write_sheet("t.zvd", s));
+    if (doc) activate(doc);
+    return doc;
+  }
+  // The newest plot window's view, after every window has drawn.
+  CZAVPlotView* drawn_plot() {
+    desk_test::process_events();
+    CZAVPlotView* last = nullptr;
+    for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
+      if (auto* c = dynamic_cast<CChildFrame*>(w))
+        if (auto* v = dynamic_cast<CZAVPlotView*>(c->view())) {
+          v->OnDraw();
+          last = v;
+        }
+    desk_test::process_events();
+    return last;
+  }
+  // Opens a plot window of `kind` on the request as it stands.
+  CZAVPlotView* open_plot(CZAVGridDoc& doc, int kind) {
+    doc.m_plotRequest.kind = kind;
+    expect_plot_request();
+    CDocManager::instance().find_template(res::kChartTemplate)->OpenDocumentFile(QString());
+    return drawn_plot();
+  }
+  static QChart* qt_chart(CZAVPlotView* v) {
+    ChartView* view = chart_view_of(v->chartHandle());
+    return view ? view->chart() : nullptr;
+  }
+  // The window's PNG has over two colours.
+  static void expect_a_picture(CZAVPlotView* v) {
+    QByteArray bytes;
+    ChartView* view = chart_view_of(v->chartHandle());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->picture(chart_codes::kExportPng, &bytes));
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(bytes, "PNG"));
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+      for (int x = 0; x < image.width() && colours.size() < 3; x += 3) colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 2);
+  }
+};
+
+TEST_F(DataPlotWindows, BoxPlotFromTheMenu) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", {4, 100, kEmpty, 1, 3, 2})});
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(frame()->update_command(57422).enabled);
+  queue_dialog_driver([](QDialog& d) {
+    auto* list5 = d.findChild<QListWidget*>(QStringLiteral("5"));
+    ASSERT_NE(list5, nullptr);
+    for (QListWidgetItem* item : list5->findItems(QStringLiteral("V1"), Qt::MatchExactly)) item->setSelected(true);
+    d.findChild<QPushButton*>(QStringLiteral("10"))->click();
+    d.accept();
+  });
+  frame()->route_command(57422);
+  CZAVPlotView* v = drawn_plot();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  EXPECT_EQ(v->GetDocument()->GetTitle(), QStringLiteral("Box Plot"));
+  EXPECT_EQ(v->chartHandle()->record().y_value(3, 0), 7.0);
+  EXPECT_EQ(open_plot_count(*doc), 1);
+  QChart* c = qt_chart(v);
+  ASSERT_NE(c, nullptr);
+  QBoxPlotSeries* boxes = nullptr;
+  QScatterSeries* outliers = nullptr;
+  for (QAbstractSeries* s : c->series()) {
+    if (!boxes) boxes = qobject_cast<QBoxPlotSeries*>(s);
+    if (!outliers) outliers = qobject_cast<QScatterSeries*>(s);
+  }
+  ASSERT_NE(boxes, nullptr);
+  ASSERT_EQ(boxes->count(), 1);
+  QBoxSet* box = boxes->boxSets().front();
+  EXPECT_EQ(box->at(QBoxSet::LowerExtreme), 1.0);
+  EXPECT_EQ(box->at(QBoxSet::LowerQuartile), 2.0);
+  EXPECT_EQ(box->at(QBoxSet::UpperQuartile), 4.0);
+  EXPECT_EQ(box->at(QBoxSet::UpperExtreme), 7.0);
+  ASSERT_NE(outliers, nullptr);
+  ASSERT_EQ(outliers->count(), 1);
+  EXPECT_EQ(outliers->at(0), QPointF(0, 100));
+  expect_a_picture(v);
+}
+
+TEST_F(DataPlotWindows, HistogramBarAndPieWindows) {
+  std::vector<double> ten(10);
+  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", ten),
+                            zav_fixture::Variable::numeric("B", {1, 2, 2, 3, 3, 3, kEmpty, kEmpty, kEmpty, kEmpty})});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableName = "V1";
+  q.histUserCategories = 1;
+  q.histCategories = 4;
+  q.histRelative = 0;
+  q.histCurve = 3;
+  CZAVPlotView* h = open_plot(*doc, 3);
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h->chartHandle(), nullptr);
+  EXPECT_EQ(h->GetDocument()->GetTitle(), QStringLiteral("Histogram"));
+  QChart* c = qt_chart(h);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->series().size(), 1);
+  auto* bars = qobject_cast<QBarSeries*>(c->series().front());
+  ASSERT_NE(bars, nullptr);
+  ASSERT_EQ(bars->count(), 1);
+  const QBarSet* set = bars->barSets().front();
+  ASSERT_EQ(set->count(), 4);
+  EXPECT_EQ(set->at(0), 4.0);
+  EXPECT_EQ(set->at(1), 5.0);
+  EXPECT_EQ(set->at(2), 1.0);
+  EXPECT_EQ(set->at(3), 0.0);
+  expect_a_picture(h);
+
+  q.variableName = "B";
+  q.barRealScores = 1;
+  q.barVerticalBars = 1;
+  CZAVPlotView* b = open_plot(*doc, 5);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(b->chartHandle(), nullptr);
+  auto* bar_series = qobject_cast<QBarSeries*>(qt_chart(b)->series().front());
+  ASSERT_NE(bar_series, nullptr);
+  EXPECT_EQ(bar_series->barSets().front()->at(2), 3.0);
+  expect_a_picture(b);
+
+  CZAVPlotView* p = open_plot(*doc, 4);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->chartHandle(), nullptr);
+  auto* pie = qobject_cast<QPieSeries*>(qt_chart(p)->series().front());
+  ASSERT_NE(pie, nullptr);
+  ASSERT_EQ(pie->count(), 3);
+  EXPECT_EQ(pie->slices().at(2)->label(), "3     50.00%");
+  EXPECT_DOUBLE_EQ(pie->slices().at(2)->percentage(), 0.5);
+  expect_a_picture(p);
+  EXPECT_EQ(open_plot_count(*doc), 3);
+}
+
+}  // namespace
