@@ -35,6 +35,11 @@ struct HistogramState {
   std::vector<std::string> labels;
   std::vector<FrequencyBin> bins;  // bin k of group g at g * binCount + k
   std::int32_t pairCount = 0;      // valid values
+  // Kept between the chart's notifications (the read-out's geometry).
+  bool horizontal = false;
+  std::int32_t longestBar = 0;                  // pixels
+  std::int32_t firstBarX = 0, firstBarY = 0;    // point 0 as drawn
+  std::int32_t secondBarX = 0, secondBarY = 0;  // point 1 as drawn
 };
 
 // What a plot with nothing to draw shows.

@@ -67,6 +67,9 @@ bool build_area_plot(PlotChart& chart, const PlotBuildArgs& args);
 
 // The histogram (histogram_builder.cpp); the chart's inner plot area.
 bool build_histogram(PlotChart& chart, const PlotBuildArgs& args);
+// The histogram's answer to its chart's notification `code`
+// (histogram_readout.cpp).
+void histogram_notification(PlotChart& chart, int code);
 ChartRect get_plot_area(ChartHandle chart);
 // The bar chart (bar_chart_builder.cpp).
 bool build_bar_chart(PlotChart& chart, const PlotBuildArgs& args);

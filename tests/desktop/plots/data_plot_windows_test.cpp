@@ -89,7 +89,8 @@ TEST_F(DataPlotWindows, BoxPlotFromTheMenu) {
   queue_dialog_driver([](QDialog& d) {
     auto* list5 = d.findChild<QListWidget*>(QStringLiteral("5"));
     ASSERT_NE(list5, nullptr);
-    for (QListWidgetItem* item : list5->findItems(QStringLiteral("V1"), Qt::MatchExactly)) item->setSelected(true);
+    for (QListWidgetItem* item : list5->findItems(QStringLiteral("V1"), Qt::MatchExactly))
+      item->setSelected(true);
     d.findChild<QPushButton*>(QStringLiteral("10"))->click();
     d.accept();
   });
@@ -124,8 +125,9 @@ TEST_F(DataPlotWindows, BoxPlotFromTheMenu) {
 TEST_F(DataPlotWindows, HistogramBarAndPieWindows) {
   std::vector<double> ten(10);
   for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
-  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", ten),
-                            zav_fixture::Variable::numeric("B", {1, 2, 2, 3, 3, 3, kEmpty, kEmpty, kEmpty, kEmpty})});
+  CZAVGridDoc* doc =
+      sheet({zav_fixture::Variable::numeric("V1", ten),
+             zav_fixture::Variable::numeric("B", {1, 2, 2, 3, 3, 3, kEmpty, kEmpty, kEmpty, kEmpty})});
   ASSERT_NE(doc, nullptr);
   PlotRequest& q = doc->m_plotRequest;
   q.variableName = "V1";

@@ -224,3 +224,58 @@ TEST_F(Histogram, StateKeptWithTheChart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Histogram, ClickedBarReadOutAndSlotWidth) {
+  CZAVGridDoc& doc = open_sheet("t.zvd", {numeric("V1", one_to(10))});
+  user_categories(4);
+  ASSERT_NE(build(doc, "V1"), nullptr);
+  PlotChart& first = charts_.back();
+  ChartHandle c = first.chartHandle;
+  // Between the bars: no hit, no read-out.
+  c->set_event(100, 100, -1, -1);
+  histogram_notification(first, chart_codes::kNotifyClick);
+  EXPECT_TRUE(c->record().readout.isEmpty());
+  c->set_event(100, 100, 0, 1);
+  histogram_notification(first, chart_codes::kNotifyClick);
+  EXPECT_EQ(c->record().readout, " Range:  5.0-10.0\nPercent:       50.00%\nCounts:           5");
+
+  // A second histogram answers from its own bins.
+  // 1 .. 10 and another 6: the same bins, 6 of 11 values in the second.
+  CZAVGridDoc& doc2 = open_sheet("u.zvd", {numeric("V1", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 6})});
+  ASSERT_NE(build(doc2, "V1"), nullptr);
+  PlotChart& second = charts_.back();
+  second.chartHandle->set_event(100, 100, 0, 1);
+  histogram_notification(second, chart_codes::kNotifyClick);
+  EXPECT_EQ(second.chartHandle->record().readout,
+            " Range:  5.0-10.0\nPercent:       54.55%\nCounts:           6");
+  EXPECT_EQ(c->record().readout, " Range:  5.0-10.0\nPercent:       50.00%\nCounts:           5");
+
+  // Resized to 580 pixels: a plot area of 500 over 5 slots.
+  chart_move(c, 0, 0, 580, 300);
+  histogram_notification(first, chart_codes::kNotifySlotWidth);
+  EXPECT_EQ(c->record().slot_width, 100);
+  chart_move(c, 0, 0, 380, 300);
+  histogram_notification(first, chart_codes::kNotifyBeforePaint);
+  EXPECT_EQ(c->record().slot_width, 60);
+}
+
+TEST_F(Histogram, DrawnBarsGiveTheLongest) {
+  CZAVGridDoc& doc = open_sheet("t.zvd", {numeric("V1", one_to(10))});
+  user_categories(4);
+  ASSERT_NE(build(doc, "V1"), nullptr);
+  PlotChart& chart = charts_.back();
+  // Plot area without a window: top 40, height 300 - 90, bottom at 250.
+  const int tops[] = {150, 120, 230, 250};
+  histogram_notification(chart, chart_codes::kNotifyBeforePaint);
+  for (int p = 0; p < 4; ++p) {
+    chart.chartHandle->set_event(100 + 80 * p, tops[p], 0, p);
+    histogram_notification(chart, chart_codes::kNotifyPointDrawn);
+  }
+  EXPECT_EQ(chart.histogram->longestBar, 130);
+  EXPECT_EQ(chart.histogram->firstBarX, 100);
+  EXPECT_EQ(chart.histogram->secondBarX, 180);
+}
+
+}  // namespace
