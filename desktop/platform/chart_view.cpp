@@ -432,11 +432,42 @@ void ChartView::paintEvent(QPaintEvent* event) {
   chart_.set_painter(nullptr);
 }
 
+// A bar is hit anywhere on it: its slot across (the bar sets side by side
+// in the bar width), from the base to its value.
+bool ChartView::bar_hit(QPoint position, std::int32_t* series, std::int32_t* point) const {
+  const ChartRecord& r = chart_.record();
+  const auto axes_x = chart()->axes(Qt::Horizontal);
+  const auto axes_y = chart()->axes(Qt::Vertical);
+  if (axes_x.isEmpty() || axes_y.isEmpty() || r.y.series < 1) return false;
+  const auto* xa = static_cast<const QValueAxis*>(axes_x.first());
+  const auto* ya = static_cast<const QValueAxis*>(axes_y.first());
+  const QRectF area = chart()->plotArea();
+  if (area.width() <= 0 || area.height() <= 0) return false;
+  const double x = xa->min() + (position.x() - area.left()) / area.width() * (xa->max() - xa->min());
+  const double y = ya->min() + (area.bottom() - position.y()) / area.height() * (ya->max() - ya->min());
+  const auto p = static_cast<std::int32_t>(std::lround(x));
+  if (p < 0 || p >= r.y.points) return false;
+  const double width = r.y.series > 1 ? 0.8 : 0.9;
+  const double offset = x - p + width / 2;
+  if (offset < 0 || offset >= width) return false;
+  const auto s = std::min(r.y.series - 1, static_cast<std::int32_t>(offset / (width / r.y.series)));
+  const double v = r.y_value(s, p);
+  if (is_no_point(v) || y < std::min(0.0, v) || y > std::max(0.0, v)) return false;
+  *series = s;
+  *point = p;
+  return true;
+}
+
 void ChartView::hit_test(QPoint position) {
   ensure_drawn();
   const ChartRecord& r = chart_.record();
   std::int32_t hit_series = -1;
   std::int32_t hit_point = -1;
+  if (r.chart_type() == kTypeBar || r.chart_type() == kTypeHistogram) {
+    if (!bar_hit(position, &hit_series, &hit_point)) hit_series = hit_point = -1;
+    chart_.set_event(position.x(), position.y(), hit_series, hit_point);
+    return;
+  }
   double best = kHitDistance * kHitDistance;
   for (std::int32_t s = 0; s < r.y.series; ++s) {
     for (std::int32_t p = 0; p < r.y.points; ++p) {

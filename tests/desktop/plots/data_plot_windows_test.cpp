@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
 #include <QtCharts/QBarSeries>
@@ -152,6 +153,23 @@ TEST_F(DataPlotWindows, HistogramBarAndPieWindows) {
   EXPECT_EQ(set->at(2), 1.0);
   EXPECT_EQ(set->at(3), 0.0);
   expect_a_picture(h);
+  // A click anywhere on bar 2 hits it; between bars 2 and 3 nothing.
+  ChartView* view = chart_view_of(h->chartHandle());
+  auto click = [&](double x, double y) {
+    double px = 0, py = 0;
+    EXPECT_TRUE(view->pixel_of(0, x, y, &px, &py));
+    const QPointF at(px, py);
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &press);
+    QCoreApplication::sendEvent(view->viewport(), &release);
+    return std::make_pair(h->chartHandle()->hit_series(), h->chartHandle()->hit_point());
+  };
+  EXPECT_EQ(click(1.1, 2.5), std::make_pair(0, 1));
+  EXPECT_EQ(click(1.5, 0.5), std::make_pair(-1, -1));
+  EXPECT_EQ(click(1.0, 5.5), std::make_pair(-1, -1));  // above the bar
 
   q.variableName = "B";
   q.barRealScores = 1;
