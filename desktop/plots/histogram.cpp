@@ -137,3 +137,45 @@ HistogramPrepared prepare_histogram(HistogramState& h, DataSheetAccess& sheet, c
   count_histogram_bins(h, values.data(), n, grouped ? group_values.data() : nullptr, categories);
   return HistogramPrepared::Ready;
 }
+
+std::vector<CurveSegment> normal_curve_segments(const HistogramState& h, std::int32_t left, std::int32_t top,
+                                                std::int32_t width, std::int32_t height, std::int32_t gap) {
+  (void)top;
+  std::vector<CurveSegment> out;
+  const double sigma = h.dataDeviation;
+  const double range = h.binEnd - h.binStart;
+  if (!(sigma > 0.0) || !(range > 0.0) || gap <= 0 || h.binCount < 1) return out;
+  double largest = 0.0;  // the tallest stack of shares
+  const int groups = std::max(h.groupCount, 1);
+  for (int k = 0; k < h.binCount; ++k) {
+    double sum = 0.0;
+    for (int g = 0; g < groups; ++g) sum += h.bins[static_cast<std::size_t>(g) * h.binCount + k].share;
+    largest = std::max(largest, sum);
+  }
+  const double pixels = width / range;
+  const double w = 6.0 * sigma * pixels;
+  const double centre = left + (h.dataMean - h.binStart) * pixels;
+  const std::int32_t base = top + height;
+  const auto m = static_cast<std::int32_t>(w / gap);
+  if (!(largest > 0.0) || m - 1 <= 0) return out;
+  const double root = std::sqrt(2.0 * 3.14159265358979323846) * sigma;
+  auto f = [&](double t) { return std::exp(-t * t / (2.0 * sigma * sigma)) / root; };
+  const double step = sigma / 10.0;
+  const double q = w / 60.0;
+  const double scale = (60.0 / (m - 1)) * h.longestBar / largest;
+  std::int32_t x = static_cast<std::int32_t>(centre - static_cast<std::int32_t>(31 * q));
+  std::int32_t y = base;
+  for (int i = 0; i < 60; ++i) {
+    const int j = 30 - i;
+    const double area = (f((j + 1) * step) + f(j * step)) * step / 2.0;
+    const auto rise = static_cast<std::int32_t>(std::ceil(area * scale));
+    const auto px = static_cast<std::int32_t>(centre - static_cast<std::int32_t>(j * q));
+    const std::int32_t py = base - rise;
+    if (px >= left && py < base) {
+      out.push_back(CurveSegment{x, y, px, py});
+      x = px;
+      y = py;
+    }
+  }
+  return out;
+}

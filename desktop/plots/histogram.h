@@ -72,6 +72,21 @@ int collect_categories(double* categories, const double* values, int n);
 std::string plot_category_label(DataSheetAccess& sheet, const std::string& variable, double value,
                                 bool wide = false);
 
+// One line of the normal curve over the bars, in the chart's pixels.
+struct CurveSegment {
+  std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// The normal curve of the histogram's mean and deviation over vertical bars
+// in the plot area (left, top, width, height): 60 steps across six
+// deviations, each step's height the density's area over it scaled so that
+// the tallest bar's share stands as high as the longest bar drawn; `gap`
+// the pixels between the first two bars. A line is kept when its end lies
+// at or right of the area's left edge and above its bottom. None unless
+// the deviation, the largest share and the bars per curve width less one
+// are positive.
+std::vector<CurveSegment> normal_curve_segments(const HistogramState& h, std::int32_t left, std::int32_t top,
+                                                std::int32_t width, std::int32_t height, std::int32_t gap);
+
 enum class HistogramPrepared { Ready, NoValues, TooManyCategories };
 // Fills the histogram state from the sheet and the request: the valid
 // values of the request's variable (cases missing on the grouping variable

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <deque>
 #include <numeric>
+#include <tuple>
 
 #include "desktop/statistics/statistics_test_support.h"
 #include "plots/plot_builders.h"
@@ -276,6 +277,43 @@ TEST_F(Histogram, DrawnBarsGiveTheLongest) {
   EXPECT_EQ(chart.histogram->longestBar, 130);
   EXPECT_EQ(chart.histogram->firstBarX, 100);
   EXPECT_EQ(chart.histogram->secondBarX, 180);
+}
+
+}  // namespace
+
+namespace {
+
+// Expected lines from normal_curve_reference.py beside this file.
+TEST_F(Histogram, NormalCurveOverTheBars) {
+  CZAVGridDoc& doc =
+      open_sheet("t.zvd", {numeric("V1", one_to(10)),
+                           numeric("C", {5, 5, 5, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty})});
+  user_categories(4);
+  request_.histCurve = 0;
+  ASSERT_NE(build(doc, "V1"), nullptr);
+  HistogramState h = *charts_.back().histogram;
+  h.longestBar = 130;
+  const std::vector<CurveSegment> lines = normal_curve_segments(h, 60, 40, 400, 210, 80);
+  ASSERT_EQ(lines.size(), 49u);
+  EXPECT_EQ(std::make_tuple(lines.front().x0, lines.front().y0, lines.front().x1, lines.front().y1),
+            std::make_tuple(-8, 250, 61, 218));
+  EXPECT_EQ(std::make_tuple(lines.back().x0, lines.back().y0, lines.back().x1, lines.back().y1),
+            std::make_tuple(330, 245, 336, 246));
+  std::int32_t highest = 250;
+  for (const CurveSegment& s : lines) {
+    highest = std::min(highest, s.y1);
+    EXPECT_GE(s.x1, 60);
+    EXPECT_LT(s.y1, 250);
+  }
+  EXPECT_EQ(highest, 43);
+  // Bars 400 pixels apart: under two bars per curve width, no curve.
+  EXPECT_TRUE(normal_curve_segments(h, 60, 40, 400, 210, 400).empty());
+
+  // 5, 5, 5: no deviation, no curve.
+  ASSERT_NE(build(doc, "C"), nullptr);
+  HistogramState constant = *charts_.back().histogram;
+  constant.longestBar = 130;
+  EXPECT_TRUE(normal_curve_segments(constant, 60, 40, 400, 210, 80).empty());
 }
 
 }  // namespace
