@@ -388,6 +388,8 @@ std::int32_t ChartView::margin(int side) {
 
 bool ChartView::pixel_of(std::int32_t /*series*/, double x, double y, double* px, double* py) {
   ensure_drawn();
+  // The binding places point p at p + 1; bars and boxes stand at p.
+  if (categorical(chart_.record().chart_type())) x -= 1.0;
   return map_to_pixel(x, y, px, py);
 }
 

@@ -167,9 +167,17 @@ TEST_F(DataPlotWindows, HistogramBarAndPieWindows) {
     QCoreApplication::sendEvent(view->viewport(), &release);
     return std::make_pair(h->chartHandle()->hit_series(), h->chartHandle()->hit_point());
   };
-  EXPECT_EQ(click(1.1, 2.5), std::make_pair(0, 1));
-  EXPECT_EQ(click(1.5, 0.5), std::make_pair(-1, -1));
-  EXPECT_EQ(click(1.0, 5.5), std::make_pair(-1, -1));  // above the bar
+  // (Point p stands at p + 1 for the binding's questions.)
+  EXPECT_EQ(click(2.1, 2.5), std::make_pair(0, 1));
+  EXPECT_EQ(click(2.5, 0.5), std::make_pair(-1, -1));
+  EXPECT_EQ(click(2.0, 5.5), std::make_pair(-1, -1));  // above the bar
+  // The bar's top centre as the binding answers it.
+  const std::int64_t top =
+      chart_send(h->chartHandle(), chart_codes::kPixel, chart_codes::kPixelPoint, chart_pack(0, 1));
+  double px = 0, py = 0;
+  ASSERT_TRUE(view->pixel_of(0, 2.0, 5.0, &px, &py));
+  EXPECT_EQ(chart_low(top), std::lround(px));
+  EXPECT_EQ(click(2.0, 4.9), std::make_pair(0, 1));
 
   q.variableName = "B";
   q.barRealScores = 1;
