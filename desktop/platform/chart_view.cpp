@@ -295,6 +295,7 @@ void ChartView::draw_boxes(const ChartRecord& r, const std::function<void(QAbstr
   // from the quartiles alone: Qt's median line lies on the first
   // quartile's edge, the plot's own median line goes over the chart.
   auto* boxes = new QBoxPlotSeries;
+  boxes->setBoxWidth(0.75);  // as wide as the median lines over them
   boxes->setBrush(QColor(0xFF, 0xFF, 0xC0));
   boxes->setPen(QPen(Qt::black, 1));
   for (std::int32_t p = 0; p < r.y.points; ++p) {

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/chart_binding.h"
+#include "plots/histogram.h"
 
 struct BoxSummary {
   double q1 = 0.0, median = 0.0, q3 = 0.0;
@@ -16,3 +20,9 @@ BoxSummary summarize_box(const double* sorted, int n);
 // <name>", else "Upper tail is zero for <name>", else "Lower tail is zero
 // for <name>", else empty; each within 0.001 of the larger whisker end.
 std::string degenerate_box_message(const BoxSummary& box, const std::string& name);
+
+// Each box's median line in the chart's pixels: across the box's centre at
+// its median's height, 0.75 of half the distance between two boxes to
+// either side (one box: its slot is the whole plot area). A box without a
+// median (FLT_MAX) has none.
+std::vector<CurveSegment> box_median_lines(ChartHandle chart, const std::vector<double>& medians);

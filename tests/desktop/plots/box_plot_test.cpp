@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <numeric>
+#include <tuple>
 
 #include "desktop/statistics/statistics_test_support.h"
 #include "plots/plot_builders.h"
@@ -106,6 +107,34 @@ TEST_F(BoxPlot, BoxesShareOneScaleEachWithItsMedian) {
   EXPECT_DOUBLE_EQ(r->axis.at(0), 0.0);
   EXPECT_DOUBLE_EQ(r->axis.at(2), 1.0);
   EXPECT_DOUBLE_EQ(r->axis.at(1), 10.0);
+}
+
+TEST_F(BoxPlot, MedianLinesAcrossTheBoxes) {
+  std::vector<double> nine(9);
+  std::iota(nine.begin(), nine.end(), 1.0);
+  CZAVGridDoc& doc = open_sheet(
+      "t.zvd", {numeric("A", {1, 2, 3, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}), numeric("B", nine)});
+  ASSERT_NE(build(doc, {"A", "B"}), nullptr);
+  PlotChart& chart = charts_.back();
+  // Without a window: plot area x 60 .. 460 for the points at 1 and 2,
+  // y 250 (value 0) up to 40 (value 10). Half width 0.75 x 400 / 2.
+  const std::vector<CurveSegment> lines = box_median_lines(chart.chartHandle, chart.boxMedians);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(std::make_tuple(lines[0].x0, lines[0].x1, lines[0].y0, lines[0].y1),
+            std::make_tuple(-90, 210, 208, 208));
+  EXPECT_EQ(std::make_tuple(lines[1].x0, lines[1].x1, lines[1].y0, lines[1].y1),
+            std::make_tuple(310, 610, 145, 145));
+  // A box without a median has no line.
+  std::vector<double> medians = chart.boxMedians;
+  medians[0] = chart_codes::kNoPoint;
+  ASSERT_EQ(box_median_lines(chart.chartHandle, medians).size(), 1u);
+
+  // One box: its slot is the plot area (400 pixels).
+  ASSERT_NE(build(doc, {"B"}), nullptr);
+  const std::vector<CurveSegment> one =
+      box_median_lines(charts_.back().chartHandle, charts_.back().boxMedians);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].x1 - one[0].x0, 300);
 }
 
 TEST_F(BoxPlot, WarningsDoNotStopTheBox) {
