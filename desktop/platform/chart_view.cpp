@@ -16,6 +16,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QScatterSeries>
+#include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <cmath>
 
@@ -75,6 +76,13 @@ void set_ticks(const ChartRecord& r, QValueAxis* axis, int step_code, std::int64
   if (const auto it = r.decimals.find(decimals_axis); it != r.decimals.end() && it->second >= 0) {
     axis->setLabelFormat(QStringLiteral("%.%1f").arg(it->second));
   }
+}
+
+// Code 7 with w 1 stacks the bar series (the sum of a point's values is
+// its column); w 0, or never sent, sets them side by side.
+bool stacked_bars(const ChartRecord& r) {
+  const auto it = r.settings.find({7, 1});
+  return it != r.settings.end() && r.settings.find({7, 0}) == r.settings.end();
 }
 
 // Bars and boxes stand at their point numbers 0, 1, ... on the horizontal
@@ -272,9 +280,14 @@ void ChartView::draw_record() {
 }
 
 void ChartView::draw_bars(const ChartRecord& r, const std::function<void(QAbstractSeries*, bool)>& attach) {
-  // One bar set per series, side by side; a missing value is no bar.
-  auto* bars = new QBarSeries;
-  bars->setBarWidth(r.y.series > 1 ? 0.8 : 0.9);
+  // One bar set per series, stacked or side by side; a missing value is
+  // no bar.
+  QAbstractBarSeries* bars = nullptr;
+  if (stacked_bars(r))
+    bars = new QStackedBarSeries;
+  else
+    bars = new QBarSeries;
+  bars->setBarWidth(r.y.series > 1 && !stacked_bars(r) ? 0.8 : 0.9);
   series_of_.assign(static_cast<std::size_t>(r.y.series), bars);
   for (std::int32_t s = 0; s < r.y.series; ++s) {
     const auto it = r.legends.find(s);
@@ -450,9 +463,25 @@ bool ChartView::bar_hit(QPoint position, std::int32_t* series, std::int32_t* poi
   const double y = ya->min() + (area.bottom() - position.y()) / area.height() * (ya->max() - ya->min());
   const auto p = static_cast<std::int32_t>(std::lround(x));
   if (p < 0 || p >= r.y.points) return false;
-  const double width = r.y.series > 1 ? 0.8 : 0.9;
+  const bool stacked = stacked_bars(r);
+  const double width = r.y.series > 1 && !stacked ? 0.8 : 0.9;
   const double offset = x - p + width / 2;
   if (offset < 0 || offset >= width) return false;
+  if (stacked) {
+    // The set whose piece of the column holds y.
+    double base = 0.0;
+    for (std::int32_t s = 0; s < r.y.series; ++s) {
+      const double v = r.y_value(s, p);
+      if (is_no_point(v)) continue;
+      if (y >= std::min(base, base + v) && y <= std::max(base, base + v)) {
+        *series = s;
+        *point = p;
+        return true;
+      }
+      base += v;
+    }
+    return false;
+  }
   const auto s = std::min(r.y.series - 1, static_cast<std::int32_t>(offset / (width / r.y.series)));
   const double v = r.y_value(s, p);
   if (is_no_point(v) || y < std::min(0.0, v) || y > std::max(0.0, v)) return false;

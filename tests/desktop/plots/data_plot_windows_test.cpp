@@ -16,6 +16,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QScatterSeries>
+#include <QtCharts/QStackedBarSeries>
 
 #include "desk_test_support.h"
 #include "platform/chart_view.h"
@@ -143,7 +144,7 @@ TEST_F(DataPlotWindows, HistogramBarAndPieWindows) {
   QChart* c = qt_chart(h);
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(c->series().size(), 1);
-  auto* bars = qobject_cast<QBarSeries*>(c->series().front());
+  auto* bars = qobject_cast<QAbstractBarSeries*>(c->series().front());
   ASSERT_NE(bars, nullptr);
   ASSERT_EQ(bars->count(), 1);
   const QBarSet* set = bars->barSets().front();
@@ -185,7 +186,7 @@ TEST_F(DataPlotWindows, HistogramBarAndPieWindows) {
   CZAVPlotView* b = open_plot(*doc, 5);
   ASSERT_NE(b, nullptr);
   ASSERT_NE(b->chartHandle(), nullptr);
-  auto* bar_series = qobject_cast<QBarSeries*>(qt_chart(b)->series().front());
+  auto* bar_series = qobject_cast<QAbstractBarSeries*>(qt_chart(b)->series().front());
   ASSERT_NE(bar_series, nullptr);
   EXPECT_EQ(bar_series->barSets().front()->at(2), 3.0);
   expect_a_picture(b);
@@ -200,6 +201,44 @@ TEST_F(DataPlotWindows, HistogramBarAndPieWindows) {
   EXPECT_DOUBLE_EQ(pie->slices().at(2)->percentage(), 0.5);
   expect_a_picture(p);
   EXPECT_EQ(open_plot_count(*doc), 3);
+}
+
+TEST_F(DataPlotWindows, GroupedBarsStackedOrSideBySide) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", {1, 2, 2, 3, 3, 3}),
+                            zav_fixture::Variable::numeric("G", {1, 1, 2, 1, 2, 2})});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableName = "V1";
+  q.groupingName = "G";
+  q.barWithGrouping = 1;
+  q.barRealScores = 1;
+  q.barVerticalBars = 1;
+  q.barDisplayStyle = 1;
+  CZAVPlotView* v = open_plot(*doc, 5);
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  auto* stacked = qobject_cast<QStackedBarSeries*>(qt_chart(v)->series().front());
+  ASSERT_NE(stacked, nullptr);
+  ASSERT_EQ(stacked->count(), 2);
+  EXPECT_EQ(stacked->barSets().at(1)->at(2), 2.0);
+  // Column 3 holds group 1's 1 below group 2's 2: a click at 2.5 is group 2.
+  ChartView* view = chart_view_of(v->chartHandle());
+  double px = 0, py = 0;
+  ASSERT_TRUE(view->pixel_of(0, 3.0, 2.5, &px, &py));
+  const QPointF at(px, py);
+  QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view->viewport(), &press);
+  EXPECT_EQ(v->chartHandle()->hit_series(), 1);
+  EXPECT_EQ(v->chartHandle()->hit_point(), 2);
+
+  q.barDisplayStyle = 2;
+  CZAVPlotView* parallel = open_plot(*doc, 5);
+  ASSERT_NE(parallel, nullptr);
+  ASSERT_NE(parallel->chartHandle(), nullptr);
+  QAbstractSeries* side = qt_chart(parallel)->series().front();
+  EXPECT_EQ(qobject_cast<QStackedBarSeries*>(side), nullptr);
+  EXPECT_NE(qobject_cast<QBarSeries*>(side), nullptr);
 }
 
 }  // namespace
