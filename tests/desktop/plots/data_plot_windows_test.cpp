@@ -24,6 +24,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "plots/open_plots.h"
+#include "plots/plot_builders.h"
 #include "plots/plot_doc.h"
 #include "plots/plot_view.h"
 
@@ -239,6 +240,45 @@ TEST_F(DataPlotWindows, GroupedBarsStackedOrSideBySide) {
   QAbstractSeries* side = qt_chart(parallel)->series().front();
   EXPECT_EQ(qobject_cast<QStackedBarSeries*>(side), nullptr);
   EXPECT_NE(qobject_cast<QBarSeries*>(side), nullptr);
+}
+
+TEST_F(DataPlotWindows, FramesOfTheFourKinds) {
+  std::vector<double> ten(10);
+  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", ten)});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableName = "V1";
+  q.histUserCategories = 1;
+  q.histCategories = 4;
+  q.histRelative = 1;
+  q.histCurve = 3;
+  q.barRealScores = 1;
+  q.barVerticalBars = 1;
+  for (int kind : {3, 4, 11, 5}) {
+    activate(doc);
+    q.variableNames = QStringList{"V1"};  // each plot empties the sheet's lists
+    ASSERT_NE(open_plot(*doc, kind), nullptr) << kind;
+  }
+  ASSERT_EQ(open_plot_count(*doc), 4);
+  activate(doc);
+  frame()->route_command(57425);
+  CZAVPlotView* m = drawn_plot();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->charts().size(), 4u);
+  const std::uint32_t styles[] = {0x90000002u, 0x10000105u, 0x90000000u, 0x102u};
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_NE(m->charts()[static_cast<std::size_t>(k)]->chartHandle, nullptr);
+    EXPECT_EQ(m->charts()[static_cast<std::size_t>(k)]->chartHandle->record().style, styles[k]) << k;
+  }
+  // Frame 1's histogram answers from its own bins.
+  PlotChart& histogram = *m->charts()[0];
+  histogram.chartHandle->set_event(10, 10, 0, 1);
+  histogram_notification(histogram, chart_codes::kNotifyClick);
+  EXPECT_EQ(histogram.chartHandle->record().readout,
+            " Range:  5.0-10.0\nPercent:       50.00%\nCounts:           5");
+  EXPECT_EQ(m->charts()[2]->boxMedians, std::vector<double>{5.5});
+  EXPECT_EQ(open_plot_count(*doc), 0);
 }
 
 }  // namespace
