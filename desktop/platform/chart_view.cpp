@@ -12,6 +12,8 @@
 #include <QtCharts/QBoxSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QHorizontalStackedBarSeries>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
@@ -83,6 +85,13 @@ void set_ticks(const ChartRecord& r, QValueAxis* axis, int step_code, std::int64
 bool stacked_bars(const ChartRecord& r) {
   const auto it = r.settings.find({7, 1});
   return it != r.settings.end() && r.settings.find({7, 0}) == r.settings.end();
+}
+
+// Bars lie along the horizontal axis when the style flags are 0x200.
+bool horizontal_bars(const ChartRecord& r) {
+  if (r.chart_type() != kTypeBar && r.chart_type() != kTypeHistogram) return false;
+  const auto it = r.flags.find(0);
+  return it != r.flags.end() && it->second == 0x200;
 }
 
 // Bars and boxes stand at their point numbers 0, 1, ... on the horizontal
@@ -169,10 +178,14 @@ void ChartView::draw_record() {
     x_axis = new QValueAxis;
   }
   auto* y_axis = new QValueAxis;
-  x_axis->setTitleText(r.title(3));
-  y_axis->setTitleText(r.title(0));
-  c->addAxis(x_axis, Qt::AlignBottom);
-  c->addAxis(y_axis, Qt::AlignLeft);
+  // Horizontal bars: the points' axis at the left, the values' below.
+  const bool across = horizontal_bars(r);
+  QValueAxis* bottom = across ? y_axis : x_axis;
+  QValueAxis* left = across ? static_cast<QValueAxis*>(x_axis) : y_axis;
+  bottom->setTitleText(r.title(3));
+  left->setTitleText(r.title(0));
+  c->addAxis(bottom, Qt::AlignBottom);
+  c->addAxis(left, Qt::AlignLeft);
 
   Range xs;
   Range ys;
@@ -283,10 +296,11 @@ void ChartView::draw_bars(const ChartRecord& r, const std::function<void(QAbstra
   // One bar set per series, stacked or side by side; a missing value is
   // no bar.
   QAbstractBarSeries* bars = nullptr;
+  const bool across = horizontal_bars(r);
   if (stacked_bars(r))
-    bars = new QStackedBarSeries;
+    bars = across ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries) : new QStackedBarSeries;
   else
-    bars = new QBarSeries;
+    bars = across ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries) : new QBarSeries;
   bars->setBarWidth(r.y.series > 1 && !stacked_bars(r) ? 0.8 : 0.9);
   series_of_.assign(static_cast<std::size_t>(r.y.series), bars);
   for (std::int32_t s = 0; s < r.y.series; ++s) {
@@ -404,6 +418,7 @@ bool ChartView::pixel_of(std::int32_t /*series*/, double x, double y, double* px
   ensure_drawn();
   // The binding places point p at p + 1; bars and boxes stand at p.
   if (categorical(chart_.record().chart_type())) x -= 1.0;
+  if (horizontal_bars(chart_.record())) return map_to_pixel(y, x, px, py);
   return map_to_pixel(x, y, px, py);
 }
 
@@ -459,8 +474,9 @@ bool ChartView::bar_hit(QPoint position, std::int32_t* series, std::int32_t* poi
   const auto* ya = static_cast<const QValueAxis*>(axes_y.first());
   const QRectF area = chart()->plotArea();
   if (area.width() <= 0 || area.height() <= 0) return false;
-  const double x = xa->min() + (position.x() - area.left()) / area.width() * (xa->max() - xa->min());
-  const double y = ya->min() + (area.bottom() - position.y()) / area.height() * (ya->max() - ya->min());
+  double x = xa->min() + (position.x() - area.left()) / area.width() * (xa->max() - xa->min());
+  double y = ya->min() + (area.bottom() - position.y()) / area.height() * (ya->max() - ya->min());
+  if (horizontal_bars(r)) std::swap(x, y);  // x the point, y the value
   const auto p = static_cast<std::int32_t>(std::lround(x));
   if (p < 0 || p >= r.y.points) return false;
   const bool stacked = stacked_bars(r);

@@ -13,7 +13,9 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QBoxPlotSeries>
 #include <QtCharts/QBoxSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
+#include <QtCharts/QHorizontalBarSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QStackedBarSeries>
@@ -240,6 +242,38 @@ TEST_F(DataPlotWindows, GroupedBarsStackedOrSideBySide) {
   QAbstractSeries* side = qt_chart(parallel)->series().front();
   EXPECT_EQ(qobject_cast<QStackedBarSeries*>(side), nullptr);
   EXPECT_NE(qobject_cast<QBarSeries*>(side), nullptr);
+}
+
+TEST_F(DataPlotWindows, HorizontalBars) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", {1, 2, 2, 3, 3, 3})});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableName = "V1";
+  q.barRealScores = 1;
+  q.barVerticalBars = 0;
+  q.barDisplayStyle = 2;
+  CZAVPlotView* v = open_plot(*doc, 5);
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  QChart* c = qt_chart(v);
+  auto* bars = qobject_cast<QHorizontalBarSeries*>(c->series().front());
+  ASSERT_NE(bars, nullptr);
+  EXPECT_EQ(bars->barSets().front()->at(2), 3.0);
+  // The values run along the bottom, the categories up the left.
+  ASSERT_FALSE(c->axes(Qt::Vertical).isEmpty());
+  EXPECT_NE(qobject_cast<QCategoryAxis*>(c->axes(Qt::Vertical).first()), nullptr);
+  ChartView* view = chart_view_of(v->chartHandle());
+  double px = 0, py = 0, px1 = 0, py1 = 0;
+  ASSERT_TRUE(view->pixel_of(0, 3.0, 2.5, &px, &py));
+  ASSERT_TRUE(view->pixel_of(0, 3.0, 1.0, &px1, &py1));
+  EXPECT_GT(px, px1);         // a larger value lies further right
+  EXPECT_DOUBLE_EQ(py, py1);  // on the same bar
+  const QPointF at(px, py);
+  QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view->viewport(), &press);
+  EXPECT_EQ(v->chartHandle()->hit_point(), 2);
+  expect_a_picture(v);
 }
 
 TEST_F(DataPlotWindows, FramesOfTheFourKinds) {
