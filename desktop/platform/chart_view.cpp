@@ -315,6 +315,36 @@ void ChartView::draw_bars(const ChartRecord& r, const std::function<void(QAbstra
   }
   chart()->legend()->setVisible(r.y.series > 1 && !r.legends.empty());
   attach(bars, true);
+  if (r.chart_type() == kTypeHistogram && !across) draw_cumulative_line(r, bars);
+}
+
+void ChartView::draw_cumulative_line(const ChartRecord& r, QAbstractSeries* bars) {
+  // The running total of the columns in per cent of all, through the bars'
+  // centres, on its own 0-100 scale at the right.
+  double total = 0.0;
+  for (std::int32_t s = 0; s < r.y.series; ++s)
+    for (std::int32_t p = 0; p < r.y.points; ++p)
+      if (!is_no_point(r.y_value(s, p))) total += r.y_value(s, p);
+  if (!(total > 0.0)) return;
+  auto* percent = new QValueAxis;
+  percent->setRange(0.0, 100.0);
+  percent->setLabelFormat(QStringLiteral("%.0f%%"));
+  percent->setGridLineVisible(false);
+  chart()->addAxis(percent, Qt::AlignRight);
+  auto* line = new QLineSeries;
+  double running = 0.0;
+  for (std::int32_t p = 0; p < r.y.points; ++p) {
+    for (std::int32_t s = 0; s < r.y.series; ++s)
+      if (!is_no_point(r.y_value(s, p))) running += r.y_value(s, p);
+    line->append(p, 100.0 * running / total);
+  }
+  line->setPen(QPen(series_colour(1), 2));
+  line->setPointsVisible(true);
+  chart()->addSeries(line);
+  for (QAbstractAxis* axis : bars->attachedAxes())
+    if (axis->orientation() == Qt::Horizontal) line->attachAxis(axis);
+  line->attachAxis(percent);
+  for (QLegendMarker* marker : chart()->legend()->markers(line)) marker->setVisible(false);
 }
 
 void ChartView::draw_boxes(const ChartRecord& r, const std::function<void(QAbstractSeries*, bool)>& attach) {

@@ -16,9 +16,11 @@
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
 
 #include "desk_test_support.h"
 #include "platform/chart_view.h"
@@ -242,6 +244,44 @@ TEST_F(DataPlotWindows, GroupedBarsStackedOrSideBySide) {
   QAbstractSeries* side = qt_chart(parallel)->series().front();
   EXPECT_EQ(qobject_cast<QStackedBarSeries*>(side), nullptr);
   EXPECT_NE(qobject_cast<QBarSeries*>(side), nullptr);
+}
+
+TEST_F(DataPlotWindows, CumulativeHistogramLine) {
+  std::vector<double> ten(10);
+  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", ten)});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableName = "V1";
+  q.histUserCategories = 1;
+  q.histCategories = 4;
+  q.histRelative = 1;
+  q.histCurve = 1;
+  CZAVPlotView* v = open_plot(*doc, 3);
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  EXPECT_EQ(v->chartHandle()->record().chart_type(), chart_codes::kTypeHistogram);
+  QChart* c = qt_chart(v);
+  QLineSeries* line = nullptr;
+  for (QAbstractSeries* s : c->series())
+    if (!line) line = qobject_cast<QLineSeries*>(s);
+  ASSERT_NE(line, nullptr);
+  // Shares 0.4, 0.5, 0.1, 0 run up to 40, 90, 100, 100 per cent.
+  const double expected[] = {40, 90, 100, 100};
+  ASSERT_EQ(line->count(), 4);
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_DOUBLE_EQ(line->at(p).x(), p);
+    EXPECT_NEAR(line->at(p).y(), expected[p], 1e-9);
+  }
+  ASSERT_EQ(c->axes(Qt::Vertical).size(), 2);
+  EXPECT_EQ(static_cast<QValueAxis*>(c->axes(Qt::Vertical).at(1))->max(), 100.0);
+  // Pixel questions keep to the bars' own value axis (0 .. 0.54).
+  double px = 0, py = 0, px0 = 0, py0 = 0;
+  ChartView* view = chart_view_of(v->chartHandle());
+  ASSERT_TRUE(view->pixel_of(0, 1.0, 0.54, &px, &py));
+  ASSERT_TRUE(view->pixel_of(0, 1.0, 0.0, &px0, &py0));
+  EXPECT_NEAR(py, c->plotArea().top(), 1.0);
+  EXPECT_NEAR(py0, c->plotArea().bottom(), 1.0);
 }
 
 TEST_F(DataPlotWindows, HorizontalBars) {
