@@ -482,10 +482,42 @@ bool ChartView::picture(int kind, QByteArray* bytes) {
   return painter.end() && !bytes->isEmpty();
 }
 
+void ChartView::notify_bars_drawn() {
+  // Each bar drawn, series by series: its top centre (right centre across).
+  const ChartRecord& r = chart_.record();
+  if (r.chart_type() != kTypeBar && r.chart_type() != kTypeHistogram) return;
+  const std::int32_t x = chart_.event_x(), y = chart_.event_y();
+  const std::int32_t hs = chart_.hit_series(), hp = chart_.hit_point();
+  const bool stacked = stacked_bars(r);
+  const bool across = horizontal_bars(r);
+  const double width = r.y.series > 1 && !stacked ? 0.8 : 0.9;
+  std::vector<double> base(static_cast<std::size_t>(std::max(r.y.points, 0)), 0.0);
+  for (std::int32_t s = 0; s < r.y.series; ++s) {
+    for (std::int32_t p = 0; p < r.y.points; ++p) {
+      const double v = r.y_value(s, p);
+      if (is_no_point(v)) continue;
+      double centre = p;
+      double end = v;
+      if (stacked) {
+        end = base[static_cast<std::size_t>(p)] += v;
+      } else if (r.y.series > 1) {
+        centre = p - width / 2 + (s + 0.5) * width / r.y.series;
+      }
+      double px = 0.0, py = 0.0;
+      if (!(across ? map_to_pixel(end, centre, &px, &py) : map_to_pixel(centre, end, &px, &py))) continue;
+      chart_.set_event(static_cast<std::int32_t>(std::lround(px)), static_cast<std::int32_t>(std::lround(py)),
+                       s, p);
+      chart_.notify(kNotifyPointDrawn);
+    }
+  }
+  chart_.set_event(x, y, hs, hp);
+}
+
 void ChartView::paintEvent(QPaintEvent* event) {
   ensure_drawn();
   chart_.notify(kNotifyBeforePaint);
   QChartView::paintEvent(event);
+  notify_bars_drawn();
   // The parent may draw over the chart while it handles "painted".
   QPainter painter(viewport());
   chart_.set_painter(&painter);

@@ -57,6 +57,7 @@ class ChartView : public QChartView, public ChartWindow {
   void draw_bars(const ChartRecord& r, const std::function<void(QAbstractSeries*, bool)>& attach);
   void draw_boxes(const ChartRecord& r, const std::function<void(QAbstractSeries*, bool)>& attach);
   void draw_pie(const ChartRecord& r);
+  void notify_bars_drawn();
   void draw_cumulative_line(const ChartRecord& r, QAbstractSeries* bars);
   void hit_test(QPoint position);
   bool bar_hit(QPoint position, std::int32_t* series, std::int32_t* point) const;

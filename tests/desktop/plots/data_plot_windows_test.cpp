@@ -21,6 +21,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
+#include <tuple>
 
 #include "desk_test_support.h"
 #include "platform/chart_view.h"
@@ -282,6 +283,55 @@ TEST_F(DataPlotWindows, CumulativeHistogramLine) {
   ASSERT_TRUE(view->pixel_of(0, 1.0, 0.0, &px0, &py0));
   EXPECT_NEAR(py, c->plotArea().top(), 1.0);
   EXPECT_NEAR(py0, c->plotArea().bottom(), 1.0);
+}
+
+// Records the points drawn notifications with their pixel and hit.
+struct DrawnPoints : ChartParent {
+  QWidget host;
+  std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>> drawn;
+  void chart_notification(ChartHandle chart, int, int code) override {
+    if (code != chart_codes::kNotifyPointDrawn) return;
+    const std::int64_t hit = chart_send(chart, chart_codes::kHit, 0, 0);
+    const std::int64_t at = chart_send(chart, chart_codes::kEventPosition, 0, 0);
+    drawn.emplace_back(chart_low(hit), chart_high(hit), chart_low(at), chart_high(at));
+  }
+  QWidget* chart_host_widget() override { return &host; }
+};
+
+TEST_F(DataPlotWindows, EachDrawnBarIsNotified) {
+  DrawnPoints parent;
+  parent.host.resize(480, 300);
+  ChartHandle c = chart_create(0x400D02u, -1, &parent, 0, 0, 480, 300, 0, 0, 57415);
+  chart_open_data(c, chart_codes::kBlockValues, 2, 3);
+  const double values[2][3] = {{1, 2, 3}, {2, chart_codes::kNoPoint, 1}};
+  for (int s = 0; s < 2; ++s)
+    for (int p = 0; p < 3; ++p) chart_set_value(c, s, p, values[s][p]);
+  chart_send(c, 7, 0, 0);  // side by side
+  chart_close_data(c, chart_codes::kBlockValues);
+  ChartView* view = chart_view_of(c);
+  ASSERT_NE(view, nullptr);
+  c->set_event(7, 8, -1, -1);
+  (void)view->grab();
+  // Series then point order; the missing value draws nothing.
+  ASSERT_EQ(parent.drawn.size(), 5u);
+  const std::pair<int, int> order[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}};
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(std::get<0>(parent.drawn[k]), order[k].first) << k;
+    EXPECT_EQ(std::get<1>(parent.drawn[k]), order[k].second) << k;
+  }
+  // Series 1's bar of point 0 stands right of series 0's, and is taller.
+  EXPECT_GT(std::get<2>(parent.drawn[3]), std::get<2>(parent.drawn[0]));
+  EXPECT_LT(std::get<3>(parent.drawn[3]), std::get<3>(parent.drawn[0]));
+  // Both bars of a point lie within its slot around the point's pixel.
+  double px = 0, py = 0;
+  ASSERT_TRUE(view->pixel_of(0, 1.0, 1.0, &px, &py));
+  EXPECT_LT(std::get<2>(parent.drawn[0]), px);
+  EXPECT_GT(std::get<2>(parent.drawn[3]), px);
+  EXPECT_EQ(std::get<3>(parent.drawn[0]), std::lround(py));
+  // The last mouse event is as it was.
+  EXPECT_EQ(c->event_x(), 7);
+  EXPECT_EQ(c->hit_series(), -1);
+  chart_destroy(c);
 }
 
 TEST_F(DataPlotWindows, HorizontalBars) {
