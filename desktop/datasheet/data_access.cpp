@@ -240,13 +240,19 @@ bool read_value_text(const std::array<char, 3>& text, double* value) {
 // category_label_text: the label of the first entry whose value text reads
 // as `value` exactly; else the value with "%8g" (C locale).
 std::string category_label_text(const ValueLabelRecord* record, double value) {
-  if (record) {
-    const int count = std::clamp(record->entryCount, 0, ValueLabelRecord::kMaxEntries);
-    for (int e = 0; e < count; ++e) {
-      double v = 0.0;
-      if (read_value_text(record->entries[static_cast<std::size_t>(e)].value, &v) && v == value)
-        return name_slot_text(record->entries[static_cast<std::size_t>(e)].label.data());
+  std::string label;
+  return find_category_label(record, value, &label) ? label : c_format("%8g", value);
+}
+
+bool find_category_label(const ValueLabelRecord* record, double value, std::string* label) {
+  if (!record) return false;
+  const int count = std::clamp(record->entryCount, 0, ValueLabelRecord::kMaxEntries);
+  for (int e = 0; e < count; ++e) {
+    double v = 0.0;
+    if (read_value_text(record->entries[static_cast<std::size_t>(e)].value, &v) && v == value) {
+      *label = name_slot_text(record->entries[static_cast<std::size_t>(e)].label.data());
+      return true;
     }
   }
-  return c_format("%8g", value);
+  return false;
 }

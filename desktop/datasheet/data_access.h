@@ -32,3 +32,6 @@ int drop_alphanumeric_variables(const CZAVGridDoc& doc, std::int32_t* variables,
 const ValueLabelRecord* find_category_labels(const std::string& name,
                                              const std::vector<ValueLabelRecord>& records);
 std::string category_label_text(const ValueLabelRecord* record, double value);
+// The label of the first entry whose value text reads as `value` exactly
+// into *label; false (label untouched) when the record has none.
+bool find_category_label(const ValueLabelRecord* record, double value, std::string* label);

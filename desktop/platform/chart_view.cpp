@@ -6,10 +6,19 @@
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QBoxPlotSeries>
+#include <QtCharts/QBoxSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QHorizontalStackedBarSeries>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <cmath>
 
@@ -71,6 +80,35 @@ void set_ticks(const ChartRecord& r, QValueAxis* axis, int step_code, std::int64
   }
 }
 
+// Code 7 with w 1 stacks the bar series (the sum of a point's values is
+// its column); w 0, or never sent, sets them side by side.
+bool stacked_bars(const ChartRecord& r) {
+  const auto it = r.settings.find({7, 1});
+  return it != r.settings.end() && r.settings.find({7, 0}) == r.settings.end();
+}
+
+// Bars lie along the horizontal axis when the style flags are 0x200.
+bool horizontal_bars(const ChartRecord& r) {
+  if (r.chart_type() != kTypeBar && r.chart_type() != kTypeHistogram) return false;
+  const auto it = r.flags.find(0);
+  return it != r.flags.end() && it->second == 0x200;
+}
+
+// Bars and boxes stand at their point numbers 0, 1, ... on the horizontal
+// axis, one category wide; a pie has no axes.
+bool categorical(int type) { return type == kTypeBar || type == kTypeHistogram || type == kTypeBox; }
+
+double drawn_x(const ChartRecord& r, std::int32_t s, std::int32_t p) {
+  return categorical(r.chart_type()) ? static_cast<double>(p) : r.x_position(s, p);
+}
+
+// The label under point p: its point label, else its tick label.
+QString category_label(const ChartRecord& r, std::int32_t p) {
+  if (const auto it = r.point_labels.find(p); it != r.point_labels.end()) return it->second;
+  if (const auto it = r.x_tick_labels.find(p); it != r.x_tick_labels.end()) return it->second;
+  return QString::number(p + 1);
+}
+
 }  // namespace
 
 ChartView::ChartView(Chart& chart, QWidget* host) : QChartView(host), chart_(chart) {
@@ -120,11 +158,19 @@ void ChartView::draw_record() {
   const bool drawn = type == kTypeLine || type == kTypeArea;
 
   c->setTitle(r.title(2));
+  if (type == kTypePie) {
+    draw_pie(r);
+    return;
+  }
   // Tick labels of points (code 0x27) label the horizontal axis at the
   // points' numbers; an empty label is no label.
   QValueAxis* x_axis = nullptr;
   QCategoryAxis* labelled = nullptr;
-  if (drawn && !r.x_tick_labels.empty()) {
+  if (categorical(type)) {
+    labelled = new QCategoryAxis;
+    labelled->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+    x_axis = labelled;
+  } else if (drawn && !r.x_tick_labels.empty()) {
     labelled = new QCategoryAxis;
     labelled->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     x_axis = labelled;
@@ -132,10 +178,14 @@ void ChartView::draw_record() {
     x_axis = new QValueAxis;
   }
   auto* y_axis = new QValueAxis;
-  x_axis->setTitleText(r.title(3));
-  y_axis->setTitleText(r.title(0));
-  c->addAxis(x_axis, Qt::AlignBottom);
-  c->addAxis(y_axis, Qt::AlignLeft);
+  // Horizontal bars: the points' axis at the left, the values' below.
+  const bool across = horizontal_bars(r);
+  QValueAxis* bottom = across ? y_axis : x_axis;
+  QValueAxis* left = across ? static_cast<QValueAxis*>(x_axis) : y_axis;
+  bottom->setTitleText(r.title(3));
+  left->setTitleText(r.title(0));
+  c->addAxis(bottom, Qt::AlignBottom);
+  c->addAxis(left, Qt::AlignLeft);
 
   Range xs;
   Range ys;
@@ -149,6 +199,12 @@ void ChartView::draw_record() {
       }
     }
     if (type == kTypeArea && !ys.empty()) ys.add(0.0);
+  } else if (categorical(type)) {
+    xs = Range{-0.5, r.y.points - 0.5};
+    for (std::int32_t s = 0; s < r.y.series; ++s)
+      for (std::int32_t p = 0; p < r.y.points; ++p)
+        if (!is_no_point(r.y_value(s, p))) ys.add(r.y_value(s, p));
+    if (type != kTypeBox && !ys.empty()) ys.add(0.0);
   }
   for (const double v : r.constants.entries) ys.add(v);
   double x_low = 0.0;
@@ -160,7 +216,10 @@ void ChartView::draw_record() {
   x_axis->setRange(x_low, x_high);
   y_axis->setRange(y_low, y_high);
   set_ticks(r, x_axis, kAxisXStep, 3);
-  if (labelled != nullptr) {
+  if (labelled != nullptr && categorical(type)) {
+    labelled->setStartValue(-0.5);
+    for (std::int32_t p = 0; p < r.y.points; ++p) labelled->append(category_label(r, p), p + 0.5);
+  } else if (labelled != nullptr) {
     for (const auto& [point, text] : r.x_tick_labels) {
       if (!text.isEmpty() && !labelled->categoriesLabels().contains(text)) {
         labelled->append(text, point + 1.0);
@@ -221,6 +280,8 @@ void ChartView::draw_record() {
       }
     }
   }
+  if (type == kTypeBar || type == kTypeHistogram) draw_bars(r, attach);
+  if (type == kTypeBox) draw_boxes(r, attach);
   for (const double v : r.constants.entries) {
     auto* line = new QLineSeries;
     line->append(x_low, v);
@@ -228,6 +289,112 @@ void ChartView::draw_record() {
     line->setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
     attach(line, false);
   }
+  apply_margins();
+}
+
+void ChartView::draw_bars(const ChartRecord& r, const std::function<void(QAbstractSeries*, bool)>& attach) {
+  // One bar set per series, stacked or side by side; a missing value is
+  // no bar.
+  QAbstractBarSeries* bars = nullptr;
+  const bool across = horizontal_bars(r);
+  if (stacked_bars(r))
+    bars = across ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries) : new QStackedBarSeries;
+  else
+    bars = across ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries) : new QBarSeries;
+  bars->setBarWidth(r.y.series > 1 && !stacked_bars(r) ? 0.8 : 0.9);
+  series_of_.assign(static_cast<std::size_t>(r.y.series), bars);
+  for (std::int32_t s = 0; s < r.y.series; ++s) {
+    const auto it = r.legends.find(s);
+    auto* set = new QBarSet(it != r.legends.end() ? it->second : r.title(0));
+    set->setColor(series_colour(s));
+    for (std::int32_t p = 0; p < r.y.points; ++p) {
+      const double v = r.y_value(s, p);
+      *set << (is_no_point(v) ? 0.0 : v);
+    }
+    bars->append(set);
+  }
+  chart()->legend()->setVisible(r.y.series > 1 && !r.legends.empty());
+  attach(bars, true);
+  if (r.chart_type() == kTypeHistogram && !across) draw_cumulative_line(r, bars);
+}
+
+void ChartView::draw_cumulative_line(const ChartRecord& r, QAbstractSeries* bars) {
+  // The running total of the columns in per cent of all, through the bars'
+  // centres, on its own 0-100 scale at the right.
+  double total = 0.0;
+  for (std::int32_t s = 0; s < r.y.series; ++s)
+    for (std::int32_t p = 0; p < r.y.points; ++p)
+      if (!is_no_point(r.y_value(s, p))) total += r.y_value(s, p);
+  if (!(total > 0.0)) return;
+  auto* percent = new QValueAxis;
+  percent->setRange(0.0, 100.0);
+  percent->setLabelFormat(QStringLiteral("%.0f%%"));
+  percent->setGridLineVisible(false);
+  chart()->addAxis(percent, Qt::AlignRight);
+  auto* line = new QLineSeries;
+  double running = 0.0;
+  for (std::int32_t p = 0; p < r.y.points; ++p) {
+    for (std::int32_t s = 0; s < r.y.series; ++s)
+      if (!is_no_point(r.y_value(s, p))) running += r.y_value(s, p);
+    line->append(p, 100.0 * running / total);
+  }
+  line->setPen(QPen(series_colour(1), 2));
+  line->setPointsVisible(true);
+  chart()->addSeries(line);
+  for (QAbstractAxis* axis : bars->attachedAxes())
+    if (axis->orientation() == Qt::Horizontal) line->attachAxis(axis);
+  line->attachAxis(percent);
+  for (QLegendMarker* marker : chart()->legend()->markers(line)) marker->setVisible(false);
+}
+
+void ChartView::draw_boxes(const ChartRecord& r, const std::function<void(QAbstractSeries*, bool)>& attach) {
+  // Series 0-3: lower whisker end, quartiles, upper end. The box is drawn
+  // from the quartiles alone: Qt's median line lies on the first
+  // quartile's edge, the plot's own median line goes over the chart.
+  auto* boxes = new QBoxPlotSeries;
+  boxes->setBoxWidth(0.75);  // as wide as the median lines over them
+  boxes->setBrush(QColor(0xFF, 0xFF, 0xC0));
+  boxes->setPen(QPen(Qt::black, 1));
+  for (std::int32_t p = 0; p < r.y.points; ++p) {
+    const double lower = r.y_value(0, p), q1 = r.y_value(1, p), q3 = r.y_value(2, p), upper = r.y_value(3, p);
+    auto* set = new QBoxSet(category_label(r, p));
+    if (!is_no_point(lower) && !is_no_point(q1) && !is_no_point(q3) && !is_no_point(upper)) {
+      set->setValue(QBoxSet::LowerExtreme, lower);
+      set->setValue(QBoxSet::LowerQuartile, q1);
+      set->setValue(QBoxSet::Median, q1);
+      set->setValue(QBoxSet::UpperQuartile, q3);
+      set->setValue(QBoxSet::UpperExtreme, upper);
+    }
+    boxes->append(set);
+  }
+  attach(boxes, false);
+  // Series 4 on: the values beyond the whiskers, one scatter.
+  auto* outliers = new QScatterSeries;
+  outliers->setMarkerSize(8);
+  outliers->setColor(series_colour(1));
+  for (std::int32_t s = 4; s < r.y.series; ++s)
+    for (std::int32_t p = 0; p < r.y.points; ++p)
+      if (!is_no_point(r.y_value(s, p))) outliers->append(p, r.y_value(s, p));
+  attach(outliers, false);
+  series_of_.assign(static_cast<std::size_t>(r.y.series), nullptr);
+  for (std::size_t s = 0; s < series_of_.size(); ++s)
+    series_of_[s] = s < 4 ? static_cast<QAbstractSeries*>(boxes) : outliers;
+}
+
+void ChartView::draw_pie(const ChartRecord& r) {
+  // Series 0's values are the slices, the point labels their labels.
+  auto* pie = new QPieSeries;
+  pie->setPieSize(0.6);  // room for the labels beside the slices
+  for (std::int32_t p = 0; p < r.y.points; ++p) {
+    const double v = r.y_value(0, p);
+    if (is_no_point(v)) continue;
+    QPieSlice* slice = pie->append(category_label(r, p), v);
+    slice->setLabelVisible(true);
+    slice->setColor(series_colour(p));
+  }
+  chart()->addSeries(pie);
+  chart()->legend()->setVisible(false);
+  series_of_.assign(1, pie);
   apply_margins();
 }
 
@@ -279,6 +446,9 @@ std::int32_t ChartView::margin(int side) {
 
 bool ChartView::pixel_of(std::int32_t /*series*/, double x, double y, double* px, double* py) {
   ensure_drawn();
+  // The binding places point p at p + 1; bars and boxes stand at p.
+  if (categorical(chart_.record().chart_type())) x -= 1.0;
+  if (horizontal_bars(chart_.record())) return map_to_pixel(y, x, px, py);
   return map_to_pixel(x, y, px, py);
 }
 
@@ -312,10 +482,42 @@ bool ChartView::picture(int kind, QByteArray* bytes) {
   return painter.end() && !bytes->isEmpty();
 }
 
+void ChartView::notify_bars_drawn() {
+  // Each bar drawn, series by series: its top centre (right centre across).
+  const ChartRecord& r = chart_.record();
+  if (r.chart_type() != kTypeBar && r.chart_type() != kTypeHistogram) return;
+  const std::int32_t x = chart_.event_x(), y = chart_.event_y();
+  const std::int32_t hs = chart_.hit_series(), hp = chart_.hit_point();
+  const bool stacked = stacked_bars(r);
+  const bool across = horizontal_bars(r);
+  const double width = r.y.series > 1 && !stacked ? 0.8 : 0.9;
+  std::vector<double> base(static_cast<std::size_t>(std::max(r.y.points, 0)), 0.0);
+  for (std::int32_t s = 0; s < r.y.series; ++s) {
+    for (std::int32_t p = 0; p < r.y.points; ++p) {
+      const double v = r.y_value(s, p);
+      if (is_no_point(v)) continue;
+      double centre = p;
+      double end = v;
+      if (stacked) {
+        end = base[static_cast<std::size_t>(p)] += v;
+      } else if (r.y.series > 1) {
+        centre = p - width / 2 + (s + 0.5) * width / r.y.series;
+      }
+      double px = 0.0, py = 0.0;
+      if (!(across ? map_to_pixel(end, centre, &px, &py) : map_to_pixel(centre, end, &px, &py))) continue;
+      chart_.set_event(static_cast<std::int32_t>(std::lround(px)), static_cast<std::int32_t>(std::lround(py)),
+                       s, p);
+      chart_.notify(kNotifyPointDrawn);
+    }
+  }
+  chart_.set_event(x, y, hs, hp);
+}
+
 void ChartView::paintEvent(QPaintEvent* event) {
   ensure_drawn();
   chart_.notify(kNotifyBeforePaint);
   QChartView::paintEvent(event);
+  notify_bars_drawn();
   // The parent may draw over the chart while it handles "painted".
   QPainter painter(viewport());
   chart_.set_painter(&painter);
@@ -323,18 +525,66 @@ void ChartView::paintEvent(QPaintEvent* event) {
   chart_.set_painter(nullptr);
 }
 
+// A bar is hit anywhere on it: its slot across (the bar sets side by side
+// in the bar width), from the base to its value.
+bool ChartView::bar_hit(QPoint position, std::int32_t* series, std::int32_t* point) const {
+  const ChartRecord& r = chart_.record();
+  const auto axes_x = chart()->axes(Qt::Horizontal);
+  const auto axes_y = chart()->axes(Qt::Vertical);
+  if (axes_x.isEmpty() || axes_y.isEmpty() || r.y.series < 1) return false;
+  const auto* xa = static_cast<const QValueAxis*>(axes_x.first());
+  const auto* ya = static_cast<const QValueAxis*>(axes_y.first());
+  const QRectF area = chart()->plotArea();
+  if (area.width() <= 0 || area.height() <= 0) return false;
+  double x = xa->min() + (position.x() - area.left()) / area.width() * (xa->max() - xa->min());
+  double y = ya->min() + (area.bottom() - position.y()) / area.height() * (ya->max() - ya->min());
+  if (horizontal_bars(r)) std::swap(x, y);  // x the point, y the value
+  const auto p = static_cast<std::int32_t>(std::lround(x));
+  if (p < 0 || p >= r.y.points) return false;
+  const bool stacked = stacked_bars(r);
+  const double width = r.y.series > 1 && !stacked ? 0.8 : 0.9;
+  const double offset = x - p + width / 2;
+  if (offset < 0 || offset >= width) return false;
+  if (stacked) {
+    // The set whose piece of the column holds y.
+    double base = 0.0;
+    for (std::int32_t s = 0; s < r.y.series; ++s) {
+      const double v = r.y_value(s, p);
+      if (is_no_point(v)) continue;
+      if (y >= std::min(base, base + v) && y <= std::max(base, base + v)) {
+        *series = s;
+        *point = p;
+        return true;
+      }
+      base += v;
+    }
+    return false;
+  }
+  const auto s = std::min(r.y.series - 1, static_cast<std::int32_t>(offset / (width / r.y.series)));
+  const double v = r.y_value(s, p);
+  if (is_no_point(v) || y < std::min(0.0, v) || y > std::max(0.0, v)) return false;
+  *series = s;
+  *point = p;
+  return true;
+}
+
 void ChartView::hit_test(QPoint position) {
   ensure_drawn();
   const ChartRecord& r = chart_.record();
   std::int32_t hit_series = -1;
   std::int32_t hit_point = -1;
+  if (r.chart_type() == kTypeBar || r.chart_type() == kTypeHistogram) {
+    if (!bar_hit(position, &hit_series, &hit_point)) hit_series = hit_point = -1;
+    chart_.set_event(position.x(), position.y(), hit_series, hit_point);
+    return;
+  }
   double best = kHitDistance * kHitDistance;
   for (std::int32_t s = 0; s < r.y.series; ++s) {
     for (std::int32_t p = 0; p < r.y.points; ++p) {
       const double v = r.y_value(s, p);
       double px = 0.0;
       double py = 0.0;
-      if (is_no_point(v) || !map_to_pixel(r.x_position(s, p), v, &px, &py)) continue;
+      if (is_no_point(v) || !map_to_pixel(drawn_x(r, s, p), v, &px, &py)) continue;
       const double d = (px - position.x()) * (px - position.x()) + (py - position.y()) * (py - position.y());
       if (d <= best) {
         best = d;

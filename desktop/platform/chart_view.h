@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QtCharts/QChartView>
+#include <functional>
 #include <vector>
 
 #include "platform/chart_binding.h"
@@ -53,7 +54,13 @@ class ChartView : public QChartView, public ChartWindow {
  private:
   void ensure_drawn();
   void apply_margins();
+  void draw_bars(const ChartRecord& r, const std::function<void(QAbstractSeries*, bool)>& attach);
+  void draw_boxes(const ChartRecord& r, const std::function<void(QAbstractSeries*, bool)>& attach);
+  void draw_pie(const ChartRecord& r);
+  void notify_bars_drawn();
+  void draw_cumulative_line(const ChartRecord& r, QAbstractSeries* bars);
   void hit_test(QPoint position);
+  bool bar_hit(QPoint position, std::int32_t* series, std::int32_t* point) const;
   bool map_to_pixel(double x, double y, double* px, double* py) const;
 
   Chart& chart_;

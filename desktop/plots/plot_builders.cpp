@@ -15,14 +15,14 @@ namespace {
 constexpr PlotKindRow kKinds[] = {
     {1, "Line Plot", 57410, build_line_plot},
     {2, "Area Plot", 57411, build_area_plot},
-    {3, "Histogram", 57413, nullptr},
-    {4, "Pie Plot", 57414, nullptr},
-    {5, "Bar Plot", 57415, nullptr},
+    {3, "Histogram", 57413, build_histogram},
+    {4, "Pie Plot", 57414, build_pie_plot},
+    {5, "Bar Plot", 57415, build_bar_chart},
     {6, "Quantile Plot", 57416, nullptr},
     {7, "Quantile-Quantile Plot", 57417, nullptr},
     {8, "Normal Probability Plot", 57418, nullptr},
     {9, "Scatter Plot", 57419, nullptr},
-    {11, "Box Plot", 57422, nullptr},
+    {11, "Box Plot", 57422, build_box_plot},
     {12, "Error-Bar Plot", 57423, nullptr},
     {13, "Multiple Frame Plot", 0, nullptr},  // the view lays out its frames
     {14, "", 57396, nullptr},

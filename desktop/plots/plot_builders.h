@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/chart_binding.h"
@@ -13,6 +14,7 @@
 
 class CZAVGridDoc;
 struct PlotRequest;
+struct HistogramState;
 
 inline constexpr int kPlotKindMultipleFrame = 13;
 
@@ -24,6 +26,10 @@ struct PlotChart {
   // A line plot of cases: its mode and flags (0 = case to plot).
   std::int16_t caseMode = 0;
   std::vector<std::int32_t> caseFlags;
+  // A histogram: its bins and curve state, for its painting and read-out.
+  std::shared_ptr<HistogramState> histogram;
+  // A box plot: each box's median (FLT_MAX: no box), for its median line.
+  std::vector<double> boxMedians;
 };
 
 // Where and from what a builder builds: the chart's parent, the rectangle
@@ -58,3 +64,16 @@ void take_line_plot_cases(PlotChart& chart);
 
 bool build_line_plot(PlotChart& chart, const PlotBuildArgs& args);
 bool build_area_plot(PlotChart& chart, const PlotBuildArgs& args);
+
+// The histogram (histogram_builder.cpp); the chart's inner plot area.
+bool build_histogram(PlotChart& chart, const PlotBuildArgs& args);
+// The histogram's answer to its chart's notification `code`
+// (histogram_readout.cpp).
+void histogram_notification(PlotChart& chart, int code);
+ChartRect get_plot_area(ChartHandle chart);
+// The bar chart (bar_chart_builder.cpp).
+bool build_bar_chart(PlotChart& chart, const PlotBuildArgs& args);
+// The pie chart (pie_chart_builder.cpp).
+bool build_pie_plot(PlotChart& chart, const PlotBuildArgs& args);
+// The box plot (box_plot_builder.cpp).
+bool build_box_plot(PlotChart& chart, const PlotBuildArgs& args);

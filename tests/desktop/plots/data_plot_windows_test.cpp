@@ -1,0 +1,408 @@
+// The histogram, bar, pie and box plots in a started zavdesk, headless:
+// the box plot through its menu command and dialog, the others opened on
+// a written request as their commands open them; each window's chart
+// drawn by its Qt series and saved as a PNG.
+#include <QBuffer>
+#include <QDialog>
+#include <QImage>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSet>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QBoxPlotSeries>
+#include <QtCharts/QBoxSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
+#include <tuple>
+
+#include "desk_test_support.h"
+#include "platform/chart_view.h"
+#include "platform/document.h"
+#include "platform/modal_dialog.h"
+#include "platform/resource_ids.h"
+#include "plots/open_plots.h"
+#include "plots/plot_builders.h"
+#include "plots/plot_doc.h"
+#include "plots/plot_view.h"
+
+namespace {
+
+using zav_fixture::kEmpty;
+
+class DataPlotWindows : public desk_test::DeskTest {
+ protected:
+  void TearDown() override {
+    clear_dialog_drivers();
+    DeskTest::TearDown();
+  }
+  CZAVGridDoc* sheet(std::vector<zav_fixture::Variable> variables) {
+    zav_fixture::Sheet s;
+    s.fileName = "t.zvd";
+    s.variables = std::move(variables);
+    CZAVGridDoc* doc = open_sheet(write_sheet("t.zvd", s));
+    if (doc) activate(doc);
+    return doc;
+  }
+  // The newest plot window's view, after every window has drawn.
+  CZAVPlotView* drawn_plot() {
+    desk_test::process_events();
+    CZAVPlotView* last = nullptr;
+    for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
+      if (auto* c = dynamic_cast<CChildFrame*>(w))
+        if (auto* v = dynamic_cast<CZAVPlotView*>(c->view())) {
+          v->OnDraw();
+          last = v;
+        }
+    desk_test::process_events();
+    return last;
+  }
+  // Opens a plot window of `kind` on the request as it stands.
+  CZAVPlotView* open_plot(CZAVGridDoc& doc, int kind) {
+    doc.m_plotRequest.kind = kind;
+    expect_plot_request();
+    CDocManager::instance().find_template(res::kChartTemplate)->OpenDocumentFile(QString());
+    return drawn_plot();
+  }
+  static QChart* qt_chart(CZAVPlotView* v) {
+    ChartView* view = chart_view_of(v->chartHandle());
+    return view ? view->chart() : nullptr;
+  }
+  // The window's PNG has over two colours.
+  static void expect_a_picture(CZAVPlotView* v) {
+    QByteArray bytes;
+    ChartView* view = chart_view_of(v->chartHandle());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->picture(chart_codes::kExportPng, &bytes));
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(bytes, "PNG"));
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+      for (int x = 0; x < image.width() && colours.size() < 3; x += 3) colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 2);
+  }
+};
+
+TEST_F(DataPlotWindows, BoxPlotFromTheMenu) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", {4, 100, kEmpty, 1, 3, 2})});
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(frame()->update_command(57422).enabled);
+  queue_dialog_driver([](QDialog& d) {
+    auto* list5 = d.findChild<QListWidget*>(QStringLiteral("5"));
+    ASSERT_NE(list5, nullptr);
+    for (QListWidgetItem* item : list5->findItems(QStringLiteral("V1"), Qt::MatchExactly))
+      item->setSelected(true);
+    d.findChild<QPushButton*>(QStringLiteral("10"))->click();
+    d.accept();
+  });
+  frame()->route_command(57422);
+  CZAVPlotView* v = drawn_plot();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  EXPECT_EQ(v->GetDocument()->GetTitle(), QStringLiteral("Box Plot"));
+  EXPECT_EQ(v->chartHandle()->record().y_value(3, 0), 7.0);
+  EXPECT_EQ(open_plot_count(*doc), 1);
+  QChart* c = qt_chart(v);
+  ASSERT_NE(c, nullptr);
+  QBoxPlotSeries* boxes = nullptr;
+  QScatterSeries* outliers = nullptr;
+  for (QAbstractSeries* s : c->series()) {
+    if (!boxes) boxes = qobject_cast<QBoxPlotSeries*>(s);
+    if (!outliers) outliers = qobject_cast<QScatterSeries*>(s);
+  }
+  ASSERT_NE(boxes, nullptr);
+  ASSERT_EQ(boxes->count(), 1);
+  QBoxSet* box = boxes->boxSets().front();
+  EXPECT_EQ(box->at(QBoxSet::LowerExtreme), 1.0);
+  EXPECT_EQ(box->at(QBoxSet::LowerQuartile), 2.0);
+  EXPECT_EQ(box->at(QBoxSet::UpperQuartile), 4.0);
+  EXPECT_EQ(box->at(QBoxSet::UpperExtreme), 7.0);
+  ASSERT_NE(outliers, nullptr);
+  ASSERT_EQ(outliers->count(), 1);
+  EXPECT_EQ(outliers->at(0), QPointF(0, 100));
+  expect_a_picture(v);
+}
+
+TEST_F(DataPlotWindows, HistogramBarAndPieWindows) {
+  std::vector<double> ten(10);
+  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  CZAVGridDoc* doc =
+      sheet({zav_fixture::Variable::numeric("V1", ten),
+             zav_fixture::Variable::numeric("B", {1, 2, 2, 3, 3, 3, kEmpty, kEmpty, kEmpty, kEmpty})});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableName = "V1";
+  q.histUserCategories = 1;
+  q.histCategories = 4;
+  q.histRelative = 0;
+  q.histCurve = 3;
+  CZAVPlotView* h = open_plot(*doc, 3);
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h->chartHandle(), nullptr);
+  EXPECT_EQ(h->GetDocument()->GetTitle(), QStringLiteral("Histogram"));
+  QChart* c = qt_chart(h);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->series().size(), 1);
+  auto* bars = qobject_cast<QAbstractBarSeries*>(c->series().front());
+  ASSERT_NE(bars, nullptr);
+  ASSERT_EQ(bars->count(), 1);
+  const QBarSet* set = bars->barSets().front();
+  ASSERT_EQ(set->count(), 4);
+  EXPECT_EQ(set->at(0), 4.0);
+  EXPECT_EQ(set->at(1), 5.0);
+  EXPECT_EQ(set->at(2), 1.0);
+  EXPECT_EQ(set->at(3), 0.0);
+  expect_a_picture(h);
+  // A click anywhere on bar 2 hits it; between bars 2 and 3 nothing.
+  ChartView* view = chart_view_of(h->chartHandle());
+  auto click = [&](double x, double y) {
+    double px = 0, py = 0;
+    EXPECT_TRUE(view->pixel_of(0, x, y, &px, &py));
+    const QPointF at(px, py);
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &press);
+    QCoreApplication::sendEvent(view->viewport(), &release);
+    return std::make_pair(h->chartHandle()->hit_series(), h->chartHandle()->hit_point());
+  };
+  // (Point p stands at p + 1 for the binding's questions.)
+  EXPECT_EQ(click(2.1, 2.5), std::make_pair(0, 1));
+  EXPECT_EQ(click(2.5, 0.5), std::make_pair(-1, -1));
+  EXPECT_EQ(click(2.0, 5.5), std::make_pair(-1, -1));  // above the bar
+  // The bar's top centre as the binding answers it.
+  const std::int64_t top =
+      chart_send(h->chartHandle(), chart_codes::kPixel, chart_codes::kPixelPoint, chart_pack(0, 1));
+  double px = 0, py = 0;
+  ASSERT_TRUE(view->pixel_of(0, 2.0, 5.0, &px, &py));
+  EXPECT_EQ(chart_low(top), std::lround(px));
+  EXPECT_EQ(click(2.0, 4.9), std::make_pair(0, 1));
+
+  q.variableName = "B";
+  q.barRealScores = 1;
+  q.barVerticalBars = 1;
+  CZAVPlotView* b = open_plot(*doc, 5);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(b->chartHandle(), nullptr);
+  auto* bar_series = qobject_cast<QAbstractBarSeries*>(qt_chart(b)->series().front());
+  ASSERT_NE(bar_series, nullptr);
+  EXPECT_EQ(bar_series->barSets().front()->at(2), 3.0);
+  expect_a_picture(b);
+
+  CZAVPlotView* p = open_plot(*doc, 4);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->chartHandle(), nullptr);
+  auto* pie = qobject_cast<QPieSeries*>(qt_chart(p)->series().front());
+  ASSERT_NE(pie, nullptr);
+  ASSERT_EQ(pie->count(), 3);
+  EXPECT_EQ(pie->slices().at(2)->label(), "3     50.00%");
+  EXPECT_DOUBLE_EQ(pie->slices().at(2)->percentage(), 0.5);
+  expect_a_picture(p);
+  EXPECT_EQ(open_plot_count(*doc), 3);
+}
+
+TEST_F(DataPlotWindows, GroupedBarsStackedOrSideBySide) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", {1, 2, 2, 3, 3, 3}),
+                            zav_fixture::Variable::numeric("G", {1, 1, 2, 1, 2, 2})});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableName = "V1";
+  q.groupingName = "G";
+  q.barWithGrouping = 1;
+  q.barRealScores = 1;
+  q.barVerticalBars = 1;
+  q.barDisplayStyle = 1;
+  CZAVPlotView* v = open_plot(*doc, 5);
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  auto* stacked = qobject_cast<QStackedBarSeries*>(qt_chart(v)->series().front());
+  ASSERT_NE(stacked, nullptr);
+  ASSERT_EQ(stacked->count(), 2);
+  EXPECT_EQ(stacked->barSets().at(1)->at(2), 2.0);
+  // Column 3 holds group 1's 1 below group 2's 2: a click at 2.5 is group 2.
+  ChartView* view = chart_view_of(v->chartHandle());
+  double px = 0, py = 0;
+  ASSERT_TRUE(view->pixel_of(0, 3.0, 2.5, &px, &py));
+  const QPointF at(px, py);
+  QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view->viewport(), &press);
+  EXPECT_EQ(v->chartHandle()->hit_series(), 1);
+  EXPECT_EQ(v->chartHandle()->hit_point(), 2);
+
+  q.barDisplayStyle = 2;
+  CZAVPlotView* parallel = open_plot(*doc, 5);
+  ASSERT_NE(parallel, nullptr);
+  ASSERT_NE(parallel->chartHandle(), nullptr);
+  QAbstractSeries* side = qt_chart(parallel)->series().front();
+  EXPECT_EQ(qobject_cast<QStackedBarSeries*>(side), nullptr);
+  EXPECT_NE(qobject_cast<QBarSeries*>(side), nullptr);
+}
+
+TEST_F(DataPlotWindows, CumulativeHistogramLine) {
+  std::vector<double> ten(10);
+  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", ten)});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableName = "V1";
+  q.histUserCategories = 1;
+  q.histCategories = 4;
+  q.histRelative = 1;
+  q.histCurve = 1;
+  CZAVPlotView* v = open_plot(*doc, 3);
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  EXPECT_EQ(v->chartHandle()->record().chart_type(), chart_codes::kTypeHistogram);
+  QChart* c = qt_chart(v);
+  QLineSeries* line = nullptr;
+  for (QAbstractSeries* s : c->series())
+    if (!line) line = qobject_cast<QLineSeries*>(s);
+  ASSERT_NE(line, nullptr);
+  // Shares 0.4, 0.5, 0.1, 0 run up to 40, 90, 100, 100 per cent.
+  const double expected[] = {40, 90, 100, 100};
+  ASSERT_EQ(line->count(), 4);
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_DOUBLE_EQ(line->at(p).x(), p);
+    EXPECT_NEAR(line->at(p).y(), expected[p], 1e-9);
+  }
+  ASSERT_EQ(c->axes(Qt::Vertical).size(), 2);
+  EXPECT_EQ(static_cast<QValueAxis*>(c->axes(Qt::Vertical).at(1))->max(), 100.0);
+  // Pixel questions keep to the bars' own value axis (0 .. 0.54).
+  double px = 0, py = 0, px0 = 0, py0 = 0;
+  ChartView* view = chart_view_of(v->chartHandle());
+  ASSERT_TRUE(view->pixel_of(0, 1.0, 0.54, &px, &py));
+  ASSERT_TRUE(view->pixel_of(0, 1.0, 0.0, &px0, &py0));
+  EXPECT_NEAR(py, c->plotArea().top(), 1.0);
+  EXPECT_NEAR(py0, c->plotArea().bottom(), 1.0);
+}
+
+// Records the points drawn notifications with their pixel and hit.
+struct DrawnPoints : ChartParent {
+  QWidget host;
+  std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>> drawn;
+  void chart_notification(ChartHandle chart, int, int code) override {
+    if (code != chart_codes::kNotifyPointDrawn) return;
+    const std::int64_t hit = chart_send(chart, chart_codes::kHit, 0, 0);
+    const std::int64_t at = chart_send(chart, chart_codes::kEventPosition, 0, 0);
+    drawn.emplace_back(chart_low(hit), chart_high(hit), chart_low(at), chart_high(at));
+  }
+  QWidget* chart_host_widget() override { return &host; }
+};
+
+TEST_F(DataPlotWindows, EachDrawnBarIsNotified) {
+  DrawnPoints parent;
+  parent.host.resize(480, 300);
+  ChartHandle c = chart_create(0x400D02u, -1, &parent, 0, 0, 480, 300, 0, 0, 57415);
+  chart_open_data(c, chart_codes::kBlockValues, 2, 3);
+  const double values[2][3] = {{1, 2, 3}, {2, chart_codes::kNoPoint, 1}};
+  for (int s = 0; s < 2; ++s)
+    for (int p = 0; p < 3; ++p) chart_set_value(c, s, p, values[s][p]);
+  chart_send(c, 7, 0, 0);  // side by side
+  chart_close_data(c, chart_codes::kBlockValues);
+  ChartView* view = chart_view_of(c);
+  ASSERT_NE(view, nullptr);
+  c->set_event(7, 8, -1, -1);
+  (void)view->grab();
+  // Series then point order; the missing value draws nothing.
+  ASSERT_EQ(parent.drawn.size(), 5u);
+  const std::pair<int, int> order[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}};
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(std::get<0>(parent.drawn[k]), order[k].first) << k;
+    EXPECT_EQ(std::get<1>(parent.drawn[k]), order[k].second) << k;
+  }
+  // Series 1's bar of point 0 stands right of series 0's, and is taller.
+  EXPECT_GT(std::get<2>(parent.drawn[3]), std::get<2>(parent.drawn[0]));
+  EXPECT_LT(std::get<3>(parent.drawn[3]), std::get<3>(parent.drawn[0]));
+  // Both bars of a point lie within its slot around the point's pixel.
+  double px = 0, py = 0;
+  ASSERT_TRUE(view->pixel_of(0, 1.0, 1.0, &px, &py));
+  EXPECT_LT(std::get<2>(parent.drawn[0]), px);
+  EXPECT_GT(std::get<2>(parent.drawn[3]), px);
+  EXPECT_EQ(std::get<3>(parent.drawn[0]), std::lround(py));
+  // The last mouse event is as it was.
+  EXPECT_EQ(c->event_x(), 7);
+  EXPECT_EQ(c->hit_series(), -1);
+  chart_destroy(c);
+}
+
+TEST_F(DataPlotWindows, HorizontalBars) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", {1, 2, 2, 3, 3, 3})});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableName = "V1";
+  q.barRealScores = 1;
+  q.barVerticalBars = 0;
+  q.barDisplayStyle = 2;
+  CZAVPlotView* v = open_plot(*doc, 5);
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  QChart* c = qt_chart(v);
+  auto* bars = qobject_cast<QHorizontalBarSeries*>(c->series().front());
+  ASSERT_NE(bars, nullptr);
+  EXPECT_EQ(bars->barSets().front()->at(2), 3.0);
+  // The values run along the bottom, the categories up the left.
+  ASSERT_FALSE(c->axes(Qt::Vertical).isEmpty());
+  EXPECT_NE(qobject_cast<QCategoryAxis*>(c->axes(Qt::Vertical).first()), nullptr);
+  ChartView* view = chart_view_of(v->chartHandle());
+  double px = 0, py = 0, px1 = 0, py1 = 0;
+  ASSERT_TRUE(view->pixel_of(0, 3.0, 2.5, &px, &py));
+  ASSERT_TRUE(view->pixel_of(0, 3.0, 1.0, &px1, &py1));
+  EXPECT_GT(px, px1);         // a larger value lies further right
+  EXPECT_DOUBLE_EQ(py, py1);  // on the same bar
+  const QPointF at(px, py);
+  QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view->viewport(), &press);
+  EXPECT_EQ(v->chartHandle()->hit_point(), 2);
+  expect_a_picture(v);
+}
+
+TEST_F(DataPlotWindows, FramesOfTheFourKinds) {
+  std::vector<double> ten(10);
+  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", ten)});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableName = "V1";
+  q.histUserCategories = 1;
+  q.histCategories = 4;
+  q.histRelative = 1;
+  q.histCurve = 3;
+  q.barRealScores = 1;
+  q.barVerticalBars = 1;
+  for (int kind : {3, 4, 11, 5}) {
+    activate(doc);
+    q.variableNames = QStringList{"V1"};  // each plot empties the sheet's lists
+    ASSERT_NE(open_plot(*doc, kind), nullptr) << kind;
+  }
+  ASSERT_EQ(open_plot_count(*doc), 4);
+  activate(doc);
+  frame()->route_command(57425);
+  CZAVPlotView* m = drawn_plot();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->charts().size(), 4u);
+  const std::uint32_t styles[] = {0x90000002u, 0x10000105u, 0x90000000u, 0x102u};
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_NE(m->charts()[static_cast<std::size_t>(k)]->chartHandle, nullptr);
+    EXPECT_EQ(m->charts()[static_cast<std::size_t>(k)]->chartHandle->record().style, styles[k]) << k;
+  }
+  // Frame 1's histogram answers from its own bins.
+  PlotChart& histogram = *m->charts()[0];
+  histogram.chartHandle->set_event(10, 10, 0, 1);
+  histogram_notification(histogram, chart_codes::kNotifyClick);
+  EXPECT_EQ(histogram.chartHandle->record().readout,
+            " Range:  5.0-10.0\nPercent:       50.00%\nCounts:           5");
+  EXPECT_EQ(m->charts()[2]->boxMedians, std::vector<double>{5.5});
+  EXPECT_EQ(open_plot_count(*doc), 0);
+}
+
+}  // namespace
