@@ -161,12 +161,27 @@ TEST_F(FailedAllocation, EachShortageShowsItsMessageAndChangesNothing) {
   const char* merge_file = "Do not have enough memory in creating merged file.";
   const Case cases[] = {
       // The series and the result column it fills (new, then existing).
-      {"differences", series_sheet, [&] { return series(cmd::kDataDifferences, "1", "D"); }, {space}, false,
-       2, true, ""},
-      {"moving average", series_sheet, [&] { return series(cmd::kDataMovingAverage, "1", "V2"); }, {space},
-       false, 3, true, ""},
+      {"differences",
+       series_sheet,
+       [&] { return series(cmd::kDataDifferences, "1", "D"); },
+       {space},
+       false,
+       2,
+       true,
+       ""},
+      {"moving average",
+       series_sheet,
+       [&] { return series(cmd::kDataMovingAverage, "1", "V2"); },
+       {space},
+       false,
+       3,
+       true,
+       ""},
       // The column, its copy and the changed cells.
-      {"reverse", [&] { return edited({Variable::numeric("C", {7, 3, 2, 1, M})}, {lmh}); },
+      {"reverse",
+       [&] {
+         return edited({Variable::numeric("C", {7, 3, 2, 1, M})}, {lmh});
+       },
        [this] {
          return drive(cmd::kDataReverse, [](QDialog& d) {
            auto& dialog = dynamic_cast<CdlgGridDataReverse&>(d);
@@ -174,10 +189,16 @@ TEST_F(FailedAllocation, EachShortageShowsItsMessageAndChangesNothing) {
            dialog.OnOK();
          });
        },
-       {msg(0, "Memory space is not enough!")}, false, 3, true, ""},
+       {msg(0, "Memory space is not enough!")},
+       false,
+       3,
+       true,
+       ""},
       // Per variable its column and each of its two repeats.
       {"expand",
-       [&] { return edited({Variable::numeric("X", {1, 2, 3, 4}), Variable::numeric("Y", {5, 6, 7, 8})}); },
+       [&] {
+         return edited({Variable::numeric("X", {1, 2, 3, 4}), Variable::numeric("Y", {5, 6, 7, 8})});
+       },
        [this] {
          return drive(cmd::kDataExpandVariables, [](QDialog& d) {
            auto& dialog = dynamic_cast<dlgGridDataContractCases&>(d);
@@ -186,7 +207,11 @@ TEST_F(FailedAllocation, EachShortageShowsItsMessageAndChangesNothing) {
            dialog.accept();
          });
        },
-       {space}, false, 6, true, ""},
+       {space},
+       false,
+       6,
+       true,
+       ""},
       // The ungrouped Z (column, cells), the group (column, values and
       // their cells), CLUSTER and SEQ (two areas, then their cells).
       {"contract",
@@ -207,23 +232,37 @@ TEST_F(FailedAllocation, EachShortageShowsItsMessageAndChangesNothing) {
            dialog.accept();
          });
        },
-       {space}, false, 9, true, ""},
+       {space},
+       false,
+       9,
+       true,
+       ""},
       // Two columns per source, the output area, the key columns, the
       // target's records and its category records.
-      {"join", [] { return nullptr; }, join,
+      {"join",
+       [] { return nullptr; },
+       join,
        {msg(11067, join_columns_1), msg(11067, join_columns_1), msg(11068, join_columns_2),
         msg(11068, join_columns_2), msg(11069, "Cannot create working memory #3 for JOIN FILES procedures."),
         msg(11071, "Cannot create working memory for index_1 for JOIN FILES procedures."),
         msg(11072, "Cannot create working memory for index_2 for JOIN FILES procedures."),
         msg(11074, "Could not create target file header (possible cause is insifficient memory)."),
         msg(11076, "Cannot create categorical variable header for JOIN FILES.")},
-       true, 9, false, msg(0, "JOIN FILES DONE!")},
+       true,
+       9,
+       false,
+       msg(0, "JOIN FILES DONE!")},
       // Two columns per source, then per united variable its cells and
       // its record.
-      {"merge", [] { return nullptr; }, merge,
+      {"merge",
+       [] { return nullptr; },
+       merge,
        {msg(11057, merge_space), msg(11057, merge_space), msg(11057, merge_space), msg(11057, merge_space),
         msg(11057, merge_space), msg(11058, merge_file), msg(11057, merge_space), msg(11058, merge_file)},
-       true, 8, false, msg(11062, "File Merge is Done.")},
+       true,
+       8,
+       false,
+       msg(11062, "File Merge is Done.")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
