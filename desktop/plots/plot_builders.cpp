@@ -6,6 +6,7 @@
 #include "datasheet/grid_doc.h"
 #include "datasheet/plot_request.h"
 #include "plots/plot_doc.h"
+#include "plots/quantile_plots.h"
 #include "statistics/statistics.h"
 
 using namespace chart_codes;
@@ -18,9 +19,9 @@ constexpr PlotKindRow kKinds[] = {
     {3, "Histogram", 57413, nullptr},
     {4, "Pie Plot", 57414, nullptr},
     {5, "Bar Plot", 57415, nullptr},
-    {6, "Quantile Plot", 57416, nullptr},
-    {7, "Quantile-Quantile Plot", 57417, nullptr},
-    {8, "Normal Probability Plot", 57418, nullptr},
+    {6, "Quantile Plot", 57416, build_quantile_plot},
+    {7, "Quantile-Quantile Plot", 57417, build_qq_plot},
+    {8, "Normal Probability Plot", 57418, build_normal_probability_plot},
     {9, "Scatter Plot", 57419, nullptr},
     {11, "Box Plot", 57422, nullptr},
     {12, "Error-Bar Plot", 57423, nullptr},

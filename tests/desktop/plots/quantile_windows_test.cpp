@@ -1,0 +1,70 @@
+// The Q-Q plot from the Data Plot menu: its dialog, window and entry in
+// the sheet's open-plot table.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include "desk_test_support.h"
+#include "services/child_frame.h"
+#include "platform/modal_dialog.h"
+#include "plots/open_plots.h"
+#include "plots/plot_doc.h"
+#include "plots/plot_view.h"
+
+namespace {
+
+class QuantileWindows : public desk_test::DeskTest {
+ protected:
+  void TearDown() override {
+    clear_dialog_drivers();
+    DeskTest::TearDown();
+  }
+  CZAVPlotView* newest_plot() const {
+    CZAVPlotView* last = nullptr;
+    for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
+      if (auto* c = dynamic_cast<CChildFrame*>(w))
+        if (auto* v = dynamic_cast<CZAVPlotView*>(c->view())) last = v;
+    return last;
+  }
+};
+
+TEST_F(QuantileWindows, QQPlotFromTheMenu) {
+  zav_fixture::Sheet s;
+  s.fileName = "t.zvd";
+  s.variables = {zav_fixture::Variable::numeric("X", {1, 2, 3, 4, 5, 6}),
+                 zav_fixture::Variable::numeric("Y", {2, zav_fixture::kEmpty, 7, 1, 5, 3})};
+  CZAVGridDoc* doc = open_sheet(write_sheet("t.zvd", s));
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  queue_dialog_driver([](QDialog& d) {
+    auto* list5 = d.findChild<QListWidget*>(QStringLiteral("5"));
+    ASSERT_NE(list5, nullptr);
+    for (int i = 0; i < list5->count(); ++i) list5->item(i)->setSelected(true);
+    d.findChild<QPushButton*>(QStringLiteral("10"))->click();
+    d.accept();
+  });
+  EXPECT_EQ(messages_of([&] {
+              frame()->route_command(57417);
+              desk_test::process_events();
+              if (CZAVPlotView* v = newest_plot()) v->OnDraw();
+              desk_test::process_events();
+            }),
+            "");
+  CZAVPlotView* v = newest_plot();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  EXPECT_EQ(v->GetDocument()->GetTitle(), QStringLiteral("Quantile-Quantile Plot"));
+  const ChartRecord& r = v->chartHandle()->record();
+  EXPECT_EQ(r.child_id, 57417);
+  ASSERT_EQ(r.y.points, 5);
+  EXPECT_EQ(r.x.at(0, 0), 1.0);
+  EXPECT_EQ(r.y_value(0, 4), 7.0);
+  EXPECT_EQ(r.title(0), "Y");
+  EXPECT_EQ(r.title(3), "X");
+  ASSERT_EQ(open_plot_count(*doc), 1);
+  EXPECT_EQ(doc->openPlots[0].kind, 7);
+  EXPECT_EQ(doc->openPlots[0].request.variableNames, (QStringList{"X", "Y"}));
+}
+
+}  // namespace
