@@ -14,12 +14,15 @@
 #include "plots/plot_dialogs.h"
 #include "plots/plot_doc.h"
 #include "plots/plots.h"
+#include "plots/quantile_dialog.h"
 #include "statistics/statistics.h"
 
 namespace {
 
 // The dialog each kind's command runs: the line-plot dialog's kinds.
 bool uses_line_dialog(int kind) { return kind == 1 || kind == 2 || kind == 7 || kind == 11; }
+// The single-variable dialog's kinds.
+bool uses_quantile_dialog(int kind) { return kind == 4 || kind == 6 || kind == 8; }
 
 // Opens a new window of template `id` with no file.
 void open_plot_window(int template_id) {
@@ -32,7 +35,7 @@ bool is_plot_command(int id) {
   const PlotKindRow* row = plot_kind_row_of_command(id);
   if (!row) return false;
   if (row->kind == kPlotKindMultipleFrame) return true;
-  return row->build != nullptr && uses_line_dialog(row->kind);
+  return row->build != nullptr && (uses_line_dialog(row->kind) || uses_quantile_dialog(row->kind));
 }
 
 void run_plot_command(int id, QWidget* parent) {
@@ -40,7 +43,12 @@ void run_plot_command(int id, QWidget* parent) {
   const PlotCommandPreset* preset = plot_command_preset(id);
   PlotDialogChoices choices;
   const bool scree = preset->kind == 1 && ScreePlotMode != 0;
-  if (preset->kind != kPlotKindMultipleFrame && !scree) {
+  if (uses_quantile_dialog(preset->kind)) {
+    CdlgDataplotQuantile dialog(preset->kind, QString::fromLatin1(preset->title),
+                                QString::fromLatin1(preset->description), parent);
+    if (run_modal(dialog) != QDialog::Accepted) return;
+    choices.variableName = dialog.variableName();
+  } else if (preset->kind != kPlotKindMultipleFrame && !scree) {
     CdlgDataplotLine dialog(preset->kind, QString::fromLatin1(preset->title),
                             QString::fromLatin1(preset->description), parent);
     if (run_modal(dialog) != QDialog::Accepted) return;

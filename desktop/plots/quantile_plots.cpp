@@ -129,8 +129,8 @@ std::vector<double> expected_normal_values(const double* values, int n) {
   return v;
 }
 
-bool prepare_qq_series(PlotSeriesSet& set, DataSheetAccess& sheet, const QString& x_name, const QString& y_name,
-                       int cases) {
+bool prepare_qq_series(PlotSeriesSet& set, DataSheetAccess& sheet, const QString& x_name,
+                       const QString& y_name, int cases) {
   set = PlotSeriesSet{};
   const int kx = numeric_variable(sheet, x_name), ky = numeric_variable(sheet, y_name);
   if (kx < 0 || ky < 0) return false;

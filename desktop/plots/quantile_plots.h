@@ -26,8 +26,8 @@ std::vector<double> expected_normal_values(const double* values, int n);
 // The Q-Q series: series 0 the X variable, 1 the Y variable, both over the
 // cases (row selection honoured) valid on both, sorted ascending;
 // pointCount their count. False when a name is no numeric variable.
-bool prepare_qq_series(PlotSeriesSet& set, DataSheetAccess& sheet, const QString& x_name, const QString& y_name,
-                       int cases);
+bool prepare_qq_series(PlotSeriesSet& set, DataSheetAccess& sheet, const QString& x_name,
+                       const QString& y_name, int cases);
 // The normal-score series: series 0 the variable's valid values sorted,
 // series 1 "Expected Normal Value" their normal values, scaled over them.
 // False when the name is no numeric variable.

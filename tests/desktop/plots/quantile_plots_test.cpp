@@ -1,13 +1,14 @@
 // The quantile, Q-Q and normal probability plots' chart records, built
 // without a window. Expected values by hand (quartiles by linear
 // interpolation between ranks, R's type 7) and R's qnorm as quoted.
+#include "plots/quantile_plots.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
 
 #include "desktop/statistics/statistics_test_support.h"
-#include "plots/quantile_plots.h"
 #include "statistics/library/data_sheet_access.h"
 
 namespace {
@@ -118,7 +119,8 @@ TEST_F(QuantilePlots, NormalProbabilityPlotOfTies) {
 TEST_F(QuantilePlots, OneValueIsAConstantDrawnAtZero) {
   CZAVGridDoc& doc = open_sheet("t.zvd", {numeric("V1", {7, kEmpty})});
   const ChartRecord* r = nullptr;
-  EXPECT_EQ(messages_of([&] { r = build(doc, 8, {"V1"}); }), "MSG 11402: The variable to plot is a constant.\n");
+  EXPECT_EQ(messages_of([&] { r = build(doc, 8, {"V1"}); }),
+            "MSG 11402: The variable to plot is a constant.\n");
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->y.points, 1);
   EXPECT_NEAR(r->y_value(0, 0), 0.0, 1e-12);  // p = (2/3) / (4/3) = 0.5
@@ -177,8 +179,8 @@ TEST_F(QuantilePlots, QQSeriesKeepTheSelectedRows) {
 }
 
 TEST_F(QuantilePlots, NothingToDrawClosesWithAMessage) {
-  CZAVGridDoc& doc = open_sheet("t.zvd", {numeric("V1", {kEmpty, kEmpty}), numeric("V2", {1, kEmpty}),
-                                          numeric("V3", {kEmpty, 2})});
+  CZAVGridDoc& doc = open_sheet(
+      "t.zvd", {numeric("V1", {kEmpty, kEmpty}), numeric("V2", {1, kEmpty}), numeric("V3", {kEmpty, 2})});
   const char* none = "MSG -: There are no valid values to plot.\n";
   for (int kind : {6, 8}) {
     EXPECT_EQ(messages_of([&] { EXPECT_EQ(build(doc, kind, {"V1"}), nullptr); }), none) << kind;

@@ -2,15 +2,16 @@
 // the sheet's open-plot table.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
 #include "desk_test_support.h"
-#include "services/child_frame.h"
 #include "platform/modal_dialog.h"
 #include "plots/open_plots.h"
 #include "plots/plot_doc.h"
 #include "plots/plot_view.h"
+#include "services/child_frame.h"
 
 namespace {
 
@@ -65,6 +66,53 @@ TEST_F(QuantileWindows, QQPlotFromTheMenu) {
   ASSERT_EQ(open_plot_count(*doc), 1);
   EXPECT_EQ(doc->openPlots[0].kind, 7);
   EXPECT_EQ(doc->openPlots[0].request.variableNames, (QStringList{"X", "Y"}));
+}
+
+TEST_F(QuantileWindows, QuantileDialogPicksOneNumericVariable) {
+  zav_fixture::Sheet s;
+  s.fileName = "t.zvd";
+  s.variables = {zav_fixture::Variable::numeric("V1", {1, 2, 2, 3}),
+                 zav_fixture::Variable::string("S", 4, {"a", "b", "c", "d"}),
+                 zav_fixture::Variable::numeric("V2", {4, 3, 2, 1})};
+  CZAVGridDoc* doc = open_sheet(write_sheet("t.zvd", s));
+  ASSERT_NE(doc, nullptr);
+  for (int id : {57418, 57416}) {
+    activate(doc);
+    std::string picked;
+    queue_dialog_driver([&picked, id](QDialog& d) {
+      EXPECT_EQ(d.objectName(), QStringLiteral("6303"));
+      EXPECT_EQ(d.windowTitle(),
+                id == 57418 ? QStringLiteral("Normal Probability Plot") : QStringLiteral("Quantile Plot"));
+      auto* list5 = d.findChild<QListWidget*>(QStringLiteral("5"));
+      ASSERT_NE(list5, nullptr);
+      ASSERT_EQ(list5->count(), 2);  // the string variable is left out
+      EXPECT_EQ(list5->item(0)->text(), QStringLiteral("V1"));
+      EXPECT_EQ(list5->item(1)->text(), QStringLiteral("V2"));
+      QPushButton* pick = d.findChild<QPushButton*>(QStringLiteral("10"));
+      picked = messages_of([&] { pick->click(); });
+      list5->item(0)->setSelected(true);
+      pick->click();
+      EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("7"))->text(), QStringLiteral("V1"));
+      d.accept();
+    });
+    frame()->route_command(id);
+    desk_test::process_events();
+    if (CZAVPlotView* v = newest_plot()) v->OnDraw();
+    desk_test::process_events();
+    EXPECT_EQ(picked, "MSG 11405: Can not select variable.\n");
+    CZAVPlotView* v = newest_plot();
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->chartHandle(), nullptr);
+    const ChartRecord& r = v->chartHandle()->record();
+    EXPECT_EQ(r.child_id, id);
+    ASSERT_EQ(r.y.points, 4);
+    EXPECT_EQ(doc->m_plotRequest.variableName, QStringLiteral("V1"));
+  }
+  // Both windows registered, in the order they were opened.
+  ASSERT_EQ(open_plot_count(*doc), 2);
+  EXPECT_EQ(doc->openPlots[0].kind, 8);
+  EXPECT_EQ(doc->openPlots[1].kind, 6);
+  EXPECT_EQ(doc->openPlots[1].request.variableName, QStringLiteral("V1"));
 }
 
 }  // namespace
