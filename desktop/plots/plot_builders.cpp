@@ -7,6 +7,7 @@
 #include "datasheet/plot_request.h"
 #include "plots/plot_doc.h"
 #include "plots/quantile_plots.h"
+#include "plots/scatter_plots.h"
 #include "statistics/statistics.h"
 
 using namespace chart_codes;
@@ -22,7 +23,7 @@ constexpr PlotKindRow kKinds[] = {
     {6, "Quantile Plot", 57416, build_quantile_plot},
     {7, "Quantile-Quantile Plot", 57417, build_qq_plot},
     {8, "Normal Probability Plot", 57418, build_normal_probability_plot},
-    {9, "Scatter Plot", 57419, nullptr},
+    {9, "Scatter Plot", 57419, build_scatter_plot},
     {11, "Box Plot", 57422, nullptr},
     {12, "Error-Bar Plot", 57423, nullptr},
     {13, "Multiple Frame Plot", 0, nullptr},  // the view lays out its frames

@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <set>
 
 #include "../desk_test_support.h"
 #include "platform/command_ui.h"
@@ -107,14 +108,16 @@ TEST_F(MainFrameTest, PlotButtonsFollowTheActiveDataSheet) {
   ASSERT_EQ(states.size(), 13u);
   for (bool s : states) EXPECT_FALSE(s);
 
-  // A raw-data sheet enables those whose plot is built (the line and area
-  // plots); the others stay greyed.
+  // A raw-data sheet enables those whose plot is built (the line, area,
+  // quantile, Q-Q and normal probability plots); the others stay
+  // greyed.
+  const std::set<int> built{57410, 57411, 57416, 57417, 57418};
   CZAVGridDoc* doc = open_sheet(write_sheet("f3.zvd", zav_fixture::f3_sheet()));
   ASSERT_NE(doc, nullptr);
   frame()->update_command_ui();
   states = plot_states();
   for (std::size_t i = 0; i < states.size(); ++i)
-    EXPECT_EQ(states[i], plot_ids[i] == 57410 || plot_ids[i] == 57411) << plot_ids[i];
+    EXPECT_EQ(states[i], built.count(plot_ids[i]) == 1) << plot_ids[i];
 
   // A matrix sheet greys them.
   CZAVGridDoc* matrix = open_sheet(
