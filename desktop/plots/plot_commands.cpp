@@ -15,6 +15,7 @@
 #include "plots/plot_doc.h"
 #include "plots/plots.h"
 #include "plots/quantile_dialog.h"
+#include "plots/scatter_dialog.h"
 #include "statistics/statistics.h"
 
 namespace {
@@ -23,6 +24,7 @@ namespace {
 bool uses_line_dialog(int kind) { return kind == 1 || kind == 2 || kind == 7 || kind == 11; }
 // The single-variable dialog's kinds.
 bool uses_quantile_dialog(int kind) { return kind == 4 || kind == 6 || kind == 8; }
+constexpr int kKindScatter = 9;
 
 // Opens a new window of template `id` with no file.
 void open_plot_window(int template_id) {
@@ -35,7 +37,8 @@ bool is_plot_command(int id) {
   const PlotKindRow* row = plot_kind_row_of_command(id);
   if (!row) return false;
   if (row->kind == kPlotKindMultipleFrame) return true;
-  return row->build != nullptr && (uses_line_dialog(row->kind) || uses_quantile_dialog(row->kind));
+  return row->build != nullptr &&
+         (uses_line_dialog(row->kind) || uses_quantile_dialog(row->kind) || row->kind == kKindScatter);
 }
 
 void run_plot_command(int id, QWidget* parent) {
@@ -43,7 +46,13 @@ void run_plot_command(int id, QWidget* parent) {
   const PlotCommandPreset* preset = plot_command_preset(id);
   PlotDialogChoices choices;
   const bool scree = preset->kind == 1 && ScreePlotMode != 0;
-  if (uses_quantile_dialog(preset->kind)) {
+  if (preset->kind == kKindScatter) {
+    CdlgDataplotScatter dialog(QString::fromLatin1(preset->description), parent);
+    if (run_modal(dialog) != QDialog::Accepted) return;
+    choices.variables = dialog.yNames();
+    choices.xVariables = dialog.xNames();
+    choices.groupingName = dialog.groupingName();
+  } else if (uses_quantile_dialog(preset->kind)) {
     CdlgDataplotQuantile dialog(preset->kind, QString::fromLatin1(preset->title),
                                 QString::fromLatin1(preset->description), parent);
     if (run_modal(dialog) != QDialog::Accepted) return;

@@ -37,7 +37,8 @@ std::vector<double> case_column(DataSheetAccess& sheet, int k, int cases) {
 }
 
 // Missing cases become the marker; the plotted cases give the scale.
-void finish_series(PlotSeries& s, const std::vector<std::int32_t>& missing, const std::vector<std::int32_t>& flags) {
+void finish_series(PlotSeries& s, const std::vector<std::int32_t>& missing,
+                   const std::vector<std::int32_t>& flags) {
   bool any = false;
   for (std::size_t c = 0; c < missing.size(); ++c) {
     if (missing[c]) {
@@ -137,7 +138,8 @@ int prepare_scatter_series(ScatterSeries& s, DataSheetAccess& sheet, const QStri
   for (int c = 0; c < cases; ++c)
     if (!missing[c]) present.push_back(groups[c]);
   std::vector<double> distinct(present.size() + 1);
-  const int k = count_distinct_values(present.data(), static_cast<int>(present.size()), distinct.data(), nullptr);
+  const int k =
+      count_distinct_values(present.data(), static_cast<int>(present.size()), distinct.data(), nullptr);
   if (k > kScatterMaxCategories) {
     message_box(kTooManyCategories);
     return -1;
@@ -164,7 +166,8 @@ ChartHandle create_scatter(const PlotBuildArgs& a, std::uint32_t style) {
 void draw_regression_line(ChartHandle c, const ScatterSeries& s, int yi, int xi, int line_series) {
   const PlotSeries& y = s.y[yi];
   const PlotSeries& x = s.x[xi];
-  const RegressionLine line = fit_regression_line(y.values.data(), x.values.data(), s.caseFlags.data(), s.cases);
+  const RegressionLine line =
+      fit_regression_line(y.values.data(), x.values.data(), s.caseFlags.data(), s.cases);
   chart_send(c, kTitle, 1, regression_line_text(line));
   chart_send(c, kTitleFont, 1, 9);
   const double x0 = x.axisStart, x1 = x.axisEnd;
@@ -280,8 +283,9 @@ bool build_scatter_plot(PlotChart& chart, const PlotBuildArgs& args) {
   int ready = 0;
   {
     PlotSheetAccess access(*args.sheet);
-    ready = prepare_scatter_series(s, access.access(), args.request->variableNames, args.request->xVariableNames,
-                                   args.request->groupingName, args.sheet->GetRowCount());
+    ready =
+        prepare_scatter_series(s, access.access(), args.request->variableNames, args.request->xVariableNames,
+                               args.request->groupingName, args.sheet->GetRowCount());
   }
   if (ready < 0) return false;
   bool any = false;
@@ -290,8 +294,8 @@ bool build_scatter_plot(PlotChart& chart, const PlotBuildArgs& args) {
     message_box(QString::fromLatin1(kNoValidValues));
     return false;
   }
-  chart.chartHandle = s.y.size() == 1 && s.x.size() == 1 ? build_scatter_pair(args, s, 0, 0)
-                                                          : build_scatter_matrix(args, s);
+  chart.chartHandle =
+      s.y.size() == 1 && s.x.size() == 1 ? build_scatter_pair(args, s, 0, 0) : build_scatter_matrix(args, s);
   // The chart keeps its series (Y then X) and its case flags.
   chart.data.series = s.y;
   chart.data.series.insert(chart.data.series.end(), s.x.begin(), s.x.end());

@@ -1,12 +1,13 @@
 // The scatter plot's chart records, built without a window, and its data
 // routines over a sheet access with a row selection. Lines by hand (least
 // squares over the used cases; R lm as quoted beside them).
+#include "plots/scatter_plots.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 
 #include "desktop/statistics/statistics_test_support.h"
-#include "plots/scatter_plots.h"
 #include "statistics/library/data_sheet_access.h"
 
 namespace {
@@ -89,7 +90,8 @@ TEST_F(ScatterPlots, SelectedRowsAloneAreDrawnAndFitted) {
   ASSERT_EQ(prepare_scatter_series(s, rows, {"Y"}, {"X"}, QString(), 5), 1);
   for (int c = 0; c < 5; ++c) EXPECT_EQ(scatter_case_drawn(s, 0, 0, c), c == 1 || c == 4) << c;
   // (2, 4) and (5, 11): slope 7/3, intercept 4 - 14/3 (R lm(c(4, 11) ~ c(2, 5))).
-  const RegressionLine line = fit_regression_line(s.y[0].values.data(), s.x[0].values.data(), s.caseFlags.data(), 5);
+  const RegressionLine line =
+      fit_regression_line(s.y[0].values.data(), s.x[0].values.data(), s.caseFlags.data(), 5);
   EXPECT_NEAR(line.slope, 7.0 / 3.0, 1e-12);
   EXPECT_NEAR(line.intercept, -2.0 / 3.0, 1e-12);
   EXPECT_EQ(regression_line_text(line), "y=-0.67 + 2.33x -- r**2=1.000");
@@ -101,7 +103,8 @@ TEST_F(ScatterPlots, SelectedRowsAloneAreDrawnAndFitted) {
   // All rows: r squared of 1..5 on 2, 4, 6, 8, 11: Sxy 22, Sxx 10, Syy 48.8.
   DocumentSheetAccess all(doc);
   ASSERT_EQ(prepare_scatter_series(s, all, {"Y"}, {"X"}, QString(), 5), 1);
-  const RegressionLine every = fit_regression_line(s.y[0].values.data(), s.x[0].values.data(), s.caseFlags.data(), 5);
+  const RegressionLine every =
+      fit_regression_line(s.y[0].values.data(), s.x[0].values.data(), s.caseFlags.data(), 5);
   EXPECT_NEAR(every.slope, 2.2, 1e-12);
   EXPECT_NEAR(every.intercept, 6.2 - 2.2 * 3, 1e-12);
   EXPECT_DOUBLE_EQ(every.rSquared, 22.0 * 22.0 / (10.0 * 48.8));

@@ -1,10 +1,11 @@
-// The Q-Q plot from the Data Plot menu: its dialog, window and entry in
-// the sheet's open-plot table.
+// The quantile and scatter plots from the Data Plot menu: their dialogs,
+// windows and entries in the sheet's open-plot table.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <functional>
 
 #include "desk_test_support.h"
 #include "platform/modal_dialog.h"
@@ -15,11 +16,20 @@
 
 namespace {
 
-class QuantileWindows : public desk_test::DeskTest {
+class DataPlotWindows : public desk_test::DeskTest {
  protected:
   void TearDown() override {
     clear_dialog_drivers();
     DeskTest::TearDown();
+  }
+  // Routes `id` to the active window with `driver` queued for its dialog
+  // (which captures what it shows itself); the new window then draws.
+  void route(int id, std::function<void(QDialog&)> driver) {
+    queue_dialog_driver(std::move(driver));
+    frame()->route_command(id);
+    desk_test::process_events();
+    if (CZAVPlotView* v = newest_plot()) v->OnDraw();
+    desk_test::process_events();
   }
   CZAVPlotView* newest_plot() const {
     CZAVPlotView* last = nullptr;
@@ -30,7 +40,7 @@ class QuantileWindows : public desk_test::DeskTest {
   }
 };
 
-TEST_F(QuantileWindows, QQPlotFromTheMenu) {
+TEST_F(DataPlotWindows, QQPlotFromTheMenu) {
   zav_fixture::Sheet s;
   s.fileName = "t.zvd";
   s.variables = {zav_fixture::Variable::numeric("X", {1, 2, 3, 4, 5, 6}),
@@ -68,7 +78,7 @@ TEST_F(QuantileWindows, QQPlotFromTheMenu) {
   EXPECT_EQ(doc->openPlots[0].request.variableNames, (QStringList{"X", "Y"}));
 }
 
-TEST_F(QuantileWindows, QuantileDialogPicksOneNumericVariable) {
+TEST_F(DataPlotWindows, QuantileDialogPicksOneNumericVariable) {
   zav_fixture::Sheet s;
   s.fileName = "t.zvd";
   s.variables = {zav_fixture::Variable::numeric("V1", {1, 2, 2, 3}),
@@ -113,6 +123,82 @@ TEST_F(QuantileWindows, QuantileDialogPicksOneNumericVariable) {
   EXPECT_EQ(doc->openPlots[0].kind, 8);
   EXPECT_EQ(doc->openPlots[1].kind, 6);
   EXPECT_EQ(doc->openPlots[1].request.variableName, QStringLiteral("V1"));
+}
+
+template <typename T>
+T* control(QDialog& d, int id) {
+  T* c = d.findChild<T*>(QString::number(id));
+  EXPECT_NE(c, nullptr) << id;
+  return c;
+}
+
+void highlight(QListWidget* list, const QStringList& names) {
+  list->clearSelection();
+  for (int i = 0; i < list->count(); ++i)
+    if (names.contains(list->item(i)->text())) list->item(i)->setSelected(true);
+}
+
+TEST_F(DataPlotWindows, ScatterDialogChecksThenAGroupedPlot) {
+  zav_fixture::Sheet s;
+  s.fileName = "t.zvd";
+  s.variables = {
+      zav_fixture::Variable::numeric("V1", {1, 2, 3}), zav_fixture::Variable::numeric("V2", {2, 4, 6}),
+      zav_fixture::Variable::string("S", 4, {"a", "b", "c"}), zav_fixture::Variable::numeric("G", {1, 1, 2})};
+  CZAVGridDoc* doc = open_sheet(write_sheet("t.zvd", s));
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  std::string shown;
+  route(57419, [&shown](QDialog& d) {
+    EXPECT_EQ(d.objectName(), QStringLiteral("6302"));
+    auto* list5 = control<QListWidget>(d, 5);
+    auto* list7 = control<QListWidget>(d, 7);
+    auto* list12 = control<QListWidget>(d, 12);
+    auto* edit14 = control<QLineEdit>(d, 14);
+    ASSERT_TRUE(list5 && list7 && list12 && edit14);
+    ASSERT_EQ(list5->count(), 3);  // numeric variables only
+    const auto click = [&](int id) { control<QPushButton>(d, id)->click(); };
+    shown += messages_of([&] { click(10); });   // nothing highlighted: 11407
+    shown += messages_of([&] { d.accept(); });  // no X: 11414
+    highlight(list5, {"V1", "V2"});
+    click(16);  // both to the X axis
+    EXPECT_FALSE(edit14->isEnabled());
+    shown += messages_of([&] { d.accept(); });  // no Y: 11415
+    highlight(list5, {"V2"});
+    click(10);
+    EXPECT_TRUE(edit14->isEnabled());  // the second add opens grouping
+    highlight(list5, {"V2", "G"});
+    shown += messages_of([&] { click(15); });  // two: 11413
+    highlight(list5, {"G"});
+    click(15);
+    EXPECT_EQ(edit14->text(), QStringLiteral("G"));
+    shown += messages_of([&] { d.accept(); });  // two X with grouping: 11416
+    list12->item(1)->setSelected(true);
+    click(17);  // V2 leaves the X axis
+    ASSERT_EQ(list12->count(), 1);
+    d.accept();
+  });
+  EXPECT_EQ(shown,
+            "MSG 11407: You must select at least one variable.\n"
+            "MSG 11414: You must select at least one x-variable.\n"
+            "MSG 11415: You must select at least one y-variable.\n"
+            "MSG 11413: Only one grouping variable may be selected.\n"
+            "MSG 11416: Grouping is disallowed with more than one x-variable.\n");
+  CZAVPlotView* v = newest_plot();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  EXPECT_EQ(v->GetDocument()->GetTitle(), QStringLiteral("Scatter Plot"));
+  const ChartRecord& r = v->chartHandle()->record();
+  EXPECT_EQ(r.child_id, 57419);
+  ASSERT_EQ(r.y.series, 3);  // groups 1 and 2, the line
+  EXPECT_EQ(r.y_value(0, 0), 2.0);
+  EXPECT_EQ(r.y_value(0, 1), 4.0);
+  EXPECT_EQ(r.y_value(1, 2), 6.0);
+  EXPECT_EQ(r.title(1), "y=0.00 + 2.00x -- r**2=1.000");
+  ASSERT_EQ(open_plot_count(*doc), 1);
+  EXPECT_EQ(doc->openPlots[0].kind, 9);
+  EXPECT_EQ(doc->openPlots[0].request.variableNames, QStringList{"V2"});
+  EXPECT_EQ(doc->openPlots[0].request.xVariableNames, QStringList{"V1"});
+  EXPECT_EQ(doc->openPlots[0].request.groupingName, QStringLiteral("G"));
 }
 
 }  // namespace
