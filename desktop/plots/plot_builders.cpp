@@ -5,6 +5,7 @@
 
 #include "datasheet/grid_doc.h"
 #include "datasheet/plot_request.h"
+#include "plots/error_bar_plot.h"
 #include "plots/plot_doc.h"
 #include "plots/quantile_plots.h"
 #include "plots/scatter_plots.h"
@@ -25,7 +26,7 @@ constexpr PlotKindRow kKinds[] = {
     {8, "Normal Probability Plot", 57418, build_normal_probability_plot},
     {9, "Scatter Plot", 57419, build_scatter_plot},
     {11, "Box Plot", 57422, nullptr},
-    {12, "Error-Bar Plot", 57423, nullptr},
+    {12, "Error-Bar Plot", 57423, build_error_bar_plot},
     {13, "Multiple Frame Plot", 0, nullptr},  // the view lays out its frames
     {14, "", 57396, nullptr},
     {16, "", 57420, nullptr},
