@@ -63,8 +63,9 @@ int prepare_error_bars(ErrorBarSeries& bars, DataSheetAccess& sheet, const QStri
     const std::string name = doc.GetVariableName(g);
     for (double c : bars.categories) bars.legends.push_back(category_legend(doc, name, c));
     for (int i = 0; i < n; ++i)
-      category.push_back(static_cast<int>(
-          std::lower_bound(bars.categories.begin(), bars.categories.end(), values[i]) - bars.categories.begin()));
+      category.push_back(
+          static_cast<int>(std::lower_bound(bars.categories.begin(), bars.categories.end(), values[i]) -
+                           bars.categories.begin()));
     bars.groups = std::max(k, 1);
   }
   bars.variables = static_cast<int>(variables.size());

@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
+#include "plots/error_bar_dialog.h"
 #include "plots/plot_builders.h"
 #include "plots/plot_dialogs.h"
 #include "plots/plot_doc.h"
@@ -25,6 +26,7 @@ bool uses_line_dialog(int kind) { return kind == 1 || kind == 2 || kind == 7 || 
 // The single-variable dialog's kinds.
 bool uses_quantile_dialog(int kind) { return kind == 4 || kind == 6 || kind == 8; }
 constexpr int kKindScatter = 9;
+constexpr int kKindErrorBar = 12;
 
 // Opens a new window of template `id` with no file.
 void open_plot_window(int template_id) {
@@ -37,8 +39,8 @@ bool is_plot_command(int id) {
   const PlotKindRow* row = plot_kind_row_of_command(id);
   if (!row) return false;
   if (row->kind == kPlotKindMultipleFrame) return true;
-  return row->build != nullptr &&
-         (uses_line_dialog(row->kind) || uses_quantile_dialog(row->kind) || row->kind == kKindScatter);
+  return row->build != nullptr && (uses_line_dialog(row->kind) || uses_quantile_dialog(row->kind) ||
+                                   row->kind == kKindScatter || row->kind == kKindErrorBar);
 }
 
 void run_plot_command(int id, QWidget* parent) {
@@ -46,7 +48,14 @@ void run_plot_command(int id, QWidget* parent) {
   const PlotCommandPreset* preset = plot_command_preset(id);
   PlotDialogChoices choices;
   const bool scree = preset->kind == 1 && ScreePlotMode != 0;
-  if (preset->kind == kKindScatter) {
+  if (preset->kind == kKindErrorBar) {
+    CdlgDataplotError dialog(QString::fromLatin1(preset->title), QString::fromLatin1(preset->description),
+                             parent);
+    if (run_modal(dialog) != QDialog::Accepted) return;
+    choices.variables = dialog.chosenNames();
+    choices.groupingName = dialog.groupingName();
+    choices.errorChoice = dialog.errorChoice();
+  } else if (preset->kind == kKindScatter) {
     CdlgDataplotScatter dialog(QString::fromLatin1(preset->description), parent);
     if (run_modal(dialog) != QDialog::Accepted) return;
     choices.variables = dialog.yNames();

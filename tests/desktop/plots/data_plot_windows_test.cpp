@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <functional>
 
 #include "desk_test_support.h"
@@ -199,6 +200,52 @@ TEST_F(DataPlotWindows, ScatterDialogChecksThenAGroupedPlot) {
   EXPECT_EQ(doc->openPlots[0].request.variableNames, QStringList{"V2"});
   EXPECT_EQ(doc->openPlots[0].request.xVariableNames, QStringList{"V1"});
   EXPECT_EQ(doc->openPlots[0].request.groupingName, QStringLiteral("G"));
+}
+
+TEST_F(DataPlotWindows, ErrorBarDialogWithAGroupingVariable) {
+  zav_fixture::Sheet s;
+  s.fileName = "t.zvd";
+  s.variables = {zav_fixture::Variable::numeric("V1", {1, 2, 3, 4}),
+                 zav_fixture::Variable::numeric("V2", {2, 4, 6, 8}),
+                 zav_fixture::Variable::numeric("G", {1, 2, 1, 2})};
+  CZAVGridDoc* doc = open_sheet(write_sheet("t.zvd", s));
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  std::string shown;
+  route(57423, [&shown](QDialog& d) {
+    EXPECT_EQ(d.objectName(), QStringLiteral("276"));
+    auto* list5 = control<QListWidget>(d, 5);
+    auto* list6 = control<QListWidget>(d, 6);
+    auto* edit12 = control<QLineEdit>(d, 12);
+    ASSERT_TRUE(list5 && list6 && edit12);
+    EXPECT_FALSE(edit12->isEnabled());  // "without" is preset
+    EXPECT_FALSE(control<QPushButton>(d, 15)->isEnabled());
+    shown += messages_of([&] { d.accept(); });  // nothing chosen: 11407
+    control<QRadioButton>(d, 32)->click();
+    EXPECT_TRUE(control<QPushButton>(d, 15)->isEnabled());
+    shown += messages_of([&] { control<QPushButton>(d, 15)->click(); });  // none highlighted: 11405
+    highlight(list5, {"G"});
+    control<QPushButton>(d, 15)->click();
+    EXPECT_EQ(edit12->text(), QStringLiteral("G"));
+    ASSERT_EQ(list5->count(), 2);  // G left the list
+    highlight(list5, {"V1", "V2"});
+    control<QPushButton>(d, 10)->click();
+    ASSERT_EQ(list6->count(), 2);
+    d.accept();
+  });
+  EXPECT_EQ(shown,
+            "MSG 11407: You must select at least one variable.\nMSG 11405: Can not select variable.\n");
+  CZAVPlotView* v = newest_plot();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  const ChartRecord& r = v->chartHandle()->record();
+  EXPECT_EQ(r.child_id, 57423);
+  ASSERT_EQ(r.y.series, 2);                // groups 1 and 2
+  EXPECT_DOUBLE_EQ(r.y_value(0, 0), 2.0);  // V1 of cases 1, 3
+  EXPECT_DOUBLE_EQ(r.y_value(1, 1), 6.0);  // V2 of cases 2, 4
+  EXPECT_EQ(r.legends.at(0), "1.00    ");
+  EXPECT_EQ(doc->openPlots.at(0).request.errorWithGrouping, 1);
+  EXPECT_EQ(doc->openPlots.at(0).request.groupingName, QStringLiteral("G"));
 }
 
 }  // namespace

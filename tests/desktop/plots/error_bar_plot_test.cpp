@@ -1,12 +1,13 @@
 // The error bar plot's chart record and records, built without a window.
 // Means and population deviations by hand.
+#include "plots/error_bar_plot.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
 
 #include "desktop/statistics/statistics_test_support.h"
-#include "plots/error_bar_plot.h"
 
 namespace {
 
@@ -81,11 +82,11 @@ TEST_F(ErrorBarPlot, GroupsSitSideBySideWithLabelsFoundByValue) {
   labels.variableName = "G";
   labels.variableNumber = 2;
   labels.entries = {{"three", "3"}, {"one", "1"}, {"nine", "9"}};
-  CZAVGridDoc& doc = open_sheet(
-      "t.zvd",
-      {numeric("V1", {1, 2, 3, 4, 5, 6, 7}), numeric("V2", {1, 1, 1, 1, 1, 1, kEmpty}),
-       numeric("G", {1, 2, 3, 1, 2, 3, 1})},
-      {labels});
+  CZAVGridDoc& doc =
+      open_sheet("t.zvd",
+                 {numeric("V1", {1, 2, 3, 4, 5, 6, 7}), numeric("V2", {1, 1, 1, 1, 1, 1, kEmpty}),
+                  numeric("G", {1, 2, 3, 1, 2, 3, 1})},
+                 {labels});
   const ChartRecord* r = build(doc, {"V1", "V2"}, "G");
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->y.series, 3);
