@@ -89,7 +89,8 @@ void CdlgDataplotError::set_grouping() {
   if (!doc) return;
   // The previous grouping variable goes back to the list; the new one
   // leaves both lists.
-  if (const int old = doc->FindVariable(m_grouping.toLatin1().toStdString()); old >= 0 && !m_grouping.isEmpty())
+  if (const int old = doc->FindVariable(m_grouping.toLatin1().toStdString());
+      old >= 0 && !m_grouping.isEmpty())
     m_flags[static_cast<std::size_t>(old)] = 1;
   m_grouping = first->text();
   if (const int now = doc->FindVariable(m_grouping.toLatin1().toStdString()); now >= 0)
@@ -98,7 +99,9 @@ void CdlgDataplotError::set_grouping() {
   refill();
 }
 
-void CdlgDataplotError::refill() { fill_variable_list_boxes(m_list5, m_list6, m_flags.data(), 1, m_grouping); }
+void CdlgDataplotError::refill() {
+  fill_variable_list_boxes(m_list5, m_list6, m_flags.data(), 1, m_grouping);
+}
 
 void CdlgDataplotError::accept() {
   QStringList chosen;

@@ -9,6 +9,7 @@
 #include "plots/plot_doc.h"
 #include "plots/quantile_plots.h"
 #include "plots/scatter_plots.h"
+#include "plots/surface_plot.h"
 #include "statistics/statistics.h"
 
 using namespace chart_codes;
@@ -29,7 +30,7 @@ constexpr PlotKindRow kKinds[] = {
     {12, "Error-Bar Plot", 57423, build_error_bar_plot},
     {13, "Multiple Frame Plot", 0, nullptr},  // the view lays out its frames
     {14, "", 57396, nullptr},
-    {16, "", 57420, nullptr},
+    {16, "", 57420, build_surface_plot},
 };
 
 // The value a chart gets for a series value: FLT_MAX for a missing one.
