@@ -17,6 +17,7 @@
 #include "plots/plots.h"
 #include "plots/quantile_dialog.h"
 #include "plots/scatter_dialog.h"
+#include "plots/surface_dialog.h"
 #include "statistics/statistics.h"
 
 namespace {
@@ -27,6 +28,7 @@ bool uses_line_dialog(int kind) { return kind == 1 || kind == 2 || kind == 7 || 
 bool uses_quantile_dialog(int kind) { return kind == 4 || kind == 6 || kind == 8; }
 constexpr int kKindScatter = 9;
 constexpr int kKindErrorBar = 12;
+constexpr int kKindSurface = 16;
 
 // Opens a new window of template `id` with no file.
 void open_plot_window(int template_id) {
@@ -39,8 +41,9 @@ bool is_plot_command(int id) {
   const PlotKindRow* row = plot_kind_row_of_command(id);
   if (!row) return false;
   if (row->kind == kPlotKindMultipleFrame) return true;
-  return row->build != nullptr && (uses_line_dialog(row->kind) || uses_quantile_dialog(row->kind) ||
-                                   row->kind == kKindScatter || row->kind == kKindErrorBar);
+  return row->build != nullptr &&
+         (uses_line_dialog(row->kind) || uses_quantile_dialog(row->kind) || row->kind == kKindScatter ||
+          row->kind == kKindErrorBar || row->kind == kKindSurface);
 }
 
 void run_plot_command(int id, QWidget* parent) {
@@ -48,6 +51,23 @@ void run_plot_command(int id, QWidget* parent) {
   const PlotCommandPreset* preset = plot_command_preset(id);
   PlotDialogChoices choices;
   const bool scree = preset->kind == 1 && ScreePlotMode != 0;
+  if (preset->kind == kKindSurface) {
+    // The surface's grid is computed here, from the formula; a formula
+    // that fails opens no window.
+    CdlgDataplotSurface dialog(QString::fromLatin1(preset->description), parent);
+    if (run_modal(dialog) != QDialog::Accepted) return;
+    CZAVGridDoc* sheet = get_current_data_sheet();
+    if (!sheet) {
+      message_box(QStringLiteral("Command failed."));
+      return;
+    }
+    if (!write_surface_request(sheet->m_plotRequest, dialog.xStart(), dialog.xEnd(), dialog.yStart(),
+                               dialog.yEnd(), dialog.formula()))
+      return;
+    expect_plot_request();
+    open_plot_window(res::kChartTemplate);
+    return;
+  }
   if (preset->kind == kKindErrorBar) {
     CdlgDataplotError dialog(QString::fromLatin1(preset->title), QString::fromLatin1(preset->description),
                              parent);

@@ -15,7 +15,8 @@ constexpr int kSurfaceColours = 51;
 
 }  // namespace
 
-void fill_surface_palette(std::array<int, 204>& red, std::array<int, 204>& green, std::array<int, 204>& blue) {
+void fill_surface_palette(std::array<int, 204>& red, std::array<int, 204>& green,
+                          std::array<int, 204>& blue) {
   for (int i = 0; i < 204; ++i) {
     const int run = i / 51, step = 5 * (i % 51);
     red[i] = run < 2 ? 0 : run == 2 ? step : 255;
@@ -46,7 +47,8 @@ bool build_surface_plot(PlotChart& chart, const PlotBuildArgs& args) {
   chart_send(c, 0x69, 0, 0x80);
   chart_set_axis(c, kAxisYStep, 5.0);
   chart_open_data(c, kBlockColours, kSurfaceColours);
-  for (int k = 0; k < kSurfaceColours; ++k) chart_send(c, kColour, k, static_cast<std::int64_t>(surface_colour(k)));
+  for (int k = 0; k < kSurfaceColours; ++k)
+    chart_send(c, kColour, k, static_cast<std::int64_t>(surface_colour(k)));
   chart_close_data(c, kBlockColours);
   chart_open_data(c, kBlockValues, kSurfaceSide, kSurfaceSide);
   double lo = z[0], hi = z[0];

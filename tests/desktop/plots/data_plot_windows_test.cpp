@@ -248,4 +248,48 @@ TEST_F(DataPlotWindows, ErrorBarDialogWithAGroupingVariable) {
   EXPECT_EQ(doc->openPlots.at(0).request.groupingName, QStringLiteral("G"));
 }
 
+TEST_F(DataPlotWindows, SurfaceFromItsDialog) {
+  zav_fixture::Sheet s;
+  s.fileName = "t.zvd";
+  s.variables = {zav_fixture::Variable::numeric("V1", {1, 2})};
+  CZAVGridDoc* doc = open_sheet(write_sheet("t.zvd", s));
+  ASSERT_NE(doc, nullptr);
+  const auto fill = [](QDialog& d, const QString& x1, const QString& formula) {
+    EXPECT_EQ(d.objectName(), QStringLiteral("6306"));
+    const QString texts[4] = {QStringLiteral("0"), x1, QStringLiteral("0"), QStringLiteral("1")};
+    const int ids[4] = {10, 11, 13, 14};
+    for (int k = 0; k < 4; ++k) control<QLineEdit>(d, ids[k])->setText(texts[k]);
+    control<QLineEdit>(d, 16)->setText(formula);
+  };
+  // A formula that assigns no V3 opens no window.
+  activate(doc);
+  std::string shown = messages_of([&] {
+    route(57420, [&](QDialog& d) {
+      fill(d, QStringLiteral("1"), QStringLiteral("W=x;"));
+      d.accept();
+    });
+  });
+  EXPECT_EQ(shown, "MSG -: The surface formula assigns no variable V3.\n");
+  EXPECT_EQ(newest_plot(), nullptr);
+  activate(doc);
+  route(57420, [&](QDialog& d) {
+    fill(d, QStringLiteral("one"), QStringLiteral("V3=x*y;"));
+    shown = messages_of([&] { d.accept(); });
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    control<QLineEdit>(d, 11)->setText(QStringLiteral("1"));
+    d.accept();
+  });
+  EXPECT_EQ(shown, "MSG -: Please enter a number.\n");
+  CZAVPlotView* v = newest_plot();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  const ChartRecord& r = v->chartHandle()->record();
+  EXPECT_EQ(r.child_id, 57420);
+  EXPECT_EQ(r.title(2), "Surface Plot \n=x*y;");
+  EXPECT_NEAR(r.y_value(99, 99), 0.9801, 1e-12);
+  ASSERT_EQ(open_plot_count(*doc), 1);
+  EXPECT_EQ(doc->openPlots[0].kind, 16);
+  EXPECT_EQ(doc->openPlots[0].request.surfaceZ.size(), 10000u);
+}
+
 }  // namespace

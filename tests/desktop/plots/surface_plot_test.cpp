@@ -1,11 +1,12 @@
 // The surface plot's chart record from a request's grid, built without a
 // window; colours from the ramp's rule by hand.
+#include "plots/surface_plot.h"
+
 #include <gtest/gtest.h>
 
 #include "datasheet/grid_doc.h"
 #include "datasheet/plot_request.h"
 #include "platform/message_box.h"
-#include "plots/surface_plot.h"
 
 namespace {
 
@@ -76,8 +77,10 @@ TEST_F(SurfacePlot, AxisFromTheRoundedRange) {
 }
 
 TEST(SurfaceTitle, DropsOnlyALeadingV3AndKeepsTheRest) {
-  EXPECT_EQ(surface_title(QStringLiteral("x2=x*x; V3=x2*y;")), QStringLiteral("Surface Plot \nx2=x*x; V3=x2*y;"));
-  EXPECT_EQ(surface_title(QStringLiteral("V3=x^2*sin(x)*cos(y);")), QStringLiteral("Surface Plot \n=x^2*sin(x)*cos(y);"));
+  EXPECT_EQ(surface_title(QStringLiteral("x2=x*x; V3=x2*y;")),
+            QStringLiteral("Surface Plot \nx2=x*x; V3=x2*y;"));
+  EXPECT_EQ(surface_title(QStringLiteral("V3=x^2*sin(x)*cos(y);")),
+            QStringLiteral("Surface Plot \n=x^2*sin(x)*cos(y);"));
   const QString long_formula = QStringLiteral("V3=") + QString(296, QLatin1Char('x')) + QStringLiteral(";");
   ASSERT_EQ(long_formula.size(), 300);
   EXPECT_EQ(surface_title(long_formula), QStringLiteral("Surface Plot \n") + long_formula.mid(2));
