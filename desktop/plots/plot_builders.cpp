@@ -6,6 +6,7 @@
 #include "datasheet/grid_doc.h"
 #include "datasheet/plot_request.h"
 #include "plots/error_bar_plot.h"
+#include "plots/missing_data_plot.h"
 #include "plots/plot_doc.h"
 #include "plots/quantile_plots.h"
 #include "plots/scatter_plots.h"
@@ -29,7 +30,7 @@ constexpr PlotKindRow kKinds[] = {
     {11, "Box Plot", 57422, nullptr},
     {12, "Error-Bar Plot", 57423, build_error_bar_plot},
     {13, "Multiple Frame Plot", 0, nullptr},  // the view lays out its frames
-    {14, "", 57396, nullptr},
+    {14, "", 57396, build_missing_data_plot},
     {16, "", 57420, build_surface_plot},
 };
 
