@@ -10,7 +10,9 @@ using namespace chart_codes;
 
 namespace {
 
-constexpr std::uint32_t rgb(int r, int g, int b) { return static_cast<std::uint32_t>(r + 256 * g + 65536 * b); }
+constexpr std::uint32_t rgb(int r, int g, int b) {
+  return static_cast<std::uint32_t>(r + 256 * g + 65536 * b);
+}
 
 }  // namespace
 
@@ -126,7 +128,8 @@ bool build_missing_data_plot(PlotChart& chart, const PlotBuildArgs& args) {
     chart_open_data(c, kBlockValues, C, V);
     for (int v = 0; v < V; ++v) {
       for (int k = 0; k < C; ++k)
-        chart_set_value(c, C - 1 - k, v, m.numeric[v] && m.missing[v][k] ? kNoPoint : static_cast<double>(C - k));
+        chart_set_value(c, C - 1 - k, v,
+                        m.numeric[v] && m.missing[v][k] ? kNoPoint : static_cast<double>(C - k));
       chart_send(c, kPointLabel, v, QString::fromLatin1(doc.GetVariableName(v).c_str()));
     }
     chart_open_data(c, kBlockColours, C);

@@ -11,6 +11,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "plots/error_bar_dialog.h"
+#include "plots/missing_data_dialog.h"
 #include "plots/plot_builders.h"
 #include "plots/plot_dialogs.h"
 #include "plots/plot_doc.h"
@@ -29,6 +30,13 @@ bool uses_quantile_dialog(int kind) { return kind == 4 || kind == 6 || kind == 8
 constexpr int kKindScatter = 9;
 constexpr int kKindErrorBar = 12;
 constexpr int kKindSurface = 16;
+constexpr int kKindMissingData = 14;
+
+// True when the kind's command has its dialog in this build.
+bool has_dialog(int kind) {
+  return uses_line_dialog(kind) || uses_quantile_dialog(kind) || kind == kKindScatter ||
+         kind == kKindErrorBar || kind == kKindSurface || kind == kKindMissingData;
+}
 
 // Opens a new window of template `id` with no file.
 void open_plot_window(int template_id) {
@@ -41,9 +49,7 @@ bool is_plot_command(int id) {
   const PlotKindRow* row = plot_kind_row_of_command(id);
   if (!row) return false;
   if (row->kind == kPlotKindMultipleFrame) return true;
-  return row->build != nullptr &&
-         (uses_line_dialog(row->kind) || uses_quantile_dialog(row->kind) || row->kind == kKindScatter ||
-          row->kind == kKindErrorBar || row->kind == kKindSurface);
+  return row->build != nullptr && has_dialog(row->kind);
 }
 
 void run_plot_command(int id, QWidget* parent) {
@@ -68,7 +74,15 @@ void run_plot_command(int id, QWidget* parent) {
     open_plot_window(res::kChartTemplate);
     return;
   }
-  if (preset->kind == kKindErrorBar) {
+  if (preset->kind == kKindMissingData) {
+    CdlgDataplotMissing dialog(parent);
+    if (run_modal(dialog) != QDialog::Accepted) return;
+    choices.zScoreMap = dialog.zScoreMap();
+    choices.exclude = dialog.exclude();
+    choices.excludePercent = dialog.excludePercent();
+    choices.outliers = dialog.outliers();
+    choices.outlierDeviations = dialog.outlierDeviations();
+  } else if (preset->kind == kKindErrorBar) {
     CdlgDataplotError dialog(QString::fromLatin1(preset->title), QString::fromLatin1(preset->description),
                              parent);
     if (run_modal(dialog) != QDialog::Accepted) return;

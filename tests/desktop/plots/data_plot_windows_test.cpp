@@ -2,6 +2,7 @@
 // windows and entries in the sheet's open-plot table.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -290,6 +291,35 @@ TEST_F(DataPlotWindows, SurfaceFromItsDialog) {
   ASSERT_EQ(open_plot_count(*doc), 1);
   EXPECT_EQ(doc->openPlots[0].kind, 16);
   EXPECT_EQ(doc->openPlots[0].request.surfaceZ.size(), 10000u);
+}
+
+TEST_F(DataPlotWindows, MissingDataFromItsDialog) {
+  zav_fixture::Sheet s;
+  s.fileName = "t.zvd";
+  s.variables = {zav_fixture::Variable::numeric("V1", {1, zav_fixture::kEmpty, 3}),
+                 zav_fixture::Variable::numeric("V2", {1, 2, 3})};
+  CZAVGridDoc* doc = open_sheet(write_sheet("t.zvd", s));
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  route(57396, [](QDialog& d) {
+    EXPECT_EQ(d.objectName(), QStringLiteral("288"));
+    EXPECT_EQ(control<QLineEdit>(d, 1034)->text(), QStringLiteral("3.0"));
+    control<QCheckBox>(d, 1030)->setChecked(true);
+    control<QLineEdit>(d, 1033)->setText(QStringLiteral("25"));
+    d.accept();
+  });
+  EXPECT_EQ(doc->m_plotRequest.missingExclude, 1);
+  EXPECT_DOUBLE_EQ(doc->m_plotRequest.missingExcludeShare, 0.25);
+  EXPECT_EQ(doc->m_plotRequest.missingZScoreMap, 0);
+  CZAVPlotView* v = newest_plot();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  const ChartRecord& r = v->chartHandle()->record();
+  EXPECT_EQ(r.child_id, 57396);
+  EXPECT_EQ(r.title(2), "Missing Data Plot");
+  // Case 2 has half its cells missing: excluded, purple.
+  EXPECT_EQ(r.colours.entries.at(1), 128u + 65536u * 64u);
+  EXPECT_EQ(r.colours.entries.at(0), 0x00FF00u);
 }
 
 }  // namespace

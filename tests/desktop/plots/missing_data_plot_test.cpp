@@ -1,11 +1,12 @@
 // The missing-data plot and Z-score map's chart records, built without a
 // window. Means, deviations and scores by hand.
+#include "plots/missing_data_plot.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "desktop/statistics/statistics_test_support.h"
-#include "plots/missing_data_plot.h"
 
 namespace {
 
@@ -28,9 +29,10 @@ class MissingDataPlot : public stat_test::StatisticsTest {
     v6.missingKind = 2;
     v6.missingCode1 = 8;
     v6.missingCode2 = 9;
-    return open_sheet("t.zvd", {numeric("V1", {0, 0, 0, 0, 0, 10}), numeric("V2", {1, kEmpty, kEmpty, 2, 1, 2}),
-                                numeric("V3", {5, 6, kEmpty, 5, 6, 5}), numeric("V4", {3, 4, 3, 4, 3, 4}),
-                                numeric("V5", {7, 7, 7, 7, 7, 7}), v6});
+    return open_sheet("t.zvd",
+                      {numeric("V1", {0, 0, 0, 0, 0, 10}), numeric("V2", {1, kEmpty, kEmpty, 2, 1, 2}),
+                       numeric("V3", {5, 6, kEmpty, 5, 6, 5}), numeric("V4", {3, 4, 3, 4, 3, 4}),
+                       numeric("V5", {7, 7, 7, 7, 7, 7}), v6});
   }
   const ChartRecord* build(CZAVGridDoc& doc, int z_map) {
     if (chart_.chartHandle) chart_destroy(chart_.chartHandle);
@@ -108,8 +110,9 @@ TEST_F(MissingDataPlot, ZScoreMapLeavesOutConstantsExcludedAndFarValues) {
 TEST_F(MissingDataPlot, FarValuesAndStringsAndNoExclusion) {
   std::vector<double> far(13, 0.0);
   far[12] = 1000.0;
-  CZAVGridDoc& doc = open_sheet("t.zvd", {numeric("F", far), zav_fixture::Variable::string("S", 4, std::vector<std::string>(13, "")),
-                                          numeric("G", std::vector<double>(13, 1.0))});
+  CZAVGridDoc& doc = open_sheet(
+      "t.zvd", {numeric("F", far), zav_fixture::Variable::string("S", 4, std::vector<std::string>(13, "")),
+                numeric("G", std::vector<double>(13, 1.0))});
   const ChartRecord* r = build(doc, 1);
   ASSERT_NE(r, nullptr);
   // F: mean 1000/13, deviation 1000 sqrt(12)/13; the far value's score
