@@ -2,9 +2,13 @@
 // windows and entries in the sheet's open-plot table.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <functional>
@@ -320,6 +324,55 @@ TEST_F(DataPlotWindows, MissingDataFromItsDialog) {
   // Case 2 has half its cells missing: excluded, purple.
   EXPECT_EQ(r.colours.entries.at(1), 128u + 65536u * 64u);
   EXPECT_EQ(r.colours.entries.at(0), 0x00FF00u);
+}
+
+// What a new user sees: File > Open of the example sheet, then Data Plot >
+// Scatter Plot from the menu bar with Y V1, V2 and X V1, V3: a matrix of
+// four cells of 301 cases, none in the cell of V1 against itself.
+TEST_F(DataPlotWindows, NewUserScatterMatrixOfTheExampleSheet) {
+  const QString hs9 = dir_.path() + QStringLiteral("/hs9.zvd");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/hs9.zvd"), hs9));
+  frame()->set_open_file_prompter([hs9](const QStringList&, int, QString* out, int* chosen) {
+    *out = hs9;
+    *chosen = 0;
+    return true;
+  });
+  frame()->route_command(57601);
+  desk_test::process_events();
+  QAction* scatter = nullptr;
+  for (QAction* menu : frame()->menuBar()->actions())
+    if (menu->text() == QStringLiteral("Data &Plot"))
+      for (QAction* a : menu->menu()->actions())
+        if (a->text() == QStringLiteral("&Scatter Plot")) scatter = a;
+  ASSERT_NE(scatter, nullptr);
+  frame()->update_command_ui();
+  ASSERT_TRUE(scatter->isEnabled());
+  queue_dialog_driver([](QDialog& d) {
+    auto* list5 = control<QListWidget>(d, 5);
+    ASSERT_NE(list5, nullptr);
+    highlight(list5, {"V1", "V2"});
+    control<QPushButton>(d, 10)->click();
+    highlight(list5, {"V1", "V3"});
+    control<QPushButton>(d, 16)->click();
+    d.accept();
+  });
+  scatter->trigger();
+  desk_test::process_events();
+  if (CZAVPlotView* v = newest_plot()) v->OnDraw();
+  desk_test::process_events();
+  CZAVPlotView* v = newest_plot();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  EXPECT_EQ(v->GetDocument()->GetTitle(), QStringLiteral("Scatter Plot"));
+  const ChartRecord& r = v->chartHandle()->record();
+  ASSERT_EQ(r.y.series, 4);
+  ASSERT_EQ(r.y.points, 301);
+  int drawn[4] = {};
+  for (int s = 0; s < 4; ++s)
+    for (int c = 0; c < 301; ++c)
+      if (!is_no_point(r.y_value(s, c))) ++drawn[s];
+  EXPECT_EQ(drawn[0], 0);  // V1 against V1
+  for (int s = 1; s < 4; ++s) EXPECT_EQ(drawn[s], 301) << s;
 }
 
 }  // namespace
