@@ -7,6 +7,7 @@
 #include "datasheet/grid_doc.h"
 #include "datasheet/plot_request.h"
 #include "platform/message_box.h"
+#include "plots/builder_support.h"
 #include "plots/plot_doc.h"
 #include "statistics/library/statistics_library.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 constexpr int kTooManyCategories = 11404;
 constexpr int kMaxCategories = 15;
-const char* const kNoValidValues = "There are no valid values to plot.";
-
-int numeric_variable(CZAVGridDoc& doc, const QString& name) {
-  const int k = doc.FindVariable(name.toLatin1().toStdString());
-  return k >= 0 && doc.GetVariableRecord(k).is_numeric() ? k : -1;
-}
 
 // A category's legend: its value's label, found by value, else the value.
 QString category_legend(CZAVGridDoc& doc, const std::string& name, double value) {
@@ -41,9 +36,9 @@ int prepare_error_bars(ErrorBarSeries& bars, DataSheetAccess& sheet, const QStri
   CZAVGridDoc& doc = sheet.sheet_document();
   std::vector<std::int32_t> variables;
   for (const QString& n : names)
-    if (const int k = numeric_variable(doc, n); k >= 0) variables.push_back(k);
+    if (const int k = numeric_variable_index(doc, n); k >= 0) variables.push_back(k);
   if (variables.empty()) return 0;
-  const int g = grouping.isEmpty() ? -1 : numeric_variable(doc, grouping);
+  const int g = grouping.isEmpty() ? -1 : numeric_variable_index(doc, grouping);
   std::vector<std::int32_t> listed = variables;
   if (g >= 0) listed.push_back(g);
   std::vector<std::int32_t> flags(static_cast<std::size_t>(cases) + 1, 0);
@@ -111,7 +106,7 @@ bool build_error_bar_plot(PlotChart& chart, const PlotBuildArgs& args) {
   }
   if (ready < 0) return false;
   if (ready == 0) {
-    message_box(QString::fromLatin1(kNoValidValues));
+    show_no_valid_values();
     return false;
   }
   const int v_count = bars.variables, g_count = bars.groups;

@@ -7,6 +7,7 @@
 #include "datasheet/grid_doc.h"
 #include "datasheet/plot_request.h"
 #include "platform/message_box.h"
+#include "plots/builder_support.h"
 #include "plots/plot_doc.h"
 #include "statistics/library/statistics_library.h"
 
@@ -15,13 +16,9 @@ using namespace chart_codes;
 namespace {
 
 constexpr int kConstantVariable = 11402;
-const char* const kNoValidValues = "There are no valid values to plot.";
 
-// 0-based index of a numeric variable called `name`; -1 for none.
 int numeric_variable(DataSheetAccess& sheet, const QString& name) {
-  CZAVGridDoc& doc = sheet.sheet_document();
-  const int k = doc.FindVariable(name.toLatin1().toStdString());
-  return k >= 0 && doc.GetVariableRecord(k).is_numeric() ? k : -1;
+  return numeric_variable_index(sheet.sheet_document(), name);
 }
 
 // Loads variable k's valid values, cases flagged in `exclusion` left out,
@@ -87,7 +84,7 @@ void send_xy_axes(ChartHandle c, const PlotSeries& x, const PlotSeries& y) {
 
 bool no_values(int n) {
   if (n > 0) return false;
-  message_box(QString::fromLatin1(kNoValidValues));
+  show_no_valid_values();
   return true;
 }
 

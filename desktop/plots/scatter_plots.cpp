@@ -7,6 +7,7 @@
 #include "datasheet/grid_doc.h"
 #include "datasheet/plot_request.h"
 #include "platform/message_box.h"
+#include "plots/builder_support.h"
 #include "plots/plot_doc.h"
 #include "statistics/library/statistics_library.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 constexpr int kTooManyCategories = 11404;
 constexpr std::int32_t kNotSelected = static_cast<std::int32_t>(0x80000000u);
-const char* const kNoValidValues = "There are no valid values to plot.";
-
-int numeric_variable(CZAVGridDoc& doc, const QString& name) {
-  const int k = doc.FindVariable(name.toLatin1().toStdString());
-  return k >= 0 && doc.GetVariableRecord(k).is_numeric() ? k : -1;
-}
 
 // The whole column of variable k in case order, cells its variable calls
 // missing the marker.
@@ -110,7 +105,7 @@ int prepare_scatter_series(ScatterSeries& s, DataSheetAccess& sheet, const QStri
   }
   std::vector<std::int32_t> missing(static_cast<std::size_t>(cases), 0);
   const auto add = [&](std::vector<PlotSeries>& to, const QString& name) {
-    const int k = numeric_variable(doc, name);
+    const int k = numeric_variable_index(doc, name);
     if (k < 0) return;
     PlotSeries p;
     p.variable = k;
@@ -123,7 +118,7 @@ int prepare_scatter_series(ScatterSeries& s, DataSheetAccess& sheet, const QStri
   for (const QString& n : x_names) add(s.x, n);
   for (const QString& n : y_names) add(s.y, n);
   if (s.x.empty() || s.y.empty()) return 0;
-  const int g = grouping.isEmpty() ? -1 : numeric_variable(doc, grouping);
+  const int g = grouping.isEmpty() ? -1 : numeric_variable_index(doc, grouping);
   std::vector<double> groups;
   if (g >= 0) {
     groups = case_column(sheet, g, cases);
@@ -291,7 +286,7 @@ bool build_scatter_plot(PlotChart& chart, const PlotBuildArgs& args) {
   bool any = false;
   for (int k = 0; ready > 0 && k < s.cases && !any; ++k) any = scatter_case_drawn(s, 0, 0, k);
   if (!any) {
-    message_box(QString::fromLatin1(kNoValidValues));
+    show_no_valid_values();
     return false;
   }
   chart.chartHandle =
