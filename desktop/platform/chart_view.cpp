@@ -10,6 +10,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <cmath>
 
@@ -69,6 +70,24 @@ void set_ticks(const ChartRecord& r, QValueAxis* axis, int step_code, std::int64
   if (const auto it = r.decimals.find(decimals_axis); it != r.decimals.end() && it->second >= 0) {
     axis->setLabelFormat(QStringLiteral("%.%1f").arg(it->second));
   }
+}
+
+// A series the record asks to be drawn as markers alone (0x55 with the
+// scatter plots' point style), such as a scatter plot's cases.
+bool markers_only(const ChartRecord& r, std::int32_t s) {
+  const auto it = r.settings.find({0x55, s});
+  return it != r.settings.end() && it->second == 0x4008;
+}
+
+// The points of `line` (which goes) as markers of `colour`.
+QScatterSeries* markers_of(QLineSeries* line, const QColor& colour) {
+  auto* markers = new QScatterSeries;
+  markers->append(line->points());
+  markers->setColor(colour);
+  markers->setBorderColor(colour.darker(130));
+  markers->setMarkerSize(7.0);
+  delete line;
+  return markers;
 }
 
 }  // namespace
@@ -210,6 +229,8 @@ void ChartView::draw_record() {
           filled->setColor(colour);
           filled->setBorderColor(colour.darker(130));
           piece = filled;
+        } else if (markers_only(r, s)) {
+          piece = markers_of(line, colour);
         } else {
           line->setPen(QPen(colour, 2));
           if (line->count() == 1) line->setPointsVisible(true);

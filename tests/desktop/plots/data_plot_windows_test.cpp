@@ -11,9 +11,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
 #include <functional>
 
 #include "desk_test_support.h"
+#include "platform/chart_view.h"
 #include "platform/modal_dialog.h"
 #include "plots/open_plots.h"
 #include "plots/plot_doc.h"
@@ -200,6 +204,17 @@ TEST_F(DataPlotWindows, ScatterDialogChecksThenAGroupedPlot) {
   EXPECT_EQ(r.y_value(0, 1), 4.0);
   EXPECT_EQ(r.y_value(1, 2), 6.0);
   EXPECT_EQ(r.title(1), "y=0.00 + 2.00x -- r**2=1.000");
+  // The window draws the cases as markers alone, the fitted line as a line.
+  ChartView* view = chart_view_of(v->chartHandle());
+  ASSERT_NE(view, nullptr);
+  view->draw_record();
+  int markers = 0, lines = 0;
+  for (QAbstractSeries* series : view->chart()->series()) {
+    if (qobject_cast<QScatterSeries*>(series)) ++markers;
+    if (qobject_cast<QLineSeries*>(series) && !qobject_cast<QScatterSeries*>(series)) ++lines;
+  }
+  EXPECT_EQ(markers, 2);  // groups 1 and 2
+  EXPECT_EQ(lines, 1);
   ASSERT_EQ(open_plot_count(*doc), 1);
   EXPECT_EQ(doc->openPlots[0].kind, 9);
   EXPECT_EQ(doc->openPlots[0].request.variableNames, QStringList{"V2"});
