@@ -73,10 +73,12 @@ void set_ticks(const ChartRecord& r, QValueAxis* axis, int step_code, std::int64
 }
 
 // A series the record asks to be drawn as markers alone (0x55 with the
-// scatter plots' point style), such as a scatter plot's cases.
+// scatter plots' point style), such as a scatter plot's cases; the cells of
+// a scatter-plot matrix (child id 57419, no style of their own) too.
 bool markers_only(const ChartRecord& r, std::int32_t s) {
   const auto it = r.settings.find({0x55, s});
-  return it != r.settings.end() && it->second == 0x4008;
+  if (it != r.settings.end()) return it->second == 0x4008;
+  return r.child_id == 57419;
 }
 
 // The points of `line` (which goes) as markers of `colour`.

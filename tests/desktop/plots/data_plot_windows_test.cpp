@@ -388,6 +388,20 @@ TEST_F(DataPlotWindows, NewUserScatterMatrixOfTheExampleSheet) {
       if (!is_no_point(r.y_value(s, c))) ++drawn[s];
   EXPECT_EQ(drawn[0], 0);  // V1 against V1
   for (int s = 1; s < 4; ++s) EXPECT_EQ(drawn[s], 301) << s;
+  // Drawn: three cells of markers, no lines.
+  ChartView* view = chart_view_of(v->chartHandle());
+  ASSERT_NE(view, nullptr);
+  view->draw_record();
+  int markers = 0, lines = 0;
+  for (QAbstractSeries* series : view->chart()->series()) {
+    if (auto* m = qobject_cast<QScatterSeries*>(series)) {
+      ++markers;
+      EXPECT_EQ(m->count(), 301);
+    }
+    if (qobject_cast<QLineSeries*>(series)) ++lines;
+  }
+  EXPECT_EQ(markers, 3);
+  EXPECT_EQ(lines, 0);
 }
 
 }  // namespace
