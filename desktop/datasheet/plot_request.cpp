@@ -104,7 +104,10 @@ bool write_surface_request(PlotRequest& r, double x0, double x1, double y0, doub
     xs[i] = x0 + i * dx;
     ys[i] = y0 + i * dy;
   }
-  const QString text = formula == QLatin1String(";") ? formula : formula + QLatin1Char(';');
+  // A formula ends with one ";": it gets one only when it has none.
+  QString trimmed = formula;
+  while (trimmed.endsWith(QLatin1Char(' '))) trimmed.chop(1);
+  const QString text = trimmed.endsWith(QLatin1Char(';')) ? formula : formula + QLatin1Char(';');
   const std::string source = text.toLatin1().toStdString();
   std::vector<double> x(n);
   for (int i = 0; i < n; ++i) {

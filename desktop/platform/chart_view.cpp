@@ -109,6 +109,26 @@ QString category_label(const ChartRecord& r, std::int32_t p) {
   return QString::number(p + 1);
 }
 
+// A series the record asks to be drawn as markers alone (0x55 with the
+// scatter plots' point style), such as a scatter plot's cases; the cells of
+// a scatter-plot matrix (child id 57419, no style of their own) too.
+bool markers_only(const ChartRecord& r, std::int32_t s) {
+  const auto it = r.settings.find({0x55, s});
+  if (it != r.settings.end()) return it->second == 0x4008;
+  return r.child_id == 57419;
+}
+
+// The points of `line` (which goes) as markers of `colour`.
+QScatterSeries* markers_of(QLineSeries* line, const QColor& colour) {
+  auto* markers = new QScatterSeries;
+  markers->append(line->points());
+  markers->setColor(colour);
+  markers->setBorderColor(colour.darker(130));
+  markers->setMarkerSize(7.0);
+  delete line;
+  return markers;
+}
+
 }  // namespace
 
 ChartView::ChartView(Chart& chart, QWidget* host) : QChartView(host), chart_(chart) {
@@ -269,6 +289,8 @@ void ChartView::draw_record() {
           filled->setColor(colour);
           filled->setBorderColor(colour.darker(130));
           piece = filled;
+        } else if (markers_only(r, s)) {
+          piece = markers_of(line, colour);
         } else {
           line->setPen(QPen(colour, 2));
           if (line->count() == 1) line->setPointsVisible(true);

@@ -32,9 +32,9 @@ class ChartView : public QChartView, public ChartWindow {
   QChart* chart_of_qt() const;
   // Draws the record now (else at the next paint or question).
   void draw_record();
-  // The first drawn piece of record series s (a QLineSeries or QAreaSeries;
-  // a series broken at FLT_MAX has more pieces, only the first in the
-  // legend); null when it is not drawn.
+  // The first drawn piece of record series s (a QLineSeries, QScatterSeries
+  // or QAreaSeries; a series broken at FLT_MAX has more pieces, only the
+  // first in the legend); null when it is not drawn.
   QAbstractSeries* drawn_series(std::int32_t series) const;
 
   // ChartWindow

@@ -5,7 +5,12 @@
 
 #include "datasheet/grid_doc.h"
 #include "datasheet/plot_request.h"
+#include "plots/error_bar_plot.h"
+#include "plots/missing_data_plot.h"
 #include "plots/plot_doc.h"
+#include "plots/quantile_plots.h"
+#include "plots/scatter_plots.h"
+#include "plots/surface_plot.h"
 #include "statistics/statistics.h"
 
 using namespace chart_codes;
@@ -18,15 +23,15 @@ constexpr PlotKindRow kKinds[] = {
     {3, "Histogram", 57413, build_histogram},
     {4, "Pie Plot", 57414, build_pie_plot},
     {5, "Bar Plot", 57415, build_bar_chart},
-    {6, "Quantile Plot", 57416, nullptr},
-    {7, "Quantile-Quantile Plot", 57417, nullptr},
-    {8, "Normal Probability Plot", 57418, nullptr},
-    {9, "Scatter Plot", 57419, nullptr},
+    {6, "Quantile Plot", 57416, build_quantile_plot},
+    {7, "Quantile-Quantile Plot", 57417, build_qq_plot},
+    {8, "Normal Probability Plot", 57418, build_normal_probability_plot},
+    {9, "Scatter Plot", 57419, build_scatter_plot},
     {11, "Box Plot", 57422, build_box_plot},
-    {12, "Error-Bar Plot", 57423, nullptr},
+    {12, "Error-Bar Plot", 57423, build_error_bar_plot},
     {13, "Multiple Frame Plot", 0, nullptr},  // the view lays out its frames
-    {14, "", 57396, nullptr},
-    {16, "", 57420, nullptr},
+    {14, "", 57396, build_missing_data_plot},
+    {16, "", 57420, build_surface_plot},
 };
 
 // The value a chart gets for a series value: FLT_MAX for a missing one.

@@ -10,16 +10,33 @@
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
+#include "plots/error_bar_dialog.h"
+#include "plots/missing_data_dialog.h"
 #include "plots/plot_builders.h"
 #include "plots/plot_dialogs.h"
 #include "plots/plot_doc.h"
 #include "plots/plots.h"
+#include "plots/quantile_dialog.h"
+#include "plots/scatter_dialog.h"
+#include "plots/surface_dialog.h"
 #include "statistics/statistics.h"
 
 namespace {
 
 // The dialog each kind's command runs: the line-plot dialog's kinds.
 bool uses_line_dialog(int kind) { return kind == 1 || kind == 2 || kind == 7 || kind == 11; }
+// The single-variable dialog's kinds.
+bool uses_quantile_dialog(int kind) { return kind == 4 || kind == 6 || kind == 8; }
+constexpr int kKindScatter = 9;
+constexpr int kKindErrorBar = 12;
+constexpr int kKindSurface = 16;
+constexpr int kKindMissingData = 14;
+
+// True when the kind's command has its dialog in this build.
+bool has_dialog(int kind) {
+  return uses_line_dialog(kind) || uses_quantile_dialog(kind) || kind == kKindScatter ||
+         kind == kKindErrorBar || kind == kKindSurface || kind == kKindMissingData;
+}
 
 // Opens a new window of template `id` with no file.
 void open_plot_window(int template_id) {
@@ -32,7 +49,7 @@ bool is_plot_command(int id) {
   const PlotKindRow* row = plot_kind_row_of_command(id);
   if (!row) return false;
   if (row->kind == kPlotKindMultipleFrame) return true;
-  return row->build != nullptr && uses_line_dialog(row->kind);
+  return row->build != nullptr && has_dialog(row->kind);
 }
 
 void run_plot_command(int id, QWidget* parent) {
@@ -40,7 +57,50 @@ void run_plot_command(int id, QWidget* parent) {
   const PlotCommandPreset* preset = plot_command_preset(id);
   PlotDialogChoices choices;
   const bool scree = preset->kind == 1 && ScreePlotMode != 0;
-  if (preset->kind != kPlotKindMultipleFrame && !scree) {
+  if (preset->kind == kKindSurface) {
+    // The surface's grid is computed here, from the formula; a formula
+    // that fails opens no window.
+    CdlgDataplotSurface dialog(QString::fromLatin1(preset->description), parent);
+    if (run_modal(dialog) != QDialog::Accepted) return;
+    CZAVGridDoc* sheet = get_current_data_sheet();
+    if (!sheet) {
+      message_box(QStringLiteral("Command failed."));
+      return;
+    }
+    if (!write_surface_request(sheet->m_plotRequest, dialog.xStart(), dialog.xEnd(), dialog.yStart(),
+                               dialog.yEnd(), dialog.formula()))
+      return;
+    expect_plot_request();
+    open_plot_window(res::kChartTemplate);
+    return;
+  }
+  if (preset->kind == kKindMissingData) {
+    CdlgDataplotMissing dialog(parent);
+    if (run_modal(dialog) != QDialog::Accepted) return;
+    choices.zScoreMap = dialog.zScoreMap();
+    choices.exclude = dialog.exclude();
+    choices.excludePercent = dialog.excludePercent();
+    choices.outliers = dialog.outliers();
+    choices.outlierDeviations = dialog.outlierDeviations();
+  } else if (preset->kind == kKindErrorBar) {
+    CdlgDataplotError dialog(QString::fromLatin1(preset->title), QString::fromLatin1(preset->description),
+                             parent);
+    if (run_modal(dialog) != QDialog::Accepted) return;
+    choices.variables = dialog.chosenNames();
+    choices.groupingName = dialog.groupingName();
+    choices.errorChoice = dialog.errorChoice();
+  } else if (preset->kind == kKindScatter) {
+    CdlgDataplotScatter dialog(QString::fromLatin1(preset->description), parent);
+    if (run_modal(dialog) != QDialog::Accepted) return;
+    choices.variables = dialog.yNames();
+    choices.xVariables = dialog.xNames();
+    choices.groupingName = dialog.groupingName();
+  } else if (uses_quantile_dialog(preset->kind)) {
+    CdlgDataplotQuantile dialog(preset->kind, QString::fromLatin1(preset->title),
+                                QString::fromLatin1(preset->description), parent);
+    if (run_modal(dialog) != QDialog::Accepted) return;
+    choices.variableName = dialog.variableName();
+  } else if (preset->kind != kPlotKindMultipleFrame && !scree) {
     CdlgDataplotLine dialog(preset->kind, QString::fromLatin1(preset->title),
                             QString::fromLatin1(preset->description), parent);
     if (run_modal(dialog) != QDialog::Accepted) return;

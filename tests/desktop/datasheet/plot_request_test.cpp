@@ -77,6 +77,14 @@ TEST(PlotRequest, SurfaceGridFromAFormulaOfXAndY) {
   const double x = 5 + 3 * 0.05, y = -5 + 7 * 0.1;
   EXPECT_NEAR(r.surfaceZ[7 * 100 + 3], x * x * std::sin(x) * std::cos(y), 1e-12);
 
+  // A formula that ends with ";" (blanks aside) is kept as it is.
+  for (const QString& f : {QStringLiteral("V3=x*y;"), QStringLiteral("V3=x*y;  ")}) {
+    PlotRequest kept;
+    ASSERT_TRUE(write_surface_request(kept, 0, 1, 0, 1, f));
+    EXPECT_EQ(kept.surfaceFormula, f);
+    EXPECT_DOUBLE_EQ(kept.surfaceZ[99 * 100 + 99], 0.99 * 0.99);
+  }
+
   PlotRequest untouched;
   EXPECT_EQ(messages_of(
                 [&] { EXPECT_FALSE(write_surface_request(untouched, 0, 1, 0, 1, QStringLiteral("W=x;"))); }),

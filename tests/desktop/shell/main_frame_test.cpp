@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <set>
 
 #include "../desk_test_support.h"
 #include "platform/command_ui.h"
@@ -108,13 +109,15 @@ TEST_F(MainFrameTest, PlotButtonsFollowTheActiveDataSheet) {
   for (bool s : states) EXPECT_FALSE(s);
 
   // A raw-data sheet enables those whose plot and dialog are built (the
-  // line, area and box plots); the others stay greyed.
+  // line, area, box, pie, quantile, Q-Q, normal probability, scatter,
+  // surface, error bar and missing-data plots); the others stay greyed.
+  const std::set<int> built{57396, 57410, 57411, 57414, 57416, 57417, 57418, 57419, 57420, 57422, 57423};
   CZAVGridDoc* doc = open_sheet(write_sheet("f3.zvd", zav_fixture::f3_sheet()));
   ASSERT_NE(doc, nullptr);
   frame()->update_command_ui();
   states = plot_states();
   for (std::size_t i = 0; i < states.size(); ++i)
-    EXPECT_EQ(states[i], plot_ids[i] == 57410 || plot_ids[i] == 57411 || plot_ids[i] == 57422) << plot_ids[i];
+    EXPECT_EQ(states[i], built.count(plot_ids[i]) == 1) << plot_ids[i];
 
   // A matrix sheet greys them.
   CZAVGridDoc* matrix = open_sheet(
