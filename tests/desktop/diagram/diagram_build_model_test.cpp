@@ -35,12 +35,15 @@ class BuildModelTest : public text_windows::TextWindowTest {
     QFile::setPermissions(sheetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return open_sheet(sheetPath);
   }
-  // Build model on the diagram saved as Study.zvg: the Specifications
-  // dialog it opens confirmed with ML for the open sheet's raw data (301
-  // cases on 9 variables), the convergence criterion of the technical
-  // record, the model saved and run; the model window.
-  CZAVModelDoc* build_and_run(int variables = 9, int cases = 301) {
-    queue_chooser_answer(dir_.filePath(QStringLiteral("Study")));
+  // Build model on the diagram saved as `stem`.zvg: the model window named
+  // after it, the Specifications dialog it opens confirmed with ML for the
+  // open sheet's raw data (301 cases on 9 variables), the convergence
+  // criterion of the technical record, the model saved as `stem`.zvm and
+  // run; the model window.
+  CZAVModelDoc* build_and_run(int variables = 9, int cases = 301,
+                              const QString& stem = QStringLiteral("Study")) {
+    const QString model_file = dir_.filePath(stem + QStringLiteral(".zvm"));
+    queue_chooser_answer(dir_.filePath(stem));
     bool runGreyedBeforeOk = false;
     queue_dialog_driver([&](QDialog& d) {
       runGreyedBeforeOk = !state(cmd::kBuildRunZav).enabled;
@@ -52,6 +55,8 @@ class BuildModelTest : public text_windows::TextWindowTest {
     EXPECT_EQ(models().size(), 1u);
     if (models().size() != 1) return nullptr;
     CZAVModelDoc* model = models().front();
+    EXPECT_EQ(model->modelPath, model_file);
+    EXPECT_EQ(model->GetTitle(), stem + QStringLiteral(".zvm"));
     ModelGroupRecord& r = model->contents.groupList.front().record;
     EXPECT_EQ(get(r, SpecificationsRecord::methodFamily), 2);
     EXPECT_EQ(get(r, SpecificationsRecord::variableCount), variables);
@@ -60,15 +65,15 @@ class BuildModelTest : public text_windows::TextWindowTest {
     set(r, TechnicalRecord::technicalOn, 1);
     set(r, TechnicalRecord::convOn, 1);
     set(r, TechnicalRecord::conv, 0.000001);
-    queue_chooser_answer(dir_.filePath(QStringLiteral("Study.zvm")));
+    queue_chooser_answer(model_file);
     model->SaveAs();
     frame()->mdi_area()->setActiveSubWindow(text_frame(model));
     desk_test::process_events();
     // The run switches on the /OUTPUT the import needs: the model changes,
     // so it is saved again (over its own file, asked) before it runs.
-    queue_chooser_answer(dir_.filePath(QStringLiteral("Study.zvm")));
+    queue_chooser_answer(model_file);
     EXPECT_EQ(messages_of([&] { route(cmd::kBuildRunZav); }),
-              ("MSG -: " + dir_.filePath(QStringLiteral("Study.zvm")) + " already exists. Replace it?\n" +
+              ("MSG -: " + model_file + " already exists. Replace it?\n" +
                "MSG 11601: Estimates have been inserted in the diagram file.\n")
                   .toStdString());
     model = models().empty() ? nullptr : models().front();
@@ -80,6 +85,13 @@ class BuildModelTest : public text_windows::TextWindowTest {
     return doc;
   }
   static CZAVDgmView* dgm_view(CZAVDgmDoc* doc) { return dynamic_cast<CZAVDgmView*>(doc->first_view()); }
+  // The MDI window showing `doc`.
+  QMdiSubWindow* subwindow_of(CDocument* doc) const {
+    for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
+      if (auto* child = dynamic_cast<CChildFrame*>(w))
+        if (child->view() && child->view()->GetDocument() == doc) return w;
+    return nullptr;
+  }
   static CZAVDgmControler* controller(CZAVDgmDoc* doc) {
     return dgm_view(doc)->GetViewport()->GetController();
   }
@@ -735,6 +747,8 @@ TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
   ASSERT_EQ(diagrams().size(), 1u);
   CZAVDgmDoc* doc = diagrams().front();
   EXPECT_EQ(doc->GetPathName(), dir_.filePath(QStringLiteral("hs9.zvg")));
+  EXPECT_EQ(doc->GetTitle(), QStringLiteral("hs9.zvg"));
+  EXPECT_TRUE(subwindow_of(doc) && subwindow_of(doc)->isMaximized());
   EXPECT_EQ(doc->GetModel()->ComponentCount(), 1);
   CZAVDgmControler* c = controller(doc);
   const auto find = [&](const std::string& code) { return c->FindVariableByCode(code); };
@@ -752,7 +766,17 @@ TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
     EXPECT_EQ(first->GetFree(), 0);
     EXPECT_EQ(first->GetStartValue(), "1.0");
   }
-  ASSERT_NE(build_and_run(), nullptr);
+  int free_loadings = 0;
+  for (int i = 1; i <= 9; ++i) {
+    const CZAVDgmLinkSpec* l =
+        link(find("F" + std::to_string((i - 1) / 3 + 1)), find("V" + std::to_string(i)));
+    ASSERT_TRUE(l) << i;
+    if (l->GetFree() != 0) ++free_loadings;
+  }
+  EXPECT_EQ(free_loadings, 6);
+  // Saved as D/hs9 on Build model: hs9.zvg, the model window hs9.zvm.
+  ASSERT_NE(build_and_run(9, 301, QStringLiteral("hs9")), nullptr);
+  EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("hs9.zvg"))));
 
   const auto ref = hs9_reference::estimates();
   const auto first_loading = [&](int f) {
@@ -770,6 +794,8 @@ TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
     expect_relative(find(ei)->Spec()->GetEstimate(), ref.at("variance:" + ei + ":" + ei)[0], 1e-3, ei);
   }
   expect_relative(link(find("F1"), find("V2"))->GetValue(), 0.553500, 1e-3, "(V2,F1)");
+  expect_relative(find("F1")->Spec()->GetEstimate(), 0.812014, 1e-3, "F1");
+  expect_relative(link(find("F2"), find("F1"))->GetValue(), 0.409594, 1e-3, "(F1,F2)");
   for (int f = 1; f <= 3; ++f)
     expect_relative(find("F" + std::to_string(f))->Spec()->GetEstimate(), first_loading(f) * first_loading(f),
                     1e-3, "F" + std::to_string(f));
@@ -780,7 +806,7 @@ TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
     expect_relative(cov->GetValue(), ref.at(key)[0] * first_loading(a) * first_loading(b), 1e-3, key);
   }
   expect_relative(doc->GetSettings()->chi, hs9_reference::fit().at("chisq"), 1e-4, "chisq");
-  const QByteArray out = read_bytes(dir_.filePath(QStringLiteral("Study.out")));
+  const QByteArray out = read_bytes(dir_.filePath(QStringLiteral("hs9.out")));
   EXPECT_TRUE(out.contains("  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM"));
 }
 
