@@ -15,6 +15,7 @@
 #include "diagram/dgm_symbol.h"
 #include "diagram/dgm_view.h"
 #include "documents/model_group_record.h"
+#include "platform/command_ui.h"
 #include "services/try_grid_wnd.h"
 #include "shell/tavo_app.h"
 
@@ -356,6 +357,17 @@ class ModelHelperTest : public BuildModelTest {
       desk_test::process_events();
     });
   }
+  // The New Model Helper's button on the main toolbar, pressed.
+  void press_toolbar_button() {
+    QAction* button = nullptr;
+    for (QAction* a : frame()->toolbar_actions())
+      if (command_id_of(a) == kNewModelHelper) button = a;
+    ASSERT_TRUE(button);
+    frame()->update_command(kNewModelHelper);
+    ASSERT_TRUE(button->isEnabled());
+    button->trigger();
+    desk_test::process_events();
+  }
   static QStringList items(QListWidget* l) {
     QStringList out;
     for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
@@ -625,16 +637,19 @@ class FactorWizardTest : public ModelHelperTest {
     edit(d, 22)->setText(QString::fromLatin1(label));
     click(d, 17);
   }
-  // 32872, Factor Model, then one driver per step; whether the helper
-  // closed with OK.
-  bool factor_model(std::vector<DialogDriver> steps) {
+  // 32872 (the main toolbar's button when `toolbar`), Factor Model, then
+  // one driver per step; whether the helper closed with OK.
+  bool factor_model(std::vector<DialogDriver> steps, bool toolbar = false) {
     bool accepted = false;
     queue_dialog_driver([&](QDialog& d) {
       d.findChild<QPushButton*>(QStringLiteral("1032"))->click();
       accepted = d.result() == QDialog::Accepted;
     });
     for (DialogDriver& s : steps) queue_dialog_driver(std::move(s));
-    route(kNewModelHelper);
+    if (toolbar)
+      press_toolbar_button();
+    else
+      route(kNewModelHelper);
     return accepted;
   }
 };
@@ -743,7 +758,8 @@ TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
                             [](QDialog& d) {
                               click(d, 11);
                               d.accept();
-                            }}));
+                            }},
+                           true));
   ASSERT_EQ(diagrams().size(), 1u);
   CZAVDgmDoc* doc = diagrams().front();
   EXPECT_EQ(doc->GetPathName(), dir_.filePath(QStringLiteral("hs9.zvg")));
