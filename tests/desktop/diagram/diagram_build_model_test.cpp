@@ -1023,6 +1023,59 @@ TEST_F(GrowthWizardTest, TheLoadingsOfEachOptionAndASplineModel) {
   }
 }
 
+// Step 2's grid under Time-Averaged and Linear Spline, read off the dialog:
+// the scores 1-5 take the orthogonal polynomials of R's contr.poly(5) up
+// to scale, whole (-2..2; 2 -1 -2 -1 2; -1 2 0 -2 1; 1 -4 6 -4 1); the
+// spline steps the means by the first step that is not zero (10, 10, 12:
+// 0, 0, 2), and one measure alone gives 0. Cancel leaves no diagram.
+TEST_F(GrowthWizardTest, TheGridShowsTheOrthogonalPolynomialsAndSplineSteps) {
+  zav_fixture::Sheet sheet;
+  sheet.fileName = "five.zvd";
+  const double means[] = {10, 10, 12, 15, 20};
+  for (int c = 0; c < 5; ++c)
+    sheet.variables.push_back(
+        zav_fixture::Variable::numeric("M" + std::to_string(c + 1), {means[c] - 2, means[c], means[c] + 2}));
+  CZAVGridDoc* doc = open_sheet(write_sheet("five.zvd", sheet));
+  ASSERT_TRUE(doc);
+  struct Case {
+    std::initializer_list<int> deployed;
+    int option;                        // 1049 time-averaged, 1050 spline
+    std::vector<QStringList> columns;  // Linear, Quadratic, Cubic, Quartic
+  };
+  const QStringList none{"", "", ""};
+  const Case cases[] = {
+      {{0, 1, 2, 3, 4},
+       1049,
+       {{"-2.0000", "-1.0000", "0.0000", "1.0000", "2.0000"},
+        {"2.0000", "-1.0000", "-2.0000", "-1.0000", "2.0000"},
+        {"-1.0000", "2.0000", "0.0000", "-2.0000", "1.0000"},
+        {"1.0000", "-4.0000", "6.0000", "-4.0000", "1.0000"}}},
+      {{0, 1, 2}, 1050, {{"0.0000", "0.0000", "2.0000"}, none, none, none}},
+      {{0}, 1050, {{"0.0000"}, {""}, {""}, {""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deployed.size());
+    activate(doc);
+    const int n = static_cast<int>(c.deployed.size());
+    std::vector<QStringList> shown(4);
+    queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1033"))->click(); });
+    queue_dialog_driver([&](QDialog& d) {
+      deploy(d, c.deployed);
+      d.accept();
+    });
+    queue_dialog_driver([&](QDialog& d) {
+      d.findChild<QAbstractButton*>(QString::number(c.option))->click();
+      for (int p = 0; p < 4; ++p)
+        for (int k = 1; k <= n; ++k) shown[static_cast<std::size_t>(p)] << cell(d, k, p + 2);
+      d.reject();
+    });
+    route(kNewModelHelper);
+    desk_test::process_events();
+    EXPECT_EQ(shown, c.columns);
+    EXPECT_TRUE(diagrams().empty());
+  }
+}
+
 // The pool of the path builder: a selected entry shows its predictors; Del
 // removes the selected one.
 TEST_F(ModelHelperTest, ThePathBuilderPoolShowsAndDeletesEquations) {
