@@ -703,6 +703,77 @@ TEST_F(FactorWizardTest, TheStepsRefuseAndAllCorrelatesTheIndependentFactors) {
   for (const char* code : {"F1", "F2", "F3", "V1", "V6"}) EXPECT_TRUE(c->FindVariableByCode(code)) << code;
 }
 
+// Step 3 is shown only while two factors predict nothing: not for one
+// factor, nor for two of which one is predicted. The diagram follows
+// steps 1 and 2: a column of three 70 apart, its factor 40 + 108 left of
+// the middle one, the errors 162 right; one group.
+TEST_F(FactorWizardTest, NoStepThreeWithoutTwoIndependentFactors) {
+  ASSERT_TRUE(open_named("x6.zvd", {"X1", "X2", "X3", "X4", "X5", "X6"}));
+  const auto one = [](QDialog& d) {
+    factor(d, "F1", "Anxiety", {0, 1, 2});
+    d.accept();
+  };
+  const auto two = [](QDialog& d) {
+    factor(d, "F1", "Anxiety", {0, 1, 2});
+    factor(d, "F2", "Stress", {3, 4, 5});
+    d.accept();
+  };
+  const auto none = [](QDialog& d) { d.accept(); };
+  const auto f2_on_f1 = [](QDialog& d) {
+    select(list(d, 6), {1});
+    click(d, 11);
+    select(list(d, 6), {0});
+    click(d, 12);
+    click(d, 17);
+    d.accept();
+  };
+  const struct {
+    DialogDriver step1, step2;
+    bool path;
+  } cases[] = {{one, none, false}, {two, f2_on_f1, true}};
+  std::size_t built = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    QString third;
+    ASSERT_TRUE(factor_model({c.step1, c.step2, [&](QDialog& d) {
+                                third = d.windowTitle();
+                                d.reject();
+                              }}));
+    clear_dialog_drivers();
+    EXPECT_TRUE(third.isEmpty()) << third.toStdString();
+    ASSERT_EQ(diagrams().size(), ++built);
+    CZAVDgmDoc* doc = diagrams().back();
+    EXPECT_EQ(doc->GetModel()->ComponentCount(), 1);
+    CZAVDgmControler* ctl = controller(doc);
+    const auto at = [&](const char* code) {
+      CZAVDgmSym* s = ctl->FindVariableByCode(code);
+      EXPECT_TRUE(s) << code;
+      return s ? s->GetBounds().Center() : CODPoint{-1, -1};
+    };
+    const CODPoint v1 = at("V1");
+    EXPECT_EQ(at("V2"), (CODPoint{v1.x, v1.y + 70}));
+    EXPECT_EQ(at("V3"), (CODPoint{v1.x, v1.y + 140}));
+    for (const char* e : {"E1", "E2", "E3"}) EXPECT_EQ(at(e).x, v1.x + 162) << e;
+    EXPECT_EQ(at("F1"), (CODPoint{v1.x - 148, v1.y + 70}));
+    if (!c.path) {
+      EXPECT_EQ(ctl->FindVariableByCode("F2"), nullptr);
+      continue;
+    }
+    CZAVDgmSym* f2 = ctl->FindVariableByCode("F2");
+    CZAVDgmSym* f1s = ctl->FindVariableByCode("F1");
+    ASSERT_TRUE(f1s && f2);
+    // The predicted factor and its indicators come first, F1 below.
+    EXPECT_EQ(at("F2"), (CODPoint{v1.x - 148, v1.y - 158}));
+    const CZAVDgmLinkSpec* path = nullptr;
+    for (CODLinkComponent* l : f2->links())
+      if (l->GetTailSymbol() == f1s) path = l->GetLinkSpec();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->GetLinkType(), 2);
+    EXPECT_EQ(path->GetFree(), 1);
+    EXPECT_TRUE(ctl->FindVariableByCode("D2"));
+  }
+}
+
 // Cancel in any step: the new diagram closes once the builder has returned
 // (its view and viewport live until then), and the helper stays open.
 TEST_F(FactorWizardTest, CancelInAnyStepClosesTheDiagramAfterTheBuilderReturns) {
