@@ -802,6 +802,8 @@ TEST_F(FactorWizardTest, CancelInAnyStepClosesTheDiagramAfterTheBuilderReturns) 
     for (const DialogDriver& step : cases[k]) queue_dialog_driver(step);
     route(kNewModelHelper);
     EXPECT_FALSE(helperAccepted) << k;
+    // The builder has returned; the close waits for the event loop.
+    EXPECT_TRUE(view && viewport) << k;
     desk_test::process_events();
     EXPECT_FALSE(view) << k;
     EXPECT_FALSE(viewport) << k;
