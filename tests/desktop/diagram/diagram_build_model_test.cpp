@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
 
 #include "datasheet/grid_doc.h"
@@ -983,6 +984,37 @@ TEST_F(GrowthWizardTest, TheStepsKeepTheirChoicesAndRefuseTheImpossible) {
             "MSG 11246: You must choose Linear Spline Growth button.\n"
             "MSG 11247: You must choose from one of the non-spline growth options.\n");
   EXPECT_FALSE(helperAccepted);
+  EXPECT_TRUE(diagrams().empty());
+}
+
+// A time score must pass the number test ("1e2" is refused, the score
+// kept) and is cut toward zero, at most 2147483647.
+TEST_F(GrowthWizardTest, ATimeScoreIsANumberCutTowardZero) {
+  ASSERT_TRUE(open_named("two.zvd", {"S1", "S2"}));
+  std::string said;
+  QStringList shown;
+  queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1033"))->click(); });
+  queue_dialog_driver([&](QDialog& d) {
+    deploy(d, {0, 1});
+    const auto typed = [&](const char* text) {
+      current(d, 0);
+      time_edit(d)->setText(QString::fromLatin1(text));
+      current(d, 1);
+      current(d, 0);
+      shown << time_edit(d)->text();
+    };
+    said = messages_of([&] {
+      typed("1e2");
+      typed("99999999999.5");
+      typed("3.99");
+      typed(" 7");
+    });
+    d.reject();
+  });
+  route(kNewModelHelper);
+  EXPECT_EQ(said.rfind("MSG 11803: ", 0), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(shown, (QStringList{"1", "2147483647", "3", "7"}));
   EXPECT_TRUE(diagrams().empty());
 }
 
