@@ -987,6 +987,36 @@ TEST_F(GrowthWizardTest, TheStepsKeepTheirChoicesAndRefuseTheImpossible) {
   EXPECT_TRUE(diagrams().empty());
 }
 
+// Columns 2, 5 and 7 deployed keep their numbers in the diagram, with the
+// scores 1, 2, 3 as their linear loadings from the first (0, 1, 2).
+TEST_F(GrowthWizardTest, DeployedColumnsKeepTheirNumbers) {
+  ASSERT_TRUE(open_named("seven.zvd", {"S1", "S2", "S3", "S4", "S5", "S6", "S7"}));
+  queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1033"))->click(); });
+  queue_dialog_driver([](QDialog& d) {
+    deploy(d, {1, 4, 6});
+    d.accept();
+  });
+  queue_dialog_driver([](QDialog& d) { click(d, 1051); });
+  route(kNewModelHelper);
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmControler* c = controller(diagrams().front());
+  CZAVDgmSym* f2 = c->FindVariableByCode("F2");
+  ASSERT_TRUE(f2);
+  const std::pair<const char*, const char*> want[] = {{"V2", "0.00"}, {"V5", "1.00"}, {"V7", "2.00"}};
+  for (const auto& [code, start] : want) {
+    CZAVDgmSym* v = c->FindVariableByCode(code);
+    ASSERT_TRUE(v) << code;
+    EXPECT_EQ(v->Spec()->GetLabel(), std::string("S") + code[1]);
+    const CZAVDgmLinkSpec* loading = nullptr;
+    for (CODLinkComponent* l : v->links())
+      if (l->GetTailSymbol() == f2) loading = l->GetLinkSpec();
+    ASSERT_TRUE(loading) << code;
+    EXPECT_EQ(loading->GetStartValue(), start) << code;
+  }
+  for (const char* absent : {"V1", "V3", "V4", "V6"})
+    EXPECT_EQ(c->FindVariableByCode(absent), nullptr) << absent;
+}
+
 // A time score must pass the number test ("1e2" is refused, the score
 // kept) and is cut toward zero, at most 2147483647.
 TEST_F(GrowthWizardTest, ATimeScoreIsANumberCutTowardZero) {
