@@ -539,9 +539,7 @@ TEST_F(ModelHelperTest, EverythingReadsTheSheetTheHelperStartedOn) {
   expect_tied(bd, b, QStringLiteral("b.zvg"));
   // The factor and growth wizards started there read b too.
   activate(a);
-  for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
-    if (auto* child = dynamic_cast<CChildFrame*>(w))
-      if (child->view() && child->view()->GetDocument() == empty) frame()->mdi_area()->setActiveSubWindow(w);
+  frame()->mdi_area()->setActiveSubWindow(subwindow_of(empty));
   desk_test::process_events();
   ASSERT_EQ(frame()->active_view()->GetDocument(), static_cast<CDocument*>(empty));
   QStringList factorList, growthList;
@@ -570,9 +568,7 @@ TEST_F(ModelHelperTest, EverythingReadsTheSheetTheHelperStartedOn) {
   // A sheet opened later is current, but a's diagram models a's data.
   ASSERT_TRUE(open_named("c.zvd", {"K", "L", "M", "N"}));
   frame()->mdi_area()->setActiveSubWindow(frame()->mdi_area()->subWindowList().front());
-  for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
-    if (auto* child = dynamic_cast<CChildFrame*>(w))
-      if (child->view() && child->view()->GetDocument() == ad) frame()->mdi_area()->setActiveSubWindow(w);
+  frame()->mdi_area()->setActiveSubWindow(subwindow_of(ad));
   desk_test::process_events();
   ASSERT_EQ(frame()->active_view()->GetDocument(), static_cast<CDocument*>(ad));
   queue_chooser_answer(dir_.filePath(QStringLiteral("a.zvg")));
