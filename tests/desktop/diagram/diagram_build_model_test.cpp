@@ -815,9 +815,24 @@ TEST_F(FactorWizardTest, CancelInAnyStepClosesTheDiagramAfterTheBuilderReturns) 
 // covariance times both first loadings.
 TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
   install_engine(QStringLiteral(ZAVCALC_PATH));
-  CZAVGridDoc* sheet = open_hs9();
+  // D/hs9.zvd by File Open.
+  const QString sheetPath = dir_.filePath(QStringLiteral("hs9.zvd"));
+  ASSERT_TRUE(QFile::copy(source_file("examples/hs9.zvd"), sheetPath));
+  QFile::setPermissions(sheetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  frame()->set_open_file_prompter([&](const QStringList&, int, QString* out, int* chosen) {
+    *out = sheetPath;
+    *chosen = 0;
+    return true;
+  });
+  route(57601);
+  desk_test::process_events();
+  frame()->set_open_file_prompter({});
+  const std::vector<CDocument*> open = CDocManager::instance().all_documents();
+  ASSERT_EQ(open.size(), 1u);
+  auto* sheet = dynamic_cast<CZAVGridDoc*>(open.front());
   ASSERT_NE(sheet, nullptr);
-  activate(sheet);
+  EXPECT_EQ(sheet->GetPathName(), sheetPath);
+  ASSERT_EQ(frame()->active_view()->GetDocument(), static_cast<CDocument*>(sheet));
   ASSERT_TRUE(factor_model({[](QDialog& d) {
                               factor(d, "F1", "Visual", {0, 1, 2});
                               factor(d, "F2", "Textual", {3, 4, 5});
