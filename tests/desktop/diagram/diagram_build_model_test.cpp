@@ -469,6 +469,13 @@ TEST_F(ModelHelperTest, TheDiagramIsNamedForTheSheetWithoutOverwriting) {
   EXPECT_EQ(second->GetTitle(), QStringLiteral("Study.zvg"));
   EXPECT_NE(controller(second)->FindVariableByCode("V2"), nullptr);
   EXPECT_EQ(read_bytes(dir_.filePath(QStringLiteral("Data/Study.zvg"))), QByteArray("keep"));
+  // Its first Save asks for a name: "model" writes model.zvg beside it.
+  queue_chooser_answer(dir_.filePath(QStringLiteral("Data/model")));
+  ASSERT_TRUE(second->DoFileSave());
+  EXPECT_EQ(pending_chooser_answers(), 0);
+  EXPECT_EQ(second->GetPathName(), dir_.filePath(QStringLiteral("Data/model.zvg")));
+  EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("Data/model.zvg"))));
+  EXPECT_EQ(read_bytes(dir_.filePath(QStringLiteral("Data/Study.zvg"))), QByteArray("keep"));
 }
 
 // Each refusal of the builder keeps it open with its pool; Cancel builds
