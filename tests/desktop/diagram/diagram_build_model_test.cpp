@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
 
 #include "datasheet/grid_doc.h"
@@ -15,6 +16,7 @@
 #include "diagram/dgm_symbol.h"
 #include "diagram/dgm_view.h"
 #include "documents/model_group_record.h"
+#include "platform/command_ui.h"
 #include "services/try_grid_wnd.h"
 #include "shell/tavo_app.h"
 
@@ -35,12 +37,15 @@ class BuildModelTest : public text_windows::TextWindowTest {
     QFile::setPermissions(sheetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return open_sheet(sheetPath);
   }
-  // Build model on the diagram saved as Study.zvg: the Specifications
-  // dialog it opens confirmed with ML for the open sheet's raw data (301
-  // cases on 9 variables), the convergence criterion of the technical
-  // record, the model saved and run; the model window.
-  CZAVModelDoc* build_and_run(int variables = 9, int cases = 301) {
-    queue_chooser_answer(dir_.filePath(QStringLiteral("Study")));
+  // Build model on the diagram saved as `stem`.zvg: the model window named
+  // after it, the Specifications dialog it opens confirmed with ML for the
+  // open sheet's raw data (301 cases on 9 variables), the convergence
+  // criterion of the technical record, the model saved as `stem`.zvm and
+  // run; the model window.
+  CZAVModelDoc* build_and_run(int variables = 9, int cases = 301,
+                              const QString& stem = QStringLiteral("Study")) {
+    const QString model_file = dir_.filePath(stem + QStringLiteral(".zvm"));
+    queue_chooser_answer(dir_.filePath(stem));
     bool runGreyedBeforeOk = false;
     queue_dialog_driver([&](QDialog& d) {
       runGreyedBeforeOk = !state(cmd::kBuildRunZav).enabled;
@@ -52,6 +57,8 @@ class BuildModelTest : public text_windows::TextWindowTest {
     EXPECT_EQ(models().size(), 1u);
     if (models().size() != 1) return nullptr;
     CZAVModelDoc* model = models().front();
+    EXPECT_EQ(model->modelPath, model_file);
+    EXPECT_EQ(model->GetTitle(), stem + QStringLiteral(".zvm"));
     ModelGroupRecord& r = model->contents.groupList.front().record;
     EXPECT_EQ(get(r, SpecificationsRecord::methodFamily), 2);
     EXPECT_EQ(get(r, SpecificationsRecord::variableCount), variables);
@@ -60,15 +67,15 @@ class BuildModelTest : public text_windows::TextWindowTest {
     set(r, TechnicalRecord::technicalOn, 1);
     set(r, TechnicalRecord::convOn, 1);
     set(r, TechnicalRecord::conv, 0.000001);
-    queue_chooser_answer(dir_.filePath(QStringLiteral("Study.zvm")));
+    queue_chooser_answer(model_file);
     model->SaveAs();
     frame()->mdi_area()->setActiveSubWindow(text_frame(model));
     desk_test::process_events();
     // The run switches on the /OUTPUT the import needs: the model changes,
     // so it is saved again (over its own file, asked) before it runs.
-    queue_chooser_answer(dir_.filePath(QStringLiteral("Study.zvm")));
+    queue_chooser_answer(model_file);
     EXPECT_EQ(messages_of([&] { route(cmd::kBuildRunZav); }),
-              ("MSG -: " + dir_.filePath(QStringLiteral("Study.zvm")) + " already exists. Replace it?\n" +
+              ("MSG -: " + model_file + " already exists. Replace it?\n" +
                "MSG 11601: Estimates have been inserted in the diagram file.\n")
                   .toStdString());
     model = models().empty() ? nullptr : models().front();
@@ -80,6 +87,13 @@ class BuildModelTest : public text_windows::TextWindowTest {
     return doc;
   }
   static CZAVDgmView* dgm_view(CZAVDgmDoc* doc) { return dynamic_cast<CZAVDgmView*>(doc->first_view()); }
+  // The MDI window showing `doc`.
+  QMdiSubWindow* subwindow_of(CDocument* doc) const {
+    for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
+      if (auto* child = dynamic_cast<CChildFrame*>(w))
+        if (child->view() && child->view()->GetDocument() == doc) return w;
+    return nullptr;
+  }
   static CZAVDgmControler* controller(CZAVDgmDoc* doc) {
     return dgm_view(doc)->GetViewport()->GetController();
   }
@@ -344,6 +358,17 @@ class ModelHelperTest : public BuildModelTest {
       desk_test::process_events();
     });
   }
+  // The New Model Helper's button on the main toolbar, pressed.
+  void press_toolbar_button() {
+    QAction* button = nullptr;
+    for (QAction* a : frame()->toolbar_actions())
+      if (command_id_of(a) == kNewModelHelper) button = a;
+    ASSERT_TRUE(button);
+    frame()->update_command(kNewModelHelper);
+    ASSERT_TRUE(button->isEnabled());
+    button->trigger();
+    desk_test::process_events();
+  }
   static QStringList items(QListWidget* l) {
     QStringList out;
     for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
@@ -444,6 +469,13 @@ TEST_F(ModelHelperTest, TheDiagramIsNamedForTheSheetWithoutOverwriting) {
   EXPECT_EQ(second->GetTitle(), QStringLiteral("Study.zvg"));
   EXPECT_NE(controller(second)->FindVariableByCode("V2"), nullptr);
   EXPECT_EQ(read_bytes(dir_.filePath(QStringLiteral("Data/Study.zvg"))), QByteArray("keep"));
+  // Its first Save asks for a name: "model" writes model.zvg beside it.
+  queue_chooser_answer(dir_.filePath(QStringLiteral("Data/model")));
+  ASSERT_TRUE(second->DoFileSave());
+  EXPECT_EQ(pending_chooser_answers(), 0);
+  EXPECT_EQ(second->GetPathName(), dir_.filePath(QStringLiteral("Data/model.zvg")));
+  EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("Data/model.zvg"))));
+  EXPECT_EQ(read_bytes(dir_.filePath(QStringLiteral("Data/Study.zvg"))), QByteArray("keep"));
 }
 
 // Each refusal of the builder keeps it open with its pool; Cancel builds
@@ -514,9 +546,7 @@ TEST_F(ModelHelperTest, EverythingReadsTheSheetTheHelperStartedOn) {
   expect_tied(bd, b, QStringLiteral("b.zvg"));
   // The factor and growth wizards started there read b too.
   activate(a);
-  for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
-    if (auto* child = dynamic_cast<CChildFrame*>(w))
-      if (child->view() && child->view()->GetDocument() == empty) frame()->mdi_area()->setActiveSubWindow(w);
+  frame()->mdi_area()->setActiveSubWindow(subwindow_of(empty));
   desk_test::process_events();
   ASSERT_EQ(frame()->active_view()->GetDocument(), static_cast<CDocument*>(empty));
   QStringList factorList, growthList;
@@ -545,9 +575,7 @@ TEST_F(ModelHelperTest, EverythingReadsTheSheetTheHelperStartedOn) {
   // A sheet opened later is current, but a's diagram models a's data.
   ASSERT_TRUE(open_named("c.zvd", {"K", "L", "M", "N"}));
   frame()->mdi_area()->setActiveSubWindow(frame()->mdi_area()->subWindowList().front());
-  for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
-    if (auto* child = dynamic_cast<CChildFrame*>(w))
-      if (child->view() && child->view()->GetDocument() == ad) frame()->mdi_area()->setActiveSubWindow(w);
+  frame()->mdi_area()->setActiveSubWindow(subwindow_of(ad));
   desk_test::process_events();
   ASSERT_EQ(frame()->active_view()->GetDocument(), static_cast<CDocument*>(ad));
   queue_chooser_answer(dir_.filePath(QStringLiteral("a.zvg")));
@@ -613,16 +641,19 @@ class FactorWizardTest : public ModelHelperTest {
     edit(d, 22)->setText(QString::fromLatin1(label));
     click(d, 17);
   }
-  // 32872, Factor Model, then one driver per step; whether the helper
-  // closed with OK.
-  bool factor_model(std::vector<DialogDriver> steps) {
+  // 32872 (the main toolbar's button when `toolbar`), Factor Model, then
+  // one driver per step; whether the helper closed with OK.
+  bool factor_model(std::vector<DialogDriver> steps, bool toolbar = false) {
     bool accepted = false;
     queue_dialog_driver([&](QDialog& d) {
       d.findChild<QPushButton*>(QStringLiteral("1032"))->click();
       accepted = d.result() == QDialog::Accepted;
     });
     for (DialogDriver& s : steps) queue_dialog_driver(std::move(s));
-    route(kNewModelHelper);
+    if (toolbar)
+      press_toolbar_button();
+    else
+      route(kNewModelHelper);
     return accepted;
   }
 };
@@ -676,6 +707,77 @@ TEST_F(FactorWizardTest, TheStepsRefuseAndAllCorrelatesTheIndependentFactors) {
   for (const char* code : {"F1", "F2", "F3", "V1", "V6"}) EXPECT_TRUE(c->FindVariableByCode(code)) << code;
 }
 
+// Step 3 is shown only while two factors predict nothing: not for one
+// factor, nor for two of which one is predicted. The diagram follows
+// steps 1 and 2: a column of three 70 apart, its factor 40 + 108 left of
+// the middle one, the errors 162 right; one group.
+TEST_F(FactorWizardTest, NoStepThreeWithoutTwoIndependentFactors) {
+  ASSERT_TRUE(open_named("x6.zvd", {"X1", "X2", "X3", "X4", "X5", "X6"}));
+  const auto one = [](QDialog& d) {
+    factor(d, "F1", "Anxiety", {0, 1, 2});
+    d.accept();
+  };
+  const auto two = [](QDialog& d) {
+    factor(d, "F1", "Anxiety", {0, 1, 2});
+    factor(d, "F2", "Stress", {3, 4, 5});
+    d.accept();
+  };
+  const auto none = [](QDialog& d) { d.accept(); };
+  const auto f2_on_f1 = [](QDialog& d) {
+    select(list(d, 6), {1});
+    click(d, 11);
+    select(list(d, 6), {0});
+    click(d, 12);
+    click(d, 17);
+    d.accept();
+  };
+  const struct {
+    DialogDriver step1, step2;
+    bool path;
+  } cases[] = {{one, none, false}, {two, f2_on_f1, true}};
+  std::size_t built = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    QString third;
+    ASSERT_TRUE(factor_model({c.step1, c.step2, [&](QDialog& d) {
+                                third = d.windowTitle();
+                                d.reject();
+                              }}));
+    clear_dialog_drivers();
+    EXPECT_TRUE(third.isEmpty()) << third.toStdString();
+    ASSERT_EQ(diagrams().size(), ++built);
+    CZAVDgmDoc* doc = diagrams().back();
+    EXPECT_EQ(doc->GetModel()->ComponentCount(), 1);
+    CZAVDgmControler* ctl = controller(doc);
+    const auto at = [&](const char* code) {
+      CZAVDgmSym* s = ctl->FindVariableByCode(code);
+      EXPECT_TRUE(s) << code;
+      return s ? s->GetBounds().Center() : CODPoint{-1, -1};
+    };
+    const CODPoint v1 = at("V1");
+    EXPECT_EQ(at("V2"), (CODPoint{v1.x, v1.y + 70}));
+    EXPECT_EQ(at("V3"), (CODPoint{v1.x, v1.y + 140}));
+    for (const char* e : {"E1", "E2", "E3"}) EXPECT_EQ(at(e).x, v1.x + 162) << e;
+    EXPECT_EQ(at("F1"), (CODPoint{v1.x - 148, v1.y + 70}));
+    if (!c.path) {
+      EXPECT_EQ(ctl->FindVariableByCode("F2"), nullptr);
+      continue;
+    }
+    CZAVDgmSym* f2 = ctl->FindVariableByCode("F2");
+    CZAVDgmSym* f1s = ctl->FindVariableByCode("F1");
+    ASSERT_TRUE(f1s && f2);
+    // The predicted factor and its indicators come first, F1 below.
+    EXPECT_EQ(at("F2"), (CODPoint{v1.x - 148, v1.y - 158}));
+    const CZAVDgmLinkSpec* path = nullptr;
+    for (CODLinkComponent* l : f2->links())
+      if (l->GetTailSymbol() == f1s) path = l->GetLinkSpec();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->GetLinkType(), 2);
+    EXPECT_EQ(path->GetFree(), 1);
+    EXPECT_TRUE(ctl->FindVariableByCode("D2"));
+  }
+}
+
 // Cancel in any step: the new diagram closes once the builder has returned
 // (its view and viewport live until then), and the helper stays open.
 TEST_F(FactorWizardTest, CancelInAnyStepClosesTheDiagramAfterTheBuilderReturns) {
@@ -704,6 +806,8 @@ TEST_F(FactorWizardTest, CancelInAnyStepClosesTheDiagramAfterTheBuilderReturns) 
     for (const DialogDriver& step : cases[k]) queue_dialog_driver(step);
     route(kNewModelHelper);
     EXPECT_FALSE(helperAccepted) << k;
+    // The builder has returned; the close waits for the event loop.
+    EXPECT_TRUE(view && viewport) << k;
     desk_test::process_events();
     EXPECT_FALSE(view) << k;
     EXPECT_FALSE(viewport) << k;
@@ -718,9 +822,24 @@ TEST_F(FactorWizardTest, CancelInAnyStepClosesTheDiagramAfterTheBuilderReturns) 
 // covariance times both first loadings.
 TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
   install_engine(QStringLiteral(ZAVCALC_PATH));
-  CZAVGridDoc* sheet = open_hs9();
+  // D/hs9.zvd by File Open.
+  const QString sheetPath = dir_.filePath(QStringLiteral("hs9.zvd"));
+  ASSERT_TRUE(QFile::copy(source_file("examples/hs9.zvd"), sheetPath));
+  QFile::setPermissions(sheetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  frame()->set_open_file_prompter([&](const QStringList&, int, QString* out, int* chosen) {
+    *out = sheetPath;
+    *chosen = 0;
+    return true;
+  });
+  route(57601);
+  desk_test::process_events();
+  frame()->set_open_file_prompter({});
+  const std::vector<CDocument*> open = CDocManager::instance().all_documents();
+  ASSERT_EQ(open.size(), 1u);
+  auto* sheet = dynamic_cast<CZAVGridDoc*>(open.front());
   ASSERT_NE(sheet, nullptr);
-  activate(sheet);
+  EXPECT_EQ(sheet->GetPathName(), sheetPath);
+  ASSERT_EQ(frame()->active_view()->GetDocument(), static_cast<CDocument*>(sheet));
   ASSERT_TRUE(factor_model({[](QDialog& d) {
                               factor(d, "F1", "Visual", {0, 1, 2});
                               factor(d, "F2", "Textual", {3, 4, 5});
@@ -731,10 +850,13 @@ TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
                             [](QDialog& d) {
                               click(d, 11);
                               d.accept();
-                            }}));
+                            }},
+                           true));
   ASSERT_EQ(diagrams().size(), 1u);
   CZAVDgmDoc* doc = diagrams().front();
   EXPECT_EQ(doc->GetPathName(), dir_.filePath(QStringLiteral("hs9.zvg")));
+  EXPECT_EQ(doc->GetTitle(), QStringLiteral("hs9.zvg"));
+  EXPECT_TRUE(subwindow_of(doc) && subwindow_of(doc)->isMaximized());
   EXPECT_EQ(doc->GetModel()->ComponentCount(), 1);
   CZAVDgmControler* c = controller(doc);
   const auto find = [&](const std::string& code) { return c->FindVariableByCode(code); };
@@ -752,7 +874,17 @@ TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
     EXPECT_EQ(first->GetFree(), 0);
     EXPECT_EQ(first->GetStartValue(), "1.0");
   }
-  ASSERT_NE(build_and_run(), nullptr);
+  int free_loadings = 0;
+  for (int i = 1; i <= 9; ++i) {
+    const CZAVDgmLinkSpec* l =
+        link(find("F" + std::to_string((i - 1) / 3 + 1)), find("V" + std::to_string(i)));
+    ASSERT_TRUE(l) << i;
+    if (l->GetFree() != 0) ++free_loadings;
+  }
+  EXPECT_EQ(free_loadings, 6);
+  // Saved as D/hs9 on Build model: hs9.zvg, the model window hs9.zvm.
+  ASSERT_NE(build_and_run(9, 301, QStringLiteral("hs9")), nullptr);
+  EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("hs9.zvg"))));
 
   const auto ref = hs9_reference::estimates();
   const auto first_loading = [&](int f) {
@@ -770,6 +902,8 @@ TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
     expect_relative(find(ei)->Spec()->GetEstimate(), ref.at("variance:" + ei + ":" + ei)[0], 1e-3, ei);
   }
   expect_relative(link(find("F1"), find("V2"))->GetValue(), 0.553500, 1e-3, "(V2,F1)");
+  expect_relative(find("F1")->Spec()->GetEstimate(), 0.812014, 1e-3, "F1");
+  expect_relative(link(find("F2"), find("F1"))->GetValue(), 0.409594, 1e-3, "(F1,F2)");
   for (int f = 1; f <= 3; ++f)
     expect_relative(find("F" + std::to_string(f))->Spec()->GetEstimate(), first_loading(f) * first_loading(f),
                     1e-3, "F" + std::to_string(f));
@@ -780,7 +914,7 @@ TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
     expect_relative(cov->GetValue(), ref.at(key)[0] * first_loading(a) * first_loading(b), 1e-3, key);
   }
   expect_relative(doc->GetSettings()->chi, hs9_reference::fit().at("chisq"), 1e-4, "chisq");
-  const QByteArray out = read_bytes(dir_.filePath(QStringLiteral("Study.out")));
+  const QByteArray out = read_bytes(dir_.filePath(QStringLiteral("hs9.out")));
   EXPECT_TRUE(out.contains("  CHI-SQUARE =       85.022 BASED ON      24 DEGREES OF FREEDOM"));
 }
 
@@ -868,6 +1002,67 @@ TEST_F(GrowthWizardTest, TheStepsKeepTheirChoicesAndRefuseTheImpossible) {
             "MSG 11246: You must choose Linear Spline Growth button.\n"
             "MSG 11247: You must choose from one of the non-spline growth options.\n");
   EXPECT_FALSE(helperAccepted);
+  EXPECT_TRUE(diagrams().empty());
+}
+
+// Columns 2, 5 and 7 deployed keep their numbers in the diagram, with the
+// scores 1, 2, 3 as their linear loadings from the first (0, 1, 2).
+TEST_F(GrowthWizardTest, DeployedColumnsKeepTheirNumbers) {
+  ASSERT_TRUE(open_named("seven.zvd", {"S1", "S2", "S3", "S4", "S5", "S6", "S7"}));
+  queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1033"))->click(); });
+  queue_dialog_driver([](QDialog& d) {
+    deploy(d, {1, 4, 6});
+    d.accept();
+  });
+  queue_dialog_driver([](QDialog& d) { click(d, 1051); });
+  route(kNewModelHelper);
+  ASSERT_EQ(diagrams().size(), 1u);
+  CZAVDgmControler* c = controller(diagrams().front());
+  CZAVDgmSym* f2 = c->FindVariableByCode("F2");
+  ASSERT_TRUE(f2);
+  const std::pair<const char*, const char*> want[] = {{"V2", "0.00"}, {"V5", "1.00"}, {"V7", "2.00"}};
+  for (const auto& [code, start] : want) {
+    CZAVDgmSym* v = c->FindVariableByCode(code);
+    ASSERT_TRUE(v) << code;
+    EXPECT_EQ(v->Spec()->GetLabel(), std::string("S") + code[1]);
+    const CZAVDgmLinkSpec* loading = nullptr;
+    for (CODLinkComponent* l : v->links())
+      if (l->GetTailSymbol() == f2) loading = l->GetLinkSpec();
+    ASSERT_TRUE(loading) << code;
+    EXPECT_EQ(loading->GetStartValue(), start) << code;
+  }
+  for (const char* absent : {"V1", "V3", "V4", "V6"})
+    EXPECT_EQ(c->FindVariableByCode(absent), nullptr) << absent;
+}
+
+// A time score must pass the number test ("1e2" is refused, the score
+// kept) and is cut toward zero, at most 2147483647.
+TEST_F(GrowthWizardTest, ATimeScoreIsANumberCutTowardZero) {
+  ASSERT_TRUE(open_named("two.zvd", {"S1", "S2"}));
+  std::string said;
+  QStringList shown;
+  queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1033"))->click(); });
+  queue_dialog_driver([&](QDialog& d) {
+    deploy(d, {0, 1});
+    const auto typed = [&](const char* text) {
+      current(d, 0);
+      time_edit(d)->setText(QString::fromLatin1(text));
+      current(d, 1);
+      current(d, 0);
+      shown << time_edit(d)->text();
+    };
+    said = messages_of([&] {
+      typed("1e2");
+      typed("99999999999.5");
+      typed("3.99");
+      typed(" 7");
+    });
+    d.reject();
+  });
+  route(kNewModelHelper);
+  EXPECT_EQ(said.rfind("MSG 11803: ", 0), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(shown, (QStringList{"1", "2147483647", "3", "7"}));
   EXPECT_TRUE(diagrams().empty());
 }
 
@@ -978,6 +1173,59 @@ TEST_F(GrowthWizardTest, TheLoadingsOfEachOptionAndASplineModel) {
       if (l->GetTailSymbol() == f2) loading = l->GetLinkSpec();
     ASSERT_TRUE(loading) << i;
     EXPECT_EQ(loading->GetStartValue(), starts[i]) << i;
+  }
+}
+
+// Step 2's grid under Time-Averaged and Linear Spline, read off the dialog:
+// the scores 1-5 take the orthogonal polynomials of R's contr.poly(5) up
+// to scale, whole (-2..2; 2 -1 -2 -1 2; -1 2 0 -2 1; 1 -4 6 -4 1); the
+// spline steps the means by the first step that is not zero (10, 10, 12:
+// 0, 0, 2), and one measure alone gives 0. Cancel leaves no diagram.
+TEST_F(GrowthWizardTest, TheGridShowsTheOrthogonalPolynomialsAndSplineSteps) {
+  zav_fixture::Sheet sheet;
+  sheet.fileName = "five.zvd";
+  const double means[] = {10, 10, 12, 15, 20};
+  for (int c = 0; c < 5; ++c)
+    sheet.variables.push_back(
+        zav_fixture::Variable::numeric("M" + std::to_string(c + 1), {means[c] - 2, means[c], means[c] + 2}));
+  CZAVGridDoc* doc = open_sheet(write_sheet("five.zvd", sheet));
+  ASSERT_TRUE(doc);
+  struct Case {
+    std::initializer_list<int> deployed;
+    int option;                        // 1049 time-averaged, 1050 spline
+    std::vector<QStringList> columns;  // Linear, Quadratic, Cubic, Quartic
+  };
+  const QStringList none{"", "", ""};
+  const Case cases[] = {
+      {{0, 1, 2, 3, 4},
+       1049,
+       {{"-2.0000", "-1.0000", "0.0000", "1.0000", "2.0000"},
+        {"2.0000", "-1.0000", "-2.0000", "-1.0000", "2.0000"},
+        {"-1.0000", "2.0000", "0.0000", "-2.0000", "1.0000"},
+        {"1.0000", "-4.0000", "6.0000", "-4.0000", "1.0000"}}},
+      {{0, 1, 2}, 1050, {{"0.0000", "0.0000", "2.0000"}, none, none, none}},
+      {{0}, 1050, {{"0.0000"}, {""}, {""}, {""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deployed.size());
+    activate(doc);
+    const int n = static_cast<int>(c.deployed.size());
+    std::vector<QStringList> shown(4);
+    queue_dialog_driver([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("1033"))->click(); });
+    queue_dialog_driver([&](QDialog& d) {
+      deploy(d, c.deployed);
+      d.accept();
+    });
+    queue_dialog_driver([&](QDialog& d) {
+      d.findChild<QAbstractButton*>(QString::number(c.option))->click();
+      for (int p = 0; p < 4; ++p)
+        for (int k = 1; k <= n; ++k) shown[static_cast<std::size_t>(p)] << cell(d, k, p + 2);
+      d.reject();
+    });
+    route(kNewModelHelper);
+    desk_test::process_events();
+    EXPECT_EQ(shown, c.columns);
+    EXPECT_TRUE(diagrams().empty());
   }
 }
 

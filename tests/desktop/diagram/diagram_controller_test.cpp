@@ -833,6 +833,37 @@ TEST_F(FactorModelTest, StructuralPathsGoToTheFactorOfTheirNumber) {
   EXPECT_EQ(CZAVDgmControler::ParseFactorNumber("FF3-X"), 0);
 }
 
+// A factor whose indicators are all shown already has nothing new to
+// centre on: it goes one indicator step (60 + g) below the cursor, which
+// after F1's column (V1-V3 at 100-240, F1 at 170) stands at 310 + 36 / 2 =
+// 328, so at y 398, linked to them with the first loading fixed; the
+// column's errors are not doubled. A step-3 pair naming a code outside the
+// factor list is skipped; the others are drawn.
+TEST_F(FactorModelTest, AFactorOfShownIndicatorsAndAPairOutsideTheList) {
+  ASSERT_TRUE(build({{"F1-A", "F2-B"}, {{0, 1, 2}, {0, 1}}, {}, {}, {"(F1,F9)", "(F1,F2)"}}));
+  EXPECT_EQ(at("F1"), (CODPoint{372, 170}));
+  EXPECT_EQ(at("F2"), (CODPoint{372, 398}));
+  EXPECT_EQ(find("V4"), nullptr);
+  EXPECT_EQ(find("F9"), nullptr);
+  CODLinkComponent* first = link(find("F2"), find("V1"));
+  CODLinkComponent* second = link(find("F2"), find("V2"));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->GetLinkSpec()->GetFree(), 0);
+  EXPECT_EQ(first->GetLinkSpec()->GetStartValue(), "1.0");
+  EXPECT_EQ(second->GetLinkSpec()->GetFree(), 1);
+  EXPECT_EQ(link(find("F2"), find("V3")), nullptr);
+  // Into V1 and V2: F1, F2 and one error each.
+  for (const char* v : {"V1", "V2"}) {
+    int into = 0;
+    for (CODLinkComponent* l : all_links()) into += l->GetHeadSymbol() == find(v);
+    EXPECT_EQ(into, 3) << v;
+  }
+  int covariances = 0;
+  for (CODLinkComponent* l : all_links()) covariances += l->GetLinkSpec()->GetLinkType() == 3;
+  EXPECT_EQ(covariances, 1);
+  EXPECT_TRUE(link(find("F2"), find("F1")));
+}
+
 namespace {
 
 GrowthCurveRequest growth_request(std::vector<int> scores) {

@@ -694,12 +694,54 @@ TEST_F(DiagramEditTest, TheFactorStructureToolTakesTheSheetsVariables) {
   }
 }
 
-// The path model builder lays out in logical units: a window with rulers,
-// drawn at 150 % and scrolled, places the symbols where a plain one does.
+// Intercepts step from the first indicator's start value: a text that is
+// no number counts as 0, as a slope starts there; a number is the base.
+TEST_F(DiagramEditTest, InterceptsStepFromTheFirstStartValue) {
+  zav_fixture::Sheet six;
+  six.fileName = "six.zvd";
+  for (const char* n : {"A", "B", "C", "D", "E", "F"})
+    six.variables.push_back(zav_fixture::Variable::numeric(n, {1, 2, 3}));
+  CZAVGridDoc* sheet = open_sheet(write_sheet("six.zvd", six));
+  ASSERT_TRUE(sheet);
+  CZAVDgmView* view = open_diagram_for_sheet(sheet);
+  ASSERT_TRUE(view);
+  using L = std::pair<std::string, bool>;
+  std::vector<L> seen;
+  queue_dialog_driver([&](QDialog& d) {
+    auto* vars = d.findChild<QListWidget*>(QStringLiteral("1025"));
+    for (int r : {1, 2, 3}) vars->item(r)->setSelected(true);
+    button(d, "107")->click();
+    const auto first_start = [&](const char* text) {
+      d.findChild<QListWidget*>(QStringLiteral("113"))->setCurrentRow(0);
+      ASSERT_TRUE(edit(d, "118")->isEnabled());
+      edit(d, "118")->setText(QString::fromLatin1(text));
+    };
+    first_start("abc");
+    button(d, "99")->click();
+    edit(d, "121")->setText(QStringLiteral("1"));
+    for (int k : {0, 1, 2}) seen.push_back(loading_of(d, k));
+    first_start("2.5");
+    edit(d, "121")->setText(QStringLiteral("0.5"));
+    for (int k : {0, 1, 2}) seen.push_back(loading_of(d, k));
+    d.reject();
+  });
+  frame()->route_command(32910);
+  view->GetViewport()->GetController()->OnLButtonUp(0, view->GetViewport()->LogicalToWindow({400, 100}));
+  EXPECT_EQ(seen, (std::vector<L>{{"abc", false},
+                                  {"      1.00", false},
+                                  {"      2.00", false},
+                                  {"2.5", false},
+                                  {"      3.00", false},
+                                  {"      3.50", false}}));
+}
+
+// The path model builder and the factor-structure tool lay out in logical
+// units: a window with rulers, drawn at 150 % and scrolled, places the
+// symbols where a plain one does.
 TEST_F(DiagramEditTest, ThePathModelIgnoresRulersScaleAndScrolling) {
   zav_fixture::Sheet abcd;
   abcd.fileName = "abcd.zvd";
-  for (const char* n : {"A", "B", "C", "D"})
+  for (const char* n : {"A", "B", "C", "D", "E", "F", "G"})
     abcd.variables.push_back(zav_fixture::Variable::numeric(n, {1, 2, 3}));
   CZAVGridDoc* sheet = open_sheet(write_sheet("abcd.zvd", abcd));
   ASSERT_TRUE(sheet);
@@ -726,6 +768,25 @@ TEST_F(DiagramEditTest, ThePathModelIgnoresRulersScaleAndScrolling) {
   const std::pair<const char*, CODPoint> want[] = {{"V1", {200, 50}}, {"V2", {200, 120}}, {"V3", {320, 85}},
                                                    {"V4", {440, 85}}, {"E3", {482, 85}},  {"E4", {602, 85}}};
   for (const auto& [code, centre] : want) {
+    ASSERT_TRUE(c->FindVariableByCode(code)) << code;
+    EXPECT_EQ(c->FindVariableByCode(code)->GetBounds().Center(), centre) << code;
+  }
+  // The factor-structure tool converts its click once: E, F, G as V5-V7
+  // from logical (600, 400) down by 70, F1 148 left of the middle one,
+  // the errors 162 right.
+  queue_dialog_driver([](QDialog& d) {
+    auto* vars = d.findChild<QListWidget*>(QStringLiteral("1025"));
+    ASSERT_EQ(vars->count(), 3);
+    for (int r : {0, 1, 2}) vars->item(r)->setSelected(true);
+    d.findChild<QPushButton*>(QStringLiteral("107"))->click();
+    d.accept();
+  });
+  frame()->route_command(32910);
+  c->OnLButtonUp(0, vp->LogicalToWindow({600, 400}));
+  const std::pair<const char*, CODPoint> factor[] = {{"V5", {600, 400}}, {"V6", {600, 470}},
+                                                     {"V7", {600, 540}}, {"F1", {452, 470}},
+                                                     {"E5", {762, 400}}, {"E7", {762, 540}}};
+  for (const auto& [code, centre] : factor) {
     ASSERT_TRUE(c->FindVariableByCode(code)) << code;
     EXPECT_EQ(c->FindVariableByCode(code)->GetBounds().Center(), centre) << code;
   }

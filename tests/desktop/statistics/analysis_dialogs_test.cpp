@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "../datasheet/decimal_comma_locale.h"
 #include "../desk_test_support.h"
@@ -759,7 +762,28 @@ TEST_F(AnalysisDialogs, GeneralLinearModelForANewUser) {
     EXPECT_EQ(dialog.independents()->item(0)->text(), QStringLiteral("GRP"));
     dialog.OnOK();
   });
-  EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57384, nullptr); }), "MSG -: ANOVA IS DONE !\n");
+  // Analysis > ANOVA... > General Linear Model from the sheet window's menu.
+  QAction* item = nullptr;
+  const std::function<void(QMenu*, QStringList)> walk = [&](QMenu* menu, QStringList path) {
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions()) {
+      if (a->text().remove(QLatin1Char('&')) != path.front()) continue;
+      if (path.size() == 1)
+        item = a;
+      else if (a->menu())
+        walk(a->menu(), path.mid(1));
+    }
+  };
+  for (QAction* top : frame()->menuBar()->actions())
+    if (top->text().remove(QLatin1Char('&')) == QStringLiteral("Analysis") && top->menu())
+      walk(top->menu(), {QStringLiteral("ANOVA..."), QStringLiteral("General Linear Model")});
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isEnabled());
+  EXPECT_EQ(messages_of([&] {
+              item->trigger();
+              desk_test::process_events();
+            }),
+            "MSG -: ANOVA IS DONE !\n");
   EXPECT_EQ(name, QStringLiteral("6141"));
   EXPECT_EQ(state_.glm_record, nullptr);
   // The report opened in an output window.
@@ -770,10 +794,18 @@ TEST_F(AnalysisDialogs, GeneralLinearModelForANewUser) {
                          }),
             docs.end());
   const std::string r = report("rm3.zvd");
-  for (const char* line : {"4   Variables are selected from file   rm3.zvd", " VARIABLE DEPENDENT",
-                           "GRP (G)                       40.500      1      40.500    13.500  0.021",
-                           "Error                         12.000      4       3.000",
-                           "Compound Symmetry        4     8.31777   0.0806"})
+  for (const char* line :
+       {"4   Variables are selected from file   rm3.zvd", " VARIABLE DEPENDENT",
+        " Maximized log likelihood .................. -27.6203    ",
+        " Minimum tolerance of covariance matrix .... 0.9         ",
+        " Covariance structure ...................... Compound Symmetry",
+        "Intercept                    760.500      1     760.500   253.500  0.000",
+        "GRP (G)                       40.500      1      40.500    13.500  0.021",
+        "Error                         12.000      4       3.000", "GRP (G)       1        20.250    0.000",
+        "G1             -1.500      0.333     -2.153     -0.847   -4.500    0.000",
+        "    1          1.000      0.408      0.200      1.800    2.449    0.014",
+        "    2          0.333      0.408     -0.467      1.133    0.816    0.414",
+        "Compound Symmetry        4     8.31777   0.0806"})
     EXPECT_TRUE(has_line(r, line)) << line << "\n" << r;
   // The unstructured fit's iterations come first, then those of compound
   // symmetry start again from iteration 1.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <algorithm>
 #include <fstream>
 
 #include "statistics/glm_model.h"
@@ -176,6 +177,27 @@ TEST_F(GlmDesign, TheReportLiesBesideTheSheet) {
   EXPECT_EQ(messages_of([&] { run_glm_analysis(sheet, record); }), "MSG -: ANOVA IS DONE !\n");
   EXPECT_TRUE(QFile::exists(dir_.path() + QStringLiteral("/oneway.zvd01Mar03140509.out")));
   EXPECT_TRUE(reports().isEmpty());
+}
+
+// A report that cannot be written (OutputPath names a plain file) is told,
+// and the run shows no completion box.
+TEST_F(GlmDesign, AFailedWriteShowsNoCompletion) {
+  const QString blocker = dir_.path() + QStringLiteral("/blocker");
+  ASSERT_TRUE(zav_fixture::write_file(blocker.toStdString(), zav_fixture::Bytes{'x'}));
+  set_installation(QStringLiteral("ProductName=ZAV\nOutputPath=%1\n").arg(blocker));
+  CZAVGridDoc& doc = open_sheet("onewayw.zvd", {numeric("Y", {4, 5, 6, 5, 7, 8, 9, 8, 3, 4, 5, 4}),
+                                                numeric("GROUP", {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3})});
+  DocumentSheetAccess sheet(doc);
+  GlmAnalysisRecord record = settings({1}, {2});
+  record.covariance_structure = kUnstructured;
+  bool done = true;
+  const std::string said = messages_of([&] { done = run_glm_analysis(sheet, record); });
+  EXPECT_FALSE(done);
+  EXPECT_EQ(record.status, kGlmConvergence);
+  EXPECT_EQ(said.find("ANOVA IS DONE"), std::string::npos) << said;
+  EXPECT_NE(said.find((blocker + QStringLiteral("/onewayw.zvd")).toStdString()), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("*.out")}, QDir::Files), QStringList{});
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -55,3 +55,20 @@ print('sigma (packed) ' + ' '.join('%.10f' % S[j][k] for j in range(t) for k in 
 print('ell unstructured %.10f' % ell_un)
 print('ell compound symmetry %.10f' % ell_cs)
 print('chi-square %.6f' % (2 * (ell_un - ell_cs)))
+
+# The one-way design's iteration history (glm_test.cpp's one-way rows): one
+# dependent, beta least squares at every theta, the scoring step on the
+# single variance theta -> RSS/N exact; iteration 0 at the start variance
+# SS_total/(N - 1).
+Y1 = [4, 5, 6, 5, 7, 8, 9, 8, 3, 4, 5, 4]
+G1 = [1] * 4 + [2] * 4 + [3] * 4
+N1 = len(Y1)
+grand = sum(Y1) / N1
+group_mean = {g: sum(y for y, h in zip(Y1, G1) if h == g) / G1.count(g) for g in set(G1)}
+rss = sum((y - group_mean[g]) ** 2 for y, g in zip(Y1, G1))
+def ell_one_way(theta):
+    return -0.5 * (N1 * math.log(theta) + rss / theta + N1 * LN2PI)
+l0, l1 = ell_one_way(sum((y - grand) ** 2 for y in Y1) / (N1 - 1)), ell_one_way(rss / N1)
+print('%5d %10d %14.3f' % (0, 0, l0))
+print('%5d %10d %14.3f %12.3e  %14.3e' % (1, 0, l1, abs(l1 - l0), 0.0))
+print('%5d %10d %14.3f %12.3e  %14.3e' % (2, 0, l1, 0.0, 0.0))

@@ -6,6 +6,7 @@
 // (R's optim on the likelihood). glm_reference.py recomputes the
 // unstructured fit of the repeated-measures design from the formulas.
 #include <cmath>
+#include <cstdio>
 
 #include "statistics/glm_model.h"
 #include "statistics_test_support.h"
@@ -170,6 +171,94 @@ TEST_F(Glm, TooManyIterationsReportsTheLastAcceptedPoint) {
   EXPECT_TRUE(has_line(
       r, c_format("GRP (G)       1  %12.3f%9.3f", record.wald[1], chi_square_probability(record.wald[1], 1))))
       << r;
+}
+
+// The iteration history of the one-way design, row by row. One dependent:
+// beta is least squares at every theta and a scoring step on the single
+// variance goes straight to RSS/N, so iteration 0 is at the start value
+// SS_total/(N - 1) = 40.6667/11 (log likelihood -19.684), iteration 1 at
+// theta = 0.5 (-12.868, an improvement of 6.815), after which the step is
+// zero but for rounding, and iteration 2 converges at the same point
+// (glm_reference.py prints the rows).
+TEST_F(Glm, TheIterationHistoryOfTheOneWayDesign) {
+  CZAVGridDoc& doc = open_sheet("onewayh.zvd", {numeric("Y", {4, 5, 6, 5, 7, 8, 9, 8, 3, 4, 5, 4}),
+                                                numeric("GROUP", {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3})});
+  DocumentSheetAccess sheet(doc);
+  GlmAnalysisRecord record = settings({1}, {2}, {}, "Y");
+  EXPECT_EQ(messages_of([&] { run_glm_analysis(sheet, record); }), "MSG -: ANOVA IS DONE !\n");
+  ASSERT_EQ(record.status, kGlmConvergence);
+  ASSERT_EQ(record.iteration, 2);
+  const std::string r = report_of("onewayh.zvd");
+  const std::string rule = std::string(63, '_');
+  const std::string head =
+      "             Step       Log      Improvement   Max. Rel. Change\r\n"
+      "Iteration  Halvings  Likelihood  in Log Lik.    in Cov. Params.\r\n" +
+      rule + "\r\n    0          0        -19.684\r\n";
+  const std::size_t at = r.find(head);
+  ASSERT_NE(at, std::string::npos) << r;
+  // The later rows: the fields read back must print as the row stands;
+  // the changes that are rounding noise are only bounded.
+  struct Row {
+    const char* log_likelihood;
+    const char* improvement;  // nullptr: noise
+  };
+  const Row rows[] = {{"-12.868", "6.815e+00"}, {"-12.868", nullptr}};
+  std::size_t from = at + head.size();
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    const std::size_t eol = r.find("\r\n", from);
+    ASSERT_NE(eol, std::string::npos);
+    const std::string line = r.substr(from, eol - from);
+    int iteration = -1, halvings = -1;
+    double l = 0.0, improvement = 1.0, change = 1.0;
+    ASSERT_EQ(
+        std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &iteration, &halvings, &l, &improvement, &change), 5)
+        << line;
+    EXPECT_EQ(line, c_format("%5d %10d %14.3f %12.3e  %14.3e", iteration, halvings, l, improvement, change));
+    EXPECT_EQ(iteration, k);
+    EXPECT_EQ(halvings, 0);
+    EXPECT_EQ(c_format("%.3f", l), rows[k - 1].log_likelihood);
+    if (rows[k - 1].improvement)
+      EXPECT_EQ(c_format("%.3e", improvement), rows[k - 1].improvement);
+    else
+      EXPECT_LT(improvement, 1e-10);
+    EXPECT_LT(change, 1e-10);
+    from = eol + 2;
+  }
+  EXPECT_EQ(r.compare(from, rule.size() + 2, rule + "\r\n"), 0) << r.substr(at, 600);
+}
+
+// A maximum of 0 step halvings disables halving: with the log-likelihood
+// criterion 0 nothing converges, so the iterations go on at theta = RSS/N
+// until an evaluation does not raise the log likelihood strictly, which
+// ends the estimation there with "Too Many Step Halvings" (the halving
+// steps stay 0, theta stays at the maximum) and a report that stops after
+// the iteration history.
+TEST_F(Glm, NoStepHalvingsAllowedEndsWithTooManyStepHalvings) {
+  CZAVGridDoc& doc = open_sheet("oneway0.zvd", {numeric("Y", {4, 5, 6, 5, 7, 8, 9, 8, 3, 4, 5, 4}),
+                                                numeric("GROUP", {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3})});
+  DocumentSheetAccess sheet(doc);
+  GlmAnalysisRecord record = settings({1}, {2}, {}, "Y");
+  record.maximum_step_halvings = 0;
+  record.loglik_criterion = 0.0;
+  EXPECT_EQ(messages_of([&] { run_glm_analysis(sheet, record); }), "MSG -: ANOVA IS DONE !\n");
+  ASSERT_EQ(record.status, kGlmTooManyHalvings);
+  EXPECT_EQ(record.step_halvings, 1);
+  EXPECT_GE(record.iteration, 2);
+  EXPECT_LT(record.iteration, record.maximum_iterations);
+  for (double h : record.halving_step) EXPECT_EQ(h, 0.0);
+  EXPECT_NEAR(record.theta[0], 0.5, 1e-9);
+  const std::string r = report_of("oneway0.zvd");
+  expect_lines_in_order(
+      r, {" Final status .............................. Too Many Step Halvings",
+          " Maximized log likelihood .................. -12.8684    ",
+          " Maximum number of step halvings ...........       0", "    0          0        -19.684"});
+  EXPECT_NE(r.find("\n    1          0        -12.868    6.815e+00 "), std::string::npos) << r;
+  const std::string last = c_format("\n%5d %10d %14.3f ", record.iteration, 0, -12.8684);
+  EXPECT_NE(r.find(last), std::string::npos) << r;
+  for (const char* table : {"ANALYSIS OF VARIANCE", "Wald Tests", "Estimates of Regression Parameters",
+                            "Estimates of Residual Covariance"})
+    EXPECT_EQ(r.find(table), std::string::npos) << table;
 }
 
 // A covariate equal to another: the iterations sweep through the ridge,
