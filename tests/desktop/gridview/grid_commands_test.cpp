@@ -97,11 +97,11 @@ TEST_F(GridCommands, InsertARowIsForRawDataOnly) {
 }
 
 // The Data Plot commands follow the raw-data rule where their plot is built
-// with its dialog (line, area, box, multiple frame); the others are greyed
-// on every sheet and, sent directly, do nothing.
+// with its dialog (line, area, histogram, bar, box, multiple frame); the
+// others are greyed on every sheet and, sent directly, do nothing.
 TEST_F(GridCommands, DataPlotCommandsWithoutAPlotAreGreyed) {
-  const int greyed[] = {57396, 57413, 57414, 57415, 57416, 57417, 57418, 57419, 57420, 57423};
-  const int built[] = {57410, 57411, 57422, 57425};
+  const int greyed[] = {57396, 57414, 57416, 57417, 57418, 57419, 57420, 57423};
+  const int built[] = {57410, 57411, 57413, 57415, 57422, 57425};
   for (int id : built) EXPECT_TRUE(is_plot_command(id)) << id;
   CZAVGridDoc* raw = open_sheet(write_sheet("f3.zvd", zav_fixture::f3_sheet()));
   ASSERT_NE(raw, nullptr);
