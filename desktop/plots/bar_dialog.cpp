@@ -1,18 +1,13 @@
 #include "plots/bar_dialog.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "platform/dialog_controls.h"
-#include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "plots/variable_pickers.h"
 
 namespace {
-
-constexpr int kSelectOneVariable = 11407;
-constexpr int kGroupingNeedsVariable = 11408;
 
 // The request's bar-chart fields by position.
 enum { kVertical, kPlain, kRealScores, kWithGrouping, kStyle };
@@ -21,7 +16,8 @@ enum { kVertical, kPlain, kRealScores, kWithGrouping, kStyle };
 
 using namespace dialog_controls;
 
-CdlgDataplotBar::CdlgDataplotBar(const QString& description, const PlotDialogChoices& presets, QWidget* parent)
+CdlgDataplotBar::CdlgDataplotBar(const QString& description, const PlotDialogChoices& presets,
+                                 QWidget* parent)
     : QDialog(parent), m_choices(presets) {
   setObjectName(QStringLiteral("6305"));
   setWindowTitle(QStringLiteral("Bar Chart"));
@@ -34,16 +30,8 @@ CdlgDataplotBar::CdlgDataplotBar(const QString& description, const PlotDialogCho
   auto* grid = new QGridLayout;
   m_pickers = std::make_unique<PlotVariablePickers>(this, grid, m_box109);
   layout->addLayout(grid);
-  const char* style_names[3] = {"Standard display", "Stacked display", "Parallel display"};
-  auto* styles = new QHBoxLayout;
-  for (int i = 0; i < 3; ++i) {
-    m_styles[i] = radio(this, 101 + i, QString::fromLatin1(style_names[i]));
-    m_styles[i]->setAutoExclusive(true);
-    styles->addWidget(m_styles[i]);
-  }
-  const int style = m_choices.bar[kStyle];
-  if (style >= 0 && style < 3) m_styles[style]->setChecked(true);
-  layout->addLayout(styles);
+  add_radio_row(this, layout, 101, {"Standard display", "Stacked display", "Parallel display"},
+                m_choices.bar[kStyle], m_styles);
   for (QCheckBox* box : {m_box106, m_box107, m_box108, m_box109}) layout->addWidget(box);
   add_ok_cancel(this, layout);
   m_box106->setChecked(m_choices.bar[kVertical] != 0);
@@ -59,19 +47,9 @@ void CdlgDataplotBar::accept() {
   const bool real = m_box107->isChecked();
   const bool plain = m_box108->isChecked();
   const bool grouping = m_box109->isChecked();
-  int style = m_choices.bar[kStyle];
-  for (int i = 0; i < 3; ++i)
-    if (m_styles[i]->isChecked()) style = i;
-  if (m_pickers->variableName().isEmpty()) {
-    message_box(kSelectOneVariable);
-    return;
-  }
-  if (grouping && m_pickers->groupingName().isEmpty()) {
-    message_box(kGroupingNeedsVariable);
-    return;
-  }
-  m_choices.variableName = m_pickers->variableName();
-  m_choices.groupingName = m_pickers->groupingName();
+  const int style = checked_radio(m_styles, 3, m_choices.bar[kStyle]);
+  if (!m_pickers->names_pass(grouping)) return;
+  m_pickers->hand_over(m_choices);
   m_choices.bar = {vertical ? 1 : 0, plain ? 1 : 0, real ? 1 : 0, grouping ? 1 : 0, style};
   QDialog::accept();
 }

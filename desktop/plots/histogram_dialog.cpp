@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kSelectOneVariable = 11407;
-constexpr int kGroupingNeedsVariable = 11408;
 constexpr int kGroupingNoCumulative = 11409;
 constexpr int kPositiveCategories = 11410;
 
@@ -45,16 +43,8 @@ CdlgDataplotHistogram::CdlgDataplotHistogram(const QString& title, const QString
   m_edit14->setText(QString::number(m_choices.histogram[kCategories]));
   categories->addWidget(m_edit14);
   layout->addLayout(categories);
-  const char* curve_names[4] = {"Normal curve", "Cumulative curve", "both", "None"};
-  auto* curves = new QHBoxLayout;
-  for (int i = 0; i < 4; ++i) {
-    m_curves[i] = radio(this, 101 + i, QString::fromLatin1(curve_names[i]));
-    m_curves[i]->setAutoExclusive(true);
-    curves->addWidget(m_curves[i]);
-  }
-  const int curve = m_choices.histogram[kCurve];
-  if (curve >= 0 && curve < 4) m_curves[curve]->setChecked(true);
-  layout->addLayout(curves);
+  add_radio_row(this, layout, 101, {"Normal curve", "Cumulative curve", "both", "None"},
+                m_choices.histogram[kCurve], m_curves);
   layout->addWidget(m_box107);
   layout->addWidget(m_box115);
   layout->addWidget(m_box109);
@@ -70,19 +60,10 @@ void CdlgDataplotHistogram::accept() {
   const bool relative = m_box107->isChecked();
   const bool grouping = m_box115->isChecked();
   const bool user = m_box109->isChecked();
-  int curve = m_choices.histogram[kCurve];
-  for (int i = 0; i < 4; ++i)
-    if (m_curves[i]->isChecked()) curve = i;
+  const int curve = checked_radio(m_curves, 4, m_choices.histogram[kCurve]);
   // A number that does not read counts as none.
   const int categories = m_edit14->text().trimmed().toInt();
-  if (m_pickers->variableName().isEmpty()) {
-    message_box(kSelectOneVariable);
-    return;
-  }
-  if (grouping && m_pickers->groupingName().isEmpty()) {
-    message_box(kGroupingNeedsVariable);
-    return;
-  }
+  if (!m_pickers->names_pass(grouping)) return;
   if (grouping && (curve == kCurveCumulative || curve == kCurveBoth)) {
     message_box(kGroupingNoCumulative);
     return;
@@ -91,8 +72,7 @@ void CdlgDataplotHistogram::accept() {
     message_box(kPositiveCategories);
     return;
   }
-  m_choices.variableName = m_pickers->variableName();
-  m_choices.groupingName = m_pickers->groupingName();
+  m_pickers->hand_over(m_choices);
   m_choices.histogram = {user ? 1 : 0, relative ? 1 : 0, grouping ? 1 : 0, curve, categories};
   QDialog::accept();
 }

@@ -1,10 +1,12 @@
 #include "plots/variable_pickers.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QGridLayout>
 
 #include "datasheet/document_lookup.h"
 #include "datasheet/grid_doc.h"
+#include "datasheet/plot_request.h"
 #include "platform/dialog_controls.h"
 #include "platform/message_box.h"
 
@@ -12,6 +14,8 @@ namespace {
 
 constexpr int kCannotSelect = 11405;
 constexpr int kCoincidesWithGrouping = 11406;
+constexpr int kSelectOneVariable = 11407;
+constexpr int kGroupingNeedsVariable = 11408;
 
 }  // namespace
 
@@ -59,4 +63,41 @@ void PlotVariablePickers::pick(QLineEdit* target, QString& member, const QString
   }
   target->setText(name);
   member = name;
+}
+
+bool PlotVariablePickers::names_pass(bool grouping) const {
+  if (m_variable.isEmpty()) {
+    message_box(kSelectOneVariable);
+    return false;
+  }
+  if (grouping && m_grouping.isEmpty()) {
+    message_box(kGroupingNeedsVariable);
+    return false;
+  }
+  return true;
+}
+
+void PlotVariablePickers::hand_over(PlotDialogChoices& choices) const {
+  choices.variableName = m_variable;
+  choices.groupingName = m_grouping;
+}
+
+void add_radio_row(QDialog* dialog, QBoxLayout* layout, int firstId, std::initializer_list<const char*> texts,
+                   int checked, QRadioButton** buttons) {
+  auto* row = new QHBoxLayout;
+  int i = 0;
+  for (const char* text : texts) {
+    buttons[i] = radio(dialog, firstId + i, QString::fromLatin1(text));
+    buttons[i]->setAutoExclusive(true);
+    buttons[i]->setChecked(i == checked);
+    row->addWidget(buttons[i]);
+    ++i;
+  }
+  layout->addLayout(row);
+}
+
+int checked_radio(QRadioButton* const* buttons, int count, int fallback) {
+  for (int i = 0; i < count; ++i)
+    if (buttons[i]->isChecked()) return i;
+  return fallback;
 }

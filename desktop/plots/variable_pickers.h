@@ -5,12 +5,16 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 
 class QAbstractButton;
+class QBoxLayout;
 class QDialog;
 class QGridLayout;
 class QLineEdit;
 class QListWidget;
+class QRadioButton;
+struct PlotDialogChoices;
 
 class PlotVariablePickers {
  public:
@@ -20,6 +24,11 @@ class PlotVariablePickers {
 
   const QString& variableName() const { return m_variable; }
   const QString& groupingName() const { return m_grouping; }
+  // OK's first checks: no variable: 11407; `grouping` without a grouping
+  // variable: 11408. True when both pass.
+  bool names_pass(bool grouping) const;
+  // The picked names into the choices.
+  void hand_over(PlotDialogChoices& choices) const;
 
  private:
   // The selected name into `edit` and `member`; none selected: 11405; the
@@ -33,3 +42,11 @@ class PlotVariablePickers {
   QString m_variable;
   QString m_grouping;
 };
+
+// A row of option buttons, ids from `firstId` on, one of them checked at a
+// time; `buttons` gets them in order, button `checked` checked (none when
+// out of range).
+void add_radio_row(QDialog* dialog, QBoxLayout* layout, int firstId, std::initializer_list<const char*> texts,
+                   int checked, QRadioButton** buttons);
+// The position of the checked one of `count` buttons; `fallback` for none.
+int checked_radio(QRadioButton* const* buttons, int count, int fallback);

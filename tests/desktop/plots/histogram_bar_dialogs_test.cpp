@@ -117,8 +117,8 @@ TEST_F(HistogramBarDialogs, HistogramShowsPresetsAndChecksInOrder) {
   CommandViewScope scope(view_of(doc));
   PlotDialogChoices presets;
   presets.histogram[4] = 7;  // an earlier number of categories stays shown
-  CdlgDataplotHistogram d(QStringLiteral("Histogram"), QStringLiteral("Plot frequency distributions in bar shape."),
-                          presets);
+  CdlgDataplotHistogram d(QStringLiteral("Histogram"),
+                          QStringLiteral("Plot frequency distributions in bar shape."), presets);
   EXPECT_EQ(d.objectName(), QStringLiteral("6301"));
   EXPECT_EQ(d.windowTitle(), QStringLiteral("Histogram"));
   EXPECT_EQ(child<QLabel>(d, 3)->text(), QStringLiteral("Plot frequency distributions in bar shape."));
@@ -131,7 +131,8 @@ TEST_F(HistogramBarDialogs, HistogramShowsPresetsAndChecksInOrder) {
 
   // The pickers: nothing highlighted, then the other edit's name.
   child<QListWidget>(d, 5)->clearSelection();
-  EXPECT_EQ(messages_of([&] { child<QPushButton>(d, 10)->click(); }), "MSG 11405: Can not select variable.\n");
+  EXPECT_EQ(messages_of([&] { child<QPushButton>(d, 10)->click(); }),
+            "MSG 11405: Can not select variable.\n");
   EXPECT_EQ(messages_of([&] { d.accept(); }), "MSG 11407: You must select at least one variable.\n");
   pick(d, QStringLiteral("V1"), 10);
   EXPECT_EQ(child<QLineEdit>(d, 7)->text(), QStringLiteral("V1"));
@@ -156,7 +157,8 @@ TEST_F(HistogramBarDialogs, HistogramShowsPresetsAndChecksInOrder) {
   child<QCheckBox>(d, 109)->click();
   for (const char* text : {"0", "-3", "x", ""}) {
     child<QLineEdit>(d, 14)->setText(QString::fromLatin1(text));
-    EXPECT_EQ(messages_of([&] { d.accept(); }), "MSG 11410: You must enter a positive number for categories.\n")
+    EXPECT_EQ(messages_of([&] { d.accept(); }),
+              "MSG 11410: You must enter a positive number for categories.\n")
         << text;
   }
   EXPECT_EQ(d.result(), 0);
