@@ -1,12 +1,14 @@
 // The histogram and bar-chart dialogs in a started zavdesk, headless: their
 // pickers and checks driven through the widgets, and each command from the
-// menu route, its dialog driven to OK, the request it leaves and the plot
+// menu bar, its dialog driven to OK, the request it leaves and the plot
 // window it opens.
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtCharts/QAbstractBarSeries>
@@ -81,10 +83,20 @@ class HistogramBarDialogs : public desk_test::DeskTest {
         if (auto* v = dynamic_cast<CZAVPlotView*>(c->view())) out.push_back(v);
     return out;
   }
-  // Routes the command from the menu bar, then lets the new window draw.
-  std::string route(int id) {
+  // Triggers the Data Plot menu's item `text` in the menu bar, then lets
+  // the new window draw.
+  std::string from_menu(const QString& text) {
+    QAction* item = nullptr;
+    for (QAction* menu : frame()->menuBar()->actions())
+      if (menu->text() == QStringLiteral("Data &Plot"))
+        for (QAction* a : menu->menu()->actions())
+          if (a->text() == text) item = a;
+    EXPECT_NE(item, nullptr) << text.toStdString();
+    if (!item) return {};
+    frame()->update_command_ui();
+    EXPECT_TRUE(item->isEnabled()) << text.toStdString();
     return messages_of([&] {
-      frame()->route_command(id);
+      item->trigger();
       desk_test::process_events();
       for (CZAVPlotView* v : plot_views()) v->OnDraw();
       desk_test::process_events();
@@ -234,7 +246,7 @@ TEST_F(HistogramBarDialogs, HistogramFromTheMenu) {
     pick(d, QStringLiteral("V1"), 10);
     d.reject();
   });
-  EXPECT_EQ(route(cmd::kPlotHistogram), "");
+  EXPECT_EQ(from_menu(QStringLiteral("&Histogram")), "");
   EXPECT_TRUE(plot_views().empty());
   EXPECT_EQ(doc->m_plotRequest.variableName, QString());
 
@@ -247,7 +259,7 @@ TEST_F(HistogramBarDialogs, HistogramFromTheMenu) {
     child<QLineEdit>(d, 14)->setText(QStringLiteral("4"));
     d.accept();
   });
-  EXPECT_EQ(route(cmd::kPlotHistogram), "");
+  EXPECT_EQ(from_menu(QStringLiteral("&Histogram")), "");
   const PlotRequest& q = doc->m_plotRequest;
   EXPECT_EQ(q.kind, 3);
   EXPECT_EQ(q.variableName, QStringLiteral("V1"));
@@ -275,7 +287,7 @@ TEST_F(HistogramBarDialogs, BarChartFromTheMenu) {
     pick(d, QStringLiteral("B"), 10);
     d.accept();
   });
-  EXPECT_EQ(route(cmd::kPlotBarChart), "");
+  EXPECT_EQ(from_menu(QStringLiteral("&Bar Chart")), "");
   const PlotRequest& q = doc->m_plotRequest;
   EXPECT_EQ(q.kind, 5);
   EXPECT_EQ(q.variableName, QStringLiteral("B"));
