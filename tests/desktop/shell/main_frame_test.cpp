@@ -108,13 +108,15 @@ TEST_F(MainFrameTest, PlotButtonsFollowTheActiveDataSheet) {
   for (bool s : states) EXPECT_FALSE(s);
 
   // A raw-data sheet enables those whose plot and dialog are built (the
-  // line, area and box plots); the others stay greyed.
+  // line, area, histogram, bar and box plots); the others stay greyed.
   CZAVGridDoc* doc = open_sheet(write_sheet("f3.zvd", zav_fixture::f3_sheet()));
   ASSERT_NE(doc, nullptr);
   frame()->update_command_ui();
   states = plot_states();
   for (std::size_t i = 0; i < states.size(); ++i)
-    EXPECT_EQ(states[i], plot_ids[i] == 57410 || plot_ids[i] == 57411 || plot_ids[i] == 57422) << plot_ids[i];
+    EXPECT_EQ(states[i], plot_ids[i] == 57410 || plot_ids[i] == 57411 || plot_ids[i] == 57413 ||
+                             plot_ids[i] == 57415 || plot_ids[i] == 57422)
+        << plot_ids[i];
 
   // A matrix sheet greys them.
   CZAVGridDoc* matrix = open_sheet(
