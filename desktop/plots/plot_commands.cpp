@@ -10,7 +10,9 @@
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
+#include "plots/bar_dialog.h"
 #include "plots/error_bar_dialog.h"
+#include "plots/histogram_dialog.h"
 #include "plots/missing_data_dialog.h"
 #include "plots/plot_builders.h"
 #include "plots/plot_dialogs.h"
@@ -31,11 +33,14 @@ constexpr int kKindScatter = 9;
 constexpr int kKindErrorBar = 12;
 constexpr int kKindSurface = 16;
 constexpr int kKindMissingData = 14;
+constexpr int kKindHistogram = 3;
+constexpr int kKindBarChart = 5;
 
 // True when the kind's command has its dialog in this build.
 bool has_dialog(int kind) {
   return uses_line_dialog(kind) || uses_quantile_dialog(kind) || kind == kKindScatter ||
-         kind == kKindErrorBar || kind == kKindSurface || kind == kKindMissingData;
+         kind == kKindErrorBar || kind == kKindSurface || kind == kKindMissingData ||
+         kind == kKindHistogram || kind == kKindBarChart;
 }
 
 // Opens a new window of template `id` with no file.
@@ -95,6 +100,15 @@ void run_plot_command(int id, QWidget* parent) {
     choices.variables = dialog.yNames();
     choices.xVariables = dialog.xNames();
     choices.groupingName = dialog.groupingName();
+  } else if (preset->kind == kKindHistogram) {
+    CdlgDataplotHistogram dialog(QString::fromLatin1(preset->title), QString::fromLatin1(preset->description),
+                                 choices, parent);
+    if (run_modal(dialog) != QDialog::Accepted) return;
+    choices = dialog.choices();
+  } else if (preset->kind == kKindBarChart) {
+    CdlgDataplotBar dialog(QString::fromLatin1(preset->description), choices, parent);
+    if (run_modal(dialog) != QDialog::Accepted) return;
+    choices = dialog.choices();
   } else if (uses_quantile_dialog(preset->kind)) {
     CdlgDataplotQuantile dialog(preset->kind, QString::fromLatin1(preset->title),
                                 QString::fromLatin1(preset->description), parent);

@@ -96,25 +96,19 @@ TEST_F(GridCommands, InsertARowIsForRawDataOnly) {
   EXPECT_FALSE(frame()->update_command(32920).enabled);
 }
 
-// The Data Plot commands follow the raw-data rule where their plot is built
-// with its dialog (line, area, box, pie, quantile, scatter, surface, error
-// bar, missing data, multiple frame); the others are greyed on every sheet
-// and, sent directly, do nothing.
-TEST_F(GridCommands, DataPlotCommandsWithoutAPlotAreGreyed) {
-  const int greyed[] = {57413, 57415};
-  const int built[] = {57396, 57410, 57411, 57414, 57416, 57417, 57418, 57419, 57420, 57422, 57423, 57425};
+// Every Data Plot command has its plot and dialog (the multiple frame needs
+// none): enabled on a raw sheet, greyed on a matrix sheet; opening a sheet
+// changes nothing in it.
+TEST_F(GridCommands, DataPlotCommandsFollowTheRawDataRule) {
+  const int built[] = {57396, 57410, 57411, 57413, 57414, 57415, 57416,
+                       57417, 57418, 57419, 57420, 57422, 57423, 57425};
   for (int id : built) EXPECT_TRUE(is_plot_command(id)) << id;
+  EXPECT_FALSE(is_plot_command(57421)) << "no plot has this id";
   CZAVGridDoc* raw = open_sheet(write_sheet("f3.zvd", zav_fixture::f3_sheet()));
   ASSERT_NE(raw, nullptr);
-  for (int id : greyed) {
-    EXPECT_FALSE(is_plot_command(id)) << id;
-    EXPECT_FALSE(frame()->update_command(id).enabled) << id;
-    EXPECT_EQ(messages_of([&] { frame()->route_command(id); }), "") << id;
-  }
   for (int id : built) EXPECT_TRUE(frame()->update_command(id).enabled) << id;
   EXPECT_FALSE(raw->IsModified());
   open_matrix();
-  for (int id : greyed) EXPECT_FALSE(frame()->update_command(id).enabled) << id;
   for (int id : built) EXPECT_FALSE(frame()->update_command(id).enabled) << id;
 }
 

@@ -109,9 +109,11 @@ TEST_F(MainFrameTest, PlotButtonsFollowTheActiveDataSheet) {
   for (bool s : states) EXPECT_FALSE(s);
 
   // A raw-data sheet enables those whose plot and dialog are built (the
-  // line, area, box, pie, quantile, Q-Q, normal probability, scatter,
-  // surface, error bar and missing-data plots); the others stay greyed.
-  const std::set<int> built{57396, 57410, 57411, 57414, 57416, 57417, 57418, 57419, 57420, 57422, 57423};
+  // line, area, histogram, bar, box, pie, quantile, Q-Q, normal
+  // probability, scatter, surface, error bar and missing-data plots); the
+  // others stay greyed.
+  const std::set<int> built{57396, 57410, 57411, 57413, 57414, 57415, 57416,
+                            57417, 57418, 57419, 57420, 57422, 57423};
   CZAVGridDoc* doc = open_sheet(write_sheet("f3.zvd", zav_fixture::f3_sheet()));
   ASSERT_NE(doc, nullptr);
   frame()->update_command_ui();
