@@ -866,6 +866,19 @@ TEST_F(RmRegressions, TheCLetterRegressesEachBlockOnTheOther) {
     }
     EXPECT_EQ(find_line(out, " REGRESSION ANALYSIS OF VARIANCE", at), -1);
     if (structure == std::string("RM2C")) {
+      // Two groups of the same cases: each group's own two regressions.
+      std::string first = text, second = text;
+      first.replace(first.find(" MATRIX=RAW;"), 12, " MATRIX=RAW; GROUPS=2;");
+      const auto both = run_job(first + second);
+      int from = -1;
+      for (int g = 0; g < 2; ++g)
+        for (const Regression& r : expected) {
+          from = find_line(both, " MODEL MEANS FROM REGRESSION EQUATION:", from + 1);
+          ASSERT_GE(from, 0) << g;
+          EXPECT_EQ(trimmed(both[from + 2]), r.labels);
+          EXPECT_EQ(both[from + 3], r.means);
+        }
+      EXPECT_EQ(find_line(both, " MODEL MEANS FROM REGRESSION EQUATION:", from + 1), -1);
       const int var = find_line(out, "  VARIANCES OF INDEPENDENT VARIABLES");
       ASSERT_GT(var, at);
       const char* rows[] = {"F1  -   F1                .597*I", "F2  -   F2                .000*I",
