@@ -610,18 +610,14 @@ void run_prestp(SeveralGroupPhase& s) {
 
 bool route_check(SeveralGroupPhase& s) {
   Run& run = s.run;
-  // The kurtosis methods weight every group or none: a group asking for
-  // them beside one that does not, or one without its factors, is not
-  // estimated by another method in their place.
-  bool kurtosis = false, every = true;
-  for (const GroupPass& gp : s.groups) {
-    kurtosis = kurtosis || gp.s->kano > 0;
-    every = every && gp.s->hk_pass;
-  }
+  // Each group asking for the kurtosis methods is weighted by its own
+  // factors, beside groups fitted by their normal-theory weights; a group
+  // asking for them without its factors is not estimated by another
+  // method in their place.
   for (const GroupPass& gp : s.groups) {
     make_current(run, gp);
     const char* route = group_route_not_built(run);
-    if (route == nullptr && kurtosis && !every) route = "HETEROGENEOUS KURTOSIS";
+    if (route == nullptr && gp.s->kano > 0 && !gp.s->hk_pass) route = "HETEROGENEOUS KURTOSIS";
     if (route == nullptr) continue;
     report(run, std::string(" *** ESTIMATION BY ") + route + " IS NOT AVAILABLE IN THIS VERSION.");
     run.RouteRefused = true;

@@ -178,6 +178,11 @@ void RMREGR2(Run& run, const RmRegressionInput& in);
 // model means then run along the chain the structure fits.
 std::vector<std::int32_t> rm_block_list(Run& run, int n, int blocks);
 
+// The blocks of the regressions the structure's letter asks for: two
+// with the C letter (each block's score regressed on the other block's
+// items), else the R letter's one.
+int regression_blocks(const CvRmSettingsRecord& cv);
+
 // The one-group estimation's arrays the RM regressions use: the model's
 // labels in V-number order (null: blank), the estimates, the Phi and Gamma
 // codes and the constraint coefficients (JLPGB x JNCON).

@@ -238,9 +238,18 @@ void CEREGR(Run& run, const RmRegressionInput& in, const std::vector<int>& colum
       if (type1) diagonal(e) = value;
       if (vector) entry(e) = value;
     }
-    if (vector && last)
+    // The increments run down the caller's order. One block's list is
+    // that order already; the two blocks of the C letter interleave along
+    // it, so the walk takes the order itself (the model order without one).
+    if (vector && last && in.score.nblocks == 1)
       for (int e = static_cast<int>(columns.size()); e >= 2; --e)
         entry(e) = std::max(entry(e) - entry(e - 1), 0.0);
+    if (vector && last && in.score.nblocks != 1) {
+      const int nvt = in.score.nvt;
+      auto place = [&](int i) { return in.order != nullptr ? in.order[i - 1] : i; };
+      for (int i = nvt; i >= 2; --i)
+        in.out[place(i) - 1] = std::max(in.out[place(i) - 1] - in.out[place(i - 1) - 1], 0.0);
+    }
   }
   if (type1 && last) {
     const int nvt = in.score.nvt;
@@ -410,6 +419,8 @@ std::vector<int> factor_columns(const Run& run, const std::int32_t* isg, int nvt
 
 }  // namespace
 
+int regression_blocks(const CvRmSettingsRecord& cv) { return cv.CvC || cv.RmC ? 2 : 1; }
+
 std::vector<std::int32_t> rm_block_list(Run& run, int n, int blocks) {
   const BWVarsRecord& b = run.BWVARS;
   std::vector<std::int32_t> vnumbers(static_cast<std::size_t>(b.NDV + b.NIV + 1), 0);
@@ -438,7 +449,8 @@ std::vector<std::int32_t> rm_block_list(Run& run, int n, int blocks) {
 void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   const BWVarsRecord& b = run.BWVARS;
   const CvRmSettingsRecord& cv = run.CvRmSettings;
-  if (run.IndependencePass || b.IANALY < 10 || b.IANALY > 12 || !(cv.CvR || cv.RmR)) return;
+  if (run.IndependencePass || b.IANALY < 10 || b.IANALY > 12 || !(cv.CvR || cv.RmR || cv.CvC || cv.RmC))
+    return;
   const int unit = run.IOUNIT.scratch29;
   if (run.SPECIFICATIONS.INDATA != 3 || !run.units.is_open(unit)) return;
   // The group file's cases (the measured variables in model order) and
@@ -497,7 +509,7 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   in.score.nvt = nm;
   in.score.code = b.IANALY;
   in.score.vnumbers = vnumbers.data();
-  const int blocks_count = 1;  // the R letter's one block
+  const int blocks_count = regression_blocks(cv);
   const std::vector<std::int32_t> blocks = rm_block_list(run, nm, blocks_count);
   in.score.blocks = blocks.data();
   in.score.nblocks = blocks_count;

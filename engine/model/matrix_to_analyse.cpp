@@ -60,25 +60,22 @@ bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm_analysis(analysis); }
 
 // The part of a CV, RA or RM analysis that needs a routine not built yet,
-// or "". The R letter's regressions are built for each group of complete
-// raw data under structures 1 to 3, whose parameters the regression gives
-// (structure 1 the factors' variances and covariances, structures 2 and 3
-// the variance each variable adds along the chain, also along a computed
-// order whose structure-3 rewrite makes the chain's first variable the
-// independent V). The L letter's generated variables are built for each
+// or "". The R letter's regressions, and the C letter's two (each block's
+// score regressed on the other block's items), are built for each group
+// of complete raw data under structures 1 to 3, whose parameters the
+// regression gives (structure 1 the factors' variances and covariances,
+// structures 2 and 3 the variance each variable adds along the chain,
+// also along a computed order whose structure-3 rewrite makes the chain's
+// first variable the independent V). The L letter's generated variables are built for each
 // group of complete raw data: the first of a group's two passes writes
 // the block scores into the generated variables' columns of the case
 // matrix, and the second takes those cases as they stand (a replication's
 // data step runs both passes on its own cases); a /DEFINE section's
 // statements give the blocks in place of the default. Not built: the L
 // letter without a case matrix (its scores are counts of each case's
-// ones); the C letter's two blocks (each block's score regressed on the
-// other block's items: on a perfect chain with item means .375, .625,
-// .875 they give .625, .575, .8125, and the Phi they fill is not positive
-// definite, which the run's zero iterations would report as the fit); R
-// under structure 4 (whose errors covary along the chain under generated
-// constraints, so that no one variance of a variable is its increment),
-// with the N letter under structures 2 and 3 (whose parameters are the
+// ones); R or C under structure 4 (whose errors covary along the chain
+// under generated constraints, so that no one variance of a variable is
+// its increment), with the N letter under structures 2 and 3 (whose parameters are the
 // named quantities of its constraints) or with a /DEFINE section, whose
 // list would walk the chain in the statements' order while Phi's pattern
 // follows the fitting order.
@@ -86,19 +83,18 @@ std::string missing_cvrm_option(Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
-  if (cv.CvC || cv.RmC) return "THE C LETTER OF A CV OR RM STRUCTURE";
   if (cv.CvL || cv.RmL) {
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
       return "THE L LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
   }
-  if (cv.CvR || cv.RmR) {
+  if (cv.CvR || cv.RmR || cv.CvC || cv.RmC) {
+    const std::string letter = cv.CvC || cv.RmC ? "THE C LETTER" : "THE R LETTER";
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
-      return "THE R LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
-    if (GOTSEC(run, SEC_DEFINE, run.IGROUP))
-      return "THE R LETTER OF A CV OR RM STRUCTURE WITH A DEFINE SECTION";
-    if (form == 4) return "THE R LETTER OF THE CV OR RM STRUCTURE 4";
+      return letter + " OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
+    if (GOTSEC(run, SEC_DEFINE, run.IGROUP)) return letter + " OF A CV OR RM STRUCTURE WITH A DEFINE SECTION";
+    if (form == 4) return letter + " OF THE CV OR RM STRUCTURE 4";
     if (form != 1 && run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0)
-      return "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER";
+      return letter + " OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER";
   }
   return "";
 }
@@ -476,9 +472,9 @@ bool score_setup(Run& run, const BenweeArguments& a, ScoreSetup& s) {
 bool cvrm_regression_setup(Run& run, const BenweeArguments& a) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   if (a.Pass == 1) return cvrm_generated_setup(run, a);
-  if (!(cv.CvR || cv.RmR) || !a.CaseData) return true;
+  if (!(cv.CvR || cv.RmR || cv.CvC || cv.RmC) || !a.CaseData) return true;
   const BWVarsRecord& b = run.BWVARS;
-  const int n = b.NCASES, nm = b.NVOBS, blocks_count = 1;
+  const int n = b.NCASES, nm = b.NVOBS, blocks_count = regression_blocks(cv);
   ScoreSetup s;
   if (!score_setup(run, a, s)) return false;
   std::vector<double> cases(static_cast<std::size_t>(n) * (nm + blocks_count), 0.0);

@@ -941,11 +941,14 @@ TEST_F(CvRmEstimation, TheObservedInformationOfTheProductsByGlsIsTheirExpectedOn
   }
 }
 
+// D10's variables are not 0-1: the set-up of either letter's regressions
+// stops at the first other value along the chain (ascending 1 - mean for
+// RM: V2, mean 5.3, first, its first case 3).
 TEST_F(CvRmEstimation, TheRegressionLettersAreNotEstimated) {
   write("d10.dat", kD10Cases);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"CV1R V1 TO V3;", " *** ERROR *** VARIABLE V  2 HAS VALUES OTHER THAN 0 AND 1."},
-      {"RM1C V1 TO V3;", " *** THE C LETTER OF A CV OR RM STRUCTURE IS NOT AVAILABLE IN THIS VERSION."},
+      {"RM1C V1 TO V3;", " *** ERROR *** VARIABLE V  2 HAS VALUES OTHER THAN 0 AND 1."},
   };
   for (const auto& [model, line] : cases) {
     SCOPED_TRACE(model);

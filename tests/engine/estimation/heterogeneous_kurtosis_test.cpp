@@ -465,7 +465,8 @@ TEST_F(HeterogeneousKurtosis, FactorMeanAgainstIndependentMinimum) {
 // gradient, every group's W, V and Chk re-formed); standard errors
 // sqrt(2 [H^-1]_ii / (N - G)), the chi-square (N - G) F; the independence
 // model's chi-square of the covariance model the sum of the groups'
-// diagonal fits by the same method.
+// diagonal fits by the same method. A group fitted by GLS (either one
+// first) or ML beside one by HKGLS keeps its own function in the joint one.
 TEST_F(HeterogeneousKurtosis, TwoGroupsAgainstTheirJointFit) {
   write("hs9_odd.dat", slurp("hs9_odd.dat"));
   write("hs9_even.dat", slurp("hs9_even.dat"));
@@ -480,6 +481,8 @@ TEST_F(HeterogeneousKurtosis, TwoGroupsAgainstTheirJointFit) {
     int df;
     double independence;  // on 12 degrees of freedom; 0: not checked
     std::vector<Parameter> shared, first, second;
+    int plain_group = 0;  // the group fitted by a normal-theory method beside the kurtosis method, 0 none
+    const char* plain_method = "GLS";
   };
   // clang-format off
   const Groups cases[] = {
@@ -517,14 +520,41 @@ TEST_F(HeterogeneousKurtosis, TwoGroupsAgainstTheirJointFit) {
        {{"variance:E1", .6807930, .1401262, .1481672}, {"variance:E2", .9881931, .1459213, .1483225},
         {"variance:E3", .7365697, .0975768, .1009236}, {"variance:E4", 1.0112940, .1496396, .1508953},
         {"path:F1,V999", 5.6113072, .4692333, .5332424}}},
+      // One group by GLS (W = S^-1, no kurtosis terms) beside the other by
+      // HKGLS (observed_kurtosis_reference.py gls groups mixed 1|2).
+      {"HKGLS", false, 15.939320, 8, 87.707813,
+       {{"path:V1,F1", .9249925, .0889864, .0938854}, {"path:V2,F1", .4931206, .0786644, .0865530},
+        {"path:V3,F1", .6394887, .0745664, .0817861}, {"path:V4,F1", .5040701, .0797564, .0809833}},
+       {{"variance:E1", .4098073, .1467873, .1506931}, {"variance:E2", 1.1792511, .1499660, .1502950},
+        {"variance:E3", .9131322, .1328303, .1338403}, {"variance:E4", 1.1022177, .1487199, .1480362}},
+       {{"variance:E1", .5558224, .1672386, .1706103}, {"variance:E2", .9177125, .1409867, .1409848},
+        {"variance:E3", .7239363, .0982155, .1000338}, {"variance:E4", .9782027, .1477420, .1471799}},
+       1},
+      {"HKGLS", false, 17.970326, 8, 91.385643,
+       {{"path:V1,F1", .9160384, .0870308, .0921551}, {"path:V2,F1", .4924629, .0764053, .0840064},
+        {"path:V3,F1", .6479216, .0732606, .0810826}, {"path:V4,F1", .4970471, .0756614, .0783145}},
+       {{"variance:E1", .3990339, .1457036, .1489495}, {"variance:E2", 1.1671370, .1554576, .1557360},
+        {"variance:E3", .9406670, .1003953, .1025094}, {"variance:E4", 1.1195444, .1340052, .1330783}},
+       {{"variance:E1", .5661553, .1600857, .1634466}, {"variance:E2", .9253218, .1245923, .1246426},
+        {"variance:E3", .7109689, .1127639, .1139240}, {"variance:E4", .9813663, .1284029, .1278402}},
+       2},
+      // ML beside HKGLS (observed_kurtosis_reference.py gls groups mixed 2 ml).
+      {"HKGLS", false, 17.384721, 8, 122.294179,
+       {{"path:V1,F1", .9136133, .0874092, .0917686}, {"path:V2,F1", .5061242, .0794785, .0883379},
+        {"path:V3,F1", .6474876, .0744149, .0822141}, {"path:V4,F1", .4902829, .0776190, .0828233}},
+       {{"variance:E1", .4009825, .1442597, .1452930}, {"variance:E2", 1.1646844, .1556796, .1559436},
+        {"variance:E3", .9418855, .1003072, .1018319}, {"variance:E4", 1.1210065, .1336771, .1326203}},
+       {{"variance:E1", .6329483, .1546481, .1575406}, {"variance:E2", 1.0000197, .1286837, .1320948},
+        {"variance:E3", .7456577, .1143636, .1186100}, {"variance:E4", 1.0204926, .1300381, .1307060}},
+       2, "ML"},
   };
   // clang-format on
   auto group = [](const Groups& c, int g, bool observed) {
     const std::string head = g == 1 ? std::string(" GROUPS=2;") + (observed ? " SE=OBSERVED;" : "") : "";
     std::string text = "/TITLE\n group " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='hs9_" +
                        (g == 1 ? "odd" : "even") + ".dat'; VARIABLES=9; CASES=" + (g == 1 ? "151" : "150") +
-                       "; METHOD=" + c.method + "; MATRIX=RAW;\n" + head +
-                       (c.means ? " ANALYSIS=MOMENT;" : "") + "\n/EQUATIONS\n";
+                       "; METHOD=" + (g == c.plain_group ? c.plain_method : c.method) + "; MATRIX=RAW;\n" +
+                       head + (c.means ? " ANALYSIS=MOMENT;" : "") + "\n/EQUATIONS\n";
     text += c.means ? " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n V4 = *F1 + E4;\n"
                       " F1 = 5*V999 + D1;\n/VARIANCES\n D1 = 1;\n E1 TO E4 = *;\n"
                     : " V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
@@ -542,7 +572,10 @@ TEST_F(HeterogeneousKurtosis, TwoGroupsAgainstTheirJointFit) {
   };
   for (const Groups& c : cases)
     for (const bool observed : {false, true}) {
-      SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : "") + (observed ? " observed" : ""));
+      SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : "") + (observed ? " observed" : "") +
+                   (c.plain_group > 0
+                        ? std::string(" ") + c.plain_method + " in group " + std::to_string(c.plain_group)
+                        : ""));
       const auto out = run_job(group(c, 1, observed) + group(c, 2, observed));
       EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
       EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](const std::string& l) {
@@ -575,18 +608,6 @@ TEST_F(HeterogeneousKurtosis, TwoGroupsAgainstTheirJointFit) {
       expect(one, c.first);
       expect(two, c.second);
     }
-  // The kurtosis methods weight every group or none: beside a group by GLS
-  // (either one first) the run is refused, not fitted by GLS alone.
-  for (const int g : {1, 2}) {
-    SCOPED_TRACE(g);
-    std::string one = group(cases[0], 1, true), two = group(cases[0], 2, true);
-    std::string& plain = g == 1 ? one : two;
-    plain.replace(plain.find("METHOD=HKGLS"), 12, "METHOD=GLS");
-    const auto out = run_job(one + two, 1);
-    EXPECT_GE(find_prefix(out, " *** ESTIMATION BY HETEROGENEOUS KURTOSIS IS NOT AVAILABLE IN THIS VERSION."),
-              0);
-    EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
-  }
 }
 
 // LS keeps its identity weight and forms no kurtosis terms, in the pass

@@ -31,7 +31,7 @@ H = tr(W dS_a W dS_b) - 1/2 tau_a'Chk tau_b reproduce the test's table.
 With "means" the factor-mean model of the test (see means()).
 With "groups" two groups of hs9's halves (see groups()), with "groups lm"
 their LM test (see groups_lm()).
-Run as: observed_kurtosis_reference.py gls|ml [average|unit|means|groups [means|lm [means]]]
+Run as: observed_kurtosis_reference.py gls|ml [average|unit|means|groups [means|lm [means]|mixed 1|2 [ml]]]
 """
 import math
 import os
@@ -237,6 +237,25 @@ def means(kind):
     print('observed se ' + ' '.join('%.7f' % v for v in se(Hobs)))
 
 
+def plain_parts(S, t, model=None, ml=False):
+    """GLS's F, g and H at t: W = S^-1, F = 1/2 tr[(eW)^2], no kurtosis
+    terms (a group fitted by GLS beside one by a kurtosis method); with
+    `ml` ML's: W = Sigma^-1, F = ln|Sigma| + tr(S Sigma^-1) - ln|S| - p,
+    the same gradient form and its expected information."""
+    Sg, dS = (sigma(t), dsigma(t)) if model is None else model(t)
+    W = inv(Sg) if ml else inv(S)
+    e = add(Sg, S, -1.0)
+    eW = mm(e, W)
+    WeW = mm(W, eW)
+    WdS = [mm(W, d) for d in dS]
+    F = 0.5 * trp(eW, eW)
+    if ml:
+        F = math.log(det(Sg)) + trp(S, W) - math.log(det(S)) - len(S)
+    g = [trp(WeW, d) for d in dS]
+    H = [[trp(A, B) for B in WdS] for A in WdS]
+    return F, g, H
+
+
 def pooled(y, groups):
     """sum_g w_g F_g over the joint parameters y, its gradient and H:
     `groups` holds (w_g, map_g, f_g), map_g the joint index of each of group
@@ -253,7 +272,7 @@ def pooled(y, groups):
     return F, g, H
 
 
-def groups(kind, with_means):
+def groups(kind, with_means, plain=0, plain_ml=False):
     """With "groups" (or "groups means"): the odd- and the even-numbered
     cases of hs9 (hs9_odd.dat, hs9_even.dat) as two groups, each with its
     own S, means and kurtosis factors (GEOMETRIC). The covariance model of
@@ -266,7 +285,10 @@ def groups(kind, with_means):
     joint function (HKGLS second differences of F's values, HKRLS the
     symmetrised Jacobian of the joint gradient, every group's W, V and Chk
     re-formed at every point); standard errors
-    sqrt(2 [H^-1]_ii / (N - G)), for the shared parameters once."""
+    sqrt(2 [H^-1]_ii / (N - G)), for the shared parameters once.
+    With "groups mixed G" (the covariance model) group G is fitted by GLS
+    (plain_parts; "groups mixed G ml" by ML) and the other by the kurtosis
+    method."""
     data = []
     for f in ('hs9_odd.dat', 'hs9_even.dat'):
         X = [r[:P] for r in read(f)]
@@ -299,6 +321,8 @@ def groups(kind, with_means):
 
         def group_parts(d, tg):
             S, x, n, K = d
+            if plain and d is data[plain - 1]:
+                return plain_parts(S, tg, ml=plain_ml)
             return parts(S, K, tg, kind)
     k = len(t)
 
@@ -331,15 +355,19 @@ def groups(kind, with_means):
         units = [[[1.0 if a == b == i else 0.0 for b in range(P)] for a in range(P)] for i in range(P)]
         return [[v[i] if i == j else 0.0 for j in range(P)] for i in range(P)], units
     total = 0.0
-    for S, x, n, K in data:
+    for gi, (S, x, n, K) in enumerate(data):
+        def fit(v):
+            if plain == gi + 1:
+                return plain_parts(S, v, model=diagonal, ml=plain_ml)
+            return parts(S, K, v, kind, model=diagonal)
         v = [S[i][i] for i in range(P)]
         for _ in range(500):
-            F, g, H = parts(S, K, v, kind, model=diagonal)
+            F, g, H = fit(v)
             step = [-sum(a * b for a, b in zip(r, g)) for r in inv(H)]
             v = [a + b for a, b in zip(v, step)]
             if max(abs(y) for y in step) < 1e-13:
                 break
-        total += (n - 1) * parts(S, K, v, kind, model=diagonal)[0]
+        total += (n - 1) * fit(v)[0]
     print('independence chi-square %.6f' % total)
 
 
@@ -438,6 +466,8 @@ def groups_lm(kind, with_means=False):
 if __name__ == '__main__':
     if sys.argv[2:4] == ['groups', 'lm']:
         groups_lm(sys.argv[1], sys.argv[4:5] == ['means'])
+    elif sys.argv[2:4] == ['groups', 'mixed']:
+        groups(sys.argv[1], False, int(sys.argv[4]), sys.argv[5:6] == ['ml'])
     elif sys.argv[2:3] == ['groups']:
         groups(sys.argv[1], sys.argv[3:4] == ['means'])
     elif sys.argv[2:3] == ['means']:

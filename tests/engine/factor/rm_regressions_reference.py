@@ -14,7 +14,8 @@ running sums of b from the first item on and the means 1 / (sum + 1).
 
 With --two the items form two blocks (the first half and the rest), with
 --alternate the odd and the even items (the C letter's blocks), and each
-block's score is regressed on the other block's items.
+block's score is regressed on the other block's items; the increments
+of the model means down the order V1, V2, ... (structures 2 and 3) follow.
 
 With --generated the items carry the L letter's model of two generated
 variables: the odd and the even items form the two blocks (the default
@@ -170,9 +171,16 @@ def main(path, cv, two, alternate):
             first, second = list(range(0, k, 2)), list(range(1, k, 2))
         else:
             first, second = list(range(k // 2)), list(range(k // 2, k))
+        means = [0.0] * k
         for block, others in ((first, second), (second, first)):
             b = regression(X, shares(X, block), others)
+            for i, m in zip(others, rm_means(b)):
+                means[i] = m
             print("means", " ".join("%.6f" % v for v in rm_means(b)))
+        # Structures 2 and 3 take the increments of the model means down
+        # the order V1, V2, ... (a negative one becomes 0).
+        steps = [means[0]] + [max(means[i] - means[i - 1], 0.0) for i in range(1, k)]
+        print("increments", " ".join("%.6f" % v for v in steps))
         return
     y = shares(X, range(k))
     if cv:

@@ -812,6 +812,86 @@ TEST_F(RmRegressions, ATwoGroupBootstrapOfTheLLetterScoresEachGroupsDraws) {
   }
 }
 
+// The C letter's two blocks (the odd and the even items along the order):
+// each block's score regressed on the other block's items, regression 1
+// listing block 2's items, and the model means of each equation; under
+// structure 2 each variable's F takes the increment of its model mean
+// down the order (a negative one 0). Expected values:
+// rm_regressions_reference.py --alternate cases/rm12_two_blocks.dat (SSR
+// 0.894498, SSE 0.945780, F 4.728890 and 1.042787, 1.047491, 4.977545;
+// means V2 .586538, V4 .785256, V1 .596774, V3 .841398; increments
+// .596774, 0, .254859, 0).
+TEST_F(RmRegressions, TheCLetterRegressesEachBlockOnTheOther) {
+  data("rm12_two_blocks.dat");
+  const std::string job = file(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/rm_c_letter.zav");
+  struct Regression {
+    std::string anova, fit, first, second, labels, means;
+  };
+  const Regression expected[] = {
+      {" REGRESSION           0.894     2         0.447       4.729 0.036", " R-SQUARE           =    0.4861",
+       "    V2     V2        0.1987      0.1477      0.1492      0.4151      1.332 0.212",
+       "    V4     V4        0.2147      0.1596      0.1751      0.4549      1.226 0.248",
+       "     VARIABLE         V2         V4", "       MEAN         0.5865     0.7853"},
+      {" REGRESSION           1.043     2         0.521       4.978 0.032", " R-SQUARE           =    0.4989",
+       "    V1     V1        0.2446      0.1538      0.1520      0.4433      1.610 0.139",
+       "    V3     V3        0.1586      0.1644      0.1303      0.3006      1.217 0.252",
+       "     VARIABLE         V1         V3", "       MEAN         0.5968     0.8414"},
+  };
+  for (const std::string structure : {"RM1C", "RM2C"}) {
+    SCOPED_TRACE(structure);
+    std::string text = job;
+    text.replace(text.find("RM2C"), 4, structure);
+    const auto out = run_job(text);
+    EXPECT_EQ(find_prefix(out, " *** THE C LETTER"), -1);
+    const int note = find_line(out, " *** FOR BOTH REGRESSIONS BELOW, THE DEPENDENT VARIABLE IS");
+    ASSERT_GE(note, 0);
+    EXPECT_EQ(out[note + 1], "     CALCULATED FROM THE INDEPENDENT VARIABLES IN THE OTHER REGRESSION.");
+    int at = note;
+    for (const Regression& r : expected) {
+      at = find_line(out, " REGRESSION ANALYSIS OF VARIANCE", at + 1);
+      ASSERT_GT(at, note);
+      EXPECT_EQ(out[at + 4], r.anova);
+      const int fit = find_line(out, " DEPENDENT VARIABLE =  EMPBELOW", at);
+      ASSERT_GT(fit, at);
+      EXPECT_EQ(out[fit + 3], r.fit);
+      const int table = find_line(out, " *** REGRESSION COEFFICIENTS ***", fit);
+      ASSERT_GT(table, fit);
+      EXPECT_EQ(out[table + 5], r.first);
+      EXPECT_EQ(out[table + 6], r.second);
+      const int means = find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:", table);
+      ASSERT_GT(means, table);
+      EXPECT_EQ(trimmed(out[means + 2]), r.labels);
+      EXPECT_EQ(out[means + 3], r.means);
+      at = means;
+    }
+    EXPECT_EQ(find_line(out, " REGRESSION ANALYSIS OF VARIANCE", at), -1);
+    if (structure == std::string("RM2C")) {
+      // Two groups of the same cases: each group's own two regressions.
+      std::string first = text, second = text;
+      first.replace(first.find(" MATRIX=RAW;"), 12, " MATRIX=RAW; GROUPS=2;");
+      const auto both = run_job(first + second);
+      int from = -1;
+      for (int g = 0; g < 2; ++g)
+        for (const Regression& r : expected) {
+          from = find_line(both, " MODEL MEANS FROM REGRESSION EQUATION:", from + 1);
+          ASSERT_GE(from, 0) << g;
+          EXPECT_EQ(trimmed(both[from + 2]), r.labels);
+          EXPECT_EQ(both[from + 3], r.means);
+        }
+      EXPECT_EQ(find_line(both, " MODEL MEANS FROM REGRESSION EQUATION:", from + 1), -1);
+      const int var = find_line(out, "  VARIANCES OF INDEPENDENT VARIABLES");
+      ASSERT_GT(var, at);
+      const char* rows[] = {"F1  -   F1                .597*I", "F2  -   F2                .000*I",
+                            "F3  -   F3                .255*I", "F4  -   F4                .000*I"};
+      int row = var;
+      for (const char* r : rows) {
+        row = find_prefix(out, std::string("                                I ") + r, row + 1);
+        EXPECT_GT(row, var) << r;
+      }
+    }
+  }
+}
+
 // A chain variable with another value than 0 or 1 ends the group before
 // estimation (ERROR 410 names it); the letters not built keep their lines.
 TEST_F(RmRegressions, ErrorsAndRefusals) {
@@ -825,7 +905,7 @@ TEST_F(RmRegressions, ErrorsAndRefusals) {
     std::string analysis, model, line;
   };
   const std::vector<Refused> refused = {
-      {"RM", "RM1C V1 TO V3;", "THE C LETTER OF A CV OR RM STRUCTURE"},
+      {"RM", "RM4C V1 TO V3;", "THE C LETTER OF THE CV OR RM STRUCTURE 4"},
       {"RM", "RM4R V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURE 4"},
       {"RM", "RM2RN V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER"},
   };
