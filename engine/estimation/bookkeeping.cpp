@@ -109,7 +109,7 @@ void HSAVE(Run& run, const double* H, const double* g, int unit, int count, doub
     const bool second = mode == 2 || (mode == 1 && lm);
     run.units.write_unformatted(unit, second ? S : H, bytes);
   }
-  const int q = run.RunTotals.JNCON, p = run.RunTotals.JLPGB;
+  const int q = information_constraint_rows(run), p = run.RunTotals.JLPGB;
   if (lm && q > 0) {
     const double* Mx = mode == 1 ? S : H;
     // The user's constraints are the first rows after the parameters

@@ -75,9 +75,9 @@ void LMCON(Run& run, bool robust, int nc, const double* V, const double* lambda,
   status[nc] = 30;
   // Beside the user's constraints and the added ones, those interactions
   // generate (the last of the run's) are held, never tested.
-  if (robust && added != nullptr && nc == run.RunTotals.JNCON + added->count)
-    for (int i = run.RunTotals.JNCON - run.INTCOM.NINCON + 1; i <= run.RunTotals.JNCON; ++i)
-      status[i - 1] = 50;
+  const int J = information_constraint_rows(run);
+  if (robust && added != nullptr && nc == J + added->count)
+    for (int i = J - run.INTCOM.NINCON + 1; i <= J; ++i) status[i - 1] = 50;
   auto diag = [&](int i) { return V[static_cast<long>(i) * (i + 1) / 2 - 1]; };
   float dmax = 0.0f;
   for (int i = 1; i <= nc; ++i) dmax = std::max(dmax, static_cast<float>(std::fabs(diag(i))));
