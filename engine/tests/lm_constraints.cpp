@@ -21,8 +21,24 @@
 
 namespace zav {
 
+namespace {
+
+// Whether a statement of the constraint optimizer is an inequality: its
+// relation, after the expression and before the zeros that alone may
+// follow it, is "GE" or ">".
+bool inequality_statement(const std::string& statement) {
+  std::size_t end = statement.find_last_not_of("0123456789. ;");
+  if (end == std::string::npos) return false;
+  return statement[end] == '>' || (end >= 1 && statement.compare(end - 1, 2, "GE") == 0);
+}
+
+}  // namespace
+
 void LABCON(Run& run) {
   if (run.item(OUT_LISTING) != 1) return;
+  // Under the constraint optimizer the test's rows are its equalities
+  // alone, numbered in the order written.
+  const bool equalities_only = run.DONLC1.NLMODE == 1 && run.DONLC1.NLNH + run.DONLC1.NLNG > 0;
   int running = 0;
   for (int g = 1; g <= std::max(run.NGRDEF, 1); ++g) {
     if (run.NGRDEF > 1) RECVAR(run, g, nullptr, 0);
@@ -44,11 +60,11 @@ void LABCON(Run& run) {
       if (at < text.size())
         statement = text.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
       at = end == std::string::npos ? text.size() : end + 1;
-      const std::string head = std::string(10, ' ') + "CONSTR: " + edit_I(running + k, 4) + "   ";
+      if (equalities_only && inequality_statement(statement)) continue;
+      const std::string head = std::string(10, ' ') + "CONSTR: " + edit_I(++running, 4) + "   ";
       for (std::size_t p = 0; p == 0 || p < statement.size(); p += 100)
         tests_both(run, (p == 0 ? head : std::string(25, ' ')) + statement.substr(p, 100));
     }
-    running += nc;
   }
 }
 

@@ -559,6 +559,11 @@ const char* route_not_built(Run& run, const LmPhaseArguments& a, int method, int
   // information with the equalities alone, so the multipliers and their
   // covariance the test reads leave it out.
   if (active_inequality(run, a)) return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
+  // The N letter's /DEFINE quantities of a CV or RA analysis are such
+  // constraints too, generated with its model; their test is not checked
+  // (D10's CV1N leaves two of them not imposed), so it stays refused.
+  if (optimizer_constraints(run) && run.BWVARS.IANALY >= 10 && run.BWVARS.IANALY <= 12)
+    return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   if (interaction_lm_distribution_free(run, method) || threshold_route_test(run, method)) return nullptr;
   const BWVarsRecord& b = run.BWVARS;
   // AGLS of a covariance structure with its fourth-order moments, or of a

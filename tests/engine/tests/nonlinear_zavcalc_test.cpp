@@ -209,9 +209,13 @@ TEST_F(NonlinearZavcalc, TheTestsOfTheEstimatesTakeTheNonlinearConstraints) {
   // mu = -0.09529442; releasing the constraint LM = (n/2) mu^2 c'A^-1 c =
   // 2.852666 with h's change -0.199569; adding (V3,F2) under it LM
   // 2.770398, change -0.121841.
-  {
-    const auto l = hs9_job(" P2*P2-P3*P3=0;\n", "/LMTEST\n");
+  // An inequality off its bound beside it (written first) binds nothing
+  // there: the same test, the equality listed as the one constraint.
+  for (const char* constraints : {" P2*P2-P3*P3=0;\n", " P2-0.1GE0;\n P2*P2-P3*P3=0;\n"}) {
+    SCOPED_TRACE(constraints);
+    const auto l = hs9_job(constraints, "/LMTEST\n");
     EXPECT_GE(find_line(l, "          CONSTR:    1   P2*P2-P3*P3=0;"), 0);
+    EXPECT_EQ(find_prefix(l, "          CONSTR:    2"), -1);
     // "    1    CONSTR:    1       2.853       0.091     -0.200"
     const auto c = numbers_after(l, releasing, "    1    CONSTR:    1 ");
     ASSERT_EQ(c.size(), 5u);
