@@ -138,9 +138,10 @@ void HREAD(Run& run, double* H, int unit, int count) {
   run.units.rewind(unit);
   run.units.read_unformatted(unit, H, bytes);
   run.units.read_unformatted(unit, H, bytes);
-  if (run.LMTON && run.RunTotals.JNCON > 0) {
+  const int q = information_constraint_rows(run);
+  if (run.LMTON && q > 0) {
     std::vector<unsigned char> skip;
-    for (int k = 0; k < 2 * run.RunTotals.JNCON + 1; ++k) run.units.read_unformatted(unit, skip);
+    for (int k = 0; k < 2 * q + 1; ++k) run.units.read_unformatted(unit, skip);
   }
 }
 
