@@ -54,9 +54,12 @@ struct PhaseWords {
   std::int32_t LmRoom = 0;               // words left for the LM test
   std::int32_t KeptJLPGB = 0;            // JLPGB kept before a parameter elimination
   std::int32_t KeptJNCON = 0;            // JNCON kept before a parameter elimination
-  std::int32_t FirstModelJLPGB = 0;      // JLPGB of the first model of a difference test
-  std::int32_t FirstModelJNCON = 0;      // JNCON of the first model of a difference test
-  std::int32_t KeptITENOR = 0;           // ITENOR kept aside in difference-test stage 2
+  // A simulation's second round of replications for the Wald comparison:
+  // phase 2 keeps the population and index lists of the first.
+  bool WaldRound = false;
+  std::int32_t FirstModelJLPGB = 0;  // JLPGB of the first model of a difference test
+  std::int32_t FirstModelJNCON = 0;  // JNCON of the first model of a difference test
+  std::int32_t KeptITENOR = 0;       // ITENOR kept aside in difference-test stage 2
 
   // ---- Data pass ----
   bool RobustMissingSwitch = false;  // JROBST is 1 or MissingMode is TS

@@ -58,4 +58,15 @@ inline bool level_passes(const Run& run) {
           s.MixtureCount < 1 && run.WTSWC == 0 && !run.SimPresent);
 }
 
+// The constraint rows the information file holds behind its matrices (and
+// the LM test reads): the run's linear equality constraints, or, under the
+// constraint optimizer, its equality constraints linearised at the
+// estimates, with which the final pass borders the information matrix
+// (the reader admits no linear ones beside them).
+inline int information_constraint_rows(const Run& run) {
+  if (run.DONLC1.NLMODE == 1 && !run.IndependencePass && run.DONLC1.NLNH + run.DONLC1.NLNG > 0)
+    return run.DONLC1.NLNH;
+  return run.RunTotals.JNCON;
+}
+
 }  // namespace zav

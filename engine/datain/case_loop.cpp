@@ -390,9 +390,13 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   if (ml || ts) saturated_moments(run, d, ir, nvt, cons);
   if (ts && fourth && d.Fourth != nullptr && !two_stage_weights(run, d, ir, nvt)) return false;
   if (moved) constant_ahead(run, d, ir, nvt);
-  if (b.IANALY == -1) STAND(d.Moments, nvt, d.IntWork, d.Moments);
+  // Under ML the estimation fits the transformed cases themselves and takes
+  // -2 ln L at these moments as the saturated model's, which only the EM
+  // estimates maximise: they stay as they are, not standardised, their
+  // means not set to 0.
+  if (b.IANALY == -1 && !ml) STAND(d.Moments, nvt, d.IntWork, d.Moments);
   ir.em_means.assign(d.Means, d.Means + nvt);
-  if (b.IANALY < 0) {
+  if (b.IANALY < 0 && !ml) {
     std::fill(d.Means, d.Means + P, 0.0);
     std::fill(d.Means2, d.Means2 + P, 0.0);
   }
@@ -549,8 +553,10 @@ DataScratchGroup case_loop_records(const Run& run, const CaseLoopData& d) {
 void RAWDAT(Run& run, CaseLoopData& d) {
   BWVarsRecord& b = run.BWVARS;
   const int ianaly = b.IANALY;
-  // MISSING=ML reads raw data for the covariance and moment analyses.
-  const bool ml_other = run.SPECIFICATIONS.MissingMode == kMissingML && ianaly != 0 && ianaly != 1;
+  // MISSING=ML reads raw data for the covariance and moment analyses, also
+  // of the centred or standardised cases (ANALYSIS=CENTER, ZSCORE).
+  const bool ml_other = run.SPECIFICATIONS.MissingMode == kMissingML && ianaly != 0 && ianaly != 1 &&
+                        ianaly != -1 && ianaly != -2;
   // MISSING=TS fits each group's covariance structure to the EM moments
   // of its model variables, also of the centred cases (ANALYSIS=CENTER).
   const bool ts_other =

@@ -15,6 +15,7 @@
 #include "driver/services.h"
 #include "estimation/two_level_pairs.h"
 #include "factor/factor.h"
+#include "model/parameter_elimination.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
 #include "robust/satorra_zavezed.h"
@@ -509,6 +510,19 @@ void end_of_phase2_closing(Run& run) {
     run.units.close(run.SPECIFICATIONS.IUNIT, CloseStatus::Keep);
 }
 
+// A simulation whose replications can be drawn again alike for the Wald
+// comparison: from a population matrix or by resampling the data, the
+// generator started again from the job's seed. A model population would be
+// the reduced model's (other data), an MCMC chain and a model-based
+// bootstrap move with the model.
+bool simulation_comparison(const Run& run) {
+  if (!run.SimPresent) return true;
+  const SimulationSettings& sim = run.SIMINF;
+  const bool resampled = sim.BOOTSTRAP > 0 || sim.JACKKNIFE != 0 || sim.POPULATION == kPopulationResampling;
+  return (sim.POPULATION == kPopulationMatrix || resampled) && sim.POPULATION != kPopulationMC &&
+         sim.MBB == 0;
+}
+
 // WTEST COMPARE: the model estimated again without the parameters of the
 // Wald test's a priori list, which become fixed zeros (DOELIM renumbers
 // the others, compacts the run vectors and the constraint rows, and the
@@ -520,7 +534,7 @@ void end_of_phase2_closing(Run& run) {
 bool wald_comparison_model(Run& run, JobLayout& job) {
   WaldTestSettings& w = run.WLDINF;
   if (!run.WLDON || w.WCOMPR != 1 || w.NWAPR < 1 || run.NERR > 0) return false;
-  if (run.SimPresent || run.LoopFlag || run.SPECIFICATIONS.MixtureCount > 0) {
+  if (!simulation_comparison(run) || run.LoopFlag || run.SPECIFICATIONS.MixtureCount > 0) {
     not_available(run, "THE WALD COMPARISON (COMPARE=YES) OF THIS JOB", Unavailable::Note, false);
     return false;
   }
@@ -558,6 +572,17 @@ bool wald_comparison_model(Run& run, JobLayout& job) {
              RunIndexLists{a3n.data(), a2m.data(), aipp.data(), alg.data(), alb.data()}, map.data(),
              drop.data(), w.NWAPR, p1.lists, dropped);
   if (dropped < 1) return false;
+  // A simulation's replications start again from the kept start values,
+  // which lose the dropped parameters as the run vector did.
+  if (run.SimPresent) {
+    std::vector<std::int32_t> kept(static_cast<std::size_t>(pw.KeptJLPGB) + 1, 0);
+    int count = 0;
+    INDXIT(w.NWAPR, drop.data(), pw.KeptJLPGB, count, kept.data());
+    double* start = reals_at(run, job.w_start);
+    for (int i = 1; i <= pw.KeptJLPGB; ++i)
+      if (kept[static_cast<std::size_t>(i - 1)] > 0)
+        start[kept[static_cast<std::size_t>(i - 1)] - 1] = start[i - 1];
+  }
   // Each group's lists after those of the groups before it, as phase 2
   // placed them, with the counts the elimination left.
   std::int64_t codes = 0, at_n = 0, at_m = 0, at_ipp = 0, at_gam = 0, at_bet = 0;
@@ -661,6 +686,9 @@ PassOutcome replications(Run& run, JobLayout& job) {
   bool mcmc_step = false;
   std::vector<double> chain, proposal;
   if (mcmc) reset_mcmc_chain(run);
+  // The seed the replications start from, for a Wald comparison's second
+  // round of them.
+  const double first_seed = run.SIMINF.SEED;
   for (;;) {
     bool memory = false;
     const bool entered = again || mcmc_step || phase2_entry(run, job, memory);
@@ -936,6 +964,20 @@ PassOutcome replications(Run& run, JobLayout& job) {
     // file, the retest file, the comparison model's set-up) counts too.
     estimation_stopped(run);
     if (!compare) return PassOutcome::End;
+    if (run.SimPresent) {
+      // The reduced model on every replication again, each drawn as in the
+      // first round (the generator from the job's seed, the start values
+      // the kept ones): its fit summary compares with the chi-square that
+      // replication's first summary stored. The technical data file and
+      // the replication summary are the first round's.
+      run.SIMINF.CURREP = 1;
+      run.SIMINF.SEED = first_seed;
+      run.SPECIFICATIONS.NODEL = 0;
+      run.item(OUT_PRESENT) = 0;
+      pw.WaldRound = true;
+      svc.MOVECE(run, job.p1.values, reals_at(run, job.w_start), 1);
+      continue;
+    }
     again = true;
   }
 }

@@ -84,6 +84,7 @@ void NXTLVL(Run& run) {
   // nothing saved, no contamination, no resampling.
   run.SIMINF.REPLICATION = 1;
   run.SIMINF.CURREP = 0;
+  run.WaldRound = false;
   run.SIMINF.POPULATION = kPopulationModel;
   run.SIMINF.NORM = 1;
   run.SIMINF.SAVEDATA = 0;

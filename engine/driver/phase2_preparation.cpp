@@ -897,7 +897,7 @@ Outcome one_pass(Pass& s) {
   s.pos = Positions{};
   s.kept_unit = run.SPECIFICATIONS.IUNIT;
   s.SIM = GOTSEC(run, kSimulationSection, 0);
-  s.FIRST = !s.SIM || run.SIMINF.CURREP < 2;
+  s.FIRST = !s.SIM || (run.SIMINF.CURREP < 2 && !run.WaldRound);
   s.RESAMPLED = run.SIMINF.PARTITION || (run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage > 0);
   s.FACT = GOTSEC(run, kFactorSection, 0);
   run.units.rewind(run.IOUNIT.scratch29);

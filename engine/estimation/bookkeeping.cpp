@@ -109,7 +109,7 @@ void HSAVE(Run& run, const double* H, const double* g, int unit, int count, doub
     const bool second = mode == 2 || (mode == 1 && lm);
     run.units.write_unformatted(unit, second ? S : H, bytes);
   }
-  const int q = run.RunTotals.JNCON, p = run.RunTotals.JLPGB;
+  const int q = information_constraint_rows(run), p = run.RunTotals.JLPGB;
   if (lm && q > 0) {
     const double* Mx = mode == 1 ? S : H;
     // The user's constraints are the first rows after the parameters
@@ -138,9 +138,10 @@ void HREAD(Run& run, double* H, int unit, int count) {
   run.units.rewind(unit);
   run.units.read_unformatted(unit, H, bytes);
   run.units.read_unformatted(unit, H, bytes);
-  if (run.LMTON && run.RunTotals.JNCON > 0) {
+  const int q = information_constraint_rows(run);
+  if (run.LMTON && q > 0) {
     std::vector<unsigned char> skip;
-    for (int k = 0; k < 2 * run.RunTotals.JNCON + 1; ++k) run.units.read_unformatted(unit, skip);
+    for (int k = 0; k < 2 * q + 1; ++k) run.units.read_unformatted(unit, skip);
   }
 }
 

@@ -61,8 +61,9 @@ void HMATRS(Run& run, const HmatrsArguments& x, int& robust_kind) {
       skip_record(run, unit);
     if (robust_kind == 3) return;
     if (robust_kind == 0 && (x.previous_mode == 0 || run.SPECIFICATIONS.IADF > 1)) return;
-    if (run.LMTON && run.RunTotals.JNCON > 0)
-      for (int k = 0; k < 2 * run.RunTotals.JNCON + 1; ++k) skip_record(run, unit);
+    const int q = information_constraint_rows(run);
+    if (run.LMTON && q > 0)
+      for (int k = 0; k < 2 * q + 1; ++k) skip_record(run, unit);
     std::fill(B.begin(), B.end(), 0.0);
     int k0 = 0;
     std::vector<double> row;

@@ -247,7 +247,8 @@ int several_group_interaction_robust(Run& run, std::vector<RobustGroup>& groups,
   if (run.units.is_open(unit)) {
     run.units.rewind(unit);
     std::vector<unsigned char> skip;
-    const int records = 2 + (run.RunTotals.JNCON > 0 ? 2 * run.RunTotals.JNCON + 1 : 0);
+    const int q = information_constraint_rows(run);
+    const int records = 2 + (q > 0 ? 2 * q + 1 : 0);
     for (int k = 0; k < records; ++k) run.units.read_unformatted(unit, skip);
   }
   run.IGROUP = 1;

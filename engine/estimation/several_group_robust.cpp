@@ -496,7 +496,8 @@ void write_information_records(Run& run, const std::vector<double>& B, int NP, b
   if (NP != run.RunTotals.JLPGB || !run.units.is_open(unit) || (run.LMTON && !lm_form)) return;
   run.units.rewind(unit);
   std::vector<unsigned char> skip;
-  const int records = 1 + (run.LMTON ? 1 + (run.RunTotals.JNCON > 0 ? 2 * run.RunTotals.JNCON + 1 : 0) : 0);
+  const int q = information_constraint_rows(run);
+  const int records = 1 + (run.LMTON ? 1 + (q > 0 ? 2 * q + 1 : 0) : 0);
   for (int k = 0; k < records; ++k)
     if (!run.units.read_unformatted(unit, skip)) return;
   write_robust_information(run, unit, NP, B.data());

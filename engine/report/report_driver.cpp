@@ -683,8 +683,8 @@ void LMHPOS(Run& run) {
   const int unit = run.IOUNIT.job_scratch;
   run.units.rewind(unit);
   std::vector<unsigned char> skip;
-  const int records = 2 + (run.RunTotals.JNCON > 0 ? 2 * run.RunTotals.JNCON + 1 : 0) +
-                      (run.LmMiddleMatrices() ? run.RunTotals.JLPGB : 0);
+  const int q = information_constraint_rows(run);
+  const int records = 2 + (q > 0 ? 2 * q + 1 : 0) + (run.LmMiddleMatrices() ? run.RunTotals.JLPGB : 0);
   for (int k = 0; k < records; ++k) run.units.read_unformatted(unit, skip);
 }
 

@@ -21,8 +21,24 @@
 
 namespace zav {
 
+namespace {
+
+// Whether a statement of the constraint optimizer is an inequality: its
+// relation, after the expression and before the zeros that alone may
+// follow it, is "GE" or ">".
+bool inequality_statement(const std::string& statement) {
+  std::size_t end = statement.find_last_not_of("0123456789. ;");
+  if (end == std::string::npos) return false;
+  return statement[end] == '>' || (end >= 1 && statement.compare(end - 1, 2, "GE") == 0);
+}
+
+}  // namespace
+
 void LABCON(Run& run) {
   if (run.item(OUT_LISTING) != 1) return;
+  // Under the constraint optimizer the test's rows are its equalities
+  // alone, numbered in the order written.
+  const bool equalities_only = run.DONLC1.NLMODE == 1 && run.DONLC1.NLNH + run.DONLC1.NLNG > 0;
   int running = 0;
   for (int g = 1; g <= std::max(run.NGRDEF, 1); ++g) {
     if (run.NGRDEF > 1) RECVAR(run, g, nullptr, 0);
@@ -44,11 +60,11 @@ void LABCON(Run& run) {
       if (at < text.size())
         statement = text.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
       at = end == std::string::npos ? text.size() : end + 1;
-      const std::string head = std::string(10, ' ') + "CONSTR: " + edit_I(running + k, 4) + "   ";
+      if (equalities_only && inequality_statement(statement)) continue;
+      const std::string head = std::string(10, ' ') + "CONSTR: " + edit_I(++running, 4) + "   ";
       for (std::size_t p = 0; p == 0 || p < statement.size(); p += 100)
         tests_both(run, (p == 0 ? head : std::string(25, ' ')) + statement.substr(p, 100));
     }
-    running += nc;
   }
 }
 
@@ -75,9 +91,9 @@ void LMCON(Run& run, bool robust, int nc, const double* V, const double* lambda,
   status[nc] = 30;
   // Beside the user's constraints and the added ones, those interactions
   // generate (the last of the run's) are held, never tested.
-  if (robust && added != nullptr && nc == run.RunTotals.JNCON + added->count)
-    for (int i = run.RunTotals.JNCON - run.INTCOM.NINCON + 1; i <= run.RunTotals.JNCON; ++i)
-      status[i - 1] = 50;
+  const int J = information_constraint_rows(run);
+  if (robust && added != nullptr && nc == J + added->count)
+    for (int i = J - run.INTCOM.NINCON + 1; i <= J; ++i) status[i - 1] = 50;
   auto diag = [&](int i) { return V[static_cast<long>(i) * (i + 1) / 2 - 1]; };
   float dmax = 0.0f;
   for (int i = 1; i <= nc; ++i) dmax = std::max(dmax, static_cast<float>(std::fabs(diag(i))));

@@ -64,6 +64,7 @@
 #include "robust/satorra_zavezed.h"
 #include "tests/interactions.h"
 #include "tests/lm_model.h"
+#include "tests/nonlinear.h"
 #include "tests/tests.h"
 #include "tests/tests_internal.h"
 
@@ -99,7 +100,7 @@ struct GroupPlace {
 // variables' of each group in turn.
 ScratchRecords LMHCON(Run& run, const std::vector<GroupPlace>& places) {
   ScratchRecords r;
-  const int unit = run.IOUNIT.job_scratch, q = run.RunTotals.JNCON;
+  const int unit = run.IOUNIT.job_scratch, q = information_constraint_rows(run);
   if (!run.units.is_open(unit)) return r;
   run.units.rewind(unit);
   std::vector<unsigned char> rec;
@@ -195,7 +196,7 @@ long long case_data_words(const PhaseSizes& z, long long L) {
 // The words the phase needs, by its work-array regions.
 long long required_words(const Run& run, const PhaseSizes& z, int nxlm_capacity, int method) {
   const long long nxlm = nxlm_capacity;
-  const long long L = z.L, J = run.RunTotals.JNCON, M = z.M, N = z.N, ps = z.ps;
+  const long long L = z.L, J = information_constraint_rows(run), M = z.M, N = z.N, ps = z.ps;
   // AGLS borders the matrix of the larger of the parameters and moments.
   const long long D = method == 4 ? J + std::max(L, ps) + 1 : J + L + 1 + nxlm;
   const long long hblm = nxlm > 0 ? D * (D + 1) : (J + L + 2) * (J + L + 1);
@@ -500,17 +501,68 @@ bool threshold_route_test(const Run& run, int method) {
 
 const double* group_gamma(const Run& run, const LmPhaseArguments& a, int group);
 
+// Whether the constraint optimizer ran under compiled constraints.
+bool optimizer_constraints(const Run& run) {
+  return run.DONLC1.NLMODE == 1 && run.DONLC1.NLNH + run.DONLC1.NLNG > 0;
+}
+
+// An inequality of the constraint optimizer on its boundary at the
+// estimates: the optimizer meets an active one to its own tolerance,
+// far below this margin, while an inactive one stands clear of it.
+constexpr double kActiveInequality = 1e-4;
+
+bool active_inequality(Run& run, const LmPhaseArguments& a) {
+  if (!optimizer_constraints(run) || run.DONLC1.NLNG < 1) return false;
+  SETUPN(run, run.RunTotals.JLPGB);
+  for (int i = 1; i <= run.DONLC1.NLNG; ++i)
+    if (EG(run, i, a.values) <= kActiveInequality) return true;
+  return false;
+}
+
+// The constraint optimizer's equalities linearised at the estimates, as
+// the estimation's final pass bordered the information matrix with them:
+// each row the constraint's gradient, its constant the row times the
+// estimates, so that the rows hold there as the linear ones hold.
+struct LinearisedConstraints {
+  std::vector<float> C, CC;
+};
+
+LmPhaseArguments with_linearised(Run& run, const LmPhaseArguments& a, LinearisedConstraints& lin) {
+  LmPhaseArguments out = a;
+  if (!optimizer_constraints(run) || run.DONLC1.NLNH < 1) return out;
+  const int np = run.RunTotals.JLPGB, q = run.DONLC1.NLNH;
+  SETUPN(run, np);
+  lin.C.assign(static_cast<std::size_t>(np) * q, 0.0f);
+  lin.CC.assign(static_cast<std::size_t>(q), 0.0f);
+  std::vector<double> grad(static_cast<std::size_t>(std::max(np, 1)));
+  for (int i = 1; i <= q; ++i) {
+    ESGRADH(run, i, a.values, grad.data());
+    float* row = lin.C.data() + static_cast<std::size_t>(i - 1) * np;
+    double c = 0.0;
+    for (int j = 0; j < np; ++j) {
+      row[j] = static_cast<float>(grad[static_cast<std::size_t>(j)]);
+      c += static_cast<double>(row[j]) * a.values[j];
+    }
+    lin.CC[static_cast<std::size_t>(i - 1)] = static_cast<float>(c);
+  }
+  out.C = lin.C.data();
+  out.CC = lin.CC.data();
+  return out;
+}
+
 // The route of this version: covariance structures by LS, GLS or ML with
 // the expected information. `group` is the current group (AGLS takes its
 // own fourth-order moments).
-const char* route_not_built(const Run& run, const LmPhaseArguments& a, int method, int group = 1) {
-  // The constraint optimizer's nonlinear constraints (NONLINEAR, or the N
-  // letter's /DEFINE quantities of a CV or RA analysis): the estimation
-  // keeps them out of the constraint count the test reads its rows by, so
-  // the test would be that of the model without them (hs9's three factors
-  // under P2*P2-P3*P3=0 printed V3,F2 8.452 where the same model under
-  // (V2,F1)=(V3,F1) gives 2.770).
-  if (run.DONLC1.NLMODE == 1 && run.DONLC1.NLNH + run.DONLC1.NLNG > 0)
+const char* route_not_built(Run& run, const LmPhaseArguments& a, int method, int group = 1) {
+  // The constraint optimizer's inequalities: one active at the estimates
+  // binds them as an equality would, but the estimation borders its
+  // information with the equalities alone, so the multipliers and their
+  // covariance the test reads leave it out.
+  if (active_inequality(run, a)) return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
+  // The N letter's /DEFINE quantities of a CV or RA analysis are such
+  // constraints too, generated with its model; their test is not checked
+  // (D10's CV1N leaves two of them not imposed), so it stays refused.
+  if (optimizer_constraints(run) && run.BWVARS.IANALY >= 10 && run.BWVARS.IANALY <= 12)
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   if (interaction_lm_distribution_free(run, method) || threshold_route_test(run, method)) return nullptr;
   const BWVarsRecord& b = run.BWVARS;
@@ -1821,7 +1873,7 @@ struct HeldConstraints {
 bool held_multipliers(Run& run, int K, const HeldConstraints& held, const std::vector<int>& carried,
                       const std::vector<std::int32_t>& swept, const std::vector<double>& middle,
                       std::vector<double>& lambda, std::vector<double>& V) {
-  const int J = run.RunTotals.JNCON, nx = static_cast<int>(carried.size());
+  const int J = information_constraint_rows(run), nx = static_cast<int>(carried.size());
   std::vector<int> Q;
   for (int f = 1; f <= K; ++f)
     if (swept[f - 1] < 0 || std::binary_search(carried.begin(), carried.end(), f)) Q.push_back(f);
@@ -1909,7 +1961,7 @@ void robust_procedure(Run& run, std::vector<LmGroupModel>& models, const std::ve
   ATBA(L.data(), middle.data(), V.data(), nx, K, 0, 0);
   // Under the user's constraints: the multipliers and V of them all, the
   // carried ones' block for the table.
-  const int J = held != nullptr ? run.RunTotals.JNCON : 0;
+  const int J = held != nullptr ? information_constraint_rows(run) : 0;
   std::vector<double> all_lambda, all_V;
   if (held != nullptr) {
     if (!held_multipliers(run, K, *held, carried, first.swept, middle, all_lambda, all_V)) {
@@ -2040,7 +2092,7 @@ bool phase_multipliers(Run& run, std::vector<LmGroupModel>& models, const std::v
                        const LmPhaseArguments& a, std::vector<GroupIncomplete>* incomplete,
                        std::vector<double>& lambda, std::vector<double>& V,
                        const std::vector<double>* middle = nullptr) {
-  const int np = run.RunTotals.JLPGB, J = run.RunTotals.JNCON;
+  const int np = run.RunTotals.JLPGB, J = information_constraint_rows(run);
   const std::size_t packed = static_cast<std::size_t>(np) * (np + 1) / 2;
   std::vector<double> H(packed, 0.0), mid(packed, 0.0), g(static_cast<std::size_t>(np), 0.0), block;
   bool ok = true;
@@ -2271,7 +2323,7 @@ bool route_gradient_information(Run& run, const std::vector<LmGroupModel>& model
 void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupPlace>& places,
            const LmPhaseArguments& a, const ScratchRecords& rec, int method,
            std::vector<GroupIncomplete>* incomplete = nullptr) {
-  const int G = static_cast<int>(models.size()), J = run.RunTotals.JNCON;
+  const int G = static_cast<int>(models.size()), J = information_constraint_rows(run);
   int K = 0;
   for (const LmGroupModel& m : models) K += m.LPGBM;
   const int order = J + K + 1;
@@ -2522,7 +2574,9 @@ void LMV999(int K, std::int32_t* FIXFRM, const char* labels) {
     if (std::memcmp(labels + 8 * static_cast<std::size_t>(k), "V999V999", 8) == 0) FIXFRM[k] = 0;
 }
 
-void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room) {
+void SAVE4(Run& run, const LmPhaseArguments& given, int& lm_room) {
+  LinearisedConstraints lin;
+  const LmPhaseArguments a = with_linearised(run, given, lin);
   RECVAR(run, 1, a.lists, 0);
   run.LmRetest.clear();
   const int method = a.method;
@@ -2553,7 +2607,9 @@ void SAVE4(Run& run, const LmPhaseArguments& a, int& lm_room) {
 // Several groups: each group's expanded model after those of the groups
 // before it, one bordered matrix over them all with the run's (cross-group)
 // constraint rows.
-void SAVE4G(Run& run, const LmPhaseArguments& a, int& lm_room) {
+void SAVE4G(Run& run, const LmPhaseArguments& given, int& lm_room) {
+  LinearisedConstraints lin;
+  const LmPhaseArguments a = with_linearised(run, given, lin);
   run.LmRetest.clear();
   const int method = a.method;
   run.STPTST.ModelDf = run.LMFIT.d;

@@ -619,6 +619,66 @@ TEST_F(CompleteDataMl, CorrelationAnalysisOfIncompleteDataIsTheCovarianceRun) {
   }
 }
 
+// hs9_cfa_mlmiss of the centred and of the standardised cases
+// (ANALYSIS=CENTER, ZSCORE under MISSING=ML). Full-information ML is
+// equivariant under rescaling each variable, and the means are saturated:
+// centred, every estimate and the likelihood-ratio chi-square are the
+// reference's; standardised by the observed values' standard deviations
+// s_i (missing_zscore_reference.py), each loading and its standard error
+// are the reference's divided by s_i, each error variance's by s_i^2, the
+// factor covariances and the chi-square the reference's. The standard
+// errors are the reference's (divisor N) times sqrt(301/300), the engine's
+// divisor being N - 1, as for the reference case itself.
+TEST_F(CompleteDataMl, CentredAndStandardisedIncompleteCasesByMl) {
+  const double divisor = std::sqrt(301.0 / 300.0);
+  const double s[] = {1.1469196920, 1.1774505560, 1.1309794031, 1.1641162841, 1.2928169883,
+                      1.0956031395, 1.0895335068, 1.0126151412, 1.0157975433};
+  write("hs9_miss7.dat", slurp(kReference + "/hs9_miss7.dat"));
+  for (const char* analysis : {"ANALYSIS=CENTER;", "ANALYSIS=ZSCORE;"}) {
+    SCOPED_TRACE(analysis);
+    const bool z = std::string(analysis) == "ANALYSIS=ZSCORE;";
+    std::string text = slurp(kReference + "/hs9_cfa_mlmiss.zav");
+    const auto at = text.find("ANALYSIS=COVARIANCE;");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 20, analysis);
+    write("job.zav", with_print_section(text, kFitAll));
+    const Result r = run({"IN=job.zav", "OUT=case.out", "NOBEEP"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto report = lines("case.out");
+    EXPECT_EQ(find_prefix(report, " MISSING=ML WITH THIS ANALYSIS"), -1);
+    const PrintedMap printed = read_parameters(report);
+    int checked = 0;
+    for (const Expected& e : read_estimates(kReference + "/hs9_cfa_mlmiss.estimates.csv")) {
+      SCOPED_TRACE(e.kind + " " + e.first + " " + e.second);
+      std::string key;
+      double scale = 1.0;
+      if (e.kind == "path") {
+        key = "path:" + e.first + "," + e.second;
+        scale = z ? 1.0 / s[std::stoi(e.first.substr(1)) - 1] : 1.0;
+      } else if (e.kind == "variance") {
+        key = "variance:" + e.first;
+        const double si = e.first[0] == 'E' ? s[std::stoi(e.first.substr(1)) - 1] : 1.0;
+        scale = z ? 1.0 / (si * si) : 1.0;
+      } else if (e.kind == "covariance") {
+        key = pair_key("covariance", e.first, e.second);
+      } else {
+        continue;
+      }
+      const auto p = printed.find(key);
+      ASSERT_NE(p, printed.end()) << key;
+      EXPECT_TRUE(near(p->second.estimate, e.estimate * scale, kRelEstimate, kSixDecimals));
+      ASSERT_TRUE(p->second.se.has_value());
+      EXPECT_TRUE(near(*p->second.se, e.se * scale * divisor, kRelSe, kSixDecimals));
+      ++checked;
+    }
+    EXPECT_EQ(checked, 21);
+    const auto chi = numbers_of(line_with(report, "  LIKELIHOOD RATIO CHI-SQUARE ="));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_TRUE(near(chi[0], 80.72403223, kRelEstimate, kThreeDecimals));
+    EXPECT_EQ(chi[1], 24);
+  }
+}
+
 // The GLS tests of homogeneity across the eight patterns of
 // poldem_miss.dat, computed independently (numpy) from the reference's
 // saturated moments (poldem_sem_miss.saturated.csv): per pattern

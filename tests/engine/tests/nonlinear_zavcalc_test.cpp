@@ -171,26 +171,108 @@ TEST_F(NonlinearFit, ActiveInequalityHoldsTheLoadingOnItsBound) {
   EXPECT_NEAR(nl.chi[0], 90.97773, 1e-4 * 90.978);
 }
 
+// The numbers of the LM report's line that starts with `prefix` after the
+// line `after` (an empty vector when there is none).
+std::vector<double> numbers_after(const std::vector<std::string>& l, const std::string& after,
+                                  const std::string& prefix) {
+  const int head = find_line(l, after);
+  EXPECT_GE(head, 0) << after;
+  const int at = head < 0 ? -1 : find_prefix(l, prefix, head + 1);
+  EXPECT_GT(at, head) << prefix;
+  return at < 0 ? std::vector<double>{} : numbers_of(l[static_cast<std::size_t>(at)]);
+}
+
+// The numbers behind `parameter` on its row of the ordered univariate LM
+// table: chi-square, probability, Hancock's probability, change, ...
+std::vector<double> lm_row(const std::vector<std::string>& l, const std::string& parameter) {
+  const int head = find_line(l, "  ORDERED UNIVARIATE TEST STATISTICS:");
+  EXPECT_GE(head, 0);
+  for (std::size_t k = static_cast<std::size_t>(std::max(head, 0)) + 1; head >= 0 && k < l.size(); ++k) {
+    const auto at = l[k].find(" " + parameter + " ");
+    if (at != std::string::npos) return numbers_of(l[k].substr(at + 1 + parameter.size()));
+  }
+  ADD_FAILURE() << parameter;
+  return {};
+}
+
 TEST_F(NonlinearZavcalc, TheTestsOfTheEstimatesTakeTheNonlinearConstraints) {
-  // The LM test reads no rows for the optimizer's constraints, so it would
-  // test the model without them: under P2*P2-P3*P3=0 V3,F2 printed 8.452,
-  // where the same model under (V2,F1)=(V3,F1) gives 2.770. It notes it is
-  // not available, under an equality constraint and under an inequality.
-  const char* constraints[] = {" P2*P2-P3*P3=0;\n", " P2-0.7GE0;\n"};
-  for (const char* c : constraints) {
-    const auto l =
-        job(reference_job("hs9_cov.zav",
-                          std::string("/DEFINE\n P2=(V2,F1); P3=(V3,F1);\n/CONSTRAINTS\n") + c + "/LMTEST\n",
-                          "NONLINEAR;"),
-            "");
-    EXPECT_GE(find_prefix(l, "  CHI-SQUARE ="), 0) << c;
+  auto hs9_job = [&](const std::string& constraint, const std::string& test) {
+    return job(
+        reference_job("hs9_cov.zav", "/DEFINE\n P2=(V2,F1); P3=(V3,F1);\n/CONSTRAINTS\n" + constraint + test,
+                      "NONLINEAR;"),
+        "");
+  };
+  const std::string releasing = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
+  // The LM test takes the equality linearised at the estimates.
+  // nonlinear_lm_reference.py: the multiplier of the Lagrangian F + mu h,
+  // stationary at the solution by central differences of F, is
+  // mu = -0.09529442; releasing the constraint LM = (n/2) mu^2 c'A^-1 c =
+  // 2.852666 with h's change -0.199569; adding (V3,F2) under it LM
+  // 2.770398, change -0.121841.
+  // An inequality off its bound beside it (written first) binds nothing
+  // there: the same test, the equality listed as the one constraint.
+  for (const char* constraints : {" P2*P2-P3*P3=0;\n", " P2-0.1GE0;\n P2*P2-P3*P3=0;\n"}) {
+    SCOPED_TRACE(constraints);
+    const auto l = hs9_job(constraints, "/LMTEST\n");
+    EXPECT_GE(find_line(l, "          CONSTR:    1   P2*P2-P3*P3=0;"), 0);
+    EXPECT_EQ(find_prefix(l, "          CONSTR:    2"), -1);
+    // "    1    CONSTR:    1       2.853       0.091     -0.200"
+    const auto c = numbers_after(l, releasing, "    1    CONSTR:    1 ");
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_NEAR(c[2], 2.852666, 0.5e-3 + 1e-4 * 2.853);
+    EXPECT_NEAR(c[3], 0.091, 1e-3);  // pchisq(2.852666, 1, lower.tail = FALSE) = 0.09123
+    EXPECT_NEAR(c[4], -0.199569, 0.5e-3 + 1e-4 * 0.2);
+    // "    9  2 12       V3,F2      2.770  0.096  1.000   -0.122 ..."
+    const auto v = lm_row(l, "V3,F2");
+    ASSERT_GE(v.size(), 4u);
+    EXPECT_NEAR(v[0], 2.770398, 0.5e-3 + 1e-4 * 2.770);
+    EXPECT_NEAR(v[3], -0.121841, 0.5e-3 + 1e-4 * 0.122);
+    EXPECT_EQ(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), -1);
+  }
+  // With ROBUST the robust test of releasing it is that of the linear
+  // constraint (V2,F1)-(V3,F1)=0 on the same raw data, which defines the
+  // same set: the statistic does not depend on the constraint's scale, the
+  // change of h is the linear one's times dh/d(P2 - P3) = 2 P2 (P2 =
+  // 0.5844786, the reference above).
+  {
+    auto robust = [&](const std::string& sections, const std::string& specification) {
+      std::string text = reference_job("hs9_cfa.zav", sections + "/LMTEST\n", specification);
+      text.replace(text.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
+      const auto l = job(text, "hs9.dat");
+      return numbers_after(l, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                           "    1    CONSTR:    1 ");
+    };
+    const auto nl =
+        robust("/DEFINE\n P2=(V2,F1); P3=(V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n", "NONLINEAR;");
+    const auto lin = robust("/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n", "");
+    ASSERT_EQ(nl.size(), 5u);
+    ASSERT_EQ(lin.size(), 5u);
+    EXPECT_NEAR(nl[2], lin[2], 1e-3);
+    EXPECT_NEAR(nl[4], lin[4] * 2 * 0.5844786, 1e-3);
+  }
+  // An inequality away from its bound leaves the test of the model without
+  // it: (V9,F1) as hs9_cfa_ml.lm.csv gives it (36.29001365, change
+  // 0.5199636487), and no constraint to release.
+  {
+    const auto l = hs9_job(" P2-0.1GE0;\n", "/LMTEST\n");
+    EXPECT_EQ(find_line(l, releasing), -1);
+    const auto v = lm_row(l, "V9,F1");
+    ASSERT_GE(v.size(), 4u);
+    EXPECT_NEAR(v[0], 36.29001365, 0.5e-3 + 1e-4 * 36.29);
+    EXPECT_NEAR(v[3], 0.5199636487, 0.5e-3 + 1e-4 * 0.52);
+  }
+  // An inequality on its bound binds as an equality would, but the
+  // estimation's multipliers leave it out: the test says it is not
+  // available.
+  {
+    const auto l = hs9_job(" P2-0.7GE0;\n", "/LMTEST\n");
+    EXPECT_GE(find_prefix(l, "  CHI-SQUARE ="), 0);
     EXPECT_GE(
         find_line(l,
                   " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE IN THIS "
                   "VERSION."),
-        0)
-        << c;
-    EXPECT_EQ(find_line(l, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"), -1) << c;
+        0);
+    EXPECT_EQ(find_line(l, "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"), -1);
   }
   // The Wald test takes the estimation's covariance, the information
   // bordered by the constraint's gradient at the estimates:
@@ -380,6 +462,41 @@ TEST_F(NonlinearZavcalc, ConstraintAcrossTwoGroupsHoldsAtTheSolution) {
   const auto refused = job(robust, "hs9_odd.dat", 1);
   EXPECT_GE(find_line(refused, " *** ESTIMATION BY NONLINEAR CONSTRAINTS IS NOT AVAILABLE IN THIS VERSION."),
             0);
+}
+
+// The LM test of two groups under a constraint across them: the hs9
+// halves, every group's factor variances 1, group 1's (V2,F1) squared equal
+// to group 2's (V3,F1) squared. nonlinear_lm_groups_reference.py: T =
+// 113.326430 on 49 degrees of freedom; the multiplier of the Lagrangian
+// T + mu h by central differences mu = -2.94728809, so releasing the
+// constraint LM = mu^2/4 c'I^-1 c = 0.070030 with h's change -0.047522;
+// adding group 1's (V9,F1) LM 21.152667, change 0.466543.
+TEST_F(NonlinearZavcalc, LmTestOfTwoGroupsUnderAConstraintAcrossThem) {
+  std::string text = reference_job("hs9_halves_gvf.zav", "");
+  const std::string set = "/CONSTRAINTS\n SET = GVF;\n";
+  text.replace(text.find(set), set.size(),
+               "/DEFINE\n P2=(1,V2,F1); P3=(2,V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n/LMTEST\n");
+  const std::string second = "/VARIANCES\n F1 TO F3 = *;\n";
+  text.replace(text.find(second), second.size(), "/VARIANCES\n F1 TO F3 = 1;\n");
+  text.insert(text.find("GROUPS=2;") + 9, " NONLINEAR;");
+  write("hs9_even.dat", slurp(kReference + "/hs9_even.dat"));
+  const auto l = job(text, "hs9_odd.dat");
+  const auto chi = numbers_of(line_with(l, "  CHI-SQUARE ="));
+  ASSERT_EQ(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 113.326430, 0.5e-3 + 1e-5 * 113.3);
+  EXPECT_EQ(chi[1], 49.0);
+  EXPECT_GE(find_line(l, "          CONSTRAINTS FROM GROUP  2"), 0);
+  EXPECT_GE(find_line(l, "          CONSTR:    1   P2*P2-P3*P3=0;"), 0);
+  const auto c =
+      numbers_after(l, "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", "    1    CONSTR:    1 ");
+  ASSERT_EQ(c.size(), 5u);
+  EXPECT_NEAR(c[2], 0.070030, 0.5e-3 + 1e-4 * 0.07);
+  EXPECT_NEAR(c[4], -0.047522, 0.5e-3 + 1e-4 * 0.048);
+  const auto v = lm_row(l, "1,  V9,F1");
+  ASSERT_GE(v.size(), 4u);
+  EXPECT_NEAR(v[0], 21.152667, 0.5e-3 + 1e-4 * 21.15);
+  EXPECT_NEAR(v[3], 0.466543, 0.5e-3 + 1e-4 * 0.467);
+  EXPECT_EQ(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), -1);
 }
 
 TEST_F(NonlinearZavcalc, RefusedJobsEndWithTheirReasons) {
