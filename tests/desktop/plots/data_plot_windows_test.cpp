@@ -23,11 +23,11 @@
 #include <QtCharts/QValueAxis>
 #include <tuple>
 
-#include "desk_test_support.h"
 #include "platform/chart_view.h"
 #include "platform/document.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
+#include "plot_window_test_support.h"
 #include "plots/open_plots.h"
 #include "plots/plot_builders.h"
 #include "plots/plot_doc.h"
@@ -37,32 +37,14 @@ namespace {
 
 using zav_fixture::kEmpty;
 
-class DataPlotWindows : public desk_test::DeskTest {
+class DataPlotWindows : public plot_test::PlotWindowTest {
  protected:
-  void TearDown() override {
-    clear_dialog_drivers();
-    DeskTest::TearDown();
-  }
-  CZAVGridDoc* sheet(std::vector<zav_fixture::Variable> variables) {
-    zav_fixture::Sheet s;
-    s.fileName = "t.zvd";
-    s.variables = std::move(variables);
-    CZAVGridDoc* doc = open_sheet(write_sheet("t.zvd", s));
-    if (doc) activate(doc);
-    return doc;
-  }
   // The newest plot window's view, after every window has drawn.
   CZAVPlotView* drawn_plot() {
     desk_test::process_events();
-    CZAVPlotView* last = nullptr;
-    for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
-      if (auto* c = dynamic_cast<CChildFrame*>(w))
-        if (auto* v = dynamic_cast<CZAVPlotView*>(c->view())) {
-          v->OnDraw();
-          last = v;
-        }
+    for (CZAVPlotView* v : plot_views()) v->OnDraw();
     desk_test::process_events();
-    return last;
+    return newest_plot();
   }
   // Opens a plot window of `kind` on the request as it stands.
   CZAVPlotView* open_plot(CZAVGridDoc& doc, int kind) {

@@ -15,11 +15,11 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 
-#include "desk_test_support.h"
 #include "platform/chart_view.h"
 #include "platform/command_context.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
+#include "plot_window_test_support.h"
 #include "plots/bar_dialog.h"
 #include "plots/histogram_dialog.h"
 #include "plots/open_plots.h"
@@ -57,31 +57,12 @@ QStringList listed(QDialog& d) {
   return out;
 }
 
-class HistogramBarDialogs : public desk_test::DeskTest {
+class HistogramBarDialogs : public plot_test::PlotWindowTest {
  protected:
-  void TearDown() override {
-    clear_dialog_drivers();
-    DeskTest::TearDown();
-  }
-  CZAVGridDoc* sheet(std::vector<zav_fixture::Variable> variables) {
-    zav_fixture::Sheet s;
-    s.fileName = "t.zvd";
-    s.variables = std::move(variables);
-    CZAVGridDoc* doc = open_sheet(write_sheet("t.zvd", s));
-    if (doc) activate(doc);
-    return doc;
-  }
   CZAVGridDoc* three_variables() {
     return sheet({zav_fixture::Variable::numeric("V1", {1, 2, 3}),
                   zav_fixture::Variable::string("S1", 4, {"a", "b", "c"}),
                   zav_fixture::Variable::numeric("G", {1, 1, 2})});
-  }
-  std::vector<CZAVPlotView*> plot_views() const {
-    std::vector<CZAVPlotView*> out;
-    for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
-      if (auto* c = dynamic_cast<CChildFrame*>(w))
-        if (auto* v = dynamic_cast<CZAVPlotView*>(c->view())) out.push_back(v);
-    return out;
   }
   // Triggers the Data Plot menu's item `text` in the menu bar, then lets
   // the new window draw.

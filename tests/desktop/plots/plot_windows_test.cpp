@@ -16,12 +16,12 @@
 #include <QtCharts/QValueAxis>
 #include <cstdlib>
 
-#include "desk_test_support.h"
 #include "platform/chart_file.h"
 #include "platform/chart_view.h"
 #include "platform/choosers.h"
 #include "platform/command_context.h"
 #include "platform/modal_dialog.h"
+#include "plot_window_test_support.h"
 #include "plots/open_plots.h"
 #include "plots/plot_dialogs.h"
 #include "plots/plot_doc.h"
@@ -54,7 +54,7 @@ void choose_variables(std::initializer_list<QString> names) {
   });
 }
 
-class PlotWindows : public desk_test::DeskTest {
+class PlotWindows : public plot_test::PlotWindowTest {
  protected:
   void SetUp() override {
     DeskTest::SetUp();
@@ -63,32 +63,13 @@ class PlotWindows : public desk_test::DeskTest {
     LinePlotCaseFlags.clear();
   }
   void TearDown() override {
-    clear_dialog_drivers();
     clear_chooser_answers();
     ScreePlotMode = 0;
     ScreeEigenvalues.clear();
     ScreeEigenvalueCount = 0;
-    DeskTest::TearDown();
+    PlotWindowTest::TearDown();
   }
-  CZAVGridDoc* sheet(const std::string& name, std::vector<zav_fixture::Variable> variables) {
-    zav_fixture::Sheet s;
-    s.fileName = name;
-    s.variables = std::move(variables);
-    CZAVGridDoc* doc = open_sheet(write_sheet(name, s));
-    if (doc) activate(doc);
-    return doc;
-  }
-  std::vector<CZAVPlotView*> plot_views() const {
-    std::vector<CZAVPlotView*> out;
-    for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
-      if (auto* c = dynamic_cast<CChildFrame*>(w))
-        if (auto* v = dynamic_cast<CZAVPlotView*>(c->view())) out.push_back(v);
-    return out;
-  }
-  CZAVPlotView* last_plot() const {
-    const auto views = plot_views();
-    return views.empty() ? nullptr : views.back();
-  }
+  CZAVPlotView* last_plot() const { return newest_plot(); }
   // Routes a command to the active window, then lets the new window draw.
   std::string route(int id) {
     return messages_of([&] {

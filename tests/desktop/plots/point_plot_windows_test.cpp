@@ -16,9 +16,9 @@
 #include <QtCharts/QScatterSeries>
 #include <functional>
 
-#include "desk_test_support.h"
 #include "platform/chart_view.h"
 #include "platform/modal_dialog.h"
+#include "plot_window_test_support.h"
 #include "plots/open_plots.h"
 #include "plots/plot_doc.h"
 #include "plots/plot_view.h"
@@ -26,12 +26,8 @@
 
 namespace {
 
-class PointPlotWindows : public desk_test::DeskTest {
+class PointPlotWindows : public plot_test::PlotWindowTest {
  protected:
-  void TearDown() override {
-    clear_dialog_drivers();
-    DeskTest::TearDown();
-  }
   // Routes `id` to the active window with `driver` queued for its dialog
   // (which captures what it shows itself); the new window then draws.
   void route(int id, std::function<void(QDialog&)> driver) {
@@ -40,13 +36,6 @@ class PointPlotWindows : public desk_test::DeskTest {
     desk_test::process_events();
     if (CZAVPlotView* v = newest_plot()) v->OnDraw();
     desk_test::process_events();
-  }
-  CZAVPlotView* newest_plot() const {
-    CZAVPlotView* last = nullptr;
-    for (QMdiSubWindow* w : frame()->mdi_area()->subWindowList())
-      if (auto* c = dynamic_cast<CChildFrame*>(w))
-        if (auto* v = dynamic_cast<CZAVPlotView*>(c->view())) last = v;
-    return last;
   }
 };
 
