@@ -30,7 +30,9 @@ class PlotWindowTest : public desk_test::DeskTest {
     if (doc) activate(doc);
     return doc;
   }
-  CZAVGridDoc* sheet(std::vector<zav_fixture::Variable> variables) { return sheet("t.zvd", std::move(variables)); }
+  CZAVGridDoc* sheet(std::vector<zav_fixture::Variable> variables) {
+    return sheet("t.zvd", std::move(variables));
+  }
   // The plot windows' views, oldest first.
   std::vector<CZAVPlotView*> plot_views() const {
     std::vector<CZAVPlotView*> out;
