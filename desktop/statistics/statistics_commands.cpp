@@ -114,6 +114,7 @@ void run_statistics_command(int id, DataSheetAccess& sheet, QWidget* parent) {
       break;
     case cmd::kStatIntraclassCorrelation:
       run_dialog<dlgGridStatIntraClass>(sheet, parent);
+      break;
     case cmd::kStatFactorAnalysis:
       run_dialog<dlgGridStatFactorAnalysis>(sheet, parent);
       break;

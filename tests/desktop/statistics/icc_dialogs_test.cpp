@@ -102,6 +102,21 @@ TEST_F(IntraclassDialogs, Ic8FromTheMenuWithSavedMatrices) {
                       ".\nMSG -: IntraClass IS DONE !\n");
 }
 
+// The command runs its own dialog and no other (a second queued driver
+// stays unused).
+TEST_F(IntraclassDialogs, TheCommandRunsItsDialogAlone) {
+  CZAVGridDoc* doc = open_ic8();
+  ASSERT_NE(doc, nullptr);
+  QStringList opened;
+  for (int i = 0; i < 2; ++i)
+    queue_dialog_driver([&opened](QDialog& dialog) {
+      opened << dialog.windowTitle();
+      dialog.reject();
+    });
+  view_of(doc)->OnCmdMsg(57395, nullptr);
+  EXPECT_EQ(opened, QStringList{QStringLiteral("Intraclass Correlation")});
+}
+
 TEST_F(IntraclassDialogs, OptionsRefuseBadPrefixes) {
   CZAVGridDoc* doc = open_ic8();
   ASSERT_NE(doc, nullptr);
