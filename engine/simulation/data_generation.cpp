@@ -96,21 +96,6 @@ double function_transform(const PowerTables& t, double x, double power, double k
 
 }  // namespace
 
-void GENCOR(double* e, const double* factors, const std::int32_t* transformation, int nv, double* gathered,
-            double* product) {
-  int u = 0;
-  for (int i = 0; i < nv; ++i)
-    if (transformation[i] != 2) gathered[u++] = e[i];
-  for (int k = 0, at = 0; k < u; ++k) {
-    double s = 0.0;
-    for (int j = 0; j <= k; ++j) s += factors[at + j] * gathered[j];
-    product[k] = s;
-    at += k + 1;
-  }
-  for (int i = 0, k = 0; i < nv; ++i)
-    if (transformation[i] != 2) e[i] = product[k++];
-}
-
 namespace {
 
 // The non-zero entries of a matrix's rows, row by row, in column order.
@@ -155,9 +140,11 @@ SparseRows mapping_rows(const double* T, int n, int r) {
   return rows;
 }
 
-// GENCOR over the factor's non-zero entries.
-void correlate(double* e, const SparseRows& factor, const std::int32_t* transformation, int nv,
-               double* gathered, double* product) {
+// GENCOR: the values of the variables of transformation other than 2,
+// gathered in order, replaced by L1 times them (the factor's non-zero
+// entries).
+void GENCOR(double* e, const SparseRows& factor, const std::int32_t* transformation, int nv, double* gathered,
+            double* product) {
   if (static_cast<int>(factor.start.size()) == nv + 1) {
     // Every variable is correlated: no gathering.
     for (int k = 0; k < nv; ++k) product[k] = factor.product(k, e);
@@ -291,7 +278,7 @@ void GENDAT(Run& run, const GenerationSettings& s, const GenerationWork& w) {
     for (int i : transformed)
       E[i] = function_transform(tables, E[i], s.skewness[i], s.kurtosis[i], s.codes[4 * i] == 2);
     // 8. Correlation of the other variables.
-    if (u > 0) correlate(E, correlating, s.transformation, nv, w.gathered, w.product);
+    if (u > 0) GENCOR(E, correlating, s.transformation, nv, w.gathered, w.product);
     // 9. Scale, mean, contamination, divisor (a divisor of 1 changes
     // nothing and is not applied).
     const bool contaminated = s.contamination_percentile > 0.0 && w.F[c] <= s.contamination_percentile;

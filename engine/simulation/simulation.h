@@ -171,11 +171,6 @@ struct GenerationWork {
 // (default layout, or the missing-value layout under MISSING or MAR).
 void GENDAT(Run& run, const GenerationSettings& s, const GenerationWork& w);
 
-// GENCOR: the values of the variables of transformation other than 2,
-// gathered in order, replaced by L1 times them.
-void GENCOR(double* e, const double* factors, const std::int32_t* transformation, int nv, double* gathered,
-            double* product);
-
 // INTSIMT: for each product term (records of four words: the positions of
 // the two factors in words 2 and 3, of the product in word 4), the product
 // less the term's constant.
