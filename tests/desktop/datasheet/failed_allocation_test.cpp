@@ -290,7 +290,9 @@ TEST_F(FailedAllocation, EachShortageShowsItsMessageAndChangesNothing) {
     }
     // Every claim was made to fail once, and then the run went through.
     EXPECT_EQ(k, c.claims);
-    if (c.every_claim) EXPECT_EQ(c.shortages.size(), static_cast<std::size_t>(c.claims));
+    if (c.every_claim) {
+      EXPECT_EQ(c.shortages.size(), static_cast<std::size_t>(c.claims));
+    }
   }
 }
 
