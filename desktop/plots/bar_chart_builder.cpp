@@ -6,6 +6,7 @@
 #include "datasheet/grid_doc.h"
 #include "platform/message_box.h"
 #include "plots/bar_chart.h"
+#include "plots/builder_support.h"
 #include "plots/plot_builders.h"
 #include "plots/plot_doc.h"
 
@@ -24,7 +25,7 @@ bool build_bar_chart(PlotChart& chart, const PlotBuildArgs& args) {
     return false;
   }
   if (prepared == BarChartPrepared::NoValues) {
-    message_box(QString::fromLatin1(kNoValidValuesToPlot));
+    show_no_valid_values();
     return false;
   }
   const int k = b.barCategoryCount;

@@ -6,6 +6,7 @@
 #include "datasheet/grid_doc.h"
 #include "platform/message_box.h"
 #include "plots/box_plot.h"
+#include "plots/builder_support.h"
 #include "plots/histogram.h"
 #include "plots/plot_builders.h"
 #include "plots/plot_doc.h"
@@ -24,7 +25,7 @@ bool build_box_plot(PlotChart& chart, const PlotBuildArgs& args) {
   bool valid = false;
   for (int i = 0; any && i < d.seriesCount; ++i) valid = valid || d.series[i].count > 0;
   if (!valid) {
-    message_box(QString::fromLatin1(kNoValidValuesToPlot));
+    show_no_valid_values();
     return false;
   }
   ChartHandle c = chart_create(args.inFrame ? 0x90000000u : 0x80400C00u, -1, args.parent, args.left, args.top,

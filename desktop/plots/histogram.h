@@ -42,9 +42,6 @@ struct HistogramState {
   std::int32_t secondBarX = 0, secondBarY = 0;  // point 1 as drawn
 };
 
-// What a plot with nothing to draw shows.
-inline constexpr const char* kNoValidValuesToPlot = "There are no valid values to plot.";
-
 // At most this many grouping categories.
 inline constexpr int kMaxPlotCategories = 15;
 

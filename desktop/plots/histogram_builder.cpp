@@ -6,6 +6,7 @@
 
 #include "datasheet/grid_doc.h"
 #include "platform/message_box.h"
+#include "plots/builder_support.h"
 #include "plots/histogram.h"
 #include "plots/plot_builders.h"
 #include "plots/plot_doc.h"
@@ -39,7 +40,7 @@ bool build_histogram(PlotChart& chart, const PlotBuildArgs& args) {
     return false;
   }
   if (prepared == HistogramPrepared::NoValues) {
-    message_box(QString::fromLatin1(kNoValidValuesToPlot));
+    show_no_valid_values();
     return false;
   }
   chart.histogram = h;

@@ -1,6 +1,7 @@
 // The pie chart's chart (type 5): one series, a slice per distinct value.
 #include "datasheet/grid_doc.h"
 #include "platform/message_box.h"
+#include "plots/builder_support.h"
 #include "plots/histogram.h"
 #include "plots/pie_chart.h"
 #include "plots/plot_builders.h"
@@ -24,7 +25,7 @@ bool build_pie_plot(PlotChart& chart, const PlotBuildArgs& args) {
     return false;
   }
   if (k == 0) {
-    message_box(QString::fromLatin1(kNoValidValuesToPlot));
+    show_no_valid_values();
     return false;
   }
   ChartHandle c = chart_create(args.inFrame ? 0x10000105u : 0x00400D05u, -1, args.parent, args.left, args.top,
