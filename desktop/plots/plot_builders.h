@@ -15,6 +15,7 @@
 class CZAVGridDoc;
 struct PlotRequest;
 struct HistogramState;
+struct ScatterState;
 
 inline constexpr int kPlotKindMultipleFrame = 13;
 
@@ -30,6 +31,8 @@ struct PlotChart {
   std::shared_ptr<HistogramState> histogram;
   // A box plot: each box's median (FLT_MAX: no box), for its median line.
   std::vector<double> boxMedians;
+  // A scatter plot: its series, shown cell, marked and hidden cases, drag.
+  std::shared_ptr<ScatterState> scatter;
 };
 
 // Where and from what a builder builds: the chart's parent, the rectangle
