@@ -36,7 +36,8 @@ void rebuild(PlotChart& chart, ScatterState& st, bool matrix, int yi, int xi) {
   const ChartRect rect = c->record().rect;
   PlotBuildArgs args{nullptr, 0, 0, rect.width, rect.height, st.inFrame, nullptr, nullptr};
   RegressionLine line;
-  ChartHandle aside = matrix ? build_scatter_matrix(args, st.series) : build_scatter_pair(args, st.series, yi, xi, &line);
+  ChartHandle aside =
+      matrix ? build_scatter_matrix(args, st.series) : build_scatter_pair(args, st.series, yi, xi, &line);
   c->replace_content(aside->record());
   chart_destroy(aside);
   if (!matrix) st.line = line;
@@ -219,8 +220,7 @@ void label_shown(ChartHandle c, const ScatterState& st) {
   const std::int64_t hit = chart_send(c, kHit, 0, 0);
   QString text;
   chart_send(c, kLabelShown, 0, &text);
-  chart_send(c, kReadout, 0,
-             scatter_matrix_axis_label(text, chart_low(hit) == 1, st.series.y, st.series.x));
+  chart_send(c, kReadout, 0, scatter_matrix_axis_label(text, chart_low(hit) == 1, st.series.y, st.series.x));
 }
 
 }  // namespace

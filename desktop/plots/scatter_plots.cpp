@@ -284,7 +284,14 @@ ChartHandle build_scatter_matrix(const PlotBuildArgs& args, const ScatterSeries&
   chart_open_data(c, kBlockValues, cells, s.cases);
   chart_open_data(c, kBlockXValues, cells, s.cases);
   fill_scatter_matrix(c, s);
+  // Both axes run over the bands, one unit a label (odd ones name the
+  // variables), so the cells split the inner plot area evenly.
+  chart_set_axis(c, kAxisYMinimum, 0.0);
   chart_set_axis(c, kAxisYMaximum, 2.0 * static_cast<double>(s.y.size()));
+  chart_set_axis(c, kAxisYStep, 1.0);
+  chart_set_axis(c, kAxisXMinimum, 0.0);
+  chart_set_axis(c, kAxisXMaximum, 2.0 * static_cast<double>(s.x.size()));
+  chart_set_axis(c, kAxisXStep, 1.0);
   chart_send(c, kMargin, 0, 0x50);
   chart_send(c, 0x1b, 0, 0xFFFFFF);
   chart_send(c, 0x6a, 0, 4);

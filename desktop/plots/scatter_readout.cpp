@@ -8,7 +8,8 @@
 #include "statistics/library/statistics_library.h"
 
 PixelCorners PixelCorners::normalized() const {
-  return PixelCorners{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+  return PixelCorners{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                      std::max(top, bottom)};
 }
 
 bool PixelCorners::strictly_contains(std::int32_t x, std::int32_t y) const {
@@ -35,7 +36,8 @@ bool scatter_matrix_cell(const ChartRect& area, int x_count, int y_count, std::i
   const double w = static_cast<double>(area.width) / x_count, h = static_cast<double>(area.height) / y_count;
   // Cells under a pixel cannot be told apart.
   if (w < 1.0 || h < 1.0) return false;
-  if (x < area.left || y < area.top || x >= area.left + area.width || y >= area.top + area.height) return false;
+  if (x < area.left || y < area.top || x >= area.left + area.width || y >= area.top + area.height)
+    return false;
   const int from_left = std::min(x_count - 1, static_cast<int>((x - area.left) / w));
   const int from_top = std::min(y_count - 1, static_cast<int>((y - area.top) / h));
   cell->column = x_count - 1 - from_left;

@@ -52,7 +52,7 @@ enum class ScatterDragState { Moving = 0, Sizing = 2, Idle = 4 };
 
 // What one scatter chart keeps between its notifications.
 struct ScatterState {
-  ScatterSeries series;          // the Y and X series, case flags and groups
+  ScatterSeries series;           // the Y and X series, case flags and groups
   std::int32_t selectedCell = 0;  // 0 the whole matrix (or the one pair), else 1 + row * X count + column
   bool pointsHidden = false;
   bool selectionShown = false;

@@ -186,7 +186,13 @@ TEST_F(ScatterPlots, MatrixCellsLieInTheirBands) {
   EXPECT_EQ(r->child_id, 57419);
   ASSERT_EQ(r->y.series, 6);
   ASSERT_EQ(r->y.points, 4);
+  // Axes over the bands: 0 .. 4 up, 0 .. 6 across, a label a unit.
+  EXPECT_EQ(r->axis.at(0), 0.0);
   EXPECT_EQ(r->axis.at(1), 4.0);
+  EXPECT_EQ(r->axis.at(2), 1.0);
+  EXPECT_EQ(r->axis.at(6), 0.0);
+  EXPECT_EQ(r->axis.at(7), 6.0);
+  EXPECT_EQ(r->axis.at(8), 1.0);
   EXPECT_EQ(r->margins.at(0), 0x50);
   EXPECT_TRUE(r->title(2).isEmpty());
   // Cell i * 3 + j: Y i in 2i .. 2i + 2, X j in 2 (2 - j) .. 2 (3 - j); the
@@ -442,6 +448,13 @@ TEST_F(ScatterPlots, MatrixCellsOpenAndCloseInTheSameChart) {
     EXPECT_GE(b.left, area.left + area.width / 2.0 - 1e-9);
     EXPECT_GE(b.top, area.top + area.height / 2.0 - 1e-9);
   }
+  // Each cell's points lie in its box (cell 1 * 2 + 1 is V2 on V3).
+  for (int cell = 1; cell < 4; ++cell)
+    for (int k = 0; k < 4; ++k) {
+      const auto [px, py] = pixel(cell, k);
+      const PixelBox b = scatter_cell_box(area, 2, 2, ScatterCell{cell / 2, cell % 2});
+      EXPECT_TRUE(b.left < px && px < b.right && b.top < py && py < b.bottom) << cell << " " << k;
+    }
   EXPECT_EQ(messages_of([&] { click(area.left + area.width - 5, area.top + area.height - 5); }),
             "MSG 11403: Cannot zoom on a histogram!\n");
   EXPECT_EQ(state().selectedCell, 0);
