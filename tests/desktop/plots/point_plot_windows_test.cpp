@@ -16,12 +16,16 @@
 #include <QtCharts/QScatterSeries>
 #include <functional>
 
+#include "datasheet/data_access.h"
+#include "datasheet/grid_row_selection.h"
+#include "datasheet/grid_view.h"
 #include "platform/chart_view.h"
 #include "platform/modal_dialog.h"
 #include "plot_window_test_support.h"
 #include "plots/open_plots.h"
 #include "plots/plot_doc.h"
 #include "plots/plot_view.h"
+#include "plots/scatter_readout.h"
 #include "services/child_frame.h"
 
 namespace {
@@ -391,6 +395,118 @@ TEST_F(PointPlotWindows, NewUserScatterMatrixOfTheExampleSheet) {
   }
   EXPECT_EQ(markers, 3);
   EXPECT_EQ(lines, 0);
+}
+
+// The scatter dialog's driver: Y and X names to the axis lists, then OK.
+std::function<void(QDialog&)> scatter_driver(QStringList y, QStringList x) {
+  return [y, x](QDialog& d) {
+    auto* list5 = control<QListWidget>(d, 5);
+    ASSERT_NE(list5, nullptr);
+    highlight(list5, y);
+    control<QPushButton>(d, 10)->click();
+    highlight(list5, x);
+    control<QPushButton>(d, 16)->click();
+    d.accept();
+  };
+}
+
+CZAVGridView* grid_of(CZAVGridDoc* doc) {
+  for (CView* view : doc->views())
+    if (auto* grid = dynamic_cast<CZAVGridView*>(view)) return grid;
+  return nullptr;
+}
+
+// A scatter window's chart, sent mouse events as its window reports them.
+struct ScatterMouse {
+  PlotChart& chart;
+  void send(int code, std::int32_t x, std::int32_t y, std::int32_t hs = -1, std::int32_t hp = -1) {
+    chart.chartHandle->set_event(x, y, hs, hp);
+    scatter_notification(chart, code);
+  }
+  void drag(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+    send(chart_codes::kNotifyButtonDown, x0, y0);
+    send(chart_codes::kNotifyDrag, x1, y1);
+    send(chart_codes::kNotifyButtonUp, x1, y1);
+  }
+  void click(std::int32_t x, std::int32_t y, std::int32_t hs = -1, std::int32_t hp = -1) {
+    send(chart_codes::kNotifyButtonDown, x, y, hs, hp);
+    send(chart_codes::kNotifyButtonUp, x, y, hs, hp);
+    send(chart_codes::kNotifyClick, x, y, hs, hp);
+  }
+  std::pair<std::int32_t, std::int32_t> pixel(int series, int c) const {
+    const std::int64_t at =
+        chart_send(chart.chartHandle, chart_codes::kPixel, chart_codes::kPixelPoint, chart_pack(series, c));
+    return {chart_low(at), chart_high(at)};
+  }
+};
+
+// Brushing X = 1..5, Y = 1, 5, 1, 5, 1 in its window: cases 2 and 4
+// marked and hidden leave rows 1, 3, 5 selected in the sheet's grid (the
+// analyses' case selection 3); the corner shows them again, rows 1-5.
+TEST_F(PointPlotWindows, HiddenCasesLeaveTheGridSelection) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("X", {1, 2, 3, 4, 5}),
+                            zav_fixture::Variable::numeric("Y", {1, 5, 1, 5, 1})});
+  ASSERT_NE(doc, nullptr);
+  route(57419, scatter_driver({"Y"}, {"X"}));
+  CZAVPlotView* v = newest_plot();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  ScatterMouse mouse{*v->charts().back()};
+  const auto p2 = mouse.pixel(0, 1), p4 = mouse.pixel(0, 3);
+  mouse.drag(p2.first - 6, p2.second - 6, p4.first + 6, p4.second + 6);
+  ASSERT_EQ(mouse.chart.scatter->series.caseFlags[1], 2);
+  ASSERT_EQ(mouse.chart.scatter->series.caseFlags[3], 4);
+  mouse.drag(p2.first - 3, p2.second - 3, 10, 10);
+  const ChartRecord& r = v->chartHandle()->record();
+  EXPECT_TRUE(is_no_point(r.y_value(0, 1)));
+  EXPECT_TRUE(is_no_point(r.y_value(0, 3)));
+  EXPECT_EQ(r.title(1), "y=1.00 + 0.00x -- r**2=0.000");
+  CZAVGridView* grid = grid_of(doc);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(selected_grid_rows(grid), (std::vector<int>{1, 3, 5}));
+  std::vector<std::int32_t> flags(5);
+  EXPECT_EQ(get_case_selection(*grid, flags.data()), 3);
+  mouse.click(20, 20);
+  EXPECT_EQ(r.title(1), "y=2.60 + 0.00x -- r**2=0.000");
+  EXPECT_EQ(selected_grid_rows(grid), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(open_plot_count(*doc), 1);
+}
+
+// The example sheet's matrix (Y V1, V2 by X V1, V3): the (V2, V3) cell
+// opens V2 on V3 alone in the same window, a click off its points goes
+// back; the window keeps its one open-plot entry; the (V1, V1) cell is a
+// histogram.
+TEST_F(PointPlotWindows, MatrixCellOpensInItsWindow) {
+  const QString hs9 = dir_.path() + QStringLiteral("/hs9.zvd");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/hs9.zvd"), hs9));
+  CZAVGridDoc* doc = open_sheet(hs9);
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  route(57419, scatter_driver({"V1", "V2"}, {"V1", "V3"}));
+  CZAVPlotView* v = newest_plot();
+  ASSERT_NE(v, nullptr);
+  ChartHandle c = v->chartHandle();
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(open_plot_count(*doc), 1);
+  ScatterMouse mouse{*v->charts().back()};
+  const ChartRect area = get_plot_area(c);
+  ASSERT_GT(area.width, 20);
+  EXPECT_EQ(messages_of([&] { mouse.click(area.left + area.width * 3 / 4, area.top + area.height * 3 / 4); }),
+            "MSG 11403: Cannot zoom on a histogram!\n");
+  mouse.click(area.left + area.width / 4, area.top + area.height / 4);
+  EXPECT_EQ(v->chartHandle(), c);
+  const ChartRecord& r = c->record();
+  ASSERT_EQ(r.y.series, 2);
+  EXPECT_EQ(r.title(0), "V2");
+  EXPECT_EQ(r.title(3), "V3");
+  EXPECT_EQ(open_plot_count(*doc), 1);
+  // The top-right corner of the plot area holds no point of V2 on V3.
+  const ChartRect one = get_plot_area(c);
+  mouse.click(one.left + one.width - 2, one.top + 2);
+  EXPECT_EQ(r.y.series, 4);
+  EXPECT_EQ(mouse.chart.scatter->selectedCell, 0);
+  EXPECT_EQ(open_plot_count(*doc), 1);
+  EXPECT_EQ(v->destroyed_count(), 0);
 }
 
 }  // namespace
