@@ -227,7 +227,7 @@ void label_shown(ChartHandle c, const ScatterState& st) {
 
 void scatter_notification(PlotChart& chart, int code) {
   ChartHandle c = chart.chartHandle;
-  ScatterState* st = chart.scatter.get();
+  ScatterState* st = chart.state_as<ScatterState>();
   if (!c || !st) return;
   switch (code) {
     case kNotifyClick:
@@ -253,7 +253,7 @@ void scatter_notification(PlotChart& chart, int code) {
 ScatterOverlay scatter_overlay(const PlotChart& chart) {
   ScatterOverlay o;
   ChartHandle c = chart.chartHandle;
-  const ScatterState* st = chart.scatter.get();
+  const ScatterState* st = chart.state_as<ScatterState>();
   if (!c || !st) return o;
   o.icon = st->pointsHidden ? kScatterIconHidden : kScatterIconShown;
   if (st->selectionShown || st->drag != ScatterDragState::Idle) {

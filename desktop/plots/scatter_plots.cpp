@@ -318,7 +318,7 @@ bool build_scatter_plot(PlotChart& chart, const PlotBuildArgs& args) {
     show_no_valid_values();
     return false;
   }
-  auto state = std::make_shared<ScatterState>();
+  auto state = std::make_unique<ScatterState>();
   const bool matrix = s.y.size() > 1 || s.x.size() > 1;
   chart.chartHandle =
       matrix ? build_scatter_matrix(args, s) : build_scatter_pair(args, s, 0, 0, &state->line);
@@ -331,6 +331,7 @@ bool build_scatter_plot(PlotChart& chart, const PlotBuildArgs& args) {
   state->inFrame = args.inFrame;
   state->sheet = args.sheet;
   state->series = std::move(s);
-  chart.scatter = std::move(state);
+  chart.state = std::move(state);
+  chart.handler = scatter_notification;
   return true;
 }

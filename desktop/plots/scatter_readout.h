@@ -51,7 +51,7 @@ inline constexpr std::int32_t kScatterIconSize = 32;
 enum class ScatterDragState { Moving = 0, Sizing = 2, Idle = 4 };
 
 // What one scatter chart keeps between its notifications.
-struct ScatterState {
+struct ScatterState : PlotChartState {
   ScatterSeries series;           // the Y and X series, case flags and groups
   std::int32_t selectedCell = 0;  // 0 the whole matrix (or the one pair), else 1 + row * X count + column
   bool pointsHidden = false;

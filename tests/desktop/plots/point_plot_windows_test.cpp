@@ -454,8 +454,8 @@ TEST_F(PointPlotWindows, HiddenCasesLeaveTheGridSelection) {
   ScatterMouse mouse{*v->charts().back()};
   const auto p2 = mouse.pixel(0, 1), p4 = mouse.pixel(0, 3);
   mouse.drag(p2.first - 6, p2.second - 6, p4.first + 6, p4.second + 6);
-  ASSERT_EQ(mouse.chart.scatter->series.caseFlags[1], 2);
-  ASSERT_EQ(mouse.chart.scatter->series.caseFlags[3], 4);
+  ASSERT_EQ(mouse.chart.state_as<ScatterState>()->series.caseFlags[1], 2);
+  ASSERT_EQ(mouse.chart.state_as<ScatterState>()->series.caseFlags[3], 4);
   mouse.drag(p2.first - 3, p2.second - 3, 10, 10);
   const ChartRecord& r = v->chartHandle()->record();
   EXPECT_TRUE(is_no_point(r.y_value(0, 1)));
@@ -504,7 +504,7 @@ TEST_F(PointPlotWindows, MatrixCellOpensInItsWindow) {
   const ChartRect one = get_plot_area(c);
   mouse.click(one.left + one.width - 2, one.top + 2);
   EXPECT_EQ(r.y.series, 4);
-  EXPECT_EQ(mouse.chart.scatter->selectedCell, 0);
+  EXPECT_EQ(mouse.chart.state_as<ScatterState>()->selectedCell, 0);
   EXPECT_EQ(open_plot_count(*doc), 1);
   EXPECT_EQ(v->destroyed_count(), 0);
 }

@@ -51,7 +51,7 @@ class ScatterPlots : public stat_test::StatisticsTest {
     event(chart_codes::kNotifyButtonUp, x, y, hs, hp);
     event(chart_codes::kNotifyClick, x, y, hs, hp);
   }
-  const ScatterState& state() { return *chart().scatter; }
+  const ScatterState& state() { return *chart().state_as<ScatterState>(); }
 
   const ChartRecord* build(CZAVGridDoc& sheet, QStringList y, QStringList x, QString grouping = QString()) {
     request_.kind = 9;
