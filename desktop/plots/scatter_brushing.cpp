@@ -26,6 +26,30 @@ constexpr std::int32_t kDragSlack = 5;
 
 const PixelCorners kIconSquare{0, 0, kScatterIconSize, kScatterIconSize};
 
+// The groups of what is drawn over the chart, one per kind of shape.
+constexpr std::int32_t kGroupIcon = 0, kGroupRectangle = 1, kGroupOutlines = 2, kGroupBars = 3,
+                       kGroupDiscs = 4;
+constexpr std::uint32_t kRed = 0xFF0000u, kYellow = 0xFFFF00u, kBlack = 0x000000u;
+// A marked case's disc: the radius of the drawn markers.
+constexpr std::int32_t kDiscRadius = 4;
+
+// The dragged rectangle as the mouse draws it (none while not shown).
+void draw_rectangle(ChartHandle c, const ScatterState& st) {
+  std::vector<ChartPrimitive> shapes;
+  if (st.selectionShown || st.drag != ScatterDragState::Idle) {
+    const PixelCorners r = st.selectionRect.normalized();
+    ChartPrimitive p;
+    p.kind = ChartPrimitive::kDragRectangle;
+    p.x0 = r.left;
+    p.y0 = r.top;
+    p.x1 = r.right;
+    p.y1 = r.bottom;
+    p.colour = kRed;
+    shapes.push_back(p);
+  }
+  chart_set_primitives(c, kGroupRectangle, std::move(shapes));
+}
+
 bool inside(const ChartRect& area, std::int32_t x, std::int32_t y) {
   return x >= area.left && y >= area.top && x < area.left + area.width && y < area.top + area.height;
 }
@@ -134,6 +158,7 @@ void button_down(ChartHandle c, ScatterState& st) {
   chart_send(c, kMouseTracking, 0, 1);
   st.lastX = st.pressX = x;
   st.lastY = st.pressY = y;
+  draw_rectangle(c, st);
 }
 
 void drag(ChartHandle c, ScatterState& st) {
@@ -151,6 +176,7 @@ void drag(ChartHandle c, ScatterState& st) {
   st.lastX = x;
   st.lastY = y;
   st.selectionRect = PixelCorners{st.startX, st.startY, st.endX, st.endY};
+  draw_rectangle(c, st);
 }
 
 // Marks the cases with a point inside the rectangle, when the release lies
@@ -176,7 +202,14 @@ void mark(ChartHandle c, ScatterState& st, std::int32_t x, std::int32_t y) {
     st.selectionShown = true;
 }
 
+void release(ChartHandle c, ScatterState& st);
+
 void button_up(ChartHandle c, ScatterState& st) {
+  release(c, st);
+  draw_rectangle(c, st);
+}
+
+void release(ChartHandle c, ScatterState& st) {
   const std::int32_t x = event_x(c), y = event_y(c);
   const auto stop = [&] {
     st.drag = ScatterDragState::Idle;
@@ -223,6 +256,48 @@ void label_shown(ChartHandle c, const ScatterState& st) {
   chart_send(c, kReadout, 0, scatter_matrix_axis_label(text, chart_low(hit) == 1, st.series.y, st.series.x));
 }
 
+// A rectangle of pixels in the chart's values, for a primitive.
+bool box_values(ChartHandle c, const PixelBox& b, ChartPrimitive* p) {
+  return chart_value_of_pixel(c, b.left, b.bottom, &p->x0, &p->y0) &&
+         chart_value_of_pixel(c, b.right, b.top, &p->x1, &p->y1);
+}
+
+// What this paint draws over the chart.
+void paint_overlay(PlotChart& chart) {
+  ChartHandle c = chart.chartHandle;
+  const ScatterOverlay o = scatter_overlay(chart);
+  ChartPrimitive icon;
+  icon.kind = ChartPrimitive::kIcon;
+  icon.size = o.icon;
+  chart_set_primitives(c, kGroupIcon, {icon});
+  std::vector<ChartPrimitive> outlines, bars, discs;
+  for (const PixelBox& b : o.outlines) {
+    ChartPrimitive p;
+    p.kind = ChartPrimitive::kRectangle;
+    p.colour = kBlack;
+    if (box_values(c, b, &p)) outlines.push_back(p);
+  }
+  for (const PixelBox& b : o.bars) {
+    ChartPrimitive p;
+    p.kind = ChartPrimitive::kRectangle;
+    p.colour = kRed;
+    p.fill = kYellow;
+    if (box_values(c, b, &p)) bars.push_back(p);
+  }
+  for (const ScatterDisc& d : o.discs) {
+    ChartPrimitive p;
+    p.kind = ChartPrimitive::kDisc;
+    p.colour = kRed;
+    p.size = kDiscRadius;
+    p.x0 = chart_value_at(c, d.series, d.c, kValueX);
+    p.y0 = chart_value_at(c, d.series, d.c, kValueY);
+    discs.push_back(p);
+  }
+  chart_set_primitives(c, kGroupOutlines, std::move(outlines));
+  chart_set_primitives(c, kGroupBars, std::move(bars));
+  chart_set_primitives(c, kGroupDiscs, std::move(discs));
+}
+
 }  // namespace
 
 void scatter_notification(PlotChart& chart, int code) {
@@ -244,6 +319,9 @@ void scatter_notification(PlotChart& chart, int code) {
       break;
     case kNotifyLabelShown:
       label_shown(c, *st);
+      break;
+    case kNotifyPainted:
+      paint_overlay(chart);
       break;
     default:
       break;

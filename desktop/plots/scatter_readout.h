@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "datasheet/grid_doc.h"
+#include "platform/resource_ids.h"
 #include "plots/scatter_plots.h"
 
 class DataSheetAccess;
@@ -43,8 +44,8 @@ inline constexpr std::int32_t kScatterNotSelected = static_cast<std::int32_t>(0x
 // The corner icon: 290 while no case is hidden, 291 while some are; its hot
 // square is (0, 0)-(32, 32); a click with x < 50 and y < 100 shows the
 // hidden cases again.
-inline constexpr int kScatterIconShown = 290;
-inline constexpr int kScatterIconHidden = 291;
+inline constexpr int kScatterIconShown = res::kIconCasesShown;
+inline constexpr int kScatterIconHidden = res::kIconCasesHidden;
 inline constexpr std::int32_t kScatterIconSize = 32;
 
 // The drag of a selection rectangle.

@@ -395,6 +395,32 @@ TEST_F(PointPlotWindows, NewUserScatterMatrixOfTheExampleSheet) {
   }
   EXPECT_EQ(markers, 3);
   EXPECT_EQ(lines, 0);
+  // Painted over it: four cell outlines, yellow bars outlined red in the
+  // cell of V1 against V1 (bottom right: X 2 .. 4, Y 0 .. 2 in the bands),
+  // icon 290 at (0, 0).
+  view->paint_now();
+  const std::vector<ChartPrimitive> outlines = r.primitives_of(2);
+  ASSERT_EQ(outlines.size(), 4u);
+  for (const ChartPrimitive& p : outlines) {
+    EXPECT_EQ(p.kind, ChartPrimitive::kRectangle);
+    EXPECT_EQ(p.fill, ChartPrimitive::kNoFill);
+  }
+  const std::vector<ChartPrimitive> bars = r.primitives_of(3);
+  ASSERT_FALSE(bars.empty());
+  for (const ChartPrimitive& p : bars) {
+    EXPECT_EQ(p.fill, 0xFFFF00u);
+    EXPECT_EQ(p.colour, 0xFF0000u);
+    EXPECT_GE(std::min(p.x0, p.x1), 2.0 - 1e-6);
+    EXPECT_LE(std::max(p.x0, p.x1), 4.0 + 1e-6);
+    EXPECT_GE(std::min(p.y0, p.y1), -1e-6);
+    EXPECT_LE(std::max(p.y0, p.y1), 2.0 + 1e-6);
+  }
+  const std::vector<ChartPrimitive> icon = r.primitives_of(0);
+  ASSERT_EQ(icon.size(), 1u);
+  EXPECT_EQ(icon[0].kind, ChartPrimitive::kIcon);
+  EXPECT_EQ(icon[0].size, 290);
+  EXPECT_EQ(icon[0].x0, 0.0);
+  EXPECT_EQ(icon[0].y0, 0.0);
 }
 
 // The scatter dialog's driver: Y and X names to the axis lists, then OK.
@@ -416,66 +442,77 @@ CZAVGridView* grid_of(CZAVGridDoc* doc) {
   return nullptr;
 }
 
-// A scatter window's chart, sent mouse events as its window reports them.
-struct ScatterMouse {
-  PlotChart& chart;
-  void send(int code, std::int32_t x, std::int32_t y, std::int32_t hs = -1, std::int32_t hp = -1) {
-    chart.chartHandle->set_event(x, y, hs, hp);
-    scatter_notification(chart, code);
-  }
-  void drag(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
-    send(chart_codes::kNotifyButtonDown, x0, y0);
-    send(chart_codes::kNotifyDrag, x1, y1);
-    send(chart_codes::kNotifyButtonUp, x1, y1);
-  }
-  void click(std::int32_t x, std::int32_t y, std::int32_t hs = -1, std::int32_t hp = -1) {
-    send(chart_codes::kNotifyButtonDown, x, y, hs, hp);
-    send(chart_codes::kNotifyButtonUp, x, y, hs, hp);
-    send(chart_codes::kNotifyClick, x, y, hs, hp);
-  }
-  std::pair<std::int32_t, std::int32_t> pixel(int series, int c) const {
-    const std::int64_t at =
-        chart_send(chart.chartHandle, chart_codes::kPixel, chart_codes::kPixelPoint, chart_pack(series, c));
-    return {chart_low(at), chart_high(at)};
-  }
-};
+// The pixel of (series, case) as the scatter window answers it.
+QPoint point_pixel(ChartHandle c, int series, int k) {
+  const std::int64_t at = chart_send(c, chart_codes::kPixel, chart_codes::kPixelPoint, chart_pack(series, k));
+  return QPoint(chart_low(at), chart_high(at));
+}
 
-// Brushing X = 1..5, Y = 1, 5, 1, 5, 1 in its window: cases 2 and 4
-// marked and hidden leave rows 1, 3, 5 selected in the sheet's grid (the
-// analyses' case selection 3); the corner shows them again, rows 1-5.
-TEST_F(PointPlotWindows, HiddenCasesLeaveTheGridSelection) {
+const ScatterState& scatter_state(CZAVPlotView* v) { return *v->charts().back()->state_as<ScatterState>(); }
+
+// Brushing X = 1..5, Y = 1, 5, 1, 5, 1 by the mouse in its window: a
+// click on case 2 shows its values; cases 2 and 4 marked (red discs) and
+// hidden leave rows 1, 3, 5 selected in the sheet's grid (the analyses'
+// case selection 3) and the line of cases 1, 3, 5; a click at (20, 20)
+// shows them again, rows 1-5.
+TEST_F(PointPlotWindows, BrushingByTheMouseFollowsInTheGrid) {
   CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("X", {1, 2, 3, 4, 5}),
                             zav_fixture::Variable::numeric("Y", {1, 5, 1, 5, 1})});
   ASSERT_NE(doc, nullptr);
   route(57419, scatter_driver({"Y"}, {"X"}));
   CZAVPlotView* v = newest_plot();
   ASSERT_NE(v, nullptr);
-  ASSERT_NE(v->chartHandle(), nullptr);
-  ScatterMouse mouse{*v->charts().back()};
-  const auto p2 = mouse.pixel(0, 1), p4 = mouse.pixel(0, 3);
-  mouse.drag(p2.first - 6, p2.second - 6, p4.first + 6, p4.second + 6);
-  ASSERT_EQ(mouse.chart.state_as<ScatterState>()->series.caseFlags[1], 2);
-  ASSERT_EQ(mouse.chart.state_as<ScatterState>()->series.caseFlags[3], 4);
-  mouse.drag(p2.first - 3, p2.second - 3, 10, 10);
-  const ChartRecord& r = v->chartHandle()->record();
+  ChartHandle c = v->chartHandle();
+  ASSERT_NE(c, nullptr);
+  ChartView* view = chart_view_of(c);
+  ASSERT_NE(view, nullptr);
+  view->paint_now();
+  const ChartRecord& r = c->record();
+  ASSERT_EQ(r.primitives_of(0).size(), 1u);
+  EXPECT_EQ(r.primitives_of(0)[0].kind, ChartPrimitive::kIcon);
+  EXPECT_EQ(r.primitives_of(0)[0].size, 290);
+  const QPoint p2 = point_pixel(c, 0, 1), p4 = point_pixel(c, 0, 3);
+  view->click_at(p2);
+  EXPECT_EQ(r.readout, "       X:         2.00\n       Y:         5.00");
+  view->drag(p2 - QPoint(8, 8), p4 + QPoint(8, 8));
+  EXPECT_EQ(scatter_state(v).series.caseFlags[1], 2);
+  EXPECT_EQ(scatter_state(v).series.caseFlags[3], 4);
+  view->paint_now();
+  const std::vector<ChartPrimitive> discs = r.primitives_of(4);
+  ASSERT_EQ(discs.size(), 2u);
+  EXPECT_EQ(discs[0].kind, ChartPrimitive::kDisc);
+  EXPECT_EQ(discs[0].colour, 0xFF0000u);
+  EXPECT_EQ(discs[0].x0, 2.0);
+  EXPECT_EQ(discs[0].y0, 5.0);
+  EXPECT_EQ(discs[1].x0, 4.0);
+  ASSERT_EQ(r.primitives_of(1).size(), 1u);  // the rectangle stays shown
+  EXPECT_EQ(r.primitives_of(1)[0].kind, ChartPrimitive::kDragRectangle);
+  // Taken by its inside onto the icon: cases 2 and 4 hidden.
+  view->drag(p2 - QPoint(4, 4), QPoint(12, 12));
   EXPECT_TRUE(is_no_point(r.y_value(0, 1)));
   EXPECT_TRUE(is_no_point(r.y_value(0, 3)));
   EXPECT_EQ(r.title(1), "y=1.00 + 0.00x -- r**2=0.000");
+  view->paint_now();
+  EXPECT_EQ(r.primitives_of(0)[0].size, 291);
+  EXPECT_TRUE(r.primitives_of(4).empty());
   CZAVGridView* grid = grid_of(doc);
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(selected_grid_rows(grid), (std::vector<int>{1, 3, 5}));
   std::vector<std::int32_t> flags(5);
   EXPECT_EQ(get_case_selection(*grid, flags.data()), 3);
-  mouse.click(20, 20);
+  view->click_at(QPoint(20, 20));
   EXPECT_EQ(r.title(1), "y=2.60 + 0.00x -- r**2=0.000");
+  for (int k = 0; k < 5; ++k) EXPECT_FALSE(is_no_point(r.y_value(0, k))) << k;
+  view->paint_now();
+  EXPECT_EQ(r.primitives_of(0)[0].size, 290);
   EXPECT_EQ(selected_grid_rows(grid), (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(open_plot_count(*doc), 1);
 }
 
-// The example sheet's matrix (Y V1, V2 by X V1, V3): the (V2, V3) cell
-// opens V2 on V3 alone in the same window, a click off its points goes
-// back; the window keeps its one open-plot entry; the (V1, V1) cell is a
-// histogram.
+// The example sheet's matrix (Y V1, V2 by X V1, V3) by the mouse: the
+// (V2, V3) cell opens V2 on V3 alone in the same window and chart, a click
+// off its points goes back; the window keeps its one open-plot entry; the
+// (V1, V1) cell is a histogram.
 TEST_F(PointPlotWindows, MatrixCellOpensInItsWindow) {
   const QString hs9 = dir_.path() + QStringLiteral("/hs9.zvd");
   ASSERT_TRUE(QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/hs9.zvd"), hs9));
@@ -487,24 +524,30 @@ TEST_F(PointPlotWindows, MatrixCellOpensInItsWindow) {
   ASSERT_NE(v, nullptr);
   ChartHandle c = v->chartHandle();
   ASSERT_NE(c, nullptr);
+  ChartView* view = chart_view_of(c);
+  ASSERT_NE(view, nullptr);
   ASSERT_EQ(open_plot_count(*doc), 1);
-  ScatterMouse mouse{*v->charts().back()};
   const ChartRect area = get_plot_area(c);
   ASSERT_GT(area.width, 20);
-  EXPECT_EQ(messages_of([&] { mouse.click(area.left + area.width * 3 / 4, area.top + area.height * 3 / 4); }),
+  EXPECT_EQ(messages_of([&] {
+              view->click_at(QPoint(area.left + area.width * 3 / 4, area.top + area.height * 3 / 4));
+            }),
             "MSG 11403: Cannot zoom on a histogram!\n");
-  mouse.click(area.left + area.width / 4, area.top + area.height / 4);
+  // Between the points of the (V2, V3) cell: its top-left corner.
+  view->click_at(QPoint(area.left + 2, area.top + 2));
   EXPECT_EQ(v->chartHandle(), c);
   const ChartRecord& r = c->record();
   ASSERT_EQ(r.y.series, 2);
   EXPECT_EQ(r.title(0), "V2");
   EXPECT_EQ(r.title(3), "V3");
+  EXPECT_EQ(scatter_state(v).selectedCell, 4);
   EXPECT_EQ(open_plot_count(*doc), 1);
-  // The top-right corner of the plot area holds no point of V2 on V3.
+  view->paint_now();
+  EXPECT_TRUE(r.primitives_of(2).empty());  // no cell outlines
   const ChartRect one = get_plot_area(c);
-  mouse.click(one.left + one.width - 2, one.top + 2);
+  view->click_at(QPoint(one.left + one.width - 2, one.top + 2));
   EXPECT_EQ(r.y.series, 4);
-  EXPECT_EQ(mouse.chart.state_as<ScatterState>()->selectedCell, 0);
+  EXPECT_EQ(scatter_state(v).selectedCell, 0);
   EXPECT_EQ(open_plot_count(*doc), 1);
   EXPECT_EQ(v->destroyed_count(), 0);
 }
