@@ -256,10 +256,20 @@ void label_shown(ChartHandle c, const ScatterState& st) {
   chart_send(c, kReadout, 0, scatter_matrix_axis_label(text, chart_low(hit) == 1, st.series.y, st.series.x));
 }
 
-// A rectangle of pixels in the chart's values, for a primitive.
-bool box_values(ChartHandle c, const PixelBox& b, ChartPrimitive* p) {
-  return chart_value_of_pixel(c, b.left, b.bottom, &p->x0, &p->y0) &&
-         chart_value_of_pixel(c, b.right, b.top, &p->x1, &p->y1);
+// Rectangles of pixels as primitives in the chart's values.
+std::vector<ChartPrimitive> boxes_in_values(ChartHandle c, const std::vector<PixelBox>& boxes,
+                                            std::uint32_t colour, std::uint32_t fill) {
+  std::vector<ChartPrimitive> out;
+  for (const PixelBox& b : boxes) {
+    ChartPrimitive p;
+    p.kind = ChartPrimitive::kRectangle;
+    p.colour = colour;
+    p.fill = fill;
+    if (chart_value_of_pixel(c, b.left, b.bottom, &p.x0, &p.y0) &&
+        chart_value_of_pixel(c, b.right, b.top, &p.x1, &p.y1))
+      out.push_back(p);
+  }
+  return out;
 }
 
 // What this paint draws over the chart.
@@ -270,20 +280,7 @@ void paint_overlay(PlotChart& chart) {
   icon.kind = ChartPrimitive::kIcon;
   icon.size = o.icon;
   chart_set_primitives(c, kGroupIcon, {icon});
-  std::vector<ChartPrimitive> outlines, bars, discs;
-  for (const PixelBox& b : o.outlines) {
-    ChartPrimitive p;
-    p.kind = ChartPrimitive::kRectangle;
-    p.colour = kBlack;
-    if (box_values(c, b, &p)) outlines.push_back(p);
-  }
-  for (const PixelBox& b : o.bars) {
-    ChartPrimitive p;
-    p.kind = ChartPrimitive::kRectangle;
-    p.colour = kRed;
-    p.fill = kYellow;
-    if (box_values(c, b, &p)) bars.push_back(p);
-  }
+  std::vector<ChartPrimitive> discs;
   for (const ScatterDisc& d : o.discs) {
     ChartPrimitive p;
     p.kind = ChartPrimitive::kDisc;
@@ -293,8 +290,8 @@ void paint_overlay(PlotChart& chart) {
     p.y0 = chart_value_at(c, d.series, d.c, kValueY);
     discs.push_back(p);
   }
-  chart_set_primitives(c, kGroupOutlines, std::move(outlines));
-  chart_set_primitives(c, kGroupBars, std::move(bars));
+  chart_set_primitives(c, kGroupOutlines, boxes_in_values(c, o.outlines, kBlack, ChartPrimitive::kNoFill));
+  chart_set_primitives(c, kGroupBars, boxes_in_values(c, o.bars, kRed, kYellow));
   chart_set_primitives(c, kGroupDiscs, std::move(discs));
 }
 
