@@ -415,6 +415,12 @@ TEST_F(PointPlotWindows, NewUserScatterMatrixOfTheExampleSheet) {
     EXPECT_GE(std::min(p.y0, p.y1), -1e-6);
     EXPECT_LE(std::max(p.y0, p.y1), 2.0 + 1e-6);
   }
+  // The odd labels name the variables: V3, V1 from the left, V1, V2 up.
+  EXPECT_EQ(r.axis_labels.at({0, QStringLiteral("1")}), QStringLiteral("V3"));
+  EXPECT_EQ(r.axis_labels.at({0, QStringLiteral("3")}), QStringLiteral("V1"));
+  EXPECT_EQ(r.axis_labels.at({0, QStringLiteral("2")}), QString());
+  EXPECT_EQ(r.axis_labels.at({1, QStringLiteral("1")}), QStringLiteral("V1"));
+  EXPECT_EQ(r.axis_labels.at({1, QStringLiteral("3")}), QStringLiteral("V2"));
   const std::vector<ChartPrimitive> icon = r.primitives_of(0);
   ASSERT_EQ(icon.size(), 1u);
   EXPECT_EQ(icon[0].kind, ChartPrimitive::kIcon);
@@ -550,6 +556,39 @@ TEST_F(PointPlotWindows, MatrixCellOpensInItsWindow) {
   EXPECT_EQ(scatter_state(v).selectedCell, 0);
   EXPECT_EQ(open_plot_count(*doc), 1);
   EXPECT_EQ(v->destroyed_count(), 0);
+}
+
+// Two scatter windows gathered into frames: a drag in the second frame
+// marks its own cases, the first frame's stay as they were.
+TEST_F(PointPlotWindows, EachScatterFrameBrushesItsOwnCases) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("X", {1, 2, 3, 4, 5}),
+                            zav_fixture::Variable::numeric("Y", {1, 5, 1, 5, 1})});
+  ASSERT_NE(doc, nullptr);
+  route(57419, scatter_driver({"Y"}, {"X"}));
+  activate(doc);
+  route(57419, scatter_driver({"X"}, {"Y"}));
+  ASSERT_EQ(open_plot_count(*doc), 2);
+  activate(doc);
+  frame()->route_command(57425);
+  desk_test::process_events();
+  if (CZAVPlotView* v = newest_plot()) v->OnDraw();
+  desk_test::process_events();
+  CZAVPlotView* m = newest_plot();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->charts().size(), 2u);
+  PlotChart& second = *m->charts()[1];
+  ASSERT_NE(second.chartHandle, nullptr);
+  ChartView* view = chart_view_of(second.chartHandle);
+  ASSERT_NE(view, nullptr);
+  view->paint_now();
+  // Y on X there: cases 2 and 4 at X 5, the right of the others.
+  const QPoint p2 = point_pixel(second.chartHandle, 0, 1), p4 = point_pixel(second.chartHandle, 0, 3);
+  view->drag(QPoint(std::min(p2.x(), p4.x()) - 6, std::min(p2.y(), p4.y()) - 6),
+             QPoint(std::max(p2.x(), p4.x()) + 6, std::max(p2.y(), p4.y()) + 6));
+  const std::vector<std::int32_t>& marked = second.state_as<ScatterState>()->series.caseFlags;
+  EXPECT_EQ(marked, (std::vector<std::int32_t>{0, 2, 0, 4, 0, 0}));
+  const std::vector<std::int32_t>& first = m->charts()[0]->state_as<ScatterState>()->series.caseFlags;
+  EXPECT_EQ(first, (std::vector<std::int32_t>{0, 0, 0, 0, 0, 0}));
 }
 
 }  // namespace
