@@ -5,12 +5,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
@@ -20,6 +22,7 @@
 #include "datasheet/grid_row_selection.h"
 #include "datasheet/grid_view.h"
 #include "platform/chart_view.h"
+#include "platform/choosers.h"
 #include "platform/modal_dialog.h"
 #include "plot_window_test_support.h"
 #include "plots/open_plots.h"
@@ -427,6 +430,20 @@ TEST_F(PointPlotWindows, NewUserScatterMatrixOfTheExampleSheet) {
   EXPECT_EQ(icon[0].size, 290);
   EXPECT_EQ(icon[0].x0, 0.0);
   EXPECT_EQ(icon[0].y0, 0.0);
+  // At 800 x 600, saved by File > Save As as PNG: a picture of that size
+  // in more than two colours.
+  chart_move(v->chartHandle(), 0, 0, 800, 600);
+  view->paint_now();
+  const QString png = dir_.path() + QStringLiteral("/scatter.png");
+  queue_chooser_answer(png, 2);
+  frame()->route_command(57604);
+  QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(800, 600) * view->devicePixelRatioF());
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 3)
+    for (int x = 0; x < image.width() && colours.size() < 3; x += 3) colours.insert(image.pixel(x, y));
+  EXPECT_GT(colours.size(), 2);
 }
 
 // The scatter dialog's driver: Y and X names to the axis lists, then OK.
