@@ -608,4 +608,24 @@ TEST_F(PointPlotWindows, EachScatterFrameBrushesItsOwnCases) {
   EXPECT_EQ(first, (std::vector<std::int32_t>{0, 0, 0, 0, 0, 0}));
 }
 
+// Rows 2 and 5 selected in the grid: only those cases are drawn and
+// fitted, (2, 4) and (5, 11): slope 7/3, intercept -2/3 (R lm).
+TEST_F(PointPlotWindows, SelectedRowsAloneAreDrawn) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("X", {1, 2, 3, 4, 5}),
+                            zav_fixture::Variable::numeric("Y", {2, 4, 6, 8, 11})});
+  ASSERT_NE(doc, nullptr);
+  CZAVGridView* grid = grid_of(doc);
+  ASSERT_NE(grid, nullptr);
+  select_grid_rows(grid, 2, 2);
+  select_grid_rows(grid, 5, 5);
+  ASSERT_EQ(selected_grid_rows(grid), (std::vector<int>{2, 5}));
+  route(57419, scatter_driver({"Y"}, {"X"}));
+  CZAVPlotView* v = newest_plot();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  const ChartRecord& r = v->chartHandle()->record();
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(is_no_point(r.y_value(0, k)), k != 1 && k != 4) << k;
+  EXPECT_EQ(r.title(1), "y=-0.67 + 2.33x -- r**2=1.000");
+}
+
 }  // namespace
