@@ -361,7 +361,8 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, std::int64_
       }
       break;
     case kLeftGap:
-      return margin_of(*chart, 0);
+      // Bars start at the plot area's edge: no gap before their base.
+      return 0;
     case kSlotWidth:
       if (l == 1) {
         if (r.slot_width >= 0) return r.slot_width;
