@@ -386,6 +386,21 @@ TEST_F(DataPlotWindows, FramesOfTheFourKinds) {
             " Range:  5.0-10.0\nPercent:       50.00%\nCounts:           5");
   EXPECT_EQ(m->charts()[2]->boxMedians, std::vector<double>{5.5});
   EXPECT_EQ(open_plot_count(*doc), 0);
+  // A click on frame 1's first bar reaches that frame's own histogram; the
+  // box plot's frame draws its median line.
+  ChartView* view = chart_view_of(histogram.chartHandle);
+  ASSERT_NE(view, nullptr);
+  view->paint_now();
+  const std::int64_t top =
+      chart_send(histogram.chartHandle, chart_codes::kPixel, chart_codes::kPixelPoint, chart_pack(0, 0));
+  view->click_at(QPoint(chart_low(top), chart_high(top) + 3));
+  EXPECT_EQ(histogram.chartHandle->record().readout,
+            " Range:  0.0- 5.0\nPercent:       40.00%\nCounts:           4");
+  PlotChart& box = *m->charts()[2];
+  chart_view_of(box.chartHandle)->paint_now();
+  const std::vector<ChartPrimitive> median = box.chartHandle->record().primitives_of(1);
+  ASSERT_EQ(median.size(), 1u);
+  EXPECT_EQ(median[0].y0, 5.5);
 }
 
 TEST_F(DataPlotWindows, HistogramClicksAnswerFromEachWindowsOwnBins) {
