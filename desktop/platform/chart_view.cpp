@@ -210,6 +210,7 @@ void ChartView::draw_record() {
   dirty_ = false;
   QChart* c = chart();
   clear_overlays();
+  overlay_dirty_ = true;  // drawn again on the new axes
   x_axis_ = y_axis_ = nullptr;
   c->removeAllSeries();
   for (QAbstractAxis* axis : c->axes()) {
