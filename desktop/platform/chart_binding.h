@@ -85,7 +85,7 @@ constexpr int kStyleFlags = 1;         // w 0 (or 2), l flags; l 0 reads (0x200 
 constexpr int kMargin = 3;             // w side 0 left 1 right 2 top 3 bottom; l -1 reads, else sets
 constexpr int kDecimals = 4;           // w decimals, l axis
 constexpr int kColour = 0xa;           // w entry, l RGB
-constexpr int kLeftGap = 0xd;          // w 50, then the first result
+constexpr int kLeftGap = 0xd;          // w 50, then the first result: 0, bars start at the plot area
 constexpr int kSlotWidth = 0x16;       // w width, l 0 sets, 1 asks
 constexpr int kTitleFont = 0x1d;       // w side (0-3) or 4, l font code
 constexpr int kTitle = 0x21;           // w side, l text
@@ -255,9 +255,10 @@ void chart_destroy(ChartHandle chart);
 void chart_move(ChartHandle chart, std::int32_t left, std::int32_t top, std::int32_t width,
                 std::int32_t height);
 
-// Opens a block: Y or X values with `series` series of `points` points,
-// constant lines or colours with `series` entries (`points` unused). False
-// for an unknown block or a negative count.
+// Opens a block: Y or X values with `series` series of `points` points
+// (both 0: the values as they are, to change some), constant lines or
+// colours with `series` entries (`points` unused). False for an unknown
+// block or a negative count.
 bool chart_open_data(ChartHandle chart, int block, std::int32_t series, std::int32_t points = 0);
 // Closes a block; the chart draws the new data.
 bool chart_close_data(ChartHandle chart, int block);
