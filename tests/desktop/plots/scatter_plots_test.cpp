@@ -431,6 +431,26 @@ TEST_F(ScatterPlots, BrushingMarksHidesAndShowsCases) {
   EXPECT_EQ(state().series.caseFlags, (std::vector<std::int32_t>{0, 0, 0, 0, 0, 0}));
 }
 
+// The icon taken from its corner into the plot area shows the hidden
+// cases again, as the corner click does.
+TEST_F(ScatterPlots, TheIconDraggedIntoThePlotShowsHiddenCases) {
+  CZAVGridDoc& doc = open_sheet("t.zvd", {numeric("X", {1, 2, 3, 4, 5}), numeric("Y", {1, 5, 1, 5, 1})});
+  ASSERT_NE(build(doc, {"Y"}, {"X"}), nullptr);
+  const auto p2 = pixel(0, 1);
+  drag(p2.first - 6, p2.second - 6, p2.first + 6, p2.second + 6);
+  drag(p2.first - 3, p2.second - 3, 10, 10);
+  ASSERT_TRUE(state().pointsHidden);
+  ASSERT_TRUE(is_no_point(handle()->record().y_value(0, 1)));
+  // Pressed on the icon, released far inside the plot area.
+  const ChartRect area = get_plot_area(handle());
+  drag(8, 8, area.left + area.width / 2, area.top + area.height / 2);
+  EXPECT_FALSE(state().pointsHidden);
+  EXPECT_FALSE(state().selectionShown);
+  EXPECT_EQ(handle()->record().y_value(0, 1), 5.0);
+  // All five again: mean 13/5, Sxy 0.
+  EXPECT_EQ(handle()->record().title(1), "y=2.60 + 0.00x -- r**2=0.000");
+}
+
 // The matrix of Y V1, V2 by X V1, V3: a click in cell (V2, V3) (top left)
 // shows V2 on V3 alone with its line, a click off a point goes back; the
 // cell of V1 against V1 (bottom right) is a histogram; a rectangle in an
