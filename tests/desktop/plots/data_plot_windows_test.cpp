@@ -507,6 +507,17 @@ TEST_F(DataPlotWindows, NormalCurveOverTheHistogramOnlyWhenAskedFor) {
   for (QAbstractSeries* s : qt_chart(normal)->series()) lines += qobject_cast<QLineSeries*>(s) != nullptr;
   EXPECT_EQ(lines, 1);
   expect_a_picture(normal);
+  // Bars turned across: the curve goes along them, its top again over the
+  // mean.
+  chart_send(normal->chartHandle(), chart_codes::kStyleFlags, 0, 0x200);
+  const std::vector<ChartPrimitive> across = painted(normal);
+  ASSERT_GE(across.size(), 1u);
+  ASSERT_LE(across.size(), 60u);
+  expect_inside_the_plot_area(normal, across);
+  std::size_t highest = 0;
+  for (std::size_t k = 1; k < across.size(); ++k)
+    if (across[k].y1 > across[highest].y1) highest = k;
+  EXPECT_NEAR(across[highest].x1, 0.5 + (6.0 - h.binStart) / h.binWidth, 1.5 * 6 * sd / 60 / h.binWidth);
 
   // A curve taller than the bars is cut at the plot area's top.
   activate(doc);
