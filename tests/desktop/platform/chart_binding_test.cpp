@@ -222,6 +222,11 @@ TEST(ChartBinding, PixelAnswersWithoutAWindowComeFromTheRectangle) {
   chart_send(h, kSlotWidth, 20, 0);
   EXPECT_EQ(chart_send(h, kSlotWidth, 0, 1), 20);
   EXPECT_EQ(f.record().slot_width, 20);
+  // The marker size asked: 4 pixels until one is set; asking sets nothing.
+  EXPECT_EQ(chart_send(h, kMarkerSize, 1, 0), 4);
+  EXPECT_EQ(f.record().settings.count({kMarkerSize, 1}), 0u);
+  chart_send(h, kMarkerSize, 0, 8);
+  EXPECT_EQ(chart_send(h, kMarkerSize, 1, 0), 8);
   // No window, no drawing context.
   EXPECT_EQ(chart_send(h, kPixel, kPixelContext, 0), 0);
   EXPECT_EQ(chart_drawing_context(h), nullptr);
