@@ -4,6 +4,7 @@
 
 #include "datasheet/data_access.h"
 #include "datasheet/grid_doc.h"
+#include "plots/builder_support.h"
 #include "plots/plot_doc.h"
 
 using namespace chart_codes;
@@ -92,7 +93,10 @@ bool build_missing_data_plot(PlotChart& chart, const PlotBuildArgs& args) {
   }
   if (q.missingOutliers != 1) std::fill(m.caseOutlier.begin(), m.caseOutlier.end(), 0);
   const int V = m.variables, C = m.cases;
-  if (V == 0 || C == 0) return false;
+  if (V == 0 || C == 0) {
+    show_no_valid_values();
+    return false;
+  }
   CZAVGridDoc& doc = *args.sheet;
   const int w = args.right - args.left, h = args.bottom - args.top;
   ChartHandle c;

@@ -17,6 +17,7 @@ struct PlotRequest;
 struct HistogramState;
 
 inline constexpr int kPlotKindMultipleFrame = 13;
+inline constexpr int kPlotKindMissingData = 14;
 
 // One chart of a plot window and what its builder made for it.
 struct PlotChart {

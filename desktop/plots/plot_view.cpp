@@ -94,7 +94,9 @@ void CZAVPlotView::build() {
     chart->kind = doc->kind;
     if (doc->kind == kPlotKindLine) take_line_plot_cases(*chart);
     PlotBuildArgs args{this, 0, 0, w, h, false, sheet, &doc->request()};
-    if (row->build(*chart, args)) {
+    const bool made = row->build(*chart, args);
+    // The missing-data plots never join the frames.
+    if (made && doc->kind != kPlotKindMissingData) {
       if (register_open_plot(*sheet, frame_window(), doc->kind, doc->request())) {
         // A line plot of cases keeps its mode and flags with its entry.
         for (OpenPlotEntry& e : sheet->openPlots)
@@ -108,6 +110,9 @@ void CZAVPlotView::build() {
     }
     m_charts.push_back(std::move(chart));
     title = QString::fromLatin1(row->title);
+    // A plot with nothing to draw has said so; its window goes (the line
+    // and area plots keep their empty window).
+    if (!made && doc->kind != kPlotKindLine && doc->kind != kPlotKindArea) close_frame_later();
   }
   doc->SetTitle(title);
 }
@@ -116,8 +121,7 @@ void CZAVPlotView::build_frames(CZAVGridDoc& sheet) {
   const int n = open_plot_count(sheet);
   if (n < 2) {
     message_box(kMultiplotTooFew);
-    QWidget* frame = frame_window();
-    if (frame != this) QTimer::singleShot(0, frame, [frame] { frame->close(); });
+    close_frame_later();
     return;
   }
   std::vector<OpenPlotEntry> entries = take_open_plots(sheet);
@@ -143,6 +147,11 @@ void CZAVPlotView::build_frames(CZAVGridDoc& sheet) {
   // Frames register as they are built: the gathered table ends empty.
   take_open_plots(sheet);
   if (CZAVPlotDoc* doc = GetDocument()) doc->SetTitle(QStringLiteral("Multiple Frame Plot"));
+}
+
+void CZAVPlotView::close_frame_later() {
+  QWidget* frame = frame_window();
+  if (frame != this) QTimer::singleShot(0, frame, [frame] { frame->close(); });
 }
 
 void CZAVPlotView::lay_out_frames() {

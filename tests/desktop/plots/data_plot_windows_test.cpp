@@ -387,4 +387,67 @@ TEST_F(DataPlotWindows, FramesOfTheFourKinds) {
   EXPECT_EQ(open_plot_count(*doc), 0);
 }
 
+// A plot with nothing to draw, or refused, says so once, closes its window
+// and leaves nothing in the sheet's open-plot table.
+TEST_F(DataPlotWindows, RefusedPlotsCloseUnregistered) {
+  std::vector<double> sixteen(16), odd(16, kEmpty), even(16, kEmpty);
+  for (int i = 0; i < 16; ++i) {
+    sixteen[static_cast<std::size_t>(i)] = i + 1.0;
+    (i % 2 ? odd : even)[static_cast<std::size_t>(i)] = i + 1.0;
+  }
+  CZAVGridDoc* doc =
+      sheet({zav_fixture::Variable::numeric("E", std::vector<double>(16, kEmpty)),
+             zav_fixture::Variable::numeric("S", sixteen), zav_fixture::Variable::numeric("A", odd),
+             zav_fixture::Variable::numeric("B", even)});
+  ASSERT_NE(doc, nullptr);
+  const std::string none = "MSG -: There are no valid values to plot.\n";
+  const std::string groups = "MSG 11404: there are too many categories in one variable.The maximum is 15!\n";
+  struct Refusal {
+    const char* what;
+    int kind;
+    const char* variable;  // variableName
+    QStringList names;     // variableNames (Y names for the scatter)
+    QStringList x_names;
+    const char* grouping;
+    std::string shown;
+  };
+  const Refusal refusals[] = {
+      {"histogram, all empty", 3, "E", {}, {}, "", none},
+      {"histogram by 16 groups", 3, "S", {}, {}, "S", groups},
+      {"bar chart of 16 values", 5, "S", {}, {}, "", groups},
+      {"bar chart, all empty", 5, "E", {}, {}, "", none},
+      {"pie of 16 values", 4, "S", {}, {}, "", "MSG -:  Variable has more than 15 values.\n"},
+      {"pie, all empty", 4, "E", {}, {}, "", none},
+      {"quantile plot, all empty", 6, "E", {}, {}, "", none},
+      {"normal probability, all empty", 8, "E", {}, {}, "", none},
+      {"box plot, all empty", 11, "", {"E"}, {}, "", none},
+      {"box plot of no variable", 11, "", {"NOSUCH"}, {}, "", none},
+      {"Q-Q plot, no complete pair", 7, "", {"A", "B"}, {}, "", none},
+      {"scatter, no complete case", 9, "", {"A"}, {"B"}, "", none},
+      {"error bars, no complete case", 12, "", {"A", "B"}, {}, "", none},
+      {"surface without a grid", 16, "", {}, {}, "", none},
+  };
+  for (const Refusal& r : refusals) {
+    activate(doc);
+    PlotRequest& q = doc->m_plotRequest;
+    q.variableName = QString::fromLatin1(r.variable);
+    q.variableNames = r.names;
+    q.xVariableNames = r.x_names;
+    q.groupingName = QString::fromLatin1(r.grouping);
+    q.histWithGrouping = q.barWithGrouping = q.errorWithGrouping = q.groupingName.isEmpty() ? 0 : 1;
+    q.surfaceZ.clear();
+    const std::string shown = messages_of([&] { open_plot(*doc, r.kind); });
+    EXPECT_EQ(shown, r.shown) << r.what;
+    desk_test::process_events();
+    EXPECT_TRUE(plot_views().empty()) << r.what;
+    EXPECT_EQ(open_plot_count(*doc), 0) << r.what;
+  }
+  // The missing-data plot of a sheet without cases.
+  CZAVGridDoc* empty = sheet("e.zvd", {zav_fixture::Variable::numeric("V1", {})});
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(messages_of([&] { open_plot(*empty, 14); }), none);
+  desk_test::process_events();
+  EXPECT_TRUE(plot_views().empty());
+}
+
 }  // namespace
