@@ -21,8 +21,11 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
+#include <map>
 #include <tuple>
 
+#include "datasheet/grid_row_selection.h"
+#include "datasheet/plot_request.h"
 #include "platform/chart_view.h"
 #include "platform/document.h"
 #include "platform/modal_dialog.h"
@@ -448,6 +451,119 @@ TEST_F(DataPlotWindows, RefusedPlotsCloseUnregistered) {
   EXPECT_EQ(messages_of([&] { open_plot(*empty, 14); }), none);
   desk_test::process_events();
   EXPECT_TRUE(plot_views().empty());
+}
+
+// The surface as a heat map: a square per cell in its band's colour (51
+// equal bands of the value axis, 0 to 1 here), a scale of the 51 colours
+// at the right.
+TEST_F(DataPlotWindows, SurfaceHeatMap) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", {1, 2})});
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(write_surface_request(doc->m_plotRequest, 0, 1, 0, 1, QStringLiteral("V3=x*y;")));
+  CZAVPlotView* v = open_plot(*doc, 16);
+  ASSERT_NE(v, nullptr);
+  QChart* c = qt_chart(v);
+  ASSERT_NE(c, nullptr);
+  std::vector<QScatterSeries*> bands(51, nullptr);
+  QScatterSeries* scale = nullptr;
+  for (QAbstractSeries* s : c->series()) {
+    auto* squares = qobject_cast<QScatterSeries*>(s);
+    ASSERT_NE(squares, nullptr);
+    if (squares->objectName() == QLatin1String("scale")) {
+      scale = squares;
+      continue;
+    }
+    const int b = squares->objectName().mid(5).toInt();
+    ASSERT_TRUE(b >= 0 && b < 51) << squares->objectName().toStdString();
+    bands[static_cast<std::size_t>(b)] = squares;
+  }
+  ASSERT_NE(scale, nullptr);
+  int cells = 0;
+  for (QScatterSeries* b : bands) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->markerShape(), QScatterSeries::MarkerShapeRectangle);
+    cells += b->count();
+  }
+  EXPECT_EQ(cells, 10000);
+  // x and y run 0, 0.01 .. 0.99; the band of z is floor(51 z): cell (i, k)
+  // sits at (i + 0.5, k + 0.5). The colours are ramp entry 4b (blue, then
+  // green rising; over 153 red, green falling by 5).
+  struct Cell {
+    int i, k, band;
+    QColor colour;
+  };
+  const Cell checks[] = {
+      {0, 37, 0, QColor(0, 0, 255)},      // z 0
+      {70, 20, 7, QColor(0, 140, 255)},   // 0.14 x 51 = 7.14; entry 28
+      {50, 50, 12, QColor(0, 240, 255)},  // 0.25 x 51 = 12.75; entry 48
+      {99, 99, 49, QColor(255, 40, 0)},   // 0.9801 x 51 = 49.99; entry 196
+  };
+  for (const Cell& e : checks) {
+    QScatterSeries* b = bands[static_cast<std::size_t>(e.band)];
+    EXPECT_TRUE(b->points().contains(QPointF(e.i + 0.5, e.k + 0.5))) << e.i << ", " << e.k;
+    EXPECT_EQ(b->color(), e.colour) << e.band;
+  }
+  // Every cell's square covers its cell.
+  const QRectF area = c->plotArea();
+  EXPECT_GE(bands[0]->markerSize(), area.height() / 100.0);
+  EXPECT_GE(bands[0]->markerSize() * 108.0, area.width());
+  // The scale: one square per colour, from blue at the bottom to the
+  // last colour (255, 5, 0) at the top.
+  ASSERT_EQ(scale->count(), 51);
+  EXPECT_LT(scale->at(0).y(), scale->at(50).y());
+  EXPECT_GT(scale->at(0).x(), 100.0);
+  EXPECT_EQ(scale->pointConfiguration(0).value(QXYSeries::PointConfiguration::Color).value<QColor>(),
+            QColor(0, 0, 255));
+  EXPECT_EQ(scale->pointConfiguration(50).value(QXYSeries::PointConfiguration::Color).value<QColor>(),
+            QColor(255, 5, 0));
+  expect_a_picture(v);
+}
+
+// The missing-data plot in its window: each case's present cells as dots
+// of its colour, the kept cases selected in the grid; neither form joins
+// the frames.
+TEST_F(DataPlotWindows, MissingDataPlotSelectsTheKeptCases) {
+  zav_fixture::Variable v6 = zav_fixture::Variable::numeric("V6", {9, 2, 2, 2, 2, 2});
+  v6.missingKind = 2;
+  v6.missingCode1 = 8;
+  v6.missingCode2 = 9;
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", {0, 0, 0, 0, 0, 10}),
+                            zav_fixture::Variable::numeric("V2", {1, kEmpty, kEmpty, 2, 1, 2}),
+                            zav_fixture::Variable::numeric("V3", {5, 6, kEmpty, 5, 6, 5}),
+                            zav_fixture::Variable::numeric("V4", {3, 4, 3, 4, 3, 4}),
+                            zav_fixture::Variable::numeric("V5", {7, 7, 7, 7, 7, 7}), v6});
+  ASSERT_NE(doc, nullptr);
+  // The grid's current cell, selected as it moved there, selects no case:
+  // it stays out of the kept cases' selection.
+  CZAVGridView* grid = view_of(doc);
+  ASSERT_NE(grid, nullptr);
+  grid->setCurrentIndex(grid->model()->index(2, 0));
+  ASSERT_TRUE(grid->selectionModel()->isSelected(grid->model()->index(2, 0)));
+  PlotRequest& q = doc->m_plotRequest;
+  q.missingZScoreMap = 0;
+  q.missingExclude = 1;
+  q.missingExcludeShare = 0.25;
+  q.missingOutliers = 1;
+  q.missingOutlierDeviations = 2.0;
+  CZAVPlotView* v = open_plot(*doc, 14);
+  ASSERT_NE(v, nullptr);
+  // Case 3 (two of six cells missing) is excluded.
+  EXPECT_EQ(selected_grid_rows(view_of(doc)), (std::vector<int>{1, 2, 4, 5, 6}));
+  QChart* c = qt_chart(v);
+  ASSERT_NE(c, nullptr);
+  // Green: cases 1, 2 (one cell missing each), 4, 5; purple: case 3's four
+  // present cells; blue: case 6, the outlier, all six.
+  std::map<QRgb, int> dots;
+  for (QAbstractSeries* s : c->series())
+    if (auto* d = qobject_cast<QScatterSeries*>(s)) dots[d->color().rgb()] += d->count();
+  EXPECT_EQ(dots, (std::map<QRgb, int>{{qRgb(0, 255, 0), 22}, {qRgb(128, 0, 64), 4}, {qRgb(0, 0, 255), 6}}));
+  expect_a_picture(v);
+  q.missingZScoreMap = 1;
+  CZAVPlotView* map = open_plot(*doc, 14);
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(map->chartHandle(), nullptr);
+  EXPECT_DOUBLE_EQ(map->chartHandle()->record().y_value(0, 5), 2.0);  // (10 - 2) / 4
+  EXPECT_EQ(open_plot_count(*doc), 0);
 }
 
 }  // namespace
