@@ -1,11 +1,13 @@
 #include "plots/missing_data_plot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "datasheet/data_access.h"
 #include "datasheet/grid_doc.h"
 #include "plots/builder_support.h"
 #include "plots/plot_doc.h"
+#include "statistics/library/statistics_library.h"
 
 using namespace chart_codes;
 
@@ -27,6 +29,7 @@ void prepare_missing_data(MissingDataSeries& m, DataSheetAccess& sheet, double e
   m.columns.assign(V, std::vector<double>(static_cast<std::size_t>(C), 0.0));
   m.missing.assign(V, std::vector<char>(static_cast<std::size_t>(C), 0));
   m.numeric.assign(V, false);
+  for (int v = 0; v < V; ++v) m.names.push_back(doc.GetVariableName(v));
   m.caseExcluded.assign(static_cast<std::size_t>(C) + 1, 0);
   m.caseOutlier.assign(static_cast<std::size_t>(C), 0);
   m.means.assign(V, 0.0);
@@ -80,6 +83,23 @@ std::uint32_t missing_case_colour(const MissingDataSeries& m, int c, bool exclud
   if (exclude && m.caseExcluded[c] == 1) return rgb(128, 0, 64);
   if (outliers && m.caseOutlier[c] == 1) return rgb(0, 0, 255);
   return rgb(0, 255, 0);
+}
+
+QString missing_data_readout(const MissingDataSeries& m, bool z_map, int s, int p, double y) {
+  const int variable = z_map ? s : p;
+  const int number = z_map ? p + 1 : m.cases - s;
+  if (variable < 0 || variable >= m.variables || number < 1 || number > m.cases) return {};
+  const double value = z_map ? y : m.columns[variable][static_cast<std::size_t>(number) - 1];
+  return QString::fromLatin1(c_format(" Variable:%8s\nCase:    %8d\nValue:%12.3f",
+                                      m.names[static_cast<std::size_t>(variable)].c_str(), number, value)
+                                 .c_str());
+}
+
+QString missing_data_case_label(int cases, const QString& shown) {
+  bool ok = false;
+  const double n = shown.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(n)) return {};
+  return QString::number(cases - static_cast<long long>(std::llround(n)) + 1);
 }
 
 bool build_missing_data_plot(PlotChart& chart, const PlotBuildArgs& args) {

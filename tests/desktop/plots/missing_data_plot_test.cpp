@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "desktop/statistics/statistics_test_support.h"
 
@@ -138,6 +139,28 @@ TEST_F(MissingDataPlot, FarValuesAndStringsAndNoExclusion) {
   PlotBuildArgs b{&parent_, 0, 0, 480, 300, false, &wide, &request_};
   ASSERT_TRUE(plot_kind_row(14)->build(chart_, b));
   EXPECT_EQ(chart_.chartHandle->record().margins.at(0), 40);
+}
+
+TEST_F(MissingDataPlot, ReadOutsAndCaseLabels) {
+  CZAVGridDoc& doc = sheet();
+  DocumentSheetAccess access(doc);
+  MissingDataSeries m;
+  prepare_missing_data(m, access, 0.25, 2.0);
+  // The map: series v, point c; V1's case 6 scores (10 - 2) / 4.
+  EXPECT_EQ(missing_data_readout(m, true, 0, 5, 2.0),
+            " Variable:      V1\nCase:           6\nValue:       2.000");
+  // The plot: series 0 is case 6, series 5 case 1; the value is the cell's,
+  // not the drawn row.
+  EXPECT_EQ(missing_data_readout(m, false, 0, 0, 1.0),
+            " Variable:      V1\nCase:           6\nValue:      10.000");
+  EXPECT_EQ(missing_data_readout(m, false, 5, 3, 6.0),
+            " Variable:      V4\nCase:           1\nValue:       3.000");
+  EXPECT_EQ(missing_data_readout(m, false, 6, 0, 0.0), "");  // no such case
+  // The vertical labels count rows from the bottom: row n is case 6 - n + 1.
+  const std::pair<const char*, const char*> labels[] = {
+      {"1", "6"}, {"6", "1"}, {" 4", "3"}, {"", ""}, {"x", ""}};
+  for (const auto& [shown, read] : labels)
+    EXPECT_EQ(missing_data_case_label(6, QString::fromLatin1(shown)), QString::fromLatin1(read)) << shown;
 }
 
 }  // namespace
