@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QtCharts/QBarSeries>
@@ -564,6 +565,69 @@ TEST_F(DataPlotWindows, MissingDataPlotSelectsTheKeptCases) {
   ASSERT_NE(map->chartHandle(), nullptr);
   EXPECT_DOUBLE_EQ(map->chartHandle()->record().y_value(0, 5), 2.0);  // (10 - 2) / 4
   EXPECT_EQ(open_plot_count(*doc), 0);
+}
+
+// A histogram, a box plot, a scatter and a surface gathered into frames:
+// two by two, each frame's chart drawn from its window's request as that
+// window drew it; each chart goes once when the window closes.
+TEST_F(DataPlotWindows, FramesOfHistogramBoxScatterAndSurface) {
+  std::vector<double> ten(10);
+  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", ten),
+                            zav_fixture::Variable::numeric("V2", {1, 5, 1, 5, 1, 5, 1, 5, 1, 5})});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableName = "V1";
+  q.histUserCategories = 1;
+  q.histCategories = 4;
+  q.histRelative = 1;
+  q.histCurve = 0;  // the normal curve
+  std::vector<ChartRecord> windows;
+  for (int kind : {3, 11, 9, 16}) {
+    activate(doc);
+    q.variableNames = QStringList{kind == 9 ? "V2" : "V1"};
+    q.xVariableNames = QStringList{"V1"};
+    // The grid goes to the plot made next.
+    if (kind == 16) ASSERT_TRUE(write_surface_request(q, 0, 1, 0, 1, QStringLiteral("V3=x*y;")));
+    CZAVPlotView* v = open_plot(*doc, kind);
+    ASSERT_NE(v, nullptr) << kind;
+    ASSERT_NE(v->chartHandle(), nullptr) << kind;
+    windows.push_back(v->chartHandle()->record());
+  }
+  ASSERT_EQ(open_plot_count(*doc), 4);
+  activate(doc);
+  frame()->route_command(57425);
+  CZAVPlotView* m = drawn_plot();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(plot_views().size(), 1u);  // the four windows went
+  ASSERT_EQ(m->charts().size(), 4u);
+  const int w = m->width(), h = m->height();
+  int gone = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    ChartHandle c = m->charts()[k]->chartHandle;
+    ASSERT_NE(c, nullptr) << k;
+    const ChartRecord& r = c->record();
+    // Two columns, two rows, row by row.
+    EXPECT_EQ(r.rect, (ChartRect{static_cast<std::int32_t>(k % 2) * (w / 2),
+                                 static_cast<std::int32_t>(k / 2) * (h / 2), w / 2, h / 2}))
+        << k;
+    const ChartRecord& own = windows[k];
+    EXPECT_EQ(r.child_id, own.child_id) << k;
+    EXPECT_EQ(r.y, own.y) << k;
+    EXPECT_EQ(r.x, own.x) << k;
+    EXPECT_EQ(r.titles, own.titles) << k;
+    EXPECT_EQ(r.colours, own.colours) << k;
+    EXPECT_EQ(r.point_labels, own.point_labels) << k;
+    EXPECT_EQ(r.axis, own.axis) << k;
+    QObject::connect(chart_view_of(c), &QObject::destroyed, [&gone] { ++gone; });
+  }
+  EXPECT_EQ(windows[3].y.values.size(), 10000u);  // the surface's grid came along
+  EXPECT_EQ(open_plot_count(*doc), 0);
+  QPointer<CZAVPlotView> guard(m);
+  m->CloseFrame();
+  desk_test::process_events();
+  EXPECT_TRUE(guard.isNull());
+  EXPECT_EQ(gone, 4);
 }
 
 }  // namespace
