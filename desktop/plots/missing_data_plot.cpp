@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "datasheet/data_access.h"
 #include "datasheet/grid_doc.h"
@@ -105,12 +106,14 @@ QString missing_data_case_label(int cases, const QString& shown) {
 bool build_missing_data_plot(PlotChart& chart, const PlotBuildArgs& args) {
   if (!args.sheet || !args.request) return false;
   const PlotRequest& q = *args.request;
-  MissingDataSeries m;
+  auto kept = std::make_shared<MissingDataSeries>();
+  MissingDataSeries& m = *kept;
   {
     PlotSheetAccess access(*args.sheet);
     // The outlier limits only count when outliers are asked for.
     prepare_missing_data(m, access.access(), q.missingExcludeShare, q.missingOutlierDeviations);
   }
+  m.zScoreMap = q.missingZScoreMap == 1;
   if (q.missingOutliers != 1) std::fill(m.caseOutlier.begin(), m.caseOutlier.end(), 0);
   const int V = m.variables, C = m.cases;
   if (V == 0 || C == 0) {
@@ -181,8 +184,27 @@ bool build_missing_data_plot(PlotChart& chart, const PlotBuildArgs& args) {
     chart_close_data(c, kBlockValues);
   }
   chart.chartHandle = c;
+  chart.missingData = kept;
   chart.caseFlags.clear();
   if (q.missingExclude == 1)
     for (int k = 0; k < C; ++k) chart.caseFlags.push_back(m.caseExcluded[k] == 1 ? -1 : 2);
   return true;
+}
+
+void missing_data_notification(PlotChart& chart, int code) {
+  ChartHandle c = chart.chartHandle;
+  const MissingDataSeries* m = chart.missingData.get();
+  if (!c || !m) return;
+  const std::int64_t hit = chart_send(c, kHit, 0, 0);
+  if (code == kNotifyClick && hit >= 0) {
+    const std::int32_t s = chart_low(hit), p = chart_high(hit);
+    const QString text = missing_data_readout(*m, m->zScoreMap, s, p, chart_value_at(c, s, p, kValueY));
+    if (!text.isEmpty()) chart_send(c, kReadout, 0, text);
+  } else if (code == kNotifyLabelShown && !m->zScoreMap && chart_low(hit) == 1) {
+    // A vertical label: the row from the bottom becomes its case.
+    QString shown;
+    chart_send(c, kLabelShown, 0, &shown);
+    const QString read = missing_data_case_label(m->cases, shown);
+    if (!read.isEmpty()) chart_send(c, kReadout, 0, read);
+  }
 }

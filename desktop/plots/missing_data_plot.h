@@ -21,6 +21,7 @@ class DataSheetAccess;
 // that does not vary marks none).
 struct MissingDataSeries {
   int variables = 0, cases = 0;
+  bool zScoreMap = false;  // the form drawn
   std::vector<std::string> names;
   std::vector<std::vector<double>> columns;
   std::vector<std::vector<char>> missing;
@@ -47,3 +48,6 @@ QString missing_data_readout(const MissingDataSeries& m, bool z_map, int s, int 
 QString missing_data_case_label(int cases, const QString& shown);
 
 bool build_missing_data_plot(PlotChart& chart, const PlotBuildArgs& args);
+// The missing-data plots' answer to their chart's notification `code`: a
+// click's read-out; in the missing-data plot the vertical labels as cases.
+void missing_data_notification(PlotChart& chart, int code);

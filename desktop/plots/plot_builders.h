@@ -15,6 +15,7 @@
 class CZAVGridDoc;
 struct PlotRequest;
 struct HistogramState;
+struct MissingDataSeries;
 
 inline constexpr int kPlotKindMultipleFrame = 13;
 inline constexpr int kPlotKindMissingData = 14;
@@ -31,6 +32,8 @@ struct PlotChart {
   std::shared_ptr<HistogramState> histogram;
   // A box plot: each box's median (FLT_MAX: no box), for its median line.
   std::vector<double> boxMedians;
+  // A missing-data plot: what it drew from, for its read-out.
+  std::shared_ptr<MissingDataSeries> missingData;
 };
 
 // Where and from what a builder builds: the chart's parent, the rectangle

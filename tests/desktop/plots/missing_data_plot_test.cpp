@@ -163,4 +163,33 @@ TEST_F(MissingDataPlot, ReadOutsAndCaseLabels) {
     EXPECT_EQ(missing_data_case_label(6, QString::fromLatin1(shown)), QString::fromLatin1(read)) << shown;
 }
 
+// The charts' answers: a click's read-out, and in the missing-data plot a
+// vertical label read as the case of its row.
+TEST_F(MissingDataPlot, ClicksAndLabelsOnTheCharts) {
+  CZAVGridDoc& doc = sheet();
+  ASSERT_NE(build(doc, 1), nullptr);
+  ChartHandle c = chart_.chartHandle;
+  c->set_event(10, 10, 0, 5);  // V1, case 6
+  missing_data_notification(chart_, chart_codes::kNotifyClick);
+  EXPECT_EQ(c->record().readout, " Variable:      V1\nCase:           6\nValue:       2.000");
+  c->set_event(10, 10, -1, -1);  // off every point: nothing new
+  c->set_label_shown(QStringLiteral("1"));
+  missing_data_notification(chart_, chart_codes::kNotifyClick);
+  missing_data_notification(chart_, chart_codes::kNotifyLabelShown);
+  EXPECT_EQ(c->record().readout, " Variable:      V1\nCase:           6\nValue:       2.000");
+  ASSERT_NE(build(doc, 0), nullptr);
+  c = chart_.chartHandle;
+  c->set_event(10, 10, 5, 2);  // series 5 is case 1; point 2 is V3
+  missing_data_notification(chart_, chart_codes::kNotifyClick);
+  EXPECT_EQ(c->record().readout, " Variable:      V3\nCase:           1\nValue:       5.000");
+  c->set_event(0, 0, 1, 0);  // a vertical label
+  c->set_label_shown(QStringLiteral("1"));
+  missing_data_notification(chart_, chart_codes::kNotifyLabelShown);
+  EXPECT_EQ(c->record().readout, "6");
+  c->set_event(0, 0, 0, 0);  // a horizontal one stays
+  c->set_label_shown(QStringLiteral("2"));
+  missing_data_notification(chart_, chart_codes::kNotifyLabelShown);
+  EXPECT_EQ(c->record().readout, "6");
+}
+
 }  // namespace
