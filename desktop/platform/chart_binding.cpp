@@ -94,6 +94,19 @@ std::int64_t point_pixel(const Chart& chart, std::int64_t address) {
   return chart_pack(to_pixel(px), to_pixel(py));
 }
 
+// The inverse of pixel_without_window.
+void value_without_window(const Chart& chart, double px, double py, double* x, double* y) {
+  const ChartRect area = drawing_area_of(chart);
+  const double left = area.left + margin_of(chart, 0);
+  const double right = area.left + area.width - margin_of(chart, 1);
+  const double top = area.top + margin_of(chart, 2);
+  const double bottom = area.top + area.height - margin_of(chart, 3);
+  const Range xr = axis_range(chart.record(), false);
+  const Range yr = axis_range(chart.record(), true);
+  *x = right > left ? xr.low + (px - left) / (right - left) * (xr.high - xr.low) : xr.low;
+  *y = bottom > top ? yr.low + (bottom - py) / (bottom - top) * (yr.high - yr.low) : yr.low;
+}
+
 std::int64_t value_pixel(const Chart& chart, double value) {
   double px = 0.0;
   double py = 0.0;
@@ -156,6 +169,20 @@ void Chart::notify(int code) {
   if (parent_ != nullptr) parent_->chart_notification(this, record_.child_id, code);
 }
 
+QString Chart::notify_label(std::int32_t axis, std::int32_t index, const QString& text) {
+  const std::int32_t x = event_x_, y = event_y_, hs = hit_series_, hp = hit_point_;
+  const QString before = label_shown_;
+  set_event(x, y, axis, index);
+  label_shown_ = text;
+  showing_label_ = true;
+  notify(kNotifyLabelShown);
+  showing_label_ = false;
+  label_shown_ = before;
+  set_event(x, y, hs, hp);
+  const auto it = record_.axis_labels.find({axis, text});
+  return it == record_.axis_labels.end() ? text : it->second;
+}
+
 void Chart::changed() {
   if (window_) window_->record_changed();
 }
@@ -187,7 +214,7 @@ ChartHandle chart_create(std::uint32_t style, int /*reserved*/, ChartParent* par
 void chart_destroy(ChartHandle chart) {
   if (chart == nullptr) return;
   chart->notify(kNotifyDestroyed);
-  chart->set_window(nullptr);
+  if (ChartWindow* window = chart->release_window()) window->dispose();
   delete chart;
 }
 
@@ -274,6 +301,23 @@ bool chart_set_constant(ChartHandle chart, std::int32_t index, double value) {
 bool chart_set_axis(ChartHandle chart, int code, double value) {
   if (chart == nullptr) return false;
   if (assign(chart->record().axis, code, value)) chart->changed();
+  return true;
+}
+
+void chart_set_primitives(ChartHandle chart, std::int32_t group, std::vector<ChartPrimitive> primitives) {
+  if (chart == nullptr) return;
+  for (ChartPrimitive& p : primitives) p.group = group;
+  std::vector<ChartPrimitive>& all = chart->record().primitives;
+  if (chart->record().primitives_of(group) == primitives) return;
+  std::erase_if(all, [group](const ChartPrimitive& p) { return p.group == group; });
+  all.insert(all.end(), primitives.begin(), primitives.end());
+  if (chart->window() != nullptr) chart->window()->primitives_changed();
+}
+
+bool chart_value_of_pixel(ChartHandle chart, double px, double py, double* x, double* y) {
+  if (chart == nullptr || x == nullptr || y == nullptr) return false;
+  if (chart->window() != nullptr) return chart->window()->value_of(px, py, x, y);
+  value_without_window(*chart, px, py, x, y);
   return true;
 }
 
@@ -384,6 +428,12 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, const QStri
       changed = assign(r.x_tick_labels, w32, text);
       break;
     case kReadout:
+      // While an axis label is shown, the text it shows instead: kept, but
+      // no redraw (the window is drawing the labels just now).
+      if (chart->showing_label()) {
+        r.axis_labels[{chart->hit_series(), chart->label_shown()}] = text;
+        return 0;
+      }
       changed = assign_value(r.readout, text);
       break;
     case kExport:

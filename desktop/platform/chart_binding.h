@@ -23,6 +23,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/chart_record.h"
 
@@ -158,6 +159,15 @@ class ChartWindow {
   virtual bool pixel_of(std::int32_t series, double x, double y, double* px, double* py) = 0;
   // Writes an SVG or PNG picture of the chart to the bytes; false on failure.
   virtual bool picture(int kind, QByteArray* bytes) = 0;
+  // The values (x as the binding places points, y on the value axis) at a
+  // pixel of the chart; false when it has no axes.
+  virtual bool value_of(double px, double py, double* x, double* y) = 0;
+  // The record's primitives changed: draw them again (may be deferred).
+  virtual void primitives_changed() { record_changed(); }
+  // The chart goes: the window goes too, at once or (while it is handling
+  // one of its own events) as soon as that event ends; it no longer touches
+  // the chart either way.
+  virtual void dispose() { delete this; }
 };
 
 // Makes the windows of charts whose parent has a host widget.
@@ -199,11 +209,19 @@ class Chart {
 
   // Sends a notification to the parent with the chart's child id.
   void notify(int code);
+  // Notification 0x0F for label `index` of an axis (0 horizontal, 1
+  // vertical) that reads `text`: during it kHit answers (axis, index),
+  // kLabelShown the text, and kReadout sets the text shown instead (kept in
+  // the record's axis_labels). Answers the text to show.
+  QString notify_label(std::int32_t axis, std::int32_t index, const QString& text);
+  bool showing_label() const { return showing_label_; }
   // Tells the window the record changed.
   void changed();
   // Replaces the content (all but child id and rectangle) and redraws.
   void replace_content(const ChartRecord& content);
   void set_window(std::unique_ptr<ChartWindow> window) { window_ = std::move(window); }
+  // Lets go of the window without destroying it (chart_destroy disposes of it).
+  ChartWindow* release_window() { return window_.release(); }
   // The window was destroyed with its host widget: the chart answers from
   // its rectangle from now on (no notification: the parent is going too).
   void window_gone() { (void)window_.release(); }
@@ -217,6 +235,7 @@ class Chart {
   std::int32_t hit_series_ = -1;
   std::int32_t hit_point_ = -1;
   QString label_shown_;
+  bool showing_label_ = false;
   QPainter* painter_ = nullptr;
 };
 
@@ -228,7 +247,9 @@ ChartHandle chart_create(std::uint32_t style, int reserved, ChartParent* parent,
                          int child_id, std::uint32_t window_style = chart_codes::kWindowStyle);
 // Destroys the chart: notification 5 to the parent first, then the window
 // and the record go. A null handle does nothing. A parent destroys its
-// charts so before its host widget goes.
+// charts so before its host widget goes. A parent may destroy a chart from
+// the chart's own notification (a click that rebuilds the plot): its
+// window then goes once that event is over.
 void chart_destroy(ChartHandle chart);
 // Moves the chart's window to a new rectangle of the host.
 void chart_move(ChartHandle chart, std::int32_t left, std::int32_t top, std::int32_t width,
@@ -271,6 +292,18 @@ inline std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, cons
 // painted notification (0x14) and kPixel/kPixelContext has answered 1;
 // null otherwise (no window, or outside that notification).
 QPainter* chart_drawing_context(ChartHandle chart);
+
+// Overlays: the primitives a plot draws over its chart (ChartPrimitive,
+// chart_record.h). Replaces those of `group` (their group set to it, the
+// other groups' kept); the window draws them again when they changed, at its
+// next paint. A plot sets them from its notifications, as often as it likes.
+void chart_set_primitives(ChartHandle chart, std::int32_t group, std::vector<ChartPrimitive> primitives);
+// The values at pixel (px, py) of the chart, the inverse of the pixel
+// answers: x as the binding places points, y on the value axis (bars
+// across: x still the points' axis). With a window the chart's own mapping
+// (QChart::mapToValue), else the rectangle's. False for a null chart or
+// one without axes.
+bool chart_value_of_pixel(ChartHandle chart, double px, double py, double* x, double* y);
 
 // kPixel with kPixelValueY: the y pixel of *value on the value axis.
 std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, double* value);

@@ -18,6 +18,11 @@ constexpr std::uint32_t rgb(int r, int g, int b) {
   return static_cast<std::uint32_t>(r + 256 * g + 65536 * b);
 }
 
+// What a missing-data chart keeps for its read-out: the data it drew.
+struct MissingDataState : PlotChartState {
+  MissingDataSeries data;
+};
+
 }  // namespace
 
 void prepare_missing_data(MissingDataSeries& m, DataSheetAccess& sheet, double exclude_share,
@@ -106,8 +111,8 @@ QString missing_data_case_label(int cases, const QString& shown) {
 bool build_missing_data_plot(PlotChart& chart, const PlotBuildArgs& args) {
   if (!args.sheet || !args.request) return false;
   const PlotRequest& q = *args.request;
-  auto kept = std::make_shared<MissingDataSeries>();
-  MissingDataSeries& m = *kept;
+  auto kept = std::make_unique<MissingDataState>();
+  MissingDataSeries& m = kept->data;
   {
     PlotSheetAccess access(*args.sheet);
     // The outlier limits only count when outliers are asked for.
@@ -184,7 +189,8 @@ bool build_missing_data_plot(PlotChart& chart, const PlotBuildArgs& args) {
     chart_close_data(c, kBlockValues);
   }
   chart.chartHandle = c;
-  chart.missingData = kept;
+  chart.state = std::move(kept);
+  chart.handler = missing_data_notification;
   chart.caseFlags.clear();
   if (q.missingExclude == 1)
     for (int k = 0; k < C; ++k) chart.caseFlags.push_back(m.caseExcluded[k] == 1 ? -1 : 2);
@@ -193,8 +199,9 @@ bool build_missing_data_plot(PlotChart& chart, const PlotBuildArgs& args) {
 
 void missing_data_notification(PlotChart& chart, int code) {
   ChartHandle c = chart.chartHandle;
-  const MissingDataSeries* m = chart.missingData.get();
-  if (!c || !m) return;
+  const auto* state = chart.state_as<MissingDataState>();
+  if (!c || !state) return;
+  const MissingDataSeries* m = &state->data;
   const std::int64_t hit = chart_send(c, kHit, 0, 0);
   if (code == kNotifyClick && hit >= 0) {
     const std::int32_t s = chart_low(hit), p = chart_high(hit);

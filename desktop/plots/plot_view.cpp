@@ -118,6 +118,7 @@ void CZAVPlotView::build() {
     chart->kind = doc->kind;
     if (doc->kind == kPlotKindLine) take_line_plot_cases(*chart);
     PlotBuildArgs args{this, 0, 0, w, h, false, sheet, &doc->request()};
+    chart->args = args;
     const bool made = row->build(*chart, args);
     // The missing-data plots never join the frames.
     if (made && doc->kind != kPlotKindMissingData) {
@@ -151,7 +152,8 @@ void CZAVPlotView::build_frames(CZAVGridDoc& sheet) {
     close_frame_later();
     return;
   }
-  std::vector<OpenPlotEntry> entries = take_open_plots(sheet);
+  m_frameEntries = take_open_plots(sheet);
+  std::vector<OpenPlotEntry>& entries = m_frameEntries;
   for (OpenPlotEntry& e : entries) {
     m_frames.push_back(FrameRecord{e.kind});
     if (auto* window = qobject_cast<QWidget*>(e.window.data())) window->close();
@@ -166,6 +168,7 @@ void CZAVPlotView::build_frames(CZAVGridDoc& sheet) {
     chart->caseMode = entries[k].caseMode;
     chart->caseFlags = entries[k].caseFlags;
     PlotBuildArgs args{this, f.left, f.top, f.right, f.bottom, true, &sheet, &entries[k].request};
+    chart->args = args;
     row->build(*chart, args);
     m_charts.push_back(std::move(chart));
     m_chartFrame.push_back(k);
@@ -213,15 +216,26 @@ void CZAVPlotView::resizeEvent(QResizeEvent* event) {
     if (c->chartHandle) chart_move(c->chartHandle, 0, 0, width(), height());
 }
 
+PlotChart* CZAVPlotView::plot_chart(ChartHandle chart) const {
+  if (!chart) return nullptr;
+  for (const auto& c : m_charts)
+    if (c->chartHandle == chart) return c.get();
+  return nullptr;
+}
+
 void CZAVPlotView::chart_notification(ChartHandle chart, int, int code) {
+  // Each chart's own handler, a frame's too; a chart still being created
+  // (no handle yet) has none.
+  PlotChart* c = plot_chart(chart);
+  if (!c) return;
+  if (c->handler) c->handler(*c, code);
   if (code != chart_codes::kNotifyDestroyed) return;
-  for (auto& c : m_charts)
-    if (c->chartHandle == chart) {
-      ++m_destroyed;
-      c->data = PlotSeriesSet{};
-      c->caseFlags.clear();
-      c->chartHandle = nullptr;
-    }
+  // The handler may have rebuilt the chart in place: only the old one goes.
+  if (c->chartHandle != chart) return;
+  ++m_destroyed;
+  c->data = PlotSeriesSet{};
+  c->caseFlags.clear();
+  c->chartHandle = nullptr;
 }
 
 void CZAVPlotView::OnFileSaveAs() {

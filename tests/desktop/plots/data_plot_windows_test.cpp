@@ -630,4 +630,48 @@ TEST_F(DataPlotWindows, FramesOfHistogramBoxScatterAndSurface) {
   EXPECT_EQ(gone, 4);
 }
 
+TEST_F(DataPlotWindows, HistogramClicksAnswerFromEachWindowsOwnBins) {
+  std::vector<double> ten(10);
+  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", ten)});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableName = "V1";
+  q.histUserCategories = 1;
+  q.histRelative = 1;
+  q.histCurve = 3;
+  q.histCategories = 4;  // 0-5, 5-10, 10-15, 15-20: 4, 5, 1, 0 of 10
+  CZAVPlotView* four = open_plot(*doc, 3);
+  activate(doc);
+  q.histCategories = 1;  // one bin 0-10 of all 10
+  CZAVPlotView* one = open_plot(*doc, 3);
+  ASSERT_NE(four, nullptr);
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(four, one);
+  // A click a few pixels under the top of a bar, as the mouse gives it.
+  auto click_bar = [](CZAVPlotView* v, int point) {
+    ChartView* view = chart_view_of(v->chartHandle());
+    view->paint_now();
+    const std::int64_t top =
+        chart_send(v->chartHandle(), chart_codes::kPixel, chart_codes::kPixelPoint, chart_pack(0, point));
+    view->click_at(QPoint(chart_low(top), chart_high(top) + 4));
+    return v->chartHandle()->record().readout;
+  };
+  EXPECT_EQ(click_bar(four, 1), " Range:  5.0-10.0\nPercent:       50.00%\nCounts:           5");
+  EXPECT_EQ(click_bar(one, 0), " Range:  0.0-10.0\nPercent:      100.00%\nCounts:          10");
+  EXPECT_EQ(click_bar(four, 0), " Range:  0.0- 5.0\nPercent:       40.00%\nCounts:           4");
+  // Between bars 0 and 1 nothing is hit: the read-out stays.
+  ChartView* view = chart_view_of(four->chartHandle());
+  double px = 0, py = 0;
+  ASSERT_TRUE(view->pixel_of(0, 2.5, 0.1, &px, &py));  // the slots' border
+  view->click_at(QPoint(std::lround(px), std::lround(py)));
+  EXPECT_EQ(four->chartHandle()->record().readout,
+            " Range:  0.0- 5.0\nPercent:       40.00%\nCounts:           4");
+  // After a resize the slot is a fifth of the plot area's width (4 bins + 1).
+  view->resize_window(503, 377);
+  const QRectF area = view->chart_of_qt()->plotArea();
+  const long width = 503 - std::lround(area.left()) - std::lround(503 - area.right());
+  EXPECT_EQ(four->chartHandle()->record().slot_width, width / 5);
+}
+
 }  // namespace
