@@ -558,12 +558,30 @@ TEST_F(DataPlotWindows, MissingDataPlotSelectsTheKeptCases) {
   for (QAbstractSeries* s : c->series())
     if (auto* d = qobject_cast<QScatterSeries*>(s)) dots[d->color().rgb()] += d->count();
   EXPECT_EQ(dots, (std::map<QRgb, int>{{qRgb(0, 255, 0), 22}, {qRgb(128, 0, 64), 4}, {qRgb(0, 0, 255), 6}}));
+  // The bottom row is case 6: its vertical label "1" reads "6", shown so.
+  const ChartRecord& r = v->chartHandle()->record();
+  EXPECT_EQ(r.axis_labels.at({1, QStringLiteral("1")}), QStringLiteral("6"));
+  EXPECT_EQ(r.axis_labels.at({1, QStringLiteral("6")}), QStringLiteral("1"));
+  QStringList vertical;
+  for (QAbstractAxis* a : c->axes(Qt::Vertical))
+    if (auto* rows = qobject_cast<QCategoryAxis*>(a)) vertical = rows->categoriesLabels();
+  EXPECT_EQ(vertical, (QStringList{"6", "5", "4", "3", "2", "1"}));
   expect_a_picture(v);
   q.missingZScoreMap = 1;
   CZAVPlotView* map = open_plot(*doc, 14);
   ASSERT_NE(map, nullptr);
   ASSERT_NE(map->chartHandle(), nullptr);
   EXPECT_DOUBLE_EQ(map->chartHandle()->record().y_value(0, 5), 2.0);  // (10 - 2) / 4
+  // A click halfway up V1's bar at case 6: the first of six bars side by
+  // side in 0.8 of the slot of point 5 (placed at 6).
+  ChartView* view = chart_view_of(map->chartHandle());
+  ASSERT_NE(view, nullptr);
+  view->paint_now();
+  double px = 0, py = 0;
+  ASSERT_TRUE(view->pixel_of(0, 6.0 - 0.4 + 0.8 / 12, 1.0, &px, &py));
+  view->click_at(QPoint(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py))));
+  EXPECT_EQ(map->chartHandle()->record().readout,
+            " Variable:      V1\nCase:           6\nValue:       2.000");
   EXPECT_EQ(open_plot_count(*doc), 0);
 }
 

@@ -14,8 +14,13 @@ namespace {
 using stat_test::kEmpty;
 using stat_test::numeric;
 
+// Hands the chart's notifications to the plot chart's own handler, as the
+// plot view does.
 struct NoParent : ChartParent {
-  void chart_notification(ChartHandle, int, int) override {}
+  PlotChart* chart = nullptr;
+  void chart_notification(ChartHandle, int, int code) override {
+    if (chart && chart->handler) chart->handler(*chart, code);
+  }
 };
 
 class MissingDataPlot : public stat_test::StatisticsTest {
@@ -45,6 +50,7 @@ class MissingDataPlot : public stat_test::StatisticsTest {
     request_.missingOutliers = 1;
     request_.missingOutlierDeviations = 2.0;
     PlotBuildArgs a{&parent_, 0, 0, 480, 300, false, &doc, &request_};
+    parent_.chart = &chart_;
     return plot_kind_row(14)->build(chart_, a) ? &chart_.chartHandle->record() : nullptr;
   }
   NoParent parent_;
@@ -170,26 +176,23 @@ TEST_F(MissingDataPlot, ClicksAndLabelsOnTheCharts) {
   ASSERT_NE(build(doc, 1), nullptr);
   ChartHandle c = chart_.chartHandle;
   c->set_event(10, 10, 0, 5);  // V1, case 6
-  missing_data_notification(chart_, chart_codes::kNotifyClick);
+  c->notify(chart_codes::kNotifyClick);
   EXPECT_EQ(c->record().readout, " Variable:      V1\nCase:           6\nValue:       2.000");
   c->set_event(10, 10, -1, -1);  // off every point: nothing new
-  c->set_label_shown(QStringLiteral("1"));
-  missing_data_notification(chart_, chart_codes::kNotifyClick);
-  missing_data_notification(chart_, chart_codes::kNotifyLabelShown);
+  c->notify(chart_codes::kNotifyClick);
   EXPECT_EQ(c->record().readout, " Variable:      V1\nCase:           6\nValue:       2.000");
+  EXPECT_EQ(c->notify_label(1, 0, QStringLiteral("1")), "1");  // the map's labels stay
   ASSERT_NE(build(doc, 0), nullptr);
   c = chart_.chartHandle;
   c->set_event(10, 10, 5, 2);  // series 5 is case 1; point 2 is V3
-  missing_data_notification(chart_, chart_codes::kNotifyClick);
+  c->notify(chart_codes::kNotifyClick);
   EXPECT_EQ(c->record().readout, " Variable:      V3\nCase:           1\nValue:       5.000");
-  c->set_event(0, 0, 1, 0);  // a vertical label
-  c->set_label_shown(QStringLiteral("1"));
-  missing_data_notification(chart_, chart_codes::kNotifyLabelShown);
-  EXPECT_EQ(c->record().readout, "6");
-  c->set_event(0, 0, 0, 0);  // a horizontal one stays
-  c->set_label_shown(QStringLiteral("2"));
-  missing_data_notification(chart_, chart_codes::kNotifyLabelShown);
-  EXPECT_EQ(c->record().readout, "6");
+  // The vertical labels count rows from the bottom; the horizontal ones
+  // (the variables) stay.
+  EXPECT_EQ(c->notify_label(1, 0, QStringLiteral("1")), "6");
+  EXPECT_EQ(c->notify_label(1, 5, QStringLiteral("6")), "1");
+  EXPECT_EQ(c->notify_label(0, 1, QStringLiteral("V2")), "V2");
+  EXPECT_EQ(c->record().readout, " Variable:      V3\nCase:           1\nValue:       5.000");
 }
 
 }  // namespace
