@@ -59,17 +59,27 @@ Range axis_range(const ChartRecord& r, bool vertical) {
   return {low, high};
 }
 
+// The plot area the rectangle and margins give, and the axes' ranges.
+struct PlotFrame {
+  double left, right, top, bottom;
+  Range x, y;
+};
+
+PlotFrame frame_without_window(const Chart& chart) {
+  const ChartRect area = drawing_area_of(chart);
+  return PlotFrame{area.left + static_cast<double>(margin_of(chart, 0)),
+                   area.left + area.width - static_cast<double>(margin_of(chart, 1)),
+                   area.top + static_cast<double>(margin_of(chart, 2)),
+                   area.top + area.height - static_cast<double>(margin_of(chart, 3)),
+                   axis_range(chart.record(), false),
+                   axis_range(chart.record(), true)};
+}
+
 // Pixel of (x, y) on the plot area the rectangle and margins give.
 void pixel_without_window(const Chart& chart, double x, double y, double* px, double* py) {
-  const ChartRect area = drawing_area_of(chart);
-  const double left = area.left + margin_of(chart, 0);
-  const double right = area.left + area.width - margin_of(chart, 1);
-  const double top = area.top + margin_of(chart, 2);
-  const double bottom = area.top + area.height - margin_of(chart, 3);
-  const Range xr = axis_range(chart.record(), false);
-  const Range yr = axis_range(chart.record(), true);
-  *px = left + (x - xr.low) / (xr.high - xr.low) * (right - left);
-  *py = bottom - (y - yr.low) / (yr.high - yr.low) * (bottom - top);
+  const PlotFrame f = frame_without_window(chart);
+  *px = f.left + (x - f.x.low) / (f.x.high - f.x.low) * (f.right - f.left);
+  *py = f.bottom - (y - f.y.low) / (f.y.high - f.y.low) * (f.bottom - f.top);
 }
 
 bool pixel_of(const Chart& chart, std::int32_t series, double x, double y, double* px, double* py) {
@@ -96,15 +106,9 @@ std::int64_t point_pixel(const Chart& chart, std::int64_t address) {
 
 // The inverse of pixel_without_window.
 void value_without_window(const Chart& chart, double px, double py, double* x, double* y) {
-  const ChartRect area = drawing_area_of(chart);
-  const double left = area.left + margin_of(chart, 0);
-  const double right = area.left + area.width - margin_of(chart, 1);
-  const double top = area.top + margin_of(chart, 2);
-  const double bottom = area.top + area.height - margin_of(chart, 3);
-  const Range xr = axis_range(chart.record(), false);
-  const Range yr = axis_range(chart.record(), true);
-  *x = right > left ? xr.low + (px - left) / (right - left) * (xr.high - xr.low) : xr.low;
-  *y = bottom > top ? yr.low + (bottom - py) / (bottom - top) * (yr.high - yr.low) : yr.low;
+  const PlotFrame f = frame_without_window(chart);
+  *x = f.right > f.left ? f.x.low + (px - f.left) / (f.right - f.left) * (f.x.high - f.x.low) : f.x.low;
+  *y = f.bottom > f.top ? f.y.low + (f.bottom - py) / (f.bottom - f.top) * (f.y.high - f.y.low) : f.y.low;
 }
 
 std::int64_t value_pixel(const Chart& chart, double value) {
@@ -361,7 +365,8 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, std::int64_
       }
       break;
     case kLeftGap:
-      return margin_of(*chart, 0);
+      // Bars start at the plot area's edge: no gap before their base.
+      return 0;
     case kSlotWidth:
       if (l == 1) {
         if (r.slot_width >= 0) return r.slot_width;

@@ -118,11 +118,12 @@ QString category_label(const ChartRecord& r, std::int32_t p) {
 
 // A series the record asks to be drawn as markers alone (0x55 with the
 // scatter plots' point style), such as a scatter plot's cases; the cells of
-// a scatter-plot matrix (child id 57419, no style of their own) too.
+// a scatter-plot matrix (child id 57419, no style of their own) and the
+// means of an error bar plot (57423) too.
 bool markers_only(const ChartRecord& r, std::int32_t s) {
   const auto it = r.settings.find({0x55, s});
   if (it != r.settings.end()) return it->second == 0x4008;
-  return r.child_id == 57419;
+  return r.child_id == 57419 || r.child_id == 57423;
 }
 
 // The points of `line` (which goes) as markers of `colour`.
@@ -236,6 +237,7 @@ void ChartView::draw_record() {
   dirty_ = false;
   QChart* c = chart();
   clear_overlays();
+  overlay_dirty_ = true;  // drawn again on the new axes
   x_axis_ = y_axis_ = nullptr;
   c->removeAllSeries();
   for (QAbstractAxis* axis : c->axes()) {

@@ -527,6 +527,13 @@ TEST_F(ChartViewTest, PrimitivesAreDrawnOnTheChartsAxes) {
   }
   EXPECT_EQ(icons, 1);
   EXPECT_EQ(rectangles, 1);
+  // Drawn again when the chart's data change (a title: a smaller area).
+  chart_send(handle, kTitle, 2, "Changed");
+  view->paint_now();
+  const QRectF smaller = view->chart_of_qt()->plotArea();
+  ASSERT_LT(smaller.height(), area.height());
+  EXPECT_NEAR(count_colour(view->grab().toImage(), QColor(255, 255, 0)),
+              smaller.width() / 2 * smaller.height() / 4, 0.03 * smaller.width() / 2 * smaller.height() / 4);
   // Taken away again, they are drawn no more.
   chart_set_primitives(handle, 1, {});
   view->paint_now();

@@ -32,6 +32,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
 #include "plot_window_test_support.h"
+#include "plots/histogram.h"
 #include "plots/open_plots.h"
 #include "plots/plot_builders.h"
 #include "plots/plot_doc.h"
@@ -389,6 +390,21 @@ TEST_F(DataPlotWindows, FramesOfTheFourKinds) {
             " Range:  5.0-10.0\nPercent:       50.00%\nCounts:           5");
   EXPECT_EQ(m->charts()[2]->boxMedians, std::vector<double>{5.5});
   EXPECT_EQ(open_plot_count(*doc), 0);
+  // A click on frame 1's first bar reaches that frame's own histogram; the
+  // box plot's frame draws its median line.
+  ChartView* view = chart_view_of(histogram.chartHandle);
+  ASSERT_NE(view, nullptr);
+  view->paint_now();
+  const std::int64_t top =
+      chart_send(histogram.chartHandle, chart_codes::kPixel, chart_codes::kPixelPoint, chart_pack(0, 0));
+  view->click_at(QPoint(chart_low(top), chart_high(top) + 3));
+  EXPECT_EQ(histogram.chartHandle->record().readout,
+            " Range:  0.0- 5.0\nPercent:       40.00%\nCounts:           4");
+  PlotChart& box = *m->charts()[2];
+  chart_view_of(box.chartHandle)->paint_now();
+  const std::vector<ChartPrimitive> median = box.chartHandle->record().primitives_of(1);
+  ASSERT_EQ(median.size(), 1u);
+  EXPECT_EQ(median[0].y0, 5.5);
 }
 
 // A plot with nothing to draw, or refused, says so once, closes its window
@@ -690,6 +706,172 @@ TEST_F(DataPlotWindows, HistogramClicksAnswerFromEachWindowsOwnBins) {
   const QRectF area = view->chart_of_qt()->plotArea();
   const long width = 503 - std::lround(area.left()) - std::lround(503 - area.right());
   EXPECT_EQ(four->chartHandle()->record().slot_width, width / 5);
+}
+
+// The primitives a paint left in the record, one group's.
+std::vector<ChartPrimitive> painted(CZAVPlotView* v, std::int32_t group = 1) {
+  chart_view_of(v->chartHandle())->paint_now();
+  return v->chartHandle()->record().primitives_of(group);
+}
+
+// Every end of the lines inside the chart's plot area, in its values.
+void expect_inside_the_plot_area(CZAVPlotView* v, const std::vector<ChartPrimitive>& lines) {
+  ChartView* view = chart_view_of(v->chartHandle());
+  const QRectF area = view->chart_of_qt()->plotArea().adjusted(-0.5, -0.5, 0.5, 0.5);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    EXPECT_EQ(lines[k].kind, ChartPrimitive::kLine);
+    double px = 0, py = 0;
+    ASSERT_TRUE(view->pixel_of(0, lines[k].x0, lines[k].y0, &px, &py));
+    EXPECT_TRUE(area.contains(px, py)) << k << ": " << px << ", " << py;
+    ASSERT_TRUE(view->pixel_of(0, lines[k].x1, lines[k].y1, &px, &py));
+    EXPECT_TRUE(area.contains(px, py)) << k << ": " << px << ", " << py;
+  }
+}
+
+TEST_F(DataPlotWindows, NormalCurveOverTheHistogramOnlyWhenAskedFor) {
+  std::vector<double> ten(10);
+  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  // Twenty values about 6, in twelve bins: the curve stays under the top.
+  const std::vector<double> hill = {3, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 8, 8, 9};
+  std::vector<double> five(20, kEmpty);
+  five[0] = five[1] = five[2] = 5;
+  ten.resize(20, kEmpty);
+  CZAVGridDoc* doc =
+      sheet({zav_fixture::Variable::numeric("V1", ten), zav_fixture::Variable::numeric("H", hill),
+             zav_fixture::Variable::numeric("C", five)});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableName = "H";
+  q.histRelative = 1;
+  q.histCurve = 0;
+  CZAVPlotView* normal = open_plot(*doc, 3);
+  ASSERT_NE(normal, nullptr);
+  const std::vector<ChartPrimitive> curve = painted(normal);
+  ASSERT_GE(curve.size(), 1u);
+  ASSERT_LE(curve.size(), 60u);
+  expect_inside_the_plot_area(normal, curve);
+  std::size_t peak = 0;
+  for (std::size_t k = 1; k < curve.size(); ++k) {
+    EXPECT_EQ(curve[k].x0, curve[k - 1].x1) << k;  // one joined curve
+    EXPECT_GE(curve[k].x1, curve[k].x0) << k;      // left to right
+    if (curve[k].y1 > curve[peak].y1) peak = k;
+  }
+  // The top stands over the mean 6: (6 - start) / width bins from the first
+  // bin's start (x 0.5), within a step of the curve (6 deviations / 60).
+  const HistogramState& h = *normal->charts().front()->histogram;
+  const double sd = std::sqrt(42.0 / 20.0);  // sum of squares about 6 is 42
+  EXPECT_NEAR(h.dataDeviation, sd, 1e-12);
+  EXPECT_NEAR(curve[peak].x1, 0.5 + (6.0 - h.binStart) / h.binWidth, 1.5 * 6 * sd / 60 / h.binWidth);
+  // Drawn as one line series, and in the picture.
+  int lines = 0;
+  for (QAbstractSeries* s : qt_chart(normal)->series()) lines += qobject_cast<QLineSeries*>(s) != nullptr;
+  EXPECT_EQ(lines, 1);
+  expect_a_picture(normal);
+
+  // A curve taller than the bars is cut at the plot area's top.
+  activate(doc);
+  q.variableName = "V1";
+  q.histUserCategories = 1;
+  q.histCategories = 4;
+  CZAVPlotView* tall = open_plot(*doc, 3);
+  ASSERT_NE(tall, nullptr);
+  const std::vector<ChartPrimitive> cut = painted(tall);
+  ASSERT_GE(cut.size(), 1u);
+  ASSERT_LE(cut.size(), 60u);
+  expect_inside_the_plot_area(tall, cut);
+
+  // The cumulative curve and none draw no normal curve; three equal values
+  // have no deviation, so no curve either.
+  q.histUserCategories = 0;
+  for (const auto& [variable, option] : {std::pair{"V1", 1}, std::pair{"V1", 3}, std::pair{"C", 0}}) {
+    activate(doc);
+    q.variableName = variable;
+    q.histCurve = option;
+    CZAVPlotView* v = open_plot(*doc, 3);
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->chartHandle(), nullptr);
+    EXPECT_TRUE(painted(v).empty()) << variable << " " << option;
+  }
+}
+
+TEST_F(DataPlotWindows, BoxMedianLinesAtEachBoxsOwnMedian) {
+  CZAVGridDoc* doc =
+      sheet({zav_fixture::Variable::numeric("A", {1, 2, 3, 4, 5, 6, 7, 8, 9}),
+             zav_fixture::Variable::numeric("B", {1, 2, 3, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}),
+             zav_fixture::Variable::numeric("C", {1, 2, 3, 4, 100, kEmpty, kEmpty, kEmpty, kEmpty})});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableNames = QStringList{"A", "B", "C"};
+  CZAVPlotView* v = open_plot(*doc, 11);
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  const std::vector<ChartPrimitive> lines = painted(v);
+  ASSERT_EQ(lines.size(), 3u);
+  // Medians 5, 2 and 3 (the middle value of each box's own values), across
+  // boxes 1, 2, 3, three quarters of a box's slot wide.
+  const double medians[] = {5.0, 2.0, 3.0};
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(lines[k].y0, medians[k]) << k;
+    EXPECT_EQ(lines[k].y1, medians[k]) << k;
+    EXPECT_NEAR((lines[k].x0 + lines[k].x1) / 2, k + 1.0, 0.01) << k;
+    EXPECT_NEAR(lines[k].x1 - lines[k].x0, 0.75, 0.02) << k;
+  }
+  expect_a_picture(v);
+}
+
+TEST_F(DataPlotWindows, ErrorBarsWithTheirCaps) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", {1, 2, 3, 4}),
+                            zav_fixture::Variable::numeric("V2", {2, 4, 6, 8})});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableNames = QStringList{"V1", "V2"};
+  q.errorWithGrouping = 0;
+  CZAVPlotView* two = open_plot(*doc, 12);
+  ASSERT_NE(two, nullptr);
+  ASSERT_NE(two->chartHandle(), nullptr);
+  const std::vector<ChartPrimitive> lines = painted(two);
+  // Per bar: the upper cap, the lower cap, the bar. Means 2.5 and 5,
+  // population deviations sqrt(1.25) and sqrt(5).
+  ASSERT_EQ(lines.size(), 6u);
+  const double low[] = {2.5 - std::sqrt(1.25), 5.0 - std::sqrt(5.0)};
+  const double high[] = {2.5 + std::sqrt(1.25), 5.0 + std::sqrt(5.0)};
+  EXPECT_NEAR(low[0], 1.381966, 1e-6);
+  EXPECT_NEAR(high[1], 7.236068, 1e-6);
+  ChartView* view = chart_view_of(two->chartHandle());
+  for (int b = 0; b < 2; ++b) {
+    const ChartPrimitive& upper = lines[3 * b];
+    const ChartPrimitive& lower = lines[3 * b + 1];
+    const ChartPrimitive& bar = lines[3 * b + 2];
+    EXPECT_DOUBLE_EQ(bar.y0, low[b]);
+    EXPECT_DOUBLE_EQ(bar.y1, high[b]);
+    EXPECT_NEAR(bar.x0, b + 1.0, 0.01);  // the variable's point
+    EXPECT_EQ(bar.x1, bar.x0);
+    EXPECT_DOUBLE_EQ(upper.y0, high[b]);
+    EXPECT_DOUBLE_EQ(lower.y1, low[b]);
+    EXPECT_NEAR((upper.x0 + upper.x1) / 2, bar.x0, 0.01);
+    EXPECT_EQ(lower.x0, upper.x0);
+  }
+  // Caps a tenth of half the distance between the two points to either side.
+  double x1 = 0, x2 = 0, y = 0;
+  ASSERT_TRUE(view->pixel_of(0, 1.0, 0.0, &x1, &y));
+  ASSERT_TRUE(view->pixel_of(0, 2.0, 0.0, &x2, &y));
+  double c0 = 0, c1 = 0;
+  ASSERT_TRUE(view->pixel_of(0, lines[0].x0, 0.0, &c0, &y));
+  ASSERT_TRUE(view->pixel_of(0, lines[0].x1, 0.0, &c1, &y));
+  EXPECT_NEAR(c1 - c0, 2 * static_cast<int>(0.1 * (std::lround(x2) - std::lround(x1)) / 2), 1.0);
+  expect_a_picture(two);
+
+  // One variable: caps 15 pixels to either side.
+  activate(doc);
+  q.variableNames = QStringList{"V1"};
+  CZAVPlotView* one = open_plot(*doc, 12);
+  ASSERT_NE(one, nullptr);
+  const std::vector<ChartPrimitive> single = painted(one);
+  ASSERT_EQ(single.size(), 3u);
+  ChartView* one_view = chart_view_of(one->chartHandle());
+  ASSERT_TRUE(one_view->pixel_of(0, single[0].x0, 0.0, &c0, &y));
+  ASSERT_TRUE(one_view->pixel_of(0, single[0].x1, 0.0, &c1, &y));
+  EXPECT_NEAR(c1 - c0, 30.0, 1.0);
 }
 
 }  // namespace
