@@ -653,9 +653,27 @@ TEST_F(DataPlotWindows, FramesOfHistogramBoxScatterAndSurface) {
     EXPECT_EQ(r.colours, own.colours) << k;
     EXPECT_EQ(r.point_labels, own.point_labels) << k;
     EXPECT_EQ(r.axis, own.axis) << k;
+    // The overlays too, the same pieces; their values come from the
+    // frame's own, smaller pixels.
+    ASSERT_EQ(r.primitives.size(), own.primitives.size()) << k;
+    for (std::size_t i = 0; i < r.primitives.size(); ++i) {
+      EXPECT_EQ(r.primitives[i].kind, own.primitives[i].kind) << k;
+      EXPECT_EQ(r.primitives[i].colour, own.primitives[i].colour) << k;
+    }
     QObject::connect(chart_view_of(c), &QObject::destroyed, [&gone] { ++gone; });
   }
   EXPECT_EQ(windows[3].y.values.size(), 10000u);  // the surface's grid came along
+  EXPECT_FALSE(windows[0].primitives.empty());    // the normal curve
+  EXPECT_FALSE(windows[1].primitives.empty());    // the median line
+  // Frame 1's histogram answers a click on its bar 2 from its own bins.
+  ChartView* histogram = chart_view_of(m->charts()[0]->chartHandle);
+  ASSERT_NE(histogram, nullptr);
+  histogram->paint_now();
+  const std::int64_t top = chart_send(m->charts()[0]->chartHandle, chart_codes::kPixel,
+                                      chart_codes::kPixelPoint, chart_pack(0, 1));
+  histogram->click_at(QPoint(chart_low(top), chart_high(top) + 4));
+  EXPECT_EQ(m->charts()[0]->chartHandle->record().readout,
+            " Range:  5.0-10.0\nPercent:       50.00%\nCounts:           5");
   EXPECT_EQ(open_plot_count(*doc), 0);
   QPointer<CZAVPlotView> guard(m);
   m->CloseFrame();
