@@ -582,6 +582,14 @@ TEST_F(DataPlotWindows, MissingDataPlotSelectsTheKeptCases) {
   for (QAbstractAxis* a : c->axes(Qt::Vertical))
     if (auto* rows = qobject_cast<QCategoryAxis*>(a)) vertical = rows->categoriesLabels();
   EXPECT_EQ(vertical, (QStringList{"6", "5", "4", "3", "2", "1"}));
+  // A click on case 1's V3 dot (series 5 at the top, point 2 at 3).
+  ChartView* dots_view = chart_view_of(v->chartHandle());
+  ASSERT_NE(dots_view, nullptr);
+  dots_view->paint_now();
+  double dx = 0, dy = 0;
+  ASSERT_TRUE(dots_view->pixel_of(5, 3.0, 6.0, &dx, &dy));
+  dots_view->click_at(QPoint(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy))));
+  EXPECT_EQ(r.readout, " Variable:      V3\nCase:           1\nValue:       5.000");
   expect_a_picture(v);
   q.missingZScoreMap = 1;
   CZAVPlotView* map = open_plot(*doc, 14);
