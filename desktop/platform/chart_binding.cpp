@@ -233,12 +233,13 @@ bool chart_open_data(ChartHandle chart, int block, std::int32_t series, std::int
   if (chart == nullptr || series < 0 || points < 0) return false;
   ChartRecord& r = chart->record();
   switch (block) {
+    // A count of 0 opens the values as they are, to change some of them.
     case kBlockValues:
-      r.y.resize(series, points);
+      if (series != 0 || points != 0) r.y.resize(series, points);
       r.y.open = true;
       return true;
     case kBlockXValues:
-      r.x.resize(series, points);
+      if (series != 0 || points != 0) r.x.resize(series, points);
       r.x.open = true;
       return true;
     case kBlockConstants:

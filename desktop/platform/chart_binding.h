@@ -255,9 +255,10 @@ void chart_destroy(ChartHandle chart);
 void chart_move(ChartHandle chart, std::int32_t left, std::int32_t top, std::int32_t width,
                 std::int32_t height);
 
-// Opens a block: Y or X values with `series` series of `points` points,
-// constant lines or colours with `series` entries (`points` unused). False
-// for an unknown block or a negative count.
+// Opens a block: Y or X values with `series` series of `points` points
+// (both 0: the values as they are, to change some), constant lines or
+// colours with `series` entries (`points` unused). False for an unknown
+// block or a negative count.
 bool chart_open_data(ChartHandle chart, int block, std::int32_t series, std::int32_t points = 0);
 // Closes a block; the chart draws the new data.
 bool chart_close_data(ChartHandle chart, int block);

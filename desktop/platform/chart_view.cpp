@@ -5,10 +5,12 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSvgGenerator>
+#include <QToolTip>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -915,7 +917,18 @@ void ChartView::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   hit_test(at);
   if (!notify(kNotifyButtonUp)) return;
-  if (!moved_) notify(kNotifyClick);
+  if (!moved_ && !notify(kNotifyClick)) return;
+  show_readout();
+}
+
+void ChartView::show_readout() {
+  // The read-out beside the mouse, as the window's tip: no item of the
+  // chart's own.
+  const QString& text = chart_.record().readout;
+  if (text == toolTip()) return;
+  setToolTip(text);
+  if (!text.isEmpty() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+    QToolTip::showText(viewport()->mapToGlobal(QPoint(chart_.event_x(), chart_.event_y())), text, this);
 }
 
 QAbstractSeries* ChartView::drawn_series(std::int32_t series) const {

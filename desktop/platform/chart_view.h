@@ -27,7 +27,8 @@
 // then 0x14 after; 0x735D after a resize; 0x16 button down, 0x1A drag, 0x17
 // button up, 0 click (a press and release without a move); the hit is the
 // nearest point within 6 pixels, a bar anywhere on it. While the parent
-// handles 0x14 it may draw over the chart (chart_drawing_context).
+// handles 0x14 it may draw over the chart (chart_drawing_context). After a
+// release the read-out (0x23) is the window's tool tip, shown by the mouse.
 #pragma once
 
 #include <QtCharts/QChartView>
@@ -88,6 +89,7 @@ class ChartView : public QChartView, public ChartWindow {
   void draw_boxes(const ChartRecord& r, const std::function<void(QAbstractSeries*, bool)>& attach);
   void draw_pie(const ChartRecord& r);
   void notify_points_drawn();
+  void show_readout();
   void draw_missing_data(const ChartRecord& r);
   void draw_heat_map(const ChartRecord& r);
   void size_heat_map_squares();

@@ -174,6 +174,14 @@ TEST(ChartBinding, NoPointValueAndBlocksThatGrow) {
   EXPECT_EQ(chart_value_at(f.handle, 0, 0, kValueY), 7.0);
   EXPECT_EQ(bits(chart_value_at(f.handle, 0, 1, kValueY)), bits(kNoPoint));
   EXPECT_EQ(bits(chart_value_at(f.handle, 1, 2, kValueY)), bits(kNoPoint));
+  // Opened with no count, the values stay as they are to be changed.
+  ASSERT_TRUE(chart_open_data(f.handle, kBlockValues, 0, 0));
+  EXPECT_EQ(f.record().y.series, 2);
+  EXPECT_EQ(f.record().y.points, 3);
+  chart_set_value(f.handle, 0, 0, kNoPoint);
+  ASSERT_TRUE(chart_close_data(f.handle, kBlockValues));
+  EXPECT_EQ(bits(chart_value_at(f.handle, 0, 0, kValueY)), bits(kNoPoint));
+  EXPECT_EQ(f.record().y.values.size(), 6u);
   // No X value set: point p sits at p + 1.
   EXPECT_EQ(f.record().x_position(0, 2), 3.0);
   EXPECT_FALSE(chart_open_data(f.handle, 9, 1, 1));

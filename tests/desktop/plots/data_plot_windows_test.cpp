@@ -720,6 +720,7 @@ TEST_F(DataPlotWindows, HistogramClicksAnswerFromEachWindowsOwnBins) {
   EXPECT_EQ(click_bar(four, 1), " Range:  5.0-10.0\nPercent:       50.00%\nCounts:           5");
   EXPECT_EQ(click_bar(one, 0), " Range:  0.0-10.0\nPercent:      100.00%\nCounts:          10");
   EXPECT_EQ(click_bar(four, 0), " Range:  0.0- 5.0\nPercent:       40.00%\nCounts:           4");
+  EXPECT_EQ(chart_view_of(four->chartHandle())->toolTip(), four->chartHandle()->record().readout);
   // Between bars 0 and 1 nothing is hit: the read-out stays.
   ChartView* view = chart_view_of(four->chartHandle());
   double px = 0, py = 0;
