@@ -689,6 +689,11 @@ void ChartView::apply_margins() {
   const double bottom = side(3, size.height() - automatic.bottom());
   c->setPlotArea(QRectF(left, top, std::max(1.0, size.width() - left - right),
                         std::max(1.0, size.height() - top - bottom)));
+  // The axes follow the fixed area only when laid out again.
+  if (c->layout() != nullptr) {
+    c->layout()->invalidate();
+    c->layout()->activate();
+  }
 }
 
 ChartRect ChartView::drawing_area() {

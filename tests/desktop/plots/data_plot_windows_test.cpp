@@ -590,6 +590,28 @@ TEST_F(DataPlotWindows, MissingDataPlotSelectsTheKeptCases) {
   ASSERT_TRUE(dots_view->pixel_of(5, 3.0, 6.0, &dx, &dy));
   dots_view->click_at(QPoint(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy))));
   EXPECT_EQ(r.readout, " Variable:      V3\nCase:           1\nValue:       5.000");
+  // The axes lie on the plot area the margins leave (16 pixels a
+  // variable): the grid line of a row stops at its right edge.
+  const QRectF area = c->plotArea();
+  EXPECT_EQ(std::lround(area.left()), r.margins.at(0));
+  QByteArray png;
+  ASSERT_TRUE(dots_view->picture(chart_codes::kExportPng, &png));
+  QImage image;
+  ASSERT_TRUE(image.loadFromData(png, "PNG"));
+  ASSERT_TRUE(dots_view->pixel_of(0, 1.0, 1.0, &dx, &dy));
+  const int beside = static_cast<int>(area.right()) + 30, row = static_cast<int>(std::lround(dy));
+  double gap = 0, unused = 0;  // between V1's and V2's dots
+  ASSERT_TRUE(dots_view->pixel_of(0, 1.3, 1.0, &gap, &unused));
+  const int inside = static_cast<int>(std::lround(gap));
+  ASSERT_LT(beside, image.width());
+  const QRgb paper = image.pixel(beside, row + 6);
+  int lined_inside = 0, lined_beside = 0;
+  for (int y = row - 2; y <= row + 2; ++y) {
+    lined_inside += image.pixel(inside, y) != paper;
+    lined_beside += image.pixel(beside, y) != paper;
+  }
+  EXPECT_GT(lined_inside, 0);
+  EXPECT_EQ(lined_beside, 0);
   expect_a_picture(v);
   q.missingZScoreMap = 1;
   CZAVPlotView* map = open_plot(*doc, 14);
