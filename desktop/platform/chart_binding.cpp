@@ -16,6 +16,8 @@ ChartWindowFactory* window_factory = nullptr;
 // The plot area's distance from the chart's sides when there is no window
 // (0 left, 1 right, 2 top, 3 bottom): room for the axis labels and titles.
 constexpr std::int32_t kDefaultMargins[4] = {60, 20, 40, 50};
+// The size of a point's marker (its radius in pixels) unless one is set.
+constexpr std::int64_t kDefaultMarkerSize = 4;
 
 std::int32_t margin_of(const Chart& chart, int side) {
   if (side < 0 || side > 3) return 0;
@@ -387,6 +389,15 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, std::int64_
       return chart_pack(chart->event_x(), chart->event_y());
     case kCounts:
       return chart_pack(r.y.series, r.y.points);
+    case kMarkerSize:
+      // w 1, l 0 asks the points' marker size (the one set with w 0, else
+      // the windows' own); any other call sets it.
+      if (w == 1 && l == 0) {
+        const auto it = r.settings.find({kMarkerSize, 0});
+        return it != r.settings.end() && it->second > 0 ? it->second : kDefaultMarkerSize;
+      }
+      changed = assign(r.settings, std::pair<std::int32_t, std::int64_t>{code, w}, l);
+      break;
     case kMouseTracking:
       changed = assign_value(r.mouse_tracking, l != 0);
       break;

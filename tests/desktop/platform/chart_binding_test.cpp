@@ -48,6 +48,15 @@ struct ChartFixture {
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
+// Points 1, 2, 3 of one series on a value axis from 0 to 4.
+void send_one_to_three(ChartHandle h) {
+  chart_open_data(h, kBlockValues, 1, 3);
+  for (int p = 0; p < 3; ++p) chart_set_value(h, 0, p, p + 1.0);
+  chart_close_data(h, kBlockValues);
+  chart_set_axis(h, kAxisYMinimum, 0.0);
+  chart_set_axis(h, kAxisYMaximum, 4.0);
+}
+
 TEST(ChartBinding, RecordKeepsEveryCallOfALinePlotSequence) {
   ChartFixture f;
   const ChartHandle h = f.handle;
@@ -191,11 +200,7 @@ TEST(ChartBinding, NoPointValueAndBlocksThatGrow) {
 TEST(ChartBinding, PixelAnswersWithoutAWindowComeFromTheRectangle) {
   ChartFixture f(0x01C04D08u, 57410, 400, 300);
   const ChartHandle h = f.handle;
-  chart_open_data(h, kBlockValues, 1, 3);
-  for (int p = 0; p < 3; ++p) chart_set_value(h, 0, p, p + 1.0);
-  chart_close_data(h, kBlockValues);
-  chart_set_axis(h, kAxisYMinimum, 0.0);
-  chart_set_axis(h, kAxisYMaximum, 4.0);
+  send_one_to_three(h);
   EXPECT_EQ(chart_send(h, kPixel, kPixelPlotCorner, 0), chart_pack(0, 0));
   const std::int64_t size = chart_send(h, kPixel, kPixelPlotSize, 0);
   EXPECT_EQ(chart_low(size), 400);
@@ -217,6 +222,11 @@ TEST(ChartBinding, PixelAnswersWithoutAWindowComeFromTheRectangle) {
   chart_send(h, kSlotWidth, 20, 0);
   EXPECT_EQ(chart_send(h, kSlotWidth, 0, 1), 20);
   EXPECT_EQ(f.record().slot_width, 20);
+  // The marker size asked: 4 pixels until one is set; asking sets nothing.
+  EXPECT_EQ(chart_send(h, kMarkerSize, 1, 0), 4);
+  EXPECT_EQ(f.record().settings.count({kMarkerSize, 1}), 0u);
+  chart_send(h, kMarkerSize, 0, 8);
+  EXPECT_EQ(chart_send(h, kMarkerSize, 1, 0), 8);
   // No window, no drawing context.
   EXPECT_EQ(chart_send(h, kPixel, kPixelContext, 0), 0);
   EXPECT_EQ(chart_drawing_context(h), nullptr);
@@ -272,11 +282,7 @@ ChartRecord full_record() {
 TEST(ChartBinding, PrimitivesAreReplacedByGroupAndPixelsMapBackToValues) {
   ChartFixture f(0x01C04D08u, 57410, 400, 300);
   const ChartHandle h = f.handle;
-  chart_open_data(h, kBlockValues, 1, 3);
-  for (int p = 0; p < 3; ++p) chart_set_value(h, 0, p, p + 1.0);
-  chart_close_data(h, kBlockValues);
-  chart_set_axis(h, kAxisYMinimum, 0.0);
-  chart_set_axis(h, kAxisYMaximum, 4.0);
+  send_one_to_three(h);
   // Plot area x 60..380 for x 1..3, y 40..250 for y 0..4 (as the pixel
   // test above): pixel (140, 197.5) is x 1 + 80/320 * 2 = 1.5, y 1.
   double x = 0.0, y = 0.0;

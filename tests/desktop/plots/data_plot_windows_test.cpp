@@ -42,6 +42,13 @@ namespace {
 
 using zav_fixture::kEmpty;
 
+// 1, 2, ..., n.
+std::vector<double> one_to(int n) {
+  std::vector<double> out(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = i + 1.0;
+  return out;
+}
+
 class DataPlotWindows : public plot_test::PlotWindowTest {
  protected:
   // The newest plot window's view, after every window has drawn.
@@ -713,9 +720,7 @@ TEST_F(DataPlotWindows, FramesOfHistogramBoxScatterAndSurface) {
 }
 
 TEST_F(DataPlotWindows, HistogramClicksAnswerFromEachWindowsOwnBins) {
-  std::vector<double> ten(10);
-  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
-  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", ten)});
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", one_to(10))});
   ASSERT_NE(doc, nullptr);
   PlotRequest& q = doc->m_plotRequest;
   q.variableName = "V1";
@@ -777,9 +782,21 @@ void expect_inside_the_plot_area(CZAVPlotView* v, const std::vector<ChartPrimiti
   }
 }
 
+// The normal curve a paint left: 1 to 60 lines inside the plot area; *top
+// the line that ends highest.
+std::vector<ChartPrimitive> painted_curve(CZAVPlotView* v, std::size_t* top) {
+  const std::vector<ChartPrimitive> curve = painted(v);
+  EXPECT_GE(curve.size(), 1u);
+  EXPECT_LE(curve.size(), 60u);
+  expect_inside_the_plot_area(v, curve);
+  *top = 0;
+  for (std::size_t k = 1; k < curve.size(); ++k)
+    if (curve[k].y1 > curve[*top].y1) *top = k;
+  return curve;
+}
+
 TEST_F(DataPlotWindows, NormalCurveOverTheHistogramOnlyWhenAskedFor) {
-  std::vector<double> ten(10);
-  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  std::vector<double> ten = one_to(10);
   // Twenty values about 6, in twelve bins: the curve stays under the top.
   const std::vector<double> hill = {3, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 8, 8, 9};
   std::vector<double> five(20, kEmpty);
@@ -795,15 +812,12 @@ TEST_F(DataPlotWindows, NormalCurveOverTheHistogramOnlyWhenAskedFor) {
   q.histCurve = 0;
   CZAVPlotView* normal = open_plot(*doc, 3);
   ASSERT_NE(normal, nullptr);
-  const std::vector<ChartPrimitive> curve = painted(normal);
-  ASSERT_GE(curve.size(), 1u);
-  ASSERT_LE(curve.size(), 60u);
-  expect_inside_the_plot_area(normal, curve);
   std::size_t peak = 0;
+  const std::vector<ChartPrimitive> curve = painted_curve(normal, &peak);
+  ASSERT_FALSE(curve.empty());
   for (std::size_t k = 1; k < curve.size(); ++k) {
     EXPECT_EQ(curve[k].x0, curve[k - 1].x1) << k;  // one joined curve
     EXPECT_GE(curve[k].x1, curve[k].x0) << k;      // left to right
-    if (curve[k].y1 > curve[peak].y1) peak = k;
   }
   // The top stands over the mean 6: (6 - start) / width bins from the first
   // bin's start (x 0.5), within a step of the curve (6 deviations / 60).
@@ -816,6 +830,13 @@ TEST_F(DataPlotWindows, NormalCurveOverTheHistogramOnlyWhenAskedFor) {
   for (QAbstractSeries* s : qt_chart(normal)->series()) lines += qobject_cast<QLineSeries*>(s) != nullptr;
   EXPECT_EQ(lines, 1);
   expect_a_picture(normal);
+  // Bars turned across: the curve goes along them, its top again over the
+  // mean.
+  chart_send(normal->chartHandle(), chart_codes::kStyleFlags, 0, 0x200);
+  std::size_t highest = 0;
+  const std::vector<ChartPrimitive> across = painted_curve(normal, &highest);
+  ASSERT_FALSE(across.empty());
+  EXPECT_NEAR(across[highest].x1, 0.5 + (6.0 - h.binStart) / h.binWidth, 1.5 * 6 * sd / 60 / h.binWidth);
 
   // A curve taller than the bars is cut at the plot area's top.
   activate(doc);
@@ -824,10 +845,8 @@ TEST_F(DataPlotWindows, NormalCurveOverTheHistogramOnlyWhenAskedFor) {
   q.histCategories = 4;
   CZAVPlotView* tall = open_plot(*doc, 3);
   ASSERT_NE(tall, nullptr);
-  const std::vector<ChartPrimitive> cut = painted(tall);
-  ASSERT_GE(cut.size(), 1u);
-  ASSERT_LE(cut.size(), 60u);
-  expect_inside_the_plot_area(tall, cut);
+  std::size_t unused = 0;
+  EXPECT_FALSE(painted_curve(tall, &unused).empty());
 
   // The cumulative curve and none draw no normal curve; three equal values
   // have no deviation, so no curve either.

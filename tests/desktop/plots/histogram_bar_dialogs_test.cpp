@@ -291,15 +291,7 @@ TEST_F(HistogramBarDialogs, BarChartFromTheMenu) {
 // Histogram of V1 with the normal curve; the window at 800 x 600 saved by
 // File > Save As as a PNG.
 TEST_F(HistogramBarDialogs, NewUserHistogramWithTheNormalCurveOfTheExampleSheet) {
-  const QString hs9 = dir_.path() + QStringLiteral("/hs9.zvd");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/hs9.zvd"), hs9));
-  frame()->set_open_file_prompter([hs9](const QStringList&, int, QString* out, int* chosen) {
-    *out = hs9;
-    *chosen = 0;
-    return true;
-  });
-  frame()->route_command(57601);
-  desk_test::process_events();
+  ASSERT_TRUE(open_example_sheet(QStringLiteral("hs9.zvd")));
   queue_dialog_driver([](QDialog& d) {
     pick(d, QStringLiteral("V1"), 10);
     auto* normal = child<QRadioButton>(d, 101);
