@@ -26,6 +26,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/command_ui.h"
@@ -138,6 +139,31 @@ QScatterSeries* markers_of(QLineSeries* line, const QColor& colour) {
   return markers;
 }
 
+// The record's colour entry e (red + 256 green + 65536 blue): block 3's,
+// else the palette's; none gives black.
+QColor record_colour(const ChartRecord& r, std::size_t e) {
+  std::uint32_t v = 0;
+  if (e < r.colours.entries.size()) {
+    v = r.colours.entries[e];
+  } else if (const auto it = r.palette.find(static_cast<std::int32_t>(e)); it != r.palette.end()) {
+    v = it->second;
+  }
+  return QColor(static_cast<int>(v & 0xFFu), static_cast<int>((v >> 8) & 0xFFu),
+                static_cast<int>((v >> 16) & 0xFFu));
+}
+
+// The heat map: its grid of 100 x 100 cells, the gap and the colour scale
+// at the right (horizontal units of the cells' axis).
+constexpr int kHeatColours = 51;
+constexpr double kHeatScaleX = 104.0;
+constexpr double kHeatRight = 108.0;
+
+// The band (0 .. 50) of value v among 51 equal bands from low to high.
+int heat_band(double v, double low, double high) {
+  const double b = std::floor((v - low) / (high - low) * kHeatColours);
+  return static_cast<int>(std::clamp(b, 0.0, kHeatColours - 1.0));
+}
+
 }  // namespace
 
 ChartView::ChartView(Chart& chart, QWidget* host) : QChartView(host), chart_(chart) {
@@ -205,6 +231,7 @@ void ChartView::ensure_drawn() {
   const QSizeF size = viewport()->size();
   if (c->size() != size) c->resize(size);
   if (c->layout() != nullptr) c->layout()->activate();
+  if (chart_.record().chart_type() == kTypeSurface) size_heat_map_squares();
   if (overlay_dirty_) draw_overlays();
 }
 
@@ -227,6 +254,14 @@ void ChartView::draw_record() {
   c->setTitle(r.title(2));
   if (type == kTypePie) {
     draw_pie(r);
+    return;
+  }
+  if (type == kTypeSurface) {
+    draw_heat_map(r);
+    return;
+  }
+  if (type == kTypeMissingData) {
+    draw_missing_data(r);
     return;
   }
   // Tick labels of points (code 0x27) label the horizontal axis at the
@@ -478,6 +513,160 @@ void ChartView::draw_pie(const ChartRecord& r) {
   apply_margins();
 }
 
+void ChartView::draw_missing_data(const ChartRecord& r) {
+  // Cases are series (value: the case's row from the bottom), variables
+  // points; each case's dots in its colour entry, drawn as one scatter per
+  // colour. The variables' names label the horizontal axis.
+  QChart* c = chart();
+  auto* x_axis = new QCategoryAxis;
+  x_axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+  x_axis->setRange(0.5, r.y.points + 0.5);
+  x_axis->setStartValue(0.5);
+  for (std::int32_t p = 0; p < r.y.points; ++p) x_axis->append(category_label(r, p), p + 1.5);
+  auto* y_axis = new QValueAxis;
+  Range ys;
+  for (std::int32_t s = 0; s < r.y.series; ++s)
+    for (std::int32_t p = 0; p < r.y.points; ++p)
+      if (!is_no_point(r.y_value(s, p))) ys.add(r.y_value(s, p));
+  double low = 0.0, high = 1.0;
+  axis_range(r, kAxisYMinimum, kAxisYMaximum, ys, &low, &high);
+  // Half a row beyond the first and last case: whole dots, whole numbers.
+  y_axis->setRange(low - 0.5, high + 0.5);
+  y_axis->setTickType(QValueAxis::TicksDynamic);
+  y_axis->setTickAnchor(low);
+  y_axis->setTickInterval(std::max(1.0, std::ceil((high - low) / 10.0)));
+  y_axis->setLabelFormat(QStringLiteral("%.0f"));
+  y_axis->setTitleText(r.title(0));
+  x_axis->setTitleText(r.title(3));
+  c->addAxis(x_axis, Qt::AlignBottom);
+  c->addAxis(y_axis, Qt::AlignLeft);
+  // The parent may show other texts for the labels (0x0F): the rows as
+  // their cases.
+  x_axis_ = labelled_axis(x_axis, 0);
+  y_axis_ = labelled_axis(y_axis, 1);
+  const auto size = r.settings.find({kMarkerSize, 0});
+  const double marker =
+      size != r.settings.end() && size->second > 0 ? static_cast<double>(size->second) : 8.0;
+  std::vector<std::pair<QColor, QScatterSeries*>> by_colour;
+  series_of_.assign(static_cast<std::size_t>(std::max(r.y.series, 0)), nullptr);
+  for (std::int32_t s = 0; s < r.y.series; ++s) {
+    const QColor colour = record_colour(r, static_cast<std::size_t>(s));
+    QScatterSeries* dots = nullptr;
+    for (const auto& [known, series] : by_colour)
+      if (known == colour) dots = series;
+    if (dots == nullptr) {
+      dots = new QScatterSeries;
+      dots->setColor(colour);
+      dots->setBorderColor(colour);
+      dots->setMarkerSize(marker);
+      by_colour.emplace_back(colour, dots);
+    }
+    for (std::int32_t p = 0; p < r.y.points; ++p)
+      if (!is_no_point(r.y_value(s, p))) dots->append(p + 1.0, r.y_value(s, p));
+    series_of_[static_cast<std::size_t>(s)] = dots;
+  }
+  for (const auto& entry : by_colour) {
+    c->addSeries(entry.second);
+    entry.second->attachAxis(x_axis_);
+    entry.second->attachAxis(y_axis_);
+  }
+  c->legend()->setVisible(false);
+  apply_margins();
+}
+
+void ChartView::draw_heat_map(const ChartRecord& r) {
+  // Series k, point i is the grid's cell (i, k): a square of its value's
+  // band, one scatter per band in colour entry 0 .. 50; the bands split
+  // the value axis's range in 51. At the right, the scale: a square per
+  // band beside the values it stands for. The cells answer no clicks and
+  // carry no overlays: the data's axes stay unset.
+  QChart* c = chart();
+  auto* x_axis = new QValueAxis;
+  auto* y_axis = new QValueAxis;
+  x_axis->setRange(0.0, kHeatRight);
+  y_axis->setRange(0.0, std::max(r.y.series, 1));
+  for (QValueAxis* a : {x_axis, y_axis}) {
+    a->setLabelsVisible(false);
+    a->setGridLineVisible(false);
+  }
+  x_axis->setTitleText(r.title(3));
+  y_axis->setTitleText(r.title(0));
+  Range zs;
+  for (std::int32_t k = 0; k < r.y.series; ++k)
+    for (std::int32_t i = 0; i < r.y.points; ++i)
+      if (!is_no_point(r.y_value(k, i))) zs.add(r.y_value(k, i));
+  double low = 0.0, high = 1.0;
+  axis_range(r, kAxisYMinimum, kAxisYMaximum, zs, &low, &high);
+  auto* values = new QValueAxis;
+  values->setRange(low, high);
+  values->setGridLineVisible(false);
+  if (const auto it = r.axis.find(kAxisYStep); it != r.axis.end() && it->second > 0.0 &&
+                                               (high - low) / it->second >= 1.0 &&
+                                               (high - low) / it->second <= 50.0) {
+    values->setTickType(QValueAxis::TicksDynamic);
+    values->setTickAnchor(low);
+    values->setTickInterval(it->second);
+  }
+  if (const auto it = r.decimals.find(0); it != r.decimals.end() && it->second >= 0)
+    values->setLabelFormat(QStringLiteral("%.%1f").arg(it->second));
+  c->addAxis(x_axis, Qt::AlignBottom);
+  c->addAxis(y_axis, Qt::AlignLeft);
+  c->addAxis(values, Qt::AlignRight);
+  std::vector<QScatterSeries*> bands(kHeatColours);
+  for (int b = 0; b < kHeatColours; ++b) {
+    bands[static_cast<std::size_t>(b)] = new QScatterSeries;
+    bands[static_cast<std::size_t>(b)]->setObjectName(QStringLiteral("band %1").arg(b));
+  }
+  for (std::int32_t k = 0; k < r.y.series; ++k)
+    for (std::int32_t i = 0; i < r.y.points; ++i) {
+      const double v = r.y_value(k, i);
+      if (!is_no_point(v)) bands[static_cast<std::size_t>(heat_band(v, low, high))]->append(i + 0.5, k + 0.5);
+    }
+  auto* scale = new QScatterSeries;
+  scale->setObjectName(QStringLiteral("scale"));
+  const double rows = std::max(r.y.series, 1);
+  for (int b = 0; b < kHeatColours; ++b) scale->append(kHeatScaleX, (b + 0.5) * rows / kHeatColours);
+  for (int b = 0; b < kHeatColours; ++b) {
+    const QColor colour = record_colour(r, static_cast<std::size_t>(b));
+    QScatterSeries* band = bands[static_cast<std::size_t>(b)];
+    band->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    band->setColor(colour);
+    band->setBorderColor(colour);
+    scale->setPointConfiguration(b, {{QXYSeries::PointConfiguration::Color, colour}});
+  }
+  scale->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+  scale->setBorderColor(Qt::transparent);
+  series_of_.assign(static_cast<std::size_t>(std::max(r.y.series, 0)), nullptr);
+  for (QScatterSeries* series : bands) {
+    c->addSeries(series);
+    series->attachAxis(x_axis);
+    series->attachAxis(y_axis);
+  }
+  c->addSeries(scale);
+  scale->attachAxis(x_axis);
+  scale->attachAxis(y_axis);
+  c->legend()->setVisible(false);
+  apply_margins();
+  size_heat_map_squares();
+}
+
+void ChartView::size_heat_map_squares() {
+  // A cell's square covers its cell (the wider of its two sides, so that
+  // no gap shows); the scale's squares are as high as a band.
+  QChart* c = chart();
+  const QRectF area = c->plotArea();
+  const ChartRecord& r = chart_.record();
+  const double rows = std::max(r.y.series, 1);
+  const double cell = std::ceil(std::max(area.width() / kHeatRight, area.height() / rows));
+  const double band = std::max(1.0, std::floor(area.height() / kHeatColours));
+  for (QAbstractSeries* series : c->series()) {
+    auto* squares = qobject_cast<QScatterSeries*>(series);
+    if (squares == nullptr) continue;
+    const double wanted = squares->objectName() == QLatin1String("scale") ? band : std::max(1.0, cell);
+    if (squares->markerSize() != wanted) squares->setMarkerSize(wanted);
+  }
+}
+
 void ChartView::apply_margins() {
   const auto& margins = chart_.record().margins;
   QChart* c = chart();
@@ -500,6 +689,11 @@ void ChartView::apply_margins() {
   const double bottom = side(3, size.height() - automatic.bottom());
   c->setPlotArea(QRectF(left, top, std::max(1.0, size.width() - left - right),
                         std::max(1.0, size.height() - top - bottom)));
+  // The axes follow the fixed area only when laid out again.
+  if (c->layout() != nullptr) {
+    c->layout()->invalidate();
+    c->layout()->activate();
+  }
 }
 
 ChartRect ChartView::drawing_area() {

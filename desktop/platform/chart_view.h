@@ -8,6 +8,11 @@
 // record's axis settings (else the data's range), the horizontal one a
 // QCategoryAxis with the points' tick labels (0x27) when there are any;
 // titles from codes 0x21 (left, top, bottom).
+// Type 4 (missing-data plot) draws every series' points as dots in the
+// series' colour entry, one QScatterSeries per colour, the point labels
+// under them. Type 10 (surface) is a heat map: the 100 x 100 values as
+// squares, one QScatterSeries per colour entry (51 equal bands of the value
+// axis), with a scale of the 51 colours against the values at the right.
 // What the record holds beyond that is kept there, not drawn.
 //
 // The record's primitives (chart_binding.h's chart_set_primitives) are drawn
@@ -85,6 +90,9 @@ class ChartView : public QChartView, public ChartWindow {
   void draw_pie(const ChartRecord& r);
   void notify_points_drawn();
   void show_readout();
+  void draw_missing_data(const ChartRecord& r);
+  void draw_heat_map(const ChartRecord& r);
+  void size_heat_map_squares();
   void notify_bars_drawn();
   QValueAxis* labelled_axis(QValueAxis* axis, std::int32_t which);
   void draw_overlays();

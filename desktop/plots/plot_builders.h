@@ -17,6 +17,7 @@ struct PlotRequest;
 struct HistogramState;
 
 inline constexpr int kPlotKindMultipleFrame = 13;
+inline constexpr int kPlotKindMissingData = 14;
 
 // Where and from what a builder builds: the chart's parent, the rectangle
 // (left, top, right, bottom in the parent's coordinates), whether it is a

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "datasheet/grid_doc.h"
+#include "datasheet/grid_row_selection.h"
+#include "datasheet/grid_view.h"
 #include "platform/chart_view.h"
 #include "platform/frame_services.h"
 #include "platform/message_box.h"
@@ -18,6 +20,28 @@
 namespace {
 
 constexpr int kMultiplotTooFew = 11401;  // "A multiplot chart must contain at least 2 single charts."
+
+// Selects in `sheet`'s grid the rows of the cases whose flag is 0 or more,
+// after clearing the grid's whole selection (a current cell left selected
+// would select its case too).
+void select_kept_case_rows(CZAVGridDoc& sheet, const std::vector<std::int32_t>& flags) {
+  CZAVGridView* grid = nullptr;
+  for (CView* v : sheet.views())
+    if ((grid = dynamic_cast<CZAVGridView*>(v))) break;
+  if (!grid || !grid->selectionModel()) return;
+  grid->selectionModel()->clearSelection();
+  const int cases = static_cast<int>(flags.size());
+  for (int c = 0; c < cases;) {
+    if (flags[static_cast<std::size_t>(c)] < 0) {
+      ++c;
+      continue;
+    }
+    int last = c;
+    while (last + 1 < cases && flags[static_cast<std::size_t>(last) + 1] >= 0) ++last;
+    select_grid_rows(grid, c + 1, last + 1);
+    c = last + 1;
+  }
+}
 
 }  // namespace
 
@@ -95,7 +119,9 @@ void CZAVPlotView::build() {
     if (doc->kind == kPlotKindLine) take_line_plot_cases(*chart);
     PlotBuildArgs args{this, 0, 0, w, h, false, sheet, &doc->request()};
     chart->args = args;
-    if (row->build(*chart, args)) {
+    const bool made = row->build(*chart, args);
+    // The missing-data plots never join the frames.
+    if (made && doc->kind != kPlotKindMissingData) {
       if (register_open_plot(*sheet, frame_window(), doc->kind, doc->request())) {
         // A line plot of cases keeps its mode and flags with its entry.
         for (OpenPlotEntry& e : sheet->openPlots)
@@ -107,8 +133,14 @@ void CZAVPlotView::build() {
         m_registeredWindow = frame_window();
       }
     }
+    // The missing-data plot's kept cases become the sheet's selection.
+    if (made && doc->kind == kPlotKindMissingData && !chart->caseFlags.empty())
+      select_kept_case_rows(*sheet, chart->caseFlags);
     m_charts.push_back(std::move(chart));
     title = QString::fromLatin1(row->title);
+    // A plot with nothing to draw has said so; its window goes (the line
+    // and area plots keep their empty window).
+    if (!made && doc->kind != kPlotKindLine && doc->kind != kPlotKindArea) close_frame_later();
   }
   doc->SetTitle(title);
 }
@@ -117,8 +149,7 @@ void CZAVPlotView::build_frames(CZAVGridDoc& sheet) {
   const int n = open_plot_count(sheet);
   if (n < 2) {
     message_box(kMultiplotTooFew);
-    QWidget* frame = frame_window();
-    if (frame != this) QTimer::singleShot(0, frame, [frame] { frame->close(); });
+    close_frame_later();
     return;
   }
   m_frameEntries = take_open_plots(sheet);
@@ -146,6 +177,11 @@ void CZAVPlotView::build_frames(CZAVGridDoc& sheet) {
   // Frames register as they are built: the gathered table ends empty.
   take_open_plots(sheet);
   if (CZAVPlotDoc* doc = GetDocument()) doc->SetTitle(QStringLiteral("Multiple Frame Plot"));
+}
+
+void CZAVPlotView::close_frame_later() {
+  QWidget* frame = frame_window();
+  if (frame != this) QTimer::singleShot(0, frame, [frame] { frame->close(); });
 }
 
 void CZAVPlotView::lay_out_frames() {

@@ -60,6 +60,8 @@ class CZAVPlotView : public QWidget, public CView, public ChartParent {
   void build();
   void build_frames(CZAVGridDoc& sheet);
   void lay_out_frames();
+  // Closes the plot window once the current event is done.
+  void close_frame_later();
   QWidget* frame_window();
 
   bool m_built = false;

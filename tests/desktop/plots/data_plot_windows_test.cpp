@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QtCharts/QBarSeries>
@@ -21,8 +22,11 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
+#include <map>
 #include <tuple>
 
+#include "datasheet/grid_row_selection.h"
+#include "datasheet/plot_request.h"
 #include "platform/chart_view.h"
 #include "platform/document.h"
 #include "platform/modal_dialog.h"
@@ -408,6 +412,311 @@ TEST_F(DataPlotWindows, FramesOfTheFourKinds) {
   const std::vector<ChartPrimitive> median = box.chartHandle->record().primitives_of(1);
   ASSERT_EQ(median.size(), 1u);
   EXPECT_EQ(median[0].y0, 5.5);
+}
+
+// A plot with nothing to draw, or refused, says so once, closes its window
+// and leaves nothing in the sheet's open-plot table.
+TEST_F(DataPlotWindows, RefusedPlotsCloseUnregistered) {
+  std::vector<double> sixteen(16), odd(16, kEmpty), even(16, kEmpty);
+  for (int i = 0; i < 16; ++i) {
+    sixteen[static_cast<std::size_t>(i)] = i + 1.0;
+    (i % 2 ? odd : even)[static_cast<std::size_t>(i)] = i + 1.0;
+  }
+  CZAVGridDoc* doc =
+      sheet({zav_fixture::Variable::numeric("E", std::vector<double>(16, kEmpty)),
+             zav_fixture::Variable::numeric("S", sixteen), zav_fixture::Variable::numeric("A", odd),
+             zav_fixture::Variable::numeric("B", even)});
+  ASSERT_NE(doc, nullptr);
+  const std::string none = "MSG -: There are no valid values to plot.\n";
+  const std::string groups = "MSG 11404: there are too many categories in one variable.The maximum is 15!\n";
+  struct Refusal {
+    const char* what;
+    int kind;
+    const char* variable;  // variableName
+    QStringList names;     // variableNames (Y names for the scatter)
+    QStringList x_names;
+    const char* grouping;
+    std::string shown;
+  };
+  const Refusal refusals[] = {
+      {"histogram, all empty", 3, "E", {}, {}, "", none},
+      {"histogram by 16 groups", 3, "S", {}, {}, "S", groups},
+      {"bar chart of 16 values", 5, "S", {}, {}, "", groups},
+      {"bar chart, all empty", 5, "E", {}, {}, "", none},
+      {"pie of 16 values", 4, "S", {}, {}, "", "MSG -:  Variable has more than 15 values.\n"},
+      {"pie, all empty", 4, "E", {}, {}, "", none},
+      {"quantile plot, all empty", 6, "E", {}, {}, "", none},
+      {"normal probability, all empty", 8, "E", {}, {}, "", none},
+      {"box plot, all empty", 11, "", {"E"}, {}, "", none},
+      {"box plot of no variable", 11, "", {"NOSUCH"}, {}, "", none},
+      {"Q-Q plot, no complete pair", 7, "", {"A", "B"}, {}, "", none},
+      {"scatter, no complete case", 9, "", {"A"}, {"B"}, "", none},
+      {"error bars, no complete case", 12, "", {"A", "B"}, {}, "", none},
+      {"surface without a grid", 16, "", {}, {}, "", none},
+  };
+  for (const Refusal& r : refusals) {
+    activate(doc);
+    PlotRequest& q = doc->m_plotRequest;
+    q.variableName = QString::fromLatin1(r.variable);
+    q.variableNames = r.names;
+    q.xVariableNames = r.x_names;
+    q.groupingName = QString::fromLatin1(r.grouping);
+    q.histWithGrouping = q.barWithGrouping = q.errorWithGrouping = q.groupingName.isEmpty() ? 0 : 1;
+    q.surfaceZ.clear();
+    const std::string shown = messages_of([&] { open_plot(*doc, r.kind); });
+    EXPECT_EQ(shown, r.shown) << r.what;
+    desk_test::process_events();
+    EXPECT_TRUE(plot_views().empty()) << r.what;
+    EXPECT_EQ(open_plot_count(*doc), 0) << r.what;
+  }
+  // The missing-data plot of a sheet without cases.
+  CZAVGridDoc* empty = sheet("e.zvd", {zav_fixture::Variable::numeric("V1", {})});
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(messages_of([&] { open_plot(*empty, 14); }), none);
+  desk_test::process_events();
+  EXPECT_TRUE(plot_views().empty());
+}
+
+// The surface as a heat map: a square per cell in its band's colour (51
+// equal bands of the value axis, 0 to 1 here), a scale of the 51 colours
+// at the right.
+TEST_F(DataPlotWindows, SurfaceHeatMap) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", {1, 2})});
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(write_surface_request(doc->m_plotRequest, 0, 1, 0, 1, QStringLiteral("V3=x*y;")));
+  CZAVPlotView* v = open_plot(*doc, 16);
+  ASSERT_NE(v, nullptr);
+  QChart* c = qt_chart(v);
+  ASSERT_NE(c, nullptr);
+  std::vector<QScatterSeries*> bands(51, nullptr);
+  QScatterSeries* scale = nullptr;
+  for (QAbstractSeries* s : c->series()) {
+    auto* squares = qobject_cast<QScatterSeries*>(s);
+    ASSERT_NE(squares, nullptr);
+    if (squares->objectName() == QLatin1String("scale")) {
+      scale = squares;
+      continue;
+    }
+    const int b = squares->objectName().mid(5).toInt();
+    ASSERT_TRUE(b >= 0 && b < 51) << squares->objectName().toStdString();
+    bands[static_cast<std::size_t>(b)] = squares;
+  }
+  ASSERT_NE(scale, nullptr);
+  int cells = 0;
+  for (QScatterSeries* b : bands) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->markerShape(), QScatterSeries::MarkerShapeRectangle);
+    cells += b->count();
+  }
+  EXPECT_EQ(cells, 10000);
+  // x and y run 0, 0.01 .. 0.99; the band of z is floor(51 z): cell (i, k)
+  // sits at (i + 0.5, k + 0.5). The colours are ramp entry 4b (blue, then
+  // green rising; over 153 red, green falling by 5).
+  struct Cell {
+    int i, k, band;
+    QColor colour;
+  };
+  const Cell checks[] = {
+      {0, 37, 0, QColor(0, 0, 255)},      // z 0
+      {70, 20, 7, QColor(0, 140, 255)},   // 0.14 x 51 = 7.14; entry 28
+      {50, 50, 12, QColor(0, 240, 255)},  // 0.25 x 51 = 12.75; entry 48
+      {99, 99, 49, QColor(255, 40, 0)},   // 0.9801 x 51 = 49.99; entry 196
+  };
+  for (const Cell& e : checks) {
+    QScatterSeries* b = bands[static_cast<std::size_t>(e.band)];
+    EXPECT_TRUE(b->points().contains(QPointF(e.i + 0.5, e.k + 0.5))) << e.i << ", " << e.k;
+    EXPECT_EQ(b->color(), e.colour) << e.band;
+  }
+  // Every cell's square covers its cell.
+  const QRectF area = c->plotArea();
+  EXPECT_GE(bands[0]->markerSize(), area.height() / 100.0);
+  EXPECT_GE(bands[0]->markerSize() * 108.0, area.width());
+  // The scale: one square per colour, from blue at the bottom to the
+  // last colour (255, 5, 0) at the top.
+  ASSERT_EQ(scale->count(), 51);
+  EXPECT_LT(scale->at(0).y(), scale->at(50).y());
+  EXPECT_GT(scale->at(0).x(), 100.0);
+  EXPECT_EQ(scale->pointConfiguration(0).value(QXYSeries::PointConfiguration::Color).value<QColor>(),
+            QColor(0, 0, 255));
+  EXPECT_EQ(scale->pointConfiguration(50).value(QXYSeries::PointConfiguration::Color).value<QColor>(),
+            QColor(255, 5, 0));
+  expect_a_picture(v);
+}
+
+// The missing-data plot in its window: each case's present cells as dots
+// of its colour, the kept cases selected in the grid; neither form joins
+// the frames.
+TEST_F(DataPlotWindows, MissingDataPlotSelectsTheKeptCases) {
+  zav_fixture::Variable v6 = zav_fixture::Variable::numeric("V6", {9, 2, 2, 2, 2, 2});
+  v6.missingKind = 2;
+  v6.missingCode1 = 8;
+  v6.missingCode2 = 9;
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", {0, 0, 0, 0, 0, 10}),
+                            zav_fixture::Variable::numeric("V2", {1, kEmpty, kEmpty, 2, 1, 2}),
+                            zav_fixture::Variable::numeric("V3", {5, 6, kEmpty, 5, 6, 5}),
+                            zav_fixture::Variable::numeric("V4", {3, 4, 3, 4, 3, 4}),
+                            zav_fixture::Variable::numeric("V5", {7, 7, 7, 7, 7, 7}), v6});
+  ASSERT_NE(doc, nullptr);
+  // The grid's current cell, selected as it moved there, selects no case:
+  // it stays out of the kept cases' selection.
+  CZAVGridView* grid = view_of(doc);
+  ASSERT_NE(grid, nullptr);
+  grid->setCurrentIndex(grid->model()->index(2, 0));
+  ASSERT_TRUE(grid->selectionModel()->isSelected(grid->model()->index(2, 0)));
+  PlotRequest& q = doc->m_plotRequest;
+  q.missingZScoreMap = 0;
+  q.missingExclude = 1;
+  q.missingExcludeShare = 0.25;
+  q.missingOutliers = 1;
+  q.missingOutlierDeviations = 2.0;
+  CZAVPlotView* v = open_plot(*doc, 14);
+  ASSERT_NE(v, nullptr);
+  // Case 3 (two of six cells missing) is excluded.
+  EXPECT_EQ(selected_grid_rows(view_of(doc)), (std::vector<int>{1, 2, 4, 5, 6}));
+  QChart* c = qt_chart(v);
+  ASSERT_NE(c, nullptr);
+  // Green: cases 1, 2 (one cell missing each), 4, 5; purple: case 3's four
+  // present cells; blue: case 6, the outlier, all six.
+  std::map<QRgb, int> dots;
+  for (QAbstractSeries* s : c->series())
+    if (auto* d = qobject_cast<QScatterSeries*>(s)) dots[d->color().rgb()] += d->count();
+  EXPECT_EQ(dots, (std::map<QRgb, int>{{qRgb(0, 255, 0), 22}, {qRgb(128, 0, 64), 4}, {qRgb(0, 0, 255), 6}}));
+  // The bottom row is case 6: its vertical label "1" reads "6", shown so.
+  const ChartRecord& r = v->chartHandle()->record();
+  EXPECT_EQ(r.axis_labels.at({1, QStringLiteral("1")}), QStringLiteral("6"));
+  EXPECT_EQ(r.axis_labels.at({1, QStringLiteral("6")}), QStringLiteral("1"));
+  QStringList vertical;
+  for (QAbstractAxis* a : c->axes(Qt::Vertical))
+    if (auto* rows = qobject_cast<QCategoryAxis*>(a)) vertical = rows->categoriesLabels();
+  EXPECT_EQ(vertical, (QStringList{"6", "5", "4", "3", "2", "1"}));
+  // A click on case 1's V3 dot (series 5 at the top, point 2 at 3).
+  ChartView* dots_view = chart_view_of(v->chartHandle());
+  ASSERT_NE(dots_view, nullptr);
+  dots_view->paint_now();
+  double dx = 0, dy = 0;
+  ASSERT_TRUE(dots_view->pixel_of(5, 3.0, 6.0, &dx, &dy));
+  dots_view->click_at(QPoint(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy))));
+  EXPECT_EQ(r.readout, " Variable:      V3\nCase:           1\nValue:       5.000");
+  // The axes lie on the plot area the margins leave (16 pixels a
+  // variable): the grid line of a row stops at its right edge.
+  const QRectF area = c->plotArea();
+  EXPECT_EQ(std::lround(area.left()), r.margins.at(0));
+  QByteArray png;
+  ASSERT_TRUE(dots_view->picture(chart_codes::kExportPng, &png));
+  QImage image;
+  ASSERT_TRUE(image.loadFromData(png, "PNG"));
+  ASSERT_TRUE(dots_view->pixel_of(0, 1.0, 1.0, &dx, &dy));
+  const int beside = static_cast<int>(area.right()) + 30, row = static_cast<int>(std::lround(dy));
+  double gap = 0, unused = 0;  // between V1's and V2's dots
+  ASSERT_TRUE(dots_view->pixel_of(0, 1.3, 1.0, &gap, &unused));
+  const int inside = static_cast<int>(std::lround(gap));
+  ASSERT_LT(beside, image.width());
+  const QRgb paper = image.pixel(beside, row + 6);
+  int lined_inside = 0, lined_beside = 0;
+  for (int y = row - 2; y <= row + 2; ++y) {
+    lined_inside += image.pixel(inside, y) != paper;
+    lined_beside += image.pixel(beside, y) != paper;
+  }
+  EXPECT_GT(lined_inside, 0);
+  EXPECT_EQ(lined_beside, 0);
+  expect_a_picture(v);
+  q.missingZScoreMap = 1;
+  CZAVPlotView* map = open_plot(*doc, 14);
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(map->chartHandle(), nullptr);
+  EXPECT_DOUBLE_EQ(map->chartHandle()->record().y_value(0, 5), 2.0);  // (10 - 2) / 4
+  // A click halfway up V1's bar at case 6: the first of six bars side by
+  // side in 0.8 of the slot of point 5 (placed at 6).
+  ChartView* view = chart_view_of(map->chartHandle());
+  ASSERT_NE(view, nullptr);
+  view->paint_now();
+  double px = 0, py = 0;
+  ASSERT_TRUE(view->pixel_of(0, 6.0 - 0.4 + 0.8 / 12, 1.0, &px, &py));
+  view->click_at(QPoint(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py))));
+  EXPECT_EQ(map->chartHandle()->record().readout,
+            " Variable:      V1\nCase:           6\nValue:       2.000");
+  EXPECT_EQ(open_plot_count(*doc), 0);
+}
+
+// A histogram, a box plot, a scatter and a surface gathered into frames:
+// two by two, each frame's chart drawn from its window's request as that
+// window drew it; each chart goes once when the window closes.
+TEST_F(DataPlotWindows, FramesOfHistogramBoxScatterAndSurface) {
+  std::vector<double> ten(10);
+  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", ten),
+                            zav_fixture::Variable::numeric("V2", {1, 5, 1, 5, 1, 5, 1, 5, 1, 5})});
+  ASSERT_NE(doc, nullptr);
+  PlotRequest& q = doc->m_plotRequest;
+  q.variableName = "V1";
+  q.histUserCategories = 1;
+  q.histCategories = 4;
+  q.histRelative = 1;
+  q.histCurve = 0;  // the normal curve
+  std::vector<ChartRecord> windows;
+  for (int kind : {3, 11, 9, 16}) {
+    activate(doc);
+    q.variableNames = QStringList{kind == 9 ? "V2" : "V1"};
+    q.xVariableNames = QStringList{"V1"};
+    // The grid goes to the plot made next.
+    if (kind == 16) ASSERT_TRUE(write_surface_request(q, 0, 1, 0, 1, QStringLiteral("V3=x*y;")));
+    CZAVPlotView* v = open_plot(*doc, kind);
+    ASSERT_NE(v, nullptr) << kind;
+    ASSERT_NE(v->chartHandle(), nullptr) << kind;
+    windows.push_back(v->chartHandle()->record());
+  }
+  ASSERT_EQ(open_plot_count(*doc), 4);
+  activate(doc);
+  frame()->route_command(57425);
+  CZAVPlotView* m = drawn_plot();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(plot_views().size(), 1u);  // the four windows went
+  ASSERT_EQ(m->charts().size(), 4u);
+  const int w = m->width(), h = m->height();
+  int gone = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    ChartHandle c = m->charts()[k]->chartHandle;
+    ASSERT_NE(c, nullptr) << k;
+    const ChartRecord& r = c->record();
+    // Two columns, two rows, row by row.
+    EXPECT_EQ(r.rect, (ChartRect{static_cast<std::int32_t>(k % 2) * (w / 2),
+                                 static_cast<std::int32_t>(k / 2) * (h / 2), w / 2, h / 2}))
+        << k;
+    const ChartRecord& own = windows[k];
+    EXPECT_EQ(r.child_id, own.child_id) << k;
+    EXPECT_EQ(r.y, own.y) << k;
+    EXPECT_EQ(r.x, own.x) << k;
+    EXPECT_EQ(r.titles, own.titles) << k;
+    EXPECT_EQ(r.colours, own.colours) << k;
+    EXPECT_EQ(r.point_labels, own.point_labels) << k;
+    EXPECT_EQ(r.axis, own.axis) << k;
+    // The overlays too, the same pieces; their values come from the
+    // frame's own, smaller pixels.
+    ASSERT_EQ(r.primitives.size(), own.primitives.size()) << k;
+    for (std::size_t i = 0; i < r.primitives.size(); ++i) {
+      EXPECT_EQ(r.primitives[i].kind, own.primitives[i].kind) << k;
+      EXPECT_EQ(r.primitives[i].colour, own.primitives[i].colour) << k;
+    }
+    QObject::connect(chart_view_of(c), &QObject::destroyed, [&gone] { ++gone; });
+  }
+  EXPECT_EQ(windows[3].y.values.size(), 10000u);  // the surface's grid came along
+  EXPECT_FALSE(windows[0].primitives.empty());    // the normal curve
+  EXPECT_FALSE(windows[1].primitives.empty());    // the median line
+  // Frame 1's histogram answers a click on its bar 2 from its own bins.
+  ChartView* histogram = chart_view_of(m->charts()[0]->chartHandle);
+  ASSERT_NE(histogram, nullptr);
+  histogram->paint_now();
+  const std::int64_t top = chart_send(m->charts()[0]->chartHandle, chart_codes::kPixel,
+                                      chart_codes::kPixelPoint, chart_pack(0, 1));
+  histogram->click_at(QPoint(chart_low(top), chart_high(top) + 4));
+  EXPECT_EQ(m->charts()[0]->chartHandle->record().readout,
+            " Range:  5.0-10.0\nPercent:       50.00%\nCounts:           5");
+  EXPECT_EQ(open_plot_count(*doc), 0);
+  QPointer<CZAVPlotView> guard(m);
+  m->CloseFrame();
+  desk_test::process_events();
+  EXPECT_TRUE(guard.isNull());
+  EXPECT_EQ(gone, 4);
 }
 
 TEST_F(DataPlotWindows, HistogramClicksAnswerFromEachWindowsOwnBins) {

@@ -335,6 +335,8 @@ TEST_F(PointPlotWindows, MissingDataFromItsDialog) {
   // Case 2 has half its cells missing: excluded, purple.
   EXPECT_EQ(r.colours.entries.at(1), 128u + 65536u * 64u);
   EXPECT_EQ(r.colours.entries.at(0), 0x00FF00u);
+  // The missing-data plots never join the frames.
+  EXPECT_EQ(open_plot_count(*doc), 0);
 }
 
 // What a new user sees: File > Open of the example sheet, then Data Plot >
