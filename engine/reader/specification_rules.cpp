@@ -283,8 +283,13 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   if (run.SPECIFICATIONS.ITF == 0) report_no_method(run);
   // R32.
   // Categorical lists are refused whatever the analysis: EM would impute
-  // fractional categories.
-  if (ml_or_ts && ncat > 0) {
+  // fractional categories, and the incomplete-data ML iterations would
+  // replace the polychoric correlations by the moments of the category
+  // codes. That holds as well for the ML that R19 has just set for the
+  // patterns of VS= (the mode in force, not the one read).
+  const bool ml_or_ts_now =
+      run.SPECIFICATIONS.MissingMode == kMissingML || run.SPECIFICATIONS.MissingMode == kMissingTS;
+  if ((ml_or_ts || ml_or_ts_now) && ncat > 0) {
     run.SPECIFICATIONS.MissingMode = kMissingComplete;
     error(run, 384, {std::string(" *** ERROR *** ") + "CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."});
   } else if (ml_or_ts && run.SPECIFICATIONS.IANALY > 1) {

@@ -188,9 +188,39 @@ TEST_F(CategoricalRun, CodesOutsideTheIntegerRange) {
   }
 }
 
-TEST_F(CategoricalRun, MissingMlWithMomentAnalysis) {
-  go(cat01_data(), job(3, 100, "CATEGORY=V1,V2,V3; MISSING=ML; ANALYSIS=MOMENT;"), {}, 1);
-  EXPECT_TRUE(has(" *** ERROR *** CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."));
+// Categorical variables under incomplete-data ML or the two-stage method
+// are refused, however that mode comes about: asked for, the default of
+// auxiliary variables, or the patterns given by a VS= variable (the case
+// file cases/vs_patterns.zav, whose complete data are read under ML).
+TEST_F(CategoricalRun, MissingMlOrTsRefused) {
+  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/vs_patterns.zav");
+  const std::string vs_patterns((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(vs_patterns.empty());
+  auto with_v4 = [&](const std::string& spec) {
+    std::string command = vs_patterns;
+    command.replace(command.find("VS=V4;"), 6, spec);
+    return command;
+  };
+  std::string data = cat01_data();
+  for (std::size_t at = 0; (at = data.find('\n', at)) != std::string::npos; at += 3) data.insert(at, " 1");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"MISSING=ML; ANALYSIS=MOMENT;", ""},
+      {"MISSING=ML;", ""},
+      {"MISSING=TS;", ""},
+      {"AUX=V4;", "WHEN AUXILIARY VARIABLES ARE SPECIFIED,"},
+      {"VS=V4;", "MISSING DATA ANALYSIS WILL BE APPLIED TO"},
+  };
+  for (const auto& [spec, note] : cases) {
+    SCOPED_TRACE(spec);
+    std::string command = with_v4(spec);
+    command.replace(command.find("vs_patterns.dat"), 15, "x.dat");
+    command.replace(command.find("CASES=24"), 8, "CASES=100");
+    go(data, command, {}, 1);
+    EXPECT_TRUE(has(" *** ERROR *** CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."));
+    if (!note.empty()) EXPECT_TRUE(has(" *** NOTE *** " + note));
+    EXPECT_FALSE(holds("NOT BUILT YET"));
+    EXPECT_FALSE(holds("NOT AVAILABLE"));
+  }
 }
 
 // Pairwise-present data: three items coded 1/2, each block of 100 cases
