@@ -215,6 +215,11 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
               {std::string(" *** NOTE *** THE DEFAULT METHOD WHEN ALL VARIABLES ARE BINARY") + " IS LS;"});
     } else if (run.SPECIFICATIONS.NoMethodYet && run.SPECIFICATIONS.IADF == 1) {
       run.SPECIFICATIONS.JROBST = 1;
+      // The group's record holds the pre-pass word, which the CATEGORY
+      // statement set to the arbitrary-distribution mark for the sizes of
+      // the weight matrix; the estimation reads it, and would otherwise
+      // take the announced ML,ROBUST for AGLS.
+      b.IADF = 1;
       message(
           run, 3, 92,
           {std::string(" *** NOTE *** THE DEFAULT METHOD FOR CATEGORICAL VARIABLES IS") + " ML, ROBUST;"});

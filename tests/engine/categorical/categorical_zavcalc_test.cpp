@@ -145,6 +145,7 @@ class CategoricalRun : public Zavcalc {
       if (l.find(text) != std::string::npos) return true;
     return false;
   }
+  void expect_tri3_robust_solution();
 };
 
 TEST_F(CategoricalRun, Cat01CategoryTable) {
@@ -558,8 +559,22 @@ std::string tri3_data() {
                {"3 3 1", 10}, {"3 3 2", 20}, {"3 3 3", 48}});
 }
 
+// Without a METHOD statement the run is the same ML,ROBUST (note 92),
+// not the distribution-free pass the CATEGORY statement's pre-scan marks
+// for the sizes of the weight matrix.
 TEST_F(CategoricalRun, RobustStatisticsOfPolychoricCorrelations) {
-  go(tri3_data(), job(3, 348, "CATEGORY=V1,V2,V3; METHOD=ML,ROBUST;"));
+  for (const bool given : {true, false}) {
+    SCOPED_TRACE(given ? "METHOD=ML,ROBUST" : "no METHOD");
+    std::string command = job(3, 348, "CATEGORY=V1,V2,V3; METHOD=ML,ROBUST;");
+    if (!given) command.replace(command.find(" METHOD=ML,ROBUST;"), 18, "");
+    go(tri3_data(), command);
+    EXPECT_EQ(has(" *** NOTE *** THE DEFAULT METHOD FOR CATEGORICAL VARIABLES IS ML, ROBUST;"), !given);
+    expect_tri3_robust_solution();
+  }
+}
+
+void CategoricalRun::expect_tri3_robust_solution() {
+  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
   EXPECT_TRUE(has("  (CATEGORICAL-VARIABLE ROBUST STATISTICS IN PARENTHESES)"));
   const std::vector<double> r = analysed(zvi_);
   ASSERT_EQ(r.size(), 6u);
