@@ -96,15 +96,25 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
     }
   } else if (mlmode < 2 && !ml_or_ts && run.SPECIFICATIONS.MissingMode == kMissingPair &&
              !run.SPECIFICATIONS.BinaryList) {
+    // The pre-pass ends here, before R17 would make categorical variables'
+    // analysis the correlation structure it is in every later phase: that
+    // rule is taken here, or the job's correlation-structure count goes
+    // with the covariance analysis the pre-pass left, and the polychoric
+    // correlations are fitted as covariances, their unit diagonal as data.
+    auto prepass_end = [&run] {
+      if (run.SPECIFICATIONS.CategoricalPresent && run.SPECIFICATIONS.MixtureCount < 1 &&
+          run.SPECIFICATIONS.IANALY < 3)
+        run.SPECIFICATIONS.IANALY = 2;
+    };
     if (run.SPECIFICATIONS.NoMethodYet) {
       run.SPECIFICATIONS.JROBST = 1;
-      if (prepass) return;
+      if (prepass) return prepass_end();
       set_slot(run, 3);
       report_blank(run);
       report(run, " *** THE DEFAULT METHOD IS ML,ROBUST WHEN MISSING= PAIR.");
     } else if (!slot(run, 7) && run.SPECIFICATIONS.JROBST != 1) {
       run.SPECIFICATIONS.JROBST = 1;
-      if (prepass) return;
+      if (prepass) return prepass_end();
       message(run, 3, 87, {" *** NOTE *** METHOD=ROBUST IS ADDED WHEN MISSING=PAIR;"});
     }
   } else if (mlmode < 2 && ml_or_ts && run.SPECIFICATIONS.NoMethodYet) {
