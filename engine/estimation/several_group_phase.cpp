@@ -228,7 +228,8 @@ bool threshold_groups_route(const Run& run) {
 // thresholds among the moments) are fitted by LS, each group's standard
 // errors from the covariance of its estimated correlations when the data
 // pass formed their weight matrix, by GLS and ML as a correlation
-// structure, and by AGLS on that weight (categorical_groups_correlations).
+// structure, and by AGLS on that weight (categorical_groups_correlations),
+// also with case weights (WT=), which weigh each pair's table.
 bool correlation_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical =
@@ -239,7 +240,9 @@ bool correlation_groups_built(const Run& run) {
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
          (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run)) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || categorical_groups_correlations(run)) &&
-         run.SPECIFICATIONS.SmoothingMode != 2 && run.SPECIFICATIONS.CaseWeighting == 0 &&
+         run.SPECIFICATIONS.SmoothingMode != 2 &&
+         (run.SPECIFICATIONS.CaseWeighting == 0 ||
+          (run.SPECIFICATIONS.CaseWeighting > 0 && categorical_groups_correlations(run))) &&
          ((!run.SPECIFICATIONS.GroupedContinuous && b.CategoricalList[kMaxListVariables] == 0) ||
           categorical_groups_correlations(run));
 }

@@ -283,45 +283,88 @@ TEST_F(CategoricalRun, PairwisePresentPolychoricPartition) {
 // Correlation structures of the pairwise-present polychoric correlations,
 // fitted as of complete data (the unit diagonal not fitted) with the
 // robust statistics of the partition's covariance of them, one group and
-// two: pairwise_present_groups_reference.py beside this test (plain
-// Python: each pair's saturated table, the variance of its rho by the
-// multinomial delta method over its own 100 cases, the pairs sharing no
-// case; the fits and the sandwich of polychoric_two_group_ml_reference.py).
-// Group 2 is the data with the items in the order V2, V3, V1, every case
-// twice, each loading held equal across the groups.
-TEST_F(CategoricalRun, PairwisePresentCorrelationStructures) {
+// two, and two groups of case-weighted complete data (WT=):
+// pairwise_present_groups_reference.py beside this test (plain Python:
+// each pair's saturated table, of weighted counts with WT=, the variance
+// of its rho by the multinomial delta method over its own 100 cases, the
+// pairs sharing no case; the fits and the sandwich of
+// polychoric_two_group_ml_reference.py). Group 2 of the pairwise-present
+// data is those data with the items in the order V2, V3, V1, every case
+// twice; of the weighted data every weight w as 3 - w; each loading held
+// equal across the groups.
+TEST_F(CategoricalRun, PairwisePresentAndWeightedCorrelationStructures) {
+  const std::string cross =
+      "/CONSTRAINTS\n (1,V1,F1) = (2,V1,F1);\n (1,V2,F1) = (2,V2,F1);\n (1,V3,F1) = (2,V3,F1);\n";
+  auto groups = [&](int n1, int n2, const std::string& spec, int nvar) {
+    std::string second = job(nvar, n2, spec, cross);
+    second.replace(second.find("x.dat"), 5, "p.dat");
+    return job(nvar, n1, spec + " GROUPS=2;") + second;
+  };
   const std::string spec = "CATEGORY=V1,V2,V3; MISSING=PAIR; METHOD=ML;";
-  const std::string equal = "/CONSTRAINTS\n (V1,F1) = (V2,F1) = (V3,F1);\n";
-  std::string first = job(3, 300, spec + " GROUPS=2;");
-  std::string second =
-      job(3, 600, spec,
-          "/CONSTRAINTS\n (1,V1,F1) = (2,V1,F1);\n (1,V2,F1) = (2,V2,F1);\n (1,V3,F1) = (2,V3,F1);\n");
-  second.replace(second.find("x.dat"), 5, "p.dat");
   std::istringstream in(pairwise_present_data());
   std::string permuted;
   for (std::string a, b, c; in >> a >> b >> c;)
     permuted += (b + " " + c + " " + a + "\n") + (b + " " + c + " " + a + "\n");
-  write("p.dat", permuted);
+  // Weighted: the patterns' cases and group 1's weight.
+  const struct {
+    const char* pattern;
+    int cases, weight;
+  } weighted[] = {{"1 1 1", 30, 1}, {"1 1 2", 10, 2}, {"1 2 1", 8, 1},  {"1 2 2", 6, 2},
+                  {"2 1 1", 7, 2},  {"2 1 2", 9, 1},  {"2 2 1", 10, 2}, {"2 2 2", 40, 1}};
+  std::string weighted1, weighted2;
+  for (const auto& w : weighted)
+    for (int i = 0; i < w.cases; ++i) {
+      weighted1 += std::string(w.pattern) + " " + std::to_string(w.weight) + "\n";
+      weighted2 += std::string(w.pattern) + " " + std::to_string(3 - w.weight) + "\n";
+    }
+  // The model: V4 the weight, in no equation.
+  std::string weighted_job = groups(120, 120, "CATEGORY=V1,V2,V3; WT=V4; METHOD=ML;", 4);
+  for (std::size_t at = 0; (at = weighted_job.find(" V4 = *F1 + E4;\n", at)) != std::string::npos;)
+    weighted_job.erase(at, 16);
+  for (std::size_t at = 0; (at = weighted_job.find("E1 TO E4", at)) != std::string::npos;)
+    weighted_job.replace(at, 8, "E1 TO E3");
   const struct {
     const char* name;
-    std::string command;
+    std::string data, second_data, command;
     std::size_t groups;
     std::vector<double> loadings, se, robust_se;
     double chi;  // and, with degrees of freedom, the robust statistics
     int df;
     double independence, scaled, robust_independence;
+    double tolerance;  // of the estimates, and twice it of their functions
   } cases[] = {
-      {"just identified",
+      {"pairwise-present, just identified",
+       pairwise_present_data(),
+       "",
        job(3, 300, spec),
        1,
        {0.7124565, 0.8520840, 0.9811646},
        {},
        {0.0905131, 0.1082519, 0.1246507},
        0,
-       0},
-      {"loadings equal", job(3, 300, spec, equal), 1, {0.8450137}, {0.0137173}, {}, 66.535972, 2},
-      {"two groups",
-       first + second,
+       0,
+       0,
+       0,
+       0,
+       2e-4},
+      {"pairwise-present, loadings equal",
+       pairwise_present_data(),
+       "",
+       job(3, 300, spec, "/CONSTRAINTS\n (V1,F1) = (V2,F1) = (V3,F1);\n"),
+       1,
+       {0.8450137},
+       {0.0137173},
+       {},
+       66.535972,
+       2,
+       0,
+       0,
+       0,
+       2e-4},
+      {"pairwise-present, two groups",
+       pairwise_present_data(),
+       permuted,
+       groups(300, 600, spec, 3),
        2,
        {0.8066379, 0.9419332, 0.7905573},
        {0.0148468, 0.0113765, 0.0154211},
@@ -330,38 +373,56 @@ TEST_F(CategoricalRun, PairwisePresentCorrelationStructures) {
        3,
        1397.417608,
        6.853783,
-       489.859617},
+       489.859617,
+       2e-4},
+      // The partition stops some 5e-4 from each weighted pair's maximum.
+      {"case weights, two groups",
+       weighted1,
+       weighted2,
+       weighted_job,
+       2,
+       {0.8392825, 0.8260545, 0.6451157},
+       {0.0378213, 0.0381308, 0.0453914},
+       {},
+       55.585072,
+       3,
+       284.143965,
+       0,
+       0,
+       1e-3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    go(pairwise_present_data(), c.command);
-    EXPECT_TRUE(has(" *** NOTE *** METHOD=ROBUST IS ADDED WHEN MISSING=PAIR;"));
+    write("p.dat", c.second_data);
+    go(c.data, c.command);
+    EXPECT_EQ(has(" *** NOTE *** METHOD=ROBUST IS ADDED WHEN MISSING=PAIR;"),
+              c.command.find("MISSING=PAIR") != std::string::npos);
     EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
     const auto v = records("FREE PARAMETER VALUES");
     const auto se = records("PARAMETER STANDARD ERRORS");
     const auto robust_se = records("PARAMETER ROBUST STANDARD ERRORS");
     ASSERT_EQ(v.size(), c.groups);
-    ASSERT_EQ(robust_se.size(), c.groups);
     for (std::size_t g = 0; g < c.groups; ++g) {
       ASSERT_EQ(v[g].size(), 6u);
       for (std::size_t k = 0; k < 3; ++k) {
         const std::size_t at = std::min(k, c.loadings.size() - 1);
-        // The partition stops within some 1e-4 of each pair's maximum.
-        EXPECT_NEAR(v[g][k + 3], c.loadings[at], 2e-4) << k;
-        if (!c.se.empty()) EXPECT_NEAR(se[g][k + 3], c.se[at], 1e-3 * c.se[at]) << k;
-        if (!c.robust_se.empty())
-          EXPECT_NEAR(robust_se[g][k + 3], c.robust_se[at], 1e-3 * c.robust_se[at]) << k;
+        EXPECT_NEAR(v[g][k + 3], c.loadings[at], c.tolerance) << k;
+        if (!c.se.empty()) EXPECT_NEAR(se[g][k + 3], c.se[at], 5 * c.tolerance * c.se[at]) << k;
+        if (!c.robust_se.empty()) {
+          ASSERT_EQ(robust_se.size(), c.groups);
+          EXPECT_NEAR(robust_se[g][k + 3], c.robust_se[at], 5 * c.tolerance * c.robust_se[at]) << k;
+        }
       }
     }
     if (c.df == 0) continue;
     const auto st = records("MODEL STATISTICS");
     ASSERT_FALSE(st.empty());
     ASSERT_EQ(st.back().size(), 83u);
-    EXPECT_NEAR(st.back()[1], c.chi, 5e-4 * c.chi);
-    if (c.groups == 1) continue;
-    EXPECT_NEAR(st.back()[0], c.independence, 5e-4 * c.independence);
-    EXPECT_NEAR(st.back()[44], c.scaled, 1e-3 * c.scaled);
-    EXPECT_NEAR(st.back()[43], c.robust_independence, 5e-4 * c.robust_independence);
+    EXPECT_NEAR(st.back()[1], c.chi, 2 * c.tolerance * c.chi);
+    if (c.independence > 0) EXPECT_NEAR(st.back()[0], c.independence, 2 * c.tolerance * c.independence);
+    if (c.scaled > 0) EXPECT_NEAR(st.back()[44], c.scaled, 5 * c.tolerance * c.scaled);
+    if (c.robust_independence > 0)
+      EXPECT_NEAR(st.back()[43], c.robust_independence, 2 * c.tolerance * c.robust_independence);
   }
 }
 

@@ -28,6 +28,11 @@ Two groups, each loading equal across the groups (3 parameters, 3 df):
 polychoric_two_group_ml_reference.py's ML fit of correlation structures
 (fit_groups) and its robust sandwich and traces (robust), with each
 group's Gamma as above.
+Case weights (WT=), two groups of complete data: three items coded 1/2,
+120 cases in eight patterns, each pattern's cases of weight 1 or 2
+(WEIGHTED; group 2 each weight w as 3 - w); each pair's saturated table
+of weighted counts gives its correlation as above, and the same fit of
+each loading equal across the groups, n_g the group's 120 cases.
 Run: python3 pairwise_present_groups_reference.py
 """
 import math
@@ -89,6 +94,21 @@ def group(order, copies):
     return R, G, N
 
 
+# Pattern, cases, weight in group 1.
+WEIGHTED = [((1, 1, 1), 30, 1), ((1, 1, 2), 10, 2), ((1, 2, 1), 8, 1), ((1, 2, 2), 6, 2), ((2, 1, 1), 7, 2),
+            ((2, 1, 2), 9, 1), ((2, 2, 1), 10, 2), ((2, 2, 2), 40, 1)]
+
+
+def weighted_group(g):
+    R = [[1.0] * 3 for _ in range(3)]
+    for i, j in PAIRS:
+        counts = [0.0] * 4
+        for x, n, w in WEIGHTED:
+            counts[2 * (x[i] - 1) + (x[j] - 1)] += n * (w if g == 1 else 3 - w)
+        R[i][j] = R[j][i] = rho_of([c / sum(counts) for c in counts])
+    return R, sum(n for _, n, _ in WEIGHTED)
+
+
 def loadings(r):
     r12, r13, r23 = r
     return [math.sqrt(r12 * r13 / r23), math.sqrt(r12 * r23 / r13), math.sqrt(r13 * r23 / r12)]
@@ -124,6 +144,15 @@ def main():
     print("#   SEs      %.7f %.7f %.7f" % tuple(se))
     print("#   chi-square %.6f on 3, independence %.6f on 6" % (T, T0))
     groups_reference.robust_print(fits, groups_reference.shared_loadings, "ML", th, T, T0, 3)
+
+    weighted = [weighted_group(1), weighted_group(2)]
+    for g, (R, _) in enumerate(weighted):
+        print("# weighted group %d: r12 %.7f r13 %.7f r23 %.7f" % (g + 1, R[0][1], R[0][2], R[1][2]))
+    th, se, T, T0 = groups_reference.fit_groups(weighted, groups_reference.shared_loadings, "ML")
+    print("# weighted groups, each loading equal across the groups, ML:")
+    print("#   loadings %.7f %.7f %.7f" % tuple(th))
+    print("#   SEs      %.7f %.7f %.7f" % tuple(se))
+    print("#   chi-square %.6f on 3, independence %.6f on 6" % (T, T0))
 
 
 if __name__ == "__main__":
