@@ -625,7 +625,8 @@ bool correlation_robust_groups_built(const Run& run) {
          run.SPECIFICATIONS.ITF <= 3 && b.IADF <= 1 && raw_cases_input(run) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
           (run.SPECIFICATIONS.MissingMode == kMissingPair && b.CategoricalList[kMaxListVariables] > 0)) &&
-         run.SPECIFICATIONS.CaseWeighting == 0;
+         (run.SPECIFICATIONS.CaseWeighting == 0 ||
+          (run.SPECIFICATIONS.CaseWeighting > 0 && b.CategoricalList[kMaxListVariables] > 0));
 }
 
 bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups) {

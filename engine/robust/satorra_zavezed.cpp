@@ -387,6 +387,11 @@ bool robust_route_built(const Run& run) {
   const bool categorical_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 2 &&
                                     b.CategoricalList[kMaxListVariables] > 0 &&
                                     !run.SPECIFICATIONS.GroupedContinuous;
+  // With case weights (WT=) likewise: that weight matrix weighs each
+  // case's scores, and a correlation structure takes no case-level term.
+  const bool categorical_weighted =
+      run.SPECIFICATIONS.CaseWeighting > 0 && b.IANALY == 2 && b.CategoricalList[kMaxListVariables] > 0 &&
+      !run.SPECIFICATIONS.GroupedContinuous && run.CorrelationStructureCount > 0;
   // Under MISSING=ML a covariance structure, or a mean structure tested in
   // all its moments (TEST=MOMENT) or, its means saturated, in its
   // covariances alone (TEST=COVARIANCE; under no equality constraint but
@@ -495,7 +500,7 @@ bool robust_route_built(const Run& run) {
          raw_cases_input(run) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected || pairwise ||
           categorical_pairwise) &&
-         run.SPECIFICATIONS.CaseWeighting == 0 &&
+         (run.SPECIFICATIONS.CaseWeighting == 0 || categorical_weighted) &&
          (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3 || ls || cv || rm ||
           (cm && run.SPECIFICATIONS.ITF == 1)) &&
          (!elliptical || elliptical_built) && b.IADF <= 1 && run.SPECIFICATIONS.KanoCorrection == 0 &&

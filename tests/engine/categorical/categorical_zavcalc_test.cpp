@@ -283,12 +283,13 @@ TEST_F(CategoricalRun, PairwisePresentPolychoricPartition) {
 // Correlation structures of the pairwise-present polychoric correlations,
 // fitted as of complete data (the unit diagonal not fitted) with the
 // robust statistics of the partition's covariance of them, one group and
-// two, and two groups of case-weighted complete data (WT=):
+// two, and of case-weighted complete data (WT=), one group and two:
 // pairwise_present_groups_reference.py beside this test (plain Python:
-// each pair's saturated table, of weighted counts with WT=, the variance
-// of its rho by the multinomial delta method over its own 100 cases, the
-// pairs sharing no case; the fits and the sandwich of
-// polychoric_two_group_ml_reference.py). Group 2 of the pairwise-present
+// each pair's saturated table, of weighted counts with WT=; the variance
+// of a pairwise-present rho by the multinomial delta method over its own
+// 100 cases, the pairs sharing no case; with weights the pairs' joint
+// sandwich, each case's scores weighted; the fits and the robust
+// statistics of polychoric_two_group_ml_reference.py). Group 2 of the pairwise-present
 // data is those data with the items in the order V2, V3, V1, every case
 // twice; of the weighted data every weight w as 3 - w; each loading held
 // equal across the groups.
@@ -318,11 +319,14 @@ TEST_F(CategoricalRun, PairwisePresentAndWeightedCorrelationStructures) {
       weighted2 += std::string(w.pattern) + " " + std::to_string(3 - w.weight) + "\n";
     }
   // The model: V4 the weight, in no equation.
-  std::string weighted_job = groups(120, 120, "CATEGORY=V1,V2,V3; WT=V4; METHOD=ML;", 4);
-  for (std::size_t at = 0; (at = weighted_job.find(" V4 = *F1 + E4;\n", at)) != std::string::npos;)
-    weighted_job.erase(at, 16);
-  for (std::size_t at = 0; (at = weighted_job.find("E1 TO E4", at)) != std::string::npos;)
-    weighted_job.replace(at, 8, "E1 TO E3");
+  auto without_v4 = [](std::string command) {
+    for (std::size_t at = 0; (at = command.find(" V4 = *F1 + E4;\n", at)) != std::string::npos;)
+      command.erase(at, 16);
+    for (std::size_t at = 0; (at = command.find("E1 TO E4", at)) != std::string::npos;)
+      command.replace(at, 8, "E1 TO E3");
+    return command;
+  };
+  const std::string weighted_spec = "CATEGORY=V1,V2,V3; WT=V4; METHOD=ML,ROBUST;";
   const struct {
     const char* name;
     std::string data, second_data, command;
@@ -376,19 +380,33 @@ TEST_F(CategoricalRun, PairwisePresentAndWeightedCorrelationStructures) {
        489.859617,
        2e-4},
       // The partition stops some 5e-4 from each weighted pair's maximum.
+      {"case weights, one group",
+       weighted2,
+       "",
+       without_v4(job(4, 120, weighted_spec)),
+       1,
+       {0.9855260, 0.7642294, 0.8878917},
+       {},
+       {0.0576376, 0.0789140, 0.0634957},
+       0,
+       0,
+       0,
+       0,
+       0,
+       1e-3},
       {"case weights, two groups",
        weighted1,
        weighted2,
-       weighted_job,
+       without_v4(groups(120, 120, weighted_spec, 4)),
        2,
        {0.8392825, 0.8260545, 0.6451157},
        {0.0378213, 0.0381308, 0.0453914},
-       {},
+       {0.0758690, 0.0774959, 0.0753080},
        55.585072,
        3,
        284.143965,
-       0,
-       0,
+       15.464455,
+       223.878671,
        1e-3},
   };
   for (const auto& c : cases) {

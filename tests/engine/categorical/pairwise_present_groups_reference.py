@@ -39,7 +39,7 @@ import math
 from statistics import NormalDist
 
 import polychoric_two_group_ml_reference as groups_reference
-from pairwise_sandwich_reference import Phi2
+from pairwise_sandwich_reference import Phi, Phi2, inverse, phi, phi2
 
 # The (1,1), (1,2), (2,1), (2,2) counts of each pair's block.
 TABLES = {(0, 1): (40, 20, 10, 30), (0, 2): (35, 25, 5, 35), (1, 2): (35, 15, 5, 45)}
@@ -109,6 +109,61 @@ def weighted_group(g):
     return R, sum(n for _, n, _ in WEIGHTED)
 
 
+def weighted_gamma(g):
+    """W times the joint sandwich of the three pairs' estimates (t_a, t_b,
+    rho): H_p^-1 (sum over cases of w s_p s_q') H_q^-1 at rho, s the
+    case's score grad ln P of its cell, H_p = W sum over cells grad P grad
+    P' / P, W the weight total."""
+    W = sum(n * (w if g == 1 else 3 - w) for _, n, w in WEIGHTED)
+    R, _ = weighted_group(g)
+    theta, inverse_information = [], []
+    for i, j in PAIRS:
+        shares = [0.0] * 4
+        for x, n, w in WEIGHTED:
+            shares[2 * (x[i] - 1) + (x[j] - 1)] += n * (w if g == 1 else 3 - w) / W
+        th = (NormalDist().inv_cdf(shares[0] + shares[1]), NormalDist().inv_cdf(shares[0] + shares[2]), R[i][j])
+        H = [[W * sum(d[k] * d[m] / P for P, d in cells(th)) for m in range(3)] for k in range(3)]
+        theta.append(th)
+        inverse_information.append(inverse(H))
+    G = [[0.0] * 3 for _ in range(3)]
+    for x, n, w in WEIGHTED:
+        w = w if g == 1 else 3 - w
+        u = []
+        for p, (i, j) in enumerate(PAIRS):
+            P, d = cells(theta[p])[2 * (x[i] - 1) + (x[j] - 1)]
+            u.append(sum(inverse_information[p][2][k] * d[k] / P for k in range(3)))
+        for a in range(3):
+            for b in range(3):
+                G[a][b] += W * n * w * u[a] * u[b]
+    return G
+
+
+def cells(th):
+    """The four cells' probabilities (1,1), (1,2), (2,1), (2,2) and their
+    gradients in (t_a, t_b, rho)."""
+    ta, tb, r = th
+    s = math.sqrt(1 - r * r)
+    P11 = Phi2(ta, tb, r)
+    d11 = [phi(ta) * Phi((tb - r * ta) / s), phi(tb) * Phi((ta - r * tb) / s), phi2(ta, tb, r)]
+    da, db = [phi(ta), 0.0, 0.0], [0.0, phi(tb), 0.0]
+    return [(P11, d11), (Phi(ta) - P11, [x - y for x, y in zip(da, d11)]),
+            (Phi(tb) - P11, [x - y for x, y in zip(db, d11)]),
+            (1 - Phi(ta) - Phi(tb) + P11, [y - a - b for a, b, y in zip(da, db, d11)])]
+
+
+def robust_ses(r, G, N):
+    """The just-identified loadings' robust SEs sqrt(diag(J Gamma J') / (N -
+    1)), J = d loading / d r by central differences."""
+    J = []
+    for a in range(3):
+        up, dn = list(r), list(r)
+        up[a] += 1e-6
+        dn[a] -= 1e-6
+        J.append([(u - d) / 2e-6 for u, d in zip(loadings(up), loadings(dn))])
+    return [math.sqrt(sum(J[a][k] * G[a][b] * J[b][k] for a in range(3) for b in range(3)) / (N - 1))
+            for k in range(3)]
+
+
 def loadings(r):
     r12, r13, r23 = r
     return [math.sqrt(r12 * r13 / r23), math.sqrt(r12 * r23 / r13), math.sqrt(r13 * r23 / r12)]
@@ -119,17 +174,8 @@ def main():
     r = [R[i][j] for i, j in PAIRS]
     print("# group 1: r12 %.7f r13 %.7f r23 %.7f, Gamma diagonal %s" % (tuple(r) + (
         " ".join("%.7f" % G[a][a] for a in range(3)),)))
-    lam = loadings(r)
-    J = []
-    for a in range(3):
-        up, dn = list(r), list(r)
-        up[a] += 1e-6
-        dn[a] -= 1e-6
-        J.append([(u - d) / 2e-6 for u, d in zip(loadings(up), loadings(dn))])
-    se = [math.sqrt(sum(J[a][k] * G[a][b] * J[b][k] for a in range(3) for b in range(3)) / (N - 1))
-          for k in range(3)]
-    print("# one group: loadings %.7f %.7f %.7f" % tuple(lam))
-    print("#   robust SEs %.7f %.7f %.7f" % tuple(se))
+    print("# one group: loadings %.7f %.7f %.7f" % tuple(loadings(r)))
+    print("#   robust SEs %.7f %.7f %.7f" % tuple(robust_ses(r, G, N)))
 
     second = group((1, 2, 0), 2)
     fits = [(R, N), second[0::2]]
@@ -153,6 +199,14 @@ def main():
     print("#   loadings %.7f %.7f %.7f" % tuple(th))
     print("#   SEs      %.7f %.7f %.7f" % tuple(se))
     print("#   chi-square %.6f on 3, independence %.6f on 6" % (T, T0))
+    # Checked with ROBUST too: the weighted Gamma of each group.
+    weighted_gammas = {0: weighted_gamma(1), 1: weighted_gamma(2)}
+    groups_reference.partition = lambda key: (None, weighted_gammas[key], None)
+    R2 = weighted[1][0]
+    r2 = [R2[i][j] for i, j in PAIRS]
+    print("# weighted group 2 alone: loadings %.7f %.7f %.7f" % tuple(loadings(r2)))
+    print("#   robust SEs %.7f %.7f %.7f" % tuple(robust_ses(r2, weighted_gammas[1], 120)))
+    groups_reference.robust_print(weighted, groups_reference.shared_loadings, "ML", th, T, T0, 3)
 
 
 if __name__ == "__main__":
