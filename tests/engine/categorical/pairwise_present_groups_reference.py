@@ -22,7 +22,8 @@ covariances are 0: Gamma = N diag(var rho), N the group's cases.
 One group: the one-factor model is just identified, the loadings
 sqrt(r12 r13 / r23), sqrt(r12 r23 / r13), sqrt(r13 r23 / r12), their
 robust SEs sqrt(diag(J Gamma J') / (N - 1)) with J = d loading / d r
-(central differences).
+(central differences); LS of the loadings held equal (the sandwich
+(D'D)^-1 D'Gamma D (D'D)^-1, D = 2 l 1, as polychoric_robust_reference.py).
 
 Two groups, each loading equal across the groups (3 parameters, 3 df):
 polychoric_two_group_ml_reference.py's ML fit of correlation structures
@@ -176,6 +177,11 @@ def main():
         " ".join("%.7f" % G[a][a] for a in range(3)),)))
     print("# one group: loadings %.7f %.7f %.7f" % tuple(loadings(r)))
     print("#   robust SEs %.7f %.7f %.7f" % tuple(robust_ses(r, G, N)))
+    # LS of the three loadings held equal: l^2 the mean of the
+    # correlations, its robust SE sqrt(1'Gamma 1 / (36 l^2 (N - 1))).
+    l2 = sum(r) / 3
+    print("# one group, LS, loadings equal: %.7f robust SE %.7f" %
+          (math.sqrt(l2), math.sqrt(sum(map(sum, G)) / (36 * l2 * (N - 1)))))
 
     second = group((1, 2, 0), 2)
     fits = [(R, N), second[0::2]]
