@@ -182,12 +182,18 @@ def main():
     l2 = sum(r) / 3
     print("# one group, LS, loadings equal: %.7f robust SE %.7f" %
           (math.sqrt(l2), math.sqrt(sum(map(sum, G)) / (36 * l2 * (N - 1)))))
+    groups_reference.GROUP_PATTERNS = [0]
+    groups_reference.partition = lambda key: (None, G, None)
+    th, se, T, T0 = groups_reference.fit_groups([(R, N)], groups_reference.equal_loading, "ML")
+    print("# one group, ML, loadings equal: %.7f SE %.7f chi-square %.6f on 2, independence %.6f on 3" %
+          (th[0], se[0], T, T0))
+    groups_reference.robust_print([(R, N)], groups_reference.equal_loading, "ML", th, T, T0, 2)
 
+    # The reference's robust statistics take each group's Gamma from its
+    # pattern list: it is handed these.
     second = group((1, 2, 0), 2)
     fits = [(R, N), second[0::2]]
     gammas = {0: G, 1: second[1]}
-    # The reference's robust statistics take each group's Gamma from its
-    # pattern list: hand it these.
     groups_reference.GROUP_PATTERNS = [0, 1]
     groups_reference.partition = lambda key: (None, gammas[key], None)
     th, se, T, T0 = groups_reference.fit_groups(fits, groups_reference.shared_loadings, "ML")
