@@ -187,7 +187,8 @@ bool replication_run(const Run& run) {
 
 // A group's categorical correlations alone (ANALYSIS=CORRELATION) of
 // complete or pairwise-present data (each pair's correlation from the
-// cases present on both, their weight matrix the data pass's): by LS; by GLS or ML as one group's correlation
+// cases present on both, their weight matrix the data pass's): by LS; by
+// GLS or ML as one group's correlation
 // structure, with ROBUST each group's middle matrix from the covariance of
 // its estimated correlations that the data pass formed; or by AGLS after
 // an LS, GLS or ML pass (without ROBUST), each group's residual
