@@ -457,6 +457,21 @@ TEST_F(CategoricalRun, PairwisePresentAndWeightedCorrelationStructures) {
     if (c.robust_independence > 0)
       EXPECT_NEAR(st.back()[43], c.robust_independence, 2 * c.tolerance * c.robust_independence);
   }
+  // The weighted groups by AGLS (after its LS pass): the minimum of
+  // sum_g (n_g - 1) e_g' Gamma_g^-1 e_g on the same Gammas (agls in the
+  // reference).
+  write("p.dat", weighted2);
+  go(weighted1, without_v4(groups(120, 120, "CATEGORY=V1,V2,V3; WT=V4; METHOD=AGLS;", 4)));
+  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+  EXPECT_TRUE(has("  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS"));
+  const auto v = records("FREE PARAMETER VALUES");
+  ASSERT_EQ(v.size(), 4u);  // each group's LS, then AGLS
+  const double loadings[3] = {0.9638867, 0.7539635, 0.8248997};
+  for (std::size_t g = 2; g < 4; ++g)
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(v[g][k + 3], loadings[k], 1e-3) << g << " " << k;
+  const auto st = records("MODEL STATISTICS");
+  ASSERT_FALSE(st.empty());
+  EXPECT_NEAR(st.back()[1], 20.029608, 2e-3 * 20.029608);
 }
 
 TEST_F(CategoricalRun, PairwisePresentTwoStep) {

@@ -33,7 +33,9 @@ Case weights (WT=), two groups of complete data: three items coded 1/2,
 120 cases in eight patterns, each pattern's cases of weight 1 or 2
 (WEIGHTED; group 2 each weight w as 3 - w); each pair's saturated table
 of weighted counts gives its correlation as above, and the same fit of
-each loading equal across the groups, n_g the group's 120 cases.
+each loading equal across the groups, n_g the group's 120 cases; its
+robust statistics with each group's Gamma the pairs' joint sandwich
+(weighted_gamma), and the AGLS fit on those Gammas (agls).
 Run: python3 pairwise_present_groups_reference.py
 """
 import math
@@ -165,6 +167,37 @@ def robust_ses(r, G, N):
             for k in range(3)]
 
 
+def agls(groups, gammas):
+    """The AGLS fit of each loading equal across the groups: the minimum of
+    sum_g (n_g - 1) e_g' Gamma_g^-1 e_g, e_g = r_g - (l_i l_j), by Newton
+    steps on central differences."""
+    W = [inverse(G) for G in gammas]
+
+    def T(th):
+        out = 0.0
+        for (R, N), Wg in zip(groups, W):
+            e = [R[i][j] - th[i] * th[j] for i, j in PAIRS]
+            out += (N - 1) * sum(e[a] * Wg[a][b] * e[b] for a in range(3) for b in range(3))
+        return out
+
+    th, h = [0.8, 0.8, 0.8], 1e-5
+    for _ in range(100):
+        def at(da, db):
+            x = list(th)
+            for k, d in (da, db):
+                x[k] += d
+            return T(x)
+        g = [(at((a, h), (a, 0.0)) - at((a, -h), (a, 0.0))) / (2 * h) for a in range(3)]
+        H = [[(at((a, h), (b, h)) - at((a, h), (b, -h)) - at((a, -h), (b, h)) + at((a, -h), (b, -h))) / (4 * h * h)
+              for b in range(3)] for a in range(3)]
+        Hi = inverse(H)
+        step = [sum(Hi[a][b] * g[b] for b in range(3)) for a in range(3)]
+        th = [x - d for x, d in zip(th, step)]
+        if max(abs(d) for d in step) < 1e-12:
+            break
+    return th, T(th)
+
+
 def loadings(r):
     r12, r13, r23 = r
     return [math.sqrt(r12 * r13 / r23), math.sqrt(r12 * r23 / r13), math.sqrt(r13 * r23 / r12)]
@@ -219,6 +252,8 @@ def main():
     print("# weighted group 2 alone: loadings %.7f %.7f %.7f" % tuple(loadings(r2)))
     print("#   robust SEs %.7f %.7f %.7f" % tuple(robust_ses(r2, weighted_gammas[1], 120)))
     groups_reference.robust_print(weighted, groups_reference.shared_loadings, "ML", th, T, T0, 3)
+    th, T = agls(weighted, [weighted_gammas[0], weighted_gammas[1]])
+    print("# weighted groups by AGLS: loadings %.7f %.7f %.7f, chi-square %.6f on 3" % (tuple(th) + (T,)))
 
 
 if __name__ == "__main__":
