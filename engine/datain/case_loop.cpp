@@ -319,7 +319,9 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   // Categorical columns are recoded before the means are imputed: a
   // missing category stays 0, which every categorical estimator passes
   // over, and never becomes a fractional mean. The case scratch keeps the
-  // codes as read, so a later pass recodes them as the first did.
+  // codes as read, so a later pass recodes them as the first did. Only
+  // MISSING=PAIR brings them here: the specification rules refuse
+  // categorical variables under ML and TS (error 384).
   const int ncatv = b.CategoricalList[kMaxListVariables];
   if (ncatv > 0) {
     ir.raw_categories.assign(d.CaseMatrix, d.CaseMatrix + static_cast<std::size_t>(d.LD) * ncatv);
@@ -571,11 +573,6 @@ void RAWDAT(Run& run, CaseLoopData& d) {
                 "MULTILEVEL=ML WITH MISSING DATA, CASE WEIGHTS OR THIS ANALYSIS") ||
       not_built(run, run.SPECIFICATIONS.CaseWeighting < 0 && ianaly != 0 && ianaly != 1,
                 "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
-      not_built(run,
-                b.CategoricalList[kMaxListVariables] > 0 &&
-                    run.SPECIFICATIONS.MissingMode != kMissingComplete &&
-                    run.SPECIFICATIONS.MissingMode != kMissingPair,
-                "CATEGORY= WITH MISSING DATA") ||
       not_built(run,
                 run.WTSWC != 0 && run.SPECIFICATIONS.ClusterVariable > 0 &&
                     run.SPECIFICATIONS.MissingMode != kMissingComplete,

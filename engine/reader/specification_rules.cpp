@@ -96,15 +96,25 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
     }
   } else if (mlmode < 2 && !ml_or_ts && run.SPECIFICATIONS.MissingMode == kMissingPair &&
              !run.SPECIFICATIONS.BinaryList) {
+    // The pre-pass ends here, before R17 would make categorical variables'
+    // analysis the correlation structure it is in every later phase: that
+    // rule is taken here, or the job's correlation-structure count goes
+    // with the covariance analysis the pre-pass left, and the polychoric
+    // correlations are fitted as covariances, their unit diagonal as data.
+    auto prepass_end = [&run] {
+      if (run.SPECIFICATIONS.CategoricalPresent && run.SPECIFICATIONS.MixtureCount < 1 &&
+          run.SPECIFICATIONS.IANALY < 3)
+        run.SPECIFICATIONS.IANALY = 2;
+    };
     if (run.SPECIFICATIONS.NoMethodYet) {
       run.SPECIFICATIONS.JROBST = 1;
-      if (prepass) return;
+      if (prepass) return prepass_end();
       set_slot(run, 3);
       report_blank(run);
       report(run, " *** THE DEFAULT METHOD IS ML,ROBUST WHEN MISSING= PAIR.");
     } else if (!slot(run, 7) && run.SPECIFICATIONS.JROBST != 1) {
       run.SPECIFICATIONS.JROBST = 1;
-      if (prepass) return;
+      if (prepass) return prepass_end();
       message(run, 3, 87, {" *** NOTE *** METHOD=ROBUST IS ADDED WHEN MISSING=PAIR;"});
     }
   } else if (mlmode < 2 && ml_or_ts && run.SPECIFICATIONS.NoMethodYet) {
@@ -215,6 +225,11 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
               {std::string(" *** NOTE *** THE DEFAULT METHOD WHEN ALL VARIABLES ARE BINARY") + " IS LS;"});
     } else if (run.SPECIFICATIONS.NoMethodYet && run.SPECIFICATIONS.IADF == 1) {
       run.SPECIFICATIONS.JROBST = 1;
+      // The group's record holds the pre-pass word, which the CATEGORY
+      // statement set to the arbitrary-distribution mark for the sizes of
+      // the weight matrix; the estimation reads it, and would otherwise
+      // take the announced ML,ROBUST for AGLS.
+      b.IADF = 1;
       message(
           run, 3, 92,
           {std::string(" *** NOTE *** THE DEFAULT METHOD FOR CATEGORICAL VARIABLES IS") + " ML, ROBUST;"});
@@ -283,8 +298,13 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   if (run.SPECIFICATIONS.ITF == 0) report_no_method(run);
   // R32.
   // Categorical lists are refused whatever the analysis: EM would impute
-  // fractional categories.
-  if (ml_or_ts && ncat > 0) {
+  // fractional categories, and the incomplete-data ML iterations would
+  // replace the polychoric correlations by the moments of the category
+  // codes. That holds as well for the ML that R19 has just set for the
+  // patterns of VS= (the mode in force, not the one read).
+  const bool ml_or_ts_now =
+      run.SPECIFICATIONS.MissingMode == kMissingML || run.SPECIFICATIONS.MissingMode == kMissingTS;
+  if ((ml_or_ts || ml_or_ts_now) && ncat > 0) {
     run.SPECIFICATIONS.MissingMode = kMissingComplete;
     error(run, 384, {std::string(" *** ERROR *** ") + "CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."});
   } else if (ml_or_ts && run.SPECIFICATIONS.IANALY > 1) {
