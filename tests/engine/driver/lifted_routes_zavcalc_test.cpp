@@ -1,9 +1,11 @@
 // The routes an earlier version refused with " ... IS NOT AVAILABLE IN THIS
 // VERSION." or " ... IS NOT BUILT YET IN THIS ENGINE.": one small command
 // file each (lifted_routes/ and the case folders of the tests that check
-// the route's numbers), run as a user runs it. Each must end with status
-// 0, print no such line, and print the line that shows its route ran. The
-// numbers themselves are checked by each route's own test.
+// the route's numbers), run as a user runs it. Each must print no such
+// line, end with status 0 and print the line that shows its route ran, or,
+// where the command language itself refuses the combination, end with
+// status 1 on that error. The numbers themselves are checked by each
+// route's own test.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -40,6 +42,7 @@ TEST_F(LiftedRoutes, EachRunsThroughAndPrintsWhatItsRouteComputes) {
     const char* job;  // relative to tests/
     std::vector<std::string> data;
     const char* line;  // a text of a line of the route's statistics
+    int status = 0;
   } cases[] = {
       {"engine/driver/lifted_routes/robust_simulation.zav",
        {},
@@ -70,11 +73,30 @@ TEST_F(LiftedRoutes, EachRunsThroughAndPrintsWhatItsRouteComputes) {
        {"engine/factor/cases/rm12_two_blocks.dat"},
        " *** FOR BOTH REGRESSIONS BELOW, THE DEPENDENT VARIABLE IS"},
       {"engine/estimation/cases/hk_some_groups.zav", {odd, even}, "  CHI-SQUARE ="},
+      {"engine/categorical/cases/default_method.zav",
+       {"engine/categorical/cases/weighted_g1.dat"},
+       "  (CATEGORICAL-VARIABLE ROBUST STATISTICS IN PARENTHESES)"},
+      {"engine/categorical/cases/pairwise_present_groups.zav",
+       {"engine/categorical/cases/pairwise_present.dat", "engine/categorical/cases/pairwise_permuted.dat"},
+       "  CHI-SQUARE ="},
+      {"engine/categorical/cases/pairwise_present_robust.zav",
+       {"engine/categorical/cases/pairwise_present.dat"},
+       "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="},
+      {"engine/categorical/cases/weighted_groups.zav",
+       {"engine/categorical/cases/weighted_g1.dat", "engine/categorical/cases/weighted_g2.dat"},
+       "  CHI-SQUARE ="},
+      {"engine/categorical/cases/weighted_robust.zav",
+       {"engine/categorical/cases/weighted_g2.dat"},
+       "  (CATEGORICAL-VARIABLE ROBUST STATISTICS IN PARENTHESES)"},
+      {"engine/categorical/cases/vs_patterns.zav",
+       {"engine/categorical/cases/vs_patterns.dat"},
+       " *** ERROR *** CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS.",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);
     for (const std::string& d : c.data) write(base_name(d), slurp(kTests + "/" + d));
-    const std::vector<std::string> out = run_job(slurp(kTests + "/" + c.job));
+    const std::vector<std::string> out = run_job(slurp(kTests + "/" + c.job), c.status);
     bool shown = false;
     for (const std::string& line : out) {
       EXPECT_FALSE(refused(line)) << line;
