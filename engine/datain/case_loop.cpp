@@ -393,8 +393,11 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   // Under ML the estimation fits the transformed cases themselves and takes
   // -2 ln L at these moments as the saturated model's, which only the EM
   // estimates maximise: they stay as they are, not standardised, their
-  // means not set to 0.
-  if (b.IANALY == -1 && !ml) STAND(d.Moments, nvt, d.IntWork, d.Moments);
+  // means not set to 0. Under TS the two-stage covariance is that of these
+  // EM moments of the z-scores (no correlation matrix): the model is
+  // fitted to them as they are, not to their correlations, which it does
+  // not describe.
+  if (b.IANALY == -1 && !ml && !ts) STAND(d.Moments, nvt, d.IntWork, d.Moments);
   ir.em_means.assign(d.Means, d.Means + nvt);
   if (b.IANALY < 0 && !ml) {
     std::fill(d.Means, d.Means + P, 0.0);
@@ -558,9 +561,10 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   const bool ml_other = run.SPECIFICATIONS.MissingMode == kMissingML && ianaly != 0 && ianaly != 1 &&
                         ianaly != -1 && ianaly != -2;
   // MISSING=TS fits each group's covariance structure to the EM moments
-  // of its model variables, also of the centred cases (ANALYSIS=CENTER).
-  const bool ts_other =
-      run.SPECIFICATIONS.MissingMode == kMissingTS && ianaly != 0 && ianaly != 1 && ianaly != -2;
+  // of its model variables, also of the centred or standardised cases
+  // (ANALYSIS=CENTER, ZSCORE).
+  const bool ts_other = run.SPECIFICATIONS.MissingMode == kMissingTS && ianaly != 0 && ianaly != 1 &&
+                        ianaly != -1 && ianaly != -2;
   if (not_built(run, ts_other, "MISSING=TS WITH THIS ANALYSIS") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML, "MULTILEVEL=") ||

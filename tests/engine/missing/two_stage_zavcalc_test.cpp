@@ -926,34 +926,45 @@ TEST_F(TwoStage, CovarianceStructureByLsTakesTheTwoStageCovariance) {
   }
 }
 
-// ANALYSIS=ZSCORE: the EM moments of the z-scores (standardised by the
-// available cases) are no correlation matrix (em2: V2's EM mean 0.952272,
-// variance 2.269366), and the two-stage covariance of the correlations
-// fitted depends on where its information is taken (the SE of beta of V2
-// = *V1 + E2 with the observed information 0.276570 at the EM moments of
-// the z-scores, 0.050677 at R with zero means;
-// two_stage_auxiliary_reference.py), neither covering the
-// standardisation: refused, with either information.
-TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
+// ANALYSIS=ZSCORE: the cases are standardised by their available cases'
+// means and standard deviations (divisor n - 1; em2: V1 s1^2 = 82.5 / 9,
+// V2 observed in its first six cases, s2^2 = 70 / 15), and the covariance
+// structure is fitted to the EM moments of these z-scores as they are
+// (no correlation matrix: V2's EM variance 2.269366 with divisor N - 1,
+// two_stage_auxiliary_reference.py), whose two-stage covariance the run
+// takes. EM and its two-stage covariance, with the expected or the
+// observed information, are equivariant under rescaling each variable, so
+// the saturated V2 = *V1 + E2 has the raw cases' closed form (the header)
+// rescaled: var V1 and its SEs over s1^2, var E2's over s2^2, beta's times
+// s1 / s2; with SE=OBSERVED beta's robust SE 0.14664244 rescaled alike.
+TEST_F(TwoStage, StandardisedCasesAreFittedAsTheEmMomentsOfTheirZScores) {
+  const double s1 = std::sqrt(82.5 / 9), s2 = std::sqrt(70.0 / 15);
+  const double scale[] = {1 / (s1 * s1), 1 / (s2 * s2), s1 / s2};
   const struct {
     const char* method;
     const char* specifications;
-    const char* equation;
-    const char* line;
+    double robust[3];  // of the raw cases
   } cases[] = {
-      {"METHOD=ML;", "ANALYSIS=ZSCORE; MISSING=TS;", "V2 = *V1 + E2;",
-       " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
-      {"METHOD=LS,ML;", "ANALYSIS=ZSCORE; MISSING=TS; SE=OBSERVED;", "V2 = *V1 + E2;",
-       " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
+      {"METHOD=ML;", "ANALYSIS=ZSCORE; MISSING=TS;", {3.88908730, 0.48879650, 0.13427066}},
+      {"METHOD=LS,ML;", "ANALYSIS=ZSCORE; MISSING=TS; SE=OBSERVED;", {3.88908730, 0.48879650, 0.14664244}},
   };
+  const double estimates[] = {8.25, 0.8031746032, 36.0 / 35};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + c.specifications);
     write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
-    std::string job = em2_job(c.specifications, c.equation);
+    std::string job = em2_job(c.specifications, "V2 = *V1 + E2;");
     job.replace(job.find("METHOD=ML;"), 10, c.method);
-    const auto out = run_job(job, 1);
-    EXPECT_GE(find_line(out, c.line), 0);
-    EXPECT_EQ(find_prefix(out, "  GOODNESS OF FIT SUMMARY"), -1);
+    const auto out = run_job(job);
+    EXPECT_EQ(find_prefix(out, " MISSING=TS WITH THIS ANALYSIS"), -1);
+    EXPECT_GE(find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), 0);
+    const auto e = record("FREE PARAMETER VALUES");
+    const auto se = record("PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(e.size(), 3u);
+    ASSERT_EQ(se.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(e[k], estimates[k] * scale[k], 1e-6 * estimates[k] * scale[k]) << k;
+      EXPECT_NEAR(se[k], c.robust[k] * scale[k], 2e-6 * c.robust[k] * scale[k]) << k;
+    }
   }
 }
 
