@@ -879,6 +879,47 @@ TEST_F(TwoStage, SeveralGroupsOfAMeanStructureTakeEachGroupsObservedForm) {
   }
 }
 
+// MISSING=ML carries an auxiliary variable in the model (its error
+// correlated with V1 and E2): the saturated V2 = *V1 + E2 with AUX=V3 of
+// em2 is then the saturated model of V1, V2 and V3, whose estimates are
+// the EM moments of the three, and with ROBUST its corrected standard
+// errors come from Gamma = A^-1 B A^-1 of those moments' case scores,
+// whose block of V1 and V2 is the two-stage robust covariance: var V1, var
+// E2 and beta take two_stage_auxiliary_reference.py's values of the
+// auxiliary variable (the normal-theory SEs those of its expected
+// information, V3 integrated out).
+TEST_F(TwoStage, MaximumLikelihoodWithAnAuxiliaryVariableTakesTheCorrectedStatistics) {
+  write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
+  std::string job = em2_job("ANALYSIS=COVARIANCE; MISSING=ML; AUX=V3;", "V2 = *V1 + E2;");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
+  const auto out = run_job(job);
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), -1);
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY MISSING=ML IS NOT AVAILABLE"), -1);
+  EXPECT_GE(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON EXPECTED INFO."),
+            0);
+  // The parameters in the order var V1, var E2, E3's covariances with V1
+  // and E2, var E3, beta.
+  const auto e = record("FREE PARAMETER VALUES");
+  const auto se = record("PARAMETER STANDARD ERRORS");
+  const auto robust = record("PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(e.size(), 6u);
+  ASSERT_EQ(se.size(), 6u);
+  ASSERT_EQ(robust.size(), 6u);
+  const int at[] = {0, 1, 5};
+  const double estimates[] = {8.25, 0.9668805415, 0.8305144468},
+               normal[] = {3.88908730, 0.49238894, 0.11911253},
+               corrected[] = {2.42212028, 0.24239679, 0.09667383};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(e[at[k]], estimates[k], 1e-6 * estimates[k]) << k;
+    EXPECT_NEAR(se[at[k]], normal[k], 2e-6 * normal[k]) << k;
+    EXPECT_NEAR(robust[at[k]], corrected[k], 2e-6 * corrected[k]) << k;
+  }
+  // V3 is complete: its covariance with the complete V1 and its variance
+  // are the cases' (divisor N), 72.5 / 10 and 70.5 / 10.
+  EXPECT_NEAR(e[2], 7.25, 1e-6);
+  EXPECT_NEAR(e[4], 7.05, 1e-6);
+}
+
 // LS of a covariance structure takes the two-stage covariance as the other
 // methods do: of the saturated V2 = *V1 + E2 the robust standard errors
 // are the saturated model's at the EM moments, with the expected or the
