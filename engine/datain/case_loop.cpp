@@ -452,7 +452,9 @@ bool case_robust_moments(Run& run, CaseLoopData& d, bool cons) {
 }
 
 // MULTILEVEL=ML reads complete, unweighted cases of a covariance or
-// moment analysis.
+// moment analysis. Of the others only the analysis reaches the case loop
+// (a between group's other than COVARIANCE or MOMENT): the specification
+// reader refuses missing data and case weights in multilevel runs.
 bool incomplete_ml_pair(const Run& run) {
   const int ianaly = run.BWVARS.IANALY;
   return run.SPECIFICATIONS.MissingMode != kMissingComplete || run.SPECIFICATIONS.CaseWeighting != 0 ||
