@@ -881,7 +881,7 @@ TEST_F(TwoStage, SeveralGroupsOfAMeanStructureTakeEachGroupsObservedForm) {
 
 // MISSING=ML carries an auxiliary variable in the model (its error
 // correlated with V1 and E2): the saturated V2 = *V1 + E2 with AUX=V3 of
-// em2 is then the saturated model of V1, V2 and V3, whose estimates are
+// em2 is the saturated model of V1, V2 and V3, whose estimates are
 // the EM moments of the three, and with ROBUST its corrected standard
 // errors come from Gamma = A^-1 B A^-1 of those moments' case scores,
 // whose block of V1 and V2 is the two-stage robust covariance: var V1, var
@@ -918,6 +918,37 @@ TEST_F(TwoStage, MaximumLikelihoodWithAnAuxiliaryVariableTakesTheCorrectedStatis
   // are the cases' (divisor N), 72.5 / 10 and 70.5 / 10.
   EXPECT_NEAR(e[2], 7.25, 1e-6);
   EXPECT_NEAR(e[4], 7.05, 1e-6);
+
+  // With V2's coefficient fixed at 0.8 (1 degree of freedom): the
+  // full-information fit, the likelihood-ratio statistic, the scaled and
+  // residual-based statistics and the standard errors of
+  // ml_auxiliary_reference.py (its own Newton fit of the observed-data
+  // log L, its Yuan-Zavezed quantities from their definitions; standard
+  // errors times sqrt(10 / 9) for the engine's divisor N - 1).
+  job.replace(job.find("V2 = *V1 + E2;"), 14, "V2 = 0.8V1 + E2;");
+  run_job(job);
+  const auto fit = record("FREE PARAMETER VALUES");
+  const auto fit_se = record("PARAMETER STANDARD ERRORS");
+  const auto fit_robust = record("PARAMETER ROBUST STANDARD ERRORS");
+  const auto statistics = record("MODEL STATISTICS");
+  ASSERT_EQ(fit.size(), 5u);
+  ASSERT_EQ(fit_se.size(), 5u);
+  ASSERT_EQ(fit_robust.size(), 5u);
+  ASSERT_GE(statistics.size(), 55u);
+  const double divisor = std::sqrt(10.0 / 9);
+  const double script[] = {8.25, 0.9881076463, 7.1286628561, 0.7640529915, 6.8403099162},
+               script_se[] = {3.68951216, 0.47681115, 3.20577963, 0.36268311, 2.83195167},
+               script_robust[] = {2.29782506, 0.25849619, 2.01803561, 0.22904153, 1.84942036};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_NEAR(fit[k], script[k], 1e-6 * script[k]) << k;
+    EXPECT_NEAR(fit_se[k], script_se[k] * divisor, 2e-6 * script_se[k]) << k;
+    EXPECT_NEAR(fit_robust[k], script_robust[k] * divisor, 2e-6 * script_robust[k]) << k;
+  }
+  // The interface file's statistics carry five digits: T (slot 2), the
+  // residual-based (15) and the scaled (55) statistics.
+  EXPECT_NEAR(statistics[1], 0.0488208506, 1e-4 * 0.0488208506);
+  EXPECT_NEAR(statistics[14], 0.1175814597, 1e-4 * 0.1175814597);
+  EXPECT_NEAR(statistics[54], 0.0803316223, 1e-4 * 0.0803316223);
 }
 
 // LS of a covariance structure takes the two-stage covariance as the other
