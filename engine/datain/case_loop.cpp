@@ -582,6 +582,11 @@ void RAWDAT(Run& run, CaseLoopData& d) {
                     run.SPECIFICATIONS.MissingMode != kMissingComplete &&
                     run.SPECIFICATIONS.MissingMode != kMissingPair,
                 "CATEGORY= WITH MISSING DATA") ||
+      // The cluster-based fourth moments are of complete cases; the robust
+      // statistics of incomplete data come from the pairwise Gamma, the
+      // case scores or the two-stage covariance, none of which has a
+      // cluster form here: the run stops rather than print statistics
+      // that ignore the clusters it was given.
       not_built(run,
                 run.WTSWC != 0 && run.SPECIFICATIONS.ClusterVariable > 0 &&
                     run.SPECIFICATIONS.MissingMode != kMissingComplete,

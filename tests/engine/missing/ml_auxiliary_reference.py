@@ -1,6 +1,6 @@
 # The expected values of two_stage_zavcalc_test.cpp's MISSING=ML case with
 # an auxiliary variable and ROBUST (run by hand: python3
-# ml_auxiliary_reference.py). Plain python, no engine code: em2's V1, V2
+# ml_auxiliary_reference.py [em2c]). Plain python, no engine code: em2's V1, V2
 # with the auxiliary V3 (V2 missing in the last four cases), the model V1
 # V2 = 0.8 V1 + E2 (its coefficient fixed), V3 correlated with V1 and E2,
 # every mean free. Its
@@ -28,6 +28,11 @@ from plain_matrices import det, inv, mat, tp, tr  # noqa: E402
 
 cases = [[1, 3, 2], [2, 2, 1], [3, 5, 4], [4, 4, 4], [5, 6, 5], [6, 8, 7], [7, None, 6], [8, None, 9],
          [9, None, 8], [10, None, 9]]
+# With the argument em2c, em2c's cases (V2 missing in cases 7, 9 and 10),
+# the second group of the test's two-group job.
+if len(sys.argv) > 1 and sys.argv[1] == "em2c":
+    cases = [[1, 2, 3], [2, 4, 2], [3, 3, 3], [4, 6, 5], [5, 5, 6], [6, 7, 6], [7, None, 8], [8, 9, 7],
+             [9, None, 9], [10, None, 10]]
 N, h = len(cases), 3
 pairs = [(i, j) for i in range(h) for j in range(i + 1)]
 patterns = {}

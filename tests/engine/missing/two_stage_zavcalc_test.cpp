@@ -949,6 +949,35 @@ TEST_F(TwoStage, MaximumLikelihoodWithAnAuxiliaryVariableTakesTheCorrectedStatis
   EXPECT_NEAR(statistics[1], 0.0488208506, 1e-4 * 0.0488208506);
   EXPECT_NEAR(statistics[14], 0.1175814597, 1e-4 * 0.1175814597);
   EXPECT_NEAR(statistics[54], 0.0803316223, 1e-4 * 0.0803316223);
+
+  // Two groups, em2 and em2c (the script's em2c): the groups' T and
+  // residual-based statistics add, the scaled statistic is their T over
+  // their traces' sum on 2 degrees of freedom (0.60774138 + 0.64113766),
+  // and group 2 has its own robust standard errors.
+  write("em2c.dat", "1 2 3\n2 4 2\n3 3 3\n4 6 5\n5 5 6\n6 7 6\n7 * 8\n8 9 7\n9 * 9\n10 * 10\n");
+  std::string second = job;
+  second.replace(second.find("'em2.dat'"), 9, "'em2c.dat'");
+  std::string first = job.substr(0, job.find("/PRINT"));
+  first.replace(first.find("CASES=10;"), 9, "CASES=10; GROUPS=2;");
+  const auto two = run_job(first + "/END\n" + second);
+  const auto printed = [&](const std::string& prefix) {
+    const int at = find_prefix(two, prefix);
+    EXPECT_GE(at, 0) << prefix;
+    return at < 0 ? NAN : numbers(two[static_cast<std::size_t>(at)].substr(prefix.size()))[0];
+  };
+  EXPECT_NEAR(printed("  LIKELIHOOD RATIO CHI-SQUARE ="), 0.0488208506 + 0.7440905355, 6e-4);
+  EXPECT_NEAR(printed("  SCALED CHI-SQUARE (YUAN-ZAVEZED)     ="),
+              (0.0488208506 + 0.7440905355) * 2 / (0.60774138 + 0.64113766), 6e-4);
+  EXPECT_NEAR(printed("  RESIDUAL-BASED TEST STATISTIC                      ="), 0.1175814597 + 2.0877564669,
+              6e-4);
+  const auto zvi = lines("x.zvi");
+  const int group2 = find_line(zvi, ">PARAMETER ROBUST STANDARD ERRORS",
+                               find_line(zvi, ">PARAMETER ROBUST STANDARD ERRORS") + 1);
+  ASSERT_GE(group2, 0);
+  const auto robust2 = numbers(zvi[static_cast<std::size_t>(group2) + 2]);
+  const double script2[] = {2.29782506, 0.15031682, 1.97357400, 0.20900219, 1.84942868};
+  ASSERT_EQ(robust2.size(), 5u);
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(robust2[k], script2[k] * divisor, 2e-6 * script2[k]) << k;
 }
 
 // LS of a covariance structure takes the two-stage covariance as the other
@@ -1015,12 +1044,23 @@ TEST_F(TwoStage, StandardisedCasesAreFittedAsTheEmMomentsOfTheirZScores) {
   const struct {
     const char* method;
     const char* specifications;
-    double robust[3];  // of the raw cases
+    double estimates[3], robust[3];  // of the raw cases
   } cases[] = {
-      {"METHOD=ML;", "ANALYSIS=ZSCORE; MISSING=TS;", {3.88908730, 0.48879650, 0.13427066}},
-      {"METHOD=LS,ML;", "ANALYSIS=ZSCORE; MISSING=TS; SE=OBSERVED;", {3.88908730, 0.48879650, 0.14664244}},
+      {"METHOD=ML;",
+       "ANALYSIS=ZSCORE; MISSING=TS;",
+       {8.25, 0.8031746032, 36.0 / 35},
+       {3.88908730, 0.48879650, 0.13427066}},
+      {"METHOD=LS,ML;",
+       "ANALYSIS=ZSCORE; MISSING=TS; SE=OBSERVED;",
+       {8.25, 0.8031746032, 36.0 / 35},
+       {3.88908730, 0.48879650, 0.14664244}},
+      // The auxiliary V3 integrated out, as of the raw cases (the table of
+      // AuxiliaryVariablesAndObservedInformationGiveTheReferenceStatistics).
+      {"METHOD=ML;",
+       "ANALYSIS=ZSCORE; MISSING=TS; AUX=V3;",
+       {8.25, 0.9668805415, 0.8305144468},
+       {3.88908730, 0.49238894, 0.11911253}},
   };
-  const double estimates[] = {8.25, 0.8031746032, 36.0 / 35};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + c.specifications);
     write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
@@ -1034,7 +1074,7 @@ TEST_F(TwoStage, StandardisedCasesAreFittedAsTheEmMomentsOfTheirZScores) {
     ASSERT_EQ(e.size(), 3u);
     ASSERT_EQ(se.size(), 3u);
     for (int k = 0; k < 3; ++k) {
-      EXPECT_NEAR(e[k], estimates[k] * scale[k], 1e-6 * estimates[k] * scale[k]) << k;
+      EXPECT_NEAR(e[k], c.estimates[k] * scale[k], 1e-6 * c.estimates[k] * scale[k]) << k;
       EXPECT_NEAR(se[k], c.robust[k] * scale[k], 2e-6 * c.robust[k] * scale[k]) << k;
     }
   }
