@@ -40,6 +40,12 @@ void error(Run& run, int number, std::initializer_list<std::string> lines) {
 
 }  // namespace
 
+bool patterns_by_variable(const Run& run) {
+  const SpecificationWords& s = run.SPECIFICATIONS;
+  return s.CaseCodeVariable > 0 && s.MultilevelMode == 0 && s.SecondDataVariables == 0 && run.NGRDEF <= 1 &&
+         !run.SimPresent && s.MissingMode != kMissingML && s.MissingMode != kMissingTS;
+}
+
 void specification_rules(Run& run, bool prepass, int simmissing) {
   BWVarsRecord& b = run.BWVARS;
   const int ncat = b.CategoricalList[kMaxListVariables];
@@ -161,8 +167,8 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   if (run.SPECIFICATIONS.IANALY == 8 && b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999)
     run.SPECIFICATIONS.IANALY = 9;
   // R19.
-  if (run.SPECIFICATIONS.CaseCodeVariable > 0 && mlmode == 0 && run.SPECIFICATIONS.SecondDataVariables == 0 &&
-      run.NGRDEF <= 1 && !run.SimPresent && !ml_or_ts) {
+  const bool by_patterns = !ml_or_ts && patterns_by_variable(run);
+  if (by_patterns) {
     message(run, 3, 90,
             {" *** NOTE *** MISSING DATA ANALYSIS WILL BE APPLIED TO",
              k14 + "COMPLETE DATA, WITH PATTERNS GIVEN BY VARIABLE" +
@@ -307,7 +313,7 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   if ((ml_or_ts || ml_or_ts_now) && ncat > 0) {
     run.SPECIFICATIONS.MissingMode = kMissingComplete;
     error(run, 384, {std::string(" *** ERROR *** ") + "CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."});
-  } else if (ml_or_ts && run.SPECIFICATIONS.IANALY > 1) {
+  } else if ((ml_or_ts || (by_patterns && ncat == 0)) && run.SPECIFICATIONS.IANALY > 1) {
     // The group is now a covariance structure, so the job no longer
     // analyses correlation structures throughout: the count the pre-pass
     // left (it stops before this rule) goes with the analysis, or the run
@@ -315,6 +321,11 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
     // correlation structure on the EM covariances. The group's saved code
     // follows too, so that R33 announces no smoothing of a correlation
     // matrix that is not analysed (the section pass stores it right after).
+    // MISSING=ML by the patterns of a VS= variable is converted alike:
+    // the case loop has no correlation analysis of incomplete data by ML
+    // (its likelihood of the cases under a unit-diagonal model would fit
+    // their variances too), and the covariance structure's fit is the
+    // correlation structure's in another scale.
     run.SPECIFICATIONS.IANALY = 0;
     b.IANALY = 0;
     run.CorrelationStructureCount = 0;

@@ -400,7 +400,7 @@ bool robust_route_built(const Run& run) {
   // CORREC1; several groups each its own), with the expected or the
   // observed information (SE=), whose form CORREC1 then takes too.
   const bool corrected =
-      run.SPECIFICATIONS.MissingMode == kMissingML && b.NAUX == 0 && run.SPECIFICATIONS.ISEOPT != 3 &&
+      run.SPECIFICATIONS.MissingMode == kMissingML &&
       (b.IANALY == 0 ||
        (b.IANALY == 1 && (run.SPECIFICATIONS.TestMoment == 1 || run.NonInterceptConstraints == 0)));
   // A mean structure of complete data takes them by ML or GLS with either
