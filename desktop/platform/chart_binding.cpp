@@ -171,6 +171,12 @@ void Chart::set_event(std::int32_t x, std::int32_t y, std::int32_t hit_series, s
   hit_point_ = hit_point;
 }
 
+void Chart::set_cursor(ChartCursor cursor) {
+  if (cursor_ == cursor) return;
+  cursor_ = cursor;
+  if (window_) window_->cursor_changed();
+}
+
 void Chart::notify(int code) {
   if (parent_ != nullptr) parent_->chart_notification(this, record_.child_id, code);
 }
@@ -326,6 +332,14 @@ bool chart_value_of_pixel(ChartHandle chart, double px, double py, double* x, do
   if (chart->window() != nullptr) return chart->window()->value_of(px, py, x, y);
   value_without_window(*chart, px, py, x, y);
   return true;
+}
+
+void chart_set_cursor(ChartHandle chart, ChartCursor cursor) {
+  if (chart != nullptr) chart->set_cursor(cursor);
+}
+
+ChartCursor chart_cursor(ChartHandle chart) {
+  return chart == nullptr ? ChartCursor::Arrow : chart->cursor();
 }
 
 QPainter* chart_drawing_context(ChartHandle chart) { return chart == nullptr ? nullptr : chart->painter(); }

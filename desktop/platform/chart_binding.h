@@ -164,11 +164,17 @@ class ChartWindow {
   virtual bool value_of(double px, double py, double* x, double* y) = 0;
   // The record's primitives changed: draw them again (may be deferred).
   virtual void primitives_changed() { record_changed(); }
+  // The chart's cursor changed (chart_set_cursor): show it over the window.
+  virtual void cursor_changed() {}
   // The chart goes: the window goes too, at once or (while it is handling
   // one of its own events) as soon as that event ends; it no longer touches
   // the chart either way.
   virtual void dispose() { delete this; }
 };
+
+// The mouse cursor over a chart's window: the arrow, or the sizing cross a
+// plot shows while a rectangle is dragged on it.
+enum class ChartCursor { Arrow, Sizing };
 
 // Makes the windows of charts whose parent has a host widget.
 class ChartWindowFactory {
@@ -206,6 +212,10 @@ class Chart {
   // The axis label being shown (notification 0x0F), set by the window.
   void set_label_shown(const QString& text) { label_shown_ = text; }
   const QString& label_shown() const { return label_shown_; }
+  // The cursor shown over the window (window state, not content: no chart
+  // file keeps it).
+  void set_cursor(ChartCursor cursor);
+  ChartCursor cursor() const { return cursor_; }
 
   // Sends a notification to the parent with the chart's child id.
   void notify(int code);
@@ -237,6 +247,7 @@ class Chart {
   QString label_shown_;
   bool showing_label_ = false;
   QPainter* painter_ = nullptr;
+  ChartCursor cursor_ = ChartCursor::Arrow;
 };
 
 // Creates a chart; `reserved`, `zero1`, `zero2` are the -1, 0, 0 the callers
@@ -305,6 +316,11 @@ void chart_set_primitives(ChartHandle chart, std::int32_t group, std::vector<Cha
 // (QChart::mapToValue), else the rectangle's. False for a null chart or
 // one without axes.
 bool chart_value_of_pixel(ChartHandle chart, double px, double py, double* x, double* y);
+
+// Shows `cursor` over the chart's window; chart_cursor answers the one shown
+// (the arrow for a null chart).
+void chart_set_cursor(ChartHandle chart, ChartCursor cursor);
+ChartCursor chart_cursor(ChartHandle chart);
 
 // kPixel with kPixelValueY: the y pixel of *value on the value axis.
 std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, double* value);

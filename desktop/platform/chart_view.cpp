@@ -1024,6 +1024,11 @@ void ChartView::primitives_changed() {
   update();
 }
 
+void ChartView::cursor_changed() {
+  // The view's viewport is what the mouse is over.
+  viewport()->setCursor(chart_.cursor() == ChartCursor::Sizing ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
 QPointF ChartView::overlay_point(double x, double y) const {
   // Primitives stand where the binding places points: bars and boxes at
   // p, not p + 1; bars across have the points' axis upright.

@@ -74,6 +74,7 @@ class ChartView : public QChartView, public ChartWindow {
   bool value_of(double px, double py, double* x, double* y) override;
   void dispose() override;
   void primitives_changed() override;
+  void cursor_changed() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

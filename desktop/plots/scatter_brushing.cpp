@@ -154,6 +154,7 @@ void button_down(ChartHandle c, ScatterState& st) {
     st.drag = ScatterDragState::Sizing;
     st.startX = st.endX = x;
     st.startY = st.endY = y;
+    chart_set_cursor(c, ChartCursor::Sizing);
   }
   chart_send(c, kMouseTracking, 0, 1);
   st.lastX = st.pressX = x;
@@ -211,6 +212,7 @@ void button_up(ChartHandle c, ScatterState& st) {
 
 void release(ChartHandle c, ScatterState& st) {
   const std::int32_t x = event_x(c), y = event_y(c);
+  chart_set_cursor(c, ChartCursor::Arrow);
   const auto stop = [&] {
     st.drag = ScatterDragState::Idle;
     st.selectionShown = false;

@@ -4,12 +4,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -499,7 +501,21 @@ TEST_F(PointPlotWindows, BrushingByTheMouseFollowsInTheGrid) {
   const QPoint p2 = point_pixel(c, 0, 1), p4 = point_pixel(c, 0, 3);
   view->click_at(p2);
   EXPECT_EQ(r.readout, "       X:         2.00\n       Y:         5.00");
+  // A press starts the rectangle under the sizing cursor; the release
+  // brings the arrow back.
+  const QPointF corner(p2 - QPoint(8, 8));
+  QMouseEvent press(QEvent::MouseButtonPress, corner, view->viewport()->mapToGlobal(corner), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view->viewport(), &press);
+  EXPECT_EQ(chart_cursor(c), ChartCursor::Sizing);
+  EXPECT_EQ(view->viewport()->cursor().shape(), Qt::CrossCursor);
+  QMouseEvent release(QEvent::MouseButtonRelease, corner, view->viewport()->mapToGlobal(corner),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view->viewport(), &release);
+  EXPECT_EQ(chart_cursor(c), ChartCursor::Arrow);
+  EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
   view->drag(p2 - QPoint(8, 8), p4 + QPoint(8, 8));
+  EXPECT_EQ(chart_cursor(c), ChartCursor::Arrow);
   EXPECT_EQ(scatter_state(v).series.caseFlags[1], 2);
   EXPECT_EQ(scatter_state(v).series.caseFlags[3], 4);
   view->paint_now();
