@@ -37,6 +37,7 @@
 #include "plots/plot_builders.h"
 #include "plots/plot_doc.h"
 #include "plots/plot_view.h"
+#include "plots/scatter_readout.h"
 
 namespace {
 
@@ -709,6 +710,35 @@ TEST_F(DataPlotWindows, FramesOfHistogramBoxScatterAndSurface) {
   const std::int64_t top = chart_send(m->charts()[0]->chartHandle, chart_codes::kPixel,
                                       chart_codes::kPixelPoint, chart_pack(0, 1));
   histogram->click_at(QPoint(chart_low(top), chart_high(top) + 4));
+  EXPECT_EQ(m->charts()[0]->chartHandle->record().readout,
+            " Range:  5.0-10.0\nPercent:       50.00%\nCounts:           5");
+  // A drag in frame 3 (V2 on V1) around cases 2 and 4, at (2, 5) and
+  // (4, 5), marks just them in that frame: red discs there, frame 1's
+  // histogram and the others untouched.
+  PlotChart& scatter = *m->charts()[2];
+  ChartView* brushed = chart_view_of(scatter.chartHandle);
+  ASSERT_NE(brushed, nullptr);
+  brushed->paint_now();
+  const auto pixel = [&](int k) {
+    const std::int64_t at =
+        chart_send(scatter.chartHandle, chart_codes::kPixel, chart_codes::kPixelPoint, chart_pack(0, k));
+    return QPoint(chart_low(at), chart_high(at));
+  };
+  const QPoint p2 = pixel(1), p4 = pixel(3);
+  brushed->drag(QPoint(std::min(p2.x(), p4.x()) - 6, std::min(p2.y(), p4.y()) - 6),
+                QPoint(std::max(p2.x(), p4.x()) + 6, std::max(p2.y(), p4.y()) + 6));
+  const std::vector<std::int32_t>& marked = scatter.state_as<ScatterState>()->series.caseFlags;
+  ASSERT_GE(marked.size(), 10u);
+  for (int k = 0; k < 10; ++k)
+    EXPECT_EQ(marked[static_cast<std::size_t>(k)], k == 1 || k == 3 ? k + 1 : 0) << k;
+  brushed->paint_now();
+  const ChartRecord& sr = scatter.chartHandle->record();
+  const std::vector<ChartPrimitive> discs = sr.primitives_of(4);
+  ASSERT_EQ(discs.size(), 2u);
+  EXPECT_EQ(discs[0].kind, ChartPrimitive::kDisc);
+  EXPECT_EQ(discs[0].colour, 0xFF0000u);
+  EXPECT_EQ(std::make_pair(discs[0].x0, discs[0].y0), std::make_pair(2.0, 5.0));
+  EXPECT_EQ(std::make_pair(discs[1].x0, discs[1].y0), std::make_pair(4.0, 5.0));
   EXPECT_EQ(m->charts()[0]->chartHandle->record().readout,
             " Range:  5.0-10.0\nPercent:       50.00%\nCounts:           5");
   EXPECT_EQ(open_plot_count(*doc), 0);
