@@ -159,14 +159,45 @@ TEST_F(NonparametricRun, GroupingRefusals) {
   request.grouping = 3;
   EXPECT_EQ(messages_of([&] { EXPECT_FALSE(DoNonparametricTests(sheet, request)); }),
             "MSG -:  Grouping variable has more than 15 categories.\n");
+  EXPECT_FALSE(QFileInfo::exists(output_folder() + "/g.zvd01Mar03140509.out"));
   request.grouping = 4;
   EXPECT_EQ(messages_of([&] { EXPECT_FALSE(DoNonparametricTests(sheet, request)); }),
             "MSG -:  Grouping variable is a constant.\n");
+  EXPECT_FALSE(QFileInfo::exists(output_folder() + "/g.zvd01Mar03140509.out"));
   // A progress callback that cancels: no report, no box.
   request.grouping = 2;
   request.progress = [] { return false; };
   EXPECT_EQ(messages_of([&] { EXPECT_FALSE(DoNonparametricTests(sheet, request)); }), "");
   EXPECT_FALSE(QFileInfo::exists(output_folder() + "/g.zvd01Mar03140509.out"));
+}
+
+// The run steps once per pair (i, j), j <= i, of test variables and once per
+// Kruskal-Wallis variable: two variables grouped make 3 + 2 steps; a cancel
+// at the last still leaves no report and no box.
+TEST_F(NonparametricRun, ProgressStepsPerPairAndPerGroupedVariable) {
+  CZAVGridDoc& doc = open_sheet("pr.zvd", {numeric("A", ab(0, false)), numeric("B", ab(1, false)),
+                                           numeric("G", {1, 1, 1, 1, 1, 2, 2, 2, 2, 2})});
+  NonparametricRequest request;
+  request.variables = {1, 2};
+  request.sign = true;
+  request.kruskal = true;
+  request.grouping = 3;
+  int steps = 0;
+  request.progress = [&steps] {
+    ++steps;
+    return true;
+  };
+  DocumentSheetAccess sheet(doc);
+  EXPECT_EQ(messages_of([&] { EXPECT_TRUE(DoNonparametricTests(sheet, request)); }),
+            "MSG -: NONPAR IS DONE !\n");
+  EXPECT_EQ(steps, 5);
+  const QString out = output_folder() + "/pr.zvd01Mar03140509.out";
+  ASSERT_TRUE(QFile::remove(out));
+  steps = 0;
+  request.progress = [&steps] { return ++steps < 5; };
+  EXPECT_EQ(messages_of([&] { EXPECT_FALSE(DoNonparametricTests(sheet, request)); }), "");
+  EXPECT_EQ(steps, 5);
+  EXPECT_FALSE(QFileInfo::exists(out));
 }
 
 TEST_F(NonparametricRun, FriedmanReport) {
@@ -206,8 +237,8 @@ TEST_F(NonparametricRun, UnwritableReportGivesNoBox) {
   request.sign = true;
   DocumentSheetAccess sheet(doc);
   const std::string m = messages_of([&] { EXPECT_FALSE(DoNonparametricTests(sheet, request)); });
-  EXPECT_EQ(m.rfind("MSG -: Cannot save file ", 0), 0u) << m;
-  EXPECT_EQ(m.find("NONPAR IS DONE"), std::string::npos);
+  // The whole text: the refused path, and no completion box after it.
+  EXPECT_EQ(m, "MSG -: Cannot save file " + plain.toStdString() + "/w.zvd01Mar03140509.out.\n");
 }
 
 // With all pairs a group may be empty for one variable: it prints no group
