@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "../datasheet/decimal_comma_locale.h"
 #include "statistics/nonparametric_tests.h"
 #include "statistics_test_support.h"
 
@@ -67,6 +68,21 @@ TEST_F(NonparametricRun, PairedTestsReport) {
   EXPECT_TRUE(has_line(r, "          B    0.2891    1.0000"));
   EXPECT_TRUE(has_line(r, "          B       9.0       0.0"));
   EXPECT_TRUE(has_line(r, "          B    0.2500    1.0000"));
+}
+
+// Under a decimal-comma locale the report's numbers keep their points.
+TEST_F(NonparametricRun, ReportNumbersIgnoreTheLocale) {
+  DecimalCommaLocale german;
+  if (!german.active()) GTEST_SKIP() << "localedef could not make de_DE.UTF-8";
+  CZAVGridDoc& doc = open_sheet("abc.zvd", {numeric("A", ab(0, false)), numeric("B", ab(1, false))});
+  NonparametricRequest request;
+  request.variables = {1, 2};
+  request.sign = request.wilcoxon = request.kolmogorov = true;
+  const std::string r = run(doc, request);
+  EXPECT_TRUE(has_line(r, "          B    0.1094    1.0000"));
+  EXPECT_TRUE(has_line(r, "          B      11.0       0.0"));
+  EXPECT_TRUE(has_line(r, "          B    0.3000    0.0000"));
+  EXPECT_EQ(r.find(','), std::string::npos);
 }
 
 TEST_F(NonparametricRun, AllPairsMarksShortPairs) {
