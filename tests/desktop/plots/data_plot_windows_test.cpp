@@ -294,6 +294,7 @@ struct DrawnPoints : ChartParent {
 };
 
 TEST_F(DataPlotWindows, EachDrawnBarIsNotified) {
+  use_chart_views();  // no plot view has been made yet when this runs alone
   DrawnPoints parent;
   parent.host.resize(480, 300);
   ChartHandle c = chart_create(0x400D02u, -1, &parent, 0, 0, 480, 300, 0, 0, 57415);
@@ -326,6 +327,20 @@ TEST_F(DataPlotWindows, EachDrawnBarIsNotified) {
   // The last mouse event is as it was.
   EXPECT_EQ(c->event_x(), 7);
   EXPECT_EQ(c->hit_series(), -1);
+  // Bars turned across: each is named by its right centre, at its value
+  // along the bottom, the two bars of a point either side of its pixel.
+  chart_send(c, chart_codes::kStyleFlags, 0, 0x200);
+  parent.drawn.clear();
+  (void)view->grab();
+  ASSERT_EQ(parent.drawn.size(), 5u);
+  ASSERT_TRUE(view->pixel_of(0, 1.0, 1.0, &px, &py));
+  double px2 = 0, py2 = 0;
+  ASSERT_TRUE(view->pixel_of(0, 1.0, 2.0, &px2, &py2));
+  EXPECT_EQ(std::get<2>(parent.drawn[0]), std::lround(px));   // series 0, value 1
+  EXPECT_EQ(std::get<2>(parent.drawn[3]), std::lround(px2));  // series 1, value 2
+  EXPECT_NE(std::get<3>(parent.drawn[0]), std::get<3>(parent.drawn[3]));
+  EXPECT_LT(std::min(std::get<3>(parent.drawn[0]), std::get<3>(parent.drawn[3])), py);
+  EXPECT_GT(std::max(std::get<3>(parent.drawn[0]), std::get<3>(parent.drawn[3])), py);
   chart_destroy(c);
 }
 
