@@ -57,8 +57,9 @@ TEST_F(NonparametricRun, PairedTestsReport) {
   EXPECT_TRUE(has_line(r, "          B    0.0926    1.0000"));
   // cor(A, B, method = "kendall") 0.6444; N 10 prints no Kendall p-values.
   EXPECT_TRUE(has_line(r, "          B    0.6444    1.0000"));
-  EXPECT_NE(r.find("p-values are not printed when the number of used cases is less than 11."),
-            std::string::npos);
+  const std::size_t note = r.find("p-values are not printed when the number of used cases is less than 11.");
+  ASSERT_NE(note, std::string::npos);
+  EXPECT_GT(note, r.find("          B    0.6444    1.0000"));  // under the coefficients
   // cor.test(A, B, method = "spearman", exact = FALSE)$p.value 0.0133
   EXPECT_TRUE(has_line(r, "          B    0.0133    1.0000"));
   // ks.test(A, B)$statistic 0.3
