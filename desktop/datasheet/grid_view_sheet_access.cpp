@@ -56,7 +56,9 @@ void CZAVGridView::store_columns(const std::vector<ColumnCells>& columns) {
 void CZAVGridView::repaint_sheet() { Repaint(true); }
 
 void CZAVGridView::select_rows(const std::vector<int>& rows) {
-  clear_grid_row_selection(this);
+  // The rows asked replace the whole selection: a current cell left selected
+  // would select its case too.
+  if (selectionModel()) selectionModel()->clearSelection();
   // One selected range per run of consecutive rows.
   for (std::size_t i = 0; i < rows.size();) {
     std::size_t j = i;

@@ -32,14 +32,13 @@ bool uses_quantile_dialog(int kind) { return kind == 4 || kind == 6 || kind == 8
 constexpr int kKindScatter = 9;
 constexpr int kKindErrorBar = 12;
 constexpr int kKindSurface = 16;
-constexpr int kKindMissingData = 14;
 constexpr int kKindHistogram = 3;
 constexpr int kKindBarChart = 5;
 
 // True when the kind's command has its dialog in this build.
 bool has_dialog(int kind) {
   return uses_line_dialog(kind) || uses_quantile_dialog(kind) || kind == kKindScatter ||
-         kind == kKindErrorBar || kind == kKindSurface || kind == kKindMissingData ||
+         kind == kKindErrorBar || kind == kKindSurface || kind == kPlotKindMissingData ||
          kind == kKindHistogram || kind == kKindBarChart;
 }
 
@@ -79,7 +78,7 @@ void run_plot_command(int id, QWidget* parent) {
     open_plot_window(res::kChartTemplate);
     return;
   }
-  if (preset->kind == kKindMissingData) {
+  if (preset->kind == kPlotKindMissingData) {
     CdlgDataplotMissing dialog(parent);
     if (run_modal(dialog) != QDialog::Accepted) return;
     choices.zScoreMap = dialog.zScoreMap();

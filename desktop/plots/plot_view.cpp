@@ -6,8 +6,6 @@
 #include <cmath>
 
 #include "datasheet/grid_doc.h"
-#include "datasheet/grid_row_selection.h"
-#include "datasheet/grid_view.h"
 #include "platform/chart_view.h"
 #include "platform/frame_services.h"
 #include "platform/message_box.h"
@@ -15,33 +13,12 @@
 #include "plots/chart_saving.h"
 #include "plots/open_plots.h"
 #include "plots/plot_doc.h"
+#include "plots/scatter_readout.h"
 #include "services/child_frame.h"
 
 namespace {
 
 constexpr int kMultiplotTooFew = 11401;  // "A multiplot chart must contain at least 2 single charts."
-
-// Selects in `sheet`'s grid the rows of the cases whose flag is 0 or more,
-// after clearing the grid's whole selection (a current cell left selected
-// would select its case too).
-void select_kept_case_rows(CZAVGridDoc& sheet, const std::vector<std::int32_t>& flags) {
-  CZAVGridView* grid = nullptr;
-  for (CView* v : sheet.views())
-    if ((grid = dynamic_cast<CZAVGridView*>(v))) break;
-  if (!grid || !grid->selectionModel()) return;
-  grid->selectionModel()->clearSelection();
-  const int cases = static_cast<int>(flags.size());
-  for (int c = 0; c < cases;) {
-    if (flags[static_cast<std::size_t>(c)] < 0) {
-      ++c;
-      continue;
-    }
-    int last = c;
-    while (last + 1 < cases && flags[static_cast<std::size_t>(last) + 1] >= 0) ++last;
-    select_grid_rows(grid, c + 1, last + 1);
-    c = last + 1;
-  }
-}
 
 }  // namespace
 
@@ -134,8 +111,10 @@ void CZAVPlotView::build() {
       }
     }
     // The missing-data plot's kept cases become the sheet's selection.
-    if (made && doc->kind == kPlotKindMissingData && !chart->caseFlags.empty())
-      select_kept_case_rows(*sheet, chart->caseFlags);
+    if (made && doc->kind == kPlotKindMissingData && !chart->caseFlags.empty()) {
+      PlotSheetAccess access(*sheet);
+      select_case_rows(access.access(), chart->caseFlags, static_cast<int>(chart->caseFlags.size()));
+    }
     m_charts.push_back(std::move(chart));
     title = QString::fromLatin1(row->title);
     // A plot with nothing to draw has said so; its window goes (the line

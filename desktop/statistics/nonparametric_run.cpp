@@ -16,7 +16,8 @@ namespace {
 
 constexpr int kMaxGroups = 15;
 
-struct Job {
+// What one run works on: each run makes its own, nothing outlives it.
+struct NonparametricJob {
   int N = 0, Nc = 0, p = 0, K = 0;
   std::vector<std::int32_t> flags, group;
   std::vector<std::string> labels;
@@ -33,8 +34,9 @@ struct Job {
 
 std::string line(const std::string& text) { return text + "\r\n"; }
 
-std::string matrix_section(const CZAVGridDoc& doc, const Job& job, const std::vector<std::int32_t>& vars,
-                           const char* heading, const std::vector<double>& values, const char* p_heading,
+std::string matrix_section(const CZAVGridDoc& doc, const NonparametricJob& job,
+                           const std::vector<std::int32_t>& vars, const char* heading,
+                           const std::vector<double>& values, const char* p_heading,
                            const std::vector<double>& p, int threshold) {
   std::string text = report_page_header() + "\r\n" + line(heading) + "\r\n" +
                      print_correlation_matrix(doc, job.p, vars.data(), values.data(), 0, 0) + "\r\n";
@@ -102,8 +104,8 @@ std::string multiple_comparisons(bool kruskal_form, const std::vector<std::strin
   return text;
 }
 
-std::string kruskal_section(const CZAVGridDoc& doc, const Job& job, const std::vector<std::int32_t>& vars,
-                            int grouping, int i) {
+std::string kruskal_section(const CZAVGridDoc& doc, const NonparametricJob& job,
+                            const std::vector<std::int32_t>& vars, int grouping, int i) {
   const KruskalWallisResult& r = job.kruskal[static_cast<std::size_t>(i)];
   std::string text =
       report_page_header() +
@@ -158,7 +160,8 @@ std::string kruskal_section(const CZAVGridDoc& doc, const Job& job, const std::v
   return text + multiple_comparisons(true, job.labels, means, r.frequencies, factors, V, 0.0);
 }
 
-std::string friedman_section(const CZAVGridDoc& doc, const Job& job, const std::vector<std::int32_t>& vars) {
+std::string friedman_section(const CZAVGridDoc& doc, const NonparametricJob& job,
+                             const std::vector<std::int32_t>& vars) {
   std::string text =
       report_page_header() + "\r\n" +
       line(c_format("Friedman Two-way ANOVA by Ranks, Using%4d Variables and%7d Cases", job.p, job.Nc)) +
@@ -190,7 +193,7 @@ bool DoNonparametricTests(DataSheetAccess& sheet, const NonparametricRequest& re
   const std::vector<std::int32_t>& vars = request.variables;
   const int rows = sheet.row_count();
   const bool grouped = request.kruskal && request.grouping > 0;
-  Job job;
+  NonparametricJob job;
   job.p = static_cast<int>(vars.size());
   std::string text = report_page_header() + "NONPARAMETRIC STATISTICS\r\n\r\n";
   std::vector<double> scratch;

@@ -37,6 +37,7 @@
 #include "plots/plot_builders.h"
 #include "plots/plot_doc.h"
 #include "plots/plot_view.h"
+#include "plots/scatter_readout.h"
 
 namespace {
 
@@ -293,6 +294,7 @@ struct DrawnPoints : ChartParent {
 };
 
 TEST_F(DataPlotWindows, EachDrawnBarIsNotified) {
+  use_chart_views();  // no plot view has been made yet when this runs alone
   DrawnPoints parent;
   parent.host.resize(480, 300);
   ChartHandle c = chart_create(0x400D02u, -1, &parent, 0, 0, 480, 300, 0, 0, 57415);
@@ -325,6 +327,20 @@ TEST_F(DataPlotWindows, EachDrawnBarIsNotified) {
   // The last mouse event is as it was.
   EXPECT_EQ(c->event_x(), 7);
   EXPECT_EQ(c->hit_series(), -1);
+  // Bars turned across: each is named by its right centre, at its value
+  // along the bottom, the two bars of a point either side of its pixel.
+  chart_send(c, chart_codes::kStyleFlags, 0, 0x200);
+  parent.drawn.clear();
+  (void)view->grab();
+  ASSERT_EQ(parent.drawn.size(), 5u);
+  ASSERT_TRUE(view->pixel_of(0, 1.0, 1.0, &px, &py));
+  double px2 = 0, py2 = 0;
+  ASSERT_TRUE(view->pixel_of(0, 1.0, 2.0, &px2, &py2));
+  EXPECT_EQ(std::get<2>(parent.drawn[0]), std::lround(px));   // series 0, value 1
+  EXPECT_EQ(std::get<2>(parent.drawn[3]), std::lround(px2));  // series 1, value 2
+  EXPECT_NE(std::get<3>(parent.drawn[0]), std::get<3>(parent.drawn[3]));
+  EXPECT_LT(std::min(std::get<3>(parent.drawn[0]), std::get<3>(parent.drawn[3])), py);
+  EXPECT_GT(std::max(std::get<3>(parent.drawn[0]), std::get<3>(parent.drawn[3])), py);
   chart_destroy(c);
 }
 
@@ -709,6 +725,35 @@ TEST_F(DataPlotWindows, FramesOfHistogramBoxScatterAndSurface) {
   const std::int64_t top = chart_send(m->charts()[0]->chartHandle, chart_codes::kPixel,
                                       chart_codes::kPixelPoint, chart_pack(0, 1));
   histogram->click_at(QPoint(chart_low(top), chart_high(top) + 4));
+  EXPECT_EQ(m->charts()[0]->chartHandle->record().readout,
+            " Range:  5.0-10.0\nPercent:       50.00%\nCounts:           5");
+  // A drag in frame 3 (V2 on V1) around cases 2 and 4, at (2, 5) and
+  // (4, 5), marks just them in that frame: red discs there, frame 1's
+  // histogram and the others untouched.
+  PlotChart& scatter = *m->charts()[2];
+  ChartView* brushed = chart_view_of(scatter.chartHandle);
+  ASSERT_NE(brushed, nullptr);
+  brushed->paint_now();
+  const auto pixel = [&](int k) {
+    const std::int64_t at =
+        chart_send(scatter.chartHandle, chart_codes::kPixel, chart_codes::kPixelPoint, chart_pack(0, k));
+    return QPoint(chart_low(at), chart_high(at));
+  };
+  const QPoint p2 = pixel(1), p4 = pixel(3);
+  brushed->drag(QPoint(std::min(p2.x(), p4.x()) - 6, std::min(p2.y(), p4.y()) - 6),
+                QPoint(std::max(p2.x(), p4.x()) + 6, std::max(p2.y(), p4.y()) + 6));
+  const std::vector<std::int32_t>& marked = scatter.state_as<ScatterState>()->series.caseFlags;
+  ASSERT_GE(marked.size(), 10u);
+  for (int k = 0; k < 10; ++k)
+    EXPECT_EQ(marked[static_cast<std::size_t>(k)], k == 1 || k == 3 ? k + 1 : 0) << k;
+  brushed->paint_now();
+  const ChartRecord& sr = scatter.chartHandle->record();
+  const std::vector<ChartPrimitive> discs = sr.primitives_of(4);
+  ASSERT_EQ(discs.size(), 2u);
+  EXPECT_EQ(discs[0].kind, ChartPrimitive::kDisc);
+  EXPECT_EQ(discs[0].colour, 0xFF0000u);
+  EXPECT_EQ(std::make_pair(discs[0].x0, discs[0].y0), std::make_pair(2.0, 5.0));
+  EXPECT_EQ(std::make_pair(discs[1].x0, discs[1].y0), std::make_pair(4.0, 5.0));
   EXPECT_EQ(m->charts()[0]->chartHandle->record().readout,
             " Range:  5.0-10.0\nPercent:       50.00%\nCounts:           5");
   EXPECT_EQ(open_plot_count(*doc), 0);

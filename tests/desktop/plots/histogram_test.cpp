@@ -160,6 +160,34 @@ TEST_F(Histogram, EveryValueInOneBin) {
   EXPECT_EQ(r3->y_value(0, 0), 10.0);
 }
 
+// Over 401 categories still get a scale: one plotting position a bin, the
+// scale 400 categories get (400 positions, one each). Every value counts
+// once, in bins that run from a start under the minimum past the maximum.
+TEST_F(Histogram, ManyUserCategoriesStillGetAScale) {
+  CZAVGridDoc& doc = open_sheet("t.zvd", {numeric("V1", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})});
+  request_.histRelative = 0;
+  user_categories(400);
+  ASSERT_NE(build(doc, "V1"), nullptr);
+  const HistogramState four_hundred = *charts_.back().histogram;
+  ASSERT_GT(four_hundred.binWidth, 0.0);
+  ASSERT_LT(four_hundred.binWidth, 0.1);  // about 10 / 400
+  for (int k : {401, 402, 500}) {
+    SCOPED_TRACE(k);
+    user_categories(k);
+    const ChartRecord* r = build(doc, "V1");
+    ASSERT_NE(r, nullptr);
+    ASSERT_GE(r->y.points, k);
+    double total = 0.0;
+    for (int p = 0; p < r->y.points; ++p) total += r->y_value(0, p);
+    EXPECT_EQ(total, 10.0);
+    const HistogramState& h = *charts_.back().histogram;
+    EXPECT_EQ(h.binWidth, four_hundred.binWidth);
+    EXPECT_EQ(h.binStart, four_hundred.binStart);
+    EXPECT_LE(h.binStart, 1.0);
+    EXPECT_GE(h.binEnd, 10.0);
+  }
+}
+
 TEST_F(Histogram, GroupedSharesAddUpToOne) {
   CZAVGridDoc& doc = open_sheet(
       "t.zvd", {numeric("V1", {1, 2, 3, 4, 5, 6, 7, kEmpty}), numeric("G", {1, 2, 1, 2, kEmpty, 2, 1, 2})},
@@ -308,6 +336,16 @@ TEST_F(Histogram, NormalCurveOverTheBars) {
   EXPECT_EQ(highest, 43);
   // Bars 400 pixels apart: under two bars per curve width, no curve.
   EXPECT_TRUE(normal_curve_segments(h, 60, 40, 400, 210, 400).empty());
+  // The curve's width over one bar gap (m = 1) would divide by m - 1 = 0;
+  // bars without a share (M = 0) by M: neither draws a curve.
+  const double curve_width = 6.0 * h.dataDeviation * 400 / (h.binEnd - h.binStart);
+  ASSERT_GE(curve_width, 2.0);
+  EXPECT_TRUE(normal_curve_segments(h, 60, 40, 400, 210, static_cast<std::int32_t>(curve_width)).empty());
+  EXPECT_FALSE(
+      normal_curve_segments(h, 60, 40, 400, 210, static_cast<std::int32_t>(curve_width / 2.5)).empty());
+  HistogramState no_share = h;
+  for (FrequencyBin& b : no_share.bins) b.share = 0.0;
+  EXPECT_TRUE(normal_curve_segments(no_share, 60, 40, 400, 210, 80).empty());
 
   // 5, 5, 5: no deviation, no curve.
   ASSERT_NE(build(doc, "C"), nullptr);

@@ -147,6 +147,40 @@ TEST_F(MissingDataPlot, FarValuesAndStringsAndNoExclusion) {
   EXPECT_EQ(chart_.chartHandle->record().margins.at(0), 40);
 }
 
+// Every kind of user code, and a cell of 1.0e35 or more, is missing: out of
+// the plot, the means and the deviations. Each variable's missing cell is
+// in its own case; the three others are a, a + 1, a + 2 (mean a + 1,
+// population deviation sqrt(2/3) by hand).
+TEST_F(MissingDataPlot, EveryUserCodeAndFarCellIsMissing) {
+  const auto coded = [](const char* name, std::vector<double> values, double kind, double c1, double c2,
+                        double c3) {
+    zav_fixture::Variable v = numeric(name, std::move(values));
+    v.missingKind = kind;
+    v.missingCode1 = c1;
+    v.missingCode2 = c2;
+    v.missingCode3 = c3;
+    return v;
+  };
+  CZAVGridDoc& doc = open_sheet("codes.zvd", {coded("K3", {-3, 5, 6, 7}, 3, -1, -2, -3),  // code 3
+                                              coded("K4", {1, 12, 2, 3}, 4, 15, 20, 10),  // 10 .. 20
+                                              coded("K5", {5, 6, 99, 7}, 5, 99, 20, 10),  // code 1
+                                              numeric("F", {1, 2, 3, 5.0e35})});
+  DocumentSheetAccess access(doc);
+  MissingDataSeries m;
+  prepare_missing_data(m, access, 0.5, 2.0);
+  const double mean[] = {6, 2, 6, 2};
+  for (int v = 0; v < 4; ++v) {
+    SCOPED_TRACE(m.names[static_cast<std::size_t>(v)]);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(m.missing[v][c] != 0, c == v) << c;
+    EXPECT_DOUBLE_EQ(m.means[v], mean[v]);
+    EXPECT_NEAR(m.deviations[v], std::sqrt(2.0 / 3.0), 1e-12);
+    // No case is an outlier: every present value lies within 1.23 deviations.
+    EXPECT_EQ(missing_map_z(m, v, v), 11.0);
+  }
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(m.caseOutlier[c], 0) << c;
+  EXPECT_NEAR(missing_map_z(m, 3, 0), -1.0 / std::sqrt(2.0 / 3.0), 1e-12);
+}
+
 TEST_F(MissingDataPlot, ReadOutsAndCaseLabels) {
   CZAVGridDoc& doc = sheet();
   DocumentSheetAccess access(doc);

@@ -620,15 +620,33 @@ TEST_F(AnalysisDialogs, TenAnalysisCommandsOpenTheirDialogs) {
   }
 }
 
-// Analysis > Nonparametric Tests on examples/hs9.zvd, V1 and V2, "Sign test":
-// 294 non-zero differences, none on the diagonal; p 2*pnorm(-171/sqrt(294)).
+// What a new user sees: File > Open of examples/hs9.zvd, then Analysis >
+// Nonparametric Tests from the menu bar, V1 and V2, "Sign test": 294
+// non-zero differences, none on the diagonal; p 2*pnorm(-171/sqrt(294));
+// the report opens in an output window.
 TEST_F(AnalysisDialogs, NonparametricSignTestOnHs9) {
   const QString path = dir_.path() + QStringLiteral("/hs9.zvd");
   ASSERT_TRUE(QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/hs9.zvd"), path));
-  CZAVGridDoc* doc = open_sheet(path);
+  frame()->set_open_file_prompter([path](const QStringList&, int, QString* out, int* chosen) {
+    *out = path;
+    *chosen = 0;
+    return true;
+  });
+  frame()->route_command(57601);  // File > Open
+  desk_test::process_events();
+  CZAVGridDoc* doc = nullptr;
+  for (CDocument* d : CDocManager::instance().all_documents())
+    if (d->GetPathName().endsWith(QStringLiteral("hs9.zvd"))) doc = dynamic_cast<CZAVGridDoc*>(d);
   ASSERT_NE(doc, nullptr);
-  activate(doc);
-  EXPECT_TRUE(frame()->update_command(57390).enabled);
+  QAction* item = nullptr;
+  for (QAction* top : frame()->menuBar()->actions()) {
+    if (top->text().remove(QLatin1Char('&')) != QStringLiteral("Analysis") || !top->menu()) continue;
+    emit top->menu()->aboutToShow();
+    for (QAction* a : top->menu()->actions())
+      if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Nonparametric Tests")) item = a;
+  }
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->isEnabled());
   queue_dialog_driver([](QDialog& d) {
     auto* dialog = dynamic_cast<dlgGridStatNonparametric*>(&d);
     ASSERT_NE(dialog, nullptr);
@@ -640,11 +658,21 @@ TEST_F(AnalysisDialogs, NonparametricSignTestOnHs9) {
     dialog->findChild<QCheckBox*>(QStringLiteral("27"))->setChecked(true);
     dialog->OnOK();
   });
-  EXPECT_EQ(messages_of([&] { view_of(doc)->OnCmdMsg(57390, nullptr); }), "MSG -: NONPAR IS DONE !\n");
+  EXPECT_EQ(messages_of([&] {
+              item->trigger();
+              desk_test::process_events();
+            }),
+            "MSG -: NONPAR IS DONE !\n");
   const std::string r = report("hs9.zvd");
   EXPECT_TRUE(has_line(r, "         V2       294         0"));
   EXPECT_TRUE(has_line(r, "         V2        61         0"));
   EXPECT_TRUE(has_line(r, "         V2    0.0000    1.0000"));
+  const std::vector<CDocument*> docs = CDocManager::instance().all_documents();
+  EXPECT_NE(std::find_if(docs.begin(), docs.end(),
+                         [](CDocument* d) {
+                           return d->GetPathName().endsWith(QStringLiteral("hs9.zvd01Mar03140509.out"));
+                         }),
+            docs.end());
   const zav_fixture::Sheet m = zav_fixture::matrix_sheet({"A", "B"}, {{1, 0, 1, 0}, {0, 1, 1, 0}}, 9);
   CZAVGridDoc* matrix = open_sheet(write_sheet("nm.zvd", m));
   ASSERT_NE(matrix, nullptr);
@@ -666,6 +694,10 @@ TEST_F(AnalysisDialogs, NonparametricDialogRules) {
   EXPECT_TRUE(dialog.groupingVariable()->text().isEmpty());
   highlight(dialog.variableList(), {0});
   dialog.OnAddVariable();
+  dialog.testVariables()->clearSelection();
+  dialog.OnRemoveVariable();  // nothing highlighted: Y stays
+  EXPECT_EQ(dialog.testVariables()->count(), 1);
+  EXPECT_EQ(dialog.variableList()->count(), 3);
   dialog.test(27)->setChecked(true);
   EXPECT_EQ(messages_of([&] { dialog.OnOK(); }),
             "MSG -:  When one variable is analyzed, only Kruskal test can be done.\n"

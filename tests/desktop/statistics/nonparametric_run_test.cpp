@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "../datasheet/decimal_comma_locale.h"
 #include "statistics/nonparametric_tests.h"
 #include "statistics_test_support.h"
 
@@ -56,8 +57,9 @@ TEST_F(NonparametricRun, PairedTestsReport) {
   EXPECT_TRUE(has_line(r, "          B    0.0926    1.0000"));
   // cor(A, B, method = "kendall") 0.6444; N 10 prints no Kendall p-values.
   EXPECT_TRUE(has_line(r, "          B    0.6444    1.0000"));
-  EXPECT_NE(r.find("p-values are not printed when the number of used cases is less than 11."),
-            std::string::npos);
+  const std::size_t note = r.find("p-values are not printed when the number of used cases is less than 11.");
+  ASSERT_NE(note, std::string::npos);
+  EXPECT_GT(note, r.find("          B    0.6444    1.0000"));  // under the coefficients
   // cor.test(A, B, method = "spearman", exact = FALSE)$p.value 0.0133
   EXPECT_TRUE(has_line(r, "          B    0.0133    1.0000"));
   // ks.test(A, B)$statistic 0.3
@@ -67,6 +69,21 @@ TEST_F(NonparametricRun, PairedTestsReport) {
   EXPECT_TRUE(has_line(r, "          B    0.2891    1.0000"));
   EXPECT_TRUE(has_line(r, "          B       9.0       0.0"));
   EXPECT_TRUE(has_line(r, "          B    0.2500    1.0000"));
+}
+
+// Under a decimal-comma locale the report's numbers keep their points.
+TEST_F(NonparametricRun, ReportNumbersIgnoreTheLocale) {
+  DecimalCommaLocale german;
+  if (!german.active()) GTEST_SKIP() << "localedef could not make de_DE.UTF-8";
+  CZAVGridDoc& doc = open_sheet("abc.zvd", {numeric("A", ab(0, false)), numeric("B", ab(1, false))});
+  NonparametricRequest request;
+  request.variables = {1, 2};
+  request.sign = request.wilcoxon = request.kolmogorov = true;
+  const std::string r = run(doc, request);
+  EXPECT_TRUE(has_line(r, "          B    0.1094    1.0000"));
+  EXPECT_TRUE(has_line(r, "          B      11.0       0.0"));
+  EXPECT_TRUE(has_line(r, "          B    0.3000    0.0000"));
+  EXPECT_EQ(r.find(','), std::string::npos);
 }
 
 TEST_F(NonparametricRun, AllPairsMarksShortPairs) {
@@ -159,14 +176,45 @@ TEST_F(NonparametricRun, GroupingRefusals) {
   request.grouping = 3;
   EXPECT_EQ(messages_of([&] { EXPECT_FALSE(DoNonparametricTests(sheet, request)); }),
             "MSG -:  Grouping variable has more than 15 categories.\n");
+  EXPECT_FALSE(QFileInfo::exists(output_folder() + "/g.zvd01Mar03140509.out"));
   request.grouping = 4;
   EXPECT_EQ(messages_of([&] { EXPECT_FALSE(DoNonparametricTests(sheet, request)); }),
             "MSG -:  Grouping variable is a constant.\n");
+  EXPECT_FALSE(QFileInfo::exists(output_folder() + "/g.zvd01Mar03140509.out"));
   // A progress callback that cancels: no report, no box.
   request.grouping = 2;
   request.progress = [] { return false; };
   EXPECT_EQ(messages_of([&] { EXPECT_FALSE(DoNonparametricTests(sheet, request)); }), "");
   EXPECT_FALSE(QFileInfo::exists(output_folder() + "/g.zvd01Mar03140509.out"));
+}
+
+// The run steps once per pair (i, j), j <= i, of test variables and once per
+// Kruskal-Wallis variable: two variables grouped make 3 + 2 steps; a cancel
+// at the last still leaves no report and no box.
+TEST_F(NonparametricRun, ProgressStepsPerPairAndPerGroupedVariable) {
+  CZAVGridDoc& doc = open_sheet("pr.zvd", {numeric("A", ab(0, false)), numeric("B", ab(1, false)),
+                                           numeric("G", {1, 1, 1, 1, 1, 2, 2, 2, 2, 2})});
+  NonparametricRequest request;
+  request.variables = {1, 2};
+  request.sign = true;
+  request.kruskal = true;
+  request.grouping = 3;
+  int steps = 0;
+  request.progress = [&steps] {
+    ++steps;
+    return true;
+  };
+  DocumentSheetAccess sheet(doc);
+  EXPECT_EQ(messages_of([&] { EXPECT_TRUE(DoNonparametricTests(sheet, request)); }),
+            "MSG -: NONPAR IS DONE !\n");
+  EXPECT_EQ(steps, 5);
+  const QString out = output_folder() + "/pr.zvd01Mar03140509.out";
+  ASSERT_TRUE(QFile::remove(out));
+  steps = 0;
+  request.progress = [&steps] { return ++steps < 5; };
+  EXPECT_EQ(messages_of([&] { EXPECT_FALSE(DoNonparametricTests(sheet, request)); }), "");
+  EXPECT_EQ(steps, 5);
+  EXPECT_FALSE(QFileInfo::exists(out));
 }
 
 TEST_F(NonparametricRun, FriedmanReport) {
@@ -206,8 +254,8 @@ TEST_F(NonparametricRun, UnwritableReportGivesNoBox) {
   request.sign = true;
   DocumentSheetAccess sheet(doc);
   const std::string m = messages_of([&] { EXPECT_FALSE(DoNonparametricTests(sheet, request)); });
-  EXPECT_EQ(m.rfind("MSG -: Cannot save file ", 0), 0u) << m;
-  EXPECT_EQ(m.find("NONPAR IS DONE"), std::string::npos);
+  // The whole text: the refused path, and no completion box after it.
+  EXPECT_EQ(m, "MSG -: Cannot save file " + plain.toStdString() + "/w.zvd01Mar03140509.out.\n");
 }
 
 // With all pairs a group may be empty for one variable: it prints no group
