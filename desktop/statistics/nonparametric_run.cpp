@@ -6,6 +6,7 @@
 #include <new>
 
 #include "datasheet/grid_doc.h"
+#include "datasheet/working_memory.h"
 #include "platform/message_box.h"
 #include "statistics/nonparametric_tests.h"
 #include "statistics/statistics.h"
@@ -198,6 +199,9 @@ bool DoNonparametricTests(DataSheetAccess& sheet, const NonparametricRequest& re
   std::string text = report_page_header() + "NONPARAMETRIC STATISTICS\r\n\r\n";
   std::vector<double> scratch;
   try {
+    // The working areas are claimed as the data operations claim theirs,
+    // so that a shortage can be asked for.
+    claim_working_area();
     job.flags.assign(static_cast<std::size_t>(std::max(rows, 0)), 0);
     scratch.resize(job.flags.size());
   } catch (const std::bad_alloc&) {
@@ -249,6 +253,7 @@ bool DoNonparametricTests(DataSheetAccess& sheet, const NonparametricRequest& re
   const bool paired =
       request.sign || request.wilcoxon || request.kendall || request.spearman || request.kolmogorov;
   try {
+    claim_working_area();
     const int kept_columns = request.friedman ? job.p : std::min(job.p, paired ? 2 : 1);
     job.all_kept = kept_columns == job.p;
     job.columns.assign(static_cast<std::size_t>(kept_columns),

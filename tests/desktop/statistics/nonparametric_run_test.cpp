@@ -2,10 +2,12 @@
 // binom.test, wilcox.test(paired = TRUE, exact = FALSE, correct = FALSE),
 // cor.test(method = "kendall"/"spearman", exact = FALSE), ks.test,
 // kruskal.test, friedman.test (calls beside the values).
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "../datasheet/decimal_comma_locale.h"
+#include "datasheet/working_memory.h"
 #include "statistics/nonparametric_tests.h"
 #include "statistics_test_support.h"
 
@@ -256,6 +258,25 @@ TEST_F(NonparametricRun, UnwritableReportGivesNoBox) {
   const std::string m = messages_of([&] { EXPECT_FALSE(DoNonparametricTests(sheet, request)); });
   // The whole text: the refused path, and no completion box after it.
   EXPECT_EQ(m, "MSG -: Cannot save file " + plain.toStdString() + "/w.zvd01Mar03140509.out.\n");
+}
+
+// A working area that cannot be had, at the first claim and at the second:
+// the memory message alone, no report and no completion box.
+TEST_F(NonparametricRun, ShortageOfMemoryGivesItsMessageAndNoReport) {
+  CZAVGridDoc& doc = open_sheet("mem.zvd", {numeric("A", ab(0, false)), numeric("B", ab(1, false))});
+  NonparametricRequest request;
+  request.variables = {1, 2};
+  request.sign = true;
+  for (int granted : {0, 1}) {
+    SCOPED_TRACE(granted);
+    fail_working_area(granted);
+    DocumentSheetAccess sheet(doc);
+    const std::string m = messages_of([&] { EXPECT_FALSE(DoNonparametricTests(sheet, request)); });
+    EXPECT_FALSE(working_area_failure_pending());
+    fail_working_area(-1);
+    EXPECT_EQ(m, "MSG -:  Do not have enough memory space\n");
+    EXPECT_TRUE(QDir(output_folder()).entryList({QStringLiteral("*.out")}, QDir::Files).isEmpty());
+  }
 }
 
 // With all pairs a group may be empty for one variable: it prints no group
