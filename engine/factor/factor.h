@@ -152,7 +152,8 @@ void RMREGD(const RmScoreInput& in);
 // CEREGR stores each variable's model parameter on the diagonal and, after
 // the last block, gives every later variable of the caller's `order` (the
 // fitting order: model positions, 1-based; null the model order) the
-// same value.
+// same value. With `means` (nvt values, model columns) CEREGR also leaves
+// each variable's model mean there.
 struct RmRegressionInput {
   RmScoreInput score;
   const char* labels = nullptr;
@@ -161,6 +162,7 @@ struct RmRegressionInput {
   int type = 1;
   double* out = nullptr;
   const std::int32_t* order = nullptr;
+  double* means = nullptr;
 };
 
 // RMREGR2: for every block the regression of its score column on the
@@ -202,8 +204,10 @@ struct RmPassArrays {
 // the factors' variances and covariances the regression implies, under
 // structures 2 and 3 the variance each variable adds along the chain (its
 // own F, or its own E) the increment of its model mean (CV: its
-// coefficient), and an RM analysis its means from them (CEMEAN); the
-// run's zero iterations keep them. Nothing in the independence pass.
+// coefficient), and an RM analysis its means from them (CEMEAN); under
+// structure 4 each variable's own F the increment, an RM analysis's
+// intercepts the model means; the run's zero iterations keep them.
+// Nothing in the independence pass.
 void rm_pass_regressions(Run& run, const RmPassArrays& a);
 
 // REGSUB's inputs: the group's covariance matrix (packed, divisor N - 1)

@@ -261,6 +261,8 @@ void CEREGR(Run& run, const RmRegressionInput& in, const std::vector<int>& colum
       }
     }
   }
+  if (in.means != nullptr)
+    for (int e = lo; e <= hi; ++e) in.means[columns[e - 1] - 1] = P[e - 1];
   report_blank(run);
   report(run, " MODEL MEANS FROM REGRESSION EQUATION:");
   entry_table(run, in, lo, hi, "  MEAN  ", P);
@@ -381,7 +383,10 @@ const std::vector<std::int32_t>& group_fitting_order(const Run& run) {
 // The Phi code of the variance that each model column's variable adds to
 // the chain under structure 2 (the independent F of its own number) or 3
 // (its own E; the variable that leads the chain as an independent V, its
-// variance), 0 where there is none.
+// variance), 0 where there is none. Structure 4 fits the successive
+// differences along the fitting order, each the variable's own F plus its
+// error: of a chain of 0-1 items the differences are disjoint, so that
+// the F's variance is the increment, as under structure 2.
 std::vector<int> increment_codes(const Run& run, const std::int32_t* isp, const std::int32_t* vnumbers,
                                  int nvt, int type) {
   const BWVarsRecord& b = run.BWVARS;
@@ -391,7 +396,7 @@ std::vector<int> increment_codes(const Run& run, const std::int32_t* isp, const 
     int x = 0;
     if (i > b.NDV) {
       x = i - b.NDV;
-    } else if (type == 2) {
+    } else if (type == 2 || type == 4) {
       for (int k = 0; k < b.NIF && x == 0; ++k)
         if (b.IFLIST[k] == v) x = b.NIV + k + 1;
     } else {
@@ -415,6 +420,14 @@ std::vector<int> factor_columns(const Run& run, const std::int32_t* isg, int nvt
         break;
       }
   return f;
+}
+
+// The column of V999 among the independent variables, 0 without it.
+int constant_column(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  for (int k = 1; k <= b.NIV; ++k)
+    if (b.IVLIST[k - 1] == 999) return k;
+  return 0;
 }
 
 }  // namespace
@@ -519,7 +532,9 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   in.tol = run.TECH.TOL;
   in.type = b.IANALY == 10 ? cv.CvForm : cv.RmForm;
   std::vector<double> out(static_cast<std::size_t>(nm) * (nm + 1) / 2, 0.0);
+  std::vector<double> model_means(static_cast<std::size_t>(nm), 0.0);
   in.out = out.data();
+  in.means = model_means.data();
   const std::vector<std::int32_t>& fitting = group_fitting_order(run);
   if (static_cast<int>(fitting.size()) >= nm) in.order = fitting.data();
   // The score column is a function of the chain alone: the set-up's
@@ -532,11 +547,20 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   // variable's increment. An RM analysis then takes its means from them
   // through the constraints.
   if (a.ce == nullptr || a.isp == nullptr || a.isg == nullptr) return;
-  if (in.type == 2 || in.type == 3) {
+  if (in.type >= 2 && in.type <= 4) {
     const std::vector<int> codes = increment_codes(run, a.isp, vnumbers.data(), nm, in.type);
     for (int i = 0; i < nm; ++i)
       if (codes[i] > 0 && codes[i] <= b.NFPHI) a.ce[codes[i] - 1] = out[i];
-    if (b.IANALY == 12 && a.constraints != nullptr) CEMEAN(run, a.ce, a.constraints);
+    // Structure 4's constraints hold the errors alone, so an RM analysis's
+    // intercepts (on V999) are free: each takes its variable's model mean.
+    if (in.type == 4 && b.IANALY == 12) {
+      const int constant = constant_column(run);
+      for (int i = 0; i < nm && i < b.NDV && constant > 0; ++i) {
+        const int code = a.isg[static_cast<std::ptrdiff_t>(constant - 1) * b.M + i];
+        if (code > 0 && code <= b.NFGAM) a.ce[b.NFPHI + code - 1] = model_means[static_cast<std::size_t>(i)];
+      }
+    }
+    if (in.type != 4 && b.IANALY == 12 && a.constraints != nullptr) CEMEAN(run, a.ce, a.constraints);
     return;
   }
   if (in.type != 1) return;

@@ -62,7 +62,7 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // The part of a CV, RA or RM analysis that needs a routine not built yet,
 // or "". The R letter's regressions, and the C letter's two (each block's
 // score regressed on the other block's items), are built for each group
-// of complete raw data under structures 1 to 3, whose parameters the
+// of complete raw data under structures 1 to 4, whose parameters the
 // regression gives (structure 1 the factors' variances and covariances,
 // structures 2 and 3 the variance each variable adds along the chain,
 // also along a computed order whose structure-3 rewrite makes the chain's
@@ -71,11 +71,11 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // the block scores into the generated variables' columns of the case
 // matrix, and the second takes those cases as they stand (a replication's
 // data step runs both passes on its own cases); a /DEFINE section's
-// statements give the blocks in place of the default. Not built: the L
-// letter without a case matrix (its scores are counts of each case's
-// ones); R or C under structure 4 (whose errors covary along the chain
-// under generated constraints, so that no one variance of a variable is
-// its increment), with the N letter under structures 2 and 3 (whose parameters are the
+// statements give the blocks in place of the default. Under structure 4
+// (the successive differences along the fitting order) each variable's
+// own F takes its increment, an RM analysis's intercepts the model means.
+// Not built: the L letter without a case matrix (its scores are counts
+// of each case's ones); R or C with the N letter under structures 2 and 3 (whose parameters are the
 // named quantities of its constraints) or with a /DEFINE section, whose
 // list would walk the chain in the statements' order while Phi's pattern
 // follows the fitting order.
@@ -92,7 +92,6 @@ std::string missing_cvrm_option(Run& run) {
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
       return letter + " OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
     if (GOTSEC(run, SEC_DEFINE, run.IGROUP)) return letter + " OF A CV OR RM STRUCTURE WITH A DEFINE SECTION";
-    if (form == 4) return letter + " OF THE CV OR RM STRUCTURE 4";
     if (form != 1 && run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0)
       return letter + " OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER";
   }

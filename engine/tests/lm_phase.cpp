@@ -564,6 +564,15 @@ const char* route_not_built(Run& run, const LmPhaseArguments& a, int method, int
   // (D10's CV1N leaves two of them not imposed), so it stays refused.
   if (optimizer_constraints(run) && run.BWVARS.IANALY >= 10 && run.BWVARS.IANALY <= 12)
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
+  // The fourth form's estimates from the regressions (the differences'
+  // factors the increments, the errors their start values): a test there
+  // is not checked, of an RM analysis as of CV and RA ones.
+  {
+    const CvRmSettingsRecord& c = run.CvRmSettings;
+    const int form = run.BWVARS.IANALY == 10 ? c.CvForm : c.RmForm;
+    if (form == 4 && (c.CvR || c.RmR || c.CvC || c.RmC))
+      return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
+  }
   if (interaction_lm_distribution_free(run, method) || threshold_route_test(run, method)) return nullptr;
   const BWVarsRecord& b = run.BWVARS;
   // AGLS of a covariance structure with its fourth-order moments, or of a

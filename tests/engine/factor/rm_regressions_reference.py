@@ -46,7 +46,18 @@ same chain's increments are instead the maximum likelihood estimates
 against the raw moments (divisor N), found by steepest descent with
 central-difference gradients; it prints them and (N - 1) F.
 
+With --simplex the structure-4 model of the same chain: the raw moments
+(the coefficients of variation under --cv) transformed to the successive
+differences of the items, T = U S U' (row i of U takes item i less item
+i - 1), fitted by V_i = F_i + E_i: each F's variance the increment of the
+regression (under --cv the coefficient), the errors of adjacent items
+covarying by T's element, each error's variance making its row of the
+errors' matrix sum to 0; it prints the increments, the means (the
+regression's model means), the errors' variances and covariances and the
+ML chi-square (N - 1) F of T against diag(increments) + the errors' matrix.
+
 Usage: rm_regressions_reference.py [--cv] [--two | --alternate] FILE...
+       rm_regressions_reference.py --simplex [--cv] FILE
        rm_regressions_reference.py --chain [--cv] FILE
        rm_regressions_reference.py --chain-ml ORDER FILE
        rm_regressions_reference.py --generated [--cv] [--hold NAME[,NAME...]] [--blocks B,B] FILE...
@@ -192,7 +203,8 @@ def main(path, cv, two, alternate):
         means = [1.0 / (v + 1.0) for v in sums]
     else:
         means = rm_means(b)
-    print("means", " ".join("%.6f" % v for v in means))
+    if not cv:
+        print("means", " ".join("%.6f" % v for v in means))
 
 
 def determinant(a):
@@ -291,27 +303,53 @@ def generated(path, cv, hold, blocks=None):
     return (n - 1) * f
 
 
-def chain(path, cv):
+def chain_fit(path, cv):
+    """The cases, the regression's increments along the items and model
+    means, and the analysed matrix (raw moments, or the coefficients of
+    variation under cv)."""
     X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
     n, k = len(X), len(X[0])
     y = shares(X, range(k))
     if cv:
         y = [v / (1 - v) for v in y]
     b = regression(X, y, list(range(k)))
-    if cv:
-        increments = b
-    else:
-        means = rm_means(b)
-        increments = [means[0]] + [means[i] - means[i - 1] for i in range(1, k)]
-    print("variances", " ".join("%.6f" % v for v in increments))
+    means = rm_means(b)
+    increments = b if cv else [means[0]] + [means[i] - means[i - 1] for i in range(1, k)]
     m = [sum(r[i] for r in X) / n for i in range(k)]
     S = [[sum(r[i] * r[j] for r in X) / n for j in range(k)] for i in range(k)]
     if cv:
         S = [[(S[i][j] - m[i] * m[j]) / (m[i] * m[j]) for j in range(k)] for i in range(k)]
+    return n, k, increments, means, S
+
+
+def chain(path, cv):
+    n, k, increments, _, S = chain_fit(path, cv)
+    print("variances", " ".join("%.6f" % v for v in increments))
     sigma = [[sum(increments[:min(i, j) + 1]) for j in range(k)] for i in range(k)]
     si = inverse(sigma)
     f = (math.log(determinant(sigma)) + sum(S[i][j] * si[j][i] for i in range(k) for j in range(k)) -
          math.log(determinant(S)) - k)
+    print("chi-square %.6f" % ((n - 1) * f))
+
+
+def simplex(path, cv):
+    n, k, increments, means, S = chain_fit(path, cv)
+    U = [[1.0 if i == j else (-1.0 if i == j + 1 else 0.0) for j in range(k)] for i in range(k)]
+    T = product(product(U, S), [list(r) for r in zip(*U)])
+    errors = [[0.0] * k for _ in range(k)]
+    for i in range(1, k):
+        errors[i][i - 1] = errors[i - 1][i] = T[i][i - 1]
+    for i in range(k):
+        errors[i][i] = -sum(errors[i][j] for j in range(k) if j != i)
+    print("variances", " ".join("%.6f" % v for v in increments))
+    if not cv:
+        print("means", " ".join("%.6f" % v for v in means))
+    print("error variances", " ".join("%.6f" % errors[i][i] for i in range(k)))
+    print("error covariances", " ".join("%.6f" % errors[i][i - 1] for i in range(1, k)))
+    sigma = [[errors[i][j] + (increments[i] if i == j else 0.0) for j in range(k)] for i in range(k)]
+    si = inverse(sigma)
+    f = (math.log(determinant(sigma)) + sum(T[i][j] * si[j][i] for i in range(k) for j in range(k)) -
+         math.log(determinant(T)) - k)
     print("chi-square %.6f" % ((n - 1) * f))
 
 
@@ -356,6 +394,9 @@ def chain_ml(path, digits):
 if __name__ == "__main__":
     if "--chain-ml" in sys.argv:
         chain_ml(sys.argv[-1], sys.argv[sys.argv.index("--chain-ml") + 1])
+        sys.exit(0)
+    if "--simplex" in sys.argv:
+        simplex(sys.argv[-1], "--cv" in sys.argv)
         sys.exit(0)
     if "--chain" in sys.argv:
         chain(sys.argv[-1], "--cv" in sys.argv)

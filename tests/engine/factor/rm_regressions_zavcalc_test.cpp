@@ -286,6 +286,104 @@ TEST_F(RmRegressions, StructuresTwoAndThreeTakeTheIncrementsAlongTheChain) {
   }
 }
 
+// Structure 4 fits the successive differences of the items along the
+// order (V_i = F_i + E_i, adjacent errors covarying): each F's variance
+// takes the increment of the regression's model mean (CV: the
+// coefficient), an RM analysis's intercepts the model means, and the
+// errors keep their start values, the differences' adjacent elements and
+// the variances that make each error's row sum to 0. Perfect chains fit
+// exactly, by hand: rev.dat's increments .375, .25, .25 (intercepts 3/8,
+// 5/8, 7/8), rm8.dat's CV coefficients 1/7, 3/5 - 1/7, 5/3 - 3/5, the
+// errors 0. rm12: rm_regressions_reference.py --simplex [--cv].
+TEST_F(RmRegressions, StructureFourTakesTheIncrementsOfTheDifferences) {
+  write("rev.dat", "0 0 0\n0 0 1\n0 1 1\n1 1 1\n0 0 1\n0 1 1\n1 1 1\n1 1 1\n");
+  data("rm8.dat");
+  data("rm12.dat");
+  auto fv = [](int k, const std::string& v) {
+    return std::string(32, ' ') + "I F" + std::to_string(k) + "  -   F" + std::to_string(k) +
+           std::string(20 - v.size(), ' ') + v + "*I";
+  };
+  auto ev = [](int k, const std::string& v) {
+    return " E" + std::to_string(k) + "  -   V" + std::to_string(k) + std::string(20 - v.size(), ' ') + v +
+           "*I";
+  };
+  struct Case {
+    std::string analysis, model, data;
+    int cases;
+    std::vector<std::string> f, e;  // the F and the E variances
+    std::string chi;                // "" where the means enter the fit
+    std::vector<std::string> intercepts;
+  };
+  const std::vector<Case> cases = {
+      {"RA", "RM4R V1 TO V3;", "rev.dat", 8, {".375", ".250", ".250"}, {".000", ".000", ".000"}, "0.000", {}},
+      {"RM",
+       "RM4R V1 TO V3;",
+       "rev.dat",
+       8,
+       {".375", ".250", ".250"},
+       {".000", ".000", ".000"},
+       "0.000",
+       {".375", ".625", ".875"}},
+      {"CV",
+       "CV4R V1 TO V3;",
+       "rm8.dat",
+       8,
+       {".143", ".457", "1.067"},
+       {".000", ".000", ".000"},
+       "0.000",
+       {}},
+      {"RA",
+       "RM4R V1 TO V3;",
+       "rm12.dat",
+       12,
+       {".330", ".187", ".239"},
+       {".250", ".417", ".167"},
+       "2.271",
+       {}},
+      {"CV",
+       "CV4R V1 TO V3;",
+       "rm12.dat",
+       12,
+       {".500", ".705", ".950"},
+       {".429", ".929", ".500"},
+       "6.502",
+       {}},
+      {"RM", "RM4R V1 TO V3;", "rm12.dat", 12, {".330", ".187", ".239"}, {}, "", {".330", ".517", ".756"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.analysis + " " + c.model + " " + c.data);
+    const auto out = run_job(rm_job(c.data, c.cases, c.model, c.analysis));
+    EXPECT_EQ(find_prefix(out, " *** NOTE *** THE "), -1);
+    ASSERT_GE(find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:"), 0);
+    const int at = find_line(out, "  VARIANCES OF INDEPENDENT VARIABLES");
+    ASSERT_GE(at, 0);
+    for (std::size_t k = 0; k < c.f.size(); ++k)
+      EXPECT_GT(find_prefix(out, fv(static_cast<int>(k) + 1, c.f[k]), at), at) << c.f[k];
+    for (std::size_t k = 0; k < c.e.size(); ++k)
+      EXPECT_GT(find_prefix(out, ev(static_cast<int>(k) + 1, c.e[k]), at), at) << c.e[k];
+    if (!c.chi.empty())
+      EXPECT_GE(find_prefix(out, "  CHI-SQUARE =" + std::string(13 - c.chi.size(), ' ') + c.chi +
+                                     " BASED ON       1 DEGREES OF FREEDOM"),
+                0);
+    const int eq = find_line(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS");
+    for (std::size_t k = 0; k < c.intercepts.size(); ++k) {
+      const std::string v = std::to_string(k + 1);
+      const std::string head = "    V" + v + "   =V" + v + "  =";
+      const int row = find_prefix(out, head, eq);
+      ASSERT_GT(row, eq);
+      std::string rest = out[static_cast<std::size_t>(row)].substr(head.size());
+      rest.erase(0, rest.find_first_not_of(' '));
+      EXPECT_EQ(rest.compare(0, c.intercepts[k].size() + 5, c.intercepts[k] + "*V999"), 0) << rest;
+    }
+  }
+  // The LM test at these estimates is not taken.
+  const auto lm = run_job(rm_job("rm12.dat", 12, "RM4R V1 TO V3;", "RM", "/LMTEST\n SET=PEE;\n"));
+  EXPECT_GE(find_line(lm,
+                      " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE IN "
+                      "THIS VERSION."),
+            0);
+}
+
 // In two groups each group regresses its own cases: the perfect chain
 // rev.dat (item means 3/8, 5/8, 7/8, fitted exactly) and rm8.dat (fitted
 // exactly by .125 V1 + .25 V2 + .25 V3, means .375, .5, .75 by hand) give
@@ -905,8 +1003,6 @@ TEST_F(RmRegressions, ErrorsAndRefusals) {
     std::string analysis, model, line;
   };
   const std::vector<Refused> refused = {
-      {"RM", "RM4C V1 TO V3;", "THE C LETTER OF THE CV OR RM STRUCTURE 4"},
-      {"RM", "RM4R V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURE 4"},
       {"RM", "RM2RN V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER"},
   };
   for (const auto& [analysis, model, line] : refused) {
