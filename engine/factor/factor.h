@@ -153,7 +153,10 @@ void RMREGD(const RmScoreInput& in);
 // the last block, gives every later variable of the caller's `order` (the
 // fitting order: model positions, 1-based; null the model order) the
 // same value. With `means` (nvt values, model columns) CEREGR also leaves
-// each variable's model mean there.
+// each variable's model mean there. `walk` (the fitting order as model
+// columns, 1-based; null: the list's own order) is the order the
+// increments of one block's running values are taken along, when the
+// block list (a /DEFINE section's) need not follow the fitting order.
 struct RmRegressionInput {
   RmScoreInput score;
   const char* labels = nullptr;
@@ -163,6 +166,7 @@ struct RmRegressionInput {
   double* out = nullptr;
   const std::int32_t* order = nullptr;
   double* means = nullptr;
+  const std::int32_t* walk = nullptr;
 };
 
 // RMREGR2: for every block the regression of its score column on the
@@ -179,6 +183,11 @@ void RMREGR2(Run& run, const RmRegressionInput& in);
 // V-number order), every `blocks`-th from the g-th on in block g. The
 // model means then run along the chain the structure fits.
 std::vector<std::int32_t> rm_block_list(Run& run, int n, int blocks);
+
+// The blocks of the current group's regressions: its /DEFINE section's
+// sets (DEFSYNR's codes, kept in CvRmSettings.GroupDefinedBlocks) when it
+// has one, else rm_block_list's.
+std::vector<std::int32_t> rm_group_blocks(Run& run, int n, int blocks);
 
 // The blocks of the regressions the structure's letter asks for: two
 // with the C letter (each block's score regressed on the other block's

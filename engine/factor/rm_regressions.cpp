@@ -241,9 +241,12 @@ void CEREGR(Run& run, const RmRegressionInput& in, const std::vector<int>& colum
     // The increments run down the caller's order. One block's list is
     // that order already; the two blocks of the C letter interleave along
     // it, so the walk takes the order itself (the model order without one).
-    if (vector && last && in.score.nblocks == 1)
+    if (vector && last && in.score.nblocks == 1 && in.walk == nullptr)
       for (int e = static_cast<int>(columns.size()); e >= 2; --e)
         entry(e) = std::max(entry(e) - entry(e - 1), 0.0);
+    if (vector && last && in.score.nblocks == 1 && in.walk != nullptr)
+      for (int i = static_cast<int>(columns.size()); i >= 2; --i)
+        in.out[in.walk[i - 1] - 1] = std::max(in.out[in.walk[i - 1] - 1] - in.out[in.walk[i - 2] - 1], 0.0);
     if (vector && last && in.score.nblocks != 1) {
       const int nvt = in.score.nvt;
       auto place = [&](int i) { return in.order != nullptr ? in.order[i - 1] : i; };
@@ -459,6 +462,14 @@ std::vector<std::int32_t> rm_block_list(Run& run, int n, int blocks) {
   return codes;
 }
 
+std::vector<std::int32_t> rm_group_blocks(Run& run, int n, int blocks) {
+  const std::vector<std::vector<std::int32_t>>& defined = run.CvRmSettings.GroupDefinedBlocks;
+  const std::size_t g = static_cast<std::size_t>(std::max(run.IGROUP, 1));
+  if (defined.size() >= g && static_cast<int>(defined[g - 1].size()) >= n)
+    return std::vector<std::int32_t>(defined[g - 1].begin(), defined[g - 1].begin() + n);
+  return rm_block_list(run, n, blocks);
+}
+
 void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   const BWVarsRecord& b = run.BWVARS;
   const CvRmSettingsRecord& cv = run.CvRmSettings;
@@ -523,9 +534,20 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   in.score.code = b.IANALY;
   in.score.vnumbers = vnumbers.data();
   const int blocks_count = regression_blocks(cv);
-  const std::vector<std::int32_t> blocks = rm_block_list(run, nm, blocks_count);
+  const std::vector<std::int32_t> blocks = rm_group_blocks(run, nm, blocks_count);
   in.score.blocks = blocks.data();
   in.score.nblocks = blocks_count;
+  // A /DEFINE section's list walks the chain in its statements' order:
+  // the increments are still taken down the fitting order, which the
+  // model's pattern follows (the default list's own order).
+  const std::vector<std::int32_t> by_default = rm_block_list(run, nm, 1);
+  std::vector<std::int32_t> walk;
+  if (blocks_count == 1 && blocks != by_default) {
+    RmScoreInput chain = in.score;
+    chain.blocks = by_default.data();
+    for (const int column : entry_columns(chain)) walk.push_back(column);
+    in.walk = walk.data();
+  }
   const std::string blank(8 * static_cast<std::size_t>(nm), ' ');
   in.labels = a.labels != nullptr ? a.labels : blank.data();
   in.sds = sds.data();

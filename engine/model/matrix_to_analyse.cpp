@@ -71,14 +71,15 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // the block scores into the generated variables' columns of the case
 // matrix, and the second takes those cases as they stand (a replication's
 // data step runs both passes on its own cases); a /DEFINE section's
-// statements give the blocks in place of the default. Under structure 4
-// (the successive differences along the fitting order) each variable's
-// own F takes its increment, an RM analysis's intercepts the model means.
-// Not built: the L letter without a case matrix (its scores are counts
-// of each case's ones); R or C with the N letter under structures 2 and 3 (whose parameters are the
-// named quantities of its constraints) or with a /DEFINE section, whose
-// list would walk the chain in the statements' order while Phi's pattern
-// follows the fitting order.
+// statements give the blocks in place of the default, for the R and C
+// letters too (the running values walk the statements' list, the
+// increments the fitting order that Phi's pattern follows). Under
+// structure 4 (the successive differences along the fitting order) each
+// variable's own F takes its increment, an RM analysis's intercepts the
+// model means. Not built: the L letter without a case matrix (its scores
+// are counts of each case's ones); R or C with the N letter under
+// structures 2 and 3 (whose parameters are the named quantities of its
+// constraints).
 std::string missing_cvrm_option(Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
@@ -91,7 +92,6 @@ std::string missing_cvrm_option(Run& run) {
     const std::string letter = cv.CvC || cv.RmC ? "THE C LETTER" : "THE R LETTER";
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
       return letter + " OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
-    if (GOTSEC(run, SEC_DEFINE, run.IGROUP)) return letter + " OF A CV OR RM STRUCTURE WITH A DEFINE SECTION";
     if (form != 1 && run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0)
       return letter + " OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER";
   }
@@ -481,7 +481,7 @@ bool cvrm_regression_setup(Run& run, const BenweeArguments& a) {
     std::copy(a.CaseData + static_cast<std::ptrdiff_t>(j) * a.CaseLD,
               a.CaseData + static_cast<std::ptrdiff_t>(j) * a.CaseLD + n,
               cases.begin() + std::ptrdiff_t{j} * n);
-  const std::vector<std::int32_t> blocks = rm_block_list(run, nm, blocks_count);
+  const std::vector<std::int32_t> blocks = rm_group_blocks(run, nm, blocks_count);
   s.in.data = cases.data();
   s.in.ld = n;
   s.in.blocks = blocks.data();

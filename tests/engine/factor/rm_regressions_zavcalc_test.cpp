@@ -384,6 +384,73 @@ TEST_F(RmRegressions, StructureFourTakesTheIncrementsOfTheDifferences) {
             0);
 }
 
+// A /DEFINE section's sets are the regressions' blocks. The C letter with
+// T1=V1,V2; T2=V3,V4; on rm25.dat: rm_regressions_reference.py --two
+// (the first half and the rest, each block's score on the other's items;
+// means .497895 .763158 and .534915 .860339, increments .534915 .325424 0
+// .265263). The R letter with T1=V3,V1,V2; on rm12.dat walks its running
+// value along that list (the reference's b of V2, V1, V3 .238994,
+// .187107, .243711 taken from 1: means V2 .761006, V1 .573899, V3 .330188),
+// the increments still down the fitting order V1, V2, V3: .573899,
+// .187107 and max(.330188 - .761006, 0) = 0.
+TEST_F(RmRegressions, ADefineSectionGivesTheBlocks) {
+  data("rm25.dat");
+  data("rm12.dat");
+  auto job = [](const std::string& data, int variables, int cases, const std::string& model,
+                const std::string& define) {
+    return "/TITLE\n define\n/SPECIFICATIONS\n VARIABLES=" + std::to_string(variables) +
+           "; CASES=" + std::to_string(cases) + "; MATRIX=RAW;\n DATA='" + data +
+           "';\n ANALYSIS=RM; METHOD=ML;\n/MODEL\n " + model + "\n/DEFINE\n " + define + "\n/END\n";
+  };
+  struct Case {
+    std::string data;
+    int variables, cases;
+    std::string model, define;
+    std::vector<std::string> labels, means, variances;
+  };
+  const std::vector<Case> cases = {
+      {"rm25.dat",
+       4,
+       25,
+       "RM2C V1 TO V4;",
+       "T1=V1,V2; T2=V3,V4;",
+       {"     VARIABLE         V3         V4", "     VARIABLE         V1         V2"},
+       {"       MEAN         0.4979     0.7632", "       MEAN         0.5349     0.8603"},
+       {".535", ".325", ".000", ".265"}},
+      {"rm12.dat",
+       3,
+       12,
+       "RM2R V1 TO V3;",
+       "T1=V3,V1,V2;",
+       {"     VARIABLE         V3         V1         V2"},
+       {"       MEAN         0.3302     0.5739     0.7610"},
+       {".574", ".187", ".000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model + " " + c.define);
+    const auto out = run_job(job(c.data, c.variables, c.cases, c.model, c.define));
+    EXPECT_EQ(find_prefix(out, " *** NOTE *** THE "), -1);
+    EXPECT_EQ(find_prefix(out, " *** ERROR"), -1);
+    int from = 0;
+    for (std::size_t k = 0; k < c.means.size(); ++k) {
+      from = find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:", from + 1);
+      ASSERT_GE(from, 0) << k;
+      EXPECT_EQ(trimmed(out[from + 2]), c.labels[k]);
+      EXPECT_EQ(out[from + 3], c.means[k]);
+    }
+    int at = find_line(out, "  VARIANCES OF INDEPENDENT VARIABLES");
+    ASSERT_GE(at, 0);
+    for (std::size_t k = 0; k < c.variances.size(); ++k) {
+      const std::string f = "F" + std::to_string(k + 1), v = c.variances[k];
+      const int row = find_prefix(
+          out, std::string(32, ' ') + "I " + f + "  -   " + f + std::string(20 - v.size(), ' ') + v + "*I",
+          at);
+      EXPECT_GT(row, at) << v;
+      if (row > at) at = row;
+    }
+  }
+}
+
 // In two groups each group regresses its own cases: the perfect chain
 // rev.dat (item means 3/8, 5/8, 7/8, fitted exactly) and rm8.dat (fitted
 // exactly by .125 V1 + .25 V2 + .25 V3, means .375, .5, .75 by hand) give
