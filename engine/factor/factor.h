@@ -215,7 +215,9 @@ struct RmPassArrays {
 // own F, or its own E) the increment of its model mean (CV: its
 // coefficient), and an RM analysis its means from them (CEMEAN); under
 // structure 4 each variable's own F the increment, an RM analysis's
-// intercepts the model means; the run's zero iterations keep them.
+// intercepts the model means; with the N letter under structures 2 and 3
+// the same variances and unit loadings; the run's zero iterations keep
+// them.
 // Nothing in the independence pass.
 void rm_pass_regressions(Run& run, const RmPassArrays& a);
 

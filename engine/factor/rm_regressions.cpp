@@ -425,6 +425,48 @@ std::vector<int> factor_columns(const Run& run, const std::int32_t* isg, int nvt
   return f;
 }
 
+// The N letter's models of structures 2 and 3 measure each variable by a
+// free loading on a factor of its own number (V_v = *F_v), the chain
+// running along the factors: under structure 2 each factor the sum of
+// the independent F's of its own place and the places before it in the
+// order, under structure 3 the chain's first factor independent and each
+// later one the one before it plus its own D. The variance each variable
+// adds (the independent F of its place, or the first factor's, or its D)
+// takes the variable's increment, as without the letter; each loading
+// takes 1, the value the structure fixes without the letter, so that the
+// fit at these values is the structure's without it. The constraints the
+// letter generates on the named quantities are not imposed at these
+// values (as under structure 1 with the letter).
+void named_quantities(Run& run, const RmPassArrays& a, const std::int32_t* vnumbers, int nvt, int type,
+                      const std::vector<double>& out) {
+  const BWVarsRecord& b = run.BWVARS;
+  const std::int32_t* isb = a.isg + static_cast<std::ptrdiff_t>(b.M) * b.N;
+  for (int i = 1; i <= nvt && i <= b.NDV; ++i) {
+    const int v = vnumbers[i - 1];
+    int x = 0;
+    if (type == 2) {
+      x = i <= b.NIF ? b.NIV + i : 0;
+    } else {
+      for (int k = 0; k < b.NIF && x == 0; ++k)
+        if (b.IFLIST[k] == v) x = b.NIV + k + 1;
+      for (int k = 0; k < b.ND && x == 0; ++k)
+        if (b.DLIST[k] == v) x = b.NIV + b.NIF + b.NE + k + 1;
+    }
+    const int variance = x > 0 ? a.isp[packed(x, x)] : 0;
+    if (variance > 0 && variance <= b.NFPHI) a.ce[variance - 1] = out[static_cast<std::size_t>(i - 1)];
+    // The loading: on an independent F (Gamma) or a dependent one (Beta,
+    // whose values the run holds negated).
+    for (int k = b.NIV + 1; k <= b.NIV + b.NIF; ++k) {
+      const int code = a.isg[static_cast<std::ptrdiff_t>(k - 1) * b.M + (i - 1)];
+      if (code > 0 && code <= b.NFGAM) a.ce[b.NFPHI + code - 1] = 1.0;
+    }
+    for (int k = b.NDV + 1; k <= b.M; ++k) {
+      const int code = isb[static_cast<std::ptrdiff_t>(k - 1) * b.M + (i - 1)];
+      if (code > 0 && code <= b.NFBET) a.ce[b.NFPHI + b.NFGAM + code - 1] = -1.0;
+    }
+  }
+}
+
 // The column of V999 among the independent variables, 0 without it.
 int constant_column(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
@@ -569,6 +611,10 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   // variable's increment. An RM analysis then takes its means from them
   // through the constraints.
   if (a.ce == nullptr || a.isp == nullptr || a.isg == nullptr) return;
+  if ((in.type == 2 || in.type == 3) && run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0) {
+    named_quantities(run, a, vnumbers.data(), nm, in.type, out);
+    return;
+  }
   if (in.type >= 2 && in.type <= 4) {
     const std::vector<int> codes = increment_codes(run, a.isp, vnumbers.data(), nm, in.type);
     for (int i = 0; i < nm; ++i)

@@ -76,14 +76,11 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // increments the fitting order that Phi's pattern follows). Under
 // structure 4 (the successive differences along the fitting order) each
 // variable's own F takes its increment, an RM analysis's intercepts the
-// model means. Not built: the L letter without a case matrix (its scores
-// are counts of each case's ones); R or C with the N letter under
-// structures 2 and 3 (whose parameters are the named quantities of its
-// constraints).
+// model means; with the N letter under structures 2 and 3 the variances
+// as without it and the loadings 1. Not built: the L letter without a
+// case matrix (its scores are counts of each case's ones).
 std::string missing_cvrm_option(Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
-  const int analysis = run.BWVARS.IANALY;
-  const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
   if (cv.CvL || cv.RmL) {
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
       return "THE L LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
@@ -92,8 +89,6 @@ std::string missing_cvrm_option(Run& run) {
     const std::string letter = cv.CvC || cv.RmC ? "THE C LETTER" : "THE R LETTER";
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
       return letter + " OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
-    if (form != 1 && run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0)
-      return letter + " OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER";
   }
   return "";
 }

@@ -1058,26 +1058,74 @@ TEST_F(RmRegressions, TheCLetterRegressesEachBlockOnTheOther) {
 }
 
 // A chain variable with another value than 0 or 1 ends the group before
-// estimation (ERROR 410 names it); the letters not built keep their lines.
-TEST_F(RmRegressions, ErrorsAndRefusals) {
+// estimation (ERROR 410 names it).
+TEST_F(RmRegressions, AValueOtherThanZeroOrOneEndsTheGroup) {
   write("two.dat", "0 0 0\n1 0 0\n1 2 0\n1 1 1\n");
-  auto out = run_job(rm_job("two.dat", 4, "RM1R V1 TO V3;"), 1);
+  const auto out = run_job(rm_job("two.dat", 4, "RM1R V1 TO V3;"), 1);
   EXPECT_GE(find_line(out, " *** ERROR *** VARIABLE V  2 HAS VALUES OTHER THAN 0 AND 1."), 0);
   EXPECT_EQ(find_line(out, " REGRESSION ANALYSIS OF VARIANCE"), -1);
   EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
-  data("rm8.dat");
-  struct Refused {
-    std::string analysis, model, line;
+}
+
+// The N letter's structures 2 and 3 (V_v = *F_v, the chain along the
+// factors: under structure 2 the independent F's of each place, under
+// structure 3 the first factor and the D's) take the variances the
+// regression gives without the letter, the loadings 1: the fit is the
+// structure's without the letter, the chain's cumulative variances.
+// rm_regressions_reference.py --chain --cv: rm12.dat's coefficients
+// .500123 .704729 .950012, chi-square 11.034470; with CV=FR rm25.dat's
+// columns in the computed order V1, V3, V4, V2, chi-square 64.401686.
+TEST_F(RmRegressions, TheNLetterTakesTheVariancesWithUnitLoadings) {
+  data("rm12.dat");
+  data("rm25.dat");
+  struct Case {
+    std::string model, data;
+    int variables, cases;
+    std::string tail, chi;
+    std::vector<std::string> variances;  // "" where not checked
   };
-  const std::vector<Refused> refused = {
-      {"RM", "RM2RN V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER"},
+  const std::vector<Case> cases = {
+      {"CV2RN V1 TO V3;",
+       "rm12.dat",
+       3,
+       12,
+       "",
+       "11.034",
+       {"F4  -   F4 .500", "F5  -   F5 .705", "F6  -   F6 .950"}},
+      {"CV3RN V1 TO V3;",
+       "rm12.dat",
+       3,
+       12,
+       "",
+       "11.034",
+       {"F1  -   F1 .500", "D2  -   F2 .705", "D3  -   F3 .950"}},
+      {"CV3RN V1 TO V4;", "rm25.dat", 4, 25, "/TECHNICAL\n CV=FR;\n", "64.402", {}},
   };
-  for (const auto& [analysis, model, line] : refused) {
-    SCOPED_TRACE(model);
-    out = run_job(rm_job("rm8.dat", 8, model, analysis), 1);
-    EXPECT_GE(find_line(out, " *** " + line + " IS NOT AVAILABLE IN THIS VERSION."), 0);
-    EXPECT_EQ(find_line(out, " REGRESSION ANALYSIS OF VARIANCE"), -1);
-    EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model + " " + c.data);
+    const std::string job = "/TITLE\n n letter\n/SPECIFICATIONS\n VARIABLES=" + std::to_string(c.variables) +
+                            "; CASES=" + std::to_string(c.cases) + "; MATRIX=RAW;\n DATA='" + c.data +
+                            "';\n ANALYSIS=CV; METHOD=ML;\n/MODEL\n " + c.model + "\n" + c.tail + "/END\n";
+    const auto out = run_job(job);
+    EXPECT_EQ(find_prefix(out, " *** THE R LETTER"), -1);
+    ASSERT_GE(find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:"), 0);
+    EXPECT_GE(find_prefix(out, "  CHI-SQUARE =" + std::string(13 - c.chi.size(), ' ') + c.chi + " BASED ON"),
+              0);
+    int at = find_line(out, "  VARIANCES OF INDEPENDENT VARIABLES");
+    ASSERT_GE(at, 0);
+    for (const std::string& v : c.variances) {
+      const std::string name = v.substr(0, 10), value = v.substr(11);
+      const int row = find_prefix(
+          out, std::string(32, ' ') + "I " + name + std::string(20 - value.size(), ' ') + value + "*I", at);
+      EXPECT_GT(row, at) << v;
+      if (row > at) at = row;
+    }
+    const int eq = find_line(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS");
+    ASSERT_GE(eq, 0);
+    for (int k = 1; k <= c.variables; ++k) {
+      const std::string v = std::to_string(k);
+      EXPECT_GT(find_prefix(out, "    V" + v + "   =V" + v + "  =  1.000*F" + v, eq), eq);
+    }
   }
 }
 
