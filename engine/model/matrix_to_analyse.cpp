@@ -77,14 +77,17 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // structure 4 (the successive differences along the fitting order) each
 // variable's own F takes its increment, an RM analysis's intercepts the
 // model means; with the N letter under structures 2 and 3 the variances
-// as without it and the loadings 1. Not built: the L letter without a
-// case matrix (its scores are counts of each case's ones).
+// as without it and the loadings 1. The L letter of incomplete raw data
+// as of complete. Not built: R or C without complete raw data.
 std::string missing_cvrm_option(Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
-  if (cv.CvL || cv.RmL) {
-    if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
-      return "THE L LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
-  }
+  // The L letter's generated variables are its block scores, each case's
+  // share of the cases with fewer ones: a matrix holds no cases to score.
+  // Raw data with missing values (MISSING=PAIR; ML and TS do not take
+  // these analyses) are scored as they stand, a missing chain value being
+  // a value other than 0 and 1 (ERROR 410).
+  if ((cv.CvL || cv.RmL) && run.SPECIFICATIONS.INDATA != 3)
+    return "THE L LETTER OF A CV OR RM STRUCTURE WITHOUT RAW DATA";
   if (cv.CvR || cv.RmR || cv.CvC || cv.RmC) {
     const std::string letter = cv.CvC || cv.RmC ? "THE C LETTER" : "THE R LETTER";
     if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)

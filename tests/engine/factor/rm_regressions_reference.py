@@ -27,7 +27,8 @@ S2 = lam F1 + E2, the items' moment matrix Phi free: Fisher scoring on
 F = ln|Sigma| + tr(S Sigma^-1) - ln|S| - p (derivatives of Sigma by central
 differences), chi-square (N - 1) F. --hold NAME (psi, theta1 or theta2)
 holds that variance at its bound 0, where the free optimum is negative.
---blocks 12,34 (the items of each block, numbered from 1, blocks
+--pairwise takes the moments of MISSING=PAIR (the covariances with
+divisor N - 1; of complete cases here). --blocks 12,34 (the items of each block, numbered from 1, blocks
 separated by commas) replaces the default blocks, as a /DEFINE section
 does. With several files they are the groups of one run, which share no
 parameter: each is fitted alone (--hold NAME,NAME,... one name or "none"
@@ -60,7 +61,7 @@ Usage: rm_regressions_reference.py [--cv] [--two | --alternate] FILE...
        rm_regressions_reference.py --simplex [--cv] FILE
        rm_regressions_reference.py --chain [--cv] FILE
        rm_regressions_reference.py --chain-ml ORDER FILE
-       rm_regressions_reference.py --generated [--cv] [--hold NAME[,NAME...]] [--blocks B,B] FILE...
+       rm_regressions_reference.py --generated [--cv] [--pairwise] [--hold NAME[,NAME...]] [--blocks B,B] FILE...
 """
 import math
 import sys
@@ -226,7 +227,7 @@ def product(a, b):
     return [[sum(a[i][k] * b[k][j] for k in range(len(b))) for j in range(len(b[0]))] for i in range(len(a))]
 
 
-def generated(path, cv, hold, blocks=None):
+def generated(path, cv, hold, blocks=None, pairwise=False):
     X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
     n, k = len(X), len(X[0])
     if blocks is None:
@@ -238,6 +239,10 @@ def generated(path, cv, hold, blocks=None):
     p = k + 2
     means = [sum(z[i] for z in Z) / n for i in range(p)]
     S = [[sum(z[i] * z[j] for z in Z) / n for j in range(p)] for i in range(p)]
+    if pairwise:
+        # The pairwise-present moments: the covariances with divisor N - 1.
+        S = [[(S[i][j] - means[i] * means[j]) * n / (n - 1) + means[i] * means[j] for j in range(p)]
+             for i in range(p)]
     if cv:
         S = [[(S[i][j] - means[i] * means[j]) / (means[i] * means[j]) for j in range(p)] for i in range(p)]
     print("S", " ".join("%.6f" % S[i][j] for i in range(p) for j in range(i + 1)))
@@ -413,7 +418,7 @@ if __name__ == "__main__":
         for g, path in enumerate(files):
             print("== group", g + 1, path)
             hold = holds[g] if g < len(holds) and holds[g] != "none" else None
-            total += generated(path, "--cv" in args, hold, blocks)
+            total += generated(path, "--cv" in args, hold, blocks, "--pairwise" in args)
         if len(files) > 1:
             print("groups' chi-square %.6f" % total)
         sys.exit(0)

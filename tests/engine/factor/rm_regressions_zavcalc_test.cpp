@@ -712,6 +712,43 @@ TEST_F(RmRegressions, TheLLetterAnalysesTheBlockScoresOfItsFirstPass) {
   }
 }
 
+// Incomplete raw data (MISSING=PAIR) are scored as they stand: rm30.dat
+// itself (no value missing) gives the pairwise-present moments, the
+// covariances with divisor N - 1, whose fit holds D1 at 0
+// (rm_regressions_reference.py --generated --pairwise --hold psi:
+// chi-square 52.169341, lam 2.140441, theta1 .107950); a missing chain
+// value is a value other than 0 and 1 (ERROR 410). A matrix has no cases
+// to score, and keeps its line.
+TEST_F(RmRegressions, TheLLetterScoresIncompleteRawData) {
+  data("rm30.dat");
+  std::string missing = file(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/rm30.dat");
+  std::size_t line = 0;
+  for (int k = 0; k < 4; ++k) line = missing.find('\n', line) + 1;
+  missing[line + 2] = '*';  // case 5's V2
+  write("rm30m.dat", missing);
+  auto job = [](const std::string& data, const std::string& input) {
+    return "/TITLE\n l letter\n/SPECIFICATIONS\n VARIABLES=4; CASES=30; " + input + "\n DATA='" + data +
+           "';\n ANALYSIS=RA; METHOD=ML;\n/MODEL\n RM2L V1 TO V4;\n"
+           "/TECHNICAL\n CONVERGENCE=0.000001; ITERATIONS=200;\n/END\n";
+  };
+  auto out = run_job(job("rm30.dat", "MATRIX=RAW; MISSING=PAIR;"));
+  EXPECT_EQ(find_prefix(out, " *** THE L LETTER"), -1);
+  EXPECT_GE(find_line(out, "      V1           0.806"), 0);
+  EXPECT_GE(find_prefix(out, "  CHI-SQUARE =       52.169 BASED ON       3 DEGREES OF FREEDOM"), 0);
+  EXPECT_GE(find_prefix(out, "    V6   =V6  =   2.140*F1    + 1.000 E6"), 0);
+  EXPECT_GE(find_prefix(out, " E5  -   V5                .108*I D1  -   F1                .000*I"), 0);
+  out = run_job(job("rm30m.dat", "MATRIX=RAW; MISSING=PAIR;"), 1);
+  EXPECT_GE(find_line(out, " *** ERROR *** VARIABLE V  2 HAS VALUES OTHER THAN 0 AND 1."), 0);
+  EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
+  write("m.cov", "1\n.5 1\n.5 .5 1\n.5 .5 .5 1\n");
+  out = run_job(job("m.cov", "MATRIX=COVARIANCE;"), 1);
+  EXPECT_GE(
+      find_line(
+          out,
+          " *** THE L LETTER OF A CV OR RM STRUCTURE WITHOUT RAW DATA IS NOT AVAILABLE IN THIS VERSION."),
+      0);
+}
+
 // A /DEFINE section's statements give the blocks in place of the odd and
 // the even items: statement g names the chain variables of generated
 // variable g. Expected values: rm_regressions_reference.py --generated
