@@ -77,8 +77,9 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // structure 4 (the successive differences along the fitting order) each
 // variable's own F takes its increment, an RM analysis's intercepts the
 // model means; with the N letter under structures 2 and 3 the variances
-// as without it and the loadings 1. The L letter of incomplete raw data
-// as of complete. Not built: R or C without complete raw data.
+// as without it and the loadings 1. Incomplete raw data as complete
+// (their missing chain values stop the group with ERROR 410). Not
+// built: a matrix's, which holds no cases.
 std::string missing_cvrm_option(Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   // The L letter's generated variables are its block scores, each case's
@@ -90,8 +91,8 @@ std::string missing_cvrm_option(Run& run) {
     return "THE L LETTER OF A CV OR RM STRUCTURE WITHOUT RAW DATA";
   if (cv.CvR || cv.RmR || cv.CvC || cv.RmC) {
     const std::string letter = cv.CvC || cv.RmC ? "THE C LETTER" : "THE R LETTER";
-    if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
-      return letter + " OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
+    // Each case's score is regressed on its items: as for the L letter.
+    if (run.SPECIFICATIONS.INDATA != 3) return letter + " OF A CV OR RM STRUCTURE WITHOUT RAW DATA";
   }
   return "";
 }

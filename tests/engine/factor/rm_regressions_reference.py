@@ -42,6 +42,9 @@ ML chi-square (N - 1) F at those values, against the raw moments (the
 coefficients of variation under --cv), Sigma_ij = the variance cumulated
 up to min(i, j).
 
+--pairwise takes the moments of MISSING=PAIR (the covariances with
+divisor N - 1).
+
 With --chain-ml ORDER (the chain's variables as digits, e.g. 2413) the
 same chain's increments are instead the maximum likelihood estimates
 against the raw moments (divisor N), found by steepest descent with
@@ -59,7 +62,7 @@ ML chi-square (N - 1) F of T against diag(increments) + the errors' matrix.
 
 Usage: rm_regressions_reference.py [--cv] [--two | --alternate] FILE...
        rm_regressions_reference.py --simplex [--cv] FILE
-       rm_regressions_reference.py --chain [--cv] FILE
+       rm_regressions_reference.py --chain [--cv] [--pairwise] FILE
        rm_regressions_reference.py --chain-ml ORDER FILE
        rm_regressions_reference.py --generated [--cv] [--pairwise] [--hold NAME[,NAME...]] [--blocks B,B] FILE...
 """
@@ -308,10 +311,11 @@ def generated(path, cv, hold, blocks=None, pairwise=False):
     return (n - 1) * f
 
 
-def chain_fit(path, cv):
+def chain_fit(path, cv, pairwise=False):
     """The cases, the regression's increments along the items and model
     means, and the analysed matrix (raw moments, or the coefficients of
-    variation under cv)."""
+    variation under cv; under pairwise the covariances with divisor
+    N - 1)."""
     X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
     n, k = len(X), len(X[0])
     y = shares(X, range(k))
@@ -322,13 +326,15 @@ def chain_fit(path, cv):
     increments = b if cv else [means[0]] + [means[i] - means[i - 1] for i in range(1, k)]
     m = [sum(r[i] for r in X) / n for i in range(k)]
     S = [[sum(r[i] * r[j] for r in X) / n for j in range(k)] for i in range(k)]
+    if pairwise:
+        S = [[(S[i][j] - m[i] * m[j]) * n / (n - 1) + m[i] * m[j] for j in range(k)] for i in range(k)]
     if cv:
         S = [[(S[i][j] - m[i] * m[j]) / (m[i] * m[j]) for j in range(k)] for i in range(k)]
     return n, k, increments, means, S
 
 
-def chain(path, cv):
-    n, k, increments, _, S = chain_fit(path, cv)
+def chain(path, cv, pairwise=False):
+    n, k, increments, _, S = chain_fit(path, cv, pairwise)
     print("variances", " ".join("%.6f" % v for v in increments))
     sigma = [[sum(increments[:min(i, j) + 1]) for j in range(k)] for i in range(k)]
     si = inverse(sigma)
@@ -404,7 +410,7 @@ if __name__ == "__main__":
         simplex(sys.argv[-1], "--cv" in sys.argv)
         sys.exit(0)
     if "--chain" in sys.argv:
-        chain(sys.argv[-1], "--cv" in sys.argv)
+        chain(sys.argv[-1], "--cv" in sys.argv, "--pairwise" in sys.argv)
         sys.exit(0)
     if "--generated" in sys.argv:
         args = sys.argv[1:]

@@ -1104,6 +1104,43 @@ TEST_F(RmRegressions, AValueOtherThanZeroOrOneEndsTheGroup) {
   EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
 }
 
+// The R letter of incomplete raw data (MISSING=PAIR) regresses the cases
+// as they stand: rm12.dat itself (no value missing) gives the same
+// regression and increments, fitted to the pairwise-present moments, the
+// covariances with divisor N - 1 (rm_regressions_reference.py --chain
+// --pairwise [--cv]: RA 19.670924, CV 12.186930); a missing chain value
+// is a value other than 0 and 1 (ERROR 410); a matrix keeps its line.
+TEST_F(RmRegressions, TheRLetterRegressesIncompleteRawData) {
+  data("rm12.dat");
+  std::string missing = file(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/rm12.dat");
+  missing[missing.find('\n') + 3] = '*';  // case 2's V2
+  write("rm12m.dat", missing);
+  auto job = [](const std::string& analysis, const std::string& model, const std::string& input,
+                const std::string& data) {
+    return "/TITLE\n r letter\n/SPECIFICATIONS\n VARIABLES=3; CASES=12; " + input + "\n DATA='" + data +
+           "';\n ANALYSIS=" + analysis + "; METHOD=ML;\n/MODEL\n " + model + "\n/END\n";
+  };
+  struct Case {
+    std::string analysis, model, chi;
+  };
+  for (const Case& c : {Case{"RA", "RM2R V1 TO V3;", "19.671"}, Case{"CV", "CV2R V1 TO V3;", "12.187"}}) {
+    SCOPED_TRACE(c.analysis);
+    const auto out = run_job(job(c.analysis, c.model, "MATRIX=RAW; MISSING=PAIR;", "rm12.dat"));
+    EXPECT_EQ(find_prefix(out, " *** THE R LETTER"), -1);
+    EXPECT_GE(find_prefix(out, "  CHI-SQUARE =       " + c.chi + " BASED ON       3 DEGREES OF FREEDOM"), 0);
+  }
+  auto out = run_job(job("RA", "RM2R V1 TO V3;", "MATRIX=RAW; MISSING=PAIR;", "rm12m.dat"), 1);
+  EXPECT_GE(find_line(out, " *** ERROR *** VARIABLE V  2 HAS VALUES OTHER THAN 0 AND 1."), 0);
+  EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
+  write("m.cov", "1\n.5 1\n.5 .5 1\n");
+  out = run_job(job("RA", "RM2R V1 TO V3;", "MATRIX=COVARIANCE;", "m.cov"), 1);
+  EXPECT_GE(
+      find_line(
+          out,
+          " *** THE R LETTER OF A CV OR RM STRUCTURE WITHOUT RAW DATA IS NOT AVAILABLE IN THIS VERSION."),
+      0);
+}
+
 // The N letter's structures 2 and 3 (V_v = *F_v, the chain along the
 // factors: under structure 2 the independent F's of each place, under
 // structure 3 the first factor and the D's) take the variances the
