@@ -609,6 +609,43 @@ TEST_F(RmRegressions, StructureThreeInTheComputedOrderWalksItsChain) {
   }
 }
 
+// When the computed order's rewrite leaves the model's variables out of
+// ascending order, the model covariance matrix is shown once more in the
+// fitting order, and the correlation matrix in it: rm25.dat's RA chain
+// V2, V4, V3, V1 with the variances .088611 .289139 .227882 .186811
+// (rm_regressions_reference.py --chain on its columns in that order) has
+// Sigma(i, j) the variance cumulated up to the earlier of the two places,
+// .088611, .377750, .605632, .792443, and the correlations
+// sqrt(cum_i / cum_j). A model listed in ascending order shows neither.
+TEST_F(RmRegressions, TheModelMatricesAreShownInTheFittingOrder) {
+  data("rm25.dat");
+  auto job = [](const std::string& model, const std::string& technical) {
+    return "/TITLE\n permuted\n/SPECIFICATIONS\n VARIABLES=4; CASES=25; MATRIX=RAW;\n DATA='rm25.dat';\n"
+           " ANALYSIS=RA; METHOD=ML;\n/MODEL\n " +
+           model + "\n/PRINT\n COVARIANCE=YES; CORRELATION=YES;\n" + technical + "/END\n";
+  };
+  const auto out = run_job(job("RM3R V1 TO V4;", "/TECHNICAL\n RM=FR;\n"));
+  const int cov = find_line(out, "  MODEL COVARIANCE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:");
+  ASSERT_GE(cov, 0);
+  const std::vector<std::string> rows = {"      V2           0.089", "      V4           0.089      0.378",
+                                         "      V3           0.089      0.378      0.606",
+                                         "      V1           0.089      0.378      0.606      0.792"};
+  EXPECT_EQ(trimmed(out[cov + 4]), "                    V2         V4         V3         V1");
+  for (std::size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(trimmed(out[cov + 5 + k]), rows[k]);
+  const int corr = find_line(out, "  MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES", cov);
+  ASSERT_GT(corr, cov);
+  const std::vector<std::string> correlations = {"      V2           1.000",
+                                                 "      V4           0.484      1.000",
+                                                 "      V3           0.383      0.790      1.000",
+                                                 "      V1           0.334      0.690      0.874      1.000"};
+  EXPECT_EQ(trimmed(out[corr + 4]), "                    V2         V4         V3         V1");
+  for (std::size_t k = 0; k < correlations.size(); ++k)
+    EXPECT_EQ(trimmed(out[corr + 5 + k]), correlations[k]);
+  const auto plain = run_job(job("RM2R V1 TO V4;", ""));
+  EXPECT_GE(find_line(plain, "  MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES"), 0);
+  EXPECT_EQ(find_line(plain, "  MODEL COVARIANCE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:"), -1);
+}
+
 // A bootstrap of structure 3 in the computed order: each replication
 // rewrites the structure along its own order (replication 1 V2, V3, V4, V1;
 // replications 2 and 3 V2, V4, V1, V3), and its index lists of the model's
