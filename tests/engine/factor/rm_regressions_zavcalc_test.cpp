@@ -1076,7 +1076,7 @@ TEST_F(RmRegressions, TheCLetterRegressesEachBlockOnTheOther) {
        "    V3     V3        0.1586      0.1644      0.1303      0.3006      1.217 0.252",
        "     VARIABLE         V1         V3", "       MEAN         0.5968     0.8414"},
   };
-  for (const std::string structure : {"RM1C", "RM2C"}) {
+  for (const std::string structure : {"RM1C", "RM2C", "RM4C"}) {
     SCOPED_TRACE(structure);
     std::string text = job;
     text.replace(text.find("RM2C"), 4, structure);
@@ -1118,6 +1118,10 @@ TEST_F(RmRegressions, TheCLetterRegressesEachBlockOnTheOther) {
           EXPECT_EQ(both[from + 3], r.means);
         }
       EXPECT_EQ(find_line(both, " MODEL MEANS FROM REGRESSION EQUATION:", from + 1), -1);
+    }
+    // Structures 2 and 4: each variable's own F the increment down the
+    // order (the reference's --alternate increments).
+    if (structure != std::string("RM1C")) {
       const int var = find_line(out, "  VARIANCES OF INDEPENDENT VARIABLES");
       ASSERT_GT(var, at);
       const char* rows[] = {"F1  -   F1                .597*I", "F2  -   F2                .000*I",
