@@ -641,6 +641,15 @@ TEST_F(RmRegressions, TheModelMatricesAreShownInTheFittingOrder) {
   EXPECT_EQ(trimmed(out[corr + 4]), "                    V2         V4         V3         V1");
   for (std::size_t k = 0; k < correlations.size(); ++k)
     EXPECT_EQ(trimmed(out[corr + 5 + k]), correlations[k]);
+  // The correlation matrix alone is put in the fitting order by itself.
+  std::string alone = job("RM3R V1 TO V4;", "/TECHNICAL\n RM=FR;\n");
+  alone.replace(alone.find("COVARIANCE=YES; "), 16, "");
+  const auto only = run_job(alone);
+  EXPECT_EQ(find_line(only, "  MODEL COVARIANCE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:"), -1);
+  const int corr_only = find_line(only, "  MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES");
+  ASSERT_GE(corr_only, 0);
+  for (std::size_t k = 0; k < correlations.size(); ++k)
+    EXPECT_EQ(trimmed(only[corr_only + 5 + k]), correlations[k]);
   const auto plain = run_job(job("RM2R V1 TO V4;", ""));
   EXPECT_GE(find_line(plain, "  MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES"), 0);
   EXPECT_EQ(find_line(plain, "  MODEL COVARIANCE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:"), -1);
