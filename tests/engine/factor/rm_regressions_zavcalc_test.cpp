@@ -451,6 +451,43 @@ TEST_F(RmRegressions, ADefineSectionGivesTheBlocks) {
   }
 }
 
+// In two groups each group takes its own blocks: the first (rev.dat, no
+// /DEFINE section) its default chain, increments 3/8, 1/4, 1/4 by hand;
+// the second (rm12.dat) its section's list V3, V1, V2, increments .573899,
+// .187107, 0 (the reference's b, as in ADefineSectionGivesTheBlocks), here
+// under structure 4's differences.
+TEST_F(RmRegressions, EachGroupTakesItsOwnDefineSection) {
+  write("rev.dat", "0 0 0\n0 0 1\n0 1 1\n1 1 1\n0 0 1\n0 1 1\n1 1 1\n1 1 1\n");
+  data("rm12.dat");
+  const std::string job =
+      "/TITLE\n first\n/SPECIFICATIONS\n VARIABLES=3; CASES=8; MATRIX=RAW; GROUPS=2;\n DATA='rev.dat';\n"
+      " ANALYSIS=RA; METHOD=ML;\n/MODEL\n RM4R V1 TO V3;\n/END\n"
+      "/TITLE\n second\n/SPECIFICATIONS\n VARIABLES=3; CASES=12; MATRIX=RAW;\n DATA='rm12.dat';\n"
+      " ANALYSIS=RA; METHOD=ML;\n/MODEL\n RM4R V1 TO V3;\n/DEFINE\n T1=V3,V1,V2;\n/END\n";
+  const auto out = run_job(job);
+  const std::vector<std::string> labels = {"     VARIABLE         V1         V2         V3",
+                                           "     VARIABLE         V3         V1         V2"};
+  const std::vector<std::string> means = {"       MEAN         0.3750     0.6250     0.8750",
+                                          "       MEAN         0.3302     0.5739     0.7610"};
+  int from = -1;
+  for (std::size_t g = 0; g < 2; ++g) {
+    from = find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:", from + 1);
+    ASSERT_GE(from, 0) << g;
+    EXPECT_EQ(trimmed(out[from + 2]), labels[g]);
+    EXPECT_EQ(out[from + 3], means[g]);
+  }
+  const char* rows[] = {"F1  -   F1                .375*I", "F2  -   F2                .250*I",
+                        "F3  -   F3                .250*I", "F1  -   F1                .574*I",
+                        "F2  -   F2                .187*I", "F3  -   F3                .000*I"};
+  int row = find_line(out, "  VARIANCES OF INDEPENDENT VARIABLES");
+  ASSERT_GE(row, 0);
+  for (const char* r : rows) {
+    const int next = find_prefix(out, std::string(32, ' ') + "I " + r, row + 1);
+    EXPECT_GT(next, row) << r;
+    if (next > row) row = next;
+  }
+}
+
 // In two groups each group regresses its own cases: the perfect chain
 // rev.dat (item means 3/8, 5/8, 7/8, fitted exactly) and rm8.dat (fitted
 // exactly by .125 V1 + .25 V2 + .25 V3, means .375, .5, .75 by hand) give
