@@ -361,8 +361,9 @@ void replication_cvrm_lists(Phase1Context& c) {
     CVORDR(run, b.NV, c.labels.labels, c.labels.count, c.statements(SLOT_MODEL), order.data(), nresult);
     cv.GroupUserOrders[g - 1] = order;
   }
-  if ((cv.CvL || cv.RmL) && GOTSEC(run, SEC_DEFINE, c.g)) {
-    const int n = b.NIV;
+  const bool regressions = cv.CvR || cv.RmR || cv.CvC || cv.RmC;
+  if ((cv.CvL || cv.RmL || regressions) && GOTSEC(run, SEC_DEFINE, c.g)) {
+    const int n = regressions ? b.NVOBS : b.NIV;
     std::vector<std::int32_t> sets(static_cast<std::size_t>(std::max(n, 1)), 0);
     DEFSYNR(run, n, c.statements(SLOT_DEFINE), c.labels.count, c.labels.labels, sets.data());
     cv.GroupDefinedBlocks[g - 1] = sets;
@@ -460,6 +461,13 @@ Flow model_tables(Phase1Context& c) {
         const int n = (cv.CvL || cv.RmL) ? b.NIV : b.NVOBS;
         sets.assign(static_cast<std::size_t>(std::max(n, 1)), 0);
         DEFSYNR(run, n, c.statements(SLOT_DEFINE), c.labels.count, c.labels.labels, sets.data());
+      }
+      // The R and C letters' regressions, before the group's estimation,
+      // take their blocks from these sets (none: the default blocks).
+      if (cv.CvR || cv.RmR || cv.CvC || cv.RmC) {
+        std::vector<std::vector<std::int32_t>>& kept = run.CvRmSettings.GroupDefinedBlocks;
+        if (kept.size() < static_cast<std::size_t>(c.g)) kept.resize(static_cast<std::size_t>(c.g));
+        kept[static_cast<std::size_t>(c.g - 1)] = sets;
       }
     }
     const Flow f =

@@ -152,7 +152,11 @@ void RMREGD(const RmScoreInput& in);
 // CEREGR stores each variable's model parameter on the diagonal and, after
 // the last block, gives every later variable of the caller's `order` (the
 // fitting order: model positions, 1-based; null the model order) the
-// same value.
+// same value. With `means` (nvt values, model columns) CEREGR also leaves
+// each variable's model mean there. `walk` (the fitting order as model
+// columns, 1-based; null: the list's own order) is the order the
+// increments of one block's running values are taken along, when the
+// block list (a /DEFINE section's) need not follow the fitting order.
 struct RmRegressionInput {
   RmScoreInput score;
   const char* labels = nullptr;
@@ -161,6 +165,8 @@ struct RmRegressionInput {
   int type = 1;
   double* out = nullptr;
   const std::int32_t* order = nullptr;
+  double* means = nullptr;
+  const std::int32_t* walk = nullptr;
 };
 
 // RMREGR2: for every block the regression of its score column on the
@@ -177,6 +183,11 @@ void RMREGR2(Run& run, const RmRegressionInput& in);
 // V-number order), every `blocks`-th from the g-th on in block g. The
 // model means then run along the chain the structure fits.
 std::vector<std::int32_t> rm_block_list(Run& run, int n, int blocks);
+
+// The blocks of the current group's regressions: its /DEFINE section's
+// sets (DEFSYNR's codes, kept in CvRmSettings.GroupDefinedBlocks) when it
+// has one, else rm_block_list's.
+std::vector<std::int32_t> rm_group_blocks(Run& run, int n, int blocks);
 
 // The blocks of the regressions the structure's letter asks for: two
 // with the C letter (each block's score regressed on the other block's
@@ -202,8 +213,12 @@ struct RmPassArrays {
 // the factors' variances and covariances the regression implies, under
 // structures 2 and 3 the variance each variable adds along the chain (its
 // own F, or its own E) the increment of its model mean (CV: its
-// coefficient), and an RM analysis its means from them (CEMEAN); the
-// run's zero iterations keep them. Nothing in the independence pass.
+// coefficient), and an RM analysis its means from them (CEMEAN); under
+// structure 4 each variable's own F the increment, an RM analysis's
+// intercepts the model means; with the N letter under structures 2 and 3
+// the same variances and unit loadings; the run's zero iterations keep
+// them.
+// Nothing in the independence pass.
 void rm_pass_regressions(Run& run, const RmPassArrays& a);
 
 // REGSUB's inputs: the group's covariance matrix (packed, divisor N - 1)

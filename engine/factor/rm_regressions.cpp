@@ -241,9 +241,12 @@ void CEREGR(Run& run, const RmRegressionInput& in, const std::vector<int>& colum
     // The increments run down the caller's order. One block's list is
     // that order already; the two blocks of the C letter interleave along
     // it, so the walk takes the order itself (the model order without one).
-    if (vector && last && in.score.nblocks == 1)
+    if (vector && last && in.score.nblocks == 1 && in.walk == nullptr)
       for (int e = static_cast<int>(columns.size()); e >= 2; --e)
         entry(e) = std::max(entry(e) - entry(e - 1), 0.0);
+    if (vector && last && in.score.nblocks == 1 && in.walk != nullptr)
+      for (int i = static_cast<int>(columns.size()); i >= 2; --i)
+        in.out[in.walk[i - 1] - 1] = std::max(in.out[in.walk[i - 1] - 1] - in.out[in.walk[i - 2] - 1], 0.0);
     if (vector && last && in.score.nblocks != 1) {
       const int nvt = in.score.nvt;
       auto place = [&](int i) { return in.order != nullptr ? in.order[i - 1] : i; };
@@ -261,6 +264,8 @@ void CEREGR(Run& run, const RmRegressionInput& in, const std::vector<int>& colum
       }
     }
   }
+  if (in.means != nullptr)
+    for (int e = lo; e <= hi; ++e) in.means[columns[e - 1] - 1] = P[e - 1];
   report_blank(run);
   report(run, " MODEL MEANS FROM REGRESSION EQUATION:");
   entry_table(run, in, lo, hi, "  MEAN  ", P);
@@ -381,7 +386,10 @@ const std::vector<std::int32_t>& group_fitting_order(const Run& run) {
 // The Phi code of the variance that each model column's variable adds to
 // the chain under structure 2 (the independent F of its own number) or 3
 // (its own E; the variable that leads the chain as an independent V, its
-// variance), 0 where there is none.
+// variance), 0 where there is none. Structure 4 fits the successive
+// differences along the fitting order, each the variable's own F plus its
+// error: of a chain of 0-1 items the differences are disjoint, so that
+// the F's variance is the increment, as under structure 2.
 std::vector<int> increment_codes(const Run& run, const std::int32_t* isp, const std::int32_t* vnumbers,
                                  int nvt, int type) {
   const BWVarsRecord& b = run.BWVARS;
@@ -391,7 +399,7 @@ std::vector<int> increment_codes(const Run& run, const std::int32_t* isp, const 
     int x = 0;
     if (i > b.NDV) {
       x = i - b.NDV;
-    } else if (type == 2) {
+    } else if (type == 2 || type == 4) {
       for (int k = 0; k < b.NIF && x == 0; ++k)
         if (b.IFLIST[k] == v) x = b.NIV + k + 1;
     } else {
@@ -415,6 +423,56 @@ std::vector<int> factor_columns(const Run& run, const std::int32_t* isg, int nvt
         break;
       }
   return f;
+}
+
+// The N letter's models of structures 2 and 3 measure each variable by a
+// free loading on a factor of its own number (V_v = *F_v), the chain
+// running along the factors: under structure 2 each factor the sum of
+// the independent F's of its own place and the places before it in the
+// order, under structure 3 the chain's first factor independent and each
+// later one the one before it plus its own D. The variance each variable
+// adds (the independent F of its place, or the first factor's, or its D)
+// takes the variable's increment, as without the letter; each loading
+// takes 1, the value the structure fixes without the letter, so that the
+// fit at these values is the structure's without it. The constraints the
+// letter generates on the named quantities are not imposed at these
+// values (as under structure 1 with the letter).
+void named_quantities(Run& run, const RmPassArrays& a, const std::int32_t* vnumbers, int nvt, int type,
+                      const std::vector<double>& out) {
+  const BWVarsRecord& b = run.BWVARS;
+  const std::int32_t* isb = a.isg + static_cast<std::ptrdiff_t>(b.M) * b.N;
+  for (int i = 1; i <= nvt && i <= b.NDV; ++i) {
+    const int v = vnumbers[i - 1];
+    int x = 0;
+    if (type == 2) {
+      x = i <= b.NIF ? b.NIV + i : 0;
+    } else {
+      for (int k = 0; k < b.NIF && x == 0; ++k)
+        if (b.IFLIST[k] == v) x = b.NIV + k + 1;
+      for (int k = 0; k < b.ND && x == 0; ++k)
+        if (b.DLIST[k] == v) x = b.NIV + b.NIF + b.NE + k + 1;
+    }
+    const int variance = x > 0 ? a.isp[packed(x, x)] : 0;
+    if (variance > 0 && variance <= b.NFPHI) a.ce[variance - 1] = out[static_cast<std::size_t>(i - 1)];
+    // The loading: on an independent F (Gamma) or a dependent one (Beta,
+    // whose values the run holds negated).
+    for (int k = b.NIV + 1; k <= b.NIV + b.NIF; ++k) {
+      const int code = a.isg[static_cast<std::ptrdiff_t>(k - 1) * b.M + (i - 1)];
+      if (code > 0 && code <= b.NFGAM) a.ce[b.NFPHI + code - 1] = 1.0;
+    }
+    for (int k = b.NDV + 1; k <= b.M; ++k) {
+      const int code = isb[static_cast<std::ptrdiff_t>(k - 1) * b.M + (i - 1)];
+      if (code > 0 && code <= b.NFBET) a.ce[b.NFPHI + b.NFGAM + code - 1] = -1.0;
+    }
+  }
+}
+
+// The column of V999 among the independent variables, 0 without it.
+int constant_column(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  for (int k = 1; k <= b.NIV; ++k)
+    if (b.IVLIST[k - 1] == 999) return k;
+  return 0;
 }
 
 }  // namespace
@@ -444,6 +502,14 @@ std::vector<std::int32_t> rm_block_list(Run& run, int n, int blocks) {
   std::vector<std::int32_t> codes(static_cast<std::size_t>(n));
   NSPGEN(n, blocks, ranks.data(), codes.data());
   return codes;
+}
+
+std::vector<std::int32_t> rm_group_blocks(Run& run, int n, int blocks) {
+  const std::vector<std::vector<std::int32_t>>& defined = run.CvRmSettings.GroupDefinedBlocks;
+  const std::size_t g = static_cast<std::size_t>(std::max(run.IGROUP, 1));
+  if (defined.size() >= g && static_cast<int>(defined[g - 1].size()) >= n)
+    return std::vector<std::int32_t>(defined[g - 1].begin(), defined[g - 1].begin() + n);
+  return rm_block_list(run, n, blocks);
 }
 
 void rm_pass_regressions(Run& run, const RmPassArrays& a) {
@@ -510,16 +576,29 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   in.score.code = b.IANALY;
   in.score.vnumbers = vnumbers.data();
   const int blocks_count = regression_blocks(cv);
-  const std::vector<std::int32_t> blocks = rm_block_list(run, nm, blocks_count);
+  const std::vector<std::int32_t> blocks = rm_group_blocks(run, nm, blocks_count);
   in.score.blocks = blocks.data();
   in.score.nblocks = blocks_count;
+  // A /DEFINE section's list walks the chain in its statements' order:
+  // the increments are still taken down the fitting order, which the
+  // model's pattern follows (the default list's own order).
+  const std::vector<std::int32_t> by_default = rm_block_list(run, nm, 1);
+  std::vector<std::int32_t> walk;
+  if (blocks_count == 1 && blocks != by_default) {
+    RmScoreInput chain = in.score;
+    chain.blocks = by_default.data();
+    for (const int column : entry_columns(chain)) walk.push_back(column);
+    in.walk = walk.data();
+  }
   const std::string blank(8 * static_cast<std::size_t>(nm), ' ');
   in.labels = a.labels != nullptr ? a.labels : blank.data();
   in.sds = sds.data();
   in.tol = run.TECH.TOL;
   in.type = b.IANALY == 10 ? cv.CvForm : cv.RmForm;
   std::vector<double> out(static_cast<std::size_t>(nm) * (nm + 1) / 2, 0.0);
+  std::vector<double> model_means(static_cast<std::size_t>(nm), 0.0);
   in.out = out.data();
+  in.means = model_means.data();
   const std::vector<std::int32_t>& fitting = group_fitting_order(run);
   if (static_cast<int>(fitting.size()) >= nm) in.order = fitting.data();
   // The score column is a function of the chain alone: the set-up's
@@ -532,11 +611,24 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   // variable's increment. An RM analysis then takes its means from them
   // through the constraints.
   if (a.ce == nullptr || a.isp == nullptr || a.isg == nullptr) return;
-  if (in.type == 2 || in.type == 3) {
+  if ((in.type == 2 || in.type == 3) && run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0) {
+    named_quantities(run, a, vnumbers.data(), nm, in.type, out);
+    return;
+  }
+  if (in.type >= 2 && in.type <= 4) {
     const std::vector<int> codes = increment_codes(run, a.isp, vnumbers.data(), nm, in.type);
     for (int i = 0; i < nm; ++i)
       if (codes[i] > 0 && codes[i] <= b.NFPHI) a.ce[codes[i] - 1] = out[i];
-    if (b.IANALY == 12 && a.constraints != nullptr) CEMEAN(run, a.ce, a.constraints);
+    // Structure 4's constraints hold the errors alone, so an RM analysis's
+    // intercepts (on V999) are free: each takes its variable's model mean.
+    if (in.type == 4 && b.IANALY == 12) {
+      const int constant = constant_column(run);
+      for (int i = 0; i < nm && i < b.NDV && constant > 0; ++i) {
+        const int code = a.isg[static_cast<std::ptrdiff_t>(constant - 1) * b.M + i];
+        if (code > 0 && code <= b.NFGAM) a.ce[b.NFPHI + code - 1] = model_means[static_cast<std::size_t>(i)];
+      }
+    }
+    if (in.type != 4 && b.IANALY == 12 && a.constraints != nullptr) CEMEAN(run, a.ce, a.constraints);
     return;
   }
   if (in.type != 1) return;

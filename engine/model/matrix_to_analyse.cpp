@@ -62,7 +62,7 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // The part of a CV, RA or RM analysis that needs a routine not built yet,
 // or "". The R letter's regressions, and the C letter's two (each block's
 // score regressed on the other block's items), are built for each group
-// of complete raw data under structures 1 to 3, whose parameters the
+// of complete raw data under structures 1 to 4, whose parameters the
 // regression gives (structure 1 the factors' variances and covariances,
 // structures 2 and 3 the variance each variable adds along the chain,
 // also along a computed order whose structure-3 rewrite makes the chain's
@@ -71,30 +71,28 @@ bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm
 // the block scores into the generated variables' columns of the case
 // matrix, and the second takes those cases as they stand (a replication's
 // data step runs both passes on its own cases); a /DEFINE section's
-// statements give the blocks in place of the default. Not built: the L
-// letter without a case matrix (its scores are counts of each case's
-// ones); R or C under structure 4 (whose errors covary along the chain
-// under generated constraints, so that no one variance of a variable is
-// its increment), with the N letter under structures 2 and 3 (whose parameters are the
-// named quantities of its constraints) or with a /DEFINE section, whose
-// list would walk the chain in the statements' order while Phi's pattern
-// follows the fitting order.
+// statements give the blocks in place of the default, for the R and C
+// letters too (the running values walk the statements' list, the
+// increments the fitting order that Phi's pattern follows). Under
+// structure 4 (the successive differences along the fitting order) each
+// variable's own F takes its increment, an RM analysis's intercepts the
+// model means; with the N letter under structures 2 and 3 the variances
+// as without it and the loadings 1. Incomplete raw data as complete
+// (their missing chain values stop the group with ERROR 410). Not
+// built: a matrix's, which holds no cases.
 std::string missing_cvrm_option(Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
-  const int analysis = run.BWVARS.IANALY;
-  const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
-  if (cv.CvL || cv.RmL) {
-    if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
-      return "THE L LETTER OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
-  }
+  // The L letter's generated variables are its block scores, each case's
+  // share of the cases with fewer ones: a matrix holds no cases to score.
+  // Raw data with missing values (MISSING=PAIR; ML and TS do not take
+  // these analyses) are scored as they stand, a missing chain value being
+  // a value other than 0 and 1 (ERROR 410).
+  if ((cv.CvL || cv.RmL) && run.SPECIFICATIONS.INDATA != 3)
+    return "THE L LETTER OF A CV OR RM STRUCTURE WITHOUT RAW DATA";
   if (cv.CvR || cv.RmR || cv.CvC || cv.RmC) {
     const std::string letter = cv.CvC || cv.RmC ? "THE C LETTER" : "THE R LETTER";
-    if (run.SPECIFICATIONS.INDATA != 3 || run.SPECIFICATIONS.MissingMode != kMissingComplete)
-      return letter + " OF A CV OR RM STRUCTURE WITHOUT COMPLETE RAW DATA";
-    if (GOTSEC(run, SEC_DEFINE, run.IGROUP)) return letter + " OF A CV OR RM STRUCTURE WITH A DEFINE SECTION";
-    if (form == 4) return letter + " OF THE CV OR RM STRUCTURE 4";
-    if (form != 1 && run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0)
-      return letter + " OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER";
+    // Each case's score is regressed on its items: as for the L letter.
+    if (run.SPECIFICATIONS.INDATA != 3) return letter + " OF A CV OR RM STRUCTURE WITHOUT RAW DATA";
   }
   return "";
 }
@@ -482,7 +480,7 @@ bool cvrm_regression_setup(Run& run, const BenweeArguments& a) {
     std::copy(a.CaseData + static_cast<std::ptrdiff_t>(j) * a.CaseLD,
               a.CaseData + static_cast<std::ptrdiff_t>(j) * a.CaseLD + n,
               cases.begin() + std::ptrdiff_t{j} * n);
-  const std::vector<std::int32_t> blocks = rm_block_list(run, nm, blocks_count);
+  const std::vector<std::int32_t> blocks = rm_group_blocks(run, nm, blocks_count);
   s.in.data = cases.data();
   s.in.ld = n;
   s.in.blocks = blocks.data();

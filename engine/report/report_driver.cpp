@@ -3,9 +3,7 @@
 // model-based standard deviations the sections share, calls the section
 // printers and writes the method's result tables to the interface file.
 // Sections whose routines are not part of the engine yet are left out:
-// the reliability coefficients of a group of several, the binary pattern
-// summary and the model covariance matrix in the fitting order of a CV,
-// RAW or RM analysis, the
+// the reliability coefficients of a group of several, the
 // reliability coefficient or user-defined function of a one-group run,
 // and the Lagrange-multiplier scratch records.
 #include "report/report_driver.h"
@@ -457,12 +455,59 @@ void binary_pattern_summary(Run& run, const OutputArguments& args, OutputResults
     out.pattern_scores.assign(X.begin() + static_cast<std::ptrdiff_t>(n) * nv, X.end());
 }
 
-// 12. The matrices' interface records and the correlation matrix.
+// The fitting order of a CV, RAW or RM analysis whose model lists its
+// measured variables out of ascending order (the computed order's rewrite
+// of structure 3 made the chain's first variable the independent V): for
+// each place of that order the ascending position of its variable, as
+// PRMUSYM takes it; empty otherwise. The factors follow the variables of
+// the same rank, so a model with more factors than variables keeps the
+// ascending print alone.
+std::vector<std::int32_t> permuted_order(Run& run, const OutputResults& out, const OutputCall& o) {
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  const bool l_form = cv.CvL || cv.RmL || (o.kind == 10 ? cv.CvForm : cv.RmForm) < 0;
+  const std::vector<std::int32_t>& fitting = cv.FittingOrder;
+  const int p = o.p;
+  if (o.kind < 10 || o.kind > 12 || l_form || p < 1 || o.r > p || static_cast<int>(fitting.size()) < p ||
+      static_cast<int>(out.perm.size()) < p)
+    return {};
+  std::vector<int> listed(static_cast<std::size_t>(p));
+  SETDX(run, listed.data());
+  if (std::is_sorted(listed.begin(), listed.end())) return {};
+  std::vector<std::int32_t> ascending(static_cast<std::size_t>(p) + 1, 0), order;
+  for (int k = 0; k < p; ++k)
+    if (out.perm[k] >= 1 && out.perm[k] <= p) ascending[out.perm[k]] = k + 1;
+  for (int i = 0; i < p; ++i) {
+    const int place = fitting[static_cast<std::size_t>(i)];
+    if (place < 1 || place > p || ascending[place] == 0) return {};
+    order.push_back(ascending[place]);
+  }
+  std::vector<std::int32_t> seen(order);
+  std::sort(seen.begin(), seen.end());
+  for (int i = 0; i < p; ++i)
+    if (seen[static_cast<std::size_t>(i)] != i + 1) return {};
+  return order;
+}
+
+// 12. The matrices' interface records and the correlation matrix; with a
+// permuted order (above) the covariance matrix is shown once more in it,
+// and the records and the correlation matrix follow it.
 void model_matrices(Run& run, const OutputArguments& args, OutputResults& out, const OutputCall& o) {
   const int pr = o.p + o.r;
   if (!o.P) binary_pattern_summary(run, args, out, o);
   if (o.P || args.model_cov == nullptr || pr <= 0) return;
   const int size = pr * (pr + 1) / 2;
+  std::vector<std::int32_t> order = permuted_order(run, out, o);
+  std::vector<std::int32_t> order_codes(static_cast<std::size_t>(pr), 0),
+      order_perm(static_cast<std::size_t>(size), 0);
+  const bool permuted = !order.empty() && run.PRTINF.JPRCOV != 0;
+  if (permuted) {
+    report_blank(run);
+    report_blank(run);
+    report(run, "  MODEL COVARIANCE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:");
+    report_blank(run);
+    PRMUSYM(run, o.labels, out.ordered_cov.data(), order.data(), order_codes.data(), order_perm.data(), pr,
+            out.codes.data());
+  }
   if (run.PRTINF.JPRCOV != 0)
     ZVIDBL(run, "MODEL COVARIANCE MATRIX FOR MEASURED AND LATENT VARIABLES", out.ordered_cov.data(), 1, size);
   if (run.PRTINF.JPRCOR == 0) return;
@@ -476,7 +521,15 @@ void model_matrices(Run& run, const OutputArguments& args, OutputResults& out, c
   report_blank(run);
   report(run, "  MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES");
   report_blank(run);
-  PRISYM(run, corr.data(), o.labels, corr.data(), out.codes.data(), out.perm.data(), 0, pr);
+  if (order.empty()) {
+    PRISYM(run, corr.data(), o.labels, corr.data(), out.codes.data(), out.perm.data(), 0, pr);
+  } else {
+    // Already in the fitting order when the covariance matrix was shown
+    // in it; otherwise PRMUSYM puts it there.
+    if (permuted) order[0] = -order[0];
+    PRMUSYM(run, o.labels, corr.data(), order.data(), order_codes.data(), order_perm.data(), pr,
+            out.codes.data());
+  }
   ZVIDBL(run, "MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES", corr.data(), 1, size);
 }
 

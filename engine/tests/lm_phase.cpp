@@ -193,19 +193,31 @@ long long case_data_words(const PhaseSizes& z, long long L) {
          max(p + 1, M) + p + p + max(p, n) + 2 * L;
 }
 
+// The order of the bordered matrix: AGLS borders the matrix of the
+// larger of the parameters and moments.
+long long bordered_order(const Run& run, const PhaseSizes& z, int nxlm_capacity, int method) {
+  const long long J = information_constraint_rows(run);
+  return method == 4 ? J + std::max(z.L, z.ps) + 1 : J + z.L + 1 + nxlm_capacity;
+}
+
+// The words of the floating scratch region that LMNOR reuses for every
+// group.
+long long scratch_region_words(const Run& run, const PhaseSizes& z, int nxlm_capacity, int method) {
+  return std::max(z.F, 2 * (z.N + z.M + z.L + 5 * bordered_order(run, z, nxlm_capacity, method)));
+}
+
 // The words the phase needs, by its work-array regions.
 long long required_words(const Run& run, const PhaseSizes& z, int nxlm_capacity, int method) {
   const long long nxlm = nxlm_capacity;
   const long long L = z.L, J = information_constraint_rows(run), M = z.M, N = z.N, ps = z.ps;
-  // AGLS borders the matrix of the larger of the parameters and moments.
-  const long long D = method == 4 ? J + std::max(L, ps) + 1 : J + L + 1 + nxlm;
+  const long long D = bordered_order(run, z, nxlm_capacity, method);
   const long long hblm = nxlm > 0 ? D * (D + 1) : (J + L + 2) * (J + L + 1);
   long long w = (L + J) + 2 * L + 2 * (M + N) + 2LL * z.LGAMM + z.LBETM + z.MPHAIM + 3 * D + 2 * ps +
                 2 * std::max(L, nxlm + J) + hblm + std::max((nxlm + J) * L, 2 * J * run.RunTotals.JLPGB) +
                 (J + nxlm) + std::max(L + run.LMTINF.NLMAPR, nxlm) + 2 * ps;
   if (run.SPECIFICATIONS.ISEOPT == 2 || run.SPECIFICATIONS.MissingMode == kMissingML)
     w += case_data_words(z, L);
-  w += std::max(z.F, 2 * (N + M + L + 5 * D));
+  w += scratch_region_words(run, z, nxlm_capacity, method);
   // The robust test: the middle matrix and the multipliers' coefficient
   // rows C (Ktot x K reals).
   if (nxlm > 0) w += 2 * (L * (L + 1) / 2 + (nxlm + J) * L);
@@ -564,6 +576,15 @@ const char* route_not_built(Run& run, const LmPhaseArguments& a, int method, int
   // (D10's CV1N leaves two of them not imposed), so it stays refused.
   if (optimizer_constraints(run) && run.BWVARS.IANALY >= 10 && run.BWVARS.IANALY <= 12)
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
+  // The fourth form's estimates from the regressions (the differences'
+  // factors the increments, the errors their start values): a test there
+  // is not checked, of an RM analysis as of CV and RA ones.
+  {
+    const CvRmSettingsRecord& c = run.CvRmSettings;
+    const int form = run.BWVARS.IANALY == 10 ? c.CvForm : c.RmForm;
+    if (form == 4 && (c.CvR || c.RmR || c.CvC || c.RmC))
+      return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
+  }
   if (interaction_lm_distribution_free(run, method) || threshold_route_test(run, method)) return nullptr;
   const BWVarsRecord& b = run.BWVARS;
   // AGLS of a covariance structure with its fourth-order moments, or of a
@@ -1746,6 +1767,28 @@ void constant_variance_inert(int K, const char* labels, double* H, double* g) {
   }
 }
 
+// The 8-byte reals the robust middle matrix of the current group needs in
+// the scratch region, behind the group's full Gamma and Beta: the
+// derivatives, the model matrices' products, the fourth-moment block and
+// the middle matrix's work (k the group's expanded parameters).
+long long robust_middle_need(const Run& run, long long k) {
+  const BWVarsRecord& b = run.BWVARS;
+  const long long M = b.M, N = b.N, p = b.NV, ps = b.NV2;
+  using std::max;
+  return M * N + M * M + ps * k + max(N * p, ps) + max(M * p, ps) + max(k * ps, p * p * p * p) +
+         ps * (ps + 1) / 2 + max(ps * (ps + 1), k * (k + 1)) / 2 + max(k, p) * ps + p;
+}
+
+// Warning 58: the integer words (two to a real) the robust test lacks.
+void robust_memory_warning(Run& run, long long shortfall) {
+  if (!SHOWMSG(run, 2, 58)) return;
+  report_blank(run);
+  report(run, " *** WARNING *** AT LEAST" +
+                  edit_I(static_cast<int>(std::min<long long>(2 * shortfall, 99999999)), 8) +
+                  " MORE INTEGER WORDS OF MEMORY");
+  report(run, std::string(17, ' ') + "ARE NEEDED FOR THE ROBUST LM TEST.");
+}
+
 void singular_warning(Run& run) {
   if (!SHOWMSG(run, 2, 59)) return;
   report_blank(run);
@@ -2320,9 +2363,11 @@ bool route_gradient_information(Run& run, const std::vector<LmGroupModel>& model
 // (each group's block on the diagonal at its own parameters, the blocks
 // between groups zero), the constraint rows, the labels and the report;
 // with the robust statistics also the robust procedure.
+// `region`: the 8-byte reals of the scratch region, which each group's
+// robust middle matrix must fit (a negative value: no check).
 void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupPlace>& places,
            const LmPhaseArguments& a, const ScratchRecords& rec, int method,
-           std::vector<GroupIncomplete>* incomplete = nullptr) {
+           std::vector<GroupIncomplete>* incomplete = nullptr, long long region = -1) {
   const int G = static_cast<int>(models.size()), J = information_constraint_rows(run);
   int K = 0;
   for (const LmGroupModel& m : models) K += m.LPGBM;
@@ -2385,18 +2430,24 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     singular_warning(run);
     return;
   }
+  // A group whose middle matrix does not fit the scratch region: the
+  // largest shortfall is kept, no later group's middle matrix is formed,
+  // and the warning takes the robust report's place.
+  long long shortfall = 0;
   for (int g = 0; g < G && !route; ++g) {
     const LmGroupModel& m = models[g];
     const GroupPlace& at = places[g];
     if (G > 1) RECVAR(run, at.group, a.lists, 0);
     const int k = m.LPGBM;
+    if (robust && region >= 0) shortfall = std::max(shortfall, robust_middle_need(run, k) - region);
     std::vector<double> block(static_cast<std::size_t>(k + 1) * (k + 2) / 2, 0.0), grad(k + 1, 0.0),
         group_middle;
-    const bool ok =
-        expanded_gradient_information(run, m, a.values + run.RunTotals.JLPGB + at.fixed, a.S + at.moments,
-                                      method, {block.data(), grad.data(), robust ? &group_middle : nullptr},
-                                      robust || method == 4 ? group_gamma(run, a, at.group) : nullptr,
-                                      incomplete != nullptr ? &(*incomplete)[g] : nullptr, &a, at.group);
+    const bool middle_formed = robust && shortfall <= 0;
+    const bool ok = expanded_gradient_information(
+        run, m, a.values + run.RunTotals.JLPGB + at.fixed, a.S + at.moments, method,
+        {block.data(), grad.data(), middle_formed ? &group_middle : nullptr},
+        robust || method == 4 ? group_gamma(run, a, at.group) : nullptr,
+        incomplete != nullptr ? &(*incomplete)[g] : nullptr, &a, at.group);
     if (!ok) {
       if (G > 1) RECVAR(run, 1, a.lists, 0);
       singular_warning(run);
@@ -2410,7 +2461,7 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     if (robust && !middle.empty() && group_middle.size() == static_cast<std::size_t>(k) * (k + 1) / 2)
       for (int i = 1; i <= k; ++i)
         for (int j = 1; j <= i; ++j) middle[ppos(k0 + i, k0 + j)] = group_middle[ppos(i, j)];
-    else if (robust)
+    else if (robust && middle_formed)
       middle.clear();
   }
   if (G > 1) RECVAR(run, 1, a.lists, 0);
@@ -2510,7 +2561,9 @@ void LMNOR(Run& run, std::vector<LmGroupModel>& models, const std::vector<GroupP
     std::copy(first, first + m.LPGBM, m.FIXFRM.begin());
     run.LmRetest.push_back(LmRetestPattern{m.ISPM, m.ISGM, m.ISBM, m.FIXFRM, m.NFRPM, m.NFRGM});
   }
-  if (carried)
+  if (carried && shortfall > 0)
+    robust_memory_warning(run, shortfall);
+  else if (carried)
     robust_procedure(run, models, places, in, codes, middle, labels, method, constrained ? &held : nullptr);
   else if (run.LmRobustTest || elliptical_means_robust(run, method))
     not_available(run, "THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL", Unavailable::Note, false);
@@ -2595,13 +2648,15 @@ void SAVE4(Run& run, const LmPhaseArguments& given, int& lm_room) {
   // 8. The memory check.
   const int capacity = robust_test_runs(run, a, method) ? robust_capacity(run, models) : 0;
   if (!memory_fits(run, required_words(run, sizes, capacity, method), lm_room)) return;
+  // The scratch region with what the phase leaves of the work array.
+  const long long region = (scratch_region_words(run, sizes, capacity, method) + lm_room) / 2;
   // 9. MISSING=ML reads the group's incomplete data back from the group
   // file (its error is raised when they cannot be read).
   std::vector<GroupIncomplete> incomplete;
   const bool ml = run.SPECIFICATIONS.MissingMode == kMissingML;
   if (ml && !incomplete_groups_load(run, a, 1, incomplete)) return;
   const ScratchRecords rec = LMHCON(run, places);
-  LMNOR(run, models, places, a, rec, method, ml ? &incomplete : nullptr);
+  LMNOR(run, models, places, a, rec, method, ml ? &incomplete : nullptr, region);
 }
 
 // Several groups: each group's expanded model after those of the groups
@@ -2629,13 +2684,14 @@ void SAVE4G(Run& run, const LmPhaseArguments& given, int& lm_room) {
   expanded_models(run, a, models, places, sizes);
   const int capacity = robust_test_runs(run, a, method) ? robust_capacity(run, models) : 0;
   if (!memory_fits(run, required_words(run, sizes, capacity, method), lm_room)) return;
+  const long long region = (scratch_region_words(run, sizes, capacity, method) + lm_room) / 2;
   // MISSING=ML: each group's incomplete data, read back past the groups
   // before it.
   std::vector<GroupIncomplete> incomplete;
   const bool ml = run.SPECIFICATIONS.MissingMode == kMissingML;
   if (ml && !incomplete_groups_load(run, a, run.NGRDEF, incomplete)) return;
   const ScratchRecords rec = LMHCON(run, places);
-  LMNOR(run, models, places, a, rec, method, ml ? &incomplete : nullptr);
+  LMNOR(run, models, places, a, rec, method, ml ? &incomplete : nullptr, region);
 }
 
 }  // namespace zav

@@ -27,7 +27,8 @@ S2 = lam F1 + E2, the items' moment matrix Phi free: Fisher scoring on
 F = ln|Sigma| + tr(S Sigma^-1) - ln|S| - p (derivatives of Sigma by central
 differences), chi-square (N - 1) F. --hold NAME (psi, theta1 or theta2)
 holds that variance at its bound 0, where the free optimum is negative.
---blocks 12,34 (the items of each block, numbered from 1, blocks
+--pairwise takes the moments of MISSING=PAIR (the covariances with
+divisor N - 1; of complete cases here). --blocks 12,34 (the items of each block, numbered from 1, blocks
 separated by commas) replaces the default blocks, as a /DEFINE section
 does. With several files they are the groups of one run, which share no
 parameter: each is fitted alone (--hold NAME,NAME,... one name or "none"
@@ -41,15 +42,29 @@ ML chi-square (N - 1) F at those values, against the raw moments (the
 coefficients of variation under --cv), Sigma_ij = the variance cumulated
 up to min(i, j).
 
+--pairwise takes the moments of MISSING=PAIR (the covariances with
+divisor N - 1).
+
 With --chain-ml ORDER (the chain's variables as digits, e.g. 2413) the
 same chain's increments are instead the maximum likelihood estimates
 against the raw moments (divisor N), found by steepest descent with
 central-difference gradients; it prints them and (N - 1) F.
 
+With --simplex the structure-4 model of the same chain: the raw moments
+(the coefficients of variation under --cv) transformed to the successive
+differences of the items, T = U S U' (row i of U takes item i less item
+i - 1), fitted by V_i = F_i + E_i: each F's variance the increment of the
+regression (under --cv the coefficient), the errors of adjacent items
+covarying by T's element, each error's variance making its row of the
+errors' matrix sum to 0; it prints the increments, the means (the
+regression's model means), the errors' variances and covariances and the
+ML chi-square (N - 1) F of T against diag(increments) + the errors' matrix.
+
 Usage: rm_regressions_reference.py [--cv] [--two | --alternate] FILE...
-       rm_regressions_reference.py --chain [--cv] FILE
+       rm_regressions_reference.py --simplex [--cv] FILE
+       rm_regressions_reference.py --chain [--cv] [--pairwise] FILE
        rm_regressions_reference.py --chain-ml ORDER FILE
-       rm_regressions_reference.py --generated [--cv] [--hold NAME[,NAME...]] [--blocks B,B] FILE...
+       rm_regressions_reference.py --generated [--cv] [--pairwise] [--hold NAME[,NAME...]] [--blocks B,B] FILE...
 """
 import math
 import sys
@@ -192,7 +207,8 @@ def main(path, cv, two, alternate):
         means = [1.0 / (v + 1.0) for v in sums]
     else:
         means = rm_means(b)
-    print("means", " ".join("%.6f" % v for v in means))
+    if not cv:
+        print("means", " ".join("%.6f" % v for v in means))
 
 
 def determinant(a):
@@ -214,7 +230,7 @@ def product(a, b):
     return [[sum(a[i][k] * b[k][j] for k in range(len(b))) for j in range(len(b[0]))] for i in range(len(a))]
 
 
-def generated(path, cv, hold, blocks=None):
+def generated(path, cv, hold, blocks=None, pairwise=False):
     X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
     n, k = len(X), len(X[0])
     if blocks is None:
@@ -226,6 +242,10 @@ def generated(path, cv, hold, blocks=None):
     p = k + 2
     means = [sum(z[i] for z in Z) / n for i in range(p)]
     S = [[sum(z[i] * z[j] for z in Z) / n for j in range(p)] for i in range(p)]
+    if pairwise:
+        # The pairwise-present moments: the covariances with divisor N - 1.
+        S = [[(S[i][j] - means[i] * means[j]) * n / (n - 1) + means[i] * means[j] for j in range(p)]
+             for i in range(p)]
     if cv:
         S = [[(S[i][j] - means[i] * means[j]) / (means[i] * means[j]) for j in range(p)] for i in range(p)]
     print("S", " ".join("%.6f" % S[i][j] for i in range(p) for j in range(i + 1)))
@@ -291,27 +311,56 @@ def generated(path, cv, hold, blocks=None):
     return (n - 1) * f
 
 
-def chain(path, cv):
+def chain_fit(path, cv, pairwise=False):
+    """The cases, the regression's increments along the items and model
+    means, and the analysed matrix (raw moments, or the coefficients of
+    variation under cv; under pairwise the covariances with divisor
+    N - 1)."""
     X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
     n, k = len(X), len(X[0])
     y = shares(X, range(k))
     if cv:
         y = [v / (1 - v) for v in y]
     b = regression(X, y, list(range(k)))
-    if cv:
-        increments = b
-    else:
-        means = rm_means(b)
-        increments = [means[0]] + [means[i] - means[i - 1] for i in range(1, k)]
-    print("variances", " ".join("%.6f" % v for v in increments))
+    means = rm_means(b)
+    increments = b if cv else [means[0]] + [means[i] - means[i - 1] for i in range(1, k)]
     m = [sum(r[i] for r in X) / n for i in range(k)]
     S = [[sum(r[i] * r[j] for r in X) / n for j in range(k)] for i in range(k)]
+    if pairwise:
+        S = [[(S[i][j] - m[i] * m[j]) * n / (n - 1) + m[i] * m[j] for j in range(k)] for i in range(k)]
     if cv:
         S = [[(S[i][j] - m[i] * m[j]) / (m[i] * m[j]) for j in range(k)] for i in range(k)]
+    return n, k, increments, means, S
+
+
+def chain(path, cv, pairwise=False):
+    n, k, increments, _, S = chain_fit(path, cv, pairwise)
+    print("variances", " ".join("%.6f" % v for v in increments))
     sigma = [[sum(increments[:min(i, j) + 1]) for j in range(k)] for i in range(k)]
     si = inverse(sigma)
     f = (math.log(determinant(sigma)) + sum(S[i][j] * si[j][i] for i in range(k) for j in range(k)) -
          math.log(determinant(S)) - k)
+    print("chi-square %.6f" % ((n - 1) * f))
+
+
+def simplex(path, cv):
+    n, k, increments, means, S = chain_fit(path, cv)
+    U = [[1.0 if i == j else (-1.0 if i == j + 1 else 0.0) for j in range(k)] for i in range(k)]
+    T = product(product(U, S), [list(r) for r in zip(*U)])
+    errors = [[0.0] * k for _ in range(k)]
+    for i in range(1, k):
+        errors[i][i - 1] = errors[i - 1][i] = T[i][i - 1]
+    for i in range(k):
+        errors[i][i] = -sum(errors[i][j] for j in range(k) if j != i)
+    print("variances", " ".join("%.6f" % v for v in increments))
+    if not cv:
+        print("means", " ".join("%.6f" % v for v in means))
+    print("error variances", " ".join("%.6f" % errors[i][i] for i in range(k)))
+    print("error covariances", " ".join("%.6f" % errors[i][i - 1] for i in range(1, k)))
+    sigma = [[errors[i][j] + (increments[i] if i == j else 0.0) for j in range(k)] for i in range(k)]
+    si = inverse(sigma)
+    f = (math.log(determinant(sigma)) + sum(T[i][j] * si[j][i] for i in range(k) for j in range(k)) -
+         math.log(determinant(T)) - k)
     print("chi-square %.6f" % ((n - 1) * f))
 
 
@@ -357,8 +406,11 @@ if __name__ == "__main__":
     if "--chain-ml" in sys.argv:
         chain_ml(sys.argv[-1], sys.argv[sys.argv.index("--chain-ml") + 1])
         sys.exit(0)
+    if "--simplex" in sys.argv:
+        simplex(sys.argv[-1], "--cv" in sys.argv)
+        sys.exit(0)
     if "--chain" in sys.argv:
-        chain(sys.argv[-1], "--cv" in sys.argv)
+        chain(sys.argv[-1], "--cv" in sys.argv, "--pairwise" in sys.argv)
         sys.exit(0)
     if "--generated" in sys.argv:
         args = sys.argv[1:]
@@ -372,7 +424,7 @@ if __name__ == "__main__":
         for g, path in enumerate(files):
             print("== group", g + 1, path)
             hold = holds[g] if g < len(holds) and holds[g] != "none" else None
-            total += generated(path, "--cv" in args, hold, blocks)
+            total += generated(path, "--cv" in args, hold, blocks, "--pairwise" in args)
         if len(files) > 1:
             print("groups' chi-square %.6f" % total)
         sys.exit(0)

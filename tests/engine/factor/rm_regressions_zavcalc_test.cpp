@@ -286,6 +286,208 @@ TEST_F(RmRegressions, StructuresTwoAndThreeTakeTheIncrementsAlongTheChain) {
   }
 }
 
+// Structure 4 fits the successive differences of the items along the
+// order (V_i = F_i + E_i, adjacent errors covarying): each F's variance
+// takes the increment of the regression's model mean (CV: the
+// coefficient), an RM analysis's intercepts the model means, and the
+// errors keep their start values, the differences' adjacent elements and
+// the variances that make each error's row sum to 0. Perfect chains fit
+// exactly, by hand: rev.dat's increments .375, .25, .25 (intercepts 3/8,
+// 5/8, 7/8), rm8.dat's CV coefficients 1/7, 3/5 - 1/7, 5/3 - 3/5, the
+// errors 0. rm12: rm_regressions_reference.py --simplex [--cv].
+TEST_F(RmRegressions, StructureFourTakesTheIncrementsOfTheDifferences) {
+  write("rev.dat", "0 0 0\n0 0 1\n0 1 1\n1 1 1\n0 0 1\n0 1 1\n1 1 1\n1 1 1\n");
+  data("rm8.dat");
+  data("rm12.dat");
+  auto fv = [](int k, const std::string& v) {
+    return std::string(32, ' ') + "I F" + std::to_string(k) + "  -   F" + std::to_string(k) +
+           std::string(20 - v.size(), ' ') + v + "*I";
+  };
+  auto ev = [](int k, const std::string& v) {
+    return " E" + std::to_string(k) + "  -   V" + std::to_string(k) + std::string(20 - v.size(), ' ') + v +
+           "*I";
+  };
+  struct Case {
+    std::string analysis, model, data;
+    int cases;
+    std::vector<std::string> f, e;  // the F and the E variances
+    std::string chi;                // "" where the means enter the fit
+    std::vector<std::string> intercepts;
+  };
+  const std::vector<Case> cases = {
+      {"RA", "RM4R V1 TO V3;", "rev.dat", 8, {".375", ".250", ".250"}, {".000", ".000", ".000"}, "0.000", {}},
+      {"RM",
+       "RM4R V1 TO V3;",
+       "rev.dat",
+       8,
+       {".375", ".250", ".250"},
+       {".000", ".000", ".000"},
+       "0.000",
+       {".375", ".625", ".875"}},
+      {"CV",
+       "CV4R V1 TO V3;",
+       "rm8.dat",
+       8,
+       {".143", ".457", "1.067"},
+       {".000", ".000", ".000"},
+       "0.000",
+       {}},
+      {"RA",
+       "RM4R V1 TO V3;",
+       "rm12.dat",
+       12,
+       {".330", ".187", ".239"},
+       {".250", ".417", ".167"},
+       "2.271",
+       {}},
+      {"CV",
+       "CV4R V1 TO V3;",
+       "rm12.dat",
+       12,
+       {".500", ".705", ".950"},
+       {".429", ".929", ".500"},
+       "6.502",
+       {}},
+      {"RM", "RM4R V1 TO V3;", "rm12.dat", 12, {".330", ".187", ".239"}, {}, "", {".330", ".517", ".756"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.analysis + " " + c.model + " " + c.data);
+    const auto out = run_job(rm_job(c.data, c.cases, c.model, c.analysis));
+    EXPECT_EQ(find_prefix(out, " *** NOTE *** THE "), -1);
+    ASSERT_GE(find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:"), 0);
+    const int at = find_line(out, "  VARIANCES OF INDEPENDENT VARIABLES");
+    ASSERT_GE(at, 0);
+    for (std::size_t k = 0; k < c.f.size(); ++k)
+      EXPECT_GT(find_prefix(out, fv(static_cast<int>(k) + 1, c.f[k]), at), at) << c.f[k];
+    for (std::size_t k = 0; k < c.e.size(); ++k)
+      EXPECT_GT(find_prefix(out, ev(static_cast<int>(k) + 1, c.e[k]), at), at) << c.e[k];
+    if (!c.chi.empty())
+      EXPECT_GE(find_prefix(out, "  CHI-SQUARE =" + std::string(13 - c.chi.size(), ' ') + c.chi +
+                                     " BASED ON       1 DEGREES OF FREEDOM"),
+                0);
+    const int eq = find_line(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS");
+    for (std::size_t k = 0; k < c.intercepts.size(); ++k) {
+      const std::string v = std::to_string(k + 1);
+      const std::string head = "    V" + v + "   =V" + v + "  =";
+      const int row = find_prefix(out, head, eq);
+      ASSERT_GT(row, eq);
+      std::string rest = out[static_cast<std::size_t>(row)].substr(head.size());
+      rest.erase(0, rest.find_first_not_of(' '));
+      EXPECT_EQ(rest.compare(0, c.intercepts[k].size() + 5, c.intercepts[k] + "*V999"), 0) << rest;
+    }
+  }
+  // The LM test at these estimates is not taken.
+  const auto lm = run_job(rm_job("rm12.dat", 12, "RM4R V1 TO V3;", "RM", "/LMTEST\n SET=PEE;\n"));
+  EXPECT_GE(find_line(lm,
+                      " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE IN "
+                      "THIS VERSION."),
+            0);
+}
+
+// A /DEFINE section's sets are the regressions' blocks. The C letter with
+// T1=V1,V2; T2=V3,V4; on rm25.dat: rm_regressions_reference.py --two
+// (the first half and the rest, each block's score on the other's items;
+// means .497895 .763158 and .534915 .860339, increments .534915 .325424 0
+// .265263). The R letter with T1=V3,V1,V2; on rm12.dat walks its running
+// value along that list (the reference's b of V2, V1, V3 .238994,
+// .187107, .243711 taken from 1: means V2 .761006, V1 .573899, V3 .330188),
+// the increments still down the fitting order V1, V2, V3: .573899,
+// .187107 and max(.330188 - .761006, 0) = 0.
+TEST_F(RmRegressions, ADefineSectionGivesTheBlocks) {
+  data("rm25.dat");
+  data("rm12.dat");
+  auto job = [](const std::string& data, int variables, int cases, const std::string& model,
+                const std::string& define) {
+    return "/TITLE\n define\n/SPECIFICATIONS\n VARIABLES=" + std::to_string(variables) +
+           "; CASES=" + std::to_string(cases) + "; MATRIX=RAW;\n DATA='" + data +
+           "';\n ANALYSIS=RM; METHOD=ML;\n/MODEL\n " + model + "\n/DEFINE\n " + define + "\n/END\n";
+  };
+  struct Case {
+    std::string data;
+    int variables, cases;
+    std::string model, define;
+    std::vector<std::string> labels, means, variances;
+  };
+  const std::vector<Case> cases = {
+      {"rm25.dat",
+       4,
+       25,
+       "RM2C V1 TO V4;",
+       "T1=V1,V2; T2=V3,V4;",
+       {"     VARIABLE         V3         V4", "     VARIABLE         V1         V2"},
+       {"       MEAN         0.4979     0.7632", "       MEAN         0.5349     0.8603"},
+       {".535", ".325", ".000", ".265"}},
+      {"rm12.dat",
+       3,
+       12,
+       "RM2R V1 TO V3;",
+       "T1=V3,V1,V2;",
+       {"     VARIABLE         V3         V1         V2"},
+       {"       MEAN         0.3302     0.5739     0.7610"},
+       {".574", ".187", ".000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model + " " + c.define);
+    const auto out = run_job(job(c.data, c.variables, c.cases, c.model, c.define));
+    EXPECT_EQ(find_prefix(out, " *** NOTE *** THE "), -1);
+    EXPECT_EQ(find_prefix(out, " *** ERROR"), -1);
+    int from = 0;
+    for (std::size_t k = 0; k < c.means.size(); ++k) {
+      from = find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:", from + 1);
+      ASSERT_GE(from, 0) << k;
+      EXPECT_EQ(trimmed(out[from + 2]), c.labels[k]);
+      EXPECT_EQ(out[from + 3], c.means[k]);
+    }
+    int at = find_line(out, "  VARIANCES OF INDEPENDENT VARIABLES");
+    ASSERT_GE(at, 0);
+    for (std::size_t k = 0; k < c.variances.size(); ++k) {
+      const std::string f = "F" + std::to_string(k + 1), v = c.variances[k];
+      const int row = find_prefix(
+          out, std::string(32, ' ') + "I " + f + "  -   " + f + std::string(20 - v.size(), ' ') + v + "*I",
+          at);
+      EXPECT_GT(row, at) << v;
+      if (row > at) at = row;
+    }
+  }
+}
+
+// In two groups each group takes its own blocks: the first (rev.dat, no
+// /DEFINE section) its default chain, increments 3/8, 1/4, 1/4 by hand;
+// the second (rm12.dat) its section's list V3, V1, V2, increments .573899,
+// .187107, 0 (the reference's b, as in ADefineSectionGivesTheBlocks), here
+// under structure 4's differences.
+TEST_F(RmRegressions, EachGroupTakesItsOwnDefineSection) {
+  write("rev.dat", "0 0 0\n0 0 1\n0 1 1\n1 1 1\n0 0 1\n0 1 1\n1 1 1\n1 1 1\n");
+  data("rm12.dat");
+  const std::string job =
+      "/TITLE\n first\n/SPECIFICATIONS\n VARIABLES=3; CASES=8; MATRIX=RAW; GROUPS=2;\n DATA='rev.dat';\n"
+      " ANALYSIS=RA; METHOD=ML;\n/MODEL\n RM4R V1 TO V3;\n/END\n"
+      "/TITLE\n second\n/SPECIFICATIONS\n VARIABLES=3; CASES=12; MATRIX=RAW;\n DATA='rm12.dat';\n"
+      " ANALYSIS=RA; METHOD=ML;\n/MODEL\n RM4R V1 TO V3;\n/DEFINE\n T1=V3,V1,V2;\n/END\n";
+  const auto out = run_job(job);
+  const std::vector<std::string> labels = {"     VARIABLE         V1         V2         V3",
+                                           "     VARIABLE         V3         V1         V2"};
+  const std::vector<std::string> means = {"       MEAN         0.3750     0.6250     0.8750",
+                                          "       MEAN         0.3302     0.5739     0.7610"};
+  int from = -1;
+  for (std::size_t g = 0; g < 2; ++g) {
+    from = find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:", from + 1);
+    ASSERT_GE(from, 0) << g;
+    EXPECT_EQ(trimmed(out[from + 2]), labels[g]);
+    EXPECT_EQ(out[from + 3], means[g]);
+  }
+  const char* rows[] = {"F1  -   F1                .375*I", "F2  -   F2                .250*I",
+                        "F3  -   F3                .250*I", "F1  -   F1                .574*I",
+                        "F2  -   F2                .187*I", "F3  -   F3                .000*I"};
+  int row = find_line(out, "  VARIANCES OF INDEPENDENT VARIABLES");
+  ASSERT_GE(row, 0);
+  for (const char* r : rows) {
+    const int next = find_prefix(out, std::string(32, ' ') + "I " + r, row + 1);
+    EXPECT_GT(next, row) << r;
+    if (next > row) row = next;
+  }
+}
+
 // In two groups each group regresses its own cases: the perfect chain
 // rev.dat (item means 3/8, 5/8, 7/8, fitted exactly) and rm8.dat (fitted
 // exactly by .125 V1 + .25 V2 + .25 V3, means .375, .5, .75 by hand) give
@@ -444,6 +646,52 @@ TEST_F(RmRegressions, StructureThreeInTheComputedOrderWalksItsChain) {
   }
 }
 
+// When the computed order's rewrite leaves the model's variables out of
+// ascending order, the model covariance matrix is shown once more in the
+// fitting order, and the correlation matrix in it: rm25.dat's RA chain
+// V2, V4, V3, V1 with the variances .088611 .289139 .227882 .186811
+// (rm_regressions_reference.py --chain on its columns in that order) has
+// Sigma(i, j) the variance cumulated up to the earlier of the two places,
+// .088611, .377750, .605632, .792443, and the correlations
+// sqrt(cum_i / cum_j). A model listed in ascending order shows neither.
+TEST_F(RmRegressions, TheModelMatricesAreShownInTheFittingOrder) {
+  data("rm25.dat");
+  auto job = [](const std::string& model, const std::string& technical) {
+    return "/TITLE\n permuted\n/SPECIFICATIONS\n VARIABLES=4; CASES=25; MATRIX=RAW;\n DATA='rm25.dat';\n"
+           " ANALYSIS=RA; METHOD=ML;\n/MODEL\n " +
+           model + "\n/PRINT\n COVARIANCE=YES; CORRELATION=YES;\n" + technical + "/END\n";
+  };
+  const auto out = run_job(job("RM3R V1 TO V4;", "/TECHNICAL\n RM=FR;\n"));
+  const int cov = find_line(out, "  MODEL COVARIANCE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:");
+  ASSERT_GE(cov, 0);
+  const std::vector<std::string> rows = {"      V2           0.089", "      V4           0.089      0.378",
+                                         "      V3           0.089      0.378      0.606",
+                                         "      V1           0.089      0.378      0.606      0.792"};
+  EXPECT_EQ(trimmed(out[cov + 4]), "                    V2         V4         V3         V1");
+  for (std::size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(trimmed(out[cov + 5 + k]), rows[k]);
+  const int corr = find_line(out, "  MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES", cov);
+  ASSERT_GT(corr, cov);
+  const std::vector<std::string> correlations = {"      V2           1.000",
+                                                 "      V4           0.484      1.000",
+                                                 "      V3           0.383      0.790      1.000",
+                                                 "      V1           0.334      0.690      0.874      1.000"};
+  EXPECT_EQ(trimmed(out[corr + 4]), "                    V2         V4         V3         V1");
+  for (std::size_t k = 0; k < correlations.size(); ++k)
+    EXPECT_EQ(trimmed(out[corr + 5 + k]), correlations[k]);
+  // The correlation matrix alone is put in the fitting order by itself.
+  std::string alone = job("RM3R V1 TO V4;", "/TECHNICAL\n RM=FR;\n");
+  alone.replace(alone.find("COVARIANCE=YES; "), 16, "");
+  const auto only = run_job(alone);
+  EXPECT_EQ(find_line(only, "  MODEL COVARIANCE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:"), -1);
+  const int corr_only = find_line(only, "  MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES");
+  ASSERT_GE(corr_only, 0);
+  for (std::size_t k = 0; k < correlations.size(); ++k)
+    EXPECT_EQ(trimmed(only[corr_only + 5 + k]), correlations[k]);
+  const auto plain = run_job(job("RM2R V1 TO V4;", ""));
+  EXPECT_GE(find_line(plain, "  MODEL CORRELATION MATRIX FOR MEASURED AND LATENT VARIABLES"), 0);
+  EXPECT_EQ(find_line(plain, "  MODEL COVARIANCE MATRIX PERMUTED TO ORDER USED IN MODEL FITTING:"), -1);
+}
+
 // A bootstrap of structure 3 in the computed order: each replication
 // rewrites the structure along its own order (replication 1 V2, V3, V4, V1;
 // replications 2 and 3 V2, V4, V1, V3), and its index lists of the model's
@@ -545,6 +793,43 @@ TEST_F(RmRegressions, TheLLetterAnalysesTheBlockScoresOfItsFirstPass) {
     EXPECT_GE(find_prefix(out, c.e6), 0);
     EXPECT_EQ(find_line(out, " REGRESSION ANALYSIS OF VARIANCE"), -1);
   }
+}
+
+// Incomplete raw data (MISSING=PAIR) are scored as they stand: rm30.dat
+// itself (no value missing) gives the pairwise-present moments, the
+// covariances with divisor N - 1, whose fit holds D1 at 0
+// (rm_regressions_reference.py --generated --pairwise --hold psi:
+// chi-square 52.169341, lam 2.140441, theta1 .107950); a missing chain
+// value is a value other than 0 and 1 (ERROR 410). A matrix has no cases
+// to score, and keeps its line.
+TEST_F(RmRegressions, TheLLetterScoresIncompleteRawData) {
+  data("rm30.dat");
+  std::string missing = file(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/rm30.dat");
+  std::size_t line = 0;
+  for (int k = 0; k < 4; ++k) line = missing.find('\n', line) + 1;
+  missing[line + 2] = '*';  // case 5's V2
+  write("rm30m.dat", missing);
+  auto job = [](const std::string& data, const std::string& input) {
+    return "/TITLE\n l letter\n/SPECIFICATIONS\n VARIABLES=4; CASES=30; " + input + "\n DATA='" + data +
+           "';\n ANALYSIS=RA; METHOD=ML;\n/MODEL\n RM2L V1 TO V4;\n"
+           "/TECHNICAL\n CONVERGENCE=0.000001; ITERATIONS=200;\n/END\n";
+  };
+  auto out = run_job(job("rm30.dat", "MATRIX=RAW; MISSING=PAIR;"));
+  EXPECT_EQ(find_prefix(out, " *** THE L LETTER"), -1);
+  EXPECT_GE(find_line(out, "      V1           0.806"), 0);
+  EXPECT_GE(find_prefix(out, "  CHI-SQUARE =       52.169 BASED ON       3 DEGREES OF FREEDOM"), 0);
+  EXPECT_GE(find_prefix(out, "    V6   =V6  =   2.140*F1    + 1.000 E6"), 0);
+  EXPECT_GE(find_prefix(out, " E5  -   V5                .108*I D1  -   F1                .000*I"), 0);
+  out = run_job(job("rm30m.dat", "MATRIX=RAW; MISSING=PAIR;"), 1);
+  EXPECT_GE(find_line(out, " *** ERROR *** VARIABLE V  2 HAS VALUES OTHER THAN 0 AND 1."), 0);
+  EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
+  write("m.cov", "1\n.5 1\n.5 .5 1\n.5 .5 .5 1\n");
+  out = run_job(job("m.cov", "MATRIX=COVARIANCE;"), 1);
+  EXPECT_GE(
+      find_line(
+          out,
+          " *** THE L LETTER OF A CV OR RM STRUCTURE WITHOUT RAW DATA IS NOT AVAILABLE IN THIS VERSION."),
+      0);
 }
 
 // A /DEFINE section's statements give the blocks in place of the odd and
@@ -837,7 +1122,7 @@ TEST_F(RmRegressions, TheCLetterRegressesEachBlockOnTheOther) {
        "    V3     V3        0.1586      0.1644      0.1303      0.3006      1.217 0.252",
        "     VARIABLE         V1         V3", "       MEAN         0.5968     0.8414"},
   };
-  for (const std::string structure : {"RM1C", "RM2C"}) {
+  for (const std::string structure : {"RM1C", "RM2C", "RM4C"}) {
     SCOPED_TRACE(structure);
     std::string text = job;
     text.replace(text.find("RM2C"), 4, structure);
@@ -879,6 +1164,10 @@ TEST_F(RmRegressions, TheCLetterRegressesEachBlockOnTheOther) {
           EXPECT_EQ(both[from + 3], r.means);
         }
       EXPECT_EQ(find_line(both, " MODEL MEANS FROM REGRESSION EQUATION:", from + 1), -1);
+    }
+    // Structures 2 and 4: each variable's own F the increment down the
+    // order (the reference's --alternate increments).
+    if (structure != std::string("RM1C")) {
       const int var = find_line(out, "  VARIANCES OF INDEPENDENT VARIABLES");
       ASSERT_GT(var, at);
       const char* rows[] = {"F1  -   F1                .597*I", "F2  -   F2                .000*I",
@@ -893,28 +1182,111 @@ TEST_F(RmRegressions, TheCLetterRegressesEachBlockOnTheOther) {
 }
 
 // A chain variable with another value than 0 or 1 ends the group before
-// estimation (ERROR 410 names it); the letters not built keep their lines.
-TEST_F(RmRegressions, ErrorsAndRefusals) {
+// estimation (ERROR 410 names it).
+TEST_F(RmRegressions, AValueOtherThanZeroOrOneEndsTheGroup) {
   write("two.dat", "0 0 0\n1 0 0\n1 2 0\n1 1 1\n");
-  auto out = run_job(rm_job("two.dat", 4, "RM1R V1 TO V3;"), 1);
+  const auto out = run_job(rm_job("two.dat", 4, "RM1R V1 TO V3;"), 1);
   EXPECT_GE(find_line(out, " *** ERROR *** VARIABLE V  2 HAS VALUES OTHER THAN 0 AND 1."), 0);
   EXPECT_EQ(find_line(out, " REGRESSION ANALYSIS OF VARIANCE"), -1);
   EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
-  data("rm8.dat");
-  struct Refused {
-    std::string analysis, model, line;
+}
+
+// The R letter of incomplete raw data (MISSING=PAIR) regresses the cases
+// as they stand: rm12.dat itself (no value missing) gives the same
+// regression and increments, fitted to the pairwise-present moments, the
+// covariances with divisor N - 1 (rm_regressions_reference.py --chain
+// --pairwise [--cv]: RA 19.670924, CV 12.186930); a missing chain value
+// is a value other than 0 and 1 (ERROR 410); a matrix keeps its line.
+TEST_F(RmRegressions, TheRLetterRegressesIncompleteRawData) {
+  data("rm12.dat");
+  std::string missing = file(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/rm12.dat");
+  missing[missing.find('\n') + 3] = '*';  // case 2's V2
+  write("rm12m.dat", missing);
+  auto job = [](const std::string& analysis, const std::string& model, const std::string& input,
+                const std::string& data) {
+    return "/TITLE\n r letter\n/SPECIFICATIONS\n VARIABLES=3; CASES=12; " + input + "\n DATA='" + data +
+           "';\n ANALYSIS=" + analysis + "; METHOD=ML;\n/MODEL\n " + model + "\n/END\n";
   };
-  const std::vector<Refused> refused = {
-      {"RM", "RM4C V1 TO V3;", "THE C LETTER OF THE CV OR RM STRUCTURE 4"},
-      {"RM", "RM4R V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURE 4"},
-      {"RM", "RM2RN V1 TO V3;", "THE R LETTER OF THE CV OR RM STRUCTURES 2 AND 3 WITH THE N LETTER"},
+  struct Case {
+    std::string analysis, model, chi;
   };
-  for (const auto& [analysis, model, line] : refused) {
-    SCOPED_TRACE(model);
-    out = run_job(rm_job("rm8.dat", 8, model, analysis), 1);
-    EXPECT_GE(find_line(out, " *** " + line + " IS NOT AVAILABLE IN THIS VERSION."), 0);
-    EXPECT_EQ(find_line(out, " REGRESSION ANALYSIS OF VARIANCE"), -1);
-    EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
+  for (const Case& c : {Case{"RA", "RM2R V1 TO V3;", "19.671"}, Case{"CV", "CV2R V1 TO V3;", "12.187"}}) {
+    SCOPED_TRACE(c.analysis);
+    const auto out = run_job(job(c.analysis, c.model, "MATRIX=RAW; MISSING=PAIR;", "rm12.dat"));
+    EXPECT_EQ(find_prefix(out, " *** THE R LETTER"), -1);
+    EXPECT_GE(find_prefix(out, "  CHI-SQUARE =       " + c.chi + " BASED ON       3 DEGREES OF FREEDOM"), 0);
+  }
+  auto out = run_job(job("RA", "RM2R V1 TO V3;", "MATRIX=RAW; MISSING=PAIR;", "rm12m.dat"), 1);
+  EXPECT_GE(find_line(out, " *** ERROR *** VARIABLE V  2 HAS VALUES OTHER THAN 0 AND 1."), 0);
+  EXPECT_EQ(find_prefix(out, "  CHI-SQUARE ="), -1);
+  write("m.cov", "1\n.5 1\n.5 .5 1\n");
+  out = run_job(job("RA", "RM2R V1 TO V3;", "MATRIX=COVARIANCE;", "m.cov"), 1);
+  EXPECT_GE(
+      find_line(
+          out,
+          " *** THE R LETTER OF A CV OR RM STRUCTURE WITHOUT RAW DATA IS NOT AVAILABLE IN THIS VERSION."),
+      0);
+}
+
+// The N letter's structures 2 and 3 (V_v = *F_v, the chain along the
+// factors: under structure 2 the independent F's of each place, under
+// structure 3 the first factor and the D's) take the variances the
+// regression gives without the letter, the loadings 1: the fit is the
+// structure's without the letter, the chain's cumulative variances.
+// rm_regressions_reference.py --chain --cv: rm12.dat's coefficients
+// .500123 .704729 .950012, chi-square 11.034470; with CV=FR rm25.dat's
+// columns in the computed order V1, V3, V4, V2, chi-square 64.401686.
+TEST_F(RmRegressions, TheNLetterTakesTheVariancesWithUnitLoadings) {
+  data("rm12.dat");
+  data("rm25.dat");
+  struct Case {
+    std::string model, data;
+    int variables, cases;
+    std::string tail, chi;
+    std::vector<std::string> variances;  // "" where not checked
+  };
+  const std::vector<Case> cases = {
+      {"CV2RN V1 TO V3;",
+       "rm12.dat",
+       3,
+       12,
+       "",
+       "11.034",
+       {"F4  -   F4 .500", "F5  -   F5 .705", "F6  -   F6 .950"}},
+      {"CV3RN V1 TO V3;",
+       "rm12.dat",
+       3,
+       12,
+       "",
+       "11.034",
+       {"F1  -   F1 .500", "D2  -   F2 .705", "D3  -   F3 .950"}},
+      {"CV3RN V1 TO V4;", "rm25.dat", 4, 25, "/TECHNICAL\n CV=FR;\n", "64.402", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model + " " + c.data);
+    const std::string job = "/TITLE\n n letter\n/SPECIFICATIONS\n VARIABLES=" + std::to_string(c.variables) +
+                            "; CASES=" + std::to_string(c.cases) + "; MATRIX=RAW;\n DATA='" + c.data +
+                            "';\n ANALYSIS=CV; METHOD=ML;\n/MODEL\n " + c.model + "\n" + c.tail + "/END\n";
+    const auto out = run_job(job);
+    EXPECT_EQ(find_prefix(out, " *** THE R LETTER"), -1);
+    ASSERT_GE(find_line(out, " MODEL MEANS FROM REGRESSION EQUATION:"), 0);
+    EXPECT_GE(find_prefix(out, "  CHI-SQUARE =" + std::string(13 - c.chi.size(), ' ') + c.chi + " BASED ON"),
+              0);
+    int at = find_line(out, "  VARIANCES OF INDEPENDENT VARIABLES");
+    ASSERT_GE(at, 0);
+    for (const std::string& v : c.variances) {
+      const std::string name = v.substr(0, 10), value = v.substr(11);
+      const int row = find_prefix(
+          out, std::string(32, ' ') + "I " + name + std::string(20 - value.size(), ' ') + value + "*I", at);
+      EXPECT_GT(row, at) << v;
+      if (row > at) at = row;
+    }
+    const int eq = find_line(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS");
+    ASSERT_GE(eq, 0);
+    for (int k = 1; k <= c.variables; ++k) {
+      const std::string v = std::to_string(k);
+      EXPECT_GT(find_prefix(out, "    V" + v + "   =V" + v + "  =  1.000*F" + v, eq), eq);
+    }
   }
 }
 

@@ -2543,6 +2543,44 @@ TEST_F(LmWald, ShortOfMemoryTheLmTestSaysSo) {
   }
 }
 
+// With room for the LM test but not for a group's robust middle matrix
+// (its derivatives, fourth-moment block and work behind the model
+// matrices), the normal-theory report is printed whole and a warning
+// takes the robust report's place; the shortfall counts the missing
+// words, so 1000 words less memory lack 1000 words more.
+TEST_F(LmWald, ShortOfMemoryForTheRobustTestTheWarningReplacesItsReport) {
+  write("hs9.dat", slurp(kReference + "hs9.dat"));
+  write("x.zav",
+        with_section(slurp(kReference + "hs9_cfa_robust.zav"), "/TECHNICAL", "/LMTEST\n SET=GVF;\n"));
+  const std::string adding = "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)";
+  ASSERT_EQ(run({"IN=x.zav", "OUT=x.out", "LEN=2000000"}).status, 0);
+  auto l = lines("x.out");
+  const int normal = find_trimmed(l, adding);
+  ASSERT_GE(normal, 0);
+  EXPECT_GT(find_trimmed(l, adding, normal + 1), normal);  // the robust report
+  EXPECT_LT(find_prefix(l, " *** WARNING *** AT LEAST"), 0);
+  long long lacking[2] = {0, 0};
+  const char* lens[2] = {"LEN=40000", "LEN=39000"};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(lens[k]);
+    ASSERT_EQ(run({"IN=x.zav", "OUT=x.out", lens[k]}).status, 0);
+    l = lines("x.out");
+    const int first = find_trimmed(l, adding);
+    ASSERT_GE(first, 0);
+    EXPECT_LT(find_trimmed(l, adding, first + 1), 0);
+    const int warning = find_prefix(l, " *** WARNING *** AT LEAST", first);
+    ASSERT_GT(warning, first);
+    const std::string& w = l[static_cast<std::size_t>(warning)];
+    EXPECT_EQ(w.substr(33), " MORE INTEGER WORDS OF MEMORY");
+    lacking[k] = std::stoll(w.substr(25, 8));
+    EXPECT_GT(lacking[k], 0);
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(warning + 1)]),
+              std::string(17, ' ') + "ARE NEEDED FOR THE ROBUST LM TEST.");
+    EXPECT_EQ(rtrim(l[static_cast<std::size_t>(warning - 1)]), "");
+  }
+  EXPECT_EQ(lacking[1] - lacking[0], 1000);
+}
+
 // The LM test of the hs9 halves as two groups. The expected values come
 // from an offline computation from the data in plain python
 // (lm_groups_reference.py beside this test): each half's covariance
