@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/stop_signals.h"
 
@@ -57,6 +58,26 @@ void remove_stale_temporaries(const fs::path& target) {
     if (pid > 0 && process_gone(pid)) ::unlink((folder / std::string(name)).c_str());
   }
   ::closedir(d);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes all of `bytes` to `fd`; false (errno kept) when they could not be.
+bool write_all(int fd, const std::vector<char>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    errno = 0;
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (errno == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace
@@ -250,10 +271,25 @@ bool UnitTable::open_output(Unit& u, UnitStatus status) {
   // replication, and a dead process's leftovers need sweeping only once.
   if (swept_targets_.insert(target.string()).second) remove_stale_temporaries(target);
   const fs::path folder = target.parent_path();
-  const std::string temporary =
-      (folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                 std::to_string(++temporary_serial_) + ".zavtmp"))
-          .string();
+  if (pid_ == 0) pid_ = ::getpid();
+  const std::string temporary = (folder / ("." + target.filename().string() + "." + std::to_string(pid_) +
+                                           "." + std::to_string(++temporary_serial_) + ".zavtmp"))
+                                    .string();
+  // A file this run put in place, unchanged since: its new bytes are kept
+  // until they differ from it (a simulation writes the same file every
+  // replication), and an identical file is not replaced at all. The folder
+  // must still take the temporary, as for any other replacement.
+  const auto known = put_in_place_.find(target.string());
+  if (status == UnitStatus::Unknown && exists && known != put_in_place_.end() && known->second.same(st) &&
+      ::access((folder.empty() ? fs::path(".") : folder).c_str(), W_OK) == 0) {
+    u.memory = std::make_shared<MemoryBytes>();
+    u.memory->replacement = true;
+    u.memory->bound = known->second.bytes.size();
+    u.memory->permissions = static_cast<unsigned>(st.st_mode & 07777);
+    u.temporary = temporary;
+    u.path = target.string();
+    return true;
+  }
   // Created as any new file is (the umask decides), then given the old
   // file's permissions.
   const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -291,8 +327,14 @@ bool UnitTable::open(int unit, const std::string& path, UnitStatus status, UnitF
   u.status = status;
   u.form = form;
   if (status == UnitStatus::Scratch) {
-    u.path =
-        private_path("scratch" + std::to_string(unit) + "_" + std::to_string(++scratch_serial_) + ".tmp");
+    u.path = private_path(path.empty() ? "scratch" + std::to_string(unit) + "_" +
+                                             std::to_string(++scratch_serial_) + ".tmp"
+                                       : path);
+    if (memory_limit_ > 0) {
+      u.memory = std::make_shared<MemoryBytes>();
+      units_[unit] = u;
+      return true;
+    }
     u.file = std::fopen(u.path.c_str(), "w+b");
     if (u.file == nullptr) {
       last_error_ = std::strerror(errno);
@@ -347,15 +389,39 @@ bool UnitTable::close(int unit, CloseStatus status) {
   if (status == CloseStatus::Delete) deferred_.erase(unit);
   Unit* u = find(unit);
   if (u == nullptr) return true;
-  bool ok = true;
+  bool ok = !u->failed;
+  bool unchanged = false, remembered = false;
+  // A scratch unit in memory never made its file.
+  const bool no_file = u->memory != nullptr && !u->memory->replacement;
+  if (u->memory && u->memory->replacement && status == CloseStatus::Keep && ok) {
+    // A result file's new bytes: the file stays when they are its own,
+    // else they go to the temporary, which replaces it.
+    const auto known = put_in_place_.find(u->path);
+    const std::vector<char>& bytes = u->memory->bytes;
+    unchanged = known != put_in_place_.end() && known->second.bytes == bytes;
+    if (!unchanged) {
+      ok = to_file(*u);
+      if (ok) remember_put_in_place(*u, ::fileno(u->file), &bytes);
+      remembered = true;
+      if (!ok) last_error_ = std::strerror(errno);
+    }
+  }
+  drop_memory(*u);
   if (u->file != nullptr) {
     // The rename below is what a stopped or killed process needs: the
     // name shows the old file or the complete new one. (No fsync: a run
     // writes many result files, and the file systems in use order a
     // rename-over after the data they replace.)
-    ok = std::fflush(u->file) == 0 && std::ferror(u->file) == 0 && !u->failed;
+    ok = std::fflush(u->file) == 0 && std::ferror(u->file) == 0 && ok;
+    // A target replaced a second time is likely to be replaced again with
+    // the same bytes: they are remembered (see open_output).
+    if (ok && !remembered && status == CloseStatus::Keep && !u->temporary.empty() &&
+        u->status == UnitStatus::Unknown && ++replacements_[u->path] >= 2)
+      remember_put_in_place(*u, ::fileno(u->file), nullptr);
     ok = std::fclose(u->file) == 0 && ok;
-    if (!ok) last_error_ = "A WRITE TO THE FILE FAILED";
+    if (!ok && last_error_.empty()) last_error_ = "A WRITE TO THE FILE FAILED";
+  } else if (!ok && last_error_.empty()) {
+    last_error_ = "A WRITE TO THE FILE FAILED";
   }
   if (!u->temporary.empty()) {
     if (status == CloseStatus::Keep && ok && is_input(u->path)) {
@@ -363,18 +429,139 @@ bool UnitTable::close(int unit, CloseStatus status) {
       if (input_refusal_handler_) input_refusal_handler_(u->path);
       ok = false;
     }
-    if (status == CloseStatus::Keep && ok && std::rename(u->temporary.c_str(), u->path.c_str()) != 0) {
-      last_error_ = std::strerror(errno);
-      ok = false;
+    if (status == CloseStatus::Keep && ok && !unchanged) {
+      if (std::rename(u->temporary.c_str(), u->path.c_str()) != 0) {
+        last_error_ = std::strerror(errno);
+        ok = false;
+      } else {
+        put_in_place_changed(u->path);
+      }
     }
-    if (status == CloseStatus::Delete || !ok) ::unlink(u->temporary.c_str());
+    if ((status == CloseStatus::Delete || !ok) && !unchanged) ::unlink(u->temporary.c_str());
     if (status == CloseStatus::Delete) ::unlink(u->path.c_str());
-  } else if (status == CloseStatus::Delete || u->status == UnitStatus::Scratch) {
+  } else if ((status == CloseStatus::Delete || u->status == UnitStatus::Scratch) && !no_file) {
     std::error_code ec;
     fs::remove(u->path, ec);
   }
   units_.erase(unit);
   return ok;
+}
+
+bool UnitTable::fits(const Unit& u, std::size_t bytes) const {
+  const MemoryBytes& m = *u.memory;
+  const std::size_t end = m.position + bytes;
+  if (m.replacement) return end <= m.bound;
+  return end <= m.bytes.size() || memory_bytes_ + (end - m.bytes.size()) <= memory_limit_;
+}
+
+void UnitTable::put(Unit& u, const void* data, std::size_t bytes) {
+  MemoryBytes& m = *u.memory;
+  const char* from = static_cast<const char*>(data);
+  // A position past the end reads as zeros up to the record, as in a file.
+  if (m.position > m.bytes.size()) {
+    if (!m.replacement) memory_bytes_ += m.position - m.bytes.size();
+    m.bytes.resize(m.position);
+  }
+  const std::size_t over = std::min(bytes, m.bytes.size() - m.position);
+  if (over > 0) std::memcpy(m.bytes.data() + m.position, from, over);
+  if (bytes > over) {
+    // Room for the records of a small run at once (pages untouched until
+    // written), then doubling.
+    if (m.bytes.capacity() == 0) m.bytes.reserve(std::max(bytes - over, kHeldRecordBytes));
+    m.bytes.insert(m.bytes.end(), from + over, from + bytes);
+    if (!m.replacement) memory_bytes_ += bytes - over;
+  }
+  m.position += bytes;
+}
+
+bool UnitTable::to_file(Unit& u) {
+  MemoryBytes& m = *u.memory;
+  const std::string& file = m.replacement ? u.temporary : u.path;
+  const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (m.replacement ? O_EXCL : O_TRUNC);
+  errno = 0;
+  const int fd = ::open(file.c_str(), flags, 0666);
+  if (fd < 0) return false;
+  if (m.replacement) ::fchmod(fd, static_cast<mode_t>(m.permissions));
+  std::FILE* f = nullptr;
+  if (write_all(fd, m.bytes) && ::lseek(fd, static_cast<off_t>(m.position), SEEK_SET) >= 0)
+    f = ::fdopen(fd, "w+b");
+  if (f == nullptr) {
+    const int code = errno != 0 ? errno : EIO;
+    ::close(fd);
+    ::unlink(file.c_str());
+    errno = code;
+    return false;
+  }
+  if (!m.replacement) {
+    // A scratch unit's buffer, as when it is opened on its file.
+    u.buffer = std::shared_ptr<char[]>(new char[kHeldRecordBytes]);
+    if (std::setvbuf(f, u.buffer.get(), _IOFBF, kHeldRecordBytes) != 0) u.buffer.reset();
+  }
+  u.file = f;
+  return true;
+}
+
+void UnitTable::drop_memory(Unit& u) {
+  if (!u.memory) return;
+  if (!u.memory->replacement) memory_bytes_ -= u.memory->bytes.size();
+  u.memory.reset();
+}
+
+bool UnitTable::room(Unit& u, std::size_t bytes) {
+  if (fits(u, bytes)) return true;
+  if (!to_file(u)) return false;
+  drop_memory(u);
+  return true;
+}
+
+void UnitTable::remember_put_in_place(const Unit& u, int fd, const std::vector<char>* bytes) {
+  struct stat st {};
+  PutInPlace p;
+  bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<std::size_t>(st.st_size) <= kRememberedBytes;
+  if (ok && bytes != nullptr) {
+    ok = bytes->size() == static_cast<std::size_t>(st.st_size);
+    if (ok) p.bytes = *bytes;
+  } else if (ok) {
+    p.bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (ok && done < p.bytes.size()) {
+      const ssize_t n = ::pread(fd, p.bytes.data() + done, p.bytes.size() - done, static_cast<off_t>(done));
+      ok = n > 0 || (n < 0 && errno == EINTR);
+      if (n > 0) done += static_cast<std::size_t>(n);
+    }
+  }
+  if (!ok) {
+    put_in_place_.erase(u.path);
+    return;
+  }
+  p.device = static_cast<unsigned long long>(st.st_dev);
+  p.inode = static_cast<unsigned long long>(st.st_ino);
+  p.seconds = static_cast<long long>(st.st_mtim.tv_sec);
+  p.nanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+  put_in_place_[u.path] = std::move(p);
+}
+
+void UnitTable::put_in_place_changed(const std::string& target) {
+  const auto known = put_in_place_.find(target);
+  if (known == put_in_place_.end() || known->second.changed_seconds >= 0) return;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0 || static_cast<unsigned long long>(st.st_ino) != known->second.inode) {
+    put_in_place_.erase(known);
+    return;
+  }
+  known->second.changed_seconds = static_cast<long long>(st.st_ctim.tv_sec);
+  known->second.changed_nanoseconds = static_cast<long long>(st.st_ctim.tv_nsec);
+}
+
+bool UnitTable::PutInPlace::same(const struct stat& st) const {
+  return S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == device &&
+         static_cast<unsigned long long>(st.st_ino) == inode &&
+         static_cast<std::size_t>(st.st_size) == bytes.size() &&
+         static_cast<long long>(st.st_mtim.tv_sec) == seconds &&
+         static_cast<long long>(st.st_mtim.tv_nsec) == nanoseconds &&
+         static_cast<long long>(st.st_ctim.tv_sec) == changed_seconds &&
+         static_cast<long long>(st.st_ctim.tv_nsec) == changed_nanoseconds;
 }
 
 void UnitTable::abandon(int unit) {
@@ -404,7 +591,9 @@ void UnitTable::abandon_all_except(const std::vector<int>& kept) {
 
 void UnitTable::rewind(int unit) {
   Unit* u = find(unit);
-  if (u != nullptr) {
+  if (u != nullptr && u->memory) {
+    u->memory->position = 0;
+  } else if (u != nullptr) {
     write_out(unit, *u);
     std::fflush(u->file);
     std::rewind(u->file);
@@ -414,6 +603,7 @@ void UnitTable::rewind(int unit) {
 long long UnitTable::tell(int unit) {
   Unit* u = find(unit);
   if (u == nullptr) return -1;
+  if (u->memory) return static_cast<long long>(u->memory->position);
   write_out(unit, *u);
   std::fflush(u->file);
   return std::ftell(u->file);
@@ -422,6 +612,10 @@ long long UnitTable::tell(int unit) {
 bool UnitTable::seek(int unit, long long offset) {
   Unit* u = find(unit);
   if (u == nullptr || offset < 0) return false;
+  if (u->memory) {
+    u->memory->position = static_cast<std::size_t>(offset);
+    return true;
+  }
   write_out(unit, *u);
   std::fflush(u->file);
   return std::fseek(u->file, static_cast<long>(offset), SEEK_SET) == 0;
@@ -429,14 +623,21 @@ bool UnitTable::seek(int unit, long long offset) {
 
 bool UnitTable::is_open(int unit) const { return find(unit) != nullptr; }
 
+bool UnitTable::in_memory(int unit) const {
+  const Unit* u = find(unit);
+  return u != nullptr && u->memory != nullptr;
+}
+
 std::string UnitTable::name(int unit) const {
   const Unit* u = find(unit);
   return u == nullptr ? std::string() : u->path;
 }
 
-std::string UnitTable::current_path(int unit) const {
-  const Unit* u = find(unit);
+std::string UnitTable::current_path(int unit) {
+  Unit* u = find(unit);
   if (u == nullptr) return std::string();
+  // Asked for its file, a unit in memory writes its bytes there.
+  if (u->memory && to_file(*u)) drop_memory(*u);
   return u->temporary.empty() ? u->path : u->temporary;
 }
 
@@ -461,6 +662,17 @@ RecordRead UnitTable::read_line(int unit, std::string& line, std::size_t limit) 
   line.clear();
   Unit* u = find(unit);
   if (u == nullptr) return RecordRead::End;
+  if (u->memory) {
+    MemoryBytes& m = *u->memory;
+    if (m.position >= m.bytes.size()) return RecordRead::End;
+    const char* from = m.bytes.data() + m.position;
+    const std::size_t rest = m.bytes.size() - m.position;
+    const void* end = std::memchr(from, '\n', rest);
+    const std::size_t length =
+        end == nullptr ? rest : static_cast<std::size_t>(static_cast<const char*>(end) - from);
+    m.position += end == nullptr ? rest : length + 1;
+    return cut_record(line, from, length, limit);
+  }
   write_out(unit, *u);
   std::FILE* f = u->file;
   // The record up to its line end in one call (getdelim keeps any byte,
@@ -473,8 +685,13 @@ RecordRead UnitTable::read_line(int unit, std::string& line, std::size_t limit) 
   if (got <= 0) return RecordRead::End;
   std::size_t length = static_cast<std::size_t>(got);
   if (buffer[length - 1] == '\n') --length;
+  return cut_record(line, buffer, length, limit);
+}
+
+RecordRead UnitTable::cut_record(std::string& line, const char* record, std::size_t length,
+                                 std::size_t limit) {
   const bool too_long = length > limit;
-  line.assign(buffer, too_long ? limit : length);
+  line.assign(record, too_long ? limit : length);
   while (!line.empty() && (line.back() == '\r' || line.back() == '\x1a')) line.pop_back();
   return too_long ? RecordRead::TooLong : RecordRead::Ok;
 }
@@ -493,6 +710,17 @@ bool UnitTable::read_record(int unit, std::string& record, std::size_t width) {
 void UnitTable::backspace(int unit) {
   Unit* u = find(unit);
   if (u == nullptr) return;
+  if (u->memory) {
+    // As on a file, below: a position past the end reads no line end.
+    const std::vector<char>& b = u->memory->bytes;
+    auto byte_at = [&b](std::size_t at) { return at < b.size() ? static_cast<unsigned char>(b[at]) : EOF; };
+    std::size_t pos = u->memory->position;
+    if (pos == 0) return;
+    if (byte_at(pos - 1) == '\n') --pos;
+    while (pos > 0 && byte_at(pos - 1) != '\n') --pos;
+    u->memory->position = pos;
+    return;
+  }
   write_out(unit, *u);
   std::FILE* f = u->file;
   std::fflush(f);
@@ -515,6 +743,17 @@ void UnitTable::write_line(int unit, std::string_view text) {
   safe_point();
   Unit* u = find(unit);
   if (u == nullptr) return;
+  if (u->memory) {
+    if (!room(*u, text.size() + 1)) {
+      u->failed = true;
+      return;
+    }
+    if (u->memory) {
+      put(*u, text.data(), text.size());
+      put(*u, "\n", 1);
+      return;
+    }
+  }
   write_failed(*u, std::fwrite(text.data(), 1, text.size(), u->file) == text.size());
   write_failed(*u, std::fputc('\n', u->file) != EOF);
 }
@@ -522,12 +761,22 @@ void UnitTable::write_line(int unit, std::string_view text) {
 void UnitTable::write_text(int unit, std::string_view text) {
   Unit* u = find(unit);
   if (u == nullptr) return;
+  if (u->memory) {
+    if (!room(*u, text.size())) {
+      u->failed = true;
+      return;
+    }
+    if (u->memory) {
+      put(*u, text.data(), text.size());
+      return;
+    }
+  }
   write_failed(*u, std::fwrite(text.data(), 1, text.size(), u->file) == text.size());
 }
 
 void UnitTable::flush(int unit) {
   Unit* u = find(unit);
-  if (u != nullptr) std::fflush(u->file);
+  if (u != nullptr && u->file != nullptr) std::fflush(u->file);
 }
 
 namespace {
@@ -538,11 +787,25 @@ bool put_length(std::FILE* f, std::uint32_t n) {
                         static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
   return std::fwrite(b, 1, 4, f) == 4;
 }
+std::uint32_t length_of(const unsigned char* b) {
+  return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+         (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
 bool get_length(std::FILE* f, std::uint32_t& n) {
   unsigned char b[4];
   if (std::fread(b, 1, 4, f) != 4) return false;
-  n = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-      (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+  n = length_of(b);
+  return true;
+}
+// The next `n` bytes of a unit in memory (copied to `to` unless null); at
+// a short end the position goes to the end, as a short read of a file.
+bool take(std::vector<char>& bytes, std::size_t& position, void* to, std::size_t n) {
+  if (position >= bytes.size() || bytes.size() - position < n) {
+    position = std::max(position, bytes.size());
+    return false;
+  }
+  if (to != nullptr && n > 0) std::memcpy(to, bytes.data() + position, n);
+  position += n;
   return true;
 }
 }  // namespace
@@ -555,7 +818,7 @@ std::string write_error(int unit, const std::string& why) {
 }  // namespace
 
 bool UnitTable::write_out(int unit, Unit& u) {
-  if (!u.pending) return u.held_failure.empty();
+  if (!u.pending || u.file == nullptr) return u.held_failure.empty();
   u.pending = false;
   errno = 0;
   if (std::fflush(u.file) == 0 && std::ferror(u.file) == 0) return u.held_failure.empty();
@@ -569,12 +832,13 @@ bool UnitTable::write_out(int unit, Unit& u) {
 
 void UnitTable::hold_records(int unit) {
   Unit* u = find(unit);
-  if (u != nullptr && u->file != nullptr) u->held = true;
+  if (u != nullptr && (u->file != nullptr || u->memory)) u->held = true;
 }
 
 UnitWrite UnitTable::flush_records(int unit) {
   Unit* u = find(unit);
-  if (u == nullptr || u->file == nullptr) return UnitWrite{false, write_error(unit, ": UNIT IS NOT OPEN")};
+  if (u == nullptr || (u->file == nullptr && !u->memory))
+    return UnitWrite{false, write_error(unit, ": UNIT IS NOT OPEN")};
   const bool ok = write_out(unit, *u);
   const UnitWrite result = ok ? UnitWrite{} : UnitWrite{false, u->held_failure};
   u->held = false;
@@ -585,12 +849,30 @@ UnitWrite UnitTable::flush_records(int unit) {
 UnitWrite UnitTable::write_unformatted(int unit, const void* data, std::size_t bytes) {
   auto failure = [unit](const std::string& why) { return UnitWrite{false, write_error(unit, why)}; };
   Unit* u = find(unit);
-  if (u == nullptr || u->file == nullptr) return failure(": UNIT IS NOT OPEN");
+  if (u == nullptr || (u->file == nullptr && !u->memory)) return failure(": UNIT IS NOT OPEN");
   // After a failure of held records the file lacks some of them: every
   // later record write says so.
   if (!u->held_failure.empty()) return UnitWrite{false, u->held_failure};
   const auto n = static_cast<std::uint32_t>(bytes);
+  const unsigned char length[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                   static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
   errno = 0;
+  if (u->memory) {
+    if (room(*u, bytes + 8)) {
+      if (u->memory) {
+        put(*u, length, 4);
+        put(*u, data, bytes);
+        put(*u, length, 4);
+        return {};
+      }
+    } else {
+      // Its file could not be made or written: the record is not kept.
+      u->failed = true;
+      const UnitWrite met = failure(", FILE " + u->path + ": " + std::strerror(errno != 0 ? errno : EIO));
+      if (u->held) u->held_failure = met.message;
+      return met;
+    }
+  }
   // A record written after records were read: the stream changes from
   // input to output only through a positioning call. Only then: on a
   // stream being written the call costs a system call a record.
@@ -603,9 +885,6 @@ UnitWrite UnitTable::write_unformatted(int unit, const void* data, std::size_t b
     // The frame and the record in one write: a case row takes one call of
     // the stream instead of three.
     unsigned char framed[kFramedRecordBytes + 8];
-    const unsigned char length[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                                     static_cast<unsigned char>(n >> 16),
-                                     static_cast<unsigned char>(n >> 24)};
     std::memcpy(framed, length, 4);
     if (bytes > 0) std::memcpy(framed + 4, data, bytes);
     std::memcpy(framed + 4 + bytes, length, 4);
@@ -635,8 +914,18 @@ UnitWrite UnitTable::write_unformatted(int unit, const void* data, std::size_t b
 
 bool UnitTable::write_bytes(int unit, const void* data, std::size_t bytes) {
   Unit* u = find(unit);
-  if (u == nullptr || u->file == nullptr) return false;
+  if (u == nullptr || (u->file == nullptr && !u->memory)) return false;
   if (bytes == 0) return true;
+  if (u->memory) {
+    if (!room(*u, bytes)) {
+      u->failed = true;
+      return false;
+    }
+    if (u->memory) {
+      put(*u, data, bytes);
+      return true;
+    }
+  }
   const bool ok = std::fwrite(data, 1, bytes, u->file) == bytes && std::ferror(u->file) == 0;
   if (u->held) u->pending = true;
   write_failed(*u, ok);
@@ -655,8 +944,18 @@ bool UnitTable::read_unformatted(int unit, std::vector<unsigned char>& record) {
   record.clear();
   Unit* u = find(unit);
   if (u == nullptr) return false;
-  write_out(unit, *u);
   std::uint32_t n = 0, tail = 0;
+  if (u->memory) {
+    std::vector<char>& b = u->memory->bytes;
+    std::size_t& at = u->memory->position;
+    unsigned char frame[4];
+    if (!take(b, at, frame, 4)) return false;
+    n = length_of(frame);
+    record.resize(n);
+    if (!take(b, at, record.data(), n) || !take(b, at, frame, 4)) return false;
+    return length_of(frame) == n;
+  }
+  write_out(unit, *u);
   u->reading = true;
   if (!get_length(u->file, n)) return false;
   record.resize(n);
@@ -666,6 +965,19 @@ bool UnitTable::read_unformatted(int unit, std::vector<unsigned char>& record) {
 }
 
 long long UnitTable::read_unformatted(int unit, void* data, std::size_t bytes) {
+  Unit* u = find(unit);
+  if (u != nullptr && u->memory) {
+    // In place: no copy of the record on the way.
+    std::vector<char>& b = u->memory->bytes;
+    std::size_t& at = u->memory->position;
+    unsigned char frame[4];
+    if (!take(b, at, frame, 4)) return -1;
+    const std::uint32_t n = length_of(frame);
+    const std::size_t start = at;
+    if (!take(b, at, nullptr, n) || !take(b, at, frame, 4) || length_of(frame) != n) return -1;
+    if (n > 0 && bytes > 0) std::memcpy(data, b.data() + start, std::min<std::size_t>(n, bytes));
+    return static_cast<long long>(n);
+  }
   std::vector<unsigned char> record;
   if (!read_unformatted(unit, record)) return -1;
   std::size_t k = record.size() < bytes ? record.size() : bytes;

@@ -6,7 +6,9 @@
 // close or when the table goes away), and closed with KEEP or DELETE.
 // Formatted units hold text records (lines); unformatted units hold
 // sequential records, each framed by a 4-byte little-endian length before
-// and after it, so they can be read forwards. Reading a closed unit reads
+// and after it, so they can be read forwards. A scratch unit holds its bytes
+// in memory while they are small (see set_memory_limit), in its file in the
+// private folder beyond that. Reading a closed unit reads
 // as end of file; closing a unit that was never opened does nothing. Every
 // number read or written goes through the C locale (see edits.h); nothing
 // here depends on the process locale.
@@ -24,7 +26,9 @@
 // Until then the target keeps its old content; a unit abandoned, or one
 // whose writes failed, removes its temporary and leaves the old file. A
 // temporary left by a process that no longer exists (a killed run) is
-// removed when the next run opens the same target.
+// removed when the next run opens the same target. A file that this run
+// put in place, replaced again with the same bytes while it is unchanged
+// (a simulation writes one every replication), is left as it is.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +41,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct stat;
 
 namespace zav {
 
@@ -68,9 +74,11 @@ class UnitTable {
   UnitTable(const UnitTable&) = delete;
   UnitTable& operator=(const UnitTable&) = delete;
 
-  // Opens `unit` on `path` (ignored for Scratch). Returns false when the file
-  // cannot be opened (the reason is in last_error()); the unit is then
-  // closed. A unit already open is closed (KEEP) first.
+  // Opens `unit` on `path`. Returns false when the file cannot be opened
+  // (the reason is in last_error()); the unit is then closed. A unit
+  // already open is closed (KEEP) first. For Scratch, `path` is the file's
+  // name in the private folder ("" for a name of the table's own); a
+  // scratch unit is held in memory (below) while the memory limit allows.
   bool open(int unit, const std::string& path, UnitStatus status, UnitForm form = UnitForm::Formatted);
   // KEEP puts a result file in place, DELETE removes the unit's file (a
   // result file's old target too). False when a kept result file could not
@@ -96,8 +104,24 @@ class UnitTable {
   // result file its target, not the temporary.
   std::string name(int unit) const;
   // Where the unit's bytes are now: the temporary of a result file until it
-  // is closed, otherwise name().
-  std::string current_path(int unit) const;
+  // is closed, otherwise name(). A unit held in memory is written to that
+  // file first (and goes on there), so that the file can be read by name.
+  std::string current_path(int unit);
+
+  // Scratch units hold their bytes in memory, no file made, written or
+  // removed, while all of them together stay within this many bytes; the
+  // unit whose write would pass the limit moves to its file in the private
+  // folder (its bytes so far, then every later operation, as a unit opened
+  // on it), and a failure to make or write that file (a full disk, a folder
+  // gone) fails that write as a write to the file would. 0: every scratch
+  // unit in its file from the start.
+  // (A simulation's scratch units hold a few records of each case of a
+  // group, some 50 KB for 300 cases of 9 variables; a large data set goes
+  // to the files, as before, after its first MiB.)
+  static constexpr std::size_t kMemoryUnitBytes = std::size_t{1} << 20;
+  void set_memory_limit(std::size_t bytes) { memory_limit_ = bytes; }
+  // True while the unit's bytes are in memory (not in a file).
+  bool in_memory(int unit) const;
   // The reason of the last failed open or close, for a message.
   const std::string& last_error() const { return last_error_; }
 
@@ -202,6 +226,17 @@ class UnitTable {
   static std::string private_parent();
 
  private:
+  // The bytes of a unit in memory: a scratch unit within the table's
+  // limit, or a result file's new bytes while they may equal the file they
+  // replace (`replacement`: at most `bound` bytes, that file's length; its
+  // temporary is made with `permissions`, that file's, when they differ).
+  struct MemoryBytes {
+    std::vector<char> bytes;
+    std::size_t position = 0;
+    bool replacement = false;
+    std::size_t bound = 0;
+    unsigned permissions = 0;
+  };
   struct Unit {
     std::FILE* file = nullptr;
     std::string path;       // the name: a result file's target
@@ -219,6 +254,9 @@ class UnitTable {
     bool held = false;
     bool pending = false;
     std::string held_failure;
+    // The bytes of a unit held in memory (no stream then); null for a unit
+    // in a file.
+    std::shared_ptr<MemoryBytes> memory;
   };
   struct Input {
     std::string path;
@@ -238,6 +276,41 @@ class UnitTable {
   // Runs the deferred records' writer of `unit`, if any.
   void produce_records(int unit);
 
+  // Units in memory: whether `bytes` more fit at the position, writing
+  // them there, moving the bytes to the unit's file (false, errno set,
+  // when it cannot be made or written; the unit stays in memory), and
+  // letting the bytes go. room() makes room: in memory, or in the file.
+  bool fits(const Unit& u, std::size_t bytes) const;
+  void put(Unit& u, const void* data, std::size_t bytes);
+  bool to_file(Unit& u);
+  void drop_memory(Unit& u);
+  bool room(Unit& u, std::size_t bytes);
+  // A record read (`length` bytes at `record`, without its line end) cut
+  // to `limit` and stripped of trailing carriage returns and end-of-file
+  // characters.
+  static RecordRead cut_record(std::string& line, const char* record, std::size_t length, std::size_t limit);
+
+  // A result file this table put in place: its file (device, inode,
+  // modification time) and its bytes, so that a later replacement with the
+  // same bytes can leave it as it is. Only small files are remembered.
+  // Its change time, which only the system sets, is taken once it is in
+  // place: any later change of the file (a write, a truncation, new
+  // permissions) changes it.
+  struct PutInPlace {
+    unsigned long long device = 0, inode = 0;
+    long long seconds = 0, nanoseconds = 0;  // modified
+    long long changed_seconds = -1, changed_nanoseconds = 0;
+    std::vector<char> bytes;
+    bool same(const struct stat& st) const;
+  };
+  static constexpr std::size_t kRememberedBytes = 65536;
+  // Remembers the file of `u` (open on `fd`, its bytes `bytes`, or read
+  // from `fd` when null), or forgets its target when it cannot.
+  void remember_put_in_place(const Unit& u, int fd, const std::vector<char>* bytes);
+  // Takes the change time of a remembered file that has just been put in
+  // place (forgets it when the file cannot be asked).
+  void put_in_place_changed(const std::string& target);
+
   std::map<int, Unit> units_;
   std::map<int, std::function<void()>> deferred_;
   std::vector<Input> inputs_;
@@ -246,8 +319,13 @@ class UnitTable {
   std::function<void()> stop_handler_;
   std::function<void(const std::string&)> input_refusal_handler_;
   int scratch_serial_ = 0;
+  std::size_t memory_limit_ = kMemoryUnitBytes;
+  std::size_t memory_bytes_ = 0;  // held by the units in memory
   int temporary_serial_ = 0;
-  std::set<std::string> swept_targets_;  // whose stale temporaries are gone
+  std::set<std::string> swept_targets_;      // whose stale temporaries are gone
+  std::map<std::string, int> replacements_;  // result files put in place, by target
+  std::map<std::string, PutInPlace> put_in_place_;
+  long pid_ = 0;  // this process, in the temporaries' names
 };
 
 }  // namespace zav

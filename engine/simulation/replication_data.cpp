@@ -46,7 +46,9 @@ bool open_data_file(Run& run, int R) {
     if (R > 1 && run.units.is_open(unit)) return true;
     name = prefix(run).empty() ? "SIMDAT.DAT" : prefix(run) + ".DAT";
   }
-  if (run.units.open(unit, name, UnitStatus::Unknown)) return true;
+  // Without SAVE the file is the run's own, read back in the same pass: a
+  // scratch unit of that name (in memory while it is small).
+  if (run.units.open(unit, name, sim.SAVEDATA == 0 ? UnitStatus::Scratch : UnitStatus::Unknown)) return true;
   report(run, " *** ERROR OPENING FILE:");
   report(run, " " + name.substr(0, 80));
   run.NERR += 1;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -388,6 +389,7 @@ TEST_F(UnitsTest, FailedUnformattedWriteGivesTheIoErrorMessage) {
 // the length again.
 TEST_F(UnitsTest, HeldRecordsReachTheFileAtTheFlushInOrder) {
   UnitTable units;
+  units.set_memory_limit(0);  // scratch units in their files from the start
   ASSERT_TRUE(units.open(11, "", UnitStatus::Scratch, UnitForm::Unformatted));
   const std::string file = units.name(11);
   units.hold_records(11);
@@ -440,6 +442,7 @@ TEST_F(UnitsTest, HeldRecordsThatFailAreReportedBeforeTheFileIsUsed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     UnitTable units;
+    units.set_memory_limit(0);  // scratch units in their files from the start
     ASSERT_TRUE(units.open(11, "", UnitStatus::Scratch, UnitForm::Unformatted));
     const std::string message =
         "I/O ERROR WRITING UNIT 11, FILE " + units.name(11) + ": " + std::strerror(EFBIG);
@@ -456,6 +459,250 @@ TEST_F(UnitsTest, HeldRecordsThatFailAreReportedBeforeTheFileIsUsed) {
     EXPECT_FALSE(flushed);
     EXPECT_EQ(flushed.message, message);
     EXPECT_FALSE(units.close(11));
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+}
+
+// A result file that this table put in place and that nobody changed since
+// is left as it is (same inode, no temporary) when it is replaced with the
+// same bytes; other bytes, or a file changed meanwhile by someone else,
+// replace it as always. Bytes are remembered from the second replacement.
+TEST_F(UnitsTest, ResultFilesReplacedWithTheSameBytesAreLeftInPlace) {
+  struct Step {
+    const char* bytes;
+    bool changed_outside;  // rewritten in place by another writer first
+    bool left_in_place;
+  };
+  const Step steps[] = {
+      {"one\n", false, false},            // made
+      {"one\n", false, false},            // replaced; its bytes remembered
+      {"one\n", false, true},             // the same bytes
+      {"two\n", false, false},            // other bytes of the same length
+      {"two\n", false, true},             // remembered from the last one
+      {"a longer text\n", false, false},  // past the old length while written
+      {"a longer text\n", true, false},   // changed by another writer first
+      {"a longer text\n", false, true},   // remembered from the last one
+      {"", false, false},                 // shorter
+  };
+  UnitTable units;
+  auto inode = [&] {
+    struct stat st {};
+    return ::stat(path("s.zvp").c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  int k = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "step " << ++k);
+    if (s.changed_outside) {
+      // Its bytes written again in place and its time set back an hour (a
+      // copy that keeps times): the file is no longer the one put in place,
+      // whatever the clock's granularity.
+      {
+        std::fstream f(path("s.zvp"), std::ios::in | std::ios::out | std::ios::binary);
+        f << text("s.zvp");
+      }
+      fs::last_write_time(path("s.zvp"), fs::last_write_time(path("s.zvp")) - std::chrono::hours(1));
+    }
+    const auto before = inode();
+    ASSERT_TRUE(units.open(3, path("s.zvp"), UnitStatus::Unknown));
+    units.write_text(3, s.bytes);
+    ASSERT_TRUE(units.close(3));
+    EXPECT_EQ(text("s.zvp"), s.bytes);
+    EXPECT_EQ(inode() == before, s.left_in_place);
+    EXPECT_EQ(files(), std::vector<std::string>{"s.zvp"});  // no temporary left
+  }
+  // Abandoned, or closed with DELETE, while its bytes are held: the old
+  // file stays, or goes.
+  ASSERT_TRUE(units.open(3, path("s.zvp"), UnitStatus::Unknown));
+  units.write_text(3, "other");
+  units.abandon(3);
+  EXPECT_EQ(text("s.zvp"), "");
+  ASSERT_TRUE(units.open(3, path("s.zvp"), UnitStatus::Unknown));
+  ASSERT_TRUE(units.close(3, CloseStatus::Delete));
+  EXPECT_TRUE(files().empty());
+  // A remembered file whose folder has gone is refused at the open, as
+  // any file of a missing folder.
+  fs::create_directories(path("sub"));
+  const std::string sub = (dir_ / "sub" / "s.zvp").string();
+  for (int n = 0; n < 3; ++n) {
+    ASSERT_TRUE(units.open(3, sub, UnitStatus::Unknown));
+    units.write_text(3, "one\n");
+    ASSERT_TRUE(units.close(3));
+  }
+  fs::remove_all(path("sub"));
+  EXPECT_FALSE(units.open(3, sub, UnitStatus::Unknown));
+  EXPECT_EQ(units.last_error(), std::strerror(ENOENT));
+}
+
+// The frames of unformatted records, written by hand: the 4-byte
+// little-endian length, the bytes, the length again.
+std::string frames(const std::vector<std::string>& records) {
+  std::string out;
+  for (const std::string& r : records) {
+    const auto n = static_cast<std::uint32_t>(r.size());
+    const char length[4] = {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                            static_cast<char>(n >> 24)};
+    out.append(length, 4).append(r).append(length, 4);
+  }
+  return out;
+}
+
+std::string file_bytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A scratch unit is held in memory: written, rewound, read back, stepped
+// back over, written again after reads and positioned, it makes no file;
+// asked for its file it writes there exactly the frames and lines written
+// by hand, and its file goes at close.
+TEST_F(UnitsTest, ScratchUnitsInMemoryMakeNoFile) {
+  UnitTable units;
+  ASSERT_TRUE(units.open(11, "", UnitStatus::Scratch, UnitForm::Unformatted));
+  ASSERT_TRUE(units.open(12, "SIMZAV.DAT", UnitStatus::Scratch));
+  EXPECT_EQ(units.name(12), units.private_path("SIMZAV.DAT"));
+  EXPECT_TRUE(units.in_memory(11));
+  EXPECT_TRUE(units.in_memory(12));
+  for (const char* r : {"one", "two", "three"}) ASSERT_TRUE(units.write_unformatted(11, r, std::strlen(r)));
+  units.rewind(11);
+  std::vector<unsigned char> rec;
+  ASSERT_TRUE(units.read_unformatted(11, rec));
+  EXPECT_EQ(std::string(rec.begin(), rec.end()), "one");
+  const long long second = units.tell(11);
+  EXPECT_EQ(second, 11);
+  // Over the second record, then the third is read after the write.
+  ASSERT_TRUE(units.write_unformatted(11, "TWO", 3));
+  ASSERT_TRUE(units.read_unformatted(11, rec));
+  EXPECT_EQ(std::string(rec.begin(), rec.end()), "three");
+  EXPECT_FALSE(units.read_unformatted(11, rec));  // end of file
+  ASSERT_TRUE(units.seek(11, second));
+  ASSERT_TRUE(units.read_unformatted(11, rec));
+  EXPECT_EQ(std::string(rec.begin(), rec.end()), "TWO");
+
+  units.write_line(12, " 1.0 2.0");
+  units.write_line(12, " 3.0");
+  units.rewind(12);
+  std::string line;
+  ASSERT_EQ(units.read_line(12, line), RecordRead::Ok);
+  EXPECT_EQ(line, " 1.0 2.0");
+  units.backspace(12);
+  ASSERT_EQ(units.read_line(12, line), RecordRead::Ok);
+  EXPECT_EQ(line, " 1.0 2.0");
+  ASSERT_EQ(units.read_line(12, line), RecordRead::Ok);
+  EXPECT_EQ(line, " 3.0");
+  EXPECT_EQ(units.read_line(12, line), RecordRead::End);
+
+  EXPECT_FALSE(fs::exists(units.name(11)));
+  EXPECT_FALSE(fs::exists(units.name(12)));
+  EXPECT_TRUE(fs::is_empty(units.private_dir()));
+  // Asked for its file, the unit writes its bytes there and goes on in it.
+  const std::string file = units.current_path(11);
+  EXPECT_EQ(file, units.name(11));
+  EXPECT_FALSE(units.in_memory(11));
+  EXPECT_EQ(file_bytes(file), frames({"one", "TWO", "three"}));
+  // At the end of the file: the record follows the others there.
+  ASSERT_TRUE(units.seek(11, static_cast<long long>(frames({"one", "TWO", "three"}).size())));
+  ASSERT_TRUE(units.write_unformatted(11, "four", 4));
+  units.flush(11);
+  EXPECT_EQ(file_bytes(file), frames({"one", "TWO", "three", "four"}));
+  EXPECT_EQ(file_bytes(units.current_path(12)), " 1.0 2.0\n 3.0\n");
+  ASSERT_TRUE(units.close(11));
+  ASSERT_TRUE(units.close(12, CloseStatus::Delete));
+  EXPECT_TRUE(fs::is_empty(units.private_dir()));
+}
+
+// Above the memory limit (all the table's units in memory together) the
+// unit whose write passes it moves to its file, its earlier records first;
+// the others stay in memory. Records of 20 bytes are 28-byte frames.
+TEST_F(UnitsTest, ScratchUnitsMoveToTheirFilesAboveTheLimit) {
+  struct Case {
+    std::size_t limit;
+    int first, second;  // records written to units 11 and 12, in turn
+    bool first_in_memory, second_in_memory;
+  };
+  const Case cases[] = {
+      {100, 3, 0, true, true},     // 84 bytes
+      {100, 4, 0, false, true},    // 112: the fourth write moves unit 11
+      {100, 2, 2, true, false},    // 56 + 56: unit 12's second write moves it
+      {1000, 10, 10, true, true},  // 560
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.limit << " " << c.first << " " << c.second);
+    UnitTable units;
+    units.set_memory_limit(c.limit);
+    ASSERT_TRUE(units.open(11, "", UnitStatus::Scratch, UnitForm::Unformatted));
+    ASSERT_TRUE(units.open(12, "", UnitStatus::Scratch, UnitForm::Unformatted));
+    std::vector<std::string> written[2];
+    for (int k = 0; k < std::max(c.first, c.second); ++k)
+      for (int u = 0; u < 2; ++u) {
+        if (k >= (u == 0 ? c.first : c.second)) {
+          continue;
+        }
+        const std::string r(20, static_cast<char>('a' + k + 10 * u));
+        ASSERT_TRUE(units.write_unformatted(11 + u, r.data(), r.size()));
+        written[u].push_back(r);
+      }
+    EXPECT_EQ(units.in_memory(11), c.first_in_memory);
+    EXPECT_EQ(units.in_memory(12), c.second_in_memory);
+    for (int u = 0; u < 2; ++u) {
+      const std::string file = units.name(11 + u);
+      EXPECT_EQ(fs::exists(file), !units.in_memory(11 + u));
+      if (!units.in_memory(11 + u)) {
+        EXPECT_EQ(file_bytes(file), frames(written[u]));
+      }
+      units.rewind(11 + u);
+      std::vector<std::string> back;
+      for (std::vector<unsigned char> rec; units.read_unformatted(11 + u, rec);)
+        back.emplace_back(rec.begin(), rec.end());
+      EXPECT_EQ(back, written[u]);
+      ASSERT_TRUE(units.close(11 + u));
+      EXPECT_FALSE(fs::exists(file));
+    }
+  }
+}
+
+// A unit that cannot move to its file fails the write that needed the
+// file, with the unit's I/O error message and the system's reason: its
+// folder gone, or a full file system (a file size limit of 1,000 bytes,
+// the limit's signal ignored). A formatted unit whose bytes could not be
+// written does not close as written.
+TEST_F(UnitsTest, ScratchUnitsThatCannotMoveToTheirFilesFail) {
+  const std::string record(600, 'x');
+  {
+    UnitTable units;
+    units.set_memory_limit(1000);
+    ASSERT_TRUE(units.open(11, "", UnitStatus::Scratch, UnitForm::Unformatted));
+    ASSERT_TRUE(units.write_unformatted(11, record.data(), record.size()));
+    const std::string message =
+        "I/O ERROR WRITING UNIT 11, FILE " + units.name(11) + ": " + std::strerror(ENOENT);
+    fs::remove_all(units.private_dir());
+    const UnitWrite w = units.write_unformatted(11, record.data(), record.size());
+    EXPECT_FALSE(w);
+    EXPECT_EQ(w.message, message);
+    fs::create_directories(units.private_dir());
+  }
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  if (old.rlim_max != RLIM_INFINITY && old.rlim_max < 1000)
+    GTEST_SKIP() << "file size limit below the test's";
+  auto* const old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit low = old;
+  low.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+  {
+    UnitTable units;
+    units.set_memory_limit(1000);
+    ASSERT_TRUE(units.open(11, "", UnitStatus::Scratch, UnitForm::Unformatted));
+    ASSERT_TRUE(units.open(12, "", UnitStatus::Scratch));
+    ASSERT_TRUE(units.write_unformatted(11, record.data(), record.size()));
+    // 1,216 bytes of frames: past the memory limit and the file's.
+    const UnitWrite w = units.write_unformatted(11, record.data(), record.size());
+    EXPECT_FALSE(w);
+    EXPECT_EQ(w.message, "I/O ERROR WRITING UNIT 11, FILE " + units.name(11) + ": " + std::strerror(EFBIG));
+    units.close(11);
+    units.set_memory_limit(100);
+    for (int k = 0; k < 3; ++k) units.write_line(12, record);
+    EXPECT_FALSE(units.close(12));
   }
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, old_handler);
