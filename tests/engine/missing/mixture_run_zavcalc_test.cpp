@@ -194,6 +194,51 @@ TEST_F(MixtureRun, TheLoopEndsAtMixtureCount) {
   EXPECT_GE(find_line(out, " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION"), 1);
 }
 
+// WTEST COMPARE=YES in a MIXTURE= run: the model without both groups'
+// V2,V1 path is estimated again by the whole mixture estimation from the
+// same k-means partition, and the statistic compares the mixtures, the
+// difference of the two runs' -2 log L (python: the saturated model ends
+// at L = -123.7259755419 after 3 iterations, the model without the path
+// at -128.4714881336 after 2, so 9.491025 on 2 degrees of freedom, upper
+// tail exp(-x / 2) = .0086906). The second run is the reduced job run on
+// its own: the same summary, the same estimates in its additional pass.
+TEST_F(MixtureRun, WaldComparisonEstimatesTheMixtureAgain) {
+  write("mix.dat", cases_file());
+  std::string second = group("", true);
+  second.insert(second.find("/END"), "/WTEST\n APRIORI=(1,V2,V1),(2,V2,V1); COMPARE=YES;\n");
+  const auto out = run_job(group(" GROUPS=2; MIXTURE=30;", true) + second);
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE WALD COMPARISON"), -1);
+  const int first = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    3 ITERATIONS.");
+  ASSERT_GT(first, 0);
+  const int again = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    2 ITERATIONS.", first + 1);
+  ASSERT_GT(again, first);
+  // One comparison, after the second run's summary.
+  const int compare = find_prefix(out, "  CHI-SQUARE FOR WALD COMPARISON =");
+  EXPECT_EQ(find_prefix(out, "  CHI-SQUARE FOR WALD COMPARISON =", compare + 1), -1);
+  ASSERT_GT(compare, again);
+  const std::string& line = out[static_cast<std::size_t>(compare)];
+  EXPECT_NEAR(std::stod(line.substr(34, 12)), 9.491025, 1e-3);
+  EXPECT_EQ(line.substr(46), " BASED ON     2 DEGREES OF FREEDOM");
+  const std::string& probability = out[static_cast<std::size_t>(compare + 1)];
+  EXPECT_NEAR(std::stod(probability.substr(probability.rfind(' '))), 0.0086906, 1e-5);
+
+  const auto alone = run_job(group(" GROUPS=2; MIXTURE=30;", false) + group("", false));
+  const int own = find_line(alone, " *** MIXTURE MODELING CONVERGED AFTER    2 ITERATIONS.");
+  ASSERT_GT(own, 0);
+  // The summary, to its Schwarz index.
+  for (int k = 0; k < 15; ++k)
+    EXPECT_EQ(out[static_cast<std::size_t>(again + k)], alone[static_cast<std::size_t>(own + k)]) << k;
+  const std::string banner = " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION";
+  const int extra = find_line(out, banner, compare), extra_alone = find_line(alone, banner);
+  ASSERT_GT(extra, compare);
+  ASSERT_GT(extra_alone, own);
+  for (const char* e : {" ITEM1   =V1  =   -.359*V999  + 1.000 E1", " E1  -ITEM1                .575*I",
+                        " E2  -ITEM2                .587*I"}) {
+    EXPECT_GT(find_prefix(out, e, extra), extra) << e;
+    EXPECT_GT(find_prefix(alone, e, extra_alone), extra_alone) << e;
+  }
+}
+
 // The lines of `out` from `from` to `to` (exclusive) that begin with
 // `prefix`.
 int count_prefix(const std::vector<std::string>& out, const std::string& prefix, int from, int to) {
