@@ -239,6 +239,60 @@ TEST_F(MixtureRun, WaldComparisonEstimatesTheMixtureAgain) {
   }
 }
 
+// MIXTURE= of one group (K = 1): every posterior is 1, so each pass fits
+// the model to all 40 cases and L is their normal log-likelihood under the
+// model's moments; the second pass repeats the first and the iterations
+// converge there. Closed forms of the saturated model (S the moments of
+// divisor N = 40): L = -N/2 (p ln 2 pi + ln |S| + p) = -134.6633, AIC
+// -2L + 2k = 279.33, BIC -2L + 2k ln N = 306.22, Schwarz -2L + k ln N =
+// 287.77 (k = 5), the estimates the moments' regression (a1 1.0623, b
+// .71671, a2 .25891, var E1 3.8190, var E2 .75383). Without the V2,V1
+// path (COMPARE=YES) L is -N/2 (p ln 2 pi + ln s11 s22 + p), so the
+// comparison is -N ln(1 - r^2) = 51.263 on 1 degree of freedom.
+TEST_F(MixtureRun, OneGroupIsTheNormalModelItself) {
+  write("mix.dat", cases_file());
+  std::string job = group(" MIXTURE=30;", true);
+  job.insert(job.find("/END"), "/WTEST\n APRIORI=(V2,V1); COMPARE=YES;\n");
+  const auto out = run_job(job);
+  EXPECT_EQ(find_prefix(out, " *** NOTE ***"), -1);
+  const int at = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    2 ITERATIONS.");
+  ASSERT_GT(at, 0);
+  const std::vector<std::string> summary = {" *** MIXTURE MODELING CONVERGED AFTER    2 ITERATIONS.",
+                                            "",
+                                            "                 FRACTIONS IN GROUPS",
+                                            " ITER.  LOG LIKE.       1",
+                                            "    1  -134.7       1.000",
+                                            "    2  -134.7       1.000",
+                                            "",
+                                            "    ",
+                                            "",
+                                            "",
+                                            " INFORMATION INDEX VALUES FOR THE CHOSEN NUMBER OF GROUPS",
+                                            "",
+                                            "   AIC                               0.28E+03",
+                                            "   BIC                               0.31E+03",
+                                            "   SCHWARZ INDEX                     0.29E+03"};
+  ASSERT_LE(at + summary.size(), out.size());
+  for (std::size_t k = 0; k < summary.size(); ++k) EXPECT_EQ(out[at + k], summary[k]) << k;
+  const std::string banner = " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION";
+  const int extra = find_line(out, banner, at);
+  ASSERT_GT(extra, at);
+  for (const char* e :
+       {" ITEM1   =V1  =   1.062*V999  + 1.000 E1", " ITEM2   =V2  =    .717*V1    +  .259*V999  + 1.000 E2",
+        " E1  -ITEM1               3.819*I", " E2  -ITEM2                .754*I"})
+    EXPECT_GT(find_prefix(out, e, extra), extra) << e;
+  // The reduced model's iterations, then the comparison.
+  const int again = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    2 ITERATIONS.", extra);
+  ASSERT_GT(again, extra);
+  EXPECT_EQ(out[static_cast<std::size_t>(again + 4)], "    1  -160.3       1.000");
+  const int compare = find_prefix(out, "  CHI-SQUARE FOR WALD COMPARISON =", again);
+  ASSERT_GT(compare, again);
+  const std::string& line = out[static_cast<std::size_t>(compare)];
+  EXPECT_NEAR(std::stod(line.substr(34, 12)), 51.26315, 1e-3);
+  EXPECT_EQ(line.substr(46), " BASED ON     1 DEGREES OF FREEDOM");
+  EXPECT_GT(find_prefix(out, " E1  -ITEM1               3.819*I", compare), compare);
+}
+
 // The lines of `out` from `from` to `to` (exclusive) that begin with
 // `prefix`.
 int count_prefix(const std::vector<std::string>& out, const std::string& prefix, int from, int to) {
@@ -604,8 +658,8 @@ TEST_F(MixtureRun, EveryNormalTheoryMethodFitsThePasses) {
 // weighted cases, and ML,ROBUST, whose passes form no robust statistic:
 // the ML results alone would stand for what the option asks. So do a /SAVE file
 // of an unstructured run, which lists no pass whose report would write
-// it, and a run of one group (whose summary showed no iteration and
-// criteria of 0.0).
+// it, and the sampler of one group (every case drawn into it in every
+// sample).
 TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   struct Route {
     const char* name;
@@ -617,7 +671,7 @@ TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
                           {"RGLS", "RGLS", ""},
                           {"AGLS", "AGLS", ""},
                           {"unstructured posteriors", "UNSTRUCTURED", "/SAVE\n FILE='s.dat'; PR=YES;\n"},
-                          {"one group", "ML", "", true}};
+                          {"unstructured, one group", "UNSTRUCTURED", "", true}};
   write("mix.dat", cases_file());
   for (const Route& r : routes) {
     // A route refused: status 1.
