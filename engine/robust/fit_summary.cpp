@@ -418,8 +418,12 @@ void Summary::pattern_tests() {
   }
 }
 
-// 12. The chi-square of a Wald comparison.
-void Summary::wald_comparison(double T) { wald_comparison_statistic(run, T); }
+// 12. The chi-square of a Wald comparison. A MIXTURE= run compares its
+// mixtures after their summaries, not the chi-square of a group's
+// weighted moments (a run of one group prints its fit summary).
+void Summary::wald_comparison(double T) {
+  if (run.MixtureState != 1) wald_comparison_statistic(run, T);
+}
 
 // 13. The fit-index heading; 14. the indices.
 void Summary::fit_indices() {

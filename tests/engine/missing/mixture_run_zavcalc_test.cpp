@@ -248,7 +248,8 @@ TEST_F(MixtureRun, WaldComparisonEstimatesTheMixtureAgain) {
 // 287.77 (k = 5), the estimates the moments' regression (a1 1.0623, b
 // .71671, a2 .25891, var E1 3.8190, var E2 .75383). Without the V2,V1
 // path (COMPARE=YES) L is -N/2 (p ln 2 pi + ln s11 s22 + p), so the
-// comparison is -N ln(1 - r^2) = 51.263 on 1 degree of freedom.
+// comparison is -N ln(1 - r^2) = 51.263 on 1 degree of freedom
+// (mixture_one_group_reference.py).
 TEST_F(MixtureRun, OneGroupIsTheNormalModelItself) {
   write("mix.dat", cases_file());
   std::string job = group(" MIXTURE=30;", true);
@@ -291,6 +292,8 @@ TEST_F(MixtureRun, OneGroupIsTheNormalModelItself) {
   EXPECT_NEAR(std::stod(line.substr(34, 12)), 51.26315, 1e-3);
   EXPECT_EQ(line.substr(46), " BASED ON     1 DEGREES OF FREEDOM");
   EXPECT_GT(find_prefix(out, " E1  -ITEM1               3.819*I", compare), compare);
+  // Only the mixtures are compared, not the additional pass's chi-squares.
+  EXPECT_EQ(find_prefix(out, "  CHI-SQUARE FOR WALD COMPARISON =", compare + 1), -1);
 }
 
 // The lines of `out` from `from` to `to` (exclusive) that begin with
