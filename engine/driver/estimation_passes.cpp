@@ -18,6 +18,7 @@
 #include "model/parameter_elimination.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
+#include "robust/fit_summary.h"
 #include "robust/satorra_zavezed.h"
 #include "simulation/simulation.h"
 
@@ -523,6 +524,19 @@ bool simulation_comparison(const Run& run) {
          sim.POPULATION != kPopulationMC && sim.MBB == 0;
 }
 
+// A MIXTURE= run of models (likelihood mode, not a simulation) compares
+// the mixtures: the reduced model is estimated again by the whole mixture
+// estimation, from the same first partition and start values, and the
+// statistic is the difference of the two runs' -2 log L of the mixture,
+// printed after the second run's mixture summary. The groups' own
+// chi-squares are those of posterior-weighted moments, which test nothing
+// of the mixture (its fit summary is not printed either).
+bool mixture_comparison(const Run& run) {
+  const PhaseWords& pw = run;
+  return run.SPECIFICATIONS.MixtureCount > 0 && !run.SPECIFICATIONS.UnstructuredMixture && !run.SimPresent &&
+         pw.MixtureMark == 1;
+}
+
 // WTEST COMPARE: the model estimated again without the parameters of the
 // Wald test's a priori list, which become fixed zeros (DOELIM renumbers
 // the others, compacts the run vectors and the constraint rows, and the
@@ -534,12 +548,17 @@ bool simulation_comparison(const Run& run) {
 bool wald_comparison_model(Run& run, JobLayout& job) {
   WaldTestSettings& w = run.WLDINF;
   if (!run.WLDON || w.WCOMPR != 1 || w.NWAPR < 1 || run.NERR > 0) return false;
-  if (!simulation_comparison(run) || run.LoopFlag || run.SPECIFICATIONS.MixtureCount > 0) {
+  PhaseWords& pw = run;
+  // The samples of an unstructured mixture run have no likelihood of the
+  // mixture to compare. A repeated job (LOOP= or a cluster variable) does
+  // not come here with COMPARE=YES: phase 1 stops it (ERROR 79), its data
+  // sets being read forward once each.
+  const bool mixture = mixture_comparison(run);
+  if (!simulation_comparison(run) || run.LoopFlag || (run.SPECIFICATIONS.MixtureCount > 0 && !mixture)) {
     not_available(run, "THE WALD COMPARISON (COMPARE=YES) OF THIS JOB", Unavailable::Note, false);
     return false;
   }
   ServiceTable& svc = services(run);
-  PhaseWords& pw = run;
   Phase1Arguments& p1 = job.p1;
   Phase2Arguments& p2 = job.p2;
   run.RunTotals.JLPGB = pw.KeptJLPGB;
@@ -572,9 +591,10 @@ bool wald_comparison_model(Run& run, JobLayout& job) {
              RunIndexLists{a3n.data(), a2m.data(), aipp.data(), alg.data(), alb.data()}, map.data(),
              drop.data(), w.NWAPR, p1.lists, dropped);
   if (dropped < 1) return false;
-  // A simulation's replications start again from the kept start values,
-  // which lose the dropped parameters as the run vector did.
-  if (run.SimPresent) {
+  // A simulation's replications, and a mixture run's iterations, start
+  // again from the kept start values, which lose the dropped parameters as
+  // the run vector did.
+  if (run.SimPresent || mixture) {
     std::vector<std::int32_t> kept(static_cast<std::size_t>(pw.KeptJLPGB) + 1, 0);
     int count = 0;
     INDXIT(w.NWAPR, drop.data(), pw.KeptJLPGB, count, kept.data());
@@ -880,6 +900,9 @@ PassOutcome replications(Run& run, JobLayout& job) {
       if (!next && (pw.ListingWasOff || pw.MixtureMark == 0)) {
         run.MixtureRun.history.print_posteriors = run.PRTINF.JPOSTP == 1;
         svc.MIXSUM(run, nullptr);
+        const std::vector<double>& L = run.MixtureRun.history.values;
+        if ((run.WLDON && run.WLDINF.WCOMPR == 1) || run.WaldCompareDf > 0)
+          if (mixture_comparison(run) && !L.empty()) wald_comparison_statistic(run, -2.0 * L.back());
       }
       if (next || (pw.MixtureMark == 1 && pw.ListingWasOff)) {
         run.MixtureStage += 1;
@@ -964,6 +987,17 @@ PassOutcome replications(Run& run, JobLayout& job) {
     // file, the retest file, the comparison model's set-up) counts too.
     estimation_stopped(run);
     if (!compare) return PassOutcome::End;
+    if (mixture_comparison(run)) {
+      // The iterations again from the first partition (phase 2 forms it
+      // anew in its first stage) with the listing off, as in the first run.
+      run.MixtureStage = 1;
+      pw.MixtureDone = false;
+      pw.ListingWasOff = true;
+      run.item(OUT_LISTING) = -1;
+      svc.MOVECE(run, job.p1.values, reals_at(run, job.w_start), 1);
+      RFIBF(run, run.NGRDEF, job.p1.lists, job.p1.values + run.RunTotals.JLPGB);
+      continue;
+    }
     if (run.SimPresent) {
       // The reduced model on every replication again, each drawn as in the
       // first round (the generator from the job's seed, the start values

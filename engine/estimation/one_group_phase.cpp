@@ -45,6 +45,7 @@
 #include "estimation/one_group_steps.h"
 #include "estimation/partial_least_squares.h"
 #include "factor/factor.h"
+#include "missing/missing.h"
 #include "model/correlation_structure_errors.h"
 #include "numerics/numerics.h"
 #include "platform/edits.h"
@@ -777,6 +778,25 @@ bool mcmc_step_reported(Run& run, OneGroupPhase& s, const MethodPass& mp, bool f
   return run.McmcAccepted;
 }
 
+// The end of a MIXTURE= pass of one group (K = 1), before the report: the
+// component is the model's moments over the mixture variables, every
+// posterior is 1 and the fraction 1, so L is the cases' log-likelihood
+// under the model and the second pass, which repeats the first, ends the
+// iterations at the convergence test. False when the phase ends without
+// its report, as a pass of several groups does.
+bool mixture_pass_reported(Run& run, OneGroupPhase& s) {
+  if (run.SPECIFICATIONS.MixtureCount <= 0 || s.independence || run.NERR != 0 || run.MixtureDone) return true;
+  std::vector<double> residual(static_cast<std::size_t>(s.NV2));
+  model_sigma(run, s.p.g, residual.data(), run.IterationCount, s.correlation_model);
+  for (int e = 0; e < s.NV2; ++e) residual[static_cast<std::size_t>(e)] -= s.a.S[e];
+  if (!mixture_groups_end(run, {{s.a.S, residual.data(), s.NV}}, s.NP)) {
+    scratch_data_unreadable(run);
+    return false;
+  }
+  const MixtureIterations& m = run.MixtureRun;
+  return !(m.converged || (m.ended && listing_switch(run) < 0));
+}
+
 // The model-based bootstrap, once the user's model has been estimated on
 // the sample: the sample is carried to the model covariance for the
 // replications to draw from; a failure marks the bootstrap impossible
@@ -853,7 +873,8 @@ bool method_passes(Run& run, OneGroupPhase& s, int m) {
         full_setup = next_stage = true;
         continue;
       }
-      if (mcmc_step_reported(run, s, mp, m + s.stepm > s.last && run.BWVARS.IADF <= 1)) {
+      if (mixture_pass_reported(run, s) &&
+          mcmc_step_reported(run, s, mp, m + s.stepm > s.last && run.BWVARS.IADF <= 1)) {
         report_block(run, s, mp);
         wald_test(run, s, mp);
       }

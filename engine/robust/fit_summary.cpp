@@ -418,22 +418,11 @@ void Summary::pattern_tests() {
   }
 }
 
-// 12. The chi-square of a Wald comparison.
+// 12. The chi-square of a Wald comparison. A MIXTURE= run compares its
+// mixtures after their summaries, not the chi-square of a group's
+// weighted moments (a run of one group prints its fit summary).
 void Summary::wald_comparison(double T) {
-  if (run.WLDINF.WCOMPR == 1) {
-    if (run.WaldCount < 10) run.WaldChiSquares[run.WaldCount++] = T;
-  } else if (run.WaldCompareDf > 0) {
-    const int i = ++run.WaldCount;
-    if (i <= 10) {
-      const double D = T - run.WaldChiSquares[i - 1];
-      blank();
-      line("  CHI-SQUARE FOR WALD COMPARISON =" + edit_F(D, 12, 3) + " BASED ON" +
-           edit_I(run.WaldCompareDf, 6) + " DEGREES OF FREEDOM");
-      double p = -1.0;
-      SA01AD(D, run.WaldCompareDf, p);
-      prob(p);
-    }
-  }
+  if (run.MixtureState != 1) wald_comparison_statistic(run, T);
 }
 
 // 13. The fit-index heading; 14. the indices.
@@ -822,6 +811,23 @@ int pstat_method_number(const Run& run, int method_code, int elliptical) {
   if (run.HeterogeneousKurtosisMode != 0) return method_code + 6;
   if (method_code == 2 && run.SPECIFICATIONS.RGLSSW == 1) return 13;
   return method_code;
+}
+
+void wald_comparison_statistic(Run& run, double T) {
+  if (run.WLDINF.WCOMPR == 1) {
+    if (run.WaldCount < 10) run.WaldChiSquares[run.WaldCount++] = T;
+  } else if (run.WaldCompareDf > 0) {
+    const int i = ++run.WaldCount;
+    if (i <= 10) {
+      const double D = T - run.WaldChiSquares[i - 1];
+      report_blank(run);
+      report(run, "  CHI-SQUARE FOR WALD COMPARISON =" + edit_F(D, 12, 3) + " BASED ON" +
+                      edit_I(run.WaldCompareDf, 6) + " DEGREES OF FREEDOM");
+      double p = -1.0;
+      SA01AD(D, run.WaldCompareDf, p);
+      report(run, "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC IS" + edit_F(p, 13, 5));
+    }
+  }
 }
 
 void PSTAT(Run& run, const PstatArguments& args) {

@@ -34,4 +34,11 @@ int pstat_method_number(const Run& run, int method_code, int elliptical);
 
 void PSTAT(Run& run, const PstatArguments& args);
 
+// The Wald comparison's share of a fit summary for the statistic T of the
+// pass: the first estimation stores T (one per summary, at most ten); the
+// second, of the model without the a priori parameters, prints its
+// difference from the stored one on as many degrees of freedom as
+// parameters were removed.
+void wald_comparison_statistic(Run& run, double T);
+
 }  // namespace zav

@@ -194,6 +194,108 @@ TEST_F(MixtureRun, TheLoopEndsAtMixtureCount) {
   EXPECT_GE(find_line(out, " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION"), 1);
 }
 
+// WTEST COMPARE=YES in a MIXTURE= run: the model without both groups'
+// V2,V1 path is estimated again by the whole mixture estimation from the
+// same k-means partition, and the statistic compares the mixtures, the
+// difference of the two runs' -2 log L (python: the saturated model ends
+// at L = -123.7259755419 after 3 iterations, the model without the path
+// at -128.4714881336 after 2, so 9.491025 on 2 degrees of freedom, upper
+// tail exp(-x / 2) = .0086906). The second run is the reduced job run on
+// its own: the same summary, the same estimates in its additional pass.
+TEST_F(MixtureRun, WaldComparisonEstimatesTheMixtureAgain) {
+  write("mix.dat", cases_file());
+  std::string second = group("", true);
+  second.insert(second.find("/END"), "/WTEST\n APRIORI=(1,V2,V1),(2,V2,V1); COMPARE=YES;\n");
+  const auto out = run_job(group(" GROUPS=2; MIXTURE=30;", true) + second);
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE WALD COMPARISON"), -1);
+  const int first = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    3 ITERATIONS.");
+  ASSERT_GT(first, 0);
+  const int again = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    2 ITERATIONS.", first + 1);
+  ASSERT_GT(again, first);
+  // One comparison, after the second run's summary.
+  const int compare = find_prefix(out, "  CHI-SQUARE FOR WALD COMPARISON =");
+  EXPECT_EQ(find_prefix(out, "  CHI-SQUARE FOR WALD COMPARISON =", compare + 1), -1);
+  ASSERT_GT(compare, again);
+  const std::string& line = out[static_cast<std::size_t>(compare)];
+  EXPECT_NEAR(std::stod(line.substr(34, 12)), 9.491025, 1e-3);
+  EXPECT_EQ(line.substr(46), " BASED ON     2 DEGREES OF FREEDOM");
+  const std::string& probability = out[static_cast<std::size_t>(compare + 1)];
+  EXPECT_NEAR(std::stod(probability.substr(probability.rfind(' '))), 0.0086906, 1e-5);
+
+  const auto alone = run_job(group(" GROUPS=2; MIXTURE=30;", false) + group("", false));
+  const int own = find_line(alone, " *** MIXTURE MODELING CONVERGED AFTER    2 ITERATIONS.");
+  ASSERT_GT(own, 0);
+  // The summary, to its Schwarz index.
+  for (int k = 0; k < 15; ++k)
+    EXPECT_EQ(out[static_cast<std::size_t>(again + k)], alone[static_cast<std::size_t>(own + k)]) << k;
+  const std::string banner = " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION";
+  const int extra = find_line(out, banner, compare), extra_alone = find_line(alone, banner);
+  ASSERT_GT(extra, compare);
+  ASSERT_GT(extra_alone, own);
+  for (const char* e : {" ITEM1   =V1  =   -.359*V999  + 1.000 E1", " E1  -ITEM1                .575*I",
+                        " E2  -ITEM2                .587*I"}) {
+    EXPECT_GT(find_prefix(out, e, extra), extra) << e;
+    EXPECT_GT(find_prefix(alone, e, extra_alone), extra_alone) << e;
+  }
+}
+
+// MIXTURE= of one group (K = 1): every posterior is 1, so each pass fits
+// the model to all 40 cases and L is their normal log-likelihood under the
+// model's moments; the second pass repeats the first and the iterations
+// converge there. Closed forms of the saturated model (S the moments of
+// divisor N = 40): L = -N/2 (p ln 2 pi + ln |S| + p) = -134.6633, AIC
+// -2L + 2k = 279.33, BIC -2L + 2k ln N = 306.22, Schwarz -2L + k ln N =
+// 287.77 (k = 5), the estimates the moments' regression (a1 1.0623, b
+// .71671, a2 .25891, var E1 3.8190, var E2 .75383). Without the V2,V1
+// path (COMPARE=YES) L is -N/2 (p ln 2 pi + ln s11 s22 + p), so the
+// comparison is -N ln(1 - r^2) = 51.263 on 1 degree of freedom
+// (mixture_one_group_reference.py).
+TEST_F(MixtureRun, OneGroupIsTheNormalModelItself) {
+  write("mix.dat", cases_file());
+  std::string job = group(" MIXTURE=30;", true);
+  job.insert(job.find("/END"), "/WTEST\n APRIORI=(V2,V1); COMPARE=YES;\n");
+  const auto out = run_job(job);
+  EXPECT_EQ(find_prefix(out, " *** NOTE ***"), -1);
+  const int at = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    2 ITERATIONS.");
+  ASSERT_GT(at, 0);
+  const std::vector<std::string> summary = {" *** MIXTURE MODELING CONVERGED AFTER    2 ITERATIONS.",
+                                            "",
+                                            "                 FRACTIONS IN GROUPS",
+                                            " ITER.  LOG LIKE.       1",
+                                            "    1  -134.7       1.000",
+                                            "    2  -134.7       1.000",
+                                            "",
+                                            "    ",
+                                            "",
+                                            "",
+                                            " INFORMATION INDEX VALUES FOR THE CHOSEN NUMBER OF GROUPS",
+                                            "",
+                                            "   AIC                               0.28E+03",
+                                            "   BIC                               0.31E+03",
+                                            "   SCHWARZ INDEX                     0.29E+03"};
+  ASSERT_LE(at + summary.size(), out.size());
+  for (std::size_t k = 0; k < summary.size(); ++k) EXPECT_EQ(out[at + k], summary[k]) << k;
+  const std::string banner = " *** THE FOLLOWING RESULTS ARE BASED ON ONE ADDITIONAL ITERATION";
+  const int extra = find_line(out, banner, at);
+  ASSERT_GT(extra, at);
+  for (const char* e :
+       {" ITEM1   =V1  =   1.062*V999  + 1.000 E1", " ITEM2   =V2  =    .717*V1    +  .259*V999  + 1.000 E2",
+        " E1  -ITEM1               3.819*I", " E2  -ITEM2                .754*I"})
+    EXPECT_GT(find_prefix(out, e, extra), extra) << e;
+  // The reduced model's iterations, then the comparison.
+  const int again = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    2 ITERATIONS.", extra);
+  ASSERT_GT(again, extra);
+  EXPECT_EQ(out[static_cast<std::size_t>(again + 4)], "    1  -160.3       1.000");
+  const int compare = find_prefix(out, "  CHI-SQUARE FOR WALD COMPARISON =", again);
+  ASSERT_GT(compare, again);
+  const std::string& line = out[static_cast<std::size_t>(compare)];
+  EXPECT_NEAR(std::stod(line.substr(34, 12)), 51.26315, 1e-3);
+  EXPECT_EQ(line.substr(46), " BASED ON     1 DEGREES OF FREEDOM");
+  EXPECT_GT(find_prefix(out, " E1  -ITEM1               3.819*I", compare), compare);
+  // Only the mixtures are compared, not the additional pass's chi-squares.
+  EXPECT_EQ(find_prefix(out, "  CHI-SQUARE FOR WALD COMPARISON =", compare + 1), -1);
+}
+
 // The lines of `out` from `from` to `to` (exclusive) that begin with
 // `prefix`.
 int count_prefix(const std::vector<std::string>& out, const std::string& prefix, int from, int to) {
@@ -559,8 +661,8 @@ TEST_F(MixtureRun, EveryNormalTheoryMethodFitsThePasses) {
 // weighted cases, and ML,ROBUST, whose passes form no robust statistic:
 // the ML results alone would stand for what the option asks. So do a /SAVE file
 // of an unstructured run, which lists no pass whose report would write
-// it, and a run of one group (whose summary showed no iteration and
-// criteria of 0.0).
+// it, and the sampler of one group (every case drawn into it in every
+// sample).
 TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   struct Route {
     const char* name;
@@ -572,7 +674,7 @@ TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
                           {"RGLS", "RGLS", ""},
                           {"AGLS", "AGLS", ""},
                           {"unstructured posteriors", "UNSTRUCTURED", "/SAVE\n FILE='s.dat'; PR=YES;\n"},
-                          {"one group", "ML", "", true}};
+                          {"unstructured, one group", "UNSTRUCTURED", "", true}};
   write("mix.dat", cases_file());
   for (const Route& r : routes) {
     // A route refused: status 1.
