@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "desktop/plots/no_chart_parent.h"
 #include "desktop/statistics/statistics_test_support.h"
 
 namespace {
@@ -13,9 +14,7 @@ namespace {
 using stat_test::kEmpty;
 using stat_test::numeric;
 
-struct NoParent : ChartParent {
-  void chart_notification(ChartHandle, int, int) override {}
-};
+using plot_test::NoParent;
 
 class MissingDataPlot : public stat_test::StatisticsTest {
  protected:
