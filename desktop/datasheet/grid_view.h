@@ -84,6 +84,7 @@ class CZAVGridView : public QTableView, public CView, public DataSheetAccess {
   void store_cells(int k, const std::vector<std::pair<int, double>>& cells) override;
   void store_columns(const std::vector<ColumnCells>& columns) override;
   void repaint_sheet() override;
+  void select_rows(const std::vector<int>& rows) override;
 
   // ---- structure operations (1-based, inclusive) ------------------------
   bool InsertRows(int first, int count);

@@ -1,11 +1,13 @@
 // CZAVGridView as the statistics library's access to its sheet: rows, the
-// row selection, column reads, appended columns and stored cells.
+// row selection (read and set), column reads, appended columns and stored
+// cells.
 #include <QItemSelectionModel>
 #include <QUndoStack>
 #include <set>
 
 #include "datasheet/cell_number_text.h"
 #include "datasheet/grid_doc.h"
+#include "datasheet/grid_row_selection.h"
 #include "datasheet/grid_view.h"
 
 CZAVGridDoc& CZAVGridView::sheet_document() { return *GetDocument(); }
@@ -52,3 +54,14 @@ void CZAVGridView::store_columns(const std::vector<ColumnCells>& columns) {
 }
 
 void CZAVGridView::repaint_sheet() { Repaint(true); }
+
+void CZAVGridView::select_rows(const std::vector<int>& rows) {
+  clear_grid_row_selection(this);
+  // One selected range per run of consecutive rows.
+  for (std::size_t i = 0; i < rows.size();) {
+    std::size_t j = i;
+    while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+    select_grid_rows(this, rows[i], rows[j]);
+    i = j + 1;
+  }
+}

@@ -16,6 +16,8 @@ ChartWindowFactory* window_factory = nullptr;
 // The plot area's distance from the chart's sides when there is no window
 // (0 left, 1 right, 2 top, 3 bottom): room for the axis labels and titles.
 constexpr std::int32_t kDefaultMargins[4] = {60, 20, 40, 50};
+// The size of a point's marker (its radius in pixels) unless one is set.
+constexpr std::int64_t kDefaultMarkerSize = 4;
 
 std::int32_t margin_of(const Chart& chart, int side) {
   if (side < 0 || side > 3) return 0;
@@ -59,17 +61,27 @@ Range axis_range(const ChartRecord& r, bool vertical) {
   return {low, high};
 }
 
+// The plot area the rectangle and margins give, and the axes' ranges.
+struct PlotFrame {
+  double left, right, top, bottom;
+  Range x, y;
+};
+
+PlotFrame frame_without_window(const Chart& chart) {
+  const ChartRect area = drawing_area_of(chart);
+  return PlotFrame{area.left + static_cast<double>(margin_of(chart, 0)),
+                   area.left + area.width - static_cast<double>(margin_of(chart, 1)),
+                   area.top + static_cast<double>(margin_of(chart, 2)),
+                   area.top + area.height - static_cast<double>(margin_of(chart, 3)),
+                   axis_range(chart.record(), false),
+                   axis_range(chart.record(), true)};
+}
+
 // Pixel of (x, y) on the plot area the rectangle and margins give.
 void pixel_without_window(const Chart& chart, double x, double y, double* px, double* py) {
-  const ChartRect area = drawing_area_of(chart);
-  const double left = area.left + margin_of(chart, 0);
-  const double right = area.left + area.width - margin_of(chart, 1);
-  const double top = area.top + margin_of(chart, 2);
-  const double bottom = area.top + area.height - margin_of(chart, 3);
-  const Range xr = axis_range(chart.record(), false);
-  const Range yr = axis_range(chart.record(), true);
-  *px = left + (x - xr.low) / (xr.high - xr.low) * (right - left);
-  *py = bottom - (y - yr.low) / (yr.high - yr.low) * (bottom - top);
+  const PlotFrame f = frame_without_window(chart);
+  *px = f.left + (x - f.x.low) / (f.x.high - f.x.low) * (f.right - f.left);
+  *py = f.bottom - (y - f.y.low) / (f.y.high - f.y.low) * (f.bottom - f.top);
 }
 
 bool pixel_of(const Chart& chart, std::int32_t series, double x, double y, double* px, double* py) {
@@ -92,6 +104,13 @@ std::int64_t point_pixel(const Chart& chart, std::int64_t address) {
   double py = 0.0;
   if (!pixel_of(chart, s, r.x_position(s, p), y, &px, &py)) return -1;
   return chart_pack(to_pixel(px), to_pixel(py));
+}
+
+// The inverse of pixel_without_window.
+void value_without_window(const Chart& chart, double px, double py, double* x, double* y) {
+  const PlotFrame f = frame_without_window(chart);
+  *x = f.right > f.left ? f.x.low + (px - f.left) / (f.right - f.left) * (f.x.high - f.x.low) : f.x.low;
+  *y = f.bottom > f.top ? f.y.low + (f.bottom - py) / (f.bottom - f.top) * (f.y.high - f.y.low) : f.y.low;
 }
 
 std::int64_t value_pixel(const Chart& chart, double value) {
@@ -156,6 +175,20 @@ void Chart::notify(int code) {
   if (parent_ != nullptr) parent_->chart_notification(this, record_.child_id, code);
 }
 
+QString Chart::notify_label(std::int32_t axis, std::int32_t index, const QString& text) {
+  const std::int32_t x = event_x_, y = event_y_, hs = hit_series_, hp = hit_point_;
+  const QString before = label_shown_;
+  set_event(x, y, axis, index);
+  label_shown_ = text;
+  showing_label_ = true;
+  notify(kNotifyLabelShown);
+  showing_label_ = false;
+  label_shown_ = before;
+  set_event(x, y, hs, hp);
+  const auto it = record_.axis_labels.find({axis, text});
+  return it == record_.axis_labels.end() ? text : it->second;
+}
+
 void Chart::changed() {
   if (window_) window_->record_changed();
 }
@@ -187,7 +220,7 @@ ChartHandle chart_create(std::uint32_t style, int /*reserved*/, ChartParent* par
 void chart_destroy(ChartHandle chart) {
   if (chart == nullptr) return;
   chart->notify(kNotifyDestroyed);
-  chart->set_window(nullptr);
+  if (ChartWindow* window = chart->release_window()) window->dispose();
   delete chart;
 }
 
@@ -202,12 +235,13 @@ bool chart_open_data(ChartHandle chart, int block, std::int32_t series, std::int
   if (chart == nullptr || series < 0 || points < 0) return false;
   ChartRecord& r = chart->record();
   switch (block) {
+    // A count of 0 opens the values as they are, to change some of them.
     case kBlockValues:
-      r.y.resize(series, points);
+      if (series != 0 || points != 0) r.y.resize(series, points);
       r.y.open = true;
       return true;
     case kBlockXValues:
-      r.x.resize(series, points);
+      if (series != 0 || points != 0) r.x.resize(series, points);
       r.x.open = true;
       return true;
     case kBlockConstants:
@@ -277,6 +311,23 @@ bool chart_set_axis(ChartHandle chart, int code, double value) {
   return true;
 }
 
+void chart_set_primitives(ChartHandle chart, std::int32_t group, std::vector<ChartPrimitive> primitives) {
+  if (chart == nullptr) return;
+  for (ChartPrimitive& p : primitives) p.group = group;
+  std::vector<ChartPrimitive>& all = chart->record().primitives;
+  if (chart->record().primitives_of(group) == primitives) return;
+  std::erase_if(all, [group](const ChartPrimitive& p) { return p.group == group; });
+  all.insert(all.end(), primitives.begin(), primitives.end());
+  if (chart->window() != nullptr) chart->window()->primitives_changed();
+}
+
+bool chart_value_of_pixel(ChartHandle chart, double px, double py, double* x, double* y) {
+  if (chart == nullptr || x == nullptr || y == nullptr) return false;
+  if (chart->window() != nullptr) return chart->window()->value_of(px, py, x, y);
+  value_without_window(*chart, px, py, x, y);
+  return true;
+}
+
 QPainter* chart_drawing_context(ChartHandle chart) { return chart == nullptr ? nullptr : chart->painter(); }
 
 double chart_value_at(ChartHandle chart, std::int32_t series, std::int32_t point, int which) {
@@ -317,7 +368,8 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, std::int64_
       }
       break;
     case kLeftGap:
-      return margin_of(*chart, 0);
+      // Bars start at the plot area's edge: no gap before their base.
+      return 0;
     case kSlotWidth:
       if (l == 1) {
         if (r.slot_width >= 0) return r.slot_width;
@@ -337,6 +389,15 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, std::int64_
       return chart_pack(chart->event_x(), chart->event_y());
     case kCounts:
       return chart_pack(r.y.series, r.y.points);
+    case kMarkerSize:
+      // w 1, l 0 asks the points' marker size (the one set with w 0, else
+      // the windows' own); any other call sets it.
+      if (w == 1 && l == 0) {
+        const auto it = r.settings.find({kMarkerSize, 0});
+        return it != r.settings.end() && it->second > 0 ? it->second : kDefaultMarkerSize;
+      }
+      changed = assign(r.settings, std::pair<std::int32_t, std::int64_t>{code, w}, l);
+      break;
     case kMouseTracking:
       changed = assign_value(r.mouse_tracking, l != 0);
       break;
@@ -384,6 +445,12 @@ std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, const QStri
       changed = assign(r.x_tick_labels, w32, text);
       break;
     case kReadout:
+      // While an axis label is shown, the text it shows instead: kept, but
+      // no redraw (the window is drawing the labels just now).
+      if (chart->showing_label()) {
+        r.axis_labels[{chart->hit_series(), chart->label_shown()}] = text;
+        return 0;
+      }
       changed = assign_value(r.readout, text);
       break;
     case kExport:

@@ -23,6 +23,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/chart_record.h"
 
@@ -84,7 +85,7 @@ constexpr int kStyleFlags = 1;         // w 0 (or 2), l flags; l 0 reads (0x200 
 constexpr int kMargin = 3;             // w side 0 left 1 right 2 top 3 bottom; l -1 reads, else sets
 constexpr int kDecimals = 4;           // w decimals, l axis
 constexpr int kColour = 0xa;           // w entry, l RGB
-constexpr int kLeftGap = 0xd;          // w 50, then the first result
+constexpr int kLeftGap = 0xd;          // w 50, then the first result: 0, bars start at the plot area
 constexpr int kSlotWidth = 0x16;       // w width, l 0 sets, 1 asks
 constexpr int kTitleFont = 0x1d;       // w side (0-3) or 4, l font code
 constexpr int kTitle = 0x21;           // w side, l text
@@ -97,7 +98,7 @@ constexpr int kPointLabelRead = 0x2c;  // w point, l buffer
 constexpr int kHit = 0x34;             // (series, point) of the last event, -1 none
 constexpr int kEventPosition = 0x42;   // (x, y) of the last event
 constexpr int kCounts = 0x45;          // (series, points) of the Y block
-constexpr int kMarkerSize = 0x50;      // w size
+constexpr int kMarkerSize = 0x50;      // w size; (0, size) sets it; (1, 0) asks it: 4 unless set
 constexpr int kExport = 0x5b;          // w kExportChartFile / kExportSvg / kExportPng, l path
 constexpr int kImport = 0x64;          // w kExportChartFile, l path
 constexpr int kPixel = 0x66;           // w kPixel...; see below
@@ -158,6 +159,15 @@ class ChartWindow {
   virtual bool pixel_of(std::int32_t series, double x, double y, double* px, double* py) = 0;
   // Writes an SVG or PNG picture of the chart to the bytes; false on failure.
   virtual bool picture(int kind, QByteArray* bytes) = 0;
+  // The values (x as the binding places points, y on the value axis) at a
+  // pixel of the chart; false when it has no axes.
+  virtual bool value_of(double px, double py, double* x, double* y) = 0;
+  // The record's primitives changed: draw them again (may be deferred).
+  virtual void primitives_changed() { record_changed(); }
+  // The chart goes: the window goes too, at once or (while it is handling
+  // one of its own events) as soon as that event ends; it no longer touches
+  // the chart either way.
+  virtual void dispose() { delete this; }
 };
 
 // Makes the windows of charts whose parent has a host widget.
@@ -199,11 +209,19 @@ class Chart {
 
   // Sends a notification to the parent with the chart's child id.
   void notify(int code);
+  // Notification 0x0F for label `index` of an axis (0 horizontal, 1
+  // vertical) that reads `text`: during it kHit answers (axis, index),
+  // kLabelShown the text, and kReadout sets the text shown instead (kept in
+  // the record's axis_labels). Answers the text to show.
+  QString notify_label(std::int32_t axis, std::int32_t index, const QString& text);
+  bool showing_label() const { return showing_label_; }
   // Tells the window the record changed.
   void changed();
   // Replaces the content (all but child id and rectangle) and redraws.
   void replace_content(const ChartRecord& content);
   void set_window(std::unique_ptr<ChartWindow> window) { window_ = std::move(window); }
+  // Lets go of the window without destroying it (chart_destroy disposes of it).
+  ChartWindow* release_window() { return window_.release(); }
   // The window was destroyed with its host widget: the chart answers from
   // its rectangle from now on (no notification: the parent is going too).
   void window_gone() { (void)window_.release(); }
@@ -217,6 +235,7 @@ class Chart {
   std::int32_t hit_series_ = -1;
   std::int32_t hit_point_ = -1;
   QString label_shown_;
+  bool showing_label_ = false;
   QPainter* painter_ = nullptr;
 };
 
@@ -228,15 +247,18 @@ ChartHandle chart_create(std::uint32_t style, int reserved, ChartParent* parent,
                          int child_id, std::uint32_t window_style = chart_codes::kWindowStyle);
 // Destroys the chart: notification 5 to the parent first, then the window
 // and the record go. A null handle does nothing. A parent destroys its
-// charts so before its host widget goes.
+// charts so before its host widget goes. A parent may destroy a chart from
+// the chart's own notification (a click that rebuilds the plot): its
+// window then goes once that event is over.
 void chart_destroy(ChartHandle chart);
 // Moves the chart's window to a new rectangle of the host.
 void chart_move(ChartHandle chart, std::int32_t left, std::int32_t top, std::int32_t width,
                 std::int32_t height);
 
-// Opens a block: Y or X values with `series` series of `points` points,
-// constant lines or colours with `series` entries (`points` unused). False
-// for an unknown block or a negative count.
+// Opens a block: Y or X values with `series` series of `points` points
+// (both 0: the values as they are, to change some), constant lines or
+// colours with `series` entries (`points` unused). False for an unknown
+// block or a negative count.
 bool chart_open_data(ChartHandle chart, int block, std::int32_t series, std::int32_t points = 0);
 // Closes a block; the chart draws the new data.
 bool chart_close_data(ChartHandle chart, int block);
@@ -271,6 +293,18 @@ inline std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, cons
 // painted notification (0x14) and kPixel/kPixelContext has answered 1;
 // null otherwise (no window, or outside that notification).
 QPainter* chart_drawing_context(ChartHandle chart);
+
+// Overlays: the primitives a plot draws over its chart (ChartPrimitive,
+// chart_record.h). Replaces those of `group` (their group set to it, the
+// other groups' kept); the window draws them again when they changed, at its
+// next paint. A plot sets them from its notifications, as often as it likes.
+void chart_set_primitives(ChartHandle chart, std::int32_t group, std::vector<ChartPrimitive> primitives);
+// The values at pixel (px, py) of the chart, the inverse of the pixel
+// answers: x as the binding places points, y on the value axis (bars
+// across: x still the points' axis). With a window the chart's own mapping
+// (QChart::mapToValue), else the rectangle's. False for a null chart or
+// one without axes.
+bool chart_value_of_pixel(ChartHandle chart, double px, double py, double* x, double* y);
 
 // kPixel with kPixelValueY: the y pixel of *value on the value axis.
 std::int64_t chart_send(ChartHandle chart, int code, std::int64_t w, double* value);

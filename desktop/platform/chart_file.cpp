@@ -324,6 +324,25 @@ class Reader {
       r->axis[code] = v;
       return true;
     }
+    if (key == "axislabel") {
+      std::int32_t axis = 0;
+      QString text;
+      QString shown;
+      if (args() != 3 || !get_int(arg(0), &axis) || !get_text(arg(1), &text) || !get_text(arg(2), &shown))
+        return false;
+      r->axis_labels[{axis, text}] = shown;
+      return true;
+    }
+    if (key == "primitive") {
+      ChartPrimitive p;
+      if (args() != 9 || !get_int(arg(0), &p.kind) || !get_int(arg(1), &p.group) ||
+          !get_double(arg(2), &p.x0) || !get_double(arg(3), &p.y0) || !get_double(arg(4), &p.x1) ||
+          !get_double(arg(5), &p.y1) || !get_int(arg(6), &p.colour) || !get_int(arg(7), &p.fill) ||
+          !get_int(arg(8), &p.size))
+        return false;
+      r->primitives.push_back(p);
+      return true;
+    }
     if (key == "slotwidth") return args() == 1 && get_int(arg(0), &r->slot_width);
     if (key == "mousetracking") return args() == 1 && get_flag(arg(0), &r->mouse_tracking);
     if (key == "setting") {
@@ -397,6 +416,32 @@ QByteArray chart_file_bytes(const ChartRecord& r) {
   out += "readout ";
   put_text(out, r.readout);
   out.push_back('\n');
+  for (const auto& [key, shown] : r.axis_labels) {
+    out += "axislabel ";
+    put_int(out, key.first);
+    out.push_back(' ');
+    put_text(out, key.second);
+    out.push_back(' ');
+    put_text(out, shown);
+    out.push_back('\n');
+  }
+  for (const ChartPrimitive& p : r.primitives) {
+    out += "primitive ";
+    put_int(out, p.kind);
+    out.push_back(' ');
+    put_int(out, p.group);
+    for (const double v : {p.x0, p.y0, p.x1, p.y1}) {
+      out.push_back(' ');
+      put_double(out, v);
+    }
+    out.push_back(' ');
+    put_int(out, p.colour);
+    out.push_back(' ');
+    put_int(out, p.fill);
+    out.push_back(' ');
+    put_int(out, p.size);
+    out.push_back('\n');
+  }
   for (const auto& [code, v] : r.axis) {
     out += "axis ";
     put_int(out, code);

@@ -45,3 +45,10 @@ QString ChartRecord::title(std::int32_t w) const {
   const auto it = titles.find(w);
   return it == titles.end() ? QString() : it->second;
 }
+
+std::vector<ChartPrimitive> ChartRecord::primitives_of(std::int32_t group) const {
+  std::vector<ChartPrimitive> out;
+  for (const ChartPrimitive& p : primitives)
+    if (p.group == group) out.push_back(p);
+  return out;
+}

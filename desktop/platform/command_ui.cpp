@@ -166,6 +166,20 @@ void draw_icon(QPainter& p, int id) {
         p.drawEllipse(QPoint(x, 7), 1, 1);
       }
       break;
+    case res::kIconCasesShown:   // the scatter's corner: a black arrow over points
+    case res::kIconCasesHidden:  // the same, the points struck out: cases hidden
+      p.setBrush(Qt::black);
+      p.setPen(QPen(Qt::black, 1));
+      p.drawPolygon(QPolygon({QPoint(1, 1), QPoint(9, 5), QPoint(6, 6), QPoint(9, 11), QPoint(7, 12),
+                              QPoint(4, 7), QPoint(1, 9)}));
+      p.drawEllipse(QPoint(13, 5), 1, 1);
+      p.drawEllipse(QPoint(16, 9), 1, 1);
+      p.drawEllipse(QPoint(12, 13), 1, 1);
+      if (id == res::kIconCasesHidden) {
+        p.setPen(QPen(QColor(200, 0, 0), 2));
+        p.drawLine(10, 3, 18, 15);
+      }
+      break;
     default:
       break;
   }

@@ -18,6 +18,10 @@ inline constexpr int kChartTemplate = 138;
 inline constexpr int kPlotTemplate = 143;
 // The diagram window's toolbar.
 inline constexpr int kDiagramToolBar = 275;
+// The scatter plot's corner icon: no case hidden ("BLACK.ICO"), cases
+// hidden ("P_BLACK.ICO").
+inline constexpr int kIconCasesShown = 290;
+inline constexpr int kIconCasesHidden = 291;
 }  // namespace res
 
 // Command ids.

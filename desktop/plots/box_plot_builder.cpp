@@ -2,6 +2,7 @@
 // lower whisker end, the quartiles and the upper end; series 4 + j a
 // variable's j-th smallest value when it lies beyond the whiskers.
 #include <QString>
+#include <vector>
 
 #include "datasheet/grid_doc.h"
 #include "platform/message_box.h"
@@ -12,6 +13,34 @@
 #include "plots/plot_doc.h"
 
 using namespace chart_codes;
+
+namespace {
+
+// The primitives' group of the median lines.
+constexpr std::int32_t kBoxMedians = 1;
+
+// Before each paint: each box's median line across it, at the median
+// itself; the line's ends where the pixels put them.
+void box_plot_notification(PlotChart& chart, int code) {
+  ChartHandle c = chart.chartHandle;
+  if (!c || code != kNotifyBeforePaint) return;
+  std::vector<ChartPrimitive> lines;
+  std::size_t box = 0;
+  for (const CurveSegment& s : box_median_lines(c, chart.boxMedians)) {
+    while (box < chart.boxMedians.size() && is_no_point(chart.boxMedians[box])) ++box;
+    if (box >= chart.boxMedians.size()) break;
+    ChartPrimitive line;
+    double unused = 0.0;
+    if (!chart_value_of_pixel(c, s.x0, s.y0, &line.x0, &unused) ||
+        !chart_value_of_pixel(c, s.x1, s.y1, &line.x1, &unused))
+      continue;
+    line.y0 = line.y1 = chart.boxMedians[box++];
+    lines.push_back(line);
+  }
+  chart_set_primitives(c, kBoxMedians, std::move(lines));
+}
+
+}  // namespace
 
 bool build_box_plot(PlotChart& chart, const PlotBuildArgs& args) {
   if (!args.sheet || !args.request) return false;
@@ -31,6 +60,7 @@ bool build_box_plot(PlotChart& chart, const PlotBuildArgs& args) {
   ChartHandle c = chart_create(args.inFrame ? 0x90000000u : 0x80400C00u, -1, args.parent, args.left, args.top,
                                args.right - args.left, args.bottom - args.top, 0, 0, 57422);
   chart.chartHandle = c;
+  chart.handler = box_plot_notification;
   chart_open_data(c, kBlockValues, cases + 4, d.seriesCount);
   chart.boxMedians.assign(static_cast<std::size_t>(d.seriesCount), kNoPoint);
   for (int i = 0; i < d.seriesCount; ++i) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "datasheet/data_access.h"
 #include "datasheet/grid_doc.h"
@@ -94,6 +96,79 @@ int prepare_error_bars(ErrorBarSeries& bars, DataSheetAccess& sheet, const QStri
   return 1;
 }
 
+namespace {
+
+// The primitives' group of the bars and caps.
+constexpr std::int32_t kErrorBars = 1;
+
+// What a paint works out for the bars: the caps' half width and each
+// bar's drawn x (record p * series + s), -1 while not drawn.
+struct ErrorBarPaint : PlotChartState {
+  std::int32_t capHalfWidth = 0;
+  std::vector<std::int32_t> drawnX;
+};
+
+// Before each paint the caps' width; as each mean is drawn its bar's x;
+// after the paint each bar from mean - deviation to mean + deviation with
+// a cap at either end.
+void error_bar_notification(PlotChart& chart, int code) {
+  ChartHandle c = chart.chartHandle;
+  auto* paint = chart.state_as<ErrorBarPaint>();
+  if (!c || !paint) return;
+  const std::int64_t counts = chart_send(c, kCounts, 0, 0);
+  const std::int32_t a = chart_low(counts), b = chart_high(counts);
+  const std::size_t bars =
+      static_cast<std::size_t>(std::max(0, a)) * static_cast<std::size_t>(std::max(0, b));
+  if (bars > chart.data.series.size()) return;
+  switch (code) {
+    case kNotifyBeforePaint: {
+      auto x_of = [&](std::int32_t p) {
+        return chart_low(chart_send(c, kPixel, kPixelPoint, chart_pack(kAnySeries, p)));
+      };
+      paint->capHalfWidth = b < 2 ? 15 : static_cast<std::int32_t>(0.1 * ((x_of(1) - x_of(0)) / 2));
+      paint->drawnX.assign(bars, -1);
+      break;
+    }
+    case kNotifyPointDrawn: {
+      const std::int64_t hit = chart_send(c, kHit, 0, 0);
+      const std::int32_t s = chart_low(hit), p = chart_high(hit);
+      const std::size_t k =
+          static_cast<std::size_t>(p) * static_cast<std::size_t>(a) + static_cast<std::size_t>(s);
+      if (hit < 0 || s >= a || p >= b || k >= paint->drawnX.size()) break;
+      paint->drawnX[k] = chart_low(chart_send(c, kEventPosition, 0, 0));
+      break;
+    }
+    case kNotifyPainted: {
+      std::vector<ChartPrimitive> lines;
+      double unused = 0.0;
+      for (std::size_t k = 0; k < paint->drawnX.size(); ++k) {
+        const std::int32_t x = paint->drawnX[k];
+        if (x < 0) continue;
+        const PlotSeries& r = chart.data.series[k];
+        ChartPrimitive bar;
+        if (!chart_value_of_pixel(c, x, 0, &bar.x0, &unused)) continue;
+        bar.x1 = bar.x0;
+        bar.y0 = r.mean - r.deviation;
+        bar.y1 = r.mean + r.deviation;
+        ChartPrimitive cap = bar;
+        chart_value_of_pixel(c, x - paint->capHalfWidth, 0, &cap.x0, &unused);
+        chart_value_of_pixel(c, x + paint->capHalfWidth, 0, &cap.x1, &unused);
+        cap.y0 = cap.y1 = bar.y1;
+        lines.push_back(cap);
+        cap.y0 = cap.y1 = bar.y0;
+        lines.push_back(cap);
+        lines.push_back(bar);
+      }
+      chart_set_primitives(c, kErrorBars, std::move(lines));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 bool build_error_bar_plot(PlotChart& chart, const PlotBuildArgs& args) {
   if (!args.sheet || !args.request) return false;
   ErrorBarSeries bars;
@@ -148,5 +223,7 @@ bool build_error_bar_plot(PlotChart& chart, const PlotBuildArgs& args) {
   chart.data.series = bars.records;
   chart.data.seriesCount = g_count;
   chart.data.pointCount = v_count;
+  chart.state = std::make_unique<ErrorBarPaint>();
+  chart.handler = error_bar_notification;
   return true;
 }

@@ -44,6 +44,7 @@ bool build_histogram(PlotChart& chart, const PlotBuildArgs& args) {
     return false;
   }
   chart.histogram = h;
+  chart.handler = histogram_notification;
   const bool cumulative = h->curveOption == 1 || h->curveOption == 2;
   const std::uint32_t style =
       args.inFrame ? (cumulative ? 0x90000107u : 0x90000002u) : (cumulative ? 0x80400D07u : 0x80400C02u);

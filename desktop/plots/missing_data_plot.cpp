@@ -1,10 +1,14 @@
 #include "plots/missing_data_plot.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "datasheet/data_access.h"
 #include "datasheet/grid_doc.h"
+#include "plots/builder_support.h"
 #include "plots/plot_doc.h"
+#include "statistics/library/statistics_library.h"
 
 using namespace chart_codes;
 
@@ -13,6 +17,11 @@ namespace {
 constexpr std::uint32_t rgb(int r, int g, int b) {
   return static_cast<std::uint32_t>(r + 256 * g + 65536 * b);
 }
+
+// What a missing-data chart keeps for its read-out: the data it drew.
+struct MissingDataState : PlotChartState {
+  MissingDataSeries data;
+};
 
 }  // namespace
 
@@ -26,6 +35,7 @@ void prepare_missing_data(MissingDataSeries& m, DataSheetAccess& sheet, double e
   m.columns.assign(V, std::vector<double>(static_cast<std::size_t>(C), 0.0));
   m.missing.assign(V, std::vector<char>(static_cast<std::size_t>(C), 0));
   m.numeric.assign(V, false);
+  for (int v = 0; v < V; ++v) m.names.push_back(doc.GetVariableName(v));
   m.caseExcluded.assign(static_cast<std::size_t>(C) + 1, 0);
   m.caseOutlier.assign(static_cast<std::size_t>(C), 0);
   m.means.assign(V, 0.0);
@@ -81,18 +91,40 @@ std::uint32_t missing_case_colour(const MissingDataSeries& m, int c, bool exclud
   return rgb(0, 255, 0);
 }
 
+QString missing_data_readout(const MissingDataSeries& m, bool z_map, int s, int p, double y) {
+  const int variable = z_map ? s : p;
+  const int number = z_map ? p + 1 : m.cases - s;
+  if (variable < 0 || variable >= m.variables || number < 1 || number > m.cases) return {};
+  const double value = z_map ? y : m.columns[variable][static_cast<std::size_t>(number) - 1];
+  return QString::fromLatin1(c_format(" Variable:%8s\nCase:    %8d\nValue:%12.3f",
+                                      m.names[static_cast<std::size_t>(variable)].c_str(), number, value)
+                                 .c_str());
+}
+
+QString missing_data_case_label(int cases, const QString& shown) {
+  bool ok = false;
+  const double n = shown.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(n)) return {};
+  return QString::number(cases - static_cast<long long>(std::llround(n)) + 1);
+}
+
 bool build_missing_data_plot(PlotChart& chart, const PlotBuildArgs& args) {
   if (!args.sheet || !args.request) return false;
   const PlotRequest& q = *args.request;
-  MissingDataSeries m;
+  auto kept = std::make_unique<MissingDataState>();
+  MissingDataSeries& m = kept->data;
   {
     PlotSheetAccess access(*args.sheet);
     // The outlier limits only count when outliers are asked for.
     prepare_missing_data(m, access.access(), q.missingExcludeShare, q.missingOutlierDeviations);
   }
+  m.zScoreMap = q.missingZScoreMap == 1;
   if (q.missingOutliers != 1) std::fill(m.caseOutlier.begin(), m.caseOutlier.end(), 0);
   const int V = m.variables, C = m.cases;
-  if (V == 0 || C == 0) return false;
+  if (V == 0 || C == 0) {
+    show_no_valid_values();
+    return false;
+  }
   CZAVGridDoc& doc = *args.sheet;
   const int w = args.right - args.left, h = args.bottom - args.top;
   ChartHandle c;
@@ -157,8 +189,29 @@ bool build_missing_data_plot(PlotChart& chart, const PlotBuildArgs& args) {
     chart_close_data(c, kBlockValues);
   }
   chart.chartHandle = c;
+  chart.state = std::move(kept);
+  chart.handler = missing_data_notification;
   chart.caseFlags.clear();
   if (q.missingExclude == 1)
     for (int k = 0; k < C; ++k) chart.caseFlags.push_back(m.caseExcluded[k] == 1 ? -1 : 2);
   return true;
+}
+
+void missing_data_notification(PlotChart& chart, int code) {
+  ChartHandle c = chart.chartHandle;
+  const auto* state = chart.state_as<MissingDataState>();
+  if (!c || !state) return;
+  const MissingDataSeries* m = &state->data;
+  const std::int64_t hit = chart_send(c, kHit, 0, 0);
+  if (code == kNotifyClick && hit >= 0) {
+    const std::int32_t s = chart_low(hit), p = chart_high(hit);
+    const QString text = missing_data_readout(*m, m->zScoreMap, s, p, chart_value_at(c, s, p, kValueY));
+    if (!text.isEmpty()) chart_send(c, kReadout, 0, text);
+  } else if (code == kNotifyLabelShown && !m->zScoreMap && chart_low(hit) == 1) {
+    // A vertical label: the row from the bottom becomes its case.
+    QString shown;
+    chart_send(c, kLabelShown, 0, &shown);
+    const QString read = missing_data_case_label(m->cases, shown);
+    if (!read.isEmpty()) chart_send(c, kReadout, 0, read);
+  }
 }

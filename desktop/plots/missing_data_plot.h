@@ -3,7 +3,9 @@
 // standardised values over the cases, missing cells left out).
 #pragma once
 
+#include <QString>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "plots/plot_builders.h"
@@ -19,6 +21,8 @@ class DataSheetAccess;
 // that does not vary marks none).
 struct MissingDataSeries {
   int variables = 0, cases = 0;
+  bool zScoreMap = false;  // the form drawn
+  std::vector<std::string> names;
   std::vector<std::vector<double>> columns;
   std::vector<std::vector<char>> missing;
   std::vector<bool> numeric;
@@ -35,4 +39,15 @@ double missing_map_z(const MissingDataSeries& m, int v, int c);
 // The missing-data plot's colour of case c (red + 256 green + 65536 blue).
 std::uint32_t missing_case_colour(const MissingDataSeries& m, int c, bool exclude, bool outliers);
 
+// The read-out of a click on series s, point p of value y: in the Z-score
+// map variable s, case p + 1 and the score; in the missing-data plot
+// variable p, case C - s and the cell's value.
+QString missing_data_readout(const MissingDataSeries& m, bool z_map, int s, int p, double y);
+// The missing-data plot's vertical label `shown` (the row n from the
+// bottom) as the case it stands for, C - n + 1; empty when it is no number.
+QString missing_data_case_label(int cases, const QString& shown);
+
 bool build_missing_data_plot(PlotChart& chart, const PlotBuildArgs& args);
+// The missing-data plots' answer to their chart's notification `code`: a
+// click's read-out; in the missing-data plot the vertical labels as cases.
+void missing_data_notification(PlotChart& chart, int code);

@@ -17,6 +17,28 @@ struct PlotRequest;
 struct HistogramState;
 
 inline constexpr int kPlotKindMultipleFrame = 13;
+inline constexpr int kPlotKindMissingData = 14;
+
+// Where and from what a builder builds: the chart's parent, the rectangle
+// (left, top, right, bottom in the parent's coordinates), whether it is a
+// frame of a multiple-frame plot, the sheet and the request copy.
+struct PlotBuildArgs {
+  ChartParent* parent = nullptr;
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool inFrame = false;
+  CZAVGridDoc* sheet = nullptr;
+  const PlotRequest* request = nullptr;
+};
+
+struct PlotChart;
+// What a kind keeps per chart between its notifications: its own subclass
+// of this, in PlotChart::state.
+struct PlotChartState {
+  virtual ~PlotChartState() = default;
+};
+// A chart's answer to its notification `code` (chart_codes::kNotify*). It
+// gets "destroyed" too, before the view releases the chart's series.
+using PlotChartHandler = void (*)(PlotChart& chart, int code);
 
 // One chart of a plot window and what its builder made for it.
 struct PlotChart {
@@ -30,17 +52,21 @@ struct PlotChart {
   std::shared_ptr<HistogramState> histogram;
   // A box plot: each box's median (FLT_MAX: no box), for its median line.
   std::vector<double> boxMedians;
-};
+  // Set by the builder: the chart's answers to its notifications (none:
+  // only "destroyed", which the view handles) and what they keep. Both live
+  // as long as this record, across a rebuild in place.
+  PlotChartHandler handler = nullptr;
+  std::unique_ptr<PlotChartState> state;
+  // What the chart was built from, set by the view before the builder runs
+  // (a rebuild in place builds from it again); its request stays valid
+  // while the view lives.
+  PlotBuildArgs args;
 
-// Where and from what a builder builds: the chart's parent, the rectangle
-// (left, top, right, bottom in the parent's coordinates), whether it is a
-// frame of a multiple-frame plot, the sheet and the request copy.
-struct PlotBuildArgs {
-  ChartParent* parent = nullptr;
-  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-  bool inFrame = false;
-  CZAVGridDoc* sheet = nullptr;
-  const PlotRequest* request = nullptr;
+  // The kind's own state, null when it has none or another's.
+  template <typename State>
+  State* state_as() const {
+    return dynamic_cast<State*>(state.get());
+  }
 };
 
 // True when the chart was made (its handle in chart.chartHandle).

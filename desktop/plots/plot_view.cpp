@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "datasheet/grid_doc.h"
+#include "datasheet/grid_row_selection.h"
+#include "datasheet/grid_view.h"
 #include "platform/chart_view.h"
 #include "platform/frame_services.h"
 #include "platform/message_box.h"
@@ -18,6 +20,28 @@
 namespace {
 
 constexpr int kMultiplotTooFew = 11401;  // "A multiplot chart must contain at least 2 single charts."
+
+// Selects in `sheet`'s grid the rows of the cases whose flag is 0 or more,
+// after clearing the grid's whole selection (a current cell left selected
+// would select its case too).
+void select_kept_case_rows(CZAVGridDoc& sheet, const std::vector<std::int32_t>& flags) {
+  CZAVGridView* grid = nullptr;
+  for (CView* v : sheet.views())
+    if ((grid = dynamic_cast<CZAVGridView*>(v))) break;
+  if (!grid || !grid->selectionModel()) return;
+  grid->selectionModel()->clearSelection();
+  const int cases = static_cast<int>(flags.size());
+  for (int c = 0; c < cases;) {
+    if (flags[static_cast<std::size_t>(c)] < 0) {
+      ++c;
+      continue;
+    }
+    int last = c;
+    while (last + 1 < cases && flags[static_cast<std::size_t>(last) + 1] >= 0) ++last;
+    select_grid_rows(grid, c + 1, last + 1);
+    c = last + 1;
+  }
+}
 
 }  // namespace
 
@@ -94,7 +118,10 @@ void CZAVPlotView::build() {
     chart->kind = doc->kind;
     if (doc->kind == kPlotKindLine) take_line_plot_cases(*chart);
     PlotBuildArgs args{this, 0, 0, w, h, false, sheet, &doc->request()};
-    if (row->build(*chart, args)) {
+    chart->args = args;
+    const bool made = row->build(*chart, args);
+    // The missing-data plots never join the frames.
+    if (made && doc->kind != kPlotKindMissingData) {
       if (register_open_plot(*sheet, frame_window(), doc->kind, doc->request())) {
         // A line plot of cases keeps its mode and flags with its entry.
         for (OpenPlotEntry& e : sheet->openPlots)
@@ -106,8 +133,14 @@ void CZAVPlotView::build() {
         m_registeredWindow = frame_window();
       }
     }
+    // The missing-data plot's kept cases become the sheet's selection.
+    if (made && doc->kind == kPlotKindMissingData && !chart->caseFlags.empty())
+      select_kept_case_rows(*sheet, chart->caseFlags);
     m_charts.push_back(std::move(chart));
     title = QString::fromLatin1(row->title);
+    // A plot with nothing to draw has said so; its window goes (the line
+    // and area plots keep their empty window).
+    if (!made && doc->kind != kPlotKindLine && doc->kind != kPlotKindArea) close_frame_later();
   }
   doc->SetTitle(title);
 }
@@ -116,11 +149,11 @@ void CZAVPlotView::build_frames(CZAVGridDoc& sheet) {
   const int n = open_plot_count(sheet);
   if (n < 2) {
     message_box(kMultiplotTooFew);
-    QWidget* frame = frame_window();
-    if (frame != this) QTimer::singleShot(0, frame, [frame] { frame->close(); });
+    close_frame_later();
     return;
   }
-  std::vector<OpenPlotEntry> entries = take_open_plots(sheet);
+  m_frameEntries = take_open_plots(sheet);
+  std::vector<OpenPlotEntry>& entries = m_frameEntries;
   for (OpenPlotEntry& e : entries) {
     m_frames.push_back(FrameRecord{e.kind});
     if (auto* window = qobject_cast<QWidget*>(e.window.data())) window->close();
@@ -135,6 +168,7 @@ void CZAVPlotView::build_frames(CZAVGridDoc& sheet) {
     chart->caseMode = entries[k].caseMode;
     chart->caseFlags = entries[k].caseFlags;
     PlotBuildArgs args{this, f.left, f.top, f.right, f.bottom, true, &sheet, &entries[k].request};
+    chart->args = args;
     row->build(*chart, args);
     m_charts.push_back(std::move(chart));
     m_chartFrame.push_back(k);
@@ -143,6 +177,11 @@ void CZAVPlotView::build_frames(CZAVGridDoc& sheet) {
   // Frames register as they are built: the gathered table ends empty.
   take_open_plots(sheet);
   if (CZAVPlotDoc* doc = GetDocument()) doc->SetTitle(QStringLiteral("Multiple Frame Plot"));
+}
+
+void CZAVPlotView::close_frame_later() {
+  QWidget* frame = frame_window();
+  if (frame != this) QTimer::singleShot(0, frame, [frame] { frame->close(); });
 }
 
 void CZAVPlotView::lay_out_frames() {
@@ -177,15 +216,26 @@ void CZAVPlotView::resizeEvent(QResizeEvent* event) {
     if (c->chartHandle) chart_move(c->chartHandle, 0, 0, width(), height());
 }
 
+PlotChart* CZAVPlotView::plot_chart(ChartHandle chart) const {
+  if (!chart) return nullptr;
+  for (const auto& c : m_charts)
+    if (c->chartHandle == chart) return c.get();
+  return nullptr;
+}
+
 void CZAVPlotView::chart_notification(ChartHandle chart, int, int code) {
+  // Each chart's own handler, a frame's too; a chart still being created
+  // (no handle yet) has none.
+  PlotChart* c = plot_chart(chart);
+  if (!c) return;
+  if (c->handler) c->handler(*c, code);
   if (code != chart_codes::kNotifyDestroyed) return;
-  for (auto& c : m_charts)
-    if (c->chartHandle == chart) {
-      ++m_destroyed;
-      c->data = PlotSeriesSet{};
-      c->caseFlags.clear();
-      c->chartHandle = nullptr;
-    }
+  // The handler may have rebuilt the chart in place: only the old one goes.
+  if (c->chartHandle != chart) return;
+  ++m_destroyed;
+  c->data = PlotSeriesSet{};
+  c->caseFlags.clear();
+  c->chartHandle = nullptr;
 }
 
 void CZAVPlotView::OnFileSaveAs() {

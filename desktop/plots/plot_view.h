@@ -2,8 +2,8 @@
 // multiple-frame plot, one chart per gathered plot) once, at its first
 // draw, from its document's sheet and request copy; a document opened from
 // a chart file gets an empty chart that imports the file. Every chart owns
-// its series and state (PlotChart); a chart's "destroyed" notification
-// releases only that chart's.
+// its series and state (PlotChart); each chart's notifications go to that
+// chart's handler, and its "destroyed" then releases only that chart's.
 #pragma once
 
 #include <QPointer>
@@ -13,11 +13,10 @@
 
 #include "platform/chart_binding.h"
 #include "platform/document.h"
+#include "plots/open_plots.h"
 #include "plots/plot_builders.h"
 
-class CZAVGridDoc;
 class CZAVPlotDoc;
-struct OpenPlotEntry;
 
 class CZAVPlotView : public QWidget, public CView, public ChartParent {
  public:
@@ -40,6 +39,8 @@ class CZAVPlotView : public QWidget, public CView, public ChartParent {
   const std::vector<FrameRecord>& frameList() const { return m_frames; }
   // How many "destroyed" notifications each chart has had.
   int destroyed_count() const { return m_destroyed; }
+  // The chart record of `chart`, null when it is none of this view's.
+  PlotChart* plot_chart(ChartHandle chart) const;
 
   // File > Save and Save As: the chart's Save As.
   void OnFileSaveAs();
@@ -59,12 +60,15 @@ class CZAVPlotView : public QWidget, public CView, public ChartParent {
   void build();
   void build_frames(CZAVGridDoc& sheet);
   void lay_out_frames();
+  // Closes the plot window once the current event is done.
+  void close_frame_later();
   QWidget* frame_window();
 
   bool m_built = false;
   std::vector<std::unique_ptr<PlotChart>> m_charts;
   std::vector<FrameRecord> m_frames;
-  std::vector<std::size_t> m_chartFrame;  // chart i's frame
+  std::vector<std::size_t> m_chartFrame;      // chart i's frame
+  std::vector<OpenPlotEntry> m_frameEntries;  // the frames' request copies
   // Where this view's plot registered: its entry leaves when the window does.
   QPointer<CZAVGridDoc> m_registeredIn;
   QWidget* m_registeredWindow = nullptr;

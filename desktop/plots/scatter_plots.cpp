@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "plots/builder_support.h"
 #include "plots/plot_doc.h"
+#include "plots/scatter_readout.h"
 #include "statistics/library/statistics_library.h"
 
 using namespace chart_codes;
@@ -147,7 +148,14 @@ int prepare_scatter_series(ScatterSeries& s, DataSheetAccess& sheet, const QStri
 }
 
 bool scatter_case_drawn(const ScatterSeries& s, int yi, int xi, int c) {
-  return s.caseFlags[c] == 0 && !is_plot_missing(s.y[yi].values[c]) && !is_plot_missing(s.x[xi].values[c]);
+  // A marked case (flag c + 1) stays drawn; hidden and unselected ones not.
+  return s.caseFlags[c] >= 0 && !is_plot_missing(s.y[yi].values[c]) && !is_plot_missing(s.x[xi].values[c]);
+}
+
+int scatter_point_series(const ScatterSeries& s, bool whole_matrix) {
+  if (whole_matrix) return static_cast<int>(s.y.size() * s.x.size());
+  const bool single = s.y.size() == 1 && s.x.size() == 1;
+  return single ? std::max(static_cast<int>(s.categories.size()), 1) : 1;
 }
 
 namespace {
@@ -156,9 +164,10 @@ ChartHandle create_scatter(const PlotBuildArgs& a, std::uint32_t style) {
   return chart_create(style, -1, a.parent, a.left, a.top, a.right - a.left, a.bottom - a.top, 0, 0, 57419);
 }
 
-// The fitted line of Y series yi on X series xi as series `line_series`:
-// from the X axis' start to its end, its equation the right title.
-void draw_regression_line(ChartHandle c, const ScatterSeries& s, int yi, int xi, int line_series) {
+}  // namespace
+
+RegressionLine draw_regression_line(ChartHandle c, const ScatterSeries& s, int yi, int xi) {
+  const int line_series = scatter_point_series(s, false);
   const PlotSeries& y = s.y[yi];
   const PlotSeries& x = s.x[xi];
   const RegressionLine line =
@@ -170,7 +179,10 @@ void draw_regression_line(ChartHandle c, const ScatterSeries& s, int yi, int xi,
   chart_set_x_value(c, line_series, 0, x0);
   chart_set_value(c, line_series, 1, line.intercept + line.slope * x1);
   chart_set_x_value(c, line_series, 1, x1);
+  return line;
 }
+
+namespace {
 
 void send_decimals(ChartHandle c, const PlotSeries& y, const PlotSeries& x) {
   chart_send(c, kDecimals, 0, 0);
@@ -178,9 +190,27 @@ void send_decimals(ChartHandle c, const PlotSeries& y, const PlotSeries& x) {
   if (y.axisDecimals > 0) chart_send(c, kDecimals, y.axisDecimals, 2);
 }
 
-// One Y-X pair: a point series per grouping category (or one), then the
-// line series.
-ChartHandle build_scatter_pair(const PlotBuildArgs& args, const ScatterSeries& s, int yi, int xi) {
+}  // namespace
+
+void fill_scatter_pair(ChartHandle c, const ScatterSeries& s, int yi, int xi) {
+  const bool single = s.y.size() == 1 && s.x.size() == 1;
+  const int groups = single ? static_cast<int>(s.categories.size()) : 0;
+  const int points = std::max(groups, 1);
+  const int n = s.cases;
+  const PlotSeries& y = s.y[yi];
+  const PlotSeries& x = s.x[xi];
+  for (int g = 0; g < points; ++g)
+    for (int k = 0; k < n; ++k) {
+      const bool in_group = groups == 0 || s.caseGroups[k] == g;
+      chart_set_value(c, g, k, in_group && scatter_case_drawn(s, yi, xi, k) ? shown(y.values[k]) : kNoPoint);
+    }
+  for (int k = 0; k < n; ++k)
+    for (int p = 0; p < points; ++p)
+      chart_set_x_value(c, p, k, scatter_case_drawn(s, yi, xi, k) ? shown(x.values[k]) : kNoPoint);
+}
+
+ChartHandle build_scatter_pair(const PlotBuildArgs& args, const ScatterSeries& s, int yi, int xi,
+                               RegressionLine* fitted) {
   const bool single = s.y.size() == 1 && s.x.size() == 1;
   const int groups = single ? static_cast<int>(s.categories.size()) : 0;
   const int points = std::max(groups, 1);
@@ -193,14 +223,7 @@ ChartHandle build_scatter_pair(const PlotBuildArgs& args, const ScatterSeries& s
   chart_send(c, 0x55, points, 0x800008);
   const PlotSeries& y = s.y[yi];
   const PlotSeries& x = s.x[xi];
-  for (int g = 0; g < points; ++g)
-    for (int k = 0; k < n; ++k) {
-      const bool in_group = groups == 0 || s.caseGroups[k] == g;
-      chart_set_value(c, g, k, in_group && scatter_case_drawn(s, yi, xi, k) ? shown(y.values[k]) : kNoPoint);
-    }
-  for (int k = 0; k < n; ++k)
-    for (int p = 0; p < points; ++p)
-      chart_set_x_value(c, p, k, scatter_case_drawn(s, yi, xi, k) ? shown(x.values[k]) : kNoPoint);
+  fill_scatter_pair(c, s, yi, xi);
   for (int k = 2; k < n; ++k) chart_set_value(c, points, k, kNoPoint);
   if (groups > 0) {
     chart_send(c, kStyleFlags, 0, 0x40000000);
@@ -209,7 +232,8 @@ ChartHandle build_scatter_pair(const PlotBuildArgs& args, const ScatterSeries& s
       chart_send(c, 0x68, g, g + 1);
     }
   }
-  draw_regression_line(c, s, yi, xi, points);
+  const RegressionLine line = draw_regression_line(c, s, yi, xi);
+  if (fitted) *fitted = line;
   chart_send(c, kTitle, 2, "Scatter Plot");
   chart_send(c, kTitleFont, 2, 0x109);
   chart_send(c, kTitle, 0, QString::fromLatin1(y.name.c_str()));
@@ -260,7 +284,14 @@ ChartHandle build_scatter_matrix(const PlotBuildArgs& args, const ScatterSeries&
   chart_open_data(c, kBlockValues, cells, s.cases);
   chart_open_data(c, kBlockXValues, cells, s.cases);
   fill_scatter_matrix(c, s);
+  // Both axes run over the bands, one unit a label (odd ones name the
+  // variables), so the cells split the inner plot area evenly.
+  chart_set_axis(c, kAxisYMinimum, 0.0);
   chart_set_axis(c, kAxisYMaximum, 2.0 * static_cast<double>(s.y.size()));
+  chart_set_axis(c, kAxisYStep, 1.0);
+  chart_set_axis(c, kAxisXMinimum, 0.0);
+  chart_set_axis(c, kAxisXMaximum, 2.0 * static_cast<double>(s.x.size()));
+  chart_set_axis(c, kAxisXStep, 1.0);
   chart_send(c, kMargin, 0, 0x50);
   chart_send(c, 0x1b, 0, 0xFFFFFF);
   chart_send(c, 0x6a, 0, 4);
@@ -269,8 +300,6 @@ ChartHandle build_scatter_matrix(const PlotBuildArgs& args, const ScatterSeries&
   chart_close_data(c, kBlockXValues);
   return c;
 }
-
-}  // namespace
 
 bool build_scatter_plot(PlotChart& chart, const PlotBuildArgs& args) {
   if (!args.sheet || !args.request) return false;
@@ -289,13 +318,20 @@ bool build_scatter_plot(PlotChart& chart, const PlotBuildArgs& args) {
     show_no_valid_values();
     return false;
   }
+  auto state = std::make_unique<ScatterState>();
+  const bool matrix = s.y.size() > 1 || s.x.size() > 1;
   chart.chartHandle =
-      s.y.size() == 1 && s.x.size() == 1 ? build_scatter_pair(args, s, 0, 0) : build_scatter_matrix(args, s);
+      matrix ? build_scatter_matrix(args, s) : build_scatter_pair(args, s, 0, 0, &state->line);
   // The chart keeps its series (Y then X) and its case flags.
   chart.data.series = s.y;
   chart.data.series.insert(chart.data.series.end(), s.x.begin(), s.x.end());
   chart.data.seriesCount = static_cast<std::int32_t>(s.y.size());
   chart.data.pointCount = s.cases;
   chart.caseFlags = s.caseFlags;
+  state->inFrame = args.inFrame;
+  state->sheet = args.sheet;
+  state->series = std::move(s);
+  chart.state = std::move(state);
+  chart.handler = scatter_notification;
   return true;
 }

@@ -43,7 +43,25 @@ inline constexpr int kScatterMaxCategories = 15;
 int prepare_scatter_series(ScatterSeries& s, DataSheetAccess& sheet, const QStringList& y_names,
                            const QStringList& x_names, const QString& grouping, int cases);
 // True when case c is drawn: its values on Y series yi and X series xi are
-// present and its row is plotted.
+// present and it is neither hidden nor unselected (a marked case is drawn).
 bool scatter_case_drawn(const ScatterSeries& s, int yi, int xi, int c);
+// The point series of the chart: one per cell while the whole matrix is
+// shown; one per grouping category (at least one) of a single pair; one
+// for a matrix cell shown alone. The line series follows them.
+int scatter_point_series(const ScatterSeries& s, bool whole_matrix);
 
+// Builds the plot from its sheet and request: the pair with its line, or
+// the matrix; the chart keeps its state (PlotChart::scatter).
 bool build_scatter_plot(PlotChart& chart, const PlotBuildArgs& args);
+// The chart of Y series yi on X series xi with its fitted line (into
+// `fitted` when given), and the matrix of every pair.
+ChartHandle build_scatter_pair(const PlotBuildArgs& args, const ScatterSeries& s, int yi, int xi,
+                               RegressionLine* fitted);
+ChartHandle build_scatter_matrix(const PlotBuildArgs& args, const ScatterSeries& s);
+// Sets the point series' values again from `s` (its case flags as they
+// are now): of the pair (yi, xi), or of every matrix cell.
+void fill_scatter_pair(ChartHandle c, const ScatterSeries& s, int yi, int xi);
+void fill_scatter_matrix(ChartHandle c, const ScatterSeries& s);
+// Fits Y series yi on X series xi over the cases neither hidden nor
+// unselected and sets the line series and the right title: the line.
+RegressionLine draw_regression_line(ChartHandle c, const ScatterSeries& s, int yi, int xi);

@@ -5,6 +5,7 @@
 
 #include "datasheet/grid_doc.h"
 #include "datasheet/plot_request.h"
+#include "plots/builder_support.h"
 
 using namespace chart_codes;
 
@@ -40,7 +41,10 @@ QString surface_title(const QString& formula) {
 bool build_surface_plot(PlotChart& chart, const PlotBuildArgs& args) {
   if (!args.request) return false;
   const std::vector<double>& z = args.request->surfaceZ;
-  if (z.size() < static_cast<std::size_t>(kSurfaceSide) * kSurfaceSide) return false;
+  if (z.size() < static_cast<std::size_t>(kSurfaceSide) * kSurfaceSide) {
+    show_no_valid_values();
+    return false;
+  }
   ChartHandle c = chart_create(args.inFrame ? 0x1000010Au : 0x400D0Au, -1, args.parent, args.left, args.top,
                                args.right - args.left, args.bottom - args.top, 0, 0, 57420);
   chart.chartHandle = c;

@@ -319,7 +319,9 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   // Categorical columns are recoded before the means are imputed: a
   // missing category stays 0, which every categorical estimator passes
   // over, and never becomes a fractional mean. The case scratch keeps the
-  // codes as read, so a later pass recodes them as the first did.
+  // codes as read, so a later pass recodes them as the first did. Only
+  // MISSING=PAIR brings them here: the specification rules refuse
+  // categorical variables under ML and TS (error 384).
   const int ncatv = b.CategoricalList[kMaxListVariables];
   if (ncatv > 0) {
     ir.raw_categories.assign(d.CaseMatrix, d.CaseMatrix + static_cast<std::size_t>(d.LD) * ncatv);
@@ -393,8 +395,11 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   // Under ML the estimation fits the transformed cases themselves and takes
   // -2 ln L at these moments as the saturated model's, which only the EM
   // estimates maximise: they stay as they are, not standardised, their
-  // means not set to 0.
-  if (b.IANALY == -1 && !ml) STAND(d.Moments, nvt, d.IntWork, d.Moments);
+  // means not set to 0. Under TS the two-stage covariance is that of these
+  // EM moments of the z-scores (no correlation matrix): the model is
+  // fitted to them as they are, not to their correlations, which it does
+  // not describe.
+  if (b.IANALY == -1 && !ml && !ts) STAND(d.Moments, nvt, d.IntWork, d.Moments);
   ir.em_means.assign(d.Means, d.Means + nvt);
   if (b.IANALY < 0 && !ml) {
     std::fill(d.Means, d.Means + P, 0.0);
@@ -449,7 +454,9 @@ bool case_robust_moments(Run& run, CaseLoopData& d, bool cons) {
 }
 
 // MULTILEVEL=ML reads complete, unweighted cases of a covariance or
-// moment analysis.
+// moment analysis. Of the others only the analysis reaches the case loop
+// (a between group's other than COVARIANCE or MOMENT): the specification
+// reader refuses missing data and case weights in multilevel runs.
 bool incomplete_ml_pair(const Run& run) {
   const int ianaly = run.BWVARS.IANALY;
   return run.SPECIFICATIONS.MissingMode != kMissingComplete || run.SPECIFICATIONS.CaseWeighting != 0 ||
@@ -558,9 +565,10 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   const bool ml_other = run.SPECIFICATIONS.MissingMode == kMissingML && ianaly != 0 && ianaly != 1 &&
                         ianaly != -1 && ianaly != -2;
   // MISSING=TS fits each group's covariance structure to the EM moments
-  // of its model variables, also of the centred cases (ANALYSIS=CENTER).
-  const bool ts_other =
-      run.SPECIFICATIONS.MissingMode == kMissingTS && ianaly != 0 && ianaly != 1 && ianaly != -2;
+  // of its model variables, also of the centred or standardised cases
+  // (ANALYSIS=CENTER, ZSCORE).
+  const bool ts_other = run.SPECIFICATIONS.MissingMode == kMissingTS && ianaly != 0 && ianaly != 1 &&
+                        ianaly != -1 && ianaly != -2;
   if (not_built(run, ts_other, "MISSING=TS WITH THIS ANALYSIS") ||
       not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
       not_built(run, run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML, "MULTILEVEL=") ||
@@ -571,11 +579,11 @@ void RAWDAT(Run& run, CaseLoopData& d) {
                 "MULTILEVEL=ML WITH MISSING DATA, CASE WEIGHTS OR THIS ANALYSIS") ||
       not_built(run, run.SPECIFICATIONS.CaseWeighting < 0 && ianaly != 0 && ianaly != 1,
                 "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
-      not_built(run,
-                b.CategoricalList[kMaxListVariables] > 0 &&
-                    run.SPECIFICATIONS.MissingMode != kMissingComplete &&
-                    run.SPECIFICATIONS.MissingMode != kMissingPair,
-                "CATEGORY= WITH MISSING DATA") ||
+      // The cluster-based fourth moments are of complete cases; the robust
+      // statistics of incomplete data come from the pairwise Gamma, the
+      // case scores or the two-stage covariance, none of which has a
+      // cluster form here: the run stops rather than print statistics
+      // that ignore the clusters it was given.
       not_built(run,
                 run.WTSWC != 0 && run.SPECIFICATIONS.ClusterVariable > 0 &&
                     run.SPECIFICATIONS.MissingMode != kMissingComplete,

@@ -511,16 +511,16 @@ void end_of_phase2_closing(Run& run) {
 }
 
 // A simulation whose replications can be drawn again alike for the Wald
-// comparison: from a population matrix or by resampling the data, the
-// generator started again from the job's seed. A model population would be
-// the reduced model's (other data), an MCMC chain and a model-based
-// bootstrap move with the model.
+// comparison: from a population matrix, the model's population of the
+// first round or by resampling the data, the generator started again from
+// the job's seed. An MCMC chain and a model-based bootstrap move with the
+// model.
 bool simulation_comparison(const Run& run) {
   if (!run.SimPresent) return true;
   const SimulationSettings& sim = run.SIMINF;
   const bool resampled = sim.BOOTSTRAP > 0 || sim.JACKKNIFE != 0 || sim.POPULATION == kPopulationResampling;
-  return (sim.POPULATION == kPopulationMatrix || resampled) && sim.POPULATION != kPopulationMC &&
-         sim.MBB == 0;
+  return (sim.POPULATION == kPopulationMatrix || sim.POPULATION == kPopulationModel || resampled) &&
+         sim.POPULATION != kPopulationMC && sim.MBB == 0;
 }
 
 // WTEST COMPARE: the model estimated again without the parameters of the

@@ -34,8 +34,7 @@ bool incomplete_ml_route_built(const Run& run, bool corrected_statistics) {
       b.IANALY == 0 ||
       (b.IANALY == 1 && (run.SPECIFICATIONS.TestMoment == 1 || run.NonInterceptConstraints == 0));
   const bool robust =
-      run.SPECIFICATIONS.JROBST <= 0 || (corrected_statistics && run.SPECIFICATIONS.JROBST == 1 && moments &&
-                                         b.NAUX == 0 && run.SPECIFICATIONS.ISEOPT != 3);
+      run.SPECIFICATIONS.JROBST <= 0 || (corrected_statistics && run.SPECIFICATIONS.JROBST == 1 && moments);
   return (b.IANALY == 0 || b.IANALY == 1) && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3 &&
          robust && !elliptical && b.IADF <= 1 && run.SPECIFICATIONS.KanoCorrection <= 0 &&
          run.CorrelationStructureCount <= 0 && run.SPECIFICATIONS.INDATA == 3 &&

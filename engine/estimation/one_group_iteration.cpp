@@ -440,10 +440,15 @@ bool exact_information_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical =
       run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
+  // Under MISSING=ML the ROBUST option's corrected statistics take the
+  // case scores in the observed form of this information (CORREC1), and
+  // the sandwich its inverse.
+  const bool robust = run.SPECIFICATIONS.JROBST <= 0 ||
+                      (run.SPECIFICATIONS.JROBST == 1 && run.SPECIFICATIONS.MissingMode == kMissingML);
   return b.IANALY == 1 && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3 &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
           run.SPECIFICATIONS.MissingMode == kMissingML) &&
-         run.SPECIFICATIONS.JROBST <= 0 && run.SPECIFICATIONS.CaseWeighting == 0 && b.IADF <= 1 &&
+         robust && run.SPECIFICATIONS.CaseWeighting == 0 && b.IADF <= 1 &&
          run.SPECIFICATIONS.KanoCorrection == 0 && !elliptical && run.CorrelationStructureCount == 0 &&
          run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0;
 }

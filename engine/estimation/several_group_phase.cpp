@@ -186,7 +186,9 @@ bool replication_run(const Run& run) {
 }
 
 // A group's categorical correlations alone (ANALYSIS=CORRELATION) of
-// complete data: by LS; by GLS or ML as one group's correlation
+// complete or pairwise-present data (each pair's correlation from the
+// cases present on both, their weight matrix the data pass's): by LS; by
+// GLS or ML as one group's correlation
 // structure, with ROBUST each group's middle matrix from the covariance of
 // its estimated correlations that the data pass formed; or by AGLS after
 // an LS, GLS or ML pass (without ROBUST), each group's residual
@@ -197,7 +199,8 @@ bool categorical_groups_correlations(const Run& run) {
   return b.IANALY == 2 && b.CategoricalList[kMaxListVariables] > 0 &&
          run.SPECIFICATIONS.ITF == run.SPECIFICATIONS.ITI && run.SPECIFICATIONS.ITI >= 1 &&
          run.SPECIFICATIONS.ITI <= 3 && (b.IADF <= 1 || run.SPECIFICATIONS.JROBST != 1) &&
-         run.SPECIFICATIONS.MissingMode == kMissingComplete;
+         (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
+          run.SPECIFICATIONS.MissingMode == kMissingPair);
 }
 
 // Several groups of the grouped continuous model by AGLS on ANALYSIS=CM,
@@ -226,7 +229,8 @@ bool threshold_groups_route(const Run& run) {
 // thresholds among the moments) are fitted by LS, each group's standard
 // errors from the covariance of its estimated correlations when the data
 // pass formed their weight matrix, by GLS and ML as a correlation
-// structure, and by AGLS on that weight (categorical_groups_correlations).
+// structure, and by AGLS on that weight (categorical_groups_correlations),
+// also with case weights (WT=), which weigh each pair's table.
 bool correlation_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const bool elliptical =
@@ -236,8 +240,10 @@ bool correlation_groups_built(const Run& run) {
   if (threshold_groups_route(run)) return !elliptical && run.SPECIFICATIONS.CaseWeighting == 0;
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
          (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run)) &&
-         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.SmoothingMode != 2 &&
-         run.SPECIFICATIONS.CaseWeighting == 0 &&
+         (run.SPECIFICATIONS.MissingMode == kMissingComplete || categorical_groups_correlations(run)) &&
+         run.SPECIFICATIONS.SmoothingMode != 2 &&
+         (run.SPECIFICATIONS.CaseWeighting == 0 ||
+          (run.SPECIFICATIONS.CaseWeighting > 0 && categorical_groups_correlations(run))) &&
          ((!run.SPECIFICATIONS.GroupedContinuous && b.CategoricalList[kMaxListVariables] == 0) ||
           categorical_groups_correlations(run));
 }

@@ -623,7 +623,10 @@ bool correlation_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   return run.SPECIFICATIONS.JROBST == 1 && (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITF >= 1 &&
          run.SPECIFICATIONS.ITF <= 3 && b.IADF <= 1 && raw_cases_input(run) &&
-         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0;
+         (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
+          (run.SPECIFICATIONS.MissingMode == kMissingPair && b.CategoricalList[kMaxListVariables] > 0)) &&
+         (run.SPECIFICATIONS.CaseWeighting == 0 ||
+          (run.SPECIFICATIONS.CaseWeighting > 0 && b.CategoricalList[kMaxListVariables] > 0));
 }
 
 bool several_group_robust_built(Run& run, const std::vector<RobustGroup>& groups) {

@@ -40,7 +40,9 @@ void group_moments(Run& run, const RobustGroup& rg, std::vector<double>& sigma, 
 // Whether the current group, a correlation structure of raw data by LS,
 // GLS or ML with METHOD=...,ROBUST, also with means (CM), takes the robust
 // statistics of several groups (each group's Gamma of its sample
-// correlations, with its raw means).
+// correlations, with its raw means; of categorical variables also of
+// pairwise-present data, the data pass's weight matrix of their
+// correlations).
 bool correlation_robust_groups_built(const Run& run);
 
 // Whether every group of the run takes the Satorra-Zavezed statistics of

@@ -50,6 +50,12 @@ void log_determinant(Run& run, const std::vector<double>& S, int nv, int g, cons
 
 const char* two_level_route_not_built(const Run& run) {
   if (run.SPECIFICATIONS.MultilevelMode != kMultilevelML) return nullptr;
+  // Missing data and case weights never reach a pair: the specification
+  // reader refuses MISSING= other than COMPLETE and WT= in multilevel runs
+  // (errors 387 and 389, and the keywords it refuses under MULTILEVEL=ML),
+  // the pre-pass leaves out the cases with a missing value, and the
+  // two-level likelihood is of complete, unweighted clusters. The test
+  // keeps the route to what that likelihood is.
   const bool built = run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.ITF == 3 &&
                      run.SPECIFICATIONS.ITI == 3 &&
                      (run.SPECIFICATIONS.JROBST == 0 || run.SPECIFICATIONS.JROBST == 1) &&

@@ -224,8 +224,10 @@ int PRZAV(Run& run, int call) {
     // with the section's second reading): the model is decoded as a
     // covariance structure's, with no variance held at 1 for the
     // correlation metric, and the job analyses no correlation structure.
+    // So do the patterns a VS= variable gives, which the rules after the
+    // pre-pass's turn it into MISSING=ML.
     const int missing = run.SPECIFICATIONS.MissingMode;
-    if ((missing == kMissingML || missing == kMissingTS) &&
+    if ((missing == kMissingML || missing == kMissingTS || patterns_by_variable(run)) &&
         run.BWVARS.CategoricalList[kMaxListVariables] == 0 && run.SPECIFICATIONS.IANALY > 1)
       run.SPECIFICATIONS.IANALY = 0;
     CLEAR(run, g, run.WORK.IP(1));

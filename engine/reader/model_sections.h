@@ -115,6 +115,11 @@ void method_range(Run& run);
 // The rules after the section's statements; the pre-pass stops at R13 or
 // R17.
 void specification_rules(Run& run, bool prepass, int simmissing);
+// Whether a VS= variable turns a group of otherwise complete data into a
+// MISSING=ML analysis of the patterns it gives (R19), from the words
+// read: the pre-pass stops before that rule, yet must decode the model in
+// the analysis the group will have.
+bool patterns_by_variable(const Run& run);
 
 // --- Record index sort ---------------------------------------------------
 // SORTIM: order(1..n) = record numbers in ascending order of word `keyrow`

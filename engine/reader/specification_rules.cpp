@@ -40,6 +40,12 @@ void error(Run& run, int number, std::initializer_list<std::string> lines) {
 
 }  // namespace
 
+bool patterns_by_variable(const Run& run) {
+  const SpecificationWords& s = run.SPECIFICATIONS;
+  return s.CaseCodeVariable > 0 && s.MultilevelMode == 0 && s.SecondDataVariables == 0 && run.NGRDEF <= 1 &&
+         !run.SimPresent && s.MissingMode != kMissingML && s.MissingMode != kMissingTS;
+}
+
 void specification_rules(Run& run, bool prepass, int simmissing) {
   BWVarsRecord& b = run.BWVARS;
   const int ncat = b.CategoricalList[kMaxListVariables];
@@ -96,15 +102,25 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
     }
   } else if (mlmode < 2 && !ml_or_ts && run.SPECIFICATIONS.MissingMode == kMissingPair &&
              !run.SPECIFICATIONS.BinaryList) {
+    // The pre-pass ends here, before R17 would make categorical variables'
+    // analysis the correlation structure it is in every later phase: that
+    // rule is taken here, or the job's correlation-structure count goes
+    // with the covariance analysis the pre-pass left, and the polychoric
+    // correlations are fitted as covariances, their unit diagonal as data.
+    auto prepass_end = [&run] {
+      if (run.SPECIFICATIONS.CategoricalPresent && run.SPECIFICATIONS.MixtureCount < 1 &&
+          run.SPECIFICATIONS.IANALY < 3)
+        run.SPECIFICATIONS.IANALY = 2;
+    };
     if (run.SPECIFICATIONS.NoMethodYet) {
       run.SPECIFICATIONS.JROBST = 1;
-      if (prepass) return;
+      if (prepass) return prepass_end();
       set_slot(run, 3);
       report_blank(run);
       report(run, " *** THE DEFAULT METHOD IS ML,ROBUST WHEN MISSING= PAIR.");
     } else if (!slot(run, 7) && run.SPECIFICATIONS.JROBST != 1) {
       run.SPECIFICATIONS.JROBST = 1;
-      if (prepass) return;
+      if (prepass) return prepass_end();
       message(run, 3, 87, {" *** NOTE *** METHOD=ROBUST IS ADDED WHEN MISSING=PAIR;"});
     }
   } else if (mlmode < 2 && ml_or_ts && run.SPECIFICATIONS.NoMethodYet) {
@@ -151,8 +167,8 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   if (run.SPECIFICATIONS.IANALY == 8 && b.NIV > 0 && b.IVLIST[b.NIV - 1] == 999)
     run.SPECIFICATIONS.IANALY = 9;
   // R19.
-  if (run.SPECIFICATIONS.CaseCodeVariable > 0 && mlmode == 0 && run.SPECIFICATIONS.SecondDataVariables == 0 &&
-      run.NGRDEF <= 1 && !run.SimPresent && !ml_or_ts) {
+  const bool by_patterns = !ml_or_ts && patterns_by_variable(run);
+  if (by_patterns) {
     message(run, 3, 90,
             {" *** NOTE *** MISSING DATA ANALYSIS WILL BE APPLIED TO",
              k14 + "COMPLETE DATA, WITH PATTERNS GIVEN BY VARIABLE" +
@@ -215,6 +231,11 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
               {std::string(" *** NOTE *** THE DEFAULT METHOD WHEN ALL VARIABLES ARE BINARY") + " IS LS;"});
     } else if (run.SPECIFICATIONS.NoMethodYet && run.SPECIFICATIONS.IADF == 1) {
       run.SPECIFICATIONS.JROBST = 1;
+      // The group's record holds the pre-pass word, which the CATEGORY
+      // statement set to the arbitrary-distribution mark for the sizes of
+      // the weight matrix; the estimation reads it, and would otherwise
+      // take the announced ML,ROBUST for AGLS.
+      b.IADF = 1;
       message(
           run, 3, 92,
           {std::string(" *** NOTE *** THE DEFAULT METHOD FOR CATEGORICAL VARIABLES IS") + " ML, ROBUST;"});
@@ -283,11 +304,16 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
   if (run.SPECIFICATIONS.ITF == 0) report_no_method(run);
   // R32.
   // Categorical lists are refused whatever the analysis: EM would impute
-  // fractional categories.
-  if (ml_or_ts && ncat > 0) {
+  // fractional categories, and the incomplete-data ML iterations would
+  // replace the polychoric correlations by the moments of the category
+  // codes. That holds as well for the ML that R19 has just set for the
+  // patterns of VS= (the mode in force, not the one read).
+  const bool ml_or_ts_now =
+      run.SPECIFICATIONS.MissingMode == kMissingML || run.SPECIFICATIONS.MissingMode == kMissingTS;
+  if ((ml_or_ts || ml_or_ts_now) && ncat > 0) {
     run.SPECIFICATIONS.MissingMode = kMissingComplete;
     error(run, 384, {std::string(" *** ERROR *** ") + "CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."});
-  } else if (ml_or_ts && run.SPECIFICATIONS.IANALY > 1) {
+  } else if ((ml_or_ts || (by_patterns && ncat == 0)) && run.SPECIFICATIONS.IANALY > 1) {
     // The group is now a covariance structure, so the job no longer
     // analyses correlation structures throughout: the count the pre-pass
     // left (it stops before this rule) goes with the analysis, or the run
@@ -295,6 +321,11 @@ void specification_rules(Run& run, bool prepass, int simmissing) {
     // correlation structure on the EM covariances. The group's saved code
     // follows too, so that R33 announces no smoothing of a correlation
     // matrix that is not analysed (the section pass stores it right after).
+    // MISSING=ML by the patterns of a VS= variable is converted alike:
+    // the case loop has no correlation analysis of incomplete data by ML
+    // (its likelihood of the cases under a unit-diagonal model would fit
+    // their variances too), and the covariance structure's fit is the
+    // correlation structure's in another scale.
     run.SPECIFICATIONS.IANALY = 0;
     b.IANALY = 0;
     run.CorrelationStructureCount = 0;

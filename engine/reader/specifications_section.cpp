@@ -937,6 +937,26 @@ int statement_keyword(Run& run, const char* text, int len, int& errors) {
 
 }  // namespace
 
+namespace {
+
+// VS=Vn in the pre-pass: the model is decoded before the section's second
+// reading, and the rules of that reading make the group's patterns given
+// by the variable a MISSING=ML analysis, whose correlation analysis
+// becomes the covariance analysis (the pre-pass must decode it so). Only
+// the plain V number is taken here; its checks and labels are the second
+// reading's.
+void prepass_case_code(Run& run, const char* text, int len) {
+  int p = 2;
+  while (p < len && text[p] != '=') ++p;
+  if (++p >= len || text[p] != 'V') return;
+  int n = 0, digits = 0;
+  for (++p; p < len && text[p] >= '0' && text[p] <= '9' && digits < 4; ++p, ++digits)
+    n = 10 * n + (text[p] - '0');
+  if (digits > 0 && n > 0 && (p >= len || text[p] == ';')) run.SPECIFICATIONS.CaseCodeVariable = n;
+}
+
+}  // namespace
+
 void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, bool keepsize,
             std::int32_t* orderchain, const char* labels, int nlab, int simmissing) {
   int errors = 0;
@@ -954,7 +974,10 @@ void SUBSPE(Run& run, const SectionStatements& s, double& kappa, bool prepass, b
       kappa = run.SPECIFICATIONS.DUMKAP;
       return;
     }
-    if (prepass && !kKeywords[st.key - 1].prepass) continue;
+    if (prepass && !kKeywords[st.key - 1].prepass) {
+      if (st.key == K_VS) prepass_case_code(run, text, st.len);
+      continue;
+    }
     st.eq = 0;
     for (int p = 3; p <= st.len && st.eq == 0; ++p)
       if (text[p - 1] == '=') st.eq = p;

@@ -380,6 +380,18 @@ bool robust_route_built(const Run& run) {
       (b.IANALY == 0 ||
        (b.IANALY == 1 && (run.SPECIFICATIONS.ISEOPT == 1 || run.SPECIFICATIONS.ISEOPT == 2))) &&
       run.CorrelationStructureCount == 0;
+  // Categorical variables' correlations of pairwise-present data take
+  // them from the data pass's weight matrix, the covariance of the
+  // correlations estimated each from the cases present on its pair, as
+  // of complete data.
+  const bool categorical_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 2 &&
+                                    b.CategoricalList[kMaxListVariables] > 0 &&
+                                    !run.SPECIFICATIONS.GroupedContinuous;
+  // With case weights (WT=) likewise: that weight matrix weighs each
+  // case's scores, and a correlation structure takes no case-level term.
+  const bool categorical_weighted =
+      run.SPECIFICATIONS.CaseWeighting > 0 && b.IANALY == 2 && b.CategoricalList[kMaxListVariables] > 0 &&
+      !run.SPECIFICATIONS.GroupedContinuous && run.CorrelationStructureCount > 0;
   // Under MISSING=ML a covariance structure, or a mean structure tested in
   // all its moments (TEST=MOMENT) or, its means saturated, in its
   // covariances alone (TEST=COVARIANCE; under no equality constraint but
@@ -388,7 +400,7 @@ bool robust_route_built(const Run& run) {
   // CORREC1; several groups each its own), with the expected or the
   // observed information (SE=), whose form CORREC1 then takes too.
   const bool corrected =
-      run.SPECIFICATIONS.MissingMode == kMissingML && b.NAUX == 0 && run.SPECIFICATIONS.ISEOPT != 3 &&
+      run.SPECIFICATIONS.MissingMode == kMissingML &&
       (b.IANALY == 0 ||
        (b.IANALY == 1 && (run.SPECIFICATIONS.TestMoment == 1 || run.NonInterceptConstraints == 0)));
   // A mean structure of complete data takes them by ML or GLS with either
@@ -411,7 +423,8 @@ bool robust_route_built(const Run& run) {
   // Under MISSING=TS likewise for covariance and mean structures, Gamma
   // the two-stage covariance of the EM moments.
   const bool ls = run.SPECIFICATIONS.ITF == 1 &&
-                  (run.SPECIFICATIONS.MissingMode == kMissingComplete || (ts && b.IANALY != 2) || pairwise) &&
+                  (run.SPECIFICATIONS.MissingMode == kMissingComplete || (ts && b.IANALY != 2) || pairwise ||
+                   categorical_pairwise) &&
                   ((b.IANALY == 0 && run.CorrelationStructureCount == 0) ||
                    (b.IANALY == 1 && (run.SPECIFICATIONS.ISEOPT == 1 || observed_means) &&
                     run.CorrelationStructureCount == 0) ||
@@ -481,12 +494,13 @@ bool robust_route_built(const Run& run) {
       run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected ||
-          pairwise) &&
+          pairwise || categorical_pairwise) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) ||
           (b.IANALY == 1 && (corrected || means || ls || ts || pairwise)) || cm || cv || rm) &&
          raw_cases_input(run) &&
-         (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected || pairwise) &&
-         run.SPECIFICATIONS.CaseWeighting == 0 &&
+         (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected || pairwise ||
+          categorical_pairwise) &&
+         (run.SPECIFICATIONS.CaseWeighting == 0 || categorical_weighted) &&
          (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3 || ls || cv || rm ||
           (cm && run.SPECIFICATIONS.ITF == 1)) &&
          (!elliptical || elliptical_built) && b.IADF <= 1 && run.SPECIFICATIONS.KanoCorrection == 0 &&

@@ -121,7 +121,10 @@ void generate(Run& run, const SimulationInputs& in, SimulationGroupState& s, int
   const SimulationSettings& sim = run.SIMINF;
   const BWVarsRecord& b = run.BWVARS;
   const bool model = sim.POPULATION == kPopulationModel;
-  if (R < 2 || !s.prepared) {
+  // The Wald comparison's second round draws from the first round's
+  // population: under POPULATION=MODEL the reduced model (its a priori
+  // parameters fixed at zero) would be another population.
+  if ((R < 2 && !run.WaldRound) || !s.prepared) {
     s.n = constant_analysis(run.SPECIFICATIONS.IANALY) ? b.NV - 1 : b.NV;
     if (!prepare_blocks(run, s)) return;
     if (model) prepare_mapping(run, in, s);

@@ -41,6 +41,9 @@ class DataSheetAccess {
   virtual void store_columns(const std::vector<ColumnCells>& columns) = 0;
   // Repaints the window (nothing without one).
   virtual void repaint_sheet() = 0;
+  // Makes `rows` (1-based, ascending) the row selection: the grid's, or
+  // the caller's own without a window.
+  virtual void select_rows(const std::vector<int>& rows) = 0;
 };
 
 // The access over a document alone.
@@ -57,6 +60,7 @@ class DocumentSheetAccess : public DataSheetAccess {
   void store_cells(int k, const std::vector<std::pair<int, double>>& cells) override;
   void store_columns(const std::vector<ColumnCells>& columns) override;
   void repaint_sheet() override {}
+  void select_rows(const std::vector<int>& rows) override { selected_ = rows; }
 
   void set_selected_rows(std::vector<int> rows) { selected_ = std::move(rows); }
 

@@ -48,6 +48,15 @@ struct ChartFixture {
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
+// Points 1, 2, 3 of one series on a value axis from 0 to 4.
+void send_one_to_three(ChartHandle h) {
+  chart_open_data(h, kBlockValues, 1, 3);
+  for (int p = 0; p < 3; ++p) chart_set_value(h, 0, p, p + 1.0);
+  chart_close_data(h, kBlockValues);
+  chart_set_axis(h, kAxisYMinimum, 0.0);
+  chart_set_axis(h, kAxisYMaximum, 4.0);
+}
+
 TEST(ChartBinding, RecordKeepsEveryCallOfALinePlotSequence) {
   ChartFixture f;
   const ChartHandle h = f.handle;
@@ -174,6 +183,14 @@ TEST(ChartBinding, NoPointValueAndBlocksThatGrow) {
   EXPECT_EQ(chart_value_at(f.handle, 0, 0, kValueY), 7.0);
   EXPECT_EQ(bits(chart_value_at(f.handle, 0, 1, kValueY)), bits(kNoPoint));
   EXPECT_EQ(bits(chart_value_at(f.handle, 1, 2, kValueY)), bits(kNoPoint));
+  // Opened with no count, the values stay as they are to be changed.
+  ASSERT_TRUE(chart_open_data(f.handle, kBlockValues, 0, 0));
+  EXPECT_EQ(f.record().y.series, 2);
+  EXPECT_EQ(f.record().y.points, 3);
+  chart_set_value(f.handle, 0, 0, kNoPoint);
+  ASSERT_TRUE(chart_close_data(f.handle, kBlockValues));
+  EXPECT_EQ(bits(chart_value_at(f.handle, 0, 0, kValueY)), bits(kNoPoint));
+  EXPECT_EQ(f.record().y.values.size(), 6u);
   // No X value set: point p sits at p + 1.
   EXPECT_EQ(f.record().x_position(0, 2), 3.0);
   EXPECT_FALSE(chart_open_data(f.handle, 9, 1, 1));
@@ -183,11 +200,7 @@ TEST(ChartBinding, NoPointValueAndBlocksThatGrow) {
 TEST(ChartBinding, PixelAnswersWithoutAWindowComeFromTheRectangle) {
   ChartFixture f(0x01C04D08u, 57410, 400, 300);
   const ChartHandle h = f.handle;
-  chart_open_data(h, kBlockValues, 1, 3);
-  for (int p = 0; p < 3; ++p) chart_set_value(h, 0, p, p + 1.0);
-  chart_close_data(h, kBlockValues);
-  chart_set_axis(h, kAxisYMinimum, 0.0);
-  chart_set_axis(h, kAxisYMaximum, 4.0);
+  send_one_to_three(h);
   EXPECT_EQ(chart_send(h, kPixel, kPixelPlotCorner, 0), chart_pack(0, 0));
   const std::int64_t size = chart_send(h, kPixel, kPixelPlotSize, 0);
   EXPECT_EQ(chart_low(size), 400);
@@ -209,6 +222,11 @@ TEST(ChartBinding, PixelAnswersWithoutAWindowComeFromTheRectangle) {
   chart_send(h, kSlotWidth, 20, 0);
   EXPECT_EQ(chart_send(h, kSlotWidth, 0, 1), 20);
   EXPECT_EQ(f.record().slot_width, 20);
+  // The marker size asked: 4 pixels until one is set; asking sets nothing.
+  EXPECT_EQ(chart_send(h, kMarkerSize, 1, 0), 4);
+  EXPECT_EQ(f.record().settings.count({kMarkerSize, 1}), 0u);
+  chart_send(h, kMarkerSize, 0, 8);
+  EXPECT_EQ(chart_send(h, kMarkerSize, 1, 0), 8);
   // No window, no drawing context.
   EXPECT_EQ(chart_send(h, kPixel, kPixelContext, 0), 0);
   EXPECT_EQ(chart_drawing_context(h), nullptr);
@@ -250,7 +268,79 @@ ChartRecord full_record() {
   r.mouse_tracking = true;
   r.settings = {{{0x55, 0}, 0x4008}, {{0x1b, 0}, 0xFFFFFF}, {{0x61, 1}, 0x2C00000}};
   r.text_settings = {{{0x77, 3}, "odd = text"}};
+  r.axis_labels = {{{0, "3"}, "V2"}, {{1, "2"}, ""}};
+  // One of each kind, out of group order as a plot may add them.
+  r.primitives = {
+      {ChartPrimitive::kLine, 2, 0.1, 1.5, 2.25, -3.0, 0xFF0000u, ChartPrimitive::kNoFill, 0},
+      {ChartPrimitive::kRectangle, 1, 1.0, 0.0, 2.0, 0.5, 0xFF0000u, 0xFFFF00u, 0},
+      {ChartPrimitive::kDisc, 2, 3.0, 4.0, 0.0, 0.0, 0xFF0000u, ChartPrimitive::kNoFill, 4},
+      {ChartPrimitive::kIcon, 3, 0.0, 0.0, 0.0, 0.0, 0u, ChartPrimitive::kNoFill, 290},
+      {ChartPrimitive::kDragRectangle, 4, 30.0, 40.0, 10.0, 5.0, 0xFF0000u, ChartPrimitive::kNoFill, 0}};
   return r;
+}
+
+TEST(ChartBinding, PrimitivesAreReplacedByGroupAndPixelsMapBackToValues) {
+  ChartFixture f(0x01C04D08u, 57410, 400, 300);
+  const ChartHandle h = f.handle;
+  send_one_to_three(h);
+  // Plot area x 60..380 for x 1..3, y 40..250 for y 0..4 (as the pixel
+  // test above): pixel (140, 197.5) is x 1 + 80/320 * 2 = 1.5, y 1.
+  double x = 0.0, y = 0.0;
+  ASSERT_TRUE(chart_value_of_pixel(h, 140.0, 197.5, &x, &y));
+  EXPECT_DOUBLE_EQ(x, 1.5);
+  EXPECT_DOUBLE_EQ(y, 1.0);
+  EXPECT_FALSE(chart_value_of_pixel(nullptr, 0.0, 0.0, &x, &y));
+
+  ChartPrimitive line;
+  line.x0 = 1.0, line.y0 = 1.0, line.x1 = 2.0, line.y1 = 3.0, line.colour = 0xFF0000u;
+  ChartPrimitive disc;
+  disc.kind = ChartPrimitive::kDisc, disc.x0 = 2.0, disc.y0 = 2.0, disc.size = 4;
+  chart_set_primitives(h, 1, {line, line});
+  chart_set_primitives(h, 2, {disc});
+  ASSERT_EQ(f.record().primitives.size(), 3u);
+  EXPECT_EQ(f.record().primitives_of(1).size(), 2u);
+  EXPECT_EQ(f.record().primitives_of(2).front().group, 2);
+  // A group set again replaces only its own; an empty list removes it.
+  chart_set_primitives(h, 1, {line});
+  EXPECT_EQ(f.record().primitives_of(1).size(), 1u);
+  EXPECT_EQ(f.record().primitives_of(2).size(), 1u);
+  chart_set_primitives(h, 2, {});
+  EXPECT_TRUE(f.record().primitives_of(2).empty());
+  EXPECT_EQ(f.record().primitives.size(), 1u);
+}
+
+TEST(ChartBinding, ALabelNotificationTakesTheTextShownInstead) {
+  struct Renamer : ChartParent {
+    void chart_notification(ChartHandle chart, int, int code) override {
+      if (code != kNotifyLabelShown) return;
+      QString text;
+      chart_send(chart, kLabelShown, 0, &text);
+      const std::int64_t hit = chart_send(chart, kHit, 0, 0);
+      seen.push_back({chart_low(hit), chart_high(hit), text});
+      if (chart_low(hit) == 1 && text == "3") chart_send(chart, kReadout, 0, "V2");
+    }
+    struct Seen {
+      std::int32_t axis, index;
+      QString text;
+    };
+    std::vector<Seen> seen;
+  } parent;
+  const ChartHandle h = chart_create(0x01C04D08u, -1, &parent, 0, 0, 400, 300, 0, 0, 57419);
+  h->set_event(5, 6, 2, 7);
+  EXPECT_EQ(h->notify_label(0, 4, "3"), "3");  // the horizontal label stays
+  EXPECT_EQ(h->notify_label(1, 2, "3"), "V2");
+  ASSERT_EQ(parent.seen.size(), 2u);
+  EXPECT_EQ(parent.seen[1].axis, 1);
+  EXPECT_EQ(parent.seen[1].index, 2);
+  EXPECT_EQ(parent.seen[1].text, "3");
+  // The replacement is kept apart from the read-out; the event is as it was.
+  EXPECT_EQ(h->record().axis_labels.at({1, "3"}), "V2");
+  EXPECT_TRUE(h->record().readout.isEmpty());
+  EXPECT_EQ(chart_send(h, kHit, 0, 0), chart_pack(2, 7));
+  QString shown;
+  chart_send(h, kLabelShown, 0, &shown);
+  EXPECT_TRUE(shown.isEmpty());
+  chart_destroy(h);
 }
 
 TEST(ChartFile, RoundTripGivesTheSameRecord) {
@@ -347,6 +437,8 @@ TEST(ChartFile, AnotherFileIsRefusedAndTheChartStaysEmpty) {
       {"unknown field", QByteArray(kChartFileMagic) + "\ncolour 3\nend\n"},
       {"unterminated text", QByteArray(kChartFileMagic) + "\ntitle 0 \"open\nend\n"},
       {"huge block", QByteArray(kChartFileMagic) + "\ny 2000000000 2000000000 0\nend\n"},
+      {"short primitive", QByteArray(kChartFileMagic) + "\nprimitive 0 1 2 3 4 5 6 7\nend\n"},
+      {"axis label without its text", QByteArray(kChartFileMagic) + "\naxislabel 0 \"3\"\nend\n"},
       {"missing row", QByteArray(kChartFileMagic) + "\ny 2 1 0\nys 0 1\nend\n"},
   };
   for (const auto& c : cases) {

@@ -7,8 +7,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QtCharts/QAreaSeries>
@@ -16,6 +20,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <QtTest/QTest>
 #include <cmath>
@@ -294,7 +299,11 @@ TEST_F(ChartViewTest, NotificationsReachTheParentWithTheChildId) {
   settle();
   parent.codes.clear();
   view->grab();
-  EXPECT_EQ(parent.codes, (std::vector<int>{kNotifyBeforePaint, kNotifyPainted}));
+  // Before, each of the 3 x 301 points drawn, after.
+  std::vector<int> paint(1, kNotifyBeforePaint);
+  paint.insert(paint.end(), 903, kNotifyPointDrawn);
+  paint.push_back(kNotifyPainted);
+  EXPECT_EQ(parent.codes, paint);
   EXPECT_EQ(parent.last_child, 57419);
   const std::int64_t pixel = chart_send(handle, kPixel, kPixelPoint, chart_pack(2, 100));
   const QPoint at(chart_low(pixel), chart_high(pixel));
@@ -357,6 +366,196 @@ TEST_F(ChartViewTest, AWindowGoneWithItsHostLeavesTheChartAnsweringFromItsRectan
   EXPECT_EQ(chart_view_of(h), nullptr);
   EXPECT_EQ(chart_low(chart_send(h, kPixel, kPixelPlotSize, 0)), 300);
   chart_destroy(h);
+}
+
+// Each drawn point's notification with the hit and pixel it names.
+class PointRecorder : public HostParent {
+ public:
+  void chart_notification(ChartHandle chart, int child_id, int code) override {
+    HostParent::chart_notification(chart, child_id, code);
+    if (code != kNotifyPointDrawn) return;
+    const std::int64_t hit = chart_send(chart, kHit, 0, 0);
+    points.push_back({chart_low(hit), chart_high(hit), chart_send(chart, kEventPosition, 0, 0)});
+  }
+  struct Point {
+    std::int32_t series, point;
+    std::int64_t pixel;
+  };
+  std::vector<Point> points;
+};
+
+TEST_F(ChartViewTest, DrawnPointsResizeClicksAndDragsReachTheParent) {
+  PointRecorder recorder;
+  recorder.host.resize(800, 600);
+  const ChartHandle h = chart_create(0x01C04D08u, -1, &recorder, 0, 0, 800, 600, 0, 0, 57419);
+  recorder.host.show();
+  send_three_lines(h);
+  chart_set_value(h, 1, 5, kNoPoint);  // draws nothing, so no notification
+  ChartView* view = chart_view_of(h);
+  settle();
+  recorder.points.clear();
+  view->paint_now();
+  ASSERT_EQ(recorder.points.size(), 902u);
+  // Series then point order, each at the pixel the binding answers for it.
+  EXPECT_EQ(recorder.points[0].series, 0);
+  EXPECT_EQ(recorder.points[300].point, 300);
+  EXPECT_EQ(recorder.points[301 + 5].point, 6);
+  EXPECT_EQ(recorder.points.back().series, 2);
+  EXPECT_EQ(recorder.points[301 + 100 - 1].pixel, chart_send(h, kPixel, kPixelPoint, chart_pack(1, 100)));
+
+  recorder.codes.clear();
+  view->resize_window(640, 480);
+  EXPECT_EQ(recorder.codes, std::vector<int>{kNotifySlotWidth});
+  EXPECT_EQ(chart_low(chart_send(h, kPixel, kPixelPlotSize, 0)), 640);
+
+  auto mouse_codes = [&] {
+    std::vector<int> out;
+    for (const int code : recorder.codes)
+      if (code != kNotifyBeforePaint && code != kNotifyPainted && code != kNotifyPointDrawn)
+        out.push_back(code);
+    recorder.codes.clear();
+    return out;
+  };
+  recorder.codes.clear();
+  view->click_at(QPoint(200, 150));
+  EXPECT_EQ(mouse_codes(), (std::vector<int>{kNotifyButtonDown, kNotifyButtonUp, kNotifyClick}));
+  EXPECT_EQ(chart_send(h, kEventPosition, 0, 0), chart_pack(200, 150));
+  view->drag(QPoint(100, 100), QPoint(300, 200), 4);
+  EXPECT_EQ(mouse_codes(), (std::vector<int>{kNotifyButtonDown, kNotifyDrag, kNotifyDrag, kNotifyDrag,
+                                             kNotifyDrag, kNotifyButtonUp}));
+  EXPECT_EQ(chart_send(h, kEventPosition, 0, 0), chart_pack(300, 200));
+  chart_destroy(h);
+}
+
+TEST_F(ChartViewTest, TheParentRenamesAxisLabelsAsTheyAreShown) {
+  struct Renamer : HostParent {
+    void chart_notification(ChartHandle chart, int child_id, int code) override {
+      HostParent::chart_notification(chart, child_id, code);
+      if (code != kNotifyLabelShown) return;
+      QString text;
+      chart_send(chart, kLabelShown, 0, &text);
+      const std::int32_t axis = chart_low(chart_send(chart, kHit, 0, 0));
+      if (axis == 1) chart_send(chart, kReadout, 0, text == "4" ? "four" : "");
+      shown.push_back({axis, text});
+    }
+    std::vector<std::pair<std::int32_t, QString>> shown;
+  } renamer;
+  const ChartHandle h = chart_create(0x01C04D08u, -1, &renamer, 0, 0, 800, 600, 0, 0, 57419);
+  renamer.host.show();
+  send_three_lines(h);  // Y 0 to 10 by 2, no decimals
+  ChartView* view = chart_view_of(h);
+  view->paint_now();
+  // Labels 0, 2, ... 10 of the vertical axis were shown to the parent.
+  std::vector<QString> vertical;
+  for (const auto& [axis, text] : renamer.shown)
+    if (axis == 1) vertical.push_back(text);
+  EXPECT_EQ(vertical, (std::vector<QString>{"0", "2", "4", "6", "8", "10"}));
+  auto* labelled = qobject_cast<QCategoryAxis*>(view->chart_of_qt()->axes(Qt::Vertical).first());
+  ASSERT_NE(labelled, nullptr);
+  EXPECT_TRUE(labelled->categoriesLabels().contains("four"));
+  EXPECT_DOUBLE_EQ(labelled->endValue("four"), 4.0);
+  EXPECT_EQ(h->record().axis_labels.at({1, "4"}), "four");
+  // The horizontal axis keeps its own labels.
+  EXPECT_EQ(qobject_cast<QCategoryAxis*>(view->chart_of_qt()->axes(Qt::Horizontal).first()), nullptr);
+  chart_destroy(h);
+}
+
+int count_colour(const QImage& image, const QColor& colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
+  return n;
+}
+
+TEST_F(ChartViewTest, PrimitivesAreDrawnOnTheChartsAxes) {
+  ChartView* view = make(0x01C04D08u);
+  chart_open_data(handle, kBlockValues, 1, 3);
+  for (int p = 0; p < 3; ++p) chart_set_value(handle, 0, p, p + 1.0);
+  chart_close_data(handle, kBlockValues);
+  chart_set_axis(handle, kAxisYMinimum, 0.0);
+  chart_set_axis(handle, kAxisYMaximum, 4.0);
+  chart_set_axis(handle, kAxisXMinimum, 0.0);
+  chart_set_axis(handle, kAxisXMaximum, 4.0);
+  settle();
+  // A pixel maps back to the values it was computed from.
+  const std::int64_t pixel = chart_send(handle, kPixel, kPixelPoint, chart_pack(0, 1));
+  double x = 0.0, y = 0.0;
+  ASSERT_TRUE(chart_value_of_pixel(handle, chart_low(pixel), chart_high(pixel), &x, &y));
+  EXPECT_NEAR(x, 2.0, 4.0 / 600);  // half a pixel of a plot area over 300 wide
+  EXPECT_NEAR(y, 2.0, 4.0 / 400);
+
+  ChartPrimitive line;  // from (0.5, 3.5) to (3.5, 3.5), pure green
+  line.x0 = 0.5, line.y0 = 3.5, line.x1 = 3.5, line.y1 = 3.5, line.colour = 0x00FF00u;
+  ChartPrimitive box;  // (1, 0.5) to (3, 1.5), yellow inside
+  box.kind = ChartPrimitive::kRectangle, box.x0 = 1.0, box.y0 = 0.5, box.x1 = 3.0, box.y1 = 1.5;
+  box.colour = 0xFF0000u, box.fill = 0xFFFF00u;
+  ChartPrimitive disc;
+  disc.kind = ChartPrimitive::kDisc, disc.x0 = 3.0, disc.y0 = 3.0, disc.size = 5, disc.colour = 0xFF00FFu;
+  ChartPrimitive icon;
+  icon.kind = ChartPrimitive::kIcon, icon.size = 290;
+  ChartPrimitive dragged;
+  dragged.kind = ChartPrimitive::kDragRectangle, dragged.x0 = 300, dragged.y0 = 200, dragged.x1 = 100;
+  dragged.y1 = 100, dragged.colour = 0xFF0000u;
+  chart_set_primitives(handle, 1, {line, box, disc});
+  chart_set_primitives(handle, 2, {icon, dragged});
+  view->paint_now();
+  const QImage image = view->grab().toImage();
+  // The line runs across 3/4 of the plot area's width at y 3.5.
+  double left = 0, right = 0, row = 0, unused = 0;
+  ASSERT_TRUE(view->pixel_of(0, 0.5, 3.5, &left, &row));
+  ASSERT_TRUE(view->pixel_of(0, 3.5, 3.5, &right, &unused));
+  int green = 0;
+  for (int px = 0; px < image.width(); ++px)
+    green += image.pixelColor(px, std::lround(row)) == QColor(0, 255, 0);
+  EXPECT_NEAR(green, right - left, 3.0);
+  // The rectangle's inside: half the area's width by a quarter of its height.
+  const QRectF area = view->chart_of_qt()->plotArea();
+  EXPECT_NEAR(count_colour(image, QColor(255, 255, 0)), area.width() / 2 * area.height() / 4,
+              0.03 * area.width() / 2 * area.height() / 4);
+  // The disc: about pi 5 squared pixels.
+  EXPECT_NEAR(count_colour(image, QColor(255, 0, 255)), 3.14159 * 25, 30);
+  // The icon and the dragged rectangle are the scene's own items.
+  int icons = 0, rectangles = 0;
+  for (QGraphicsItem* item : view->scene()->items()) {
+    if (auto* pixmap = dynamic_cast<QGraphicsPixmapItem*>(item)) {
+      ++icons;
+      EXPECT_EQ(pixmap->pos(), QPointF(0, 0));
+    }
+    if (auto* rect = dynamic_cast<QGraphicsRectItem*>(item);
+        rect && rect->rect() == QRectF(100, 100, 200, 100))
+      ++rectangles;
+  }
+  EXPECT_EQ(icons, 1);
+  EXPECT_EQ(rectangles, 1);
+  // Drawn again when the chart's data change (a title: a smaller area).
+  chart_send(handle, kTitle, 2, "Changed");
+  view->paint_now();
+  const QRectF smaller = view->chart_of_qt()->plotArea();
+  ASSERT_LT(smaller.height(), area.height());
+  EXPECT_NEAR(count_colour(view->grab().toImage(), QColor(255, 255, 0)),
+              smaller.width() / 2 * smaller.height() / 4, 0.03 * smaller.width() / 2 * smaller.height() / 4);
+  // Taken away again, they are drawn no more.
+  chart_set_primitives(handle, 1, {});
+  view->paint_now();
+  EXPECT_EQ(count_colour(view->grab().toImage(), QColor(255, 255, 0)), 0);
+}
+
+TEST_F(ChartViewTest, AParentMayDestroyTheChartInItsClick) {
+  struct Destroyer : HostParent {
+    void chart_notification(ChartHandle chart, int child_id, int code) override {
+      HostParent::chart_notification(chart, child_id, code);
+      if (code == kNotifyButtonUp) chart_destroy(chart);
+    }
+  } destroyer;
+  const ChartHandle h = chart_create(0x01C04D08u, -1, &destroyer, 0, 0, 400, 300, 0, 0, 57419);
+  destroyer.host.show();
+  send_three_lines(h);
+  QPointer<ChartView> view = chart_view_of(h);
+  view->click_at(QPoint(100, 100));
+  // No click after the chart went; the window follows once its event is over.
+  EXPECT_EQ(destroyer.codes.back(), kNotifyDestroyed);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(view.isNull());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // window it opens.
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,11 +13,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 
 #include "platform/chart_view.h"
+#include "platform/choosers.h"
 #include "platform/command_context.h"
 #include "platform/modal_dialog.h"
 #include "platform/resource_ids.h"
@@ -281,6 +285,43 @@ TEST_F(HistogramBarDialogs, BarChartFromTheMenu) {
   ASSERT_EQ(plot_views().size(), 1u);
   EXPECT_EQ(plot_views().back()->GetDocument()->GetTitle(), QStringLiteral("Bar Plot"));
   EXPECT_EQ(drawn_bars(), (std::vector<double>{1, 2, 3}));
+}
+
+// What a new user sees: File > Open of the example sheet, Data Plot >
+// Histogram of V1 with the normal curve; the window at 800 x 600 saved by
+// File > Save As as a PNG.
+TEST_F(HistogramBarDialogs, NewUserHistogramWithTheNormalCurveOfTheExampleSheet) {
+  ASSERT_TRUE(open_example_sheet(QStringLiteral("hs9.zvd")));
+  queue_dialog_driver([](QDialog& d) {
+    pick(d, QStringLiteral("V1"), 10);
+    auto* normal = child<QRadioButton>(d, 101);
+    ASSERT_NE(normal, nullptr);
+    EXPECT_EQ(normal->text(), QStringLiteral("Normal curve"));
+    normal->click();
+    d.accept();
+  });
+  EXPECT_EQ(from_menu(QStringLiteral("&Histogram")), "");
+  ASSERT_EQ(plot_views().size(), 1u);
+  CZAVPlotView* v = plot_views().back();
+  ASSERT_NE(v->chartHandle(), nullptr);
+  ChartView* view = chart_view_of(v->chartHandle());
+  ASSERT_NE(view, nullptr);
+  view->resize_window(800, 600);
+  view->paint_now();
+  const std::vector<ChartPrimitive> curve = v->chartHandle()->record().primitives_of(1);
+  EXPECT_GE(curve.size(), 1u);
+  EXPECT_LE(curve.size(), 60u);
+
+  const QString png = dir_.path() + QStringLiteral("/histogram.png");
+  queue_chooser_answer(png, 2);  // the PNG filter
+  frame()->route_command(57604);
+  QImage image;
+  ASSERT_TRUE(image.load(png, "PNG"));
+  EXPECT_EQ(image.size(), QSize(800, 600) * view->devicePixelRatioF());
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height() && colours.size() < 3; y += 2)
+    for (int x = 0; x < image.width() && colours.size() < 3; x += 2) colours.insert(image.pixel(x, y));
+  EXPECT_GT(colours.size(), 2);
 }
 
 }  // namespace

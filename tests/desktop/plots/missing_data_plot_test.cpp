@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
-#include "desktop/plots/no_chart_parent.h"
 #include "desktop/statistics/statistics_test_support.h"
 
 namespace {
@@ -14,7 +14,14 @@ namespace {
 using stat_test::kEmpty;
 using stat_test::numeric;
 
-using plot_test::NoParent;
+// Hands the chart's notifications to the plot chart's own handler, as the
+// plot view does.
+struct HandlerParent : ChartParent {
+  PlotChart* chart = nullptr;
+  void chart_notification(ChartHandle, int, int code) override {
+    if (chart && chart->handler) chart->handler(*chart, code);
+  }
+};
 
 class MissingDataPlot : public stat_test::StatisticsTest {
  protected:
@@ -43,9 +50,10 @@ class MissingDataPlot : public stat_test::StatisticsTest {
     request_.missingOutliers = 1;
     request_.missingOutlierDeviations = 2.0;
     PlotBuildArgs a{&parent_, 0, 0, 480, 300, false, &doc, &request_};
+    parent_.chart = &chart_;
     return plot_kind_row(14)->build(chart_, a) ? &chart_.chartHandle->record() : nullptr;
   }
-  NoParent parent_;
+  HandlerParent parent_;
   PlotRequest request_;
   PlotChart chart_;
 };
@@ -137,6 +145,54 @@ TEST_F(MissingDataPlot, FarValuesAndStringsAndNoExclusion) {
   PlotBuildArgs b{&parent_, 0, 0, 480, 300, false, &wide, &request_};
   ASSERT_TRUE(plot_kind_row(14)->build(chart_, b));
   EXPECT_EQ(chart_.chartHandle->record().margins.at(0), 40);
+}
+
+TEST_F(MissingDataPlot, ReadOutsAndCaseLabels) {
+  CZAVGridDoc& doc = sheet();
+  DocumentSheetAccess access(doc);
+  MissingDataSeries m;
+  prepare_missing_data(m, access, 0.25, 2.0);
+  // The map: series v, point c; V1's case 6 scores (10 - 2) / 4.
+  EXPECT_EQ(missing_data_readout(m, true, 0, 5, 2.0),
+            " Variable:      V1\nCase:           6\nValue:       2.000");
+  // The plot: series 0 is case 6, series 5 case 1; the value is the cell's,
+  // not the drawn row.
+  EXPECT_EQ(missing_data_readout(m, false, 0, 0, 1.0),
+            " Variable:      V1\nCase:           6\nValue:      10.000");
+  EXPECT_EQ(missing_data_readout(m, false, 5, 3, 6.0),
+            " Variable:      V4\nCase:           1\nValue:       3.000");
+  EXPECT_EQ(missing_data_readout(m, false, 6, 0, 0.0), "");  // no such case
+  // The vertical labels count rows from the bottom: row n is case 6 - n + 1.
+  const std::pair<const char*, const char*> labels[] = {
+      {"1", "6"}, {"6", "1"}, {" 4", "3"}, {"", ""}, {"x", ""}};
+  for (const auto& [shown, read] : labels)
+    EXPECT_EQ(missing_data_case_label(6, QString::fromLatin1(shown)), QString::fromLatin1(read)) << shown;
+}
+
+// The charts' answers: a click's read-out, and in the missing-data plot a
+// vertical label read as the case of its row.
+TEST_F(MissingDataPlot, ClicksAndLabelsOnTheCharts) {
+  CZAVGridDoc& doc = sheet();
+  ASSERT_NE(build(doc, 1), nullptr);
+  ChartHandle c = chart_.chartHandle;
+  c->set_event(10, 10, 0, 5);  // V1, case 6
+  c->notify(chart_codes::kNotifyClick);
+  EXPECT_EQ(c->record().readout, " Variable:      V1\nCase:           6\nValue:       2.000");
+  c->set_event(10, 10, -1, -1);  // off every point: nothing new
+  c->notify(chart_codes::kNotifyClick);
+  EXPECT_EQ(c->record().readout, " Variable:      V1\nCase:           6\nValue:       2.000");
+  EXPECT_EQ(c->notify_label(1, 0, QStringLiteral("1")), "1");  // the map's labels stay
+  ASSERT_NE(build(doc, 0), nullptr);
+  c = chart_.chartHandle;
+  c->set_event(10, 10, 5, 2);  // series 5 is case 1; point 2 is V3
+  c->notify(chart_codes::kNotifyClick);
+  EXPECT_EQ(c->record().readout, " Variable:      V3\nCase:           1\nValue:       5.000");
+  // The vertical labels count rows from the bottom; the horizontal ones
+  // (the variables) stay.
+  EXPECT_EQ(c->notify_label(1, 0, QStringLiteral("1")), "6");
+  EXPECT_EQ(c->notify_label(1, 5, QStringLiteral("6")), "1");
+  EXPECT_EQ(c->notify_label(0, 1, QStringLiteral("V2")), "V2");
+  EXPECT_EQ(c->record().readout, " Variable:      V3\nCase:           1\nValue:       5.000");
 }
 
 }  // namespace

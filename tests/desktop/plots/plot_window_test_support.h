@@ -3,6 +3,7 @@
 // and opened as the active window, and the plot windows of the frame.
 #pragma once
 
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <string>
@@ -32,6 +33,20 @@ class PlotWindowTest : public desk_test::DeskTest {
   }
   CZAVGridDoc* sheet(std::vector<zav_fixture::Variable> variables) {
     return sheet("t.zvd", std::move(variables));
+  }
+  // A copy of the example sheet `name` opened by File > Open, as a new user
+  // opens it; false when it could not be copied.
+  bool open_example_sheet(const QString& name) {
+    const QString path = dir_.path() + QLatin1Char('/') + name;
+    if (!QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/") + name, path)) return false;
+    frame()->set_open_file_prompter([path](const QStringList&, int, QString* out, int* chosen) {
+      *out = path;
+      *chosen = 0;
+      return true;
+    });
+    frame()->route_command(57601);
+    desk_test::process_events();
+    return true;
   }
   // The plot windows' views, oldest first.
   std::vector<CZAVPlotView*> plot_views() const {

@@ -402,15 +402,7 @@ namespace {
 // What a new user sees: File > Open of the example sheet, Data Plot > Line
 // Plot from the menu bar, V1-V3 chosen; the window's chart drawn.
 TEST_F(PlotWindows, NewUserLinePlotOfTheExampleSheet) {
-  const QString hs9 = dir_.path() + QStringLiteral("/hs9.zvd");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/hs9.zvd"), hs9));
-  frame()->set_open_file_prompter([hs9](const QStringList&, int, QString* out, int* chosen) {
-    *out = hs9;
-    *chosen = 0;
-    return true;
-  });
-  frame()->route_command(57601);
-  desk_test::process_events();
+  ASSERT_TRUE(open_example_sheet(QStringLiteral("hs9.zvd")));
   QAction* line_plot = nullptr;
   for (QAction* menu : frame()->menuBar()->actions())
     if (menu->text() == QStringLiteral("Data &Plot"))

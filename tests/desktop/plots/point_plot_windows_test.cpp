@@ -5,23 +5,30 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <functional>
 
+#include "datasheet/data_access.h"
+#include "datasheet/grid_row_selection.h"
+#include "datasheet/grid_view.h"
 #include "platform/chart_view.h"
+#include "platform/choosers.h"
 #include "platform/modal_dialog.h"
 #include "plot_window_test_support.h"
 #include "plots/open_plots.h"
 #include "plots/plot_doc.h"
 #include "plots/plot_view.h"
+#include "plots/scatter_readout.h"
 #include "services/child_frame.h"
 
 namespace {
@@ -328,6 +335,8 @@ TEST_F(PointPlotWindows, MissingDataFromItsDialog) {
   // Case 2 has half its cells missing: excluded, purple.
   EXPECT_EQ(r.colours.entries.at(1), 128u + 65536u * 64u);
   EXPECT_EQ(r.colours.entries.at(0), 0x00FF00u);
+  // The missing-data plots never join the frames.
+  EXPECT_EQ(open_plot_count(*doc), 0);
 }
 
 // What a new user sees: File > Open of the example sheet, then Data Plot >
@@ -391,6 +400,234 @@ TEST_F(PointPlotWindows, NewUserScatterMatrixOfTheExampleSheet) {
   }
   EXPECT_EQ(markers, 3);
   EXPECT_EQ(lines, 0);
+  // Painted over it: four cell outlines, yellow bars outlined red in the
+  // cell of V1 against V1 (bottom right: X 2 .. 4, Y 0 .. 2 in the bands),
+  // icon 290 at (0, 0).
+  view->paint_now();
+  const std::vector<ChartPrimitive> outlines = r.primitives_of(2);
+  ASSERT_EQ(outlines.size(), 4u);
+  for (const ChartPrimitive& p : outlines) {
+    EXPECT_EQ(p.kind, ChartPrimitive::kRectangle);
+    EXPECT_EQ(p.fill, ChartPrimitive::kNoFill);
+  }
+  const std::vector<ChartPrimitive> bars = r.primitives_of(3);
+  ASSERT_FALSE(bars.empty());
+  for (const ChartPrimitive& p : bars) {
+    EXPECT_EQ(p.fill, 0xFFFF00u);
+    EXPECT_EQ(p.colour, 0xFF0000u);
+    EXPECT_GE(std::min(p.x0, p.x1), 2.0 - 1e-6);
+    EXPECT_LE(std::max(p.x0, p.x1), 4.0 + 1e-6);
+    EXPECT_GE(std::min(p.y0, p.y1), -1e-6);
+    EXPECT_LE(std::max(p.y0, p.y1), 2.0 + 1e-6);
+  }
+  // The odd labels name the variables: V3, V1 from the left, V1, V2 up.
+  EXPECT_EQ(r.axis_labels.at({0, QStringLiteral("1")}), QStringLiteral("V3"));
+  EXPECT_EQ(r.axis_labels.at({0, QStringLiteral("3")}), QStringLiteral("V1"));
+  EXPECT_EQ(r.axis_labels.at({0, QStringLiteral("2")}), QString());
+  EXPECT_EQ(r.axis_labels.at({1, QStringLiteral("1")}), QStringLiteral("V1"));
+  EXPECT_EQ(r.axis_labels.at({1, QStringLiteral("3")}), QStringLiteral("V2"));
+  const std::vector<ChartPrimitive> icon = r.primitives_of(0);
+  ASSERT_EQ(icon.size(), 1u);
+  EXPECT_EQ(icon[0].kind, ChartPrimitive::kIcon);
+  EXPECT_EQ(icon[0].size, 290);
+  EXPECT_EQ(icon[0].x0, 0.0);
+  EXPECT_EQ(icon[0].y0, 0.0);
+  // At 800 x 600, saved by File > Save As as PNG: a picture of that size
+  // in more than two colours.
+  chart_move(v->chartHandle(), 0, 0, 800, 600);
+  view->paint_now();
+  const QString png = dir_.path() + QStringLiteral("/scatter.png");
+  queue_chooser_answer(png, 2);
+  frame()->route_command(57604);
+  QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(800, 600) * view->devicePixelRatioF());
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 3)
+    for (int x = 0; x < image.width() && colours.size() < 3; x += 3) colours.insert(image.pixel(x, y));
+  EXPECT_GT(colours.size(), 2);
+}
+
+// The scatter dialog's driver: Y and X names to the axis lists, then OK.
+std::function<void(QDialog&)> scatter_driver(QStringList y, QStringList x) {
+  return [y, x](QDialog& d) {
+    auto* list5 = control<QListWidget>(d, 5);
+    ASSERT_NE(list5, nullptr);
+    highlight(list5, y);
+    control<QPushButton>(d, 10)->click();
+    highlight(list5, x);
+    control<QPushButton>(d, 16)->click();
+    d.accept();
+  };
+}
+
+CZAVGridView* grid_of(CZAVGridDoc* doc) {
+  for (CView* view : doc->views())
+    if (auto* grid = dynamic_cast<CZAVGridView*>(view)) return grid;
+  return nullptr;
+}
+
+// The pixel of (series, case) as the scatter window answers it.
+QPoint point_pixel(ChartHandle c, int series, int k) {
+  const std::int64_t at = chart_send(c, chart_codes::kPixel, chart_codes::kPixelPoint, chart_pack(series, k));
+  return QPoint(chart_low(at), chart_high(at));
+}
+
+const ScatterState& scatter_state(CZAVPlotView* v) { return *v->charts().back()->state_as<ScatterState>(); }
+
+// Brushing X = 1..5, Y = 1, 5, 1, 5, 1 by the mouse in its window: a
+// click on case 2 shows its values; cases 2 and 4 marked (red discs) and
+// hidden leave rows 1, 3, 5 selected in the sheet's grid (the analyses'
+// case selection 3) and the line of cases 1, 3, 5; a click at (20, 20)
+// shows them again, rows 1-5.
+TEST_F(PointPlotWindows, BrushingByTheMouseFollowsInTheGrid) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("X", {1, 2, 3, 4, 5}),
+                            zav_fixture::Variable::numeric("Y", {1, 5, 1, 5, 1})});
+  ASSERT_NE(doc, nullptr);
+  route(57419, scatter_driver({"Y"}, {"X"}));
+  CZAVPlotView* v = newest_plot();
+  ASSERT_NE(v, nullptr);
+  ChartHandle c = v->chartHandle();
+  ASSERT_NE(c, nullptr);
+  ChartView* view = chart_view_of(c);
+  ASSERT_NE(view, nullptr);
+  view->paint_now();
+  const ChartRecord& r = c->record();
+  ASSERT_EQ(r.primitives_of(0).size(), 1u);
+  EXPECT_EQ(r.primitives_of(0)[0].kind, ChartPrimitive::kIcon);
+  EXPECT_EQ(r.primitives_of(0)[0].size, 290);
+  const QPoint p2 = point_pixel(c, 0, 1), p4 = point_pixel(c, 0, 3);
+  view->click_at(p2);
+  EXPECT_EQ(r.readout, "       X:         2.00\n       Y:         5.00");
+  view->drag(p2 - QPoint(8, 8), p4 + QPoint(8, 8));
+  EXPECT_EQ(scatter_state(v).series.caseFlags[1], 2);
+  EXPECT_EQ(scatter_state(v).series.caseFlags[3], 4);
+  view->paint_now();
+  const std::vector<ChartPrimitive> discs = r.primitives_of(4);
+  ASSERT_EQ(discs.size(), 2u);
+  EXPECT_EQ(discs[0].kind, ChartPrimitive::kDisc);
+  EXPECT_EQ(discs[0].colour, 0xFF0000u);
+  EXPECT_EQ(discs[0].x0, 2.0);
+  EXPECT_EQ(discs[0].y0, 5.0);
+  EXPECT_EQ(discs[1].x0, 4.0);
+  ASSERT_EQ(r.primitives_of(1).size(), 1u);  // the rectangle stays shown
+  EXPECT_EQ(r.primitives_of(1)[0].kind, ChartPrimitive::kDragRectangle);
+  // Taken by its inside onto the icon: cases 2 and 4 hidden.
+  view->drag(p2 - QPoint(4, 4), QPoint(12, 12));
+  EXPECT_TRUE(is_no_point(r.y_value(0, 1)));
+  EXPECT_TRUE(is_no_point(r.y_value(0, 3)));
+  EXPECT_EQ(r.title(1), "y=1.00 + 0.00x -- r**2=0.000");
+  view->paint_now();
+  EXPECT_EQ(r.primitives_of(0)[0].size, 291);
+  EXPECT_TRUE(r.primitives_of(4).empty());
+  CZAVGridView* grid = grid_of(doc);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(selected_grid_rows(grid), (std::vector<int>{1, 3, 5}));
+  std::vector<std::int32_t> flags(5);
+  EXPECT_EQ(get_case_selection(*grid, flags.data()), 3);
+  view->click_at(QPoint(20, 20));
+  EXPECT_EQ(r.title(1), "y=2.60 + 0.00x -- r**2=0.000");
+  for (int k = 0; k < 5; ++k) EXPECT_FALSE(is_no_point(r.y_value(0, k))) << k;
+  view->paint_now();
+  EXPECT_EQ(r.primitives_of(0)[0].size, 290);
+  EXPECT_EQ(selected_grid_rows(grid), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(open_plot_count(*doc), 1);
+}
+
+// The example sheet's matrix (Y V1, V2 by X V1, V3) by the mouse: the
+// (V2, V3) cell opens V2 on V3 alone in the same window and chart, a click
+// off its points goes back; the window keeps its one open-plot entry; the
+// (V1, V1) cell is a histogram.
+TEST_F(PointPlotWindows, MatrixCellOpensInItsWindow) {
+  const QString hs9 = dir_.path() + QStringLiteral("/hs9.zvd");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZAV_EXAMPLES_DIR "/hs9.zvd"), hs9));
+  CZAVGridDoc* doc = open_sheet(hs9);
+  ASSERT_NE(doc, nullptr);
+  activate(doc);
+  route(57419, scatter_driver({"V1", "V2"}, {"V1", "V3"}));
+  CZAVPlotView* v = newest_plot();
+  ASSERT_NE(v, nullptr);
+  ChartHandle c = v->chartHandle();
+  ASSERT_NE(c, nullptr);
+  ChartView* view = chart_view_of(c);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(open_plot_count(*doc), 1);
+  const ChartRect area = get_plot_area(c);
+  ASSERT_GT(area.width, 20);
+  EXPECT_EQ(messages_of([&] {
+              view->click_at(QPoint(area.left + area.width * 3 / 4, area.top + area.height * 3 / 4));
+            }),
+            "MSG 11403: Cannot zoom on a histogram!\n");
+  // Between the points of the (V2, V3) cell: its top-left corner.
+  view->click_at(QPoint(area.left + 2, area.top + 2));
+  EXPECT_EQ(v->chartHandle(), c);
+  const ChartRecord& r = c->record();
+  ASSERT_EQ(r.y.series, 2);
+  EXPECT_EQ(r.title(0), "V2");
+  EXPECT_EQ(r.title(3), "V3");
+  EXPECT_EQ(scatter_state(v).selectedCell, 4);
+  EXPECT_EQ(open_plot_count(*doc), 1);
+  view->paint_now();
+  EXPECT_TRUE(r.primitives_of(2).empty());  // no cell outlines
+  const ChartRect one = get_plot_area(c);
+  view->click_at(QPoint(one.left + one.width - 2, one.top + 2));
+  EXPECT_EQ(r.y.series, 4);
+  EXPECT_EQ(scatter_state(v).selectedCell, 0);
+  EXPECT_EQ(open_plot_count(*doc), 1);
+  EXPECT_EQ(v->destroyed_count(), 0);
+}
+
+// Two scatter windows gathered into frames: a drag in the second frame
+// marks its own cases, the first frame's stay as they were.
+TEST_F(PointPlotWindows, EachScatterFrameBrushesItsOwnCases) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("X", {1, 2, 3, 4, 5}),
+                            zav_fixture::Variable::numeric("Y", {1, 5, 1, 5, 1})});
+  ASSERT_NE(doc, nullptr);
+  route(57419, scatter_driver({"Y"}, {"X"}));
+  activate(doc);
+  route(57419, scatter_driver({"X"}, {"Y"}));
+  ASSERT_EQ(open_plot_count(*doc), 2);
+  activate(doc);
+  frame()->route_command(57425);
+  desk_test::process_events();
+  if (CZAVPlotView* v = newest_plot()) v->OnDraw();
+  desk_test::process_events();
+  CZAVPlotView* m = newest_plot();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->charts().size(), 2u);
+  PlotChart& second = *m->charts()[1];
+  ASSERT_NE(second.chartHandle, nullptr);
+  ChartView* view = chart_view_of(second.chartHandle);
+  ASSERT_NE(view, nullptr);
+  view->paint_now();
+  // Y on X there: cases 2 and 4 at X 5, the right of the others.
+  const QPoint p2 = point_pixel(second.chartHandle, 0, 1), p4 = point_pixel(second.chartHandle, 0, 3);
+  view->drag(QPoint(std::min(p2.x(), p4.x()) - 6, std::min(p2.y(), p4.y()) - 6),
+             QPoint(std::max(p2.x(), p4.x()) + 6, std::max(p2.y(), p4.y()) + 6));
+  const std::vector<std::int32_t>& marked = second.state_as<ScatterState>()->series.caseFlags;
+  EXPECT_EQ(marked, (std::vector<std::int32_t>{0, 2, 0, 4, 0, 0}));
+  const std::vector<std::int32_t>& first = m->charts()[0]->state_as<ScatterState>()->series.caseFlags;
+  EXPECT_EQ(first, (std::vector<std::int32_t>{0, 0, 0, 0, 0, 0}));
+}
+
+// Rows 2 and 5 selected in the grid: only those cases are drawn and
+// fitted, (2, 4) and (5, 11): slope 7/3, intercept -2/3 (R lm).
+TEST_F(PointPlotWindows, SelectedRowsAloneAreDrawn) {
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("X", {1, 2, 3, 4, 5}),
+                            zav_fixture::Variable::numeric("Y", {2, 4, 6, 8, 11})});
+  ASSERT_NE(doc, nullptr);
+  CZAVGridView* grid = grid_of(doc);
+  ASSERT_NE(grid, nullptr);
+  select_grid_rows(grid, 2, 2);
+  select_grid_rows(grid, 5, 5);
+  ASSERT_EQ(selected_grid_rows(grid), (std::vector<int>{2, 5}));
+  route(57419, scatter_driver({"Y"}, {"X"}));
+  CZAVPlotView* v = newest_plot();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->chartHandle(), nullptr);
+  const ChartRecord& r = v->chartHandle()->record();
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(is_no_point(r.y_value(0, k)), k != 1 && k != 4) << k;
+  EXPECT_EQ(r.title(1), "y=-0.67 + 2.33x -- r**2=1.000");
 }
 
 }  // namespace

@@ -145,6 +145,7 @@ class CategoricalRun : public Zavcalc {
       if (l.find(text) != std::string::npos) return true;
     return false;
   }
+  void expect_tri3_robust_solution();
 };
 
 TEST_F(CategoricalRun, Cat01CategoryTable) {
@@ -188,9 +189,39 @@ TEST_F(CategoricalRun, CodesOutsideTheIntegerRange) {
   }
 }
 
-TEST_F(CategoricalRun, MissingMlWithMomentAnalysis) {
-  go(cat01_data(), job(3, 100, "CATEGORY=V1,V2,V3; MISSING=ML; ANALYSIS=MOMENT;"), {}, 1);
-  EXPECT_TRUE(has(" *** ERROR *** CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."));
+// Categorical variables under incomplete-data ML or the two-stage method
+// are refused, however that mode comes about: asked for, the default of
+// auxiliary variables, or the patterns given by a VS= variable (the case
+// file cases/vs_patterns.zav, whose complete data are read under ML).
+TEST_F(CategoricalRun, MissingMlOrTsRefused) {
+  std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/vs_patterns.zav");
+  const std::string vs_patterns((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(vs_patterns.empty());
+  auto with_v4 = [&](const std::string& spec) {
+    std::string command = vs_patterns;
+    command.replace(command.find("VS=V4;"), 6, spec);
+    return command;
+  };
+  std::string data = cat01_data();
+  for (std::size_t at = 0; (at = data.find('\n', at)) != std::string::npos; at += 3) data.insert(at, " 1");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"MISSING=ML; ANALYSIS=MOMENT;", ""},
+      {"MISSING=ML;", ""},
+      {"MISSING=TS;", ""},
+      {"AUX=V4;", "WHEN AUXILIARY VARIABLES ARE SPECIFIED,"},
+      {"VS=V4;", "MISSING DATA ANALYSIS WILL BE APPLIED TO"},
+  };
+  for (const auto& [spec, note] : cases) {
+    SCOPED_TRACE(spec);
+    std::string command = with_v4(spec);
+    command.replace(command.find("vs_patterns.dat"), 15, "x.dat");
+    command.replace(command.find("CASES=24"), 8, "CASES=100");
+    go(data, command, {}, 1);
+    EXPECT_TRUE(has(" *** ERROR *** CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."));
+    if (!note.empty()) EXPECT_TRUE(has(" *** NOTE *** " + note));
+    EXPECT_FALSE(holds("NOT BUILT YET"));
+    EXPECT_FALSE(holds("NOT AVAILABLE"));
+  }
 }
 
 // Pairwise-present data: three items coded 1/2, each block of 100 cases
@@ -247,6 +278,200 @@ TEST_F(CategoricalRun, PairwisePresentPolychoricPartition) {
   expect_near_all(record(zvi_, "AVERAGE THRESHOLDS OF DISCRETE VARIABLES"), kPairwiseThresholds, 5e-4);
   expect_near_all(record(zvi_, "POLYCHORIC CORRELATION MATRIX BETWEEN DISCRETE VARIABLES"),
                   kPairwiseCorrelations, 5e-4);
+}
+
+// Correlation structures of the pairwise-present polychoric correlations,
+// fitted as of complete data (the unit diagonal not fitted) with the
+// robust statistics of the partition's covariance of them, one group and
+// two, and of case-weighted complete data (WT=), one group and two:
+// pairwise_present_groups_reference.py beside this test (plain Python:
+// each pair's saturated table, of weighted counts with WT=; the variance
+// of a pairwise-present rho by the multinomial delta method over its own
+// 100 cases, the pairs sharing no case; with weights the pairs' joint
+// sandwich, each case's scores weighted; the fits and the robust
+// statistics of polychoric_two_group_ml_reference.py). Group 2 of the pairwise-present
+// data is those data with the items in the order V2, V3, V1, every case
+// twice; of the weighted data every weight w as 3 - w; each loading held
+// equal across the groups.
+TEST_F(CategoricalRun, PairwisePresentAndWeightedCorrelationStructures) {
+  const std::string cross =
+      "/CONSTRAINTS\n (1,V1,F1) = (2,V1,F1);\n (1,V2,F1) = (2,V2,F1);\n (1,V3,F1) = (2,V3,F1);\n";
+  auto groups = [&](int n1, int n2, const std::string& spec, int nvar) {
+    std::string second = job(nvar, n2, spec, cross);
+    second.replace(second.find("x.dat"), 5, "p.dat");
+    return job(nvar, n1, spec + " GROUPS=2;") + second;
+  };
+  const std::string spec = "CATEGORY=V1,V2,V3; MISSING=PAIR; METHOD=ML;";
+  std::istringstream in(pairwise_present_data());
+  std::string permuted;
+  for (std::string a, b, c; in >> a >> b >> c;)
+    permuted += (b + " " + c + " " + a + "\n") + (b + " " + c + " " + a + "\n");
+  // Weighted: the patterns' cases and group 1's weight.
+  const struct {
+    const char* pattern;
+    int cases, weight;
+  } weighted[] = {{"1 1 1", 30, 1}, {"1 1 2", 10, 2}, {"1 2 1", 8, 1},  {"1 2 2", 6, 2},
+                  {"2 1 1", 7, 2},  {"2 1 2", 9, 1},  {"2 2 1", 10, 2}, {"2 2 2", 40, 1}};
+  std::string weighted1, weighted2;
+  for (const auto& w : weighted)
+    for (int i = 0; i < w.cases; ++i) {
+      weighted1 += std::string(w.pattern) + " " + std::to_string(w.weight) + "\n";
+      weighted2 += std::string(w.pattern) + " " + std::to_string(3 - w.weight) + "\n";
+    }
+  // The model: V4 the weight, in no equation.
+  auto without_v4 = [](std::string command) {
+    for (std::size_t at = 0; (at = command.find(" V4 = *F1 + E4;\n", at)) != std::string::npos;)
+      command.erase(at, 16);
+    for (std::size_t at = 0; (at = command.find("E1 TO E4", at)) != std::string::npos;)
+      command.replace(at, 8, "E1 TO E3");
+    return command;
+  };
+  const std::string weighted_spec = "CATEGORY=V1,V2,V3; WT=V4; METHOD=ML,ROBUST;";
+  const struct {
+    const char* name;
+    std::string data, second_data, command;
+    std::size_t groups;
+    std::vector<double> loadings, se, robust_se;
+    double chi;  // and, with degrees of freedom, the robust statistics
+    int df;
+    double independence, scaled, robust_independence;
+    double tolerance;  // of the estimates, and twice it of their functions
+  } cases[] = {
+      {"pairwise-present, just identified",
+       pairwise_present_data(),
+       "",
+       job(3, 300, spec),
+       1,
+       {0.7124565, 0.8520840, 0.9811646},
+       {},
+       {0.0905131, 0.1082519, 0.1246507},
+       0,
+       0,
+       0,
+       0,
+       0,
+       2e-4},
+      {"pairwise-present, LS, loadings equal",
+       pairwise_present_data(),
+       "",
+       job(3, 300, "CATEGORY=V1,V2,V3; MISSING=PAIR; METHOD=LS;",
+           "/CONSTRAINTS\n (V1,F1) = (V2,F1) = (V3,F1);\n"),
+       1,
+       {0.8450137},
+       {},
+       {0.0333685},
+       0,
+       0,
+       0,
+       0,
+       0,
+       2e-4},
+      {"pairwise-present, loadings equal",
+       pairwise_present_data(),
+       "",
+       job(3, 300, spec, "/CONSTRAINTS\n (V1,F1) = (V2,F1) = (V3,F1);\n"),
+       1,
+       {0.8450137},
+       {0.0137173},
+       {0.0333685},
+       66.535972,
+       2,
+       465.287155,
+       2.782770,
+       163.104705,
+       2e-4},
+      {"pairwise-present, two groups",
+       pairwise_present_data(),
+       permuted,
+       groups(300, 600, spec, 3),
+       2,
+       {0.8066379, 0.9419332, 0.7905573},
+       {0.0148468, 0.0113765, 0.0154211},
+       {0.0566331, 0.0661320, 0.0555041},
+       139.014312,
+       3,
+       1397.417608,
+       6.853783,
+       489.859617,
+       2e-4},
+      // The partition stops some 5e-4 from each weighted pair's maximum.
+      {"case weights, one group",
+       weighted2,
+       "",
+       without_v4(job(4, 120, weighted_spec)),
+       1,
+       {0.9855260, 0.7642294, 0.8878917},
+       {},
+       {0.0576376, 0.0789140, 0.0634957},
+       0,
+       0,
+       0,
+       0,
+       0,
+       1e-3},
+      {"case weights, two groups",
+       weighted1,
+       weighted2,
+       without_v4(groups(120, 120, weighted_spec, 4)),
+       2,
+       {0.8392825, 0.8260545, 0.6451157},
+       {0.0378213, 0.0381308, 0.0453914},
+       {0.0758690, 0.0774959, 0.0753080},
+       55.585072,
+       3,
+       284.143965,
+       15.464455,
+       223.878671,
+       1e-3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("p.dat", c.second_data);
+    go(c.data, c.command);
+    EXPECT_EQ(has(" *** NOTE *** METHOD=ROBUST IS ADDED WHEN MISSING=PAIR;"),
+              c.command.find("MISSING=PAIR") != std::string::npos);
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    const auto v = records("FREE PARAMETER VALUES");
+    const auto se = records("PARAMETER STANDARD ERRORS");
+    const auto robust_se = records("PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(v.size(), c.groups);
+    for (std::size_t g = 0; g < c.groups; ++g) {
+      ASSERT_EQ(v[g].size(), 6u);
+      for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t at = std::min(k, c.loadings.size() - 1);
+        EXPECT_NEAR(v[g][k + 3], c.loadings[at], c.tolerance) << k;
+        if (!c.se.empty()) EXPECT_NEAR(se[g][k + 3], c.se[at], 5 * c.tolerance * c.se[at]) << k;
+        if (!c.robust_se.empty()) {
+          ASSERT_EQ(robust_se.size(), c.groups);
+          EXPECT_NEAR(robust_se[g][k + 3], c.robust_se[at], 5 * c.tolerance * c.robust_se[at]) << k;
+        }
+      }
+    }
+    if (c.df == 0) continue;
+    const auto st = records("MODEL STATISTICS");
+    ASSERT_FALSE(st.empty());
+    ASSERT_EQ(st.back().size(), 83u);
+    EXPECT_NEAR(st.back()[1], c.chi, 2 * c.tolerance * c.chi);
+    if (c.independence > 0) EXPECT_NEAR(st.back()[0], c.independence, 2 * c.tolerance * c.independence);
+    if (c.scaled > 0) EXPECT_NEAR(st.back()[44], c.scaled, 5 * c.tolerance * c.scaled);
+    if (c.robust_independence > 0)
+      EXPECT_NEAR(st.back()[43], c.robust_independence, 2 * c.tolerance * c.robust_independence);
+  }
+  // The weighted groups by AGLS (after its LS pass): the minimum of
+  // sum_g (n_g - 1) e_g' Gamma_g^-1 e_g on the same Gammas (agls in the
+  // reference).
+  write("p.dat", weighted2);
+  go(weighted1, without_v4(groups(120, 120, "CATEGORY=V1,V2,V3; WT=V4; METHOD=AGLS;", 4)));
+  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+  EXPECT_TRUE(has("  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS"));
+  const auto v = records("FREE PARAMETER VALUES");
+  ASSERT_EQ(v.size(), 4u);  // each group's LS, then AGLS
+  const double loadings[3] = {0.9638867, 0.7539635, 0.8248997};
+  for (std::size_t g = 2; g < 4; ++g)
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(v[g][k + 3], loadings[k], 1e-3) << g << " " << k;
+  const auto st = records("MODEL STATISTICS");
+  ASSERT_FALSE(st.empty());
+  EXPECT_NEAR(st.back()[1], 20.029608, 2e-3 * 20.029608);
 }
 
 TEST_F(CategoricalRun, PairwisePresentTwoStep) {
@@ -528,8 +753,22 @@ std::string tri3_data() {
                {"3 3 1", 10}, {"3 3 2", 20}, {"3 3 3", 48}});
 }
 
+// Without a METHOD statement the run is the same ML,ROBUST (note 92),
+// not the distribution-free pass the CATEGORY statement's pre-scan marks
+// for the sizes of the weight matrix.
 TEST_F(CategoricalRun, RobustStatisticsOfPolychoricCorrelations) {
-  go(tri3_data(), job(3, 348, "CATEGORY=V1,V2,V3; METHOD=ML,ROBUST;"));
+  for (const bool given : {true, false}) {
+    SCOPED_TRACE(given ? "METHOD=ML,ROBUST" : "no METHOD");
+    std::string command = job(3, 348, "CATEGORY=V1,V2,V3; METHOD=ML,ROBUST;");
+    if (!given) command.replace(command.find(" METHOD=ML,ROBUST;"), 18, "");
+    go(tri3_data(), command);
+    EXPECT_EQ(has(" *** NOTE *** THE DEFAULT METHOD FOR CATEGORICAL VARIABLES IS ML, ROBUST;"), !given);
+    expect_tri3_robust_solution();
+  }
+}
+
+void CategoricalRun::expect_tri3_robust_solution() {
+  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
   EXPECT_TRUE(has("  (CATEGORICAL-VARIABLE ROBUST STATISTICS IN PARENTHESES)"));
   const std::vector<double> r = analysed(zvi_);
   ASSERT_EQ(r.size(), 6u);

@@ -812,14 +812,15 @@ for method in ("ML", "GLS"):
     lm_tests(mu_, S_, len(cases2), Gm_, method, True, 0, True,
              "LM test of V2,V999, %s, em2c, AUX=V3, SE=OBSERVED, intercept of V2 0" % method)
 
-# ANALYSIS=ZSCORE under MISSING=TS (refused): em2's cases standardised by
-# their available-case means and SDs, as the case loop standardises them,
-# then the EM. The EM moments of the z-scores are no correlation matrix
-# (V2's observed cases are the first six), and the two-stage covariance
-# of the fitted correlations R depends on where the information is
+# ANALYSIS=ZSCORE under MISSING=TS: em2's cases standardised by their
+# available-case means and SDs, as the case loop standardises them, then
+# the EM. The EM moments of the z-scores are no correlation matrix (V2's
+# observed cases are the first six), and the two-stage covariance of
+# correlations R fitted to them would depend on where the information is
 # taken: at the EM moments of the z-scores, or at R with zero means,
 # where the observed information is not at the likelihood's maximum.
-# Neither covers the standardisation.
+# The engine fits the EM moments of the z-scores as they are, at which
+# its two-stage covariance is taken (the rescaled raw cases' values).
 def zscores(col):
     pres = [x for x in col if x is not None]; n = len(pres); m = sum(pres) / n
     sd = math.sqrt(sum((x - m) ** 2 for x in pres) / (n - 1))

@@ -879,6 +879,107 @@ TEST_F(TwoStage, SeveralGroupsOfAMeanStructureTakeEachGroupsObservedForm) {
   }
 }
 
+// MISSING=ML carries an auxiliary variable in the model (its error
+// correlated with V1 and E2): the saturated V2 = *V1 + E2 with AUX=V3 of
+// em2 is the saturated model of V1, V2 and V3, whose estimates are
+// the EM moments of the three, and with ROBUST its corrected standard
+// errors come from Gamma = A^-1 B A^-1 of those moments' case scores,
+// whose block of V1 and V2 is the two-stage robust covariance: var V1, var
+// E2 and beta take two_stage_auxiliary_reference.py's values of the
+// auxiliary variable (the normal-theory SEs those of its expected
+// information, V3 integrated out).
+TEST_F(TwoStage, MaximumLikelihoodWithAnAuxiliaryVariableTakesTheCorrectedStatistics) {
+  write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
+  std::string job = em2_job("ANALYSIS=COVARIANCE; MISSING=ML; AUX=V3;", "V2 = *V1 + E2;");
+  job.replace(job.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
+  const auto out = run_job(job);
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), -1);
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY MISSING=ML IS NOT AVAILABLE"), -1);
+  EXPECT_GE(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR YUAN-ZAVEZED CORRECTION BASED ON EXPECTED INFO."),
+            0);
+  // The parameters in the order var V1, var E2, E3's covariances with V1
+  // and E2, var E3, beta.
+  const auto e = record("FREE PARAMETER VALUES");
+  const auto se = record("PARAMETER STANDARD ERRORS");
+  const auto robust = record("PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(e.size(), 6u);
+  ASSERT_EQ(se.size(), 6u);
+  ASSERT_EQ(robust.size(), 6u);
+  const int at[] = {0, 1, 5};
+  const double estimates[] = {8.25, 0.9668805415, 0.8305144468},
+               normal[] = {3.88908730, 0.49238894, 0.11911253},
+               corrected[] = {2.42212028, 0.24239679, 0.09667383};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(e[at[k]], estimates[k], 1e-6 * estimates[k]) << k;
+    EXPECT_NEAR(se[at[k]], normal[k], 2e-6 * normal[k]) << k;
+    EXPECT_NEAR(robust[at[k]], corrected[k], 2e-6 * corrected[k]) << k;
+  }
+  // V3 is complete: its covariance with the complete V1 and its variance
+  // are the cases' (divisor N), 72.5 / 10 and 70.5 / 10.
+  EXPECT_NEAR(e[2], 7.25, 1e-6);
+  EXPECT_NEAR(e[4], 7.05, 1e-6);
+
+  // With V2's coefficient fixed at 0.8 (1 degree of freedom): the
+  // full-information fit, the likelihood-ratio statistic, the scaled and
+  // residual-based statistics and the standard errors of
+  // ml_auxiliary_reference.py (its own Newton fit of the observed-data
+  // log L, its Yuan-Zavezed quantities from their definitions; standard
+  // errors times sqrt(10 / 9) for the engine's divisor N - 1).
+  job.replace(job.find("V2 = *V1 + E2;"), 14, "V2 = 0.8V1 + E2;");
+  run_job(job);
+  const auto fit = record("FREE PARAMETER VALUES");
+  const auto fit_se = record("PARAMETER STANDARD ERRORS");
+  const auto fit_robust = record("PARAMETER ROBUST STANDARD ERRORS");
+  const auto statistics = record("MODEL STATISTICS");
+  ASSERT_EQ(fit.size(), 5u);
+  ASSERT_EQ(fit_se.size(), 5u);
+  ASSERT_EQ(fit_robust.size(), 5u);
+  ASSERT_GE(statistics.size(), 55u);
+  const double divisor = std::sqrt(10.0 / 9);
+  const double script[] = {8.25, 0.9881076463, 7.1286628561, 0.7640529915, 6.8403099162},
+               script_se[] = {3.68951216, 0.47681115, 3.20577963, 0.36268311, 2.83195167},
+               script_robust[] = {2.29782506, 0.25849619, 2.01803561, 0.22904153, 1.84942036};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_NEAR(fit[k], script[k], 1e-6 * script[k]) << k;
+    EXPECT_NEAR(fit_se[k], script_se[k] * divisor, 2e-6 * script_se[k]) << k;
+    EXPECT_NEAR(fit_robust[k], script_robust[k] * divisor, 2e-6 * script_robust[k]) << k;
+  }
+  // The interface file's statistics carry five digits: T (slot 2), the
+  // residual-based (15) and the scaled (55) statistics.
+  EXPECT_NEAR(statistics[1], 0.0488208506, 1e-4 * 0.0488208506);
+  EXPECT_NEAR(statistics[14], 0.1175814597, 1e-4 * 0.1175814597);
+  EXPECT_NEAR(statistics[54], 0.0803316223, 1e-4 * 0.0803316223);
+
+  // Two groups, em2 and em2c (the script's em2c): the groups' T and
+  // residual-based statistics add, the scaled statistic is their T over
+  // their traces' sum on 2 degrees of freedom (0.60774138 + 0.64113766),
+  // and group 2 has its own robust standard errors.
+  write("em2c.dat", "1 2 3\n2 4 2\n3 3 3\n4 6 5\n5 5 6\n6 7 6\n7 * 8\n8 9 7\n9 * 9\n10 * 10\n");
+  std::string second = job;
+  second.replace(second.find("'em2.dat'"), 9, "'em2c.dat'");
+  std::string first = job.substr(0, job.find("/PRINT"));
+  first.replace(first.find("CASES=10;"), 9, "CASES=10; GROUPS=2;");
+  const auto two = run_job(first + "/END\n" + second);
+  const auto printed = [&](const std::string& prefix) {
+    const int at = find_prefix(two, prefix);
+    EXPECT_GE(at, 0) << prefix;
+    return at < 0 ? NAN : numbers(two[static_cast<std::size_t>(at)].substr(prefix.size()))[0];
+  };
+  EXPECT_NEAR(printed("  LIKELIHOOD RATIO CHI-SQUARE ="), 0.0488208506 + 0.7440905355, 6e-4);
+  EXPECT_NEAR(printed("  SCALED CHI-SQUARE (YUAN-ZAVEZED)     ="),
+              (0.0488208506 + 0.7440905355) * 2 / (0.60774138 + 0.64113766), 6e-4);
+  EXPECT_NEAR(printed("  RESIDUAL-BASED TEST STATISTIC                      ="), 0.1175814597 + 2.0877564669,
+              6e-4);
+  const auto zvi = lines("x.zvi");
+  const int group2 = find_line(zvi, ">PARAMETER ROBUST STANDARD ERRORS",
+                               find_line(zvi, ">PARAMETER ROBUST STANDARD ERRORS") + 1);
+  ASSERT_GE(group2, 0);
+  const auto robust2 = numbers(zvi[static_cast<std::size_t>(group2) + 2]);
+  const double script2[] = {2.29782506, 0.15031682, 1.97357400, 0.20900219, 1.84942868};
+  ASSERT_EQ(robust2.size(), 5u);
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(robust2[k], script2[k] * divisor, 2e-6 * script2[k]) << k;
+}
+
 // LS of a covariance structure takes the two-stage covariance as the other
 // methods do: of the saturated V2 = *V1 + E2 the robust standard errors
 // are the saturated model's at the EM moments, with the expected or the
@@ -926,34 +1027,56 @@ TEST_F(TwoStage, CovarianceStructureByLsTakesTheTwoStageCovariance) {
   }
 }
 
-// ANALYSIS=ZSCORE: the EM moments of the z-scores (standardised by the
-// available cases) are no correlation matrix (em2: V2's EM mean 0.952272,
-// variance 2.269366), and the two-stage covariance of the correlations
-// fitted depends on where its information is taken (the SE of beta of V2
-// = *V1 + E2 with the observed information 0.276570 at the EM moments of
-// the z-scores, 0.050677 at R with zero means;
-// two_stage_auxiliary_reference.py), neither covering the
-// standardisation: refused, with either information.
-TEST_F(TwoStage, RoutesNotBuiltEndTheJobWithoutNumbers) {
+// ANALYSIS=ZSCORE: the cases are standardised by their available cases'
+// means and standard deviations (divisor n - 1; em2: V1 s1^2 = 82.5 / 9,
+// V2 observed in its first six cases, s2^2 = 70 / 15), and the covariance
+// structure is fitted to the EM moments of these z-scores as they are
+// (no correlation matrix: V2's EM variance 2.269366 with divisor N - 1,
+// two_stage_auxiliary_reference.py), whose two-stage covariance the run
+// takes. EM and its two-stage covariance, with the expected or the
+// observed information, are equivariant under rescaling each variable, so
+// the saturated V2 = *V1 + E2 has the raw cases' closed form (the header)
+// rescaled: var V1 and its SEs over s1^2, var E2's over s2^2, beta's times
+// s1 / s2; with SE=OBSERVED beta's robust SE 0.14664244 rescaled alike.
+TEST_F(TwoStage, StandardisedCasesAreFittedAsTheEmMomentsOfTheirZScores) {
+  const double s1 = std::sqrt(82.5 / 9), s2 = std::sqrt(70.0 / 15);
+  const double scale[] = {1 / (s1 * s1), 1 / (s2 * s2), s1 / s2};
   const struct {
     const char* method;
     const char* specifications;
-    const char* equation;
-    const char* line;
+    double estimates[3], robust[3];  // of the raw cases
   } cases[] = {
-      {"METHOD=ML;", "ANALYSIS=ZSCORE; MISSING=TS;", "V2 = *V1 + E2;",
-       " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
-      {"METHOD=LS,ML;", "ANALYSIS=ZSCORE; MISSING=TS; SE=OBSERVED;", "V2 = *V1 + E2;",
-       " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
+      {"METHOD=ML;",
+       "ANALYSIS=ZSCORE; MISSING=TS;",
+       {8.25, 0.8031746032, 36.0 / 35},
+       {3.88908730, 0.48879650, 0.13427066}},
+      {"METHOD=LS,ML;",
+       "ANALYSIS=ZSCORE; MISSING=TS; SE=OBSERVED;",
+       {8.25, 0.8031746032, 36.0 / 35},
+       {3.88908730, 0.48879650, 0.14664244}},
+      // The auxiliary V3 integrated out, as of the raw cases (the table of
+      // AuxiliaryVariablesAndObservedInformationGiveTheReferenceStatistics).
+      {"METHOD=ML;",
+       "ANALYSIS=ZSCORE; MISSING=TS; AUX=V3;",
+       {8.25, 0.9668805415, 0.8305144468},
+       {3.88908730, 0.49238894, 0.11911253}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + c.specifications);
     write("em2.dat", "1 3 2\n2 2 1\n3 5 4\n4 4 4\n5 6 5\n6 8 7\n7 * 6\n8 * 9\n9 * 8\n10 * 9\n");
-    std::string job = em2_job(c.specifications, c.equation);
+    std::string job = em2_job(c.specifications, "V2 = *V1 + E2;");
     job.replace(job.find("METHOD=ML;"), 10, c.method);
-    const auto out = run_job(job, 1);
-    EXPECT_GE(find_line(out, c.line), 0);
-    EXPECT_EQ(find_prefix(out, "  GOODNESS OF FIT SUMMARY"), -1);
+    const auto out = run_job(job);
+    EXPECT_EQ(find_prefix(out, " MISSING=TS WITH THIS ANALYSIS"), -1);
+    EXPECT_GE(find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), 0);
+    const auto e = record("FREE PARAMETER VALUES");
+    const auto se = record("PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(e.size(), 3u);
+    ASSERT_EQ(se.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(e[k], c.estimates[k] * scale[k], 1e-6 * c.estimates[k] * scale[k]) << k;
+      EXPECT_NEAR(se[k], c.robust[k] * scale[k], 2e-6 * c.robust[k] * scale[k]) << k;
+    }
   }
 }
 

@@ -170,6 +170,18 @@ const Case kCases[] = {
      false,
      {},
      1.0016652800877812},
+    // So is it when a VS= variable gives the missing-data patterns (its
+    // value one per pattern), which makes the run MISSING=ML.
+    {"hs9_corr_vsmiss",
+     "hs9_corr_vsmiss.zav",
+     "hs9_miss7_vs.dat",
+     "hs9_cfa_mlmiss",
+     "hs9_cfa_mlmiss",
+     301,
+     kMl,
+     false,
+     {},
+     1.0016652800877812},
     // The poldem model with its means (V999 paths) from data with missing
     // values: standard errors x sqrt(75/74) likewise.
     {"poldem_sem_miss",
@@ -545,19 +557,24 @@ TEST_F(CompleteDataMl, BadStartValuesUnderMissingMlGiveNoSolution) {
   EXPECT_EQ(find_prefix(report, "  MEASUREMENT EQUATIONS"), -1);
 }
 
-// ANALYSIS=CORRELATION under MISSING=ML (hs9_corr_mlmiss; its estimates
-// and fit are checked with the reference cases): NOTE 94 turns the analysis
+// ANALYSIS=CORRELATION under MISSING=ML (hs9_corr_mlmiss, and by the
+// patterns of a VS= variable hs9_corr_vsmiss; their estimates and fit are
+// checked with the reference cases): NOTE 94 turns the analysis
 // into the covariance structure's, and the run carries none of a
 // correlation structure's notes (the RLS function, the MTFA smoothing).
 TEST_F(CompleteDataMl, CorrelationAnalysisBecomesCovarianceAnalysis) {
-  const auto report = run_reference("hs9_corr_mlmiss.zav", "hs9_miss7.dat", kFitAll);
-  EXPECT_TRUE(waits_for(report).empty()) << waits_for(report);
-  EXPECT_GE(
-      find_prefix(report, " *** NOTE: *** ANALYSIS=CORRELATION IS NOT AVAILABLE WHEN MISSING = ML OR TS."),
-      0);
-  EXPECT_EQ(find_prefix(report, " *** NOTE *** WITH CORRELATION STRUCTURE AND METHOD=ML,"), -1);
-  EXPECT_EQ(find_prefix(report, " *** NOTE *** IF CORRELATION MATRIX IS NOT POSITIVE DEFINITE,"), -1);
-  EXPECT_GE(find_prefix(report, "  LIKELIHOOD RATIO CHI-SQUARE ="), 0);
+  for (const auto& [job, data] : {std::pair{"hs9_corr_mlmiss.zav", "hs9_miss7.dat"},
+                                  std::pair{"hs9_corr_vsmiss.zav", "hs9_miss7_vs.dat"}}) {
+    SCOPED_TRACE(job);
+    const auto report = run_reference(job, data, kFitAll);
+    EXPECT_TRUE(waits_for(report).empty()) << waits_for(report);
+    EXPECT_GE(
+        find_prefix(report, " *** NOTE: *** ANALYSIS=CORRELATION IS NOT AVAILABLE WHEN MISSING = ML OR TS."),
+        0);
+    EXPECT_EQ(find_prefix(report, " *** NOTE *** WITH CORRELATION STRUCTURE AND METHOD=ML,"), -1);
+    EXPECT_EQ(find_prefix(report, " *** NOTE *** IF CORRELATION MATRIX IS NOT POSITIVE DEFINITE,"), -1);
+    EXPECT_GE(find_prefix(report, "  LIKELIHOOD RATIO CHI-SQUARE ="), 0);
+  }
 }
 
 // The same under MISSING=TS, and by ML with independent V's (whose
@@ -574,13 +591,21 @@ TEST_F(CompleteDataMl, CorrelationAnalysisOfIncompleteDataIsTheCovarianceRun) {
       " DATA='hs9_miss7.dat'; VARIABLES=9; CASES=301; METHOD=ML; MATRIX=RAW;\n"
       " ANALYSIS=COVARIANCE; MISSING=ML;\n"
       "/EQUATIONS\n V1 = *V2 + *V3 + E1;\n/VARIANCES\n E1 = *;\n/COVARIANCES\n V2,V3 = *;\n/END\n";
+  // The same regression with its patterns given by a VS= variable, which
+  // the pre-pass must see to decode the model as the covariance analysis's.
+  std::string by_patterns = regression;
+  by_patterns.replace(by_patterns.find("'hs9_miss7.dat'; VARIABLES=9;"), 29,
+                      "'hs9_miss7_vs.dat'; VARIABLES=10;");
+  by_patterns.replace(by_patterns.find("MISSING=ML;"), 11, "VS=V10;");
   const struct {
     const char* name;
     std::string text;
     const char* chi;  // the model's chi-square line
   } cases[] = {{"two-stage", two_stage, "  CHI-SQUARE ="},
-               {"independent V's by ML", regression, "  LIKELIHOOD RATIO CHI-SQUARE ="}};
+               {"independent V's by ML", regression, "  LIKELIHOOD RATIO CHI-SQUARE ="},
+               {"independent V's by the patterns of V10", by_patterns, "  LIKELIHOOD RATIO CHI-SQUARE ="}};
   write("hs9_miss7.dat", slurp(kReference + "/hs9_miss7.dat"));
+  write("hs9_miss7_vs.dat", slurp(kReference + "/hs9_miss7_vs.dat"));
   const auto run_job = [&](const std::string& text) {
     write("job.zav", with_print_section(text, kFitAll));
     const Result r = run({"IN=job.zav", "OUT=case.out", "NOBEEP"});
@@ -616,6 +641,12 @@ TEST_F(CompleteDataMl, CorrelationAnalysisOfIncompleteDataIsTheCovarianceRun) {
     const auto chi = numbers_of(line_with(report, c.chi));
     ASSERT_EQ(chi.size(), 2u);
     EXPECT_EQ(chi, numbers_of(line_with(covariance_report, c.chi)));
+    // The regression with its free predictors' variances and covariance
+    // is saturated: the likelihood's own maximum, 0 on 0.
+    if (c.text.find("V1 = *V2 + *V3 + E1;") != std::string::npos) {
+      EXPECT_NEAR(chi[0], 0.0, 1e-3);
+      EXPECT_EQ(chi[1], 0.0);
+    }
   }
 }
 

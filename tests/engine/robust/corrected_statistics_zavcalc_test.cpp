@@ -328,7 +328,10 @@ TEST_F(CorrectedRun, InterceptsLeaveTheStatisticsAndTakeTheScriptsErrors) {
 // (77.783397, 78.388900, 786.260597 by the expected information; 86.313033,
 // 77.624643, 570.405383 by the observed one). The robust standard errors
 // stay the intercepts' model's, the independence trace that of its
-// covariances.
+// covariances. SE=EXACTOBS takes A in the observed form and M from the
+// exact information (the script's "exact UN"): Gamma, and with it the
+// residual-based statistic, and the independence model's are the
+// observed form's.
 TEST_F(CorrectedRun, CovarianceTestsOfSaturatedMeansAreTheScripts) {
   const double N = 301.0, n = 300.0;
   const struct {
@@ -345,6 +348,8 @@ TEST_F(CorrectedRun, CovarianceTestsOfSaturatedMeansAreTheScripts) {
        "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      77.468 ON    24 DEGREES OF FREEDOM", false},
       {" TEST=CO; SE=OBSERVED;", 86.328552, 77.654934, 570.485156,
        "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      86.329 ON    24 DEGREES OF FREEDOM", false},
+      {" TEST=CO; SE=EXACTOBS;", 77.425145, 77.654934, 570.485156,
+       "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =      77.425 ON    24 DEGREES OF FREEDOM", false},
   };
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
   for (const auto& c : cases) {
@@ -383,26 +388,31 @@ TEST_F(CorrectedRun, CovarianceTestsOfSaturatedMeansAreTheScripts) {
 
 // Two groups take each group's own covariance part: twice the one group's
 // statistics on 48 degrees of freedom, with the observed information (where
-// the augmented moments' test would give 86.337 and 77.450 per group).
+// the augmented moments' test would give 86.337 and 77.450 per group), and
+// with the exact one (M from it, the script's "exact UN").
 TEST_F(CorrectedRun, TwoGroupsTestTheirSaturatedMeansCovariances) {
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
-  const std::string one =
-      with_intercepts(edit(edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;"),
-                           "MISSING=ML;", "MISSING=ML; TEST=CO; SE=OBSERVED;"));
-  write("x.zav", edit(one, "ANALYSIS=MOMENT;", "ANALYSIS=MOMENT; GROUPS=2;") + one);
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  const auto out = lines("x.out");
-  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
-  const auto value = [&](const std::string& prefix) {
-    const int at = find_prefix(out, prefix);
-    EXPECT_GE(at, 0) << prefix;
-    return at < 0 ? NAN : std::stod(out[static_cast<std::size_t>(at)].substr(prefix.size()));
-  };
-  EXPECT_NEAR(value("  SCALED CHI-SQUARE (YUAN-ZAVEZED)     ="), 2 * 86.328552, 1.5e-3);
-  const int scaled = find_prefix(out, "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =");
-  ASSERT_GE(scaled, 0);
-  EXPECT_NE(out[static_cast<std::size_t>(scaled)].find(" ON    48 DEGREES OF FREEDOM"), std::string::npos);
-  EXPECT_NEAR(value("  RESIDUAL-BASED TEST STATISTIC                      ="), 2 * 77.654934, 1.5e-3);
+  for (const auto& [se, scaled_one] :
+       {std::pair{"SE=OBSERVED;", 86.328552}, std::pair{"SE=EXACTOBS;", 77.425145}}) {
+    SCOPED_TRACE(se);
+    const std::string one =
+        with_intercepts(edit(edit(slurp("hs9_cfa_mlmiss.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;"),
+                             "MISSING=ML;", std::string("MISSING=ML; TEST=CO; ") + se));
+    write("x.zav", edit(one, "ANALYSIS=MOMENT;", "ANALYSIS=MOMENT; GROUPS=2;") + one);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    const auto value = [&](const std::string& prefix) {
+      const int at = find_prefix(out, prefix);
+      EXPECT_GE(at, 0) << prefix;
+      return at < 0 ? NAN : std::stod(out[static_cast<std::size_t>(at)].substr(prefix.size()));
+    };
+    EXPECT_NEAR(value("  SCALED CHI-SQUARE (YUAN-ZAVEZED)     ="), 2 * scaled_one, 1.5e-3);
+    const int scaled = find_prefix(out, "  SCALED CHI-SQUARE (YUAN-ZAVEZED)     =");
+    ASSERT_GE(scaled, 0);
+    EXPECT_NE(out[static_cast<std::size_t>(scaled)].find(" ON    48 DEGREES OF FREEDOM"), std::string::npos);
+    EXPECT_NEAR(value("  RESIDUAL-BASED TEST STATISTIC                      ="), 2 * 77.654934, 1.5e-3);
+  }
 }
 
 // F1's mean free (F1 = *V999 + D1, D1 in F1's place) beside the free

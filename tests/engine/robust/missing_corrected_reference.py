@@ -421,6 +421,16 @@ if positive_definite(observed_A(S, mu)):
     Aoi = inv(observed_A(S, mu))
     t0 = abs(tr(mat(Uo0, mat(mat(Aoi, B03), Aoi))))
     print("  observed UN independence: tr(U0 Gamma0) %.8f scaled %.6f" % (t0, T0 * 36 / t0))
+# SE=EXACTOBS: U in the observed form of A, M the covariance parameters'
+# block of the inverse of the exact information of the intercepts' model
+# (Ie above, Delta'A Delta over the 21 parameters and the 9 intercepts).
+Me = [row[:21] for row in Ie[:21]]
+ADe = mat(Ao1, Delta)
+Pe = mat(mat(ADe, Me), tp(ADe))
+Ue = [[Ao1[i][j] - Pe[i][j] for j in range(ps)] for i in range(ps)]
+Aoi = inv(Aoc)
+t = abs(tr(mat(Ue, mat(mat(Aoi, B2), Aoi))))
+print("  exact UN: tr(U Gamma) %.8f scaled %.6f" % (t, T * 24 / t))
 
 # TEST=COVARIANCE under equality constraints that bind intercepts alone,
 # the means saturated through a factor's mean. One group: F1 = *V999 +

@@ -2230,81 +2230,80 @@ TEST_F(Simulation, AModelBasedBootstrapOfHs9CountsTheChiSquaresNotAboveTheSample
 // compares with the same replication's first one. Both chi-squares have
 // closed forms in the correlations of the replication's saved cases
 // (divisor n - 1): the chain's -(n - 1) ln(|R| / ((1 - r12^2)(1 - r23^2))),
-// the reduced model's (V3 apart) -(n - 1) ln(|R| / (1 - r12^2)).
+// the reduced model's (V3 apart) -(n - 1) ln(|R| / (1 - r12^2)). From a
+// population matrix and from the model's population: the second round
+// draws from the first round's population, not from the reduced model's
+// (whose V3 would be uncorrelated with V2).
 TEST_F(Simulation, AWaldComparisonDrawsEachReplicationAgainForTheReducedModel) {
-  const auto out = run_job(source("wald_chain.zav"));
-  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE WALD COMPARISON"), -1);
-  // The closed forms of each replication's saved cases.
-  std::vector<double> chain, reduced;
-  for (const char* name : {"CH001.DAT", "CH002.DAT", "CH003.DAT"}) {
-    std::vector<std::array<double, 3>> x;
-    for (const std::string& l : lines(name)) {
-      std::istringstream in(l);
-      std::array<double, 3> c{};
-      if (in >> c[0] >> c[1] >> c[2]) x.push_back(c);
-    }
-    ASSERT_EQ(x.size(), 80u) << name;
-    const double n = static_cast<double>(x.size());
-    double m[3] = {}, S[3][3] = {}, R[3][3];
-    for (const auto& c : x)
-      for (int i = 0; i < 3; ++i) m[i] += c[i] / n;
-    for (const auto& c : x)
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) S[i][j] += (c[i] - m[i]) * (c[j] - m[j]) / (n - 1);
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) R[i][j] = S[i][j] / std::sqrt(S[i][i] * S[j][j]);
-    const double det = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) -
-                       R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
-                       R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
-    chain.push_back(-(n - 1) * std::log(det / ((1 - R[0][1] * R[0][1]) * (1 - R[1][2] * R[1][2]))));
-    reduced.push_back(-(n - 1) * std::log(det / (1 - R[0][1] * R[0][1])));
-  }
-  // Two rounds of the three replications, each from the seeds of the
-  // first: the chain's chi-square on one degree of freedom, then the
-  // reduced model's on two with the comparison on one.
-  const char* seeds[] = {"   123456789.00", "   443853826.00", "   590642185.00"};
-  int at = 0;
-  for (int round = 1; round <= 2; ++round)
-    for (int k = 0; k < 3; ++k) {
-      SCOPED_TRACE(std::to_string(round) + ", replication " + std::to_string(k + 1));
-      at = find_line(
-          out, "  SIMULATION PROCEED IN REPLICATION     " + std::to_string(k + 1) + ", SEED IS" + seeds[k],
-          at);
-      ASSERT_GE(at, 0);
-      const int fit = find_prefix(out, "  CHI-SQUARE =", at);
-      ASSERT_GT(fit, at);
-      const auto chi = numbers_of(out[static_cast<std::size_t>(fit)]);
-      ASSERT_EQ(chi.size(), 2u);
-      const double expected = round == 1 ? chain[k] : reduced[k];
-      EXPECT_NEAR(chi[0], expected, 0.5e-3 + 1e-5 * expected);
-      EXPECT_EQ(chi[1], round);
-      const int wald = find_prefix(out, "  CHI-SQUARE FOR WALD COMPARISON =", at);
-      const int next = find_prefix(out, "  SIMULATION PROCEED IN REPLICATION", at + 1);
-      if (round == 1) {
-        EXPECT_TRUE(wald < 0 || (next >= 0 && wald > next));
-      } else {
-        ASSERT_GT(wald, fit);
-        EXPECT_TRUE(next < 0 || wald < next);
-        const auto d = numbers_of(out[static_cast<std::size_t>(wald)]);
-        ASSERT_EQ(d.size(), 2u);
-        EXPECT_NEAR(d[0], reduced[k] - chain[k], 1e-3);
-        EXPECT_EQ(d[1], 1.0);
-      }
-      at += 1;
-    }
-  EXPECT_EQ(find_prefix(out, "  SIMULATION PROCEED IN REPLICATION", at), -1);
-  // A model population would be the reduced model's in the second round:
-  // other data, so no comparison.
   std::string model = source("wald_chain.zav");
   model = with(model, "POPULATION=MATRIX;", "POPULATION=MODEL;");
   model = with(model, "/VARIANCES\n V1 = *; E2 = *; E3 = *;", "/VARIANCES\n V1 = 1*; E2 = .8*; E3 = .9*;");
   model = with(model, " V2 = *V1 + E2;\n V3 = *V2 + E3;", " V2 = .4*V1 + E2;\n V3 = .3*V2 + E3;");
-  const auto refused = run_job(model);
-  EXPECT_GE(
-      find_line(
-          refused,
-          " *** NOTE *** THE WALD COMPARISON (COMPARE=YES) OF THIS JOB IS NOT AVAILABLE IN THIS VERSION."),
-      0);
+  for (const std::string& job : {source("wald_chain.zav"), model}) {
+    SCOPED_TRACE(job.find("POPULATION=MODEL") == std::string::npos ? "population matrix"
+                                                                   : "model population");
+    const auto out = run_job(job);
+    EXPECT_EQ(find_prefix(out, " *** NOTE *** THE WALD COMPARISON"), -1);
+    // The closed forms of each replication's saved cases.
+    std::vector<double> chain, reduced;
+    for (const char* name : {"CH001.DAT", "CH002.DAT", "CH003.DAT"}) {
+      std::vector<std::array<double, 3>> x;
+      for (const std::string& l : lines(name)) {
+        std::istringstream in(l);
+        std::array<double, 3> c{};
+        if (in >> c[0] >> c[1] >> c[2]) x.push_back(c);
+      }
+      ASSERT_EQ(x.size(), 80u) << name;
+      const double n = static_cast<double>(x.size());
+      double m[3] = {}, S[3][3] = {}, R[3][3];
+      for (const auto& c : x)
+        for (int i = 0; i < 3; ++i) m[i] += c[i] / n;
+      for (const auto& c : x)
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) S[i][j] += (c[i] - m[i]) * (c[j] - m[j]) / (n - 1);
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) R[i][j] = S[i][j] / std::sqrt(S[i][i] * S[j][j]);
+      const double det = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) -
+                         R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
+                         R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
+      chain.push_back(-(n - 1) * std::log(det / ((1 - R[0][1] * R[0][1]) * (1 - R[1][2] * R[1][2]))));
+      reduced.push_back(-(n - 1) * std::log(det / (1 - R[0][1] * R[0][1])));
+    }
+    // Two rounds of the three replications, each from the seeds of the
+    // first: the chain's chi-square on one degree of freedom, then the
+    // reduced model's on two with the comparison on one.
+    const char* seeds[] = {"   123456789.00", "   443853826.00", "   590642185.00"};
+    int at = 0;
+    for (int round = 1; round <= 2; ++round)
+      for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(std::to_string(round) + ", replication " + std::to_string(k + 1));
+        at = find_line(
+            out, "  SIMULATION PROCEED IN REPLICATION     " + std::to_string(k + 1) + ", SEED IS" + seeds[k],
+            at);
+        ASSERT_GE(at, 0);
+        const int fit = find_prefix(out, "  CHI-SQUARE =", at);
+        ASSERT_GT(fit, at);
+        const auto chi = numbers_of(out[static_cast<std::size_t>(fit)]);
+        ASSERT_EQ(chi.size(), 2u);
+        const double expected = round == 1 ? chain[k] : reduced[k];
+        EXPECT_NEAR(chi[0], expected, 0.5e-3 + 1e-5 * expected);
+        EXPECT_EQ(chi[1], round);
+        const int wald = find_prefix(out, "  CHI-SQUARE FOR WALD COMPARISON =", at);
+        const int next = find_prefix(out, "  SIMULATION PROCEED IN REPLICATION", at + 1);
+        if (round == 1) {
+          EXPECT_TRUE(wald < 0 || (next >= 0 && wald > next));
+        } else {
+          ASSERT_GT(wald, fit);
+          EXPECT_TRUE(next < 0 || wald < next);
+          const auto d = numbers_of(out[static_cast<std::size_t>(wald)]);
+          ASSERT_EQ(d.size(), 2u);
+          EXPECT_NEAR(d[0], reduced[k] - chain[k], 1e-3);
+          EXPECT_EQ(d[1], 1.0);
+        }
+        at += 1;
+      }
+    EXPECT_EQ(find_prefix(out, "  SIMULATION PROCEED IN REPLICATION", at), -1);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+// The routes an earlier version refused with " ... IS NOT AVAILABLE IN THIS
+// VERSION." or " ... IS NOT BUILT YET IN THIS ENGINE.": one small command
+// file each (lifted_routes/ and the case folders of the tests that check
+// the route's numbers), run as a user runs it. Each must print no such
+// line, end with status 0 and print the line that shows its route ran, or,
+// where the command language itself refuses the combination, end with
+// status 1 on that error. The numbers themselves are checked by each
+// route's own test.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "zavcalc_fixture.h"
+
+namespace zav::testing {
+namespace {
+
+const std::string kTests = std::string(ZAV_TEST_SOURCE_DIR) + "/../..";
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << path;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string base_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool refused(const std::string& line) {
+  return line.find("IS NOT AVAILABLE IN THIS VERSION") != std::string::npos ||
+         line.find("NOT BUILT YET") != std::string::npos;
+}
+
+class LiftedRoutes : public Zavcalc {};
+
+TEST_F(LiftedRoutes, EachRunsThroughAndPrintsWhatItsRouteComputes) {
+  const std::string hs9 = "data/reference/hs9.dat", odd = "data/reference/hs9_odd.dat",
+                    even = "data/reference/hs9_even.dat";
+  const struct Case {
+    const char* job;  // relative to tests/
+    std::vector<std::string> data;
+    const char* line;  // a text of a line of the route's statistics
+    int status = 0;
+  } cases[] = {
+      {"engine/driver/lifted_routes/robust_simulation.zav",
+       {},
+       "               SATORRA-ZAVEZED SCALED CHI-SQUARE"},
+      {"engine/simulation/cases/mbb6_weighted.zav",
+       {"engine/simulation/cases/mbb6_weighted.dat"},
+       "                   MODEL-BASED ORDINARY BOOTSTRAP SIMULATION IS ELECTED"},
+      {"engine/simulation/cases/rm12_boot.zav",
+       {"engine/simulation/cases/rm12.dat"},
+       "                   ORDINARY BOOTSTRAP SIMULATION IS ELECTED"},
+      {"engine/driver/lifted_routes/nonlinear_groups.zav",
+       {odd, even},
+       "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"},
+      {"engine/driver/lifted_routes/lm_nonlinear.zav",
+       {hs9},
+       "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"},
+      {"engine/driver/lifted_routes/crobust_ls.zav",
+       {hs9},
+       "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)"},
+      {"engine/driver/lifted_routes/crobust_agls.zav", {hs9}, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS"},
+      {"engine/driver/lifted_routes/crobust_els.zav", {hs9}, "  GOODNESS OF FIT SUMMARY FOR METHOD = ELS"},
+      {"engine/driver/lifted_routes/compare_groups.zav", {odd, even}, "  CHI-SQUARE FOR WALD COMPARISON ="},
+      {"engine/driver/lifted_routes/compare_simulation.zav", {hs9}, "  CHI-SQUARE FOR WALD COMPARISON ="},
+      {"engine/driver/lifted_routes/missing_zscore.zav",
+       {"data/reference/hs9_miss7.dat"},
+       "  LIKELIHOOD RATIO CHI-SQUARE ="},
+      {"engine/factor/cases/rm_c_letter.zav",
+       {"engine/factor/cases/rm12_two_blocks.dat"},
+       " *** FOR BOTH REGRESSIONS BELOW, THE DEPENDENT VARIABLE IS"},
+      {"engine/estimation/cases/hk_some_groups.zav", {odd, even}, "  CHI-SQUARE ="},
+      {"engine/categorical/cases/default_method.zav",
+       {"engine/categorical/cases/weighted_g1.dat"},
+       "  (CATEGORICAL-VARIABLE ROBUST STATISTICS IN PARENTHESES)"},
+      {"engine/categorical/cases/pairwise_present_groups.zav",
+       {"engine/categorical/cases/pairwise_present.dat", "engine/categorical/cases/pairwise_permuted.dat"},
+       "  CHI-SQUARE ="},
+      {"engine/categorical/cases/pairwise_present_robust.zav",
+       {"engine/categorical/cases/pairwise_present.dat"},
+       "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="},
+      {"engine/categorical/cases/weighted_groups.zav",
+       {"engine/categorical/cases/weighted_g1.dat", "engine/categorical/cases/weighted_g2.dat"},
+       "  CHI-SQUARE ="},
+      {"engine/categorical/cases/weighted_robust.zav",
+       {"engine/categorical/cases/weighted_g2.dat"},
+       "  (CATEGORICAL-VARIABLE ROBUST STATISTICS IN PARENTHESES)"},
+      {"engine/missing/cases/vs_correlation.zav",
+       {"engine/missing/cases/vs_patterns.dat"},
+       "  LIKELIHOOD RATIO CHI-SQUARE ="},
+      {"engine/missing/cases/ts_zscore.zav",
+       {"engine/missing/cases/em2.dat"},
+       "  (ROBUST STATISTICS IN PARENTHESES)"},
+      {"engine/missing/cases/ml_aux_robust.zav",
+       {"engine/missing/cases/em2.dat"},
+       "  SCALED (YUAN-ZAVEZED) INDEPENDENCE MODEL CHI-SQUARE="},
+      {"engine/missing/cases/ml_exact_robust.zav",
+       {"engine/missing/cases/em2.dat"},
+       "  (ROBUST STATISTICS IN PARENTHESES)"},
+      {"engine/categorical/cases/vs_patterns.zav",
+       {"engine/categorical/cases/vs_patterns.dat"},
+       " *** ERROR *** CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS.",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    for (const std::string& d : c.data) write(base_name(d), slurp(kTests + "/" + d));
+    const std::vector<std::string> out = run_job(slurp(kTests + "/" + c.job), c.status);
+    bool shown = false;
+    for (const std::string& line : out) {
+      EXPECT_FALSE(refused(line)) << line;
+      shown = shown || line.find(c.line) != std::string::npos;
+    }
+    EXPECT_TRUE(shown) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace zav::testing
