@@ -58,6 +58,17 @@ set(ZAV_TEST_PRECOMPILED_HEADERS
 # that test programs with the same flags reuse (Qt, for instance, adds its
 # own position-independence flags). It is built only for the programs that
 # reuse its headers.
+#
+# With clang the inline functions and template instances of the headers are
+# compiled once, into an object of their own (${name}_code, from the
+# precompiled header itself: -fpch-codegen), which every program reusing
+# the headers links, instead of once in each test source that uses them: a
+# tenth of a sanitized unit test's compile time.
+option(ZAV_PCH_CODEGEN "Compile the test headers' inline code once (clang)" ON)
+set(ZAV_TEST_PCH_CODEGEN OFF)
+if(ZAV_PCH_CODEGEN AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(ZAV_TEST_PCH_CODEGEN ON)
+endif()
 function(zav_test_pch_target name)
   cmake_parse_arguments(P "" "" "LIBS;HEADERS;OPTIONS" ${ARGN})
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
@@ -67,6 +78,32 @@ function(zav_test_pch_target name)
   target_link_libraries(${name} PRIVATE ${P_LIBS} GTest::gtest Threads::Threads)
   target_compile_options(${name} PRIVATE ${ZAV_TEST_COMPILE_OPTIONS} ${P_OPTIONS})
   target_precompile_headers(${name} PRIVATE ${ZAV_TEST_PRECOMPILED_HEADERS} ${P_HEADERS})
+  if(ZAV_TEST_PCH_CODEGEN)
+    target_compile_options(${name} PRIVATE -fpch-codegen)
+    # CMake's own place for the target's precompiled header, compiled with
+    # the target's flags (the header checks that they are the same).
+    set(pch ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/cmake_pch.hxx.pch)
+    set_source_files_properties(${pch} PROPERTIES GENERATED ON LANGUAGE CXX SKIP_PRECOMPILE_HEADERS ON
+                                COMPILE_OPTIONS "-xast;-Wno-unused-command-line-argument;-ffunction-sections")
+    add_library(${name}_code OBJECT EXCLUDE_FROM_ALL ${pch})
+    set_target_properties(${name}_code PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${name}_code PRIVATE ${P_LIBS} GTest::gtest Threads::Threads)
+    target_compile_options(${name}_code PRIVATE ${ZAV_TEST_COMPILE_OPTIONS} ${P_OPTIONS})
+    add_dependencies(${name}_code ${name})
+  endif()
+endfunction()
+
+# zav_reuse_test_pch(<target> <owner>): <target> reuses the precompiled
+# headers of <owner> (a zav_test_pch_target) and links their code. That
+# code has every inline function of the headers, also those that name what
+# the program does not link (GoogleTest's printers of char8_t): each is a
+# section of its own, and those the program does not call are left out.
+function(zav_reuse_test_pch target owner)
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+  if(ZAV_TEST_PCH_CODEGEN)
+    target_link_libraries(${target} PRIVATE ${owner}_code)
+    target_link_options(${target} PRIVATE -Wl,--gc-sections)
+  endif()
 endfunction()
 
 zav_test_pch_target(zav_test_pch)
@@ -146,11 +183,11 @@ function(zav_add_gtest)
     # instrumented).
     target_compile_definitions(${T_NAME} PRIVATE ZAV_SANITIZED_ZAVCALC=1)
     target_compile_options(${T_NAME} PRIVATE ${ZAV_WHOLE_ENGINE_TEST_OPTIONS})
-    target_precompile_headers(${T_NAME} REUSE_FROM zav_whole_engine_test_pch)
+    zav_reuse_test_pch(${T_NAME} zav_whole_engine_test_pch)
   elseif(ZAV_TEST_PCH STREQUAL "zav_test_pch" AND NOT T_WHOLE_ENGINE AND zav_engine IN_LIST T_LIBS)
-    target_precompile_headers(${T_NAME} REUSE_FROM zav_engine_test_pch)
+    zav_reuse_test_pch(${T_NAME} zav_engine_test_pch)
   elseif(ZAV_TEST_PCH)
-    target_precompile_headers(${T_NAME} REUSE_FROM ${ZAV_TEST_PCH})
+    zav_reuse_test_pch(${T_NAME} ${ZAV_TEST_PCH})
   endif()
   target_compile_definitions(${T_NAME} PRIVATE
     ZAV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"

@@ -48,7 +48,7 @@ ModelContents empty_model() {
   return m;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
+std::vector<std::string> diagram_lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) out.push_back(l);
@@ -78,7 +78,7 @@ TEST(ModelFromDiagram, OneFactorTablesAndNumbers) {
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(one.e[i]->variance.GetFreeNumber(), i + 1);
   EXPECT_EQ(m.covarianceTables[0].dependentMeasured, 3);
   EXPECT_EQ(m.covarianceTables[0].dependentFactors, 0);
-  const std::vector<std::string> text = lines_of(BuildCommandText(m, 0, false).text);
+  const std::vector<std::string> text = diagram_lines_of(BuildCommandText(m, 0, false).text);
   EXPECT_TRUE(has(text, "V1 =   1F1 + E1; "));
   EXPECT_TRUE(has(text, "V2 =   *F1 + E2; "));
   EXPECT_TRUE(has(text, " F1 = *;"));
@@ -93,7 +93,7 @@ TEST(ModelFromDiagram, TheConstantAddsTheInterceptColumn) {
   BuildModelFromDiagram(m, one.d.root, std::nullopt);
   EXPECT_EQ(m.equationTables[0].hasConstant, 1);
   EXPECT_EQ(get(m.groupList[0].record, SpecificationsRecord::analysisKind), 4);
-  const std::vector<std::string> text = lines_of(BuildCommandText(m, 0, false).text);
+  const std::vector<std::string> text = diagram_lines_of(BuildCommandText(m, 0, false).text);
   EXPECT_TRUE(has(text, "V1 =   *V999 + 1F1 + E1; "));
   EXPECT_TRUE(has(text, "V2 =   *V999 + *F1 + E2; "));
 }

@@ -8,6 +8,7 @@
 #include <deque>
 #include <numeric>
 
+#include "desktop/plots/no_chart_parent.h"
 #include "desktop/statistics/statistics_test_support.h"
 #include "plots/plot_builders.h"
 
@@ -16,9 +17,7 @@ namespace {
 using stat_test::kEmpty;
 using stat_test::numeric;
 
-struct NoParent : ChartParent {
-  void chart_notification(ChartHandle, int, int) override {}
-};
+using plot_test::NoParent;
 
 class BarChart : public stat_test::StatisticsTest {
  protected:

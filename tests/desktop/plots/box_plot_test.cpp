@@ -9,6 +9,7 @@
 #include <numeric>
 #include <tuple>
 
+#include "desktop/plots/no_chart_parent.h"
 #include "desktop/statistics/statistics_test_support.h"
 #include "plots/plot_builders.h"
 
@@ -17,9 +18,7 @@ namespace {
 using stat_test::kEmpty;
 using stat_test::numeric;
 
-struct NoParent : ChartParent {
-  void chart_notification(ChartHandle, int, int) override {}
-};
+using plot_test::NoParent;
 
 class BoxPlot : public stat_test::StatisticsTest {
  protected:

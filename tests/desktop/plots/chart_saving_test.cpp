@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include "desktop/plots/no_chart_parent.h"
 #include "desktop/statistics/statistics_test_support.h"
 #include "platform/chart_file.h"
 #include "platform/choosers.h"
@@ -41,9 +42,7 @@ class NoMessages : public MessagePresenter {
   }
 };
 
-struct NoParent : ChartParent {
-  void chart_notification(ChartHandle, int, int) override {}
-};
+using plot_test::NoParent;
 
 class ChartSaving : public stat_test::StatisticsTest {
  protected:

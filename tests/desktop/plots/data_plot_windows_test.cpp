@@ -44,7 +44,7 @@ namespace {
 using zav_fixture::kEmpty;
 
 // 1, 2, ..., n.
-std::vector<double> one_to(int n) {
+std::vector<double> counting_to(int n) {
   std::vector<double> out(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = i + 1.0;
   return out;
@@ -765,7 +765,7 @@ TEST_F(DataPlotWindows, FramesOfHistogramBoxScatterAndSurface) {
 }
 
 TEST_F(DataPlotWindows, HistogramClicksAnswerFromEachWindowsOwnBins) {
-  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", one_to(10))});
+  CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", counting_to(10))});
   ASSERT_NE(doc, nullptr);
   PlotRequest& q = doc->m_plotRequest;
   q.variableName = "V1";
@@ -841,7 +841,7 @@ std::vector<ChartPrimitive> painted_curve(CZAVPlotView* v, std::size_t* top) {
 }
 
 TEST_F(DataPlotWindows, NormalCurveOverTheHistogramOnlyWhenAskedFor) {
-  std::vector<double> ten = one_to(10);
+  std::vector<double> ten = counting_to(10);
   // Twenty values about 6, in twelve bins: the curve stays under the top.
   const std::vector<double> hill = {3, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 8, 8, 9};
   std::vector<double> five(20, kEmpty);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <deque>
 
+#include "desktop/plots/no_chart_parent.h"
 #include "desktop/statistics/statistics_test_support.h"
 
 namespace {
@@ -14,9 +15,7 @@ namespace {
 using stat_test::kEmpty;
 using stat_test::numeric;
 
-struct NoParent : ChartParent {
-  void chart_notification(ChartHandle, int, int) override {}
-};
+using plot_test::NoParent;
 
 class ErrorBarPlot : public stat_test::StatisticsTest {
  protected:

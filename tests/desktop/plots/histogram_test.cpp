@@ -12,6 +12,7 @@
 #include <numeric>
 #include <tuple>
 
+#include "desktop/plots/no_chart_parent.h"
 #include "desktop/statistics/statistics_test_support.h"
 #include "plots/plot_builders.h"
 
@@ -20,9 +21,7 @@ namespace {
 using stat_test::kEmpty;
 using stat_test::numeric;
 
-struct NoParent : ChartParent {
-  void chart_notification(ChartHandle, int, int) override {}
-};
+using plot_test::NoParent;
 
 std::vector<double> one_to(int n) {
   std::vector<double> v(static_cast<std::size_t>(n));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 
+#include "desktop/plots/no_chart_parent.h"
 #include "desktop/statistics/statistics_test_support.h"
 #include "plots/plot_builders.h"
 
@@ -15,9 +16,7 @@ namespace {
 using stat_test::kEmpty;
 using stat_test::numeric;
 
-struct NoParent : ChartParent {
-  void chart_notification(ChartHandle, int, int) override {}
-};
+using plot_test::NoParent;
 
 class LineAreaPlots : public stat_test::StatisticsTest {
  protected:

@@ -16,7 +16,7 @@ using stat_test::numeric;
 
 // Hands the chart's notifications to the plot chart's own handler, as the
 // plot view does.
-struct NoParent : ChartParent {
+struct HandlerParent : ChartParent {
   PlotChart* chart = nullptr;
   void chart_notification(ChartHandle, int, int code) override {
     if (chart && chart->handler) chart->handler(*chart, code);
@@ -53,7 +53,7 @@ class MissingDataPlot : public stat_test::StatisticsTest {
     parent_.chart = &chart_;
     return plot_kind_row(14)->build(chart_, a) ? &chart_.chartHandle->record() : nullptr;
   }
-  NoParent parent_;
+  HandlerParent parent_;
   PlotRequest request_;
   PlotChart chart_;
 };

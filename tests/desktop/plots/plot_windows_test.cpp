@@ -16,6 +16,7 @@
 #include <QtCharts/QValueAxis>
 #include <cstdlib>
 
+#include "desktop/statistics/statistics_test_support.h"
 #include "platform/chart_file.h"
 #include "platform/chart_view.h"
 #include "platform/choosers.h"
@@ -33,9 +34,7 @@ namespace {
 
 using zav_fixture::kEmpty;
 
-zav_fixture::Variable numeric(const std::string& name, std::vector<double> cells) {
-  return zav_fixture::Variable::numeric(name, std::move(cells));
-}
+using stat_test::numeric;
 
 void highlight(QListWidget* list, std::initializer_list<QString> names) {
   list->clearSelection();

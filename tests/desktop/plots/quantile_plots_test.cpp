@@ -8,6 +8,7 @@
 #include <cmath>
 #include <deque>
 
+#include "desktop/plots/no_chart_parent.h"
 #include "desktop/statistics/statistics_test_support.h"
 #include "statistics/library/data_sheet_access.h"
 
@@ -16,9 +17,7 @@ namespace {
 using stat_test::kEmpty;
 using stat_test::numeric;
 
-struct NoParent : ChartParent {
-  void chart_notification(ChartHandle, int, int) override {}
-};
+using plot_test::NoParent;
 
 class QuantilePlots : public stat_test::StatisticsTest {
  protected:

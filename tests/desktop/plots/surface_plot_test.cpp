@@ -6,13 +6,12 @@
 
 #include "datasheet/grid_doc.h"
 #include "datasheet/plot_request.h"
+#include "desktop/plots/no_chart_parent.h"
 #include "platform/message_box.h"
 
 namespace {
 
-struct NoParent : ChartParent {
-  void chart_notification(ChartHandle, int, int) override {}
-};
+using plot_test::NoParent;
 
 class SurfacePlot : public ::testing::Test {
  protected:

@@ -42,7 +42,9 @@ inline zav_fixture::Variable numeric(const std::string& name, std::vector<double
   return zav_fixture::Variable::numeric(name, std::move(cells));
 }
 
-inline constexpr double kEmpty = 1.0e35;
+// The empty numeric cell: the fixture's own, so that a program whose tests
+// name both is given one constant.
+using zav_fixture::kEmpty;
 
 class StatisticsTest : public ::testing::Test {
  protected:
