@@ -382,6 +382,14 @@ bool incomplete_route(const Run& run, int method) {
          (run.SPECIFICATIONS.ISEOPT == 1 || observed) && run.CorrelationStructureCount <= 0;
 }
 
+// SE=EXACTOBS where the estimation takes it (ML with means of complete
+// data, no robust statistics): the exact observed information of the
+// expanded model, one group or several.
+bool exact_route(const Run& run, int method) {
+  return run.SPECIFICATIONS.ISEOPT == 3 && method == 3 && exact_information_built(run) &&
+         run.SPECIFICATIONS.MissingMode == kMissingComplete && !run.LmRobustTest;
+}
+
 // One group's incomplete data for the phase, with the pattern sums its
 // expectation step reads from the pattern unit (put back there before the
 // group's steps, the groups' sums taking turns on the one unit).
@@ -458,11 +466,15 @@ bool elliptical_test(const Run& run, int method) {
 // corrects it), each group with its own kappa, and equality
 // constraints (after EGLS or ERLS their multipliers are the elliptical
 // estimation's, on unit 1; after ELS the phase's own, of the ELS
-// function).
+// function). Under MISSING=PAIR a covariance structure with the expected
+// information: the function the estimation fitted to the pairwise
+// covariances, in the kappa the run gives (such data have no Mardia
+// coefficient).
 bool elliptical_route(const Run& run) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
+  const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && run.BWVARS.IANALY == 0 && kind == 1;
   return (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
-         run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+         (run.SPECIFICATIONS.MissingMode == kMissingComplete || pairwise) &&
          (kind == 1 || (kind == 2 && observed_information_built(run))) && run.CorrelationStructureCount == 0;
 }
 
@@ -637,7 +649,7 @@ const char* route_not_built(Run& run, const LmPhaseArguments& a, int method, int
   const bool pairwise_weight =
       (agls || method == 1) && categorical_correlations(run) && run.SPECIFICATIONS.GroupedContinuous;
   if ((run.SPECIFICATIONS.MissingMode == kMissingML && !incomplete_route(run, method)) ||
-      run.SPECIFICATIONS.ISEOPT == 3 ||
+      (run.SPECIFICATIONS.ISEOPT == 3 && !exact_route(run, method)) ||
       (run.SPECIFICATIONS.ISEOPT == 2 && !observed_information_built(run) && !pairwise_weight))
     return "THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION";
   if ((run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_route(run, a, method)) ||
@@ -1513,6 +1525,20 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         const float asymmetry = run.ObservedAsymmetry;
         OBSRVD(run, g, x, HBLM, 0, w);
         run.ObservedAsymmetry = asymmetry;
+      } else if (exact_route(run, method)) {
+        // SE=EXACTOBS: the estimation's exact observed information of the
+        // ML function with means, Delta' W Delta in the central moments,
+        // over the expanded model (at the weight 1/2 of one group, so
+        // scaled to w).
+        std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1);
+        std::vector<std::int32_t> status(static_cast<std::size_t>(m.LPGBM) + 1, 0);
+        std::vector<double> info;
+        exact_moment_information(run, g, {KD.data(), status.data(), R.data(), S, W.data(), NV, m.LPGBM},
+                                 info);
+        const long size = static_cast<long>(m.LPGBM) * (m.LPGBM + 1) / 2;
+        if (info.size() < static_cast<std::size_t>(size)) return false;
+        for (long k = 0; k < size; ++k)
+          HBLM[k] = info[static_cast<std::size_t>(k)] * 2.0 * static_cast<double>(w);
       } else {
         CH(run, products.data(), HBLM, 0, w, ct);
       }

@@ -3579,16 +3579,19 @@ void expect_robust_test(const std::vector<std::string>& l, const std::vector<Con
   expect_constraint_steps(l, added, steps);
 }
 
-// Rows of the run's normal-theory LM table: chi-square, change and
-// standardized change.
-void expect_normal_rows(const std::vector<std::string>& l, const std::vector<LmExpectedRow>& rows) {
+// Rows of the run's normal-theory LM table: chi-square, change and, with
+// `standardized`, standardized change.
+void expect_normal_rows(const std::vector<std::string>& l, const std::vector<LmExpectedRow>& rows,
+                        bool standardized = true) {
   const auto normal = lm_rows(l);
   for (const LmExpectedRow& r : rows) {
     SCOPED_TRACE(r.pair);
     ASSERT_EQ(normal.count(r.pair), 1u);
     EXPECT_TRUE(agrees3(normal.at(r.pair).chi, r.chi));
     EXPECT_TRUE(agrees3(normal.at(r.pair).change, r.change));
-    EXPECT_TRUE(agrees3(normal.at(r.pair).standardized, r.standardized));
+    if (standardized) {
+      EXPECT_TRUE(agrees3(normal.at(r.pair).standardized, r.standardized));
+    }
   }
 }
 
@@ -4358,6 +4361,153 @@ TEST_F(LmWald, RobustTestOfACorrelationStructure) {
                           {26.228834, 0.372399},
                           {4.155218, 0.118179}});
   expect_constraint_steps(l, added, {{6, 26.228835}, {2, 38.709527}, {3, 46.636339}, {4, 53.379105}});
+}
+
+// hs9_cfa_mlmiss's model on hs9_miss7.dat under MISSING=PAIR (which adds
+// ROBUST) by ERLS, EGLS and ELS with KAPPA=0.1, the error covariances
+// tested: the elliptical function's gradient and information of the
+// pairwise covariances, the robust test's middle matrix from their Gamma
+// in the elliptical weight. Expected values:
+// lm_elliptical_pairwise_reference.py ERLS|EGLS|ELS (plain python:
+// pairwise_robust_reference.py's moments, Gamma and Browne's fit; g =
+// Delta'W e and H = Delta'W Delta of the widened model, each candidate's
+// n g_c^2 over its information conditional on the model, n = 300; the
+// significant ones held by unit rows, V = P (W Delta)' Gamma (W Delta)
+// P'). ERLS's steps after the tenth stand on a near-singular V (the
+// reference's eleventh adds 33.2; the run stops), as ML's do. The test
+// was refused ("THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS
+// THEORY").
+TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
+  const struct {
+    const char* method;
+    std::vector<LmExpectedRow> normal;  // chi-square and change; standardized not checked
+    std::vector<ConstraintRow> robust;
+    std::vector<std::pair<int, double>> steps;
+  } cases[] = {
+      {"ERLS",
+       {{"E8,E7", 27.607528, 0.517078, 0},
+        {"E9,E8", 11.022538, -0.399656, 0},
+        {"E3,E2", 7.978771, 0.218889, 0},
+        {"E2,E1", 3.550117, -0.188840, 0}},
+       {{5.972478, 0.163849},
+        {5.219861, -0.102225},
+        {4.335150, -0.179351},
+        {2.982639, -0.083599},
+        {9.644547, -0.221059},
+        {4.823787, 0.090319},
+        {3.564217, -0.066108},
+        {19.998848, 0.374571},
+        {5.785053, 0.121898},
+        {4.153552, -0.161947},
+        {10.690270, -0.387609}},
+       {{8, 19.998848},
+        {5, 28.280479},
+        {2, 34.107005},
+        {1, 38.718316},
+        {6, 42.268683},
+        {4, 45.961941},
+        {3, 49.818810},
+        {7, 52.867242},
+        {9, 55.849752},
+        {11, 55.895784}}},
+      {"EGLS",
+       {{"E8,E7", 19.365677, 0.461788, 0},
+        {"E9,E8", 7.929457, -0.273475, 0},
+        {"E3,E2", 4.275340, 0.146857, 0}},
+       {{4.038377, 0.138717}, {4.811711, -0.091436}, {5.210789, -0.172011}},
+       {{9, 20.428082}, {5, 28.698990}, {1, 34.645201}, {2, 41.667777}, {6, 46.443865}, {10, 50.685987}}},
+      {"ELS",
+       {{"E8,E7", 22.253544, 0.373658, 0},
+        {"E9,E8", 8.810393, -0.395444, 0},
+        {"E3,E2", 9.020771, 0.218787, 0}},
+       {{5.769931, 0.139942}, {12.107692, -0.262248}, {7.047455, -0.195726}},
+       {{5, 19.699609},
+        {2, 35.379866},
+        {4, 41.593003},
+        {1, 45.824268},
+        {3, 48.464141},
+        {7, 49.983627},
+        {6, 50.184545}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
+    job.replace(job.find("MISSING=ML;"), 11, "MISSING=PAIR; KAPPA=0.1;");
+    job.replace(job.find("METHOD=ML;"), 10, std::string("METHOD=") + c.method + ";");
+    const auto l = run_case(with_section(job, "/TECHNICAL", "/LMTEST\n SET=PEE;\n"), {"hs9_miss7.dat"});
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    expect_normal_rows(l, c.normal, false);
+    int added = -1;
+    expect_robust_test(l, c.robust, c.steps, added);
+  }
+}
+
+// ML with means on V1-V4 of hs9.dat (V1 = F1 + E1, the other loadings
+// free, F1 = *V999 + D1; 5 df), the error covariances tested. With
+// SE=EXACTOBS the information is the estimation's exact observed one over
+// the widened model, Delta' (d2F / dm dm') Delta in the moments m; with
+// SE=OBSERVED the Hessian of F, which the loadings' curvature makes
+// differ. Expected values: lm_exact_reference.py (plain python: its own
+// scoring fit, T 56.613121; F's second derivatives in the four means and
+// ten covariances and Delta by central differences, and F's Hessian in
+// the parameters; each candidate's n/2 g_c^2 over its information
+// conditional on the model, n = 300). The hs9 halves as two groups with
+// nothing shared: each group's tests its own file's (the script on
+// hs9_odd.dat and hs9_even.dat, n_g - 1 in n's place; T 34.327861 +
+// 26.880155). The test with SE=EXACTOBS was refused ("THE LAGRANGE
+// MULTIPLIER TEST WITH OBSERVED INFORMATION").
+TEST_F(LmWald, ExactObservedInformationOfAMeanStructure) {
+  const struct {
+    const char* option;
+    std::vector<LmExpectedRow> rows;  // chi-square and change; standardized not checked
+  } cases[] = {
+      {"SE=EXACTOBS;",
+       {{"E2,E1", 38.541319, -0.934990, 0},
+        {"E3,E1", 25.543464, 0.353085, 0},
+        {"E3,E2", 1.521469, 0.089365, 0},
+        {"E4,E1", 16.325225, 0.286207, 0},
+        {"E4,E2", 9.179624, -0.265541, 0},
+        {"E4,E3", 0.110014, -0.022733, 0}}},
+      {"SE=OBSERVED;",
+       {{"E2,E1", 38.481543, -0.933540, 0},
+        {"E3,E1", 25.575544, 0.353529, 0},
+        {"E3,E2", 1.524914, 0.089567, 0},
+        {"E4,E1", 16.333185, 0.286347, 0},
+        {"E4,E2", 9.171811, -0.265315, 0},
+        {"E4,E3", 0.110105, -0.022752, 0}}},
+  };
+  auto group = [](const std::string& data, int cases, const std::string& options) {
+    return "/TITLE\n one factor with means\n/SPECIFICATIONS\n DATA='" + data +
+           "'; VARIABLES=9; CASES=" + std::to_string(cases) + "; MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=ML; " +
+           options +
+           "\n/EQUATIONS\n V1 = F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
+           " F1 = *V999 + D1;\n/VARIANCES\n D1 = *; E1 TO E4 = *;\n";
+  };
+  const std::string tail = "/LMTEST\n SET=PEE;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    const auto l = run_case(group("hs9.dat", 301, c.option) + tail, {"hs9.dat"});
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       56.613 BASED ON       5 DEGREES OF FREEDOM"), 0);
+    expect_normal_rows(l, c.rows, false);
+  }
+  const auto l = run_case(group("hs9_odd.dat", 151, "SE=EXACTOBS; GROUPS=2;") + "/END\n" +
+                              group("hs9_even.dat", 150, "SE=EXACTOBS;") + tail,
+                          {"hs9_odd.dat", "hs9_even.dat"});
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       61.208 BASED ON      10 DEGREES OF FREEDOM"), 0);
+  const auto rows = univariate_rows(l, 0);
+  const LmGroupRow groups[] = {{1, "E2,E1", 12.439693, -0.764471, 0}, {1, "E4,E2", 16.629394, -0.643090, 0},
+                               {1, "E4,E3", 0.510933, -0.077063, 0},  {2, "E2,E1", 34.189647, -1.280490, 0},
+                               {2, "E4,E1", 4.946673, 0.215505, 0},   {2, "E4,E3", 0.068938, 0.022943, 0}};
+  for (const LmGroupRow& e : groups) {
+    const std::string key = std::to_string(e.group) + "," + e.pair;
+    SCOPED_TRACE(key);
+    const auto it = rows.find(key);
+    ASSERT_NE(it, rows.end());
+    EXPECT_TRUE(agrees3(std::stod(it->second[5]), e.chi));
+    EXPECT_TRUE(agrees3(std::stod(it->second[8]), e.change));
+  }
 }
 
 // hs9 by ML and AGLS as a correlation structure: the test after the AGLS
