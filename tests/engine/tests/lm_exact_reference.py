@@ -19,7 +19,9 @@ Beside them the Hessian of F in theta (SE=OBSERVED's), which the model's
 curvature makes differ. With a file (hs9_odd.dat, hs9_even.dat) its cases
 alone: in a run of the two halves as groups with nothing shared each
 group's test is its own file's, n_g - 1 in n's place.
-Run as: lm_exact_reference.py [data file]
+With "missing" the test under MISSING=ML (see missing), with "missing
+odd|even" of the odd- or even-numbered cases alone.
+Run as: lm_exact_reference.py [data file | missing [odd | even]]
 """
 import os
 import sys
@@ -82,14 +84,25 @@ def safe(f, t):
         return float("inf")
 
 
-def derivatives(u, h=1e-6):
+def descend(f, t, H):
+    # One step of f from t along -H^-1 grad f, halved until f does not
+    # rise; the new point and whether the step was below 1e-11.
+    step = solve(H, ex.grad(f, t))
+    scale = 1.0
+    while scale > 1e-6 and safe(f, [a - scale * b for a, b in zip(t, step)]) > f(t):
+        scale *= 0.5
+    return [a - scale * b for a, b in zip(t, step)], max(abs(b) for b in step) < 1e-11
+
+
+def derivatives(u, model=None, h=1e-6):
     # dm / dtheta_k by central differences, one row per parameter.
+    model = model or moments
     D = []
     for k in range(len(u)):
         a, b = u[:], u[:]
         a[k] += h
         b[k] -= h
-        D.append([(y - z) / (2 * h) for y, z in zip(moments(a), moments(b))])
+        D.append([(y - z) / (2 * h) for y, z in zip(model(a), model(b))])
     return D
 
 
@@ -119,32 +132,98 @@ def main(path):
         D = derivatives(t + [0.0] * nc)[:q]
         Ie = [[sum(D[r][a] * We[a][b] * D[c][b] for a in range(len(m)) for b in range(len(m))) for c in range(q)]
               for r in range(q)]
-        step = solve(Ie, ex.grad(f, t))
-        scale = 1.0
-        while scale > 1e-6 and safe(f, [a - scale * b for a, b in zip(t, step)]) > f(t):
-            scale *= 0.5
-        t = [a - scale * b for a, b in zip(t, step)]
-        if max(abs(b) for b in step) < 1e-11:
+        t, done = descend(f, t, Ie)
+        if done:
             break
     print("T %.6f  |gradient| %.2e" % ((N - 1) * f(t), max(abs(v) for v in ex.grad(f, t))))
     u = t + [0.0] * nc
-    fw = lambda v: F_of_moments(moments(v), x, S)  # noqa: E731
+    report(lambda m: F_of_moments(m, x, S), moments, u, q, ["E%d,E%d" % (i + 1, j + 1) for i, j in cands], N - 1)
+
+
+def report(Fm, model, u, q, labels, n):
+    # Each candidate's test n/2 g_c^2 / v_c with the exact information
+    # Delta' (d2F/dm dm') Delta and with F's Hessian in the parameters,
+    # F = Fm(model(u)).
+    fw = lambda v: Fm(model(v))  # noqa: E731
     g = ex.grad(fw, u)
-    m0 = moments(u)
-    Wm = ex.hessian(lambda m: F_of_moments(m, x, S), m0)
-    D = derivatives(u)
-    K = q + nc
+    m0 = model(u)
+    Wm = ex.hessian(Fm, m0)
+    D = derivatives(u, model)
+    K = len(u)
     H = [[sum(D[r][s] * Wm[s][w] * D[c][w] for s in range(len(m0)) for w in range(len(m0))) for c in range(K)]
          for r in range(K)]
     Hf = ex.hessian(fw, u)
     for name, M in (("EXACT", H), ("HESSIAN", Hf)):
-        for c, (i, j) in enumerate(cands):
+        for c, label in enumerate(labels):
             keep = list(range(q)) + [q + c]
             Bi = inv([[M[a][b] for b in keep] for a in keep])
             v = 1.0 / Bi[q][q]
             gc = g[q + c]  # the model's own entries of g are 0 at the estimates
-            print("  %s E%d,E%d %.6f  change %.6f" % (name, i + 1, j + 1, (N - 1) / 2 * gc * gc / v, -gc / v))
+            print("  %s %s %.6f  change %.6f" % (name, label, n / 2 * gc * gc / v, -gc / v))
+
+
+# "missing": V1, V5 and V9 of hs9_miss7.dat ("*" missing) under MISSING=ML,
+# V_i = F1 + E_i, F1 = g V999 + D1 (exact_information_reference.py's
+# model), the candidates the three fixed loadings (at 1) and the error
+# covariances. F = -2 ln L / N of the observed values, over the patterns
+# (pattern_sums): its minimum by Newton steps (the model is linear), the
+# exact information of its moments as above, n = N (the score test of the
+# likelihood: s^2 / I with s = -N/2 dF, I = N/2 d2F).
+MISSING_COLUMNS = (0, 4, 8)
+
+
+def missing_model(t):
+    g, d1, E = t[0], t[1], t[2:5]
+    lam = t[5:8]
+    S = [[lam[i] * lam[j] * d1 + (E[i] if i == j else 0.0) for j in range(3)] for i in range(3)]
+    for c, (i, j) in enumerate([(1, 0), (2, 0), (2, 1)]):
+        S[i][j] += t[8 + c]
+        S[j][i] += t[8 + c]
+    return [S[i][j] for i in range(3) for j in range(i + 1)] + [g * lam[i] for i in range(3)]
+
+
+def missing(half=None):
+    # `half` "odd" or "even": those cases alone (the first, third, ... or
+    # the second, fourth, ...), as a group of two with nothing shared.
+    path = os.path.join(HERE, "..", "..", "data", "reference", "hs9_miss7.dat")
+    rows = [[None if v == "*" else float(v) for v in line.split()] for line in open(path) if line.strip()]
+    rows = [[r[c] for c in MISSING_COLUMNS] for r in rows]
+    if half:
+        rows = rows[0::2] if half == "odd" else rows[1::2]
+    N = len(rows)
+    patterns = ex.pattern_sums(rows)
+    tri = [(i, j) for i in range(3) for j in range(i + 1)]
+
+    def Fm(m):
+        Sg = [[0.0] * 3 for _ in range(3)]
+        for a, (i, j) in enumerate(tri):
+            Sg[i][j] = Sg[j][i] = m[a]
+        mu = m[len(tri):]
+        f = 0.0
+        for o, (n, s1, s2) in patterns.items():
+            So = [[Sg[i][j] for j in o] for i in o]
+            W = inv(So)
+            mo = [mu[i] for i in o]
+            k = len(o)
+            C = [[s2[a][b] - s1[a] * mo[b] - mo[a] * s1[b] + n * mo[a] * mo[b] for b in range(k)] for a in range(k)]
+            f += n * math.log(det(So)) + sum(W[a][b] * C[b][a] for a in range(k) for b in range(k))
+        return f / N
+    q = 5
+    fixed = [1.0, 1.0, 1.0, 0.0, 0.0, 0.0]
+    f = lambda t: Fm(missing_model(t + fixed))  # noqa: E731
+    t = [4.9, 0.5, 0.8, 0.8, 0.8]
+    for _ in range(60):
+        t, done = descend(f, t, ex.hessian(f, t))
+        if done:
+            break
+    print("missing: F %.8f  |gradient| %.2e" % (f(t), max(abs(v) for v in ex.grad(f, t))))
+    labels = ["V%d,F1" % (c + 1) for c in MISSING_COLUMNS] + \
+             ["E%d,E%d" % (MISSING_COLUMNS[i] + 1, MISSING_COLUMNS[j] + 1) for i, j in [(1, 0), (2, 0), (2, 1)]]
+    report(Fm, missing_model, t + fixed, q, labels, N)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "data", "reference", "hs9.dat"))
+    if sys.argv[1:2] == ["missing"]:
+        missing(sys.argv[2] if len(sys.argv) > 2 else None)
+    else:
+        main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "data", "reference", "hs9.dat"))

@@ -4454,8 +4454,16 @@ TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
 // conditional on the model, n = 300). The hs9 halves as two groups with
 // nothing shared: each group's tests its own file's (the script on
 // hs9_odd.dat and hs9_even.dat, n_g - 1 in n's place; T 34.327861 +
-// 26.880155). The test with SE=EXACTOBS was refused ("THE LAGRANGE
-// MULTIPLIER TEST WITH OBSERVED INFORMATION").
+// 26.880155). Under MISSING=ML, V1, V5 and V9 of hs9_miss7.dat with the
+// loadings fixed at 1 (exact_information_reference.py's model), the
+// loadings and error covariances tested: the exact information of the
+// observed-data likelihood's moments over the patterns (the script with
+// "missing": -2 ln L / N in the moments, its score test n = N); with
+// SE=OBSERVED its Hessian, which differs along the loadings alone (the
+// covariances enter linearly). Its odd- and even-numbered cases as two
+// groups with nothing shared: each group's tests its own half's (the
+// script with "missing odd|even"). The test with SE=EXACTOBS was refused
+// ("THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION").
 TEST_F(LmWald, ExactObservedInformationOfAMeanStructure) {
   const struct {
     const char* option;
@@ -4496,18 +4504,55 @@ TEST_F(LmWald, ExactObservedInformationOfAMeanStructure) {
                           {"hs9_odd.dat", "hs9_even.dat"});
   EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
   EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       61.208 BASED ON      10 DEGREES OF FREEDOM"), 0);
-  const auto rows = univariate_rows(l, 0);
-  const LmGroupRow groups[] = {{1, "E2,E1", 12.439693, -0.764471, 0}, {1, "E4,E2", 16.629394, -0.643090, 0},
-                               {1, "E4,E3", 0.510933, -0.077063, 0},  {2, "E2,E1", 34.189647, -1.280490, 0},
-                               {2, "E4,E1", 4.946673, 0.215505, 0},   {2, "E4,E3", 0.068938, 0.022943, 0}};
-  for (const LmGroupRow& e : groups) {
-    const std::string key = std::to_string(e.group) + "," + e.pair;
-    SCOPED_TRACE(key);
-    const auto it = rows.find(key);
-    ASSERT_NE(it, rows.end());
-    EXPECT_TRUE(agrees3(std::stod(it->second[5]), e.chi));
-    EXPECT_TRUE(agrees3(std::stod(it->second[8]), e.change));
+  expect_group_chi_change(univariate_rows(l, 0), {{1, "E2,E1", 12.439693, -0.764471},
+                                                  {1, "E4,E2", 16.629394, -0.643090},
+                                                  {1, "E4,E3", 0.510933, -0.077063},
+                                                  {2, "E2,E1", 34.189647, -1.280490},
+                                                  {2, "E4,E1", 4.946673, 0.215505},
+                                                  {2, "E4,E3", 0.068938, 0.022943}});
+  const decltype(cases) incomplete = {
+      {"SE=EXACTOBS;",
+       {{"V1,F1", 3.069087, -0.031423, 0},
+        {"V5,F1", 150.592829, -0.306302, 0},
+        {"V9,F1", 133.959969, 0.227314, 0},
+        {"E5,E1", 5.849400, 0.266490, 0},
+        {"E9,E1", 1.986958, 0.148246, 0},
+        {"E9,E5", 21.553723, -0.609674, 0}}},
+      {"SE=OBSERVED;",
+       {{"V1,F1", 3.149336, -0.032244, 0},
+        {"V5,F1", 167.185981, -0.340053, 0},
+        {"V9,F1", 117.317204, 0.199073, 0}}},
+  };
+  for (const auto& c : incomplete) {
+    SCOPED_TRACE(std::string("MISSING=ML ") + c.option);
+    const std::string job =
+        "/TITLE\n equal means\n/SPECIFICATIONS\n DATA='hs9_miss7.dat'; VARIABLES=9; CASES=301;"
+        " MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=ML; MISSING=ML; " +
+        std::string(c.option) +
+        "\n/EQUATIONS\n V1 = F1 + E1;\n V5 = F1 + E5;\n V9 = F1 + E9;\n F1 = *V999 + D1;\n"
+        "/VARIANCES\n D1 = *; E1 = *; E5 = *; E9 = *;\n" +
+        tail;
+    const auto out = run_case(job, {"hs9_miss7.dat"});
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    expect_normal_rows(out, c.rows, false);
   }
+  write_miss7_halves();
+  auto half = [&](const std::string& data, int cases, const std::string& groups) {
+    return "/TITLE\n equal means\n/SPECIFICATIONS\n DATA='" + data +
+           "'; VARIABLES=9; CASES=" + std::to_string(cases) +
+           "; MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=ML; MISSING=ML; SE=EXACTOBS;" + groups +
+           "\n/EQUATIONS\n V1 = F1 + E1;\n V5 = F1 + E5;\n V9 = F1 + E9;\n F1 = *V999 + D1;\n"
+           "/VARIANCES\n D1 = *; E1 = *; E5 = *; E9 = *;\n";
+  };
+  const auto halves = univariate_rows(run_job(half("hs9_miss7_odd.dat", 151, " GROUPS=2;") + "/END\n" +
+                                              half("hs9_miss7_even.dat", 150, "") + tail),
+                                      0);
+  expect_group_chi_change(halves, {{1, "V5,F1", 74.386129, -0.325661},
+                                   {1, "E9,E5", 10.521340, -0.638366},
+                                   {1, "E5,E1", 1.601620, 0.224094},
+                                   {2, "V5,F1", 78.138220, -0.288036},
+                                   {2, "V1,F1", 0.422541, -0.015983},
+                                   {2, "E9,E1", 0.271982, 0.074311}});
 }
 
 // hs9 by ML and AGLS as a correlation structure: the test after the AGLS
