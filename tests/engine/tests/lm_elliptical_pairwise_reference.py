@@ -18,7 +18,14 @@ rows R: P the rows of the bordered inverse of [[H, R'], [R, 0]] for them,
 lambda = P g, V = P (W Delta)' Gamma (W Delta) P'; each constraint's
 n lambda_j^2 / V_jj, then the forward steps over them all, each adding
 the constraint that raises n lambda' V^-1 lambda most.
-Run as: lm_elliptical_pairwise_reference.py ELS|EGLS|ERLS
+With "means" (ELS or EGLS) the intercepts' model of pairwise_jobs.h, the
+intercepts of V3 and V6 and of V8 and V9 equal: the central weight of
+A = I or S^-1 over the covariances and the available-case means
+(pairwise_robust_reference.py's elliptical_means and its fit), Gamma with
+the means' blocks; the candidates tested with the equalities as border
+rows R of H, the equalities released with lambda = P g, V = P H P', and
+held in the robust test beside the carried candidates.
+Run as: lm_elliptical_pairwise_reference.py ELS|EGLS|ERLS [means]
 """
 import os
 import sys
@@ -29,47 +36,78 @@ import pairwise_robust_reference as pw  # noqa: E402
 from pairwise_robust_reference import inv, mat, tp  # noqa: E402
 
 
-def main(method):
-    N, _, S, G = pw.moments(pw.read("hs9_miss7.dat"))
+def main(method, means=False):
+    rows = pw.read("hs9_miss7.dat")
     I = [[1.0 if i == j else 0.0 for j in range(pw.p)] for i in range(pw.p)]
+    if means:
+        # The intercepts' model: the central weight of A = I or S^-1, the
+        # equal intercepts as constraint rows over the 30 parameters.
+        N, S, m, G = pw.mean_moments(rows)
+        W = pw.elliptical_means(I if method == "ELS" else inv(S))
+        t = pw.mean_fit("AGLS", S, m, W)
+        t = t[:21] + [t[21 + pw.free_of[i]] for i in range(pw.p)]
+        Sig, Dm = pw.model_of(t[:21])
+        mu = t[21:]
+    else:
+        N, _, S, G = pw.moments(rows)
+        m = mu = []
 
-    def weigh(Sig):
-        return pw.elliptical(I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig))
-    t = pw.fit(method, S, weigh)
-    Sig, Dm = pw.model_of(t)
-    W = weigh(Sig)
-    q, nc = len(t), len(pw.CANDIDATES)
-    D = [row + [0.0] * nc for row in Dm]
+        def weigh(Sig):
+            return pw.elliptical(I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig))
+        t = pw.fit(method, S, weigh)
+        Sig, Dm = pw.model_of(t)
+        W = weigh(Sig)
+    q, nc, nm = len(t), len(pw.CANDIDATES), pw.n + len(m)
+    D = [row + [0.0] * (q + nc - 21) for row in Dm] + [[0.0] * (q + nc) for _ in m]
     for c, (i, j) in enumerate(pw.CANDIDATES):
         D[pw.pairs.index((i, j))][q + c] = 1.0
-    e = [S[i][j] - Sig[i][j] for i, j in pw.pairs]
+    for i in range(len(m)):
+        D[pw.n + i][21 + i] = 1.0
+    user = [[1.0 if k == 21 + a else -1.0 if k == 21 + b else 0.0 for k in range(q + nc)]
+            for a, b in ((2, 5), (7, 8))] if means else []
+    e = [S[i][j] - Sig[i][j] for i, j in pw.pairs] + [m[i] - mu[i] for i in range(len(m))]
     WD = mat(W, D)
-    g = [sum(WD[a][k] * e[a] for a in range(pw.n)) for k in range(q + nc)]
+    g = [sum(WD[a][k] * e[a] for a in range(nm)) for k in range(q + nc)]
     H = mat(tp(D), WD)
     n = N - 1
     carried = []
-    print("%s, kappa %.2f:" % (method, pw.kappa))
+    print("%s%s, kappa %.2f:" % (method, " means" if means else "", pw.kappa))
     for c, (i, j) in enumerate(pw.CANDIDATES):
-        Bi, _ = pw.bordered_inverse(H, list(range(q)) + [q + c], [])
+        Bi, _ = pw.bordered_inverse(H, list(range(q)) + [q + c], user)
         test = n * g[q + c] ** 2 * Bi[q][q]
         print("  NORMAL E%d,E%d %.6f  change %.6f" % (i + 1, j + 1, test, g[q + c] * Bi[q][q]))
         if test >= 3.841459:
             carried.append(c)
-    keep = list(range(q)) + [q + c for c in carried]
-    held = [[1.0 if k == q + c else 0.0 for k in range(q + nc)] for c in carried]
-    Bi, k = pw.bordered_inverse(H, keep, held)
-    P = [Bi[k + j][:k] for j in range(len(held))]
-    lam = [sum(r[x] * g[a] for x, a in enumerate(keep)) for r in P]
-    PJ = mat(P, [[WD[b][a] for b in range(pw.n)] for a in keep])
-    V = mat(mat(PJ, G), tp(PJ))
-    for j, c in enumerate(carried):
-        i1, j1 = pw.CANDIDATES[c]
-        print("  ROBUST CONSTR %d (E%d,E%d) %.6f  change %.6f" %
-              (j + 1, i1 + 1, j1 + 1, n * lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
-    chosen, total = [], 0.0
-    while len(chosen) < len(held):
-        best = None
+    names = ["(V3,V999)-(V6,V999)", "(V8,V999)-(V9,V999)"][:len(user)]
+    names += ["E%d,E%d" % (pw.CANDIDATES[c][0] + 1, pw.CANDIDATES[c][1] + 1) for c in carried]
+    for label, held, middle in (("RELEASED", user, None),
+                                ("ROBUST", user + [[1.0 if k == q + c else 0.0 for k in range(q + nc)]
+                                                   for c in carried], G)):
+        if not held:
+            continue
+        keep = list(range(q)) + ([q + c for c in carried] if middle else [])
+        Bi, k = pw.bordered_inverse(H, keep, held)
+        P = [Bi[k + j][:k] for j in range(len(held))]
+        lam = [sum(r[x] * g[a] for x, a in enumerate(keep)) for r in P]
+        if middle:
+            PJ = mat(P, [[WD[b][a] for b in range(nm)] for a in keep])
+            V = mat(mat(PJ, G), tp(PJ))
+        else:
+            V = mat(mat(P, [[H[a][b] for b in keep] for a in keep]), tp(P))
         for j in range(len(held)):
+            print("  %s CONSTR %d (%s) %.6f  change %.6f" %
+                  (label, j + 1, names[j], n * lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
+        if middle:
+            steps(V, lam, n)
+
+
+def steps(V, lam, n):
+    # The forward steps over the constraints, each adding the one that
+    # raises n lambda' V^-1 lambda most.
+    chosen, total = [], 0.0
+    while len(chosen) < len(lam):
+        best = None
+        for j in range(len(lam)):
             if j in chosen:
                 continue
             A = chosen + [j]
@@ -83,4 +121,4 @@ def main(method):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "ERLS")
+    main(sys.argv[1] if len(sys.argv) > 1 else "ERLS", sys.argv[2:] == ["means"])

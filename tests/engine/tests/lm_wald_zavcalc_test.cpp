@@ -4374,17 +4374,23 @@ TEST_F(LmWald, RobustTestOfACorrelationStructure) {
 // n g_c^2 over its information conditional on the model, n = 300; the
 // significant ones held by unit rows, V = P (W Delta)' Gamma (W Delta)
 // P'). ERLS's steps after the tenth stand on a near-singular V (the
-// reference's eleventh adds 33.2; the run stops), as ML's do. The test
-// was refused ("THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS
-// THEORY").
+// reference's eleventh adds 33.2; the run stops), as ML's do. With
+// "means" (EGLS and ELS) the intercepts' model, those of V3 and V6 and
+// of V8 and V9 equal: the central weight over the covariances and the
+// available-case means, the equalities held in the candidates' tests and
+// released robustly (CONSTR 1 and 2 of the robust test, as the first
+// table's), Gamma with the means' blocks. The test was refused ("THE
+// LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY").
 TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
   const struct {
     const char* method;
+    bool means;
     std::vector<LmExpectedRow> normal;  // chi-square and change; standardized not checked
     std::vector<ConstraintRow> robust;
     std::vector<std::pair<int, double>> steps;
   } cases[] = {
       {"ERLS",
+       false,
        {{"E8,E7", 27.607528, 0.517078, 0},
         {"E9,E8", 11.022538, -0.399656, 0},
         {"E3,E2", 7.978771, 0.218889, 0},
@@ -4411,12 +4417,14 @@ TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
         {9, 55.849752},
         {11, 55.895784}}},
       {"EGLS",
+       false,
        {{"E8,E7", 19.365677, 0.461788, 0},
         {"E9,E8", 7.929457, -0.273475, 0},
         {"E3,E2", 4.275340, 0.146857, 0}},
        {{4.038377, 0.138717}, {4.811711, -0.091436}, {5.210789, -0.172011}},
        {{9, 20.428082}, {5, 28.698990}, {1, 34.645201}, {2, 41.667777}, {6, 46.443865}, {10, 50.685987}}},
       {"ELS",
+       false,
        {{"E8,E7", 22.253544, 0.373658, 0},
         {"E9,E8", 8.810393, -0.395444, 0},
         {"E3,E2", 9.020771, 0.218787, 0}},
@@ -4428,12 +4436,50 @@ TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
         {3, 48.464141},
         {7, 49.983627},
         {6, 50.184545}}},
+      {"EGLS",
+       true,
+       {{"E8,E7", 19.365677, 0.461788, 0},
+        {"E7,E1", 8.169031, -0.152704, 0},
+        {"E5,E3", 6.151261, -0.116891, 0}},
+       {{0.936087, 0.086555}, {4.952677, 0.142113}, {4.038377, 0.138717}, {4.811711, -0.091436}},
+       {{11, 20.428082},
+        {7, 28.698990},
+        {3, 34.645201},
+        {4, 41.667777},
+        {8, 46.443865},
+        {12, 50.685987},
+        {6, 55.340061},
+        {5, 59.048554},
+        {2, 62.291209},
+        {10, 65.019187}}},
+      {"ELS",
+       true,
+       {{"E8,E7", 22.253544, 0.373658, 0},
+        {"E7,E2", 12.628231, -0.224639, 0},
+        {"E5,E3", 10.443248, -0.226197, 0}},
+       {{0.636105, 0.071939}, {4.676064, 0.253464}, {5.769931, 0.139942}},
+       {{7, 19.699609},
+        {4, 35.379866},
+        {6, 41.593003},
+        {3, 45.824268},
+        {2, 49.043597},
+        {5, 52.120447},
+        {9, 53.158444},
+        {8, 53.471556},
+        {1, 53.501740}}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.method);
+    SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : ""));
     std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
     job.replace(job.find("MISSING=ML;"), 11, "MISSING=PAIR; KAPPA=0.1;");
     job.replace(job.find("METHOD=ML;"), 10, std::string("METHOD=") + c.method + ";");
+    if (c.means) {
+      job.replace(job.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=MOMENT;");
+      for (std::size_t at = job.find(" = *F"); at != std::string::npos; at = job.find(" = *F", at + 10))
+        job.replace(at, 5, " = *V999 + *F");
+      job =
+          with_section(job, "/TECHNICAL", "/CONSTRAINTS\n (V3,V999) = (V6,V999);\n (V8,V999) = (V9,V999);\n");
+    }
     const auto l = run_case(with_section(job, "/TECHNICAL", "/LMTEST\n SET=PEE;\n"), {"hs9_miss7.dat"});
     EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
     expect_normal_rows(l, c.normal, false);
