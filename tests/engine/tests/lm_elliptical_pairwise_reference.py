@@ -25,18 +25,40 @@ A = I or S^-1 over the covariances and the available-case means
 the means' blocks; the candidates tested with the equalities as border
 rows R of H, the equalities released with lambda = P g, V = P H P', and
 held in the robust test beside the carried candidates.
-Run as: lm_elliptical_pairwise_reference.py ELS|EGLS|ERLS [means]
+With "observed" the covariance structure with SE=OBSERVED: H the
+estimation's observed elliptical information over the widened model, c1
+times half the Hessian of the method's part of the function (ELS's
+1/2 tr((S - Sigma)^2), EGLS's 1/2 tr(((S - Sigma) S^-1)^2), ERLS's ML
+function) by central differences less c2 t t', t = w'Delta; g and the
+middle as above.
+Run as: lm_elliptical_pairwise_reference.py ELS|EGLS|ERLS [means | observed]
 """
+import math
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "robust"))
 import pairwise_robust_reference as pw  # noqa: E402
-from pairwise_robust_reference import inv, mat, tp  # noqa: E402
+from pairwise_robust_reference import det, inv, mat, tp  # noqa: E402
 
 
-def main(method, means=False):
+def widened_part(method, S, v):
+    # The method's part of the elliptical function (pairwise_robust_reference
+    # part_function) at v, the 21 parameters and the 36 candidates.
+    Sig, _ = pw.model_of(v[:21])
+    Sig = [list(row) for row in Sig]
+    for c, (i, j) in enumerate(pw.CANDIDATES):
+        Sig[i][j] += v[21 + c]
+        Sig[j][i] += v[21 + c]
+    if method == "ERLS":
+        return math.log(det(Sig)) + pw.tr(mat(S, inv(Sig))) - math.log(det(S)) - pw.p
+    E = [[S[i][j] - Sig[i][j] for j in range(pw.p)] for i in range(pw.p)]
+    EA = mat(E, inv(S)) if method == "EGLS" else E
+    return 0.5 * pw.tr(mat(EA, EA))
+
+
+def main(method, means=False, observed=False):
     rows = pw.read("hs9_miss7.dat")
     I = [[1.0 if i == j else 0.0 for j in range(pw.p)] for i in range(pw.p)]
     if means:
@@ -69,6 +91,15 @@ def main(method, means=False):
     WD = mat(W, D)
     g = [sum(WD[a][k] * e[a] for a in range(nm)) for k in range(q + nc)]
     H = mat(tp(D), WD)
+    if observed:
+        # SE=OBSERVED: c1 times half the Hessian of the method's part over
+        # the widened parameters, less c2 t t' (t = w'Delta, w the trace
+        # term's coefficients of A at the estimates).
+        A = I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig)
+        w = [A[i][j] * (1.0 if i == j else 2.0) for i, j in pw.pairs]
+        tw = [sum(w[a] * D[a][k] for a in range(pw.n)) for k in range(q + nc)]
+        Hh = pw.half_hessian(lambda v, _: widened_part(method, S, v), t + [0.0] * nc)
+        H = [[pw.c1 * Hh[a][b] - pw.c2 * tw[a] * tw[b] for b in range(q + nc)] for a in range(q + nc)]
     n = N - 1
     carried = []
     print("%s%s, kappa %.2f:" % (method, " means" if means else "", pw.kappa))
@@ -121,4 +152,4 @@ def steps(V, lam, n):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "ERLS", sys.argv[2:] == ["means"])
+    main(sys.argv[1] if len(sys.argv) > 1 else "ERLS", sys.argv[2:] == ["means"], sys.argv[2:] == ["observed"])

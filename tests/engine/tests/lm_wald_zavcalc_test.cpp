@@ -4380,16 +4380,22 @@ TEST_F(LmWald, RobustTestOfACorrelationStructure) {
 // available-case means, the equalities held in the candidates' tests and
 // released robustly (CONSTR 1 and 2 of the robust test, as the first
 // table's), Gamma with the means' blocks. The test was refused ("THE
-// LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY").
+// LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY"). With
+// SE=OBSERVED (the script with "observed"): the information c1 times half
+// the Hessian of the method's part of the function over the widened model
+// less c2 t t', the middle matrix as before; after ERLS and EGLS E8,E7's
+// conditional information is not positive (the script's -11.01 and
+// -13.63), so its test is 0.
 TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
   const struct {
     const char* method;
-    bool means;
+    bool means, observed;
     std::vector<LmExpectedRow> normal;  // chi-square and change; standardized not checked
     std::vector<ConstraintRow> robust;
     std::vector<std::pair<int, double>> steps;
   } cases[] = {
       {"ERLS",
+       false,
        false,
        {{"E8,E7", 27.607528, 0.517078, 0},
         {"E9,E8", 11.022538, -0.399656, 0},
@@ -4418,12 +4424,14 @@ TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
         {11, 55.895784}}},
       {"EGLS",
        false,
+       false,
        {{"E8,E7", 19.365677, 0.461788, 0},
         {"E9,E8", 7.929457, -0.273475, 0},
         {"E3,E2", 4.275340, 0.146857, 0}},
        {{4.038377, 0.138717}, {4.811711, -0.091436}, {5.210789, -0.172011}},
        {{9, 20.428082}, {5, 28.698990}, {1, 34.645201}, {2, 41.667777}, {6, 46.443865}, {10, 50.685987}}},
       {"ELS",
+       false,
        false,
        {{"E8,E7", 22.253544, 0.373658, 0},
         {"E9,E8", 8.810393, -0.395444, 0},
@@ -4438,6 +4446,7 @@ TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
         {6, 50.184545}}},
       {"EGLS",
        true,
+       false,
        {{"E8,E7", 19.365677, 0.461788, 0},
         {"E7,E1", 8.169031, -0.152704, 0},
         {"E5,E3", 6.151261, -0.116891, 0}},
@@ -4454,6 +4463,7 @@ TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
         {10, 65.019187}}},
       {"ELS",
        true,
+       false,
        {{"E8,E7", 22.253544, 0.373658, 0},
         {"E7,E2", 12.628231, -0.224639, 0},
         {"E5,E3", 10.443248, -0.226197, 0}},
@@ -4467,11 +4477,57 @@ TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
         {9, 53.158444},
         {8, 53.471556},
         {1, 53.501740}}},
+      {"ERLS",
+       false,
+       true,
+       {{"E9,E8", 11.251171, -0.407946, 0},
+        {"E7,E2", 9.418381, -0.215875, 0},
+        {"E3,E2", 8.630700, 0.236774, 0},
+        {"E8,E7", 0.0, 0.0, 0}},
+       {{6.094196, 0.167188}, {5.705003, -0.111726}, {3.131119, 0.195445}},
+       {{6, 10.710985},
+        {9, 19.080655},
+        {5, 30.152091},
+        {7, 37.756131},
+        {10, 44.224425},
+        {1, 50.964092},
+        {4, 56.432957},
+        {11, 59.105258},
+        {8, 62.673143}}},
+      {"EGLS",
+       false,
+       true,
+       {{"E7,E1", 8.030466, -0.150114, 0}, {"E5,E3", 6.151777, -0.116900, 0}, {"E8,E7", 0.0, 0.0, 0}},
+       {{3.589602, 0.123302}, {4.848649, -0.092138}, {1.810165, 0.135879}},
+       {{7, 7.709882},
+        {6, 13.968655},
+        {5, 20.904318},
+        {10, 28.413088},
+        {1, 34.098779},
+        {3, 36.577720},
+        {2, 39.144912},
+        {9, 40.846745},
+        {11, 43.055887}}},
+      {"ELS",
+       false,
+       true,
+       {{"E8,E7", 29.862453, 0.501419, 0},
+        {"E7,E2", 12.473473, -0.221887, 0},
+        {"E5,E3", 10.004446, -0.216692, 0}},
+       {{5.354381, 0.129864}, {11.076127, -0.239904}, {6.441692, -0.178903}},
+       {{5, 12.621174},
+        {2, 26.610018},
+        {4, 34.061616},
+        {6, 39.282501},
+        {1, 42.821077},
+        {7, 44.363542},
+        {3, 44.782777}}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : ""));
+    SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : "") + (c.observed ? " observed" : ""));
     std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
-    job.replace(job.find("MISSING=ML;"), 11, "MISSING=PAIR; KAPPA=0.1;");
+    job.replace(job.find("MISSING=ML;"), 11,
+                c.observed ? "MISSING=PAIR; KAPPA=0.1; SE=OBSERVED;" : "MISSING=PAIR; KAPPA=0.1;");
     job.replace(job.find("METHOD=ML;"), 10, std::string("METHOD=") + c.method + ";");
     if (c.means) {
       job.replace(job.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=MOMENT;");
