@@ -468,16 +468,16 @@ bool elliptical_test(const Run& run, int method) {
 // corrects it), each group with its own kappa, and equality
 // constraints (after EGLS or ERLS their multipliers are the elliptical
 // estimation's, on unit 1; after ELS the phase's own, of the ELS
-// function). Under MISSING=PAIR a covariance structure (also with the
-// observed information), or with the expected information a mean
-// structure after ELS or EGLS: the function the estimation fitted to the
-// pairwise covariances (and the available-case means), in the kappa the
-// run gives (such data have no Mardia coefficient). ERLS fits a mean
-// structure in the augmented moments, whose test is not checked there.
+// function). Under MISSING=PAIR a covariance structure, or a mean
+// structure after ELS or EGLS, also with the observed information: the
+// function the estimation fitted to the pairwise covariances (and the
+// available-case means), in the kappa the run gives (such data have no
+// Mardia coefficient). ERLS fits a mean structure in the augmented
+// moments, whose test is not checked there.
 bool elliptical_route(const Run& run) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
   const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair &&
-                        (run.BWVARS.IANALY == 0 || (kind == 1 && run.SPECIFICATIONS.KKEML != 1));
+                        (run.BWVARS.IANALY == 0 || run.SPECIFICATIONS.KKEML != 1);
   return (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || pairwise) &&
          (kind == 1 || (kind == 2 && observed_information_built(run))) && run.CorrelationStructureCount == 0;

@@ -25,13 +25,14 @@ A = I or S^-1 over the covariances and the available-case means
 the means' blocks; the candidates tested with the equalities as border
 rows R of H, the equalities released with lambda = P g, V = P H P', and
 held in the robust test beside the carried candidates.
-With "observed" the covariance structure with SE=OBSERVED: H the
+With "observed" (also beside "means") SE=OBSERVED: H the
 estimation's observed elliptical information over the widened model, c1
 times half the Hessian of the method's part of the function (ELS's
 1/2 tr((S - Sigma)^2), EGLS's 1/2 tr(((S - Sigma) S^-1)^2), ERLS's ML
-function) by central differences less c2 t t', t = w'Delta; g and the
-middle as above.
-Run as: lm_elliptical_pairwise_reference.py ELS|EGLS|ERLS [means | observed]
+function; with means plus d'A d, d = m - mu) by central differences
+less c2 t t', t = w'Delta over the covariances; g and the middle as
+above.
+Run as: lm_elliptical_pairwise_reference.py ELS|EGLS|ERLS [means] [observed]
 """
 import math
 import os
@@ -43,19 +44,24 @@ import pairwise_robust_reference as pw  # noqa: E402
 from pairwise_robust_reference import det, inv, mat, tp  # noqa: E402
 
 
-def widened_part(method, S, v):
+def widened_part(method, S, m, v):
     # The method's part of the elliptical function (pairwise_robust_reference
-    # part_function) at v, the 21 parameters and the 36 candidates.
+    # part_function, with means elliptical_part) at v: the 21 parameters,
+    # with means the nine intercepts, then the 36 candidates.
+    q = 21 + len(m)
     Sig, _ = pw.model_of(v[:21])
     Sig = [list(row) for row in Sig]
     for c, (i, j) in enumerate(pw.CANDIDATES):
-        Sig[i][j] += v[21 + c]
-        Sig[j][i] += v[21 + c]
+        Sig[i][j] += v[q + c]
+        Sig[j][i] += v[q + c]
     if method == "ERLS":
         return math.log(det(Sig)) + pw.tr(mat(S, inv(Sig))) - math.log(det(S)) - pw.p
     E = [[S[i][j] - Sig[i][j] for j in range(pw.p)] for i in range(pw.p)]
-    EA = mat(E, inv(S)) if method == "EGLS" else E
-    return 0.5 * pw.tr(mat(EA, EA))
+    A = inv(S) if method == "EGLS" else [[float(i == j) for j in range(pw.p)] for i in range(pw.p)]
+    d = [m[i] - v[21 + i] for i in range(len(m))]
+    quad = sum(d[i] * A[i][j] * d[j] for i in range(len(m)) for j in range(len(m)))
+    EA = mat(E, A)
+    return 0.5 * pw.tr(mat(EA, EA)) + quad
 
 
 def main(method, means=False, observed=False):
@@ -98,7 +104,7 @@ def main(method, means=False, observed=False):
         A = I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig)
         w = [A[i][j] * (1.0 if i == j else 2.0) for i, j in pw.pairs]
         tw = [sum(w[a] * D[a][k] for a in range(pw.n)) for k in range(q + nc)]
-        Hh = pw.half_hessian(lambda v, _: widened_part(method, S, v), t + [0.0] * nc)
+        Hh = pw.half_hessian(lambda v, _: widened_part(method, S, m, v), t + [0.0] * nc)
         H = [[pw.c1 * Hh[a][b] - pw.c2 * tw[a] * tw[b] for b in range(q + nc)] for a in range(q + nc)]
     n = N - 1
     carried = []
@@ -152,4 +158,4 @@ def steps(V, lam, n):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "ERLS", sys.argv[2:] == ["means"], sys.argv[2:] == ["observed"])
+    main(sys.argv[1] if len(sys.argv) > 1 else "ERLS", "means" in sys.argv[2:], "observed" in sys.argv[2:])

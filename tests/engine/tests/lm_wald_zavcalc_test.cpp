@@ -4385,7 +4385,8 @@ TEST_F(LmWald, RobustTestOfACorrelationStructure) {
 // the Hessian of the method's part of the function over the widened model
 // less c2 t t', the middle matrix as before; after ERLS and EGLS E8,E7's
 // conditional information is not positive (the script's -11.01 and
-// -13.63), so its test is 0.
+// -13.63), so its test is 0; of the intercepts' model after EGLS and ELS
+// the same with the means' part d'A d in the Hessian.
 TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
   const struct {
     const char* method;
@@ -4522,6 +4523,36 @@ TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
         {1, 42.821077},
         {7, 44.363542},
         {3, 44.782777}}},
+      {"EGLS",
+       true,
+       true,
+       {{"E7,E1", 8.030466, -0.150114, 0}, {"E6,E4", 7.140052, -0.235697, 0}, {"E8,E7", 0.0, 0.0, 0}},
+       {{0.936087, 0.086555}, {4.952677, 0.142113}, {3.589602, 0.123302}},
+       {{9, 7.709882},
+        {8, 13.968655},
+        {7, 20.904318},
+        {12, 28.413088},
+        {3, 34.098779},
+        {2, 39.004872},
+        {6, 42.184367},
+        {11, 45.364833},
+        {4, 47.846743}}},
+      {"ELS",
+       true,
+       true,
+       {{"E8,E7", 29.862453, 0.501419, 0},
+        {"E7,E2", 12.473473, -0.221887, 0},
+        {"E6,E4", 2.430822, -0.184695, 0}},
+       {{0.636105, 0.071939}, {4.676064, 0.253464}, {5.354381, 0.129864}},
+       {{7, 12.621174},
+        {4, 26.610018},
+        {6, 34.061616},
+        {8, 39.282501},
+        {2, 43.242066},
+        {3, 46.881320},
+        {9, 48.975393},
+        {5, 49.427021},
+        {1, 49.517527}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : "") + (c.observed ? " observed" : ""));
