@@ -388,10 +388,20 @@ bool simplex_constraints(const Run& run) { return generated_form(run) == 4; }
 // MISSING=ML: covariance or moment structures by ML with the expected
 // information over the patterns or the observed (the Hessian of the
 // observed-data likelihood, in moment form over the parameters alone).
+bool exact_route(const Run& run, int method);
+
 bool incomplete_route(const Run& run, int method) {
   const bool observed = run.SPECIFICATIONS.ISEOPT == 2 && (run.BWVARS.IANALY == 0 || moment_form(run));
   return method == 3 && (run.BWVARS.IANALY == 0 || run.BWVARS.IANALY == 1) &&
-         (run.SPECIFICATIONS.ISEOPT == 1 || observed) && run.CorrelationStructureCount <= 0;
+         (run.SPECIFICATIONS.ISEOPT == 1 || observed || exact_route(run, method)) &&
+         run.CorrelationStructureCount <= 0;
+}
+
+// SE=EXACTOBS where the estimation takes it (ML with means of complete
+// data or under MISSING=ML, no robust statistics): the exact observed
+// information of the expanded model, one group or several.
+bool exact_route(const Run& run, int method) {
+  return run.SPECIFICATIONS.ISEOPT == 3 && method == 3 && exact_information_built(run) && !run.LmRobustTest;
 }
 
 // One group's incomplete data for the phase, with the pattern sums its
@@ -470,11 +480,18 @@ bool elliptical_test(const Run& run, int method) {
 // corrects it), each group with its own kappa, and equality
 // constraints (after EGLS or ERLS their multipliers are the elliptical
 // estimation's, on unit 1; after ELS the phase's own, of the ELS
-// function).
+// function). Under MISSING=PAIR a covariance structure, or a mean
+// structure after ELS or EGLS, also with the observed information: the
+// function the estimation fitted to the pairwise covariances (and the
+// available-case means), in the kappa the run gives (such data have no
+// Mardia coefficient). ERLS fits a mean structure in the augmented
+// moments, whose test is not checked there.
 bool elliptical_route(const Run& run) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
+  const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair &&
+                        (run.BWVARS.IANALY == 0 || run.SPECIFICATIONS.KKEML != 1);
   return (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
-         run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+         (run.SPECIFICATIONS.MissingMode == kMissingComplete || pairwise) &&
          (kind == 1 || (kind == 2 && observed_information_built(run))) && run.CorrelationStructureCount == 0;
 }
 
@@ -658,7 +675,7 @@ const char* route_not_built(Run& run, const LmPhaseArguments& a, int method, int
   const bool pairwise_weight =
       (agls || method == 1) && categorical_correlations(run) && run.SPECIFICATIONS.GroupedContinuous;
   if ((run.SPECIFICATIONS.MissingMode == kMissingML && !incomplete_route(run, method)) ||
-      run.SPECIFICATIONS.ISEOPT == 3 ||
+      (run.SPECIFICATIONS.ISEOPT == 3 && !exact_route(run, method)) ||
       (run.SPECIFICATIONS.ISEOPT == 2 && !observed_information_built(run) && !pairwise_weight))
     return "THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION";
   if ((run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_route(run, a, method)) ||
@@ -1147,6 +1164,31 @@ class ExpandedGroup {
 // profiled out. Both count the likelihood's N cases (w N / 2 with the
 // phase's n = CHIMUL), as the fit's -2 ln L does. False when a pattern
 // block of FISHER is singular.
+// The exact observed information of the expanded model (packed, order
+// LPGBM) into H at the group's weight w, the estimation's being at 1/2:
+// of complete data Delta' W Delta in the central moments, with `ml` over
+// the incomplete cases' patterns; R the residuals Sigma - S, S the
+// moments (under MISSING=ML the last expectation step's), W the ML
+// weight. False where a pattern's covariances cannot be inverted.
+bool exact_information_block(Run& run, const GroupModel& g, const LmGroupModel& m, const double* R,
+                             const double* S, const double* W, double* H, float w,
+                             const IncompleteMl* ml = nullptr) {
+  const BWVarsRecord& b = run.BWVARS;
+  std::vector<int> KD(static_cast<std::size_t>(std::max(b.NV, b.NCONST + m.LPGBM + 1)) + 1);
+  std::vector<std::int32_t> status(static_cast<std::size_t>(m.LPGBM) + 1, 0);
+  const ExactGroupMoments in{KD.data(), status.data(), R, S, W, b.NV, m.LPGBM};
+  std::vector<double> info;
+  if (ml != nullptr) {
+    if (!exact_incomplete_information(run, g, in, *ml, info)) return false;
+  } else {
+    exact_moment_information(run, g, in, info);
+  }
+  const std::size_t size = static_cast<std::size_t>(m.LPGBM) * (m.LPGBM + 1) / 2;
+  if (info.size() < size) return false;
+  for (std::size_t k = 0; k < size; ++k) H[k] = info[k] * 2.0 * static_cast<double>(w);
+  return true;
+}
+
 bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGroupModel& m, IncompleteMl& ml,
                                      const double* sigma, const double* W, double* HBLM, double* GST) {
   const BWVarsRecord& b = run.BWVARS;
@@ -1176,6 +1218,12 @@ bool incomplete_gradient_information(Run& run, const GroupModel& g, const LmGrou
     OBSRVD(run, g, ml, HBLM, 0, w);
     run.ObservedAsymmetry = asymmetry;
     return true;
+  }
+  if (exact_route(run, 3)) {
+    // SE=EXACTOBS: the estimation's exact observed information of the
+    // cases over their patterns at the model's moments (at the weight 1/2
+    // of one group, so scaled to w).
+    return exact_information_block(run, g, m, R.data(), S.data(), W, HBLM, w, &ml);
   }
   const IncompleteData& d = ml.data;
   return FISHER(run, g, sigma, W, d, HBLM, 0, w, products.data());
@@ -1534,6 +1582,10 @@ bool expanded_gradient_information(Run& run, const LmGroupModel& m, const double
         const float asymmetry = run.ObservedAsymmetry;
         OBSRVD(run, g, x, HBLM, 0, w);
         run.ObservedAsymmetry = asymmetry;
+      } else if (exact_route(run, method)) {
+        // SE=EXACTOBS: the estimation's exact observed information of the
+        // ML function with means, Delta' W Delta in the central moments.
+        if (!exact_information_block(run, g, m, R.data(), S, W.data(), HBLM, w)) return false;
       } else {
         CH(run, products.data(), HBLM, 0, w, ct);
       }

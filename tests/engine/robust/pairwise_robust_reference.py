@@ -968,8 +968,11 @@ def observed_elliptical_means(rows):
         results[method] = (T, t1, t2)
     return results
 
-args = sys.argv[1:]
-if args == ["means"]:
+# Imported by another reference script: its routines alone.
+args = sys.argv[1:] if __name__ == "__main__" else ["imported"]
+if args == ["imported"]:
+    pass
+elif args == ["means"]:
     one, T01, t01 = analyse_means(read("hs9_miss7.dat"), ("ML", "GLS", "LS"))
     # Two groups as above, each its own Gamma and its own equal intercepts
     # (52 degrees of freedom, 76 for the independence model).

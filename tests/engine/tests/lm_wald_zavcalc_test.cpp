@@ -3617,16 +3617,19 @@ void expect_robust_test(const std::vector<std::string>& l, const std::vector<Con
   expect_constraint_steps(l, added, steps);
 }
 
-// Rows of the run's normal-theory LM table: chi-square, change and
-// standardized change.
-void expect_normal_rows(const std::vector<std::string>& l, const std::vector<LmExpectedRow>& rows) {
+// Rows of the run's normal-theory LM table: chi-square, change and, with
+// `standardized`, standardized change.
+void expect_normal_rows(const std::vector<std::string>& l, const std::vector<LmExpectedRow>& rows,
+                        bool standardized = true) {
   const auto normal = lm_rows(l);
   for (const LmExpectedRow& r : rows) {
     SCOPED_TRACE(r.pair);
     ASSERT_EQ(normal.count(r.pair), 1u);
     EXPECT_TRUE(agrees3(normal.at(r.pair).chi, r.chi));
     EXPECT_TRUE(agrees3(normal.at(r.pair).change, r.change));
-    EXPECT_TRUE(agrees3(normal.at(r.pair).standardized, r.standardized));
+    if (standardized) {
+      EXPECT_TRUE(agrees3(normal.at(r.pair).standardized, r.standardized));
+    }
   }
 }
 
@@ -4396,6 +4399,331 @@ TEST_F(LmWald, RobustTestOfACorrelationStructure) {
                           {26.228834, 0.372399},
                           {4.155218, 0.118179}});
   expect_constraint_steps(l, added, {{6, 26.228835}, {2, 38.709527}, {3, 46.636339}, {4, 53.379105}});
+}
+
+// hs9_cfa_mlmiss's model on hs9_miss7.dat under MISSING=PAIR (which adds
+// ROBUST) by ERLS, EGLS and ELS with KAPPA=0.1, the error covariances
+// tested: the elliptical function's gradient and information of the
+// pairwise covariances, the robust test's middle matrix from their Gamma
+// in the elliptical weight. Expected values:
+// lm_elliptical_pairwise_reference.py ERLS|EGLS|ELS (plain python:
+// pairwise_robust_reference.py's moments, Gamma and Browne's fit; g =
+// Delta'W e and H = Delta'W Delta of the widened model, each candidate's
+// n g_c^2 over its information conditional on the model, n = 300; the
+// significant ones held by unit rows, V = P (W Delta)' Gamma (W Delta)
+// P'). ERLS's steps after the tenth stand on a near-singular V (the
+// reference's eleventh adds 33.2; the run stops), as ML's do. With
+// "means" (EGLS and ELS) the intercepts' model, those of V3 and V6 and
+// of V8 and V9 equal: the central weight over the covariances and the
+// available-case means, the equalities held in the candidates' tests and
+// released robustly (CONSTR 1 and 2 of the robust test, as the first
+// table's), Gamma with the means' blocks. The test was refused ("THE
+// LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY"). With
+// SE=OBSERVED (the script with "observed"): the information c1 times half
+// the Hessian of the method's part of the function over the widened model
+// less c2 t t', the middle matrix as before; after ERLS and EGLS E8,E7's
+// conditional information is not positive (the script's -11.01 and
+// -13.63), so its test is 0; of the intercepts' model after EGLS and ELS
+// the same with the means' part d'A d in the Hessian.
+TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
+  const struct {
+    const char* method;
+    bool means, observed;
+    std::vector<LmExpectedRow> normal;  // chi-square and change; standardized not checked
+    std::vector<ConstraintRow> robust;
+    std::vector<std::pair<int, double>> steps;
+  } cases[] = {
+      {"ERLS",
+       false,
+       false,
+       {{"E8,E7", 27.607528, 0.517078, 0},
+        {"E9,E8", 11.022538, -0.399656, 0},
+        {"E3,E2", 7.978771, 0.218889, 0},
+        {"E2,E1", 3.550117, -0.188840, 0}},
+       {{5.972478, 0.163849},
+        {5.219861, -0.102225},
+        {4.335150, -0.179351},
+        {2.982639, -0.083599},
+        {9.644547, -0.221059},
+        {4.823787, 0.090319},
+        {3.564217, -0.066108},
+        {19.998848, 0.374571},
+        {5.785053, 0.121898},
+        {4.153552, -0.161947},
+        {10.690270, -0.387609}},
+       {{8, 19.998848},
+        {5, 28.280479},
+        {2, 34.107005},
+        {1, 38.718316},
+        {6, 42.268683},
+        {4, 45.961941},
+        {3, 49.818810},
+        {7, 52.867242},
+        {9, 55.849752},
+        {11, 55.895784}}},
+      {"EGLS",
+       false,
+       false,
+       {{"E8,E7", 19.365677, 0.461788, 0},
+        {"E9,E8", 7.929457, -0.273475, 0},
+        {"E3,E2", 4.275340, 0.146857, 0}},
+       {{4.038377, 0.138717}, {4.811711, -0.091436}, {5.210789, -0.172011}},
+       {{9, 20.428082}, {5, 28.698990}, {1, 34.645201}, {2, 41.667777}, {6, 46.443865}, {10, 50.685987}}},
+      {"ELS",
+       false,
+       false,
+       {{"E8,E7", 22.253544, 0.373658, 0},
+        {"E9,E8", 8.810393, -0.395444, 0},
+        {"E3,E2", 9.020771, 0.218787, 0}},
+       {{5.769931, 0.139942}, {12.107692, -0.262248}, {7.047455, -0.195726}},
+       {{5, 19.699609},
+        {2, 35.379866},
+        {4, 41.593003},
+        {1, 45.824268},
+        {3, 48.464141},
+        {7, 49.983627},
+        {6, 50.184545}}},
+      {"EGLS",
+       true,
+       false,
+       {{"E8,E7", 19.365677, 0.461788, 0},
+        {"E7,E1", 8.169031, -0.152704, 0},
+        {"E5,E3", 6.151261, -0.116891, 0}},
+       {{0.936087, 0.086555}, {4.952677, 0.142113}, {4.038377, 0.138717}, {4.811711, -0.091436}},
+       {{11, 20.428082},
+        {7, 28.698990},
+        {3, 34.645201},
+        {4, 41.667777},
+        {8, 46.443865},
+        {12, 50.685987},
+        {6, 55.340061},
+        {5, 59.048554},
+        {2, 62.291209},
+        {10, 65.019187}}},
+      {"ELS",
+       true,
+       false,
+       {{"E8,E7", 22.253544, 0.373658, 0},
+        {"E7,E2", 12.628231, -0.224639, 0},
+        {"E5,E3", 10.443248, -0.226197, 0}},
+       {{0.636105, 0.071939}, {4.676064, 0.253464}, {5.769931, 0.139942}},
+       {{7, 19.699609},
+        {4, 35.379866},
+        {6, 41.593003},
+        {3, 45.824268},
+        {2, 49.043597},
+        {5, 52.120447},
+        {9, 53.158444},
+        {8, 53.471556},
+        {1, 53.501740}}},
+      {"ERLS",
+       false,
+       true,
+       {{"E9,E8", 11.251171, -0.407946, 0},
+        {"E7,E2", 9.418381, -0.215875, 0},
+        {"E3,E2", 8.630700, 0.236774, 0},
+        {"E8,E7", 0.0, 0.0, 0}},
+       {{6.094196, 0.167188}, {5.705003, -0.111726}, {3.131119, 0.195445}},
+       {{6, 10.710985},
+        {9, 19.080655},
+        {5, 30.152091},
+        {7, 37.756131},
+        {10, 44.224425},
+        {1, 50.964092},
+        {4, 56.432957},
+        {11, 59.105258},
+        {8, 62.673143}}},
+      {"EGLS",
+       false,
+       true,
+       {{"E7,E1", 8.030466, -0.150114, 0}, {"E5,E3", 6.151777, -0.116900, 0}, {"E8,E7", 0.0, 0.0, 0}},
+       {{3.589602, 0.123302}, {4.848649, -0.092138}, {1.810165, 0.135879}},
+       {{7, 7.709882},
+        {6, 13.968655},
+        {5, 20.904318},
+        {10, 28.413088},
+        {1, 34.098779},
+        {3, 36.577720},
+        {2, 39.144912},
+        {9, 40.846745},
+        {11, 43.055887}}},
+      {"ELS",
+       false,
+       true,
+       {{"E8,E7", 29.862453, 0.501419, 0},
+        {"E7,E2", 12.473473, -0.221887, 0},
+        {"E5,E3", 10.004446, -0.216692, 0}},
+       {{5.354381, 0.129864}, {11.076127, -0.239904}, {6.441692, -0.178903}},
+       {{5, 12.621174},
+        {2, 26.610018},
+        {4, 34.061616},
+        {6, 39.282501},
+        {1, 42.821077},
+        {7, 44.363542},
+        {3, 44.782777}}},
+      {"EGLS",
+       true,
+       true,
+       {{"E7,E1", 8.030466, -0.150114, 0}, {"E6,E4", 7.140052, -0.235697, 0}, {"E8,E7", 0.0, 0.0, 0}},
+       {{0.936087, 0.086555}, {4.952677, 0.142113}, {3.589602, 0.123302}},
+       {{9, 7.709882},
+        {8, 13.968655},
+        {7, 20.904318},
+        {12, 28.413088},
+        {3, 34.098779},
+        {2, 39.004872},
+        {6, 42.184367},
+        {11, 45.364833},
+        {4, 47.846743}}},
+      {"ELS",
+       true,
+       true,
+       {{"E8,E7", 29.862453, 0.501419, 0},
+        {"E7,E2", 12.473473, -0.221887, 0},
+        {"E6,E4", 2.430822, -0.184695, 0}},
+       {{0.636105, 0.071939}, {4.676064, 0.253464}, {5.354381, 0.129864}},
+       {{7, 12.621174},
+        {4, 26.610018},
+        {6, 34.061616},
+        {8, 39.282501},
+        {2, 43.242066},
+        {3, 46.881320},
+        {9, 48.975393},
+        {5, 49.427021},
+        {1, 49.517527}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : "") + (c.observed ? " observed" : ""));
+    std::string job = slurp(kReference + "hs9_cfa_mlmiss.zav");
+    job.replace(job.find("MISSING=ML;"), 11,
+                c.observed ? "MISSING=PAIR; KAPPA=0.1; SE=OBSERVED;" : "MISSING=PAIR; KAPPA=0.1;");
+    job.replace(job.find("METHOD=ML;"), 10, std::string("METHOD=") + c.method + ";");
+    if (c.means) {
+      job.replace(job.find("ANALYSIS=COVARIANCE;"), 20, "ANALYSIS=MOMENT;");
+      for (std::size_t at = job.find(" = *F"); at != std::string::npos; at = job.find(" = *F", at + 10))
+        job.replace(at, 5, " = *V999 + *F");
+      job =
+          with_section(job, "/TECHNICAL", "/CONSTRAINTS\n (V3,V999) = (V6,V999);\n (V8,V999) = (V9,V999);\n");
+    }
+    const auto l = run_case(with_section(job, "/TECHNICAL", "/LMTEST\n SET=PEE;\n"), {"hs9_miss7.dat"});
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    expect_normal_rows(l, c.normal, false);
+    int added = -1;
+    expect_robust_test(l, c.robust, c.steps, added);
+  }
+}
+
+// ML with means on V1-V4 of hs9.dat (V1 = F1 + E1, the other loadings
+// free, F1 = *V999 + D1; 5 df), the error covariances tested. With
+// SE=EXACTOBS the information is the estimation's exact observed one over
+// the widened model, Delta' (d2F / dm dm') Delta in the moments m; with
+// SE=OBSERVED the Hessian of F, which the loadings' curvature makes
+// differ. Expected values: lm_exact_reference.py (plain python: its own
+// scoring fit, T 56.613121; F's second derivatives in the four means and
+// ten covariances and Delta by central differences, and F's Hessian in
+// the parameters; each candidate's n/2 g_c^2 over its information
+// conditional on the model, n = 300). The hs9 halves as two groups with
+// nothing shared: each group's tests its own file's (the script on
+// hs9_odd.dat and hs9_even.dat, n_g - 1 in n's place; T 34.327861 +
+// 26.880155). Under MISSING=ML, V1, V5 and V9 of hs9_miss7.dat with the
+// loadings fixed at 1 (exact_information_reference.py's model), the
+// loadings and error covariances tested: the exact information of the
+// observed-data likelihood's moments over the patterns (the script with
+// "missing": -2 ln L / N in the moments, its score test n = N); with
+// SE=OBSERVED its Hessian, which differs along the loadings alone (the
+// covariances enter linearly). Its odd- and even-numbered cases as two
+// groups with nothing shared: each group's tests its own half's (the
+// script with "missing odd|even"). The test with SE=EXACTOBS was refused
+// ("THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION").
+TEST_F(LmWald, ExactObservedInformationOfAMeanStructure) {
+  const struct {
+    const char* option;
+    std::vector<LmExpectedRow> rows;  // chi-square and change; standardized not checked
+  } cases[] = {
+      {"SE=EXACTOBS;",
+       {{"E2,E1", 38.541319, -0.934990, 0},
+        {"E3,E1", 25.543464, 0.353085, 0},
+        {"E3,E2", 1.521469, 0.089365, 0},
+        {"E4,E1", 16.325225, 0.286207, 0},
+        {"E4,E2", 9.179624, -0.265541, 0},
+        {"E4,E3", 0.110014, -0.022733, 0}}},
+      {"SE=OBSERVED;",
+       {{"E2,E1", 38.481543, -0.933540, 0},
+        {"E3,E1", 25.575544, 0.353529, 0},
+        {"E3,E2", 1.524914, 0.089567, 0},
+        {"E4,E1", 16.333185, 0.286347, 0},
+        {"E4,E2", 9.171811, -0.265315, 0},
+        {"E4,E3", 0.110105, -0.022752, 0}}},
+  };
+  auto group = [](const std::string& data, int cases, const std::string& options) {
+    return "/TITLE\n one factor with means\n/SPECIFICATIONS\n DATA='" + data +
+           "'; VARIABLES=9; CASES=" + std::to_string(cases) + "; MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=ML; " +
+           options +
+           "\n/EQUATIONS\n V1 = F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
+           " F1 = *V999 + D1;\n/VARIANCES\n D1 = *; E1 TO E4 = *;\n";
+  };
+  const std::string tail = "/LMTEST\n SET=PEE;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    const auto l = run_case(group("hs9.dat", 301, c.option) + tail, {"hs9.dat"});
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       56.613 BASED ON       5 DEGREES OF FREEDOM"), 0);
+    expect_normal_rows(l, c.rows, false);
+  }
+  const auto l = run_case(group("hs9_odd.dat", 151, "SE=EXACTOBS; GROUPS=2;") + "/END\n" +
+                              group("hs9_even.dat", 150, "SE=EXACTOBS;") + tail,
+                          {"hs9_odd.dat", "hs9_even.dat"});
+  EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+  EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       61.208 BASED ON      10 DEGREES OF FREEDOM"), 0);
+  expect_group_chi_change(univariate_rows(l, 0), {{1, "E2,E1", 12.439693, -0.764471},
+                                                  {1, "E4,E2", 16.629394, -0.643090},
+                                                  {1, "E4,E3", 0.510933, -0.077063},
+                                                  {2, "E2,E1", 34.189647, -1.280490},
+                                                  {2, "E4,E1", 4.946673, 0.215505},
+                                                  {2, "E4,E3", 0.068938, 0.022943}});
+  const decltype(cases) incomplete = {
+      {"SE=EXACTOBS;",
+       {{"V1,F1", 3.069087, -0.031423, 0},
+        {"V5,F1", 150.592829, -0.306302, 0},
+        {"V9,F1", 133.959969, 0.227314, 0},
+        {"E5,E1", 5.849400, 0.266490, 0},
+        {"E9,E1", 1.986958, 0.148246, 0},
+        {"E9,E5", 21.553723, -0.609674, 0}}},
+      {"SE=OBSERVED;",
+       {{"V1,F1", 3.149336, -0.032244, 0},
+        {"V5,F1", 167.185981, -0.340053, 0},
+        {"V9,F1", 117.317204, 0.199073, 0}}},
+  };
+  for (const auto& c : incomplete) {
+    SCOPED_TRACE(std::string("MISSING=ML ") + c.option);
+    const std::string job =
+        "/TITLE\n equal means\n/SPECIFICATIONS\n DATA='hs9_miss7.dat'; VARIABLES=9; CASES=301;"
+        " MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=ML; MISSING=ML; " +
+        std::string(c.option) +
+        "\n/EQUATIONS\n V1 = F1 + E1;\n V5 = F1 + E5;\n V9 = F1 + E9;\n F1 = *V999 + D1;\n"
+        "/VARIANCES\n D1 = *; E1 = *; E5 = *; E9 = *;\n" +
+        tail;
+    const auto out = run_case(job, {"hs9_miss7.dat"});
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    expect_normal_rows(out, c.rows, false);
+  }
+  write_miss7_halves();
+  auto half = [&](const std::string& data, int cases, const std::string& groups) {
+    return "/TITLE\n equal means\n/SPECIFICATIONS\n DATA='" + data +
+           "'; VARIABLES=9; CASES=" + std::to_string(cases) +
+           "; MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=ML; MISSING=ML; SE=EXACTOBS;" + groups +
+           "\n/EQUATIONS\n V1 = F1 + E1;\n V5 = F1 + E5;\n V9 = F1 + E9;\n F1 = *V999 + D1;\n"
+           "/VARIANCES\n D1 = *; E1 = *; E5 = *; E9 = *;\n";
+  };
+  const auto halves = univariate_rows(run_job(half("hs9_miss7_odd.dat", 151, " GROUPS=2;") + "/END\n" +
+                                              half("hs9_miss7_even.dat", 150, "") + tail),
+                                      0);
+  expect_group_chi_change(halves, {{1, "V5,F1", 74.386129, -0.325661},
+                                   {1, "E9,E5", 10.521340, -0.638366},
+                                   {1, "E5,E1", 1.601620, 0.224094},
+                                   {2, "V5,F1", 78.138220, -0.288036},
+                                   {2, "V1,F1", 0.422541, -0.015983},
+                                   {2, "E9,E1", 0.271982, 0.074311}});
 }
 
 // hs9 by ML and AGLS as a correlation structure: the test after the AGLS
