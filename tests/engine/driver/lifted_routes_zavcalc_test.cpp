@@ -37,7 +37,7 @@ class LiftedRoutes : public Zavcalc {};
 
 TEST_F(LiftedRoutes, EachRunsThroughAndPrintsWhatItsRouteComputes) {
   const std::string hs9 = "data/reference/hs9.dat", odd = "data/reference/hs9_odd.dat",
-                    even = "data/reference/hs9_even.dat";
+                    even = "data/reference/hs9_even.dat", miss7 = "data/reference/hs9_miss7.dat";
   const struct Case {
     const char* job;  // relative to tests/
     std::vector<std::string> data;
@@ -112,6 +112,24 @@ TEST_F(LiftedRoutes, EachRunsThroughAndPrintsWhatItsRouteComputes) {
       {"engine/missing/cases/ml_exact_robust.zav",
        {"engine/missing/cases/em2.dat"},
        "  (ROBUST STATISTICS IN PARENTHESES)"},
+      {"engine/tests/cases/lm_elliptical_pairwise.zav",
+       {miss7},
+       "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"},
+      {"engine/tests/cases/lm_elliptical_pairwise_observed.zav",
+       {miss7},
+       "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"},
+      {"engine/tests/cases/lm_elliptical_pairwise_means.zav",
+       {miss7},
+       "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"},
+      {"engine/tests/cases/lm_elliptical_pairwise_means_observed.zav",
+       {miss7},
+       "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"},
+      {"engine/tests/cases/lm_exact_information.zav",
+       {hs9},
+       "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"},
+      {"engine/tests/cases/lm_exact_incomplete.zav",
+       {miss7},
+       "  LAGRANGE MULTIPLIER TEST (FOR ADDING PARAMETERS)"},
       {"engine/missing/cases/compare_mixture.zav",
        {"engine/missing/cases/mix40.dat"},
        "  CHI-SQUARE FOR WALD COMPARISON ="},
