@@ -858,6 +858,23 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroups) {
   EXPECT_EQ(chi[1], 23);
 }
 
+// Two groups by ML or GLS have no fit of the third-order moments either:
+// ERROR 424 as for one group, not the engine's not-available line.
+TEST_F(ReportJob, LatentInteractionOfTwoGroupsRefusedByMlAndGls) {
+  write_two_groups(*this);
+  for (const char* method : {"METHOD=ML;", "METHOD=GLS;", "METHOD=ML,ROBUST;"}) {
+    SCOPED_TRACE(method);
+    const std::vector<std::string> out = job(two_group_zav(method), 1);
+    const int error =
+        find_line(out, " *** ERROR *** ML AND GLS CANNOT FIT F INTERACTIONS OR 3RD-ORDER MOMENTS.");
+    ASSERT_GE(error, 0);
+    EXPECT_EQ(out[static_cast<std::size_t>(error) + 1],
+              std::string(15, ' ') + "USE METHOD=LS, METHOD=LS,ROBUST OR METHOD=AGLS.");
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_TRUE(read_parameters(out).empty());
+  }
+}
+
 // The default intercepts take the factor means from the V rows of I - B
 // only when Lambda'Lambda (V rows, dependent-F columns) is regular. A
 // product factor has no V indicator, so its column of Lambda is zero and
