@@ -872,6 +872,7 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsRefusedByMlAndGls) {
               std::string(15, ' ') + "USE METHOD=LS, METHOD=LS,ROBUST OR METHOD=AGLS.");
     EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
     EXPECT_TRUE(read_parameters(out).empty());
+    EXPECT_LT(find_line(out, "  CHI-SQUARE ="), 0);
   }
 }
 
@@ -1366,10 +1367,11 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobustLagrangeMultipliersUnderTheC
   expect_robust_table(out, stepwise, {{"2,  V3,F1", 1.396135}, {"2,  V1,F3", 0.041465}});
 }
 
-// Of several groups ML keeps the refusal before estimation.
+// Of several groups the elliptical statistics, as one group's, keep the
+// refusal before estimation.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRoutesNotBuilt) {
   write_two_groups(*this);
-  const std::vector<std::string> out = job(two_group_zav("METHOD=ML;"), 1);
+  const std::vector<std::string> out = job(two_group_zav("METHOD=ELS;"), 1);
   EXPECT_GE(find_line(out,
                       " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS "
                       "VERSION."),
