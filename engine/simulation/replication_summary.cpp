@@ -251,6 +251,8 @@ bool read_pass(Reader& rd, int code, int R, Pass& p) {
     } else if (mine && cv < 0) {
       ++p.k;
       --Rp;
+      // The later groups' blocks of the same replication.
+      for (std::size_t g = 1; g < rd.groups.size() && complete; ++g) complete = rd.seek_header();
     }
     if (!complete) break;
     if (!rd.seek_header()) break;

@@ -290,17 +290,21 @@ TEST(Repsum, AHierarchicalRunSummarisesTheClustersEstimates) {
 // statistics. Its summary is that of any replicated run, each group's
 // columns from its own block: three replications, group 1's estimates
 // (r, 2r), group 2's (10r, 20r), so the means 2, 4 and 20, 40; the model
-// statistics are the first block's (statistic 21 is 10 + r there).
+// statistics are the first block's (statistic 21 is 10 + r there). A
+// fourth replication without estimates has a block for each group and
+// counts once.
 TEST(Repsum, AClusterRunOtherThanAHierarchicalOneSummarisesItsReplications) {
   std::string file;
   for (int r = 1; r <= 3; ++r)
     file += record(3, 0, 0, {1.0 * r, 2.0 * r}) + record(3, 0, 0, {10.0 * r, 20.0 * r});
+  file += record(3, 0, -1, {}) + record(3, 0, -1, {});
   for (int mode : {kMultilevelML, kMultilevelMUML, kMultilevelNone}) {
     SCOPED_TRACE(mode);
-    ClusterSummary s(file, 3, {2, 2}, mode);
+    ClusterSummary s(file, 4, {2, 2}, mode);
     for (const std::string& line : s.out) EXPECT_EQ(line.find("NOT AVAILABLE"), std::string::npos) << line;
     const int at = s.find(kMethodML);
     ASSERT_GE(at, 0);
+    EXPECT_GE(s.find(" *** NOTE *** PARAMETERS COULD NOT BE CALCULATED IN   1 REPLICATIONS.", at), 0);
     EXPECT_GE(s.find("     3 REPLICATIONS OUT OF    3 (100.00 PERCENT)", at), 0);
     EXPECT_EQ(s.find(" SUMMARY STATISTICS OF    3 GROUPS IN HIERARCHICAL RUN"), -1);
     const int statistics = s.find("   STATISTIC           1          2", at);
