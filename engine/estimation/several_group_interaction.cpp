@@ -42,15 +42,15 @@ bool several_group_interaction_built(const Run& run) {
   // (each group's formed from its own cases), so every method fits them.
   if (run.INTCOM.FProductCount == 0 && run.INTCOM.ThirdOrderCount == 0) return true;
   // LS, LS with the ROBUST option's statistics, or LS followed by AGLS
-  // (INTMOD 2) on the extended moments.
+  // (INTMOD 2) on the extended moments; V products beside F products are
+  // further variables of each group's moments, as in one group.
   const bool ls = run.INTCOM.InteractionProductTotal == 1 && run.SPECIFICATIONS.IADF <= 1 &&
                   run.SPECIFICATIONS.JROBST <= 1;
   const bool agls = run.INTCOM.InteractionProductTotal == 2 && run.SPECIFICATIONS.IADF == 2 &&
                     run.SPECIFICATIONS.JROBST == 0;
-  return run.INTCOM.VProductCount == 0 && (ls || agls) && run.SPECIFICATIONS.ITI == 1 &&
-         run.SPECIFICATIONS.ITF == 1 && run.BWVARS.IANALY == 1 &&
-         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0 &&
-         run.SPECIFICATIONS.KKELS == 0 && run.TECH.MODERA == 0;
+  return (ls || agls) && run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.ITF == 1 &&
+         run.BWVARS.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+         run.SPECIFICATIONS.CaseWeighting == 0 && run.SPECIFICATIONS.KKELS == 0 && run.TECH.MODERA == 0;
 }
 
 void several_group_interaction_setup(Run& run, OneGroupPhase& s) { interaction_setup(run, s); }

@@ -616,6 +616,10 @@ void run_prestp(SeveralGroupPhase& s) {
 
 bool route_check(SeveralGroupPhase& s) {
   Run& run = s.run;
+  // ML and GLS have no fit of the third-order moments in several groups
+  // either: ERROR 424, as for one group.
+  make_current(run, s.groups.front());
+  if (!interaction_method_check(run)) return false;
   // Each group asking for the kurtosis methods is weighted by its own
   // factors, beside groups fitted by their normal-theory weights; a group
   // asking for them without its factors is not estimated by another

@@ -40,6 +40,9 @@ namespace {
 
 constexpr int kTails = 20;
 constexpr int kHeaderSearch = 99999;
+// The codes line, two lines of tail probabilities and nine of the further
+// model statistics after a heading.
+constexpr int kStatisticLines = 12;
 const double kAbsent = std::numeric_limits<double>::quiet_NaN();
 
 int lines_of(int n) { return (n - 1) / 8 + 1; }
@@ -137,6 +140,10 @@ struct Reader {
     const bool robust = code >= 10;
     for (std::size_t g = 0; g < groups.size(); ++g) {
       const GroupShape& G = groups[g];
+      // Each later group's block has its own heading, codes and model
+      // statistics (the run's, written again) before its group line; the
+      // earlier group's trailing items are passed over by the search.
+      if (g > 0 && (!seek_header() || !skip(kStatisticLines))) return false;
       if (!next(line)) return false;
       const std::vector<double> f = fields(line);
       auto at = [&](std::size_t i) { return i < f.size() ? f[i] : kAbsent; };
@@ -244,6 +251,8 @@ bool read_pass(Reader& rd, int code, int R, Pass& p) {
     } else if (mine && cv < 0) {
       ++p.k;
       --Rp;
+      // The later groups' blocks of the same replication.
+      for (std::size_t g = 1; g < rd.groups.size() && complete; ++g) complete = rd.seek_header();
     }
     if (!complete) break;
     if (!rd.seek_header()) break;
@@ -508,18 +517,6 @@ void REPSUM(Run& run, const ReplicationSummaryInputs& in) {
   const bool Q = run.SPECIFICATIONS.MissingMode > 3;
   const double pct = (100.0 - run.TECH.CILEVL) / 2.0;
   const int unit = run.IOUNIT.output_data;
-  // Only a hierarchical run's file is a file of cluster records; the
-  // refusal names the cluster run that is not summarised (the two-level
-  // ones, and clusters that are not analysed one by one).
-  if (run.SPECIFICATIONS.ClusterVariable > 0 && !H) {
-    const char* what = run.SPECIFICATIONS.MultilevelMode == kMultilevelML
-                           ? "THE REPLICATION SUMMARY OF A MULTILEVEL=ML RUN"
-                       : run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML
-                           ? "THE REPLICATION SUMMARY OF A MULTILEVEL=MUML RUN"
-                           : "THE REPLICATION SUMMARY OF A CLUSTER RUN";
-    not_available(run, what, Unavailable::Note, false);
-    return;
-  }
   if (!run.units.is_open(unit)) {
     report_blank(run);
     report(run, " *** SUMMARY FILE IS EMPTY.");

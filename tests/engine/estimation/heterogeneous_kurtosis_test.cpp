@@ -466,7 +466,8 @@ TEST_F(HeterogeneousKurtosis, FactorMeanAgainstIndependentMinimum) {
 // sqrt(2 [H^-1]_ii / (N - G)), the chi-square (N - G) F; the independence
 // model's chi-square of the covariance model the sum of the groups'
 // diagonal fits by the same method. A group fitted by GLS (either one
-// first) or ML beside one by HKGLS keeps its own function in the joint one.
+// first) or ML beside one by HKGLS or HKRLS keeps its own function in the
+// joint one.
 TEST_F(HeterogeneousKurtosis, TwoGroupsAgainstTheirJointFit) {
   write("hs9_odd.dat", slurp("hs9_odd.dat"));
   write("hs9_even.dat", slurp("hs9_even.dat"));
@@ -546,6 +547,33 @@ TEST_F(HeterogeneousKurtosis, TwoGroupsAgainstTheirJointFit) {
         {"variance:E3", .9418855, .1003072, .1018319}, {"variance:E4", 1.1210065, .1336771, .1326203}},
        {{"variance:E1", .6329483, .1546481, .1575406}, {"variance:E2", 1.0000197, .1286837, .1320948},
         {"variance:E3", .7456577, .1143636, .1186100}, {"variance:E4", 1.0204926, .1300381, .1307060}},
+       2, "ML"},
+      // GLS or ML beside HKRLS (observed_kurtosis_reference.py ml groups
+      // mixed 1|2 [ml]): the kurtosis group's W, V and Chk re-formed at
+      // every step, the other's weight its own.
+      {"HKRLS", false, 14.861857, 8, 127.174430,
+       {{"path:V1,F1", .9230649, .0890726, .0934480}, {"path:V2,F1", .5070382, .0815178, .0906222},
+        {"path:V3,F1", .6369373, .0759770, .0835254}, {"path:V4,F1", .5007961, .0818770, .0858631}},
+       {{"variance:E1", .4123066, .1447350, .1460865}, {"variance:E2", 1.1760007, .1502961, .1506065},
+        {"variance:E3", .9146384, .1324064, .1330303}, {"variance:E4", 1.1021675, .1484497, .1475766}},
+       {{"variance:E1", .6248696, .1613853, .1636309}, {"variance:E2", 1.0073302, .1466493, .1506292},
+        {"variance:E3", .7513865, .0992455, .1039801}, {"variance:E4", 1.0246170, .1508182, .1515094}},
+       1},
+      {"HKRLS", false, 20.673668, 8, 145.672445,
+       {{"path:V1,F1", .9208600, .0875643, .0967739}, {"path:V2,F1", .4937067, .0755715, .0836402},
+        {"path:V3,F1", .6461976, .0724452, .0777499}, {"path:V4,F1", .4926827, .0741206, .0724518}},
+       {{"variance:E1", .4213697, .1543789, .1789956}, {"variance:E2", 1.2575025, .1610608, .1663318},
+        {"variance:E3", .9928716, .1043368, .1133016}, {"variance:E4", 1.2037764, .1350862, .1347980}},
+       {{"variance:E1", .5588818, .1627000, .1703635}, {"variance:E2", .9242562, .1246132, .1246947},
+        {"variance:E3", .7134579, .1127491, .1141053}, {"variance:E4", .9836700, .1282450, .1276169}},
+       2},
+      {"HKRLS", false, 20.055063, 8, 176.580981,
+       {{"path:V1,F1", .9173615, .0875142, .0940688}, {"path:V2,F1", .5078857, .0783613, .0854416},
+        {"path:V3,F1", .6444873, .0736311, .0784569}, {"path:V4,F1", .4869743, .0759163, .0760723}},
+       {{"variance:E1", .4279566, .1525089, .1725776}, {"variance:E2", 1.2515717, .1611154, .1656216},
+        {"variance:E3", .9918235, .1040967, .1117452}, {"variance:E4", 1.2068076, .1352586, .1354810}},
+       {{"variance:E1", .6289143, .1566917, .1617602}, {"variance:E2", 1.0006352, .1288658, .1327490},
+        {"variance:E3", .7477602, .1142659, .1182027}, {"variance:E4", 1.0216057, .1298963, .1300485}},
        2, "ML"},
   };
   // clang-format on

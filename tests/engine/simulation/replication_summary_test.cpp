@@ -284,24 +284,39 @@ TEST(Repsum, AHierarchicalRunSummarisesTheClustersEstimates) {
   }
 }
 
-// A cluster run other than a hierarchical one writes no cluster records:
-// its summary is refused by a line naming that run, and nothing of a
-// hierarchical summary is printed.
-TEST(Repsum, AClusterRunOtherThanAHierarchicalOneIsRefusedByName) {
-  const struct {
-    int mode;
-    const char* line;
-  } cases[] = {
-      {kMultilevelML,
-       " *** NOTE *** THE REPLICATION SUMMARY OF A MULTILEVEL=ML RUN IS NOT AVAILABLE IN THIS VERSION."},
-      {kMultilevelMUML,
-       " *** NOTE *** THE REPLICATION SUMMARY OF A MULTILEVEL=MUML RUN IS NOT AVAILABLE IN THIS VERSION."},
-  };
-  for (const auto& c : cases) {
-    ClusterSummary s(cluster(estimates_of(1, 3), 3) + cluster(estimates_of(2, 3), 3), 2, {3}, c.mode);
-    EXPECT_GE(s.find(c.line), 0) << c.mode;
-    EXPECT_EQ(s.find(" SUMMARY STATISTICS OF    2 GROUPS IN HIERARCHICAL RUN"), -1) << c.mode;
-    EXPECT_EQ(s.find(" PARAMETER ESTIMATES"), -1) << c.mode;
+// A cluster run other than a hierarchical one (two levels by ML or MUML,
+// or clusters of several groups) writes the ordinary records: in each
+// replication every group's block behind its own heading and model
+// statistics. Its summary is that of any replicated run, each group's
+// columns from its own block: three replications, group 1's estimates
+// (r, 2r), group 2's (10r, 20r), so the means 2, 4 and 20, 40; the model
+// statistics are the first block's (statistic 21 is 10 + r there). A
+// fourth replication without estimates has a block for each group and
+// counts once.
+TEST(Repsum, AClusterRunOtherThanAHierarchicalOneSummarisesItsReplications) {
+  std::string file;
+  for (int r = 1; r <= 3; ++r)
+    file += record(3, 0, 0, {1.0 * r, 2.0 * r}) + record(3, 0, 0, {10.0 * r, 20.0 * r});
+  file += record(3, 0, -1, {}) + record(3, 0, -1, {});
+  for (int mode : {kMultilevelML, kMultilevelMUML, kMultilevelNone}) {
+    SCOPED_TRACE(mode);
+    ClusterSummary s(file, 4, {2, 2}, mode);
+    for (const std::string& line : s.out) EXPECT_EQ(line.find("NOT AVAILABLE"), std::string::npos) << line;
+    const int at = s.find(kMethodML);
+    ASSERT_GE(at, 0);
+    EXPECT_GE(s.find(" *** NOTE *** PARAMETERS COULD NOT BE CALCULATED IN   1 REPLICATIONS.", at), 0);
+    EXPECT_GE(s.find("     3 REPLICATIONS OUT OF    3 (100.00 PERCENT)", at), 0);
+    EXPECT_EQ(s.find(" SUMMARY STATISTICS OF    3 GROUPS IN HIERARCHICAL RUN"), -1);
+    const int statistics = s.find("   STATISTIC           1          2", at);
+    ASSERT_GT(statistics, at);
+    EXPECT_EQ(s.out[statistics + 3], mean_line({0.5, 12.0}));
+    const int g1 = s.find(" PARAMETER ESTIMATES FOR GROUP  1", at);
+    const int g2 = s.find(" PARAMETER ESTIMATES FOR GROUP  2", at);
+    ASSERT_GT(g1, at);
+    ASSERT_GT(g2, g1);
+    EXPECT_EQ(s.out[g1 + 3], mean_line({2.0, 4.0}));
+    EXPECT_EQ(s.out[g2 + 2], "   PARAMETER        P03,       P04,    ");
+    EXPECT_EQ(s.out[g2 + 3], mean_line({20.0, 40.0}));
   }
 }
 

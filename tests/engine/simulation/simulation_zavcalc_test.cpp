@@ -1430,6 +1430,88 @@ TEST_F(Simulation, AModelBasedBootstrapOfAMatrixPopulationCarriesTheSampleToIt) 
   expect_first_draws(pairs_of(lines("SIM001.DAT")), t);
 }
 
+// The summary of several groups reads each group's estimates from that
+// group's own block of every replication. (1) Two groups drawn from a
+// model population, four replications: each group's printed means against
+// the means of its blocks' estimates in ZAVOUT.DAT, computed here. (2) Two
+// groups with a cluster variable (V3), one pass: V1 and V2 uncorrelated,
+// E1's variance shared, so by ML E2's estimate is each group's sample
+// variance (divisor n - 1) and E1's the pooled sum_g (n_g - 1) s_g / (N - 2).
+TEST_F(Simulation, SeveralGroupsAreSummarisedFromTheirOwnBlocks) {
+  const std::string two =
+      "/TITLE\n two groups\n/SPECIFICATIONS\n GROUPS=2; CASES=150; VARIABLES=4; METHOD=ML;\n"
+      "/EQUATIONS\n V1 = .9*F1 + E1;\n V2 = .5*F1 + E2;\n V3 = .65*F1 + E3;\n V4 = .5*F1 + E4;\n"
+      "/VARIANCES\n F1 = 1;\n E1 TO E4 = .5*;\n/SIMULATION\n REPLICATIONS=4;\n/OUTPUT\n PARAMETERS;\n/END\n"
+      "/TITLE\n group 2\n/SPECIFICATIONS\n CASES=150; VARIABLES=4; METHOD=ML;\n"
+      "/EQUATIONS\n V1 = .9*F1 + E1;\n V2 = .5*F1 + E2;\n V3 = .65*F1 + E3;\n V4 = .5*F1 + E4;\n"
+      "/VARIANCES\n F1 = 1;\n E1 TO E4 = .6*;\n/SIMULATION\n REPLICATIONS=4;\n"
+      "/CONSTRAINTS\n (1,V1,F1) = (2,V1,F1);\n/END\n";
+  auto group_means = [](const std::vector<std::string>& out, int from, int g) {
+    const int at = find_line(out, " PARAMETER ESTIMATES FOR GROUP  " + std::to_string(g), from);
+    EXPECT_GT(at, from) << g;
+    return at > from ? numbers_of(out[at + 3].substr(17)) : std::vector<double>{};
+  };
+  {
+    const auto out = run_job(two);
+    const int sum = find_prefix(out, " SUMMARY STATISTICS OF REPLICATIONS FOR METHOD=ML");
+    ASSERT_GE(sum, 0);
+    EXPECT_GT(find_line(out, "     4 REPLICATIONS OUT OF    4 (100.00 PERCENT)", sum), sum);
+    // Each group's block: its heading, then its estimates 14 lines on.
+    const auto records = lines("ZAVOUT.DAT");
+    std::vector<std::vector<double>> pa[2];
+    int block = 0;
+    for (std::size_t i = 0; i < records.size(); ++i)
+      if (records[i].rfind("ANALYS", 0) == 0) pa[block++ % 2].push_back(numbers_of(records[i + 14]));
+    for (int g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      ASSERT_EQ(pa[g].size(), 4u);
+      const std::vector<double> mean = group_means(out, sum, g + 1);
+      ASSERT_EQ(mean.size(), 5u);
+      for (int j = 0; j < 5; ++j) {
+        double m = 0;
+        for (const auto& r : pa[g]) m += r[j] / 4;
+        EXPECT_NEAR(mean[j], m, 5.1e-5) << j;
+      }
+    }
+  }
+  {
+    const double x[2][6][2] = {{{1.5, 2}, {2, 3.5}, {3, 1}, {4.5, 3.5}, {5, 5.5}, {6.25, 4}},
+                               {{.5, 1}, {1.5, -1}, {2, 2.5}, {3.5, 0}, {4, 3}, {5.5, 2.25}}};
+    double var[2][2];
+    for (int g = 0; g < 2; ++g) {
+      std::ostringstream d;
+      for (int i = 0; i < 6; ++i) d << x[g][i][0] << ' ' << x[g][i][1] << ' ' << 1 + i / 3 << '\n';
+      write("c" + std::to_string(g + 1) + ".dat", d.str());
+      for (int j = 0; j < 2; ++j) {
+        double m = 0, ss = 0;
+        for (int i = 0; i < 6; ++i) m += x[g][i][j] / 6;
+        for (int i = 0; i < 6; ++i) ss += (x[g][i][j] - m) * (x[g][i][j] - m);
+        var[g][j] = ss / 5;
+      }
+    }
+    auto group = [](int g) {
+      return "/TITLE\n group " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='c" + std::to_string(g) +
+             ".dat'; MATRIX=RAW; CASES=6; VARIABLES=3;\n METHOD=ML; CLUSTER=V3;" +
+             (g == 1 ? " GROUPS=2;" : "") +
+             "\n/EQUATIONS\n V1 = E1;\n V2 = E2;\n/VARIANCES\n E1 = *; E2 = *;\n" +
+             (g == 1 ? "/OUTPUT\n PARAMETERS;\n" : "/CONSTRAINTS\n (1,E1,E1) = (2,E1,E1);\n") + "/END\n";
+    };
+    const auto out = run_job(group(1) + group(2));
+    EXPECT_EQ(find_prefix(out, " *** NOTE *** THE REPLICATION SUMMARY OF A"), -1);
+    const int sum = find_prefix(out, " SUMMARY STATISTICS OF REPLICATIONS FOR METHOD=ML");
+    ASSERT_GE(sum, 0);
+    EXPECT_GT(find_line(out, "     1 REPLICATIONS OUT OF    1 (100.00 PERCENT)", sum), sum);
+    const double pooled = (var[0][0] + var[1][0]) / 2;
+    for (int g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      const std::vector<double> mean = group_means(out, sum, g + 1);
+      ASSERT_EQ(mean.size(), 2u);
+      EXPECT_NEAR(mean[0], pooled, 5.1e-5);
+      EXPECT_NEAR(mean[1], var[g][1], 5.1e-5);
+    }
+  }
+}
+
 // A hierarchical run (MULTILEVEL=HLM, CLUSTER=V3) summarises the
 // estimates of its clusters. Cluster values 3.9, 3.1, -2.5, -2.2, three
 // cases each, give the levels -2 (the last six cases) and 3 (the first

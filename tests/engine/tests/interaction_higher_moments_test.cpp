@@ -799,63 +799,136 @@ void write_two_groups(ReportJob& t) {
   t.write("g2.dat", second);
 }
 
+// Each group's product of centred V1 and V3 (the first 200 cases of
+// int500.dat, then the last 300): its mean and its variance (divisor
+// n - 1).
+std::vector<std::pair<double, double>> product_moments() {
+  std::istringstream in(reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  std::vector<std::vector<double>> rows;
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream r(l);
+    std::vector<double> v;
+    for (double x; r >> x;) v.push_back(x);
+    if (v.size() >= 3) rows.push_back(v);
+  }
+  std::vector<std::pair<double, double>> out;
+  for (const auto& [first, last] : {std::pair<std::size_t, std::size_t>{0, 200}, {200, rows.size()}}) {
+    const double n = static_cast<double>(last - first);
+    double m1 = 0, m3 = 0;
+    for (std::size_t i = first; i < last; ++i) m1 += rows[i][0] / n, m3 += rows[i][2] / n;
+    std::vector<double> z;
+    for (std::size_t i = first; i < last; ++i) z.push_back((rows[i][0] - m1) * (rows[i][2] - m3));
+    double mz = 0, ss = 0;
+    for (double v : z) mz += v / n;
+    for (double v : z) ss += (v - mz) * (v - mz);
+    out.emplace_back(mz, ss / (n - 1));
+  }
+  return out;
+}
+
 // The joint LS fit against interaction_ls_reference.py groups (plain
 // python: Gauss-Newton on sum_g c_g e_g'e_g, c_g = (n_g - 1)/(N - 2), the
 // run's sandwich and Browne's statistic of the stacked groups). Each
 // group's report holds its own estimates; b is one parameter; D7 =
 // 1 + phi^2 of the group is a function of the others (printed to 3
 // decimals: 1.050 and 1.206).
+// Beside a V product V6 = V1&V3 with its own mean and error variance
+// alone, the product's moments with the other variables are residuals no
+// parameter moves, so the LS fit and its sandwich of the other parameters
+// stay the reference's; E6 is the variance (divisor n - 1) and V6's
+// intercept the mean of the group's product of centred V1 and V3,
+// computed here.
 TEST_F(ReportJob, LatentInteractionOfTwoGroups) {
   write_two_groups(*this);
-  const std::vector<std::string> out = job(two_group_zav("METHOD=LS;"));
-  const int note = find_line(out, " *** NOTE *** INTERACTIONS GENERATED THESE   2 ADDITIONAL CONSTRAINT(S):");
-  ASSERT_GE(note, 0);
-  EXPECT_EQ(out[static_cast<std::size_t>(note) + 1], " (1,F7,V999) = (1,F1,F3)");
-  EXPECT_EQ(out[static_cast<std::size_t>(note) + 2], " (2,F7,V999) = (2,F1,F3)");
-  const std::string heading = "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS";
-  const int first = find_line(out, heading);
-  ASSERT_GE(first, 0);
-  const int second = find_line(out, heading, first + 1);
-  ASSERT_GT(second, first);
-  const std::vector<std::string> group1(out.begin(), out.begin() + second),
-      group2(out.begin() + second, out.end());
-  expect_estimates(group1, {
-                               {"path:V1,V999", -0.017803, 0.098233},
-                               {"path:V2,V999", -0.044864, 0.072458},
-                               {"path:V5,V999", -0.034658, 0.071823},
-                               {"covariance:F1,F3", 0.224464, 0.075243},
-                               {"path:F7,V999", 0.224464, 0.075243},
-                               {"path:F8,F1", 0.415584, 0.078932},
-                               {"path:F8,F3", 0.308517, 0.088728},
-                               {"path:F8,F7", 0.220301, 0.075482},
-                               {"variance:D8", 0.351651, 0.082795},
-                           });
-  expect_estimates(group2, {
-                               {"path:V3,V999", -0.073918, 0.083571},
-                               {"path:V4,V999", -0.072228, 0.065966},
-                               {"path:V5,V999", -0.075426, 0.065003},
-                               {"covariance:F1,F3", 0.454289, 0.093072},
-                               {"path:F8,F1", 0.402903, 0.091144},
-                               {"path:F8,F3", 0.410444, 0.082443},
-                               {"path:F8,F7", 0.220301, 0.075482},
-                               {"variance:D8", 0.266462, 0.068591},
-                           });
-  const PrintedMap p1 = read_parameters(group1), p2 = read_parameters(group2);
-  ASSERT_TRUE(p1.count("variance:D7") && p2.count("variance:D7"));
-  EXPECT_NEAR(p1.at("variance:D7").estimate, 1.0 + 0.224464 * 0.224464, 0.0006);
-  EXPECT_NEAR(p2.at("variance:D7").estimate, 1.0 + 0.454289 * 0.454289, 0.0006);
-  // Each group's third-order residual, sample - model: .134492 - .231401
-  // and .321924 - .265767 (the script).
-  const int residuals = find_line(out, " 3RD-ORDER RESIDUALS");
-  ASSERT_GE(residuals, 0);
-  const std::vector<std::string> rest(out.begin() + residuals + 1, out.end());
-  EXPECT_NEAR(third_order_value(out, " 3RD-ORDER RESIDUALS"), -0.096909, 0.0006);
-  EXPECT_NEAR(third_order_value(rest, " 3RD-ORDER RESIDUALS"), 0.056157, 0.0006);
-  // 42 moments less 19 parameters.
-  const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
-  ASSERT_EQ(chi.size(), 2u);
-  EXPECT_NEAR(chi[0], 15.024355, 0.0006);
-  EXPECT_EQ(chi[1], 23);
+  for (const bool product : {false, true}) {
+    SCOPED_TRACE(product ? "beside a V product" : "alone");
+    std::string text = two_group_zav("METHOD=LS;");
+    if (product)
+      for (const auto& [from, to] :
+           {std::pair<std::string, std::string>{" F7=F1&F3;\n", " F7=F1&F3; V6=V1&V3;\n"},
+            {" F8 = *F1 + *F3 + *F7 + D8;\n", " F8 = *F1 + *F3 + *F7 + D8;\n V6 = *V999 + E6;\n"},
+            {" D8 = *;\n", " D8 = *;\n E6 = *;\n"}})
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+          text.replace(at, from.size(), to);
+    const std::vector<std::string> out = job(text);
+    const int note =
+        find_line(out, " *** NOTE *** INTERACTIONS GENERATED THESE   2 ADDITIONAL CONSTRAINT(S):");
+    ASSERT_GE(note, 0);
+    EXPECT_EQ(out[static_cast<std::size_t>(note) + 1], " (1,F7,V999) = (1,F1,F3)");
+    EXPECT_EQ(out[static_cast<std::size_t>(note) + 2], " (2,F7,V999) = (2,F1,F3)");
+    const std::string heading = "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS";
+    const int first = find_line(out, heading);
+    ASSERT_GE(first, 0);
+    const int second = find_line(out, heading, first + 1);
+    ASSERT_GT(second, first);
+    const std::vector<std::string> group1(out.begin(), out.begin() + second),
+        group2(out.begin() + second, out.end());
+    expect_estimates(group1, {
+                                 {"path:V1,V999", -0.017803, 0.098233},
+                                 {"path:V2,V999", -0.044864, 0.072458},
+                                 {"path:V5,V999", -0.034658, 0.071823},
+                                 {"covariance:F1,F3", 0.224464, 0.075243},
+                                 {"path:F7,V999", 0.224464, 0.075243},
+                                 {"path:F8,F1", 0.415584, 0.078932},
+                                 {"path:F8,F3", 0.308517, 0.088728},
+                                 {"path:F8,F7", 0.220301, 0.075482},
+                                 {"variance:D8", 0.351651, 0.082795},
+                             });
+    expect_estimates(group2, {
+                                 {"path:V3,V999", -0.073918, 0.083571},
+                                 {"path:V4,V999", -0.072228, 0.065966},
+                                 {"path:V5,V999", -0.075426, 0.065003},
+                                 {"covariance:F1,F3", 0.454289, 0.093072},
+                                 {"path:F8,F1", 0.402903, 0.091144},
+                                 {"path:F8,F3", 0.410444, 0.082443},
+                                 {"path:F8,F7", 0.220301, 0.075482},
+                                 {"variance:D8", 0.266462, 0.068591},
+                             });
+    const PrintedMap p1 = read_parameters(group1), p2 = read_parameters(group2);
+    ASSERT_TRUE(p1.count("variance:D7") && p2.count("variance:D7"));
+    EXPECT_NEAR(p1.at("variance:D7").estimate, 1.0 + 0.224464 * 0.224464, 0.0006);
+    EXPECT_NEAR(p2.at("variance:D7").estimate, 1.0 + 0.454289 * 0.454289, 0.0006);
+    // Each group's third-order residual, sample - model: .134492 - .231401
+    // and .321924 - .265767 (the script).
+    const int residuals = find_line(out, " 3RD-ORDER RESIDUALS");
+    ASSERT_GE(residuals, 0);
+    const std::vector<std::string> rest(out.begin() + residuals + 1, out.end());
+    EXPECT_NEAR(third_order_value(out, " 3RD-ORDER RESIDUALS"), -0.096909, 0.0006);
+    EXPECT_NEAR(third_order_value(rest, " 3RD-ORDER RESIDUALS"), 0.056157, 0.0006);
+    if (product) {
+      const auto moments = product_moments();
+      for (int g = 0; g < 2; ++g) {
+        const PrintedMap& p = g == 0 ? p1 : p2;
+        ASSERT_TRUE(p.count("variance:E6") && p.count("path:V6,V999")) << g;
+        EXPECT_NEAR(p.at("variance:E6").estimate, moments[g].second, 0.0006) << g;
+        EXPECT_NEAR(p.at("path:V6,V999").estimate, moments[g].first, 0.0006) << g;
+      }
+      continue;
+    }
+    // 42 moments less 19 parameters.
+    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], 15.024355, 0.0006);
+    EXPECT_EQ(chi[1], 23);
+  }
+}
+
+// Two groups by ML or GLS have no fit of the third-order moments either:
+// ERROR 424 as for one group, not the engine's not-available line.
+TEST_F(ReportJob, LatentInteractionOfTwoGroupsRefusedByMlAndGls) {
+  write_two_groups(*this);
+  for (const char* method : {"METHOD=ML;", "METHOD=GLS;", "METHOD=ML,ROBUST;"}) {
+    SCOPED_TRACE(method);
+    const std::vector<std::string> out = job(two_group_zav(method), 1);
+    const int error =
+        find_line(out, " *** ERROR *** ML AND GLS CANNOT FIT F INTERACTIONS OR 3RD-ORDER MOMENTS.");
+    ASSERT_GE(error, 0);
+    EXPECT_EQ(out[static_cast<std::size_t>(error) + 1],
+              std::string(15, ' ') + "USE METHOD=LS, METHOD=LS,ROBUST OR METHOD=AGLS.");
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_TRUE(read_parameters(out).empty());
+    EXPECT_LT(find_line(out, "  CHI-SQUARE ="), 0);
+  }
 }
 
 // The default intercepts take the factor means from the V rows of I - B
@@ -1349,10 +1422,11 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobustLagrangeMultipliersUnderTheC
   expect_robust_table(out, stepwise, {{"2,  V3,F1", 1.396135}, {"2,  V1,F3", 0.041465}});
 }
 
-// Of several groups ML keeps the refusal before estimation.
+// Of several groups the elliptical statistics, as one group's, keep the
+// refusal before estimation.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRoutesNotBuilt) {
   write_two_groups(*this);
-  const std::vector<std::string> out = job(two_group_zav("METHOD=ML;"), 1);
+  const std::vector<std::string> out = job(two_group_zav("METHOD=ELS;"), 1);
   EXPECT_GE(find_line(out,
                       " *** ESTIMATION BY INTERACTION AND MODERATION MODELS IS NOT AVAILABLE IN THIS "
                       "VERSION."),
