@@ -54,8 +54,12 @@ void PRPATT(Run& run, const MissingPatterns& pt, const std::int32_t* selection, 
   // The displayed variables: case-record position and V number, in
   // ascending V number.
   std::vector<int> position, number;
+  // A variable beyond the case record's columns (a score the run
+  // generates from them) has no pattern of its own: it is not shown.
+  const int columns = pt.weight_column > 0 ? pt.weight_column - 1 : pt.columns;
   for (int i = 0; i < nselection; ++i) {
     if (selection[i] == 999) continue;
+    if (static_cast<int>(position.size()) + 1 > columns) break;
     position.push_back(static_cast<int>(position.size()) + 1);
     number.push_back(selection[i]);
   }

@@ -153,5 +153,24 @@ TEST(Prpatt, ThinPatternsUnderTheFirstTransformationTakeTheSecond) {
   EXPECT_EQ(l[at + 1], std::string(14, ' ') + "SOME PATTERNS BELOW HAVE TOO FEW CASES.");
 }
 
+// Variables the run generates from the case record (the L letter's block
+// scores V3, V4 after V1, V2) have no column in the patterns: the lines
+// show the record's variables only.
+TEST(Prpatt, GeneratedVariablesBeyondTheRecordAreNotShown) {
+  SummaryRun r;
+  const std::int32_t bits[] = {3, 1};
+  const std::int32_t ends[] = {4, 5};
+  const std::int32_t selection[] = {1, 2, 3, 4};
+  const MissingPatterns pt{bits, 1, ends, 2, 2, 0};
+  std::int32_t bootstrap = 0;
+  PRPATT(r.run, pt, selection, 4, MissingnessCounts{5, 5, 1}, bootstrap);
+  const std::vector<std::string> l = r.lines();
+  const int at = index_of(l, " TERN  MISSING  CASES  CASES  12");
+  ASSERT_GE(at, 0);
+  ASSERT_LT(at + 3, static_cast<int>(l.size()));
+  EXPECT_EQ(l[at + 2], "    1        0      4  80.00    ");
+  EXPECT_EQ(l[at + 3], "    2        1      1  20.00   M");
+}
+
 }  // namespace
 }  // namespace zav
