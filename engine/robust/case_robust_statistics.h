@@ -85,7 +85,7 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 
 // Whether the case-robust statistics of the run's route are built: one
 // group (several: see case_robust_groups_built), a covariance structure of
-// complete raw data under CR or HU weighting (by ML also a mean
+// complete raw data under CR or HU weighting (by ML or GLS also a mean
 // structure), LS, GLS or ML as the first method, also followed by AGLS or
 // by the elliptical method of the same letter (whose passes the one-group
 // phase gives their own weight, a covariance structure's), no

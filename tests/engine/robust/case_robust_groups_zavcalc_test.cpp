@@ -166,50 +166,83 @@ TEST_F(HalvesRun, DownWeightedHalvesCombineTheirOwnRuns) {
 // V_i = F1 + E_i, F1 = g V999 + D1 of V1-V3, CROBUST=100: every weight 1)
 // against case_robust_means_reference.py halves (plain python: each half's
 // Gamma_w over the central covariances and the means, the model fitted to
-// each half by Newton steps): T 870.487505 on 8 df, scaled 3892.629955,
-// adjusted 2149.244361 on 4 df, residual-based 3122.799920; each half's
-// estimates and robust standard errors (divisor n_g).
+// each half by Newton steps): by ML T 870.487505 on 8 df, scaled
+// 3892.629955, adjusted 2149.244361 on 4 df, residual-based 3122.799920;
+// by GLS (halves gls: each half's fit and U in the weight of its own
+// S^-1, the sandwich in that of its model's Sigma^-1) T 2918.327165, scaled 2831.071078, adjusted 2592.576692
+// on 7 df, the same residual-based statistic; each half's estimates and
+// robust standard errors (divisor n_g).
+struct HalvesMeansCase {
+  const char* method;
+  double T, scaled, adjusted, residual;
+  int adjusted_df;
+  // The engine's order: E1, E2, E3, D1, g; a row per half.
+  std::vector<std::vector<double>> estimates, se;
+};
+
 TEST_F(HalvesRun, MeanStructuresTakeTheirMeansRows) {
   write("hs9_odd.dat", slurp("hs9_odd.dat"));
   write("hs9_even.dat", slurp("hs9_even.dat"));
+  const HalvesMeansCase cases[] = {
+      {"ML",
+       870.487505,
+       3892.629955,
+       2149.244361,
+       3122.799920,
+       4,
+       {{0.97879752, 2.59178647, 8.87269459, 0.34971402, 5.04355842},
+        {1.35792368, 1.97049603, 9.74021762, 0.01601803, 5.14176702}},
+       {{0.13952808, 0.16736701, 0.11622996, 0.12089614, 0.08141340},
+        {0.15199230, 0.16321261, 0.12317692, 0.08859661, 0.07087956}}},
+      {"GLS",
+       2918.327165,
+       2831.071078,
+       2592.576692,
+       3122.799920,
+       7,
+       {{0.77771206, 1.04844022, 0.81239448, 0.57781611, 4.44513029},
+        {0.87324825, 0.86075684, 0.65348833, 0.39496916, 4.46183870}},
+       {{0.12729655, 0.16336335, 0.10793307, 0.10302621, 0.07606906},
+        {0.14760789, 0.15202461, 0.10264389, 0.07825755, 0.06776426}}},
+  };
   const std::string model =
       "/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n"
       "/VARIANCES\n D1 = *; E1 = *; E2 = *; E3 = *;\n";
-  const std::string text =
-      "/TITLE\n odd half\n/SPECIFICATIONS\n DATA='hs9_odd.dat'; VARIABLES=9; CASES=151; MATRIX=RAW;\n"
-      " ANALYSIS=MOMENT; METHOD=ML; GROUPS=2;\n CROBUST=100,1.25;\n" +
-      model + "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n" +
-      "/TITLE\n even half\n/SPECIFICATIONS\n DATA='hs9_even.dat'; VARIABLES=9; CASES=150; MATRIX=RAW;\n"
-      " ANALYSIS=MOMENT; METHOD=ML;\n CROBUST=100,1.25;\n" +
-      model + "/END\n";
-  write("m.zav", text);
-  ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
-  const auto out = lines("m.out");
-  EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
-  const auto zvi = lines("m.zvi");
-  const RunRecords r = run_records(zvi);
-  ASSERT_GE(r.stats.size(), 73u);
-  const double want[][2] = {{1, 870.487505}, {53, 3892.629955}, {72, 2149.244361}, {14, 3122.799920}};
-  for (const auto& w : want) EXPECT_NEAR(r.stats[static_cast<std::size_t>(w[0])], w[1], 1e-4 * w[1]) << w[0];
-  const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
-  ASSERT_GE(at, 0);
-  EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(at)])[1]), 4);
-  // The engine's order: E1, E2, E3, D1, g.
-  const std::vector<std::vector<double>> estimates = {
-      {0.97879752, 2.59178647, 8.87269459, 0.34971402, 5.04355842},
-      {1.35792368, 1.97049603, 9.74021762, 0.01601803, 5.14176702}};
-  const std::vector<std::vector<double>> se = {{0.13952808, 0.16736701, 0.11622996, 0.12089614, 0.08141340},
-                                               {0.15199230, 0.16321261, 0.12317692, 0.08859661, 0.07087956}};
-  const auto est = zvi_records(zvi, ">FREE PARAMETER VALUES");
-  ASSERT_EQ(est.size(), 2u);
-  ASSERT_EQ(r.se.size(), 2u);
-  for (std::size_t g = 0; g < 2; ++g) {
-    SCOPED_TRACE(g + 1);
-    ASSERT_EQ(est[g].size(), 5u);
-    ASSERT_EQ(r.se[g].size(), 5u);
-    for (std::size_t k = 0; k < 5; ++k) {
-      EXPECT_NEAR(est[g][k], estimates[g][k], 1e-5 * std::fabs(estimates[g][k]) + 1e-6) << k;
-      EXPECT_NEAR(r.se[g][k], se[g][k], 1e-4 * se[g][k]) << k;
+  for (const HalvesMeansCase& c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::string method = c.method;
+    const std::string text =
+        "/TITLE\n odd half\n/SPECIFICATIONS\n DATA='hs9_odd.dat'; VARIABLES=9; CASES=151; MATRIX=RAW;\n"
+        " ANALYSIS=MOMENT; METHOD=" +
+        method + "; GROUPS=2;\n CROBUST=100,1.25;\n" + model +
+        "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n" +
+        "/TITLE\n even half\n/SPECIFICATIONS\n DATA='hs9_even.dat'; VARIABLES=9; CASES=150; MATRIX=RAW;\n"
+        " ANALYSIS=MOMENT; METHOD=" +
+        method + ";\n CROBUST=100,1.25;\n" + model + "/END\n";
+    write("m.zav", text);
+    ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+    const auto out = lines("m.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+    const auto zvi = lines("m.zvi");
+    const RunRecords r = run_records(zvi);
+    ASSERT_GE(r.stats.size(), 73u);
+    const double want[][2] = {{1, c.T}, {53, c.scaled}, {72, c.adjusted}, {14, c.residual}};
+    for (const auto& w : want)
+      EXPECT_NEAR(r.stats[static_cast<std::size_t>(w[0])], w[1], 1e-4 * w[1]) << w[0];
+    const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(at)])[1]), c.adjusted_df);
+    const auto est = zvi_records(zvi, ">FREE PARAMETER VALUES");
+    ASSERT_EQ(est.size(), 2u);
+    ASSERT_EQ(r.se.size(), 2u);
+    for (std::size_t g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      ASSERT_EQ(est[g].size(), 5u);
+      ASSERT_EQ(r.se[g].size(), 5u);
+      for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_NEAR(est[g][k], c.estimates[g][k], 1e-5 * std::fabs(c.estimates[g][k]) + 1e-6) << k;
+        EXPECT_NEAR(r.se[g][k], c.se[g][k], 1e-4 * c.se[g][k]) << k;
+      }
     }
   }
 }

@@ -72,13 +72,13 @@ std::vector<double> reference_estimates() {
   return out;
 }
 
-// A mean structure (ANALYSIS=MOMENT) of hs9.dat by ML with `weighting`,
-// its equations and variances, and ZVI.
+// A mean structure (ANALYSIS=MOMENT) of hs9.dat by `method` with
+// `weighting`, its equations and variances, and ZVI.
 std::string moment_job(const std::string& weighting, const std::string& equations,
-                       const std::string& variances) {
+                       const std::string& variances, const std::string& method = "ML") {
   return "/TITLE\n means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
-         " ANALYSIS=MOMENT; METHOD=ML; " +
-         weighting + "\n/EQUATIONS\n" + equations + "/VARIANCES\n" + variances +
+         " ANALYSIS=MOMENT; METHOD=" +
+         method + "; " + weighting + "\n/EQUATIONS\n" + equations + "/VARIANCES\n" + variances +
          "\n/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n";
 }
 
@@ -325,7 +325,16 @@ TEST_F(CaseRobustRun, EveryHuberWeightOneScalesTheMomentsByKappa) {
 //   5.09159301 0.16698955 1.17012868 2.26967778 9.28920552, robust
 //   standard errors with the divisor N 0.05406294 0.07512533 0.10360925
 //   0.11473581 0.08499496.
+// By GLS (the script's "gls" argument) the model is fitted to the same
+// moments (x, S) by 1/2 tr(((S - Sigma) S^-1)^2) + (x - mu)'S^-1 (x - mu),
+// U and M take the normal weight at A = S^-1, the fit's own, and so does
+// the sandwich under HU; under CR the sandwich takes the model's Sigma^-1
+// (as every CR fit but ML without means): CROBUST=100 T 2899.573417, scaled 2814.903048; HU=0.0001 T
+// 2909.024101, scaled 2819.625820 (estimates and standard errors, divisor
+// N, in the table). The residual-based statistic is the ML fit's: it
+// does not depend on the weight of the fit.
 struct MeansCase {
+  const char* method;
   const char* weighting;
   double T, scaled, residual;
   const char* scaled_line;
@@ -336,7 +345,8 @@ struct MeansCase {
 
 TEST_F(CaseRobustRun, EveryWeightOneWithMeansGivesTheScriptsStatistics) {
   const MeansCase cases[] = {
-      {"CROBUST=100,1.25;",
+      {"ML",
+       "CROBUST=100,1.25;",
        872.615008,
        3913.817899,
        3086.620977,
@@ -344,7 +354,8 @@ TEST_F(CaseRobustRun, EveryWeightOneWithMeansGivesTheScriptsStatistics) {
        {},
        {0.10411131, 0.11529592, 0.08535895, 0.07548545, 0.05414911},
        std::sqrt(300.0 / 301.0)},
-      {"HU=0.0001;",
+      {"ML",
+       "HU=0.0001;",
        873.911857,
        3917.810015,
        3086.620977,
@@ -352,12 +363,30 @@ TEST_F(CaseRobustRun, EveryWeightOneWithMeansGivesTheScriptsStatistics) {
        {1.17012868, 2.26967778, 9.28920552, 0.16698955, 5.09159301},
        {0.10360925, 0.11473581, 0.08499496, 0.07512533, 0.05406294},
        1.0},
+      {"GLS",
+       "CROBUST=100,1.25;",
+       2899.573417,
+       2814.903048,
+       3086.620977,
+       "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =  2814.903",
+       {0.83059083, 0.96305461, 0.72956574, 0.48492190, 4.45068161},
+       {0.09675637, 0.10870733, 0.07445165, 0.06455331, 0.05102135},
+       1.0},
+      {"GLS",
+       "HU=0.0001;",
+       2909.024101,
+       2819.625820,
+       3086.620977,
+       "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =  2819.626",
+       {0.82788889, 0.95992176, 0.72719244, 0.48334444, 4.45068161},
+       {0.09202521, 0.10373813, 0.07262007, 0.06355010, 0.05041684},
+       1.0},
   };
   for (const MeansCase& c : cases) {
-    SCOPED_TRACE(c.weighting);
+    SCOPED_TRACE(std::string(c.method) + " " + c.weighting);
     const auto out = run_job_text(
         moment_job(c.weighting, " V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n",
-                   " D1 = *; E1 = *; E2 = *; E3 = *;"));
+                   " D1 = *; E1 = *; E2 = *; E3 = *;", c.method));
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
     EXPECT_LT(find_prefix(out, " WT=CROBUST OR HU"), 0);
     EXPECT_GE(find_line(out, "   CASE ROBUST WEIGHTS FOR ALL CASES ARE 1.0."), 0);
