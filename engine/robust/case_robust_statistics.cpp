@@ -157,8 +157,7 @@ bool case_robust_common(const Run& run) {
 bool case_robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const int itf = run.SPECIFICATIONS.ITF;
-  return run.NGRDEF == 1 &&
-         ((b.IANALY == 0 && itf >= 1 && itf <= 3) || (b.IANALY == 1 && (itf == 2 || itf == 3))) &&
+  return run.NGRDEF == 1 && ((b.IANALY == 0 || b.IANALY == 1) && itf >= 1 && itf <= 3) &&
          case_robust_common(run);
 }
 

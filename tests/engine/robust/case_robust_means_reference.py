@@ -21,7 +21,7 @@
 # (hs9_odd.dat, hs9_even.dat) as two groups, the model fitted to each
 # alone: the run's T, traces and residual-based statistic the sums of the
 # halves', each half's robust standard errors with its own divisor n_g.
-# Run: python3 case_robust_means_reference.py [halves] [gls]
+# Run: python3 case_robust_means_reference.py [halves] [gls] [ls]
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
@@ -78,17 +78,23 @@ def case_robust_run(rows_all):
 # normal weight at the model's Sigma^-1 (as for every CR fit but ML
 # without means). The residual-based statistic does not depend on the
 # weight.
+# With "ls" instead the fit minimises 1/2 tr((S - Sigma)^2) + (x - mu)'(x -
+# mu): U takes the normal weight V at the model's Sigma^-1 (the metric of
+# the printed normal-theory chi-square, whose scaled statistic is T d /
+# tr(U_V Gamma)), the sandwich M Delta'W Gamma W Delta M the LS weight W
+# (that of A = I), M = (Delta'W Delta)^-1, under CR and HU alike.
 GLS = "gls" in sys.argv[1:]
+LS = "ls" in sys.argv[1:]
 
 
-def gls_statistics(xm, Sm, G, N, model_sandwich):
-    """The GLS fit of the model to (xm, Sm) of N cases with Gamma G: a dict
-    of the estimates u, T, the traces, the robust covariance (times N) and
-    the residual-based statistic."""
+def gls_statistics(xm, Sm, G, N, model_sandwich, ls=False):
+    """The GLS (or LS) fit of the model to (xm, Sm) of N cases with Gamma G:
+    a dict of the estimates u, T (GLS), the traces, the robust covariance
+    (times N) and the residual-based statistic."""
     pairs = [(i, j) for i in range(p) for j in range(i + 1)]
     n = len(pairs) + p
     Delta = delta(pairs, p)
-    Si = inv(Sm)
+    Si = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)] if ls else inv(Sm)
     def fg(u):
         Sg, mu = eq.model(u, p)
         R = mat([[Sm[i][j] - Sg[i][j] for j in range(p)] for i in range(p)], Si)
@@ -102,10 +108,15 @@ def gls_statistics(xm, Sm, G, N, model_sandwich):
     Wg = normal_weight(Si, pairs, p)
     WDg = mat(Wg, Delta)
     Mg = inv(mat(tp(Delta), WDg))
-    Ug = [[Wg[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WDg, Mg), tp(WDg)))]
-    UG = mat(Ug, G)
     Sg, mu_g = eq.model(u, p)
-    W1D = mat(normal_weight(inv(Sg), pairs, p), Delta) if model_sandwich else WDg
+    if ls:
+        VD = mat(normal_weight(inv(Sg), pairs, p), Delta)
+        Ug = [[v - w for v, w in zip(*rows)] for rows in
+              zip(normal_weight(inv(Sg), pairs, p), mat(mat(VD, inv(mat(tp(Delta), VD))), tp(VD)))]
+    else:
+        Ug = [[Wg[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WDg, Mg), tp(WDg)))]
+    UG = mat(Ug, G)
+    W1D = mat(normal_weight(inv(Sg), pairs, p), Delta) if model_sandwich and not ls else WDg
     eg = [Sg[i][j] - Sm[i][j] for (i, j) in pairs] + [mu_g[i] - xm[i] for i in range(p)]
     Gi = inv(G)
     GDg = mat(Gi, Delta)
@@ -211,12 +222,14 @@ print("HU: T %.6f, tr(U Gamma_h) %.8f, scaled %.6f, residual-based %.6f" %
 print("HU: robust se (g, D1, E1..E3), divisor N: " +
       " ".join("%.8f" % math.sqrt(cov_h[k][k] / N) for k in range(2 + p)))
 
-if GLS:
+for method in ("GLS",) * GLS + ("LS",) * LS:
     for label, xm, Sm, G, cr in (("CROBUST=100", x, *sample_gamma(N, SN, GN, m3), True),
                                  ("HU=0.0001", x, Sh, Gh, False)):
-        r = gls_statistics(xm, Sm, G, N, cr)
-        print("GLS %s: estimates (g, D1, E1..E3) " % label + " ".join("%.8f" % v for v in r["u"]))
-        print("GLS %s: T %.6f, tr(U Gamma) %.8f, scaled %.6f, residual-based %.6f" %
-              (label, r["T"], r["trace"], r["T"] * d / r["trace"], r["residual"]))
-        print("GLS %s: robust se (g, D1, E1..E3), divisor N: " % label +
+        r = gls_statistics(xm, Sm, G, N, cr, method == "LS")
+        print("%s %s: estimates (g, D1, E1..E3) " % (method, label) + " ".join("%.8f" % v for v in r["u"]))
+        if method == "GLS":
+            print("GLS %s: T %.6f, scaled %.6f" % (label, r["T"], r["T"] * d / r["trace"]))
+        print("%s %s: tr(U Gamma) %.8f, scaled / T %.8f, residual-based %.6f" %
+              (method, label, r["trace"], d / r["trace"], r["residual"]))
+        print("%s %s: robust se (g, D1, E1..E3), divisor N: " % (method, label) +
               " ".join("%.8f" % math.sqrt(r["cov"][k][k] / N) for k in range(2 + p)))
