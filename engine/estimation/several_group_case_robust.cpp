@@ -265,12 +265,21 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
                               std::vector<double>& run_covariance) {
   run_covariance.clear();
   if (groups.empty() || NP < 1) return 0;
+  // M with the rows of the parameters that were not pivoted cleared.
+  std::vector<double> M(M0, M0 + static_cast<long>(NP) * (NP + 1) / 2);
+  for (int i = 1; i <= NP; ++i)
+    if (status[i - 1] != -20)
+      for (int j = 1; j <= NP; ++j) M[pk(i, j)] = 0.0;
+  const bool joined = coupled(M, groups);
+  // An LS group's U is in the normal-theory metric of the printed
+  // chi-square, whose inverse information ROBSTW forms from that group
+  // alone: right while M keeps the groups apart, not when it joins them.
   bool built = true, agls = false;
   for (const RobustGroup& rg : groups) {
     agls = agls || rg.method == 4;
     make_current(run, rg.g);
-    built =
-        built && case_robust_groups_built(run) && (rg.method == 2 || rg.method == 3) && rg.np == rg.phase->NP;
+    built = built && case_robust_groups_built(run) &&
+            (rg.method == 2 || rg.method == 3 || (rg.method == 1 && !joined)) && rg.np == rg.phase->NP;
   }
   make_current(run, groups.front().g);
   run.Traces.CaseRobustTrace = -1.0;
@@ -280,11 +289,6 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
     make_current(run, groups.front().g);
     return 0;
   }
-  // M with the rows of the parameters that were not pivoted cleared.
-  std::vector<double> M(M0, M0 + static_cast<long>(NP) * (NP + 1) / 2);
-  for (int i = 1; i <= NP; ++i)
-    if (status[i - 1] != -20)
-      for (int j = 1; j <= NP; ++j) M[pk(i, j)] = 0.0;
   std::vector<double> B(M.size(), 0.0);
   run.ModelStatistics.S(15) = kStatisticMark;
   bool ok = true;
@@ -295,7 +299,6 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
   }
   make_current(run, groups.front().g);
   RobustTraces& tr = run.Traces;
-  const bool joined = coupled(M, groups);
   if (!ok || tr.CaseRobustTrace < 0.0) {
     tr.CaseRobustTrace = -1.0;
     run.ModelStatistics.S(15) = kStatisticMark;

@@ -99,10 +99,13 @@ TEST_P(CaseRobustGroups, EachGroupsWeightsJoinIntoTheRunsStatistics) {
   }
 }
 
-// LS has no case-robust statistics here: the note once, no scaled line
-// (its statistic would be the mark -9), the record's [54] at -9.
+// LS with the loadings equal across the halves has no case-robust
+// statistics: its U, in the normal-theory metric, would need that
+// metric's inverse information of the joined groups. The note once, no
+// scaled line (its statistic would be the mark -9), the record's [54] at
+// -9.
 TEST_F(HalvesRun, LsKeepsTheNormalTheoryResultsWithTheNote) {
-  const auto out = run_halves("LS", "CROBUST=100,1.25;", false);
+  const auto out = run_halves("LS", "CROBUST=100,1.25;", true);
   const std::string note = " *** NOTE *** THE CASE-ROBUST STATISTICS OF THIS ANALYSIS IS NOT AVAILABLE";
   const int at = find_prefix(out, note);
   EXPECT_GE(at, 0);
@@ -170,11 +173,15 @@ TEST_F(HalvesRun, DownWeightedHalvesCombineTheirOwnRuns) {
 // 3892.629955, adjusted 2149.244361 on 4 df, residual-based 3122.799920;
 // by GLS (halves gls: each half's fit and U in the weight of its own
 // S^-1, the sandwich in that of its model's Sigma^-1) T 2918.327165, scaled 2831.071078, adjusted 2592.576692
-// on 7 df, the same residual-based statistic; each half's estimates and
-// robust standard errors (divisor n_g).
+// on 7 df, the same residual-based statistic; by LS (halves ls: U in the
+// normal-theory metric of each half's model Sigma^-1, the sandwich in the
+// LS weight) only the ratios to the printed normal-theory T, scaled / T
+// 0.97242793 and adjusted / T 0.88611178 on 7 df; each half's estimates
+// and robust standard errors (divisor n_g).
 struct HalvesMeansCase {
   const char* method;
-  double T, scaled, adjusted, residual;
+  // T 0: only the ratios scaled / T and adjusted / T are checked.
+  double T, scaled, adjusted, scaled_ratio, adjusted_ratio, residual;
   int adjusted_df;
   // The engine's order: E1, E2, E3, D1, g; a row per half.
   std::vector<std::vector<double>> estimates, se;
@@ -188,6 +195,8 @@ TEST_F(HalvesRun, MeanStructuresTakeTheirMeansRows) {
        870.487505,
        3892.629955,
        2149.244361,
+       4.47178154,
+       2.46901231,
        3122.799920,
        4,
        {{0.97879752, 2.59178647, 8.87269459, 0.34971402, 5.04355842},
@@ -198,12 +207,26 @@ TEST_F(HalvesRun, MeanStructuresTakeTheirMeansRows) {
        2918.327165,
        2831.071078,
        2592.576692,
+       0.97010065,
+       0.88837767,
        3122.799920,
        7,
        {{0.77771206, 1.04844022, 0.81239448, 0.57781611, 4.44513029},
         {0.87324825, 0.86075684, 0.65348833, 0.39496916, 4.46183870}},
        {{0.12729655, 0.16336335, 0.10793307, 0.10302621, 0.07606906},
         {0.14760789, 0.15202461, 0.10264389, 0.07825755, 0.06776426}}},
+      {"LS",
+       0.0,
+       0.0,
+       0.0,
+       0.97242793,
+       0.88611178,
+       3122.799920,
+       7,
+       {{0.82233857, 0.99564616, 0.85359455, 0.57266510, 4.45787344},
+        {0.94888702, 0.81342841, 0.74514891, 0.39072148, 4.39138889}},
+       {{0.14084939, 0.16219643, 0.12312431, 0.10315852, 0.07563195},
+        {0.14102229, 0.15522947, 0.10624245, 0.07547185, 0.06657659}}},
   };
   const std::string model =
       "/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n"
@@ -228,7 +251,9 @@ TEST_F(HalvesRun, MeanStructuresTakeTheirMeansRows) {
     ASSERT_GE(r.stats.size(), 73u);
     const double want[][2] = {{1, c.T}, {53, c.scaled}, {72, c.adjusted}, {14, c.residual}};
     for (const auto& w : want)
-      EXPECT_NEAR(r.stats[static_cast<std::size_t>(w[0])], w[1], 1e-4 * w[1]) << w[0];
+      if (w[1] > 0.0) EXPECT_NEAR(r.stats[static_cast<std::size_t>(w[0])], w[1], 1e-4 * w[1]) << w[0];
+    EXPECT_NEAR(r.stats[53] / r.stats[1], c.scaled_ratio, 1e-4 * c.scaled_ratio);
+    EXPECT_NEAR(r.stats[72] / r.stats[1], c.adjusted_ratio, 1e-4 * c.adjusted_ratio);
     const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
     ASSERT_GE(at, 0);
     EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(at)])[1]), c.adjusted_df);

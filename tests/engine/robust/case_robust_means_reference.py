@@ -140,11 +140,13 @@ if len(sys.argv) > 1 and sys.argv[1] == "halves":
     ref = os.path.join(here, "../../data/reference/")
     runs = [case_robust_run([[float(v) for v in line.split()] for line in open(ref + name) if line.strip()])
             for name in ("hs9_odd.dat", "hs9_even.dat")]
-    if GLS:
+    if GLS or LS:
         for r in runs:
-            r.update(gls_statistics(r["x"], *sample_gamma(r["N"], r["SN"], r["GN"], r["m3"]), r["N"], True))
+            r.update(gls_statistics(r["x"], *sample_gamma(r["N"], r["SN"], r["GN"], r["m3"]), r["N"], True, LS))
             r["t"] = r["u"]
-        print("(GLS)")
+        print("(LS: only the ratios to T)" if LS else "(GLS)")
+    trace = sum(r["trace"] for r in runs); t2 = sum(r["t2"] for r in runs)
+    print("halves: scaled / T %.8f, adjusted / T %.8f on %d df" % (8 / trace, trace / t2, int(trace * trace / t2 + 0.5)))
     T = sum(r["T"] for r in runs); d = sum(r["d"] for r in runs)
     trace = sum(r["trace"] for r in runs); t2 = sum(r["t2"] for r in runs)
     print("halves: T %.6f on %d df, tr(U Gamma_w) %.8f, scaled %.6f" % (T, d, trace, T * d / trace))
