@@ -21,6 +21,10 @@
 //   I^-1, the robust moments' covariance Gamma_w / n_g (the one-group
 //   route's divisor N); without constraints each half's are its one-group
 //   Satorra-Zavezed errors times sqrt(n/(n - 1)).
+// By LS (case_robust_ls_reference.py halves: each half's LS fit, the
+// printed normal-theory chi-square, U in its metric, the sandwich in the
+// LS weight): T 110.210943, scaled 102.828791, adjusted 72.322609 on 34
+// df, residual-based 134.717675.
 // By GLS (A = S^-1, at the script's GLS fit of each half, chi-square
 // 102.891620) the statistics of the halves without constraints: scaled
 // 100.335424, adjusted 78.610343 on 38 df, residual-based 143.739985.
@@ -376,6 +380,16 @@ const std::vector<double> kSeparate1 = {0.131318, 0.120403, 0.102757, 0.079907, 
 const std::vector<double> kSeparate2 = {0.132141, 0.087117, 0.081875, 0.093780, 0.079646, 0.094411, 0.097886,
                                         0.108321, 0.071859, 0.198670, 0.142616, 0.110895, 0.065930, 0.085131,
                                         0.073790, 0.085434, 0.122894, 0.090035, 0.109606, 0.107567, 0.115575};
+// case_robust_ls_reference.py halves: each half's LS fit and sandwich in
+// the LS weight, U in the normal-theory metric of its model Sigma^-1.
+const std::vector<double> kLsSeparate1 = {
+    0.16412030, 0.11926935, 0.11474208, 0.08013773, 0.08105579, 0.07987421, 0.11103562,
+    0.08437502, 0.12217917, 0.31038571, 0.18059499, 0.13560725, 0.08660509, 0.10485800,
+    0.06139890, 0.13659125, 0.07940048, 0.16353365, 0.09761674, 0.09576456, 0.09678554};
+const std::vector<double> kLsSeparate2 = {
+    0.14373508, 0.09013790, 0.08749763, 0.09511483, 0.08104871, 0.10000197, 0.10873553,
+    0.11839509, 0.08649161, 0.22456596, 0.14802057, 0.11508669, 0.08358238, 0.09679416,
+    0.08201010, 0.09423213, 0.15093690, 0.14872535, 0.11117503, 0.10989991, 0.11372735};
 const std::vector<double> kEqual1 = {0.108726, 0.091524, 0.083550, 0.072371, 0.073328, 0.068190, 0.069010,
                                      0.066745, 0.071736, 0.159418, 0.164092, 0.113081, 0.072536, 0.077381,
                                      0.058088, 0.117772, 0.070033, 0.103044, 0.091288, 0.090562, 0.095914};
@@ -411,7 +425,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  {},
                                  {}},
                       GroupsCase{"EqualLoadingsCr", "ML", "CROBUST=100,1.25;", true, 115.052856, 111.006468,
-                                 78.223112, 38, 150.091988, kEqual1, kEqual2}),
+                                 78.223112, 38, 150.091988, kEqual1, kEqual2},
+                      GroupsCase{"SeparateLsCr", "LS", "CROBUST=100,1.25;", false, 110.210943, 102.828791,
+                                 72.322609, 34, 134.717675, kLsSeparate1, kLsSeparate2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
