@@ -28,9 +28,12 @@
 // residual-based statistic is RDUCDT's on the derivatives reduced by the
 // constraints, with Gamma_w^-1 as each group's weight.
 //
-// With AGLS after the GLS or ML pass that pass has these statistics; the
-// AGLS pass keeps the note and reports Browne's residual-based statistic
-// from its own weight.
+// With AGLS after the GLS or ML pass that pass has these statistics too.
+// An LS or AGLS pass takes them while M keeps the groups apart (its U
+// takes each group's own inverse information, in the normal-theory metric
+// after LS, in the AGLS weight after AGLS); joined, it keeps the note, and
+// the AGLS pass reports Browne's residual-based statistic from its own
+// weight.
 #include "estimation/several_group_case_robust.h"
 
 #include <algorithm>
@@ -90,9 +93,12 @@ bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double
   std::vector<double> X, means, weights;
   int ncases = 0;
   if (!group_cases(run, s, X, ncases, means, &weights, k) || ncases < 2) return false;
-  std::vector<double> sigma, S, Delta, e, A;
+  std::vector<double> sigma, S, Delta, e, A, fit_weight;
   group_moments(run, rg, sigma, S, Delta, e);
   if (!packed_inverse(run, rg.method == 2 ? S.data() : sigma.data(), k, A)) return false;
+  // The AGLS pass takes U and the sandwich in its own weight, the inverse
+  // of the group's fourth-order moments as the fit took them.
+  if (rg.method == 4 && !packed_inverse(run, rg.Gamma, n, fit_weight)) return false;
   std::vector<double> Mg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
   for (int i = 1; i <= q; ++i)
     for (int j = 1; j <= i; ++j) Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
@@ -113,6 +119,7 @@ bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double
                          .c = rg.weight,
                          .method = rg.method,
                          .mean_structure = means_row};
+  if (!fit_weight.empty()) ca.fit_weight = fit_weight.data();
   case_robust_constants(run, rg.g, ca);
   CaseRobustResults cr;
   if (run.SPECIFICATIONS.CaseWeighting == -2)
@@ -217,9 +224,9 @@ double reduced_residual_statistic(Run& run, const std::vector<RobustGroup>& grou
   return t;
 }
 
-// The AGLS pass under case-robust weighting: the case-robust statistics
-// keep their note (their sandwich would pair the normal-theory weight with
-// the AGLS information), and the residual-based statistic [15] is Browne's
+// The AGLS pass under case-robust weighting whose statistics keep their
+// note (constraints join the groups, or a mean or correlation
+// structure): the residual-based statistic [15] is Browne's
 // from the pass's own weight, each group's Gamma as the fit took it: the
 // groups' NEVITT sum without constraints, RDUCDT on the derivatives
 // reduced by them otherwise. At the AGLS estimates the gradient term
@@ -272,14 +279,21 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
       for (int j = 1; j <= NP; ++j) M[pk(i, j)] = 0.0;
   const bool joined = coupled(M, groups);
   // An LS group's U is in the normal-theory metric of the printed
-  // chi-square, whose inverse information ROBSTW forms from that group
-  // alone: right while M keeps the groups apart, not when it joins them.
+  // chi-square, an AGLS group's in its own weight, each with the inverse
+  // information ROBSTW forms from that group alone: right while M keeps
+  // the groups apart, not when it joins them. AGLS takes a covariance
+  // structure (its weight one of the covariances' fourth-order moments).
   bool built = true, agls = false;
   for (const RobustGroup& rg : groups) {
     agls = agls || rg.method == 4;
     make_current(run, rg.g);
+    const OneGroupPhase& s = *rg.phase;
+    const long n = s.NV2;
+    const bool own_weight = rg.method == 4 && !s.central_means && !s.correlation_model &&
+                            rg.Gamma != nullptr && rg.gamma_length >= n * (n + 1) / 2;
     built = built && case_robust_groups_built(run) &&
-            (rg.method == 2 || rg.method == 3 || (rg.method == 1 && !joined)) && rg.np == rg.phase->NP;
+            (rg.method == 2 || rg.method == 3 || ((rg.method == 1 || own_weight) && !joined)) &&
+            rg.np == rg.phase->NP;
   }
   make_current(run, groups.front().g);
   run.Traces.CaseRobustTrace = -1.0;

@@ -91,8 +91,8 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 // phase gives their own weight, a covariance structure's)), no
 // heterogeneous-kurtosis, interaction or two-level method, and no
 // constraints eliminated by OP=REDUCED. Several groups take LS (while no
-// constraint joins them, see several_group_case_robust), GLS or ML and no
-// elliptical method.
+// constraint joins them, as AGLS after it, see several_group_case_robust),
+// GLS or ML and no elliptical method.
 bool case_robust_route_built(const Run& run);
 
 // The same for the current group of a run of several groups: the

@@ -280,8 +280,9 @@ TEST_F(HalvesRun, MeanStructuresTakeTheirMeansRows) {
 // GLS,AGLS): the ML or GLS pass has the statistics of the single-method
 // runs above (the same values of
 // case_robust_groups_reference.py), each once, before the AGLS summary.
-// The AGLS pass keeps the note (no case-robust statistics of an AGLS fit)
-// and reports Browne's residual-based statistic from its own weight; at
+// With the loadings equal the AGLS pass keeps the note (its U would need
+// the inverse information of the joined groups in its own weight) and
+// reports Browne's residual-based statistic from its own weight; at
 // the AGLS estimates the gradient term vanishes, so it is the AGLS
 // chi-square, which with every weight 1 under CROBUST=100 is the plain
 // AGLS fit's of agls_groups_reference.py (plain python Gauss-Newton):
@@ -313,12 +314,17 @@ TEST_P(CaseRobustAgls, TheMlPassHasItsStatisticsAndTheAglsPassBrownes) {
   const int scaled = find_prefix(out, scaled_line, ml);
   ASSERT_GT(scaled, ml);
   EXPECT_LT(scaled, agls);
-  EXPECT_LT(find_prefix(out, scaled_line, agls), 0);
   const std::string note = " *** NOTE *** THE CASE-ROBUST STATISTICS OF THIS ANALYSIS IS NOT AVAILABLE";
   const int noted = find_prefix(out, note);
-  EXPECT_GT(noted, ml);
-  EXPECT_LT(noted, agls);
-  EXPECT_LT(find_prefix(out, note, noted + 1), 0);
+  if (c.equal_loadings) {
+    EXPECT_LT(find_prefix(out, scaled_line, agls), 0);
+    EXPECT_GT(noted, ml);
+    EXPECT_LT(noted, agls);
+    EXPECT_LT(find_prefix(out, note, noted + 1), 0);
+  } else {
+    EXPECT_LT(noted, 0);
+    EXPECT_GT(find_prefix(out, scaled_line, agls), agls);
+  }
 
   const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
   ASSERT_EQ(stats.size(), 2u);
@@ -330,16 +336,56 @@ TEST_P(CaseRobustAgls, TheMlPassHasItsStatisticsAndTheAglsPassBrownes) {
   EXPECT_NEAR(m[53], c.scaled, 1e-4 * c.scaled);
   EXPECT_NEAR(m[72], c.adjusted, 1e-4 * c.adjusted);
   EXPECT_NEAR(m[14], c.residual, 1e-4 * c.residual);
-  EXPECT_EQ(a[53], -9.0);
   const double chi = c.agls > 0.0 ? c.agls : a[1];
   EXPECT_NEAR(a[1], chi, 1e-4 * chi);
-  EXPECT_NEAR(a[14], chi, 1e-4 * chi);
   const int chi_line = find_prefix(out, "  CHI-SQUARE =", agls);
   ASSERT_GT(chi_line, agls);
   EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(chi_line)]).at(1)), c.agls_df);
   const int browne = find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC", agls);
   ASSERT_GT(browne, agls);
-  EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(browne)]).at(0), chi, 1e-4 * chi);
+  if (c.equal_loadings) {
+    EXPECT_EQ(a[53], -9.0);
+    EXPECT_NEAR(a[14], chi, 1e-4 * chi);
+    EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(browne)]).at(0), chi, 1e-4 * chi);
+    return;
+  }
+  // The separate halves' AGLS pass has the case-robust statistics in its
+  // own weight. Under CROBUST=100 that weight is each half's Gamma_N^-1
+  // and Gamma_w = Gamma_N k_g^2 (k_g = n_g/(n_g - 1)), so each half's U
+  // Gamma_w is k_g^2 times a projection of rank 24: tr(U Gamma_w) = 24
+  // (k_1^2 + k_2^2), tr((U Gamma_w)^2) = 24 (k_1^4 + k_2^4), and the
+  // residual-based statistic, (n_g - 1) e'Gamma_w^-1 e summed (D'W e = 0
+  // at the AGLS estimates), lies between chi / k_1^2 and chi / k_2^2.
+  if (std::string(c.weighting).find("CROBUST") == std::string::npos) return;
+  const double k1 = std::pow(151.0 / 150.0, 2), k2 = std::pow(150.0 / 149.0, 2);
+  const double t = 24.0 * (k1 + k2), t2 = 24.0 * (k1 * k1 + k2 * k2);
+  EXPECT_NEAR(a[53], chi * 48.0 / t, 1e-4 * chi);
+  EXPECT_NEAR(a[72], chi * t / t2, 1e-4 * chi);
+  EXPECT_GE(a[14], chi / k2 * (1.0 - 1e-5));
+  EXPECT_LE(a[14], chi / k1 * (1.0 + 1e-5));
+  // The sandwich k_g^2 M_g / n_g against agls_groups_reference.py halves'
+  // errors sqrt(M_g / (n_g - 1)): times sqrt(n_g / (n_g - 1)). Script
+  // order (loadings, error variances, factor covariances).
+  const std::vector<std::vector<double>> agls_se = {
+      {0.121882, 0.093274, 0.088350, 0.065528, 0.065096, 0.056671, 0.073344,
+       0.057725, 0.071364, 0.185429, 0.137261, 0.090065, 0.060605, 0.056595,
+       0.042174, 0.091273, 0.055463, 0.083704, 0.074912, 0.074444, 0.069463},
+      {0.101791, 0.073864, 0.062357, 0.085056, 0.071392, 0.087221, 0.081510,
+       0.084100, 0.055210, 0.149942, 0.101644, 0.093094, 0.057768, 0.078721,
+       0.064167, 0.071381, 0.091854, 0.073297, 0.084168, 0.079954, 0.098602}};
+  const auto robust = zvi_records(lines("m.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(robust.size(), 4u);
+  const auto order = engine_order(false);
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const double n = g == 0 ? 151.0 : 150.0;
+    const std::vector<double>& se = robust[2 + g];
+    ASSERT_EQ(se.size(), order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const double want = agls_se[g][order[k]] * std::sqrt(n / (n - 1.0));
+      EXPECT_NEAR(se[k], want, 2e-4 * want) << k;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
