@@ -90,9 +90,9 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 // by the elliptical method of the same letter (whose passes the one-group
 // phase gives their own weight, a covariance structure's)), no
 // heterogeneous-kurtosis, interaction or two-level method, and no
-// constraints eliminated by OP=REDUCED. Several groups take LS (while no
-// constraint joins them, as AGLS after it, see several_group_case_robust),
-// GLS or ML and no elliptical method.
+// constraints eliminated by OP=REDUCED. Several groups take LS, GLS or ML
+// (LS, and AGLS and the elliptical methods after them, while no
+// constraint joins the groups, see several_group_case_robust).
 bool case_robust_route_built(const Run& run);
 
 // The same for the current group of a run of several groups: the

@@ -420,6 +420,99 @@ TEST_F(HalvesRun, AglsAfterLsTakesBrownesStatisticAlone) {
   EXPECT_NEAR(a[14], 149.832027, 1e-4 * 149.832027);
 }
 
+// The elliptical methods of the separate halves under CROBUST=100:
+// elliptical_robust_groups_reference.py els|egls|erls halves crobust
+// (plain python: each half's fit in its elliptical weight of its own
+// kappa, Gamma_w,g = Gamma_g (n_g/(n_g - 1))^2 in U's traces and the
+// residual-based statistic, the sandwich of Gamma_w,g / n_g). ELS's
+// chi-square is the engine's LS-type statistic: only the ratios to T are
+// checked, EGLS's and ERLS's T too. Standard errors in the script's order
+// (loadings, error variances, factor covariances).
+struct EllipticalCase {
+  const char* method;
+  double T;  // 0: not checked
+  double scaled_ratio, adjusted_ratio;
+  int adjusted_df;
+  double residual;
+  std::vector<std::vector<double>> se;
+};
+
+TEST_F(HalvesRun, EllipticalPassesTakeTheirOwnWeight) {
+  const EllipticalCase cases[] = {
+      {"ELS",
+       0.0,
+       1.27727743,
+       0.62150616,
+       23,
+       134.71767518,
+       {{0.16412030, 0.11926935, 0.11474208, 0.08013773, 0.08105579, 0.07987421, 0.11103562,
+         0.08437502, 0.12217917, 0.31038571, 0.18059499, 0.13560725, 0.08660509, 0.10485800,
+         0.06139890, 0.13659125, 0.07940048, 0.16353365, 0.09761674, 0.09576456, 0.09678554},
+        {0.14373508, 0.09013790, 0.08749763, 0.09511483, 0.08104871, 0.10000197, 0.10873553,
+         0.11839509, 0.08649161, 0.22456596, 0.14802057, 0.11508669, 0.08358238, 0.09679416,
+         0.08201010, 0.09423213, 0.15093690, 0.14872535, 0.11117503, 0.10989991, 0.11372735}}},
+      {"EGLS",
+       100.47358298,
+       0.99437403,
+       0.77828347,
+       38,
+       143.73999347,
+       {{0.17955883, 0.12536152, 0.11323876, 0.07897385, 0.07621240, 0.06952998, 0.09361240,
+         0.07715630, 0.08753233, 0.25607968, 0.15682113, 0.09801562, 0.06556589, 0.06896077,
+         0.04816932, 0.11980862, 0.07755228, 0.09201625, 0.13293950, 0.11232436, 0.09887384},
+        {0.12660535, 0.08787900, 0.08169764, 0.09505049, 0.08103697, 0.09647321, 0.09362309,
+         0.10363391, 0.06860834, 0.16589293, 0.12297944, 0.10436999, 0.06459259, 0.07419478,
+         0.07172190, 0.08300279, 0.10768860, 0.08067832, 0.11868793, 0.10909164, 0.11850797}}},
+      {"ERLS",
+       104.84817651,
+       0.98312501,
+       0.71502738,
+       35,
+       143.35870659,
+       {{0.13131770, 0.12040306, 0.10275675, 0.07990748, 0.07549805, 0.07199774, 0.09373786,
+         0.08164008, 0.09356285, 0.20032749, 0.16982796, 0.12199464, 0.07517740, 0.08069741,
+         0.05648060, 0.13248033, 0.08495832, 0.10302285, 0.09387496, 0.09237518, 0.09606483},
+        {0.13214058, 0.08711742, 0.08187505, 0.09377992, 0.07964591, 0.09441137, 0.09788630,
+         0.10832094, 0.07185852, 0.19867033, 0.14261634, 0.11089468, 0.06592969, 0.08513120,
+         0.07379011, 0.08543426, 0.12289367, 0.09003540, 0.10960639, 0.10756705, 0.11557489}}},
+  };
+  for (const EllipticalCase& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = run_halves(c.method, "CROBUST=100,1.25;", false);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
+    const auto zvi = lines("m.zvi");
+    const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+    ASSERT_FALSE(stats.empty());
+    const std::vector<double>& s = stats.back();
+    ASSERT_GE(s.size(), 73u);
+    if (c.T > 0.0) EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    EXPECT_NEAR(s[53] / s[1], c.scaled_ratio, 1e-4 * c.scaled_ratio);
+    EXPECT_NEAR(s[72] / s[1], c.adjusted_ratio, 1e-4 * c.adjusted_ratio);
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE",
+                               find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = E"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(at)]).at(1)), c.adjusted_df);
+    const auto se = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_GE(se.size(), 2u);
+    const auto order = engine_order(false);
+    for (std::size_t g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      const std::vector<double>& got = se[se.size() - 2 + g];
+      ASSERT_EQ(got.size(), order.size());
+      for (std::size_t k = 0; k < order.size(); ++k) {
+        const double want = c.se[g][order[k]];
+        EXPECT_NEAR(got[k], want, 1e-4 * want) << k;
+      }
+    }
+  }
+  // With the loadings equal the pass's U would need the joined groups'
+  // inverse information in the elliptical weight: the note stays.
+  const auto joined = run_halves("ERLS", "CROBUST=100,1.25;", true);
+  EXPECT_GE(find_prefix(joined, " *** NOTE *** THE CASE-ROBUST STATISTICS OF THIS ANALYSIS IS NOT AVAILABLE"),
+            0);
+}
+
 const std::vector<double> kSeparate1 = {0.131318, 0.120403, 0.102757, 0.079907, 0.075498, 0.071998, 0.093738,
                                         0.081640, 0.093563, 0.200328, 0.169828, 0.121995, 0.075177, 0.080697,
                                         0.056481, 0.132480, 0.084958, 0.103023, 0.093875, 0.092375, 0.096065};
