@@ -32,9 +32,8 @@
 // An LS, AGLS or elliptical pass takes them while M keeps the groups apart
 // (its U takes each group's own inverse information, in the normal-theory
 // metric after LS, in the pass's own weight after AGLS or an elliptical
-// method); joined, it keeps the note, and
-// the AGLS pass reports Browne's residual-based statistic from its own
-// weight.
+// method); joined, it keeps the note, and the AGLS pass reports Browne's
+// residual-based statistic from its own weight.
 #include "estimation/several_group_case_robust.h"
 
 #include <algorithm>
