@@ -28,9 +28,12 @@
 // residual-based statistic is RDUCDT's on the derivatives reduced by the
 // constraints, with Gamma_w^-1 as each group's weight.
 //
-// With AGLS after the GLS or ML pass that pass has these statistics; the
-// AGLS pass keeps the note and reports Browne's residual-based statistic
-// from its own weight.
+// With AGLS after the GLS or ML pass that pass has these statistics too.
+// An LS, AGLS or elliptical pass takes them while M keeps the groups apart
+// (its U takes each group's own inverse information, in the normal-theory
+// metric after LS, in the pass's own weight after AGLS or an elliptical
+// method); joined, it keeps the note, and the AGLS pass reports Browne's
+// residual-based statistic from its own weight.
 #include "estimation/several_group_case_robust.h"
 
 #include <algorithm>
@@ -46,6 +49,8 @@
 #include "robust/case_robust_statistics.h"
 #include "robust/dense_blocks.h"
 #include "robust/residual_tests.h"
+#include "robust/satorra_zavezed.h"
+#include "robust/weight_blocks.h"
 
 namespace zav {
 
@@ -90,9 +95,23 @@ bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double
   std::vector<double> X, means, weights;
   int ncases = 0;
   if (!group_cases(run, s, X, ncases, means, &weights, k) || ncases < 2) return false;
-  std::vector<double> sigma, S, Delta, e, A;
+  std::vector<double> sigma, S, Delta, e, A, fit_weight;
   group_moments(run, rg, sigma, S, Delta, e);
   if (!packed_inverse(run, rg.method == 2 ? S.data() : sigma.data(), k, A)) return false;
+  // The AGLS pass takes U and the sandwich in its own weight, the inverse
+  // of the group's fourth-order moments as the fit took them; an
+  // elliptical pass its method's elliptical weight of its own kappa.
+  if (rg.method == 4 && !packed_inverse(run, rg.Gamma, n, fit_weight)) return false;
+  if (s.p.elliptical && rg.method != 4) {
+    std::vector<double> X(A);
+    if (rg.method == 1) {
+      std::fill(X.begin(), X.end(), 0.0);
+      for (int i = 1; i <= k; ++i) X[pk(i, i)] = 1.0;
+    }
+    fit_weight.assign(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
+    dsum(X.data(), X.data(), k, 0.5, fit_weight.data());
+    elliptical_weight(k, X.data(), s.p.ell_a, s.p.ell_delta, fit_weight.data());
+  }
   std::vector<double> Mg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
   for (int i = 1; i <= q; ++i)
     for (int j = 1; j <= i; ++j) Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
@@ -113,6 +132,7 @@ bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double
                          .c = rg.weight,
                          .method = rg.method,
                          .mean_structure = means_row};
+  if (!fit_weight.empty()) ca.fit_weight = fit_weight.data();
   case_robust_constants(run, rg.g, ca);
   CaseRobustResults cr;
   if (run.SPECIFICATIONS.CaseWeighting == -2)
@@ -217,9 +237,9 @@ double reduced_residual_statistic(Run& run, const std::vector<RobustGroup>& grou
   return t;
 }
 
-// The AGLS pass under case-robust weighting: the case-robust statistics
-// keep their note (their sandwich would pair the normal-theory weight with
-// the AGLS information), and the residual-based statistic [15] is Browne's
+// The AGLS pass under case-robust weighting whose statistics keep their
+// note (constraints join the groups, or a mean or correlation
+// structure): the residual-based statistic [15] is Browne's
 // from the pass's own weight, each group's Gamma as the fit took it: the
 // groups' NEVITT sum without constraints, RDUCDT on the derivatives
 // reduced by them otherwise. At the AGLS estimates the gradient term
@@ -265,12 +285,30 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
                               std::vector<double>& run_covariance) {
   run_covariance.clear();
   if (groups.empty() || NP < 1) return 0;
+  // M with the rows of the parameters that were not pivoted cleared.
+  std::vector<double> M(M0, M0 + static_cast<long>(NP) * (NP + 1) / 2);
+  for (int i = 1; i <= NP; ++i)
+    if (status[i - 1] != -20)
+      for (int j = 1; j <= NP; ++j) M[pk(i, j)] = 0.0;
+  const bool joined = coupled(M, groups);
+  // An LS group's U is in the normal-theory metric of the printed
+  // chi-square, an AGLS or elliptical group's in its own weight, each with
+  // the inverse information ROBSTW forms from that group alone: right
+  // while M keeps the groups apart, not when it joins them. Those own
+  // weights are of a covariance structure, as one group's.
   bool built = true, agls = false;
   for (const RobustGroup& rg : groups) {
     agls = agls || rg.method == 4;
     make_current(run, rg.g);
-    built =
-        built && case_robust_groups_built(run) && (rg.method == 2 || rg.method == 3) && rg.np == rg.phase->NP;
+    const OneGroupPhase& s = *rg.phase;
+    const long n = s.NV2;
+    const bool agls_weight = rg.method == 4 && rg.Gamma != nullptr && rg.gamma_length >= n * (n + 1) / 2;
+    const bool own_weight = (agls_weight || s.p.elliptical) && !s.central_means && !s.correlation_model;
+    const bool normal_metric = rg.method == 1 && !s.p.elliptical;
+    built = built && case_robust_groups_built(run) &&
+            (((rg.method == 2 || rg.method == 3) && !s.p.elliptical) ||
+             ((normal_metric || own_weight) && !joined)) &&
+            rg.np == rg.phase->NP;
   }
   make_current(run, groups.front().g);
   run.Traces.CaseRobustTrace = -1.0;
@@ -280,11 +318,6 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
     make_current(run, groups.front().g);
     return 0;
   }
-  // M with the rows of the parameters that were not pivoted cleared.
-  std::vector<double> M(M0, M0 + static_cast<long>(NP) * (NP + 1) / 2);
-  for (int i = 1; i <= NP; ++i)
-    if (status[i - 1] != -20)
-      for (int j = 1; j <= NP; ++j) M[pk(i, j)] = 0.0;
   std::vector<double> B(M.size(), 0.0);
   run.ModelStatistics.S(15) = kStatisticMark;
   bool ok = true;
@@ -295,7 +328,6 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
   }
   make_current(run, groups.front().g);
   RobustTraces& tr = run.Traces;
-  const bool joined = coupled(M, groups);
   if (!ok || tr.CaseRobustTrace < 0.0) {
     tr.CaseRobustTrace = -1.0;
     run.ModelStatistics.S(15) = kStatisticMark;

@@ -157,16 +157,14 @@ bool case_robust_common(const Run& run) {
 bool case_robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const int itf = run.SPECIFICATIONS.ITF;
-  return run.NGRDEF == 1 && ((b.IANALY == 0 && itf >= 1 && itf <= 3) || (b.IANALY == 1 && itf == 3)) &&
+  return run.NGRDEF == 1 && ((b.IANALY == 0 || b.IANALY == 1) && itf >= 1 && itf <= 3) &&
          case_robust_common(run);
 }
 
 bool case_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const int itf = run.SPECIFICATIONS.ITF;
-  return (itf == 2 || itf == 3) && (b.IANALY == 0 || (b.IANALY == 1 && itf == 3)) &&
-         run.SPECIFICATIONS.KKELS == 0 && run.SPECIFICATIONS.KKEGL == 0 && run.SPECIFICATIONS.KKEML == 0 &&
-         case_robust_common(run);
+  return itf >= 1 && itf <= 3 && (b.IANALY == 0 || b.IANALY == 1) && case_robust_common(run);
 }
 
 void case_robust_constants(const Run& run, int g, CaseRobustArguments& a) {

@@ -84,14 +84,15 @@ void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 
 // Whether the case-robust statistics of the run's route are built: one
-// group (several: see case_robust_groups_built), a covariance structure of
-// complete raw data under CR or HU weighting (by ML also a mean
-// structure), LS, GLS or ML as the first method, also followed by AGLS or
+// group (several: see case_robust_groups_built), a covariance or mean
+// structure of complete raw data under CR or HU weighting, LS, GLS or ML
+// as the first method (a covariance structure's also followed by AGLS or
 // by the elliptical method of the same letter (whose passes the one-group
-// phase gives their own weight, a covariance structure's), no
+// phase gives their own weight, a covariance structure's)), no
 // heterogeneous-kurtosis, interaction or two-level method, and no
-// constraints eliminated by OP=REDUCED. Several groups take GLS or ML and
-// no elliptical method.
+// constraints eliminated by OP=REDUCED. Several groups take LS, GLS or ML
+// (LS, and AGLS and the elliptical methods after them, while no
+// constraint joins the groups, see several_group_case_robust).
 bool case_robust_route_built(const Run& run);
 
 // The same for the current group of a run of several groups: the

@@ -21,6 +21,10 @@
 //   I^-1, the robust moments' covariance Gamma_w / n_g (the one-group
 //   route's divisor N); without constraints each half's are its one-group
 //   Satorra-Zavezed errors times sqrt(n/(n - 1)).
+// By LS (case_robust_ls_reference.py halves: each half's LS fit, the
+// printed normal-theory chi-square, U in its metric, the sandwich in the
+// LS weight): T 110.210943, scaled 102.828791, adjusted 72.322609 on 34
+// df, residual-based 134.717675.
 // By GLS (A = S^-1, at the script's GLS fit of each half, chi-square
 // 102.891620) the statistics of the halves without constraints: scaled
 // 100.335424, adjusted 78.610343 on 38 df, residual-based 143.739985.
@@ -99,10 +103,13 @@ TEST_P(CaseRobustGroups, EachGroupsWeightsJoinIntoTheRunsStatistics) {
   }
 }
 
-// LS has no case-robust statistics here: the note once, no scaled line
-// (its statistic would be the mark -9), the record's [54] at -9.
+// LS with the loadings equal across the halves has no case-robust
+// statistics: its U, in the normal-theory metric, would need that
+// metric's inverse information of the joined groups. The note once, no
+// scaled line (its statistic would be the mark -9), the record's [54] at
+// -9.
 TEST_F(HalvesRun, LsKeepsTheNormalTheoryResultsWithTheNote) {
-  const auto out = run_halves("LS", "CROBUST=100,1.25;", false);
+  const auto out = run_halves("LS", "CROBUST=100,1.25;", true);
   const std::string note = " *** NOTE *** THE CASE-ROBUST STATISTICS OF THIS ANALYSIS IS NOT AVAILABLE";
   const int at = find_prefix(out, note);
   EXPECT_GE(at, 0);
@@ -166,50 +173,105 @@ TEST_F(HalvesRun, DownWeightedHalvesCombineTheirOwnRuns) {
 // V_i = F1 + E_i, F1 = g V999 + D1 of V1-V3, CROBUST=100: every weight 1)
 // against case_robust_means_reference.py halves (plain python: each half's
 // Gamma_w over the central covariances and the means, the model fitted to
-// each half by Newton steps): T 870.487505 on 8 df, scaled 3892.629955,
-// adjusted 2149.244361 on 4 df, residual-based 3122.799920; each half's
-// estimates and robust standard errors (divisor n_g).
+// each half by Newton steps): by ML T 870.487505 on 8 df, scaled
+// 3892.629955, adjusted 2149.244361 on 4 df, residual-based 3122.799920;
+// by GLS (halves gls: each half's fit and U in the weight of its own
+// S^-1, the sandwich in that of its model's Sigma^-1) T 2918.327165, scaled 2831.071078, adjusted 2592.576692
+// on 7 df, the same residual-based statistic; by LS (halves ls: U in the
+// normal-theory metric of each half's model Sigma^-1, the sandwich in the
+// LS weight) only the ratios to the printed normal-theory T, scaled / T
+// 0.97242793 and adjusted / T 0.88611178 on 7 df; each half's estimates
+// and robust standard errors (divisor n_g).
+struct HalvesMeansCase {
+  const char* method;
+  // T 0: only the ratios scaled / T and adjusted / T are checked.
+  double T, scaled, adjusted, scaled_ratio, adjusted_ratio, residual;
+  int adjusted_df;
+  // The engine's order: E1, E2, E3, D1, g; a row per half.
+  std::vector<std::vector<double>> estimates, se;
+};
+
 TEST_F(HalvesRun, MeanStructuresTakeTheirMeansRows) {
   write("hs9_odd.dat", slurp("hs9_odd.dat"));
   write("hs9_even.dat", slurp("hs9_even.dat"));
+  const HalvesMeansCase cases[] = {
+      {"ML",
+       870.487505,
+       3892.629955,
+       2149.244361,
+       4.47178154,
+       2.46901231,
+       3122.799920,
+       4,
+       {{0.97879752, 2.59178647, 8.87269459, 0.34971402, 5.04355842},
+        {1.35792368, 1.97049603, 9.74021762, 0.01601803, 5.14176702}},
+       {{0.13952808, 0.16736701, 0.11622996, 0.12089614, 0.08141340},
+        {0.15199230, 0.16321261, 0.12317692, 0.08859661, 0.07087956}}},
+      {"GLS",
+       2918.327165,
+       2831.071078,
+       2592.576692,
+       0.97010065,
+       0.88837767,
+       3122.799920,
+       7,
+       {{0.77771206, 1.04844022, 0.81239448, 0.57781611, 4.44513029},
+        {0.87324825, 0.86075684, 0.65348833, 0.39496916, 4.46183870}},
+       {{0.12729655, 0.16336335, 0.10793307, 0.10302621, 0.07606906},
+        {0.14760789, 0.15202461, 0.10264389, 0.07825755, 0.06776426}}},
+      {"LS",
+       0.0,
+       0.0,
+       0.0,
+       0.97242793,
+       0.88611178,
+       3122.799920,
+       7,
+       {{0.82233857, 0.99564616, 0.85359455, 0.57266510, 4.45787344},
+        {0.94888702, 0.81342841, 0.74514891, 0.39072148, 4.39138889}},
+       {{0.14084939, 0.16219643, 0.12312431, 0.10315852, 0.07563195},
+        {0.14102229, 0.15522947, 0.10624245, 0.07547185, 0.06657659}}},
+  };
   const std::string model =
       "/EQUATIONS\n V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n"
       "/VARIANCES\n D1 = *; E1 = *; E2 = *; E3 = *;\n";
-  const std::string text =
-      "/TITLE\n odd half\n/SPECIFICATIONS\n DATA='hs9_odd.dat'; VARIABLES=9; CASES=151; MATRIX=RAW;\n"
-      " ANALYSIS=MOMENT; METHOD=ML; GROUPS=2;\n CROBUST=100,1.25;\n" +
-      model + "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n" +
-      "/TITLE\n even half\n/SPECIFICATIONS\n DATA='hs9_even.dat'; VARIABLES=9; CASES=150; MATRIX=RAW;\n"
-      " ANALYSIS=MOMENT; METHOD=ML;\n CROBUST=100,1.25;\n" +
-      model + "/END\n";
-  write("m.zav", text);
-  ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
-  const auto out = lines("m.out");
-  EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
-  const auto zvi = lines("m.zvi");
-  const RunRecords r = run_records(zvi);
-  ASSERT_GE(r.stats.size(), 73u);
-  const double want[][2] = {{1, 870.487505}, {53, 3892.629955}, {72, 2149.244361}, {14, 3122.799920}};
-  for (const auto& w : want) EXPECT_NEAR(r.stats[static_cast<std::size_t>(w[0])], w[1], 1e-4 * w[1]) << w[0];
-  const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
-  ASSERT_GE(at, 0);
-  EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(at)])[1]), 4);
-  // The engine's order: E1, E2, E3, D1, g.
-  const std::vector<std::vector<double>> estimates = {
-      {0.97879752, 2.59178647, 8.87269459, 0.34971402, 5.04355842},
-      {1.35792368, 1.97049603, 9.74021762, 0.01601803, 5.14176702}};
-  const std::vector<std::vector<double>> se = {{0.13952808, 0.16736701, 0.11622996, 0.12089614, 0.08141340},
-                                               {0.15199230, 0.16321261, 0.12317692, 0.08859661, 0.07087956}};
-  const auto est = zvi_records(zvi, ">FREE PARAMETER VALUES");
-  ASSERT_EQ(est.size(), 2u);
-  ASSERT_EQ(r.se.size(), 2u);
-  for (std::size_t g = 0; g < 2; ++g) {
-    SCOPED_TRACE(g + 1);
-    ASSERT_EQ(est[g].size(), 5u);
-    ASSERT_EQ(r.se[g].size(), 5u);
-    for (std::size_t k = 0; k < 5; ++k) {
-      EXPECT_NEAR(est[g][k], estimates[g][k], 1e-5 * std::fabs(estimates[g][k]) + 1e-6) << k;
-      EXPECT_NEAR(r.se[g][k], se[g][k], 1e-4 * se[g][k]) << k;
+  for (const HalvesMeansCase& c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::string method = c.method;
+    const std::string text =
+        "/TITLE\n odd half\n/SPECIFICATIONS\n DATA='hs9_odd.dat'; VARIABLES=9; CASES=151; MATRIX=RAW;\n"
+        " ANALYSIS=MOMENT; METHOD=" +
+        method + "; GROUPS=2;\n CROBUST=100,1.25;\n" + model +
+        "/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n" +
+        "/TITLE\n even half\n/SPECIFICATIONS\n DATA='hs9_even.dat'; VARIABLES=9; CASES=150; MATRIX=RAW;\n"
+        " ANALYSIS=MOMENT; METHOD=" +
+        method + ";\n CROBUST=100,1.25;\n" + model + "/END\n";
+    write("m.zav", text);
+    ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+    const auto out = lines("m.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+    const auto zvi = lines("m.zvi");
+    const RunRecords r = run_records(zvi);
+    ASSERT_GE(r.stats.size(), 73u);
+    const double want[][2] = {{1, c.T}, {53, c.scaled}, {72, c.adjusted}, {14, c.residual}};
+    for (const auto& w : want)
+      if (w[1] > 0.0) EXPECT_NEAR(r.stats[static_cast<std::size_t>(w[0])], w[1], 1e-4 * w[1]) << w[0];
+    EXPECT_NEAR(r.stats[53] / r.stats[1], c.scaled_ratio, 1e-4 * c.scaled_ratio);
+    EXPECT_NEAR(r.stats[72] / r.stats[1], c.adjusted_ratio, 1e-4 * c.adjusted_ratio);
+    const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(at)])[1]), c.adjusted_df);
+    const auto est = zvi_records(zvi, ">FREE PARAMETER VALUES");
+    ASSERT_EQ(est.size(), 2u);
+    ASSERT_EQ(r.se.size(), 2u);
+    for (std::size_t g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      ASSERT_EQ(est[g].size(), 5u);
+      ASSERT_EQ(r.se[g].size(), 5u);
+      for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_NEAR(est[g][k], c.estimates[g][k], 1e-5 * std::fabs(c.estimates[g][k]) + 1e-6) << k;
+        EXPECT_NEAR(r.se[g][k], c.se[g][k], 1e-4 * c.se[g][k]) << k;
+      }
     }
   }
 }
@@ -218,8 +280,9 @@ TEST_F(HalvesRun, MeanStructuresTakeTheirMeansRows) {
 // GLS,AGLS): the ML or GLS pass has the statistics of the single-method
 // runs above (the same values of
 // case_robust_groups_reference.py), each once, before the AGLS summary.
-// The AGLS pass keeps the note (no case-robust statistics of an AGLS fit)
-// and reports Browne's residual-based statistic from its own weight; at
+// With the loadings equal the AGLS pass keeps the note (its U would need
+// the inverse information of the joined groups in its own weight) and
+// reports Browne's residual-based statistic from its own weight; at
 // the AGLS estimates the gradient term vanishes, so it is the AGLS
 // chi-square, which with every weight 1 under CROBUST=100 is the plain
 // AGLS fit's of agls_groups_reference.py (plain python Gauss-Newton):
@@ -251,12 +314,17 @@ TEST_P(CaseRobustAgls, TheMlPassHasItsStatisticsAndTheAglsPassBrownes) {
   const int scaled = find_prefix(out, scaled_line, ml);
   ASSERT_GT(scaled, ml);
   EXPECT_LT(scaled, agls);
-  EXPECT_LT(find_prefix(out, scaled_line, agls), 0);
   const std::string note = " *** NOTE *** THE CASE-ROBUST STATISTICS OF THIS ANALYSIS IS NOT AVAILABLE";
   const int noted = find_prefix(out, note);
-  EXPECT_GT(noted, ml);
-  EXPECT_LT(noted, agls);
-  EXPECT_LT(find_prefix(out, note, noted + 1), 0);
+  if (c.equal_loadings) {
+    EXPECT_LT(find_prefix(out, scaled_line, agls), 0);
+    EXPECT_GT(noted, ml);
+    EXPECT_LT(noted, agls);
+    EXPECT_LT(find_prefix(out, note, noted + 1), 0);
+  } else {
+    EXPECT_LT(noted, 0);
+    EXPECT_GT(find_prefix(out, scaled_line, agls), agls);
+  }
 
   const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
   ASSERT_EQ(stats.size(), 2u);
@@ -268,16 +336,56 @@ TEST_P(CaseRobustAgls, TheMlPassHasItsStatisticsAndTheAglsPassBrownes) {
   EXPECT_NEAR(m[53], c.scaled, 1e-4 * c.scaled);
   EXPECT_NEAR(m[72], c.adjusted, 1e-4 * c.adjusted);
   EXPECT_NEAR(m[14], c.residual, 1e-4 * c.residual);
-  EXPECT_EQ(a[53], -9.0);
   const double chi = c.agls > 0.0 ? c.agls : a[1];
   EXPECT_NEAR(a[1], chi, 1e-4 * chi);
-  EXPECT_NEAR(a[14], chi, 1e-4 * chi);
   const int chi_line = find_prefix(out, "  CHI-SQUARE =", agls);
   ASSERT_GT(chi_line, agls);
   EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(chi_line)]).at(1)), c.agls_df);
   const int browne = find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC", agls);
   ASSERT_GT(browne, agls);
-  EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(browne)]).at(0), chi, 1e-4 * chi);
+  if (c.equal_loadings) {
+    EXPECT_EQ(a[53], -9.0);
+    EXPECT_NEAR(a[14], chi, 1e-4 * chi);
+    EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(browne)]).at(0), chi, 1e-4 * chi);
+    return;
+  }
+  // The separate halves' AGLS pass has the case-robust statistics in its
+  // own weight. Under CROBUST=100 that weight is each half's Gamma_N^-1
+  // and Gamma_w = Gamma_N k_g^2 (k_g = n_g/(n_g - 1)), so each half's U
+  // Gamma_w is k_g^2 times a projection of rank 24: tr(U Gamma_w) = 24
+  // (k_1^2 + k_2^2), tr((U Gamma_w)^2) = 24 (k_1^4 + k_2^4), and the
+  // residual-based statistic, (n_g - 1) e'Gamma_w^-1 e summed (D'W e = 0
+  // at the AGLS estimates), lies between chi / k_1^2 and chi / k_2^2.
+  if (std::string(c.weighting).find("CROBUST") == std::string::npos) return;
+  const double k1 = std::pow(151.0 / 150.0, 2), k2 = std::pow(150.0 / 149.0, 2);
+  const double t = 24.0 * (k1 + k2), t2 = 24.0 * (k1 * k1 + k2 * k2);
+  EXPECT_NEAR(a[53], chi * 48.0 / t, 1e-4 * chi);
+  EXPECT_NEAR(a[72], chi * t / t2, 1e-4 * chi);
+  EXPECT_GE(a[14], chi / k2 * (1.0 - 1e-5));
+  EXPECT_LE(a[14], chi / k1 * (1.0 + 1e-5));
+  // The sandwich k_g^2 M_g / n_g against agls_groups_reference.py halves'
+  // errors sqrt(M_g / (n_g - 1)): times sqrt(n_g / (n_g - 1)). Script
+  // order (loadings, error variances, factor covariances).
+  const std::vector<std::vector<double>> agls_se = {
+      {0.121882, 0.093274, 0.088350, 0.065528, 0.065096, 0.056671, 0.073344,
+       0.057725, 0.071364, 0.185429, 0.137261, 0.090065, 0.060605, 0.056595,
+       0.042174, 0.091273, 0.055463, 0.083704, 0.074912, 0.074444, 0.069463},
+      {0.101791, 0.073864, 0.062357, 0.085056, 0.071392, 0.087221, 0.081510,
+       0.084100, 0.055210, 0.149942, 0.101644, 0.093094, 0.057768, 0.078721,
+       0.064167, 0.071381, 0.091854, 0.073297, 0.084168, 0.079954, 0.098602}};
+  const auto robust = zvi_records(lines("m.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(robust.size(), 4u);
+  const auto order = engine_order(false);
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const double n = g == 0 ? 151.0 : 150.0;
+    const std::vector<double>& se = robust[2 + g];
+    ASSERT_EQ(se.size(), order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const double want = agls_se[g][order[k]] * std::sqrt(n / (n - 1.0));
+      EXPECT_NEAR(se[k], want, 2e-4 * want) << k;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,12 +420,115 @@ TEST_F(HalvesRun, AglsAfterLsTakesBrownesStatisticAlone) {
   EXPECT_NEAR(a[14], 149.832027, 1e-4 * 149.832027);
 }
 
+// The elliptical methods of the separate halves under CROBUST=100:
+// elliptical_robust_groups_reference.py els|egls|erls halves crobust
+// (plain python: each half's fit in its elliptical weight of its own
+// kappa, Gamma_w,g = Gamma_g (n_g/(n_g - 1))^2 in U's traces and the
+// residual-based statistic, the sandwich of Gamma_w,g / n_g). ELS's
+// chi-square is the engine's LS-type statistic: only the ratios to T are
+// checked, EGLS's and ERLS's T too. Standard errors in the script's order
+// (loadings, error variances, factor covariances).
+struct EllipticalCase {
+  const char* method;
+  double T;  // 0: not checked
+  double scaled_ratio, adjusted_ratio;
+  int adjusted_df;
+  double residual;
+  std::vector<std::vector<double>> se;
+};
+
+TEST_F(HalvesRun, EllipticalPassesTakeTheirOwnWeight) {
+  const EllipticalCase cases[] = {
+      {"ELS",
+       0.0,
+       1.27727743,
+       0.62150616,
+       23,
+       134.71767518,
+       {{0.16412030, 0.11926935, 0.11474208, 0.08013773, 0.08105579, 0.07987421, 0.11103562,
+         0.08437502, 0.12217917, 0.31038571, 0.18059499, 0.13560725, 0.08660509, 0.10485800,
+         0.06139890, 0.13659125, 0.07940048, 0.16353365, 0.09761674, 0.09576456, 0.09678554},
+        {0.14373508, 0.09013790, 0.08749763, 0.09511483, 0.08104871, 0.10000197, 0.10873553,
+         0.11839509, 0.08649161, 0.22456596, 0.14802057, 0.11508669, 0.08358238, 0.09679416,
+         0.08201010, 0.09423213, 0.15093690, 0.14872535, 0.11117503, 0.10989991, 0.11372735}}},
+      {"EGLS",
+       100.47358298,
+       0.99437403,
+       0.77828347,
+       38,
+       143.73999347,
+       {{0.17955883, 0.12536152, 0.11323876, 0.07897385, 0.07621240, 0.06952998, 0.09361240,
+         0.07715630, 0.08753233, 0.25607968, 0.15682113, 0.09801562, 0.06556589, 0.06896077,
+         0.04816932, 0.11980862, 0.07755228, 0.09201625, 0.13293950, 0.11232436, 0.09887384},
+        {0.12660535, 0.08787900, 0.08169764, 0.09505049, 0.08103697, 0.09647321, 0.09362309,
+         0.10363391, 0.06860834, 0.16589293, 0.12297944, 0.10436999, 0.06459259, 0.07419478,
+         0.07172190, 0.08300279, 0.10768860, 0.08067832, 0.11868793, 0.10909164, 0.11850797}}},
+      {"ERLS",
+       104.84817651,
+       0.98312501,
+       0.71502738,
+       35,
+       143.35870659,
+       {{0.13131770, 0.12040306, 0.10275675, 0.07990748, 0.07549805, 0.07199774, 0.09373786,
+         0.08164008, 0.09356285, 0.20032749, 0.16982796, 0.12199464, 0.07517740, 0.08069741,
+         0.05648060, 0.13248033, 0.08495832, 0.10302285, 0.09387496, 0.09237518, 0.09606483},
+        {0.13214058, 0.08711742, 0.08187505, 0.09377992, 0.07964591, 0.09441137, 0.09788630,
+         0.10832094, 0.07185852, 0.19867033, 0.14261634, 0.11089468, 0.06592969, 0.08513120,
+         0.07379011, 0.08543426, 0.12289367, 0.09003540, 0.10960639, 0.10756705, 0.11557489}}},
+  };
+  for (const EllipticalCase& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = run_halves(c.method, "CROBUST=100,1.25;", false);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
+    const auto zvi = lines("m.zvi");
+    const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+    ASSERT_FALSE(stats.empty());
+    const std::vector<double>& s = stats.back();
+    ASSERT_GE(s.size(), 73u);
+    if (c.T > 0.0) EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    EXPECT_NEAR(s[53] / s[1], c.scaled_ratio, 1e-4 * c.scaled_ratio);
+    EXPECT_NEAR(s[72] / s[1], c.adjusted_ratio, 1e-4 * c.adjusted_ratio);
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE",
+                               find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = E"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(at)]).at(1)), c.adjusted_df);
+    const auto se = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_GE(se.size(), 2u);
+    const auto order = engine_order(false);
+    for (std::size_t g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      const std::vector<double>& got = se[se.size() - 2 + g];
+      ASSERT_EQ(got.size(), order.size());
+      for (std::size_t k = 0; k < order.size(); ++k) {
+        const double want = c.se[g][order[k]];
+        EXPECT_NEAR(got[k], want, 1e-4 * want) << k;
+      }
+    }
+  }
+  // With the loadings equal the pass's U would need the joined groups'
+  // inverse information in the elliptical weight: the note stays.
+  const auto joined = run_halves("ERLS", "CROBUST=100,1.25;", true);
+  EXPECT_GE(find_prefix(joined, " *** NOTE *** THE CASE-ROBUST STATISTICS OF THIS ANALYSIS IS NOT AVAILABLE"),
+            0);
+}
+
 const std::vector<double> kSeparate1 = {0.131318, 0.120403, 0.102757, 0.079907, 0.075498, 0.071998, 0.093738,
                                         0.081640, 0.093563, 0.200328, 0.169828, 0.121995, 0.075177, 0.080697,
                                         0.056481, 0.132480, 0.084958, 0.103023, 0.093875, 0.092375, 0.096065};
 const std::vector<double> kSeparate2 = {0.132141, 0.087117, 0.081875, 0.093780, 0.079646, 0.094411, 0.097886,
                                         0.108321, 0.071859, 0.198670, 0.142616, 0.110895, 0.065930, 0.085131,
                                         0.073790, 0.085434, 0.122894, 0.090035, 0.109606, 0.107567, 0.115575};
+// case_robust_ls_reference.py halves: each half's LS fit and sandwich in
+// the LS weight, U in the normal-theory metric of its model Sigma^-1.
+const std::vector<double> kLsSeparate1 = {
+    0.16412030, 0.11926935, 0.11474208, 0.08013773, 0.08105579, 0.07987421, 0.11103562,
+    0.08437502, 0.12217917, 0.31038571, 0.18059499, 0.13560725, 0.08660509, 0.10485800,
+    0.06139890, 0.13659125, 0.07940048, 0.16353365, 0.09761674, 0.09576456, 0.09678554};
+const std::vector<double> kLsSeparate2 = {
+    0.14373508, 0.09013790, 0.08749763, 0.09511483, 0.08104871, 0.10000197, 0.10873553,
+    0.11839509, 0.08649161, 0.22456596, 0.14802057, 0.11508669, 0.08358238, 0.09679416,
+    0.08201010, 0.09423213, 0.15093690, 0.14872535, 0.11117503, 0.10989991, 0.11372735};
 const std::vector<double> kEqual1 = {0.108726, 0.091524, 0.083550, 0.072371, 0.073328, 0.068190, 0.069010,
                                      0.066745, 0.071736, 0.159418, 0.164092, 0.113081, 0.072536, 0.077381,
                                      0.058088, 0.117772, 0.070033, 0.103044, 0.091288, 0.090562, 0.095914};
@@ -353,7 +564,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  {},
                                  {}},
                       GroupsCase{"EqualLoadingsCr", "ML", "CROBUST=100,1.25;", true, 115.052856, 111.006468,
-                                 78.223112, 38, 150.091988, kEqual1, kEqual2}),
+                                 78.223112, 38, 150.091988, kEqual1, kEqual2},
+                      GroupsCase{"SeparateLsCr", "LS", "CROBUST=100,1.25;", false, 110.210943, 102.828791,
+                                 72.322609, 34, 134.717675, kLsSeparate1, kLsSeparate2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,7 +19,7 @@
 #   the robust standard errors M Delta'W Gamma_w W Delta M (LS weight W),
 #   divisor N (the robust moments' sampling covariance Gamma_w / N, as
 #   the ML case of case_robust_groups_reference.py).
-# Run: python3 case_robust_ls_reference.py
+# Run: python3 case_robust_ls_reference.py [halves]
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
@@ -126,7 +126,47 @@ def gamma_w(mu, Sig):
     return [[G[p + a][p + b] for b in range(len(pairs))] for a in range(len(pairs))]
 
 
-if __name__ == "__main__":
+def halves():
+    """The hs9 halves (hs9_odd.dat, hs9_even.dat) as two groups by LS under
+    CROBUST=100 (every weight 1, each half's robust moments its S of
+    divisor n - 1 and Gamma_w its Gamma_N (n/(n - 1))^2), the model fitted
+    to each half alone: the run's T, traces and residual-based statistic
+    are the sums of the halves' (no constraint joins them), d = 48; each
+    half's robust standard errors with its own divisor n."""
+    ref = os.path.join(here, "../../data/reference/")
+    T = tr1 = tr2 = residual = 0.0
+    ses = []
+    for name in ("hs9_odd.dat", "hs9_even.dat"):
+        X = [[float(v) for v in line.split()] for line in open(ref + name) if line.strip()]
+        n = len(X)
+        m = [sum(r[i] for r in X) / n for i in range(p)]
+        z = [[r[i] - m[i] for i in range(p)] for r in X]
+        SN = {(i, j): sum(c[i] * c[j] for c in z) / n for i, j in pairs}
+        k2 = (n / (n - 1.0)) ** 2
+        s = [SN[ij] * n / (n - 1.0) for ij in pairs]
+        v = [[c[i] * c[j] for i, j in pairs] for c in z]
+        G = [[(sum(r[a] * r[b] for r in v) / n - SN[pairs[a]] * SN[pairs[b]]) * k2 for b in range(len(pairs))]
+             for a in range(len(pairs))]
+        t, R, Tg, a1, a2, _ = lr.analyse(1, s, G, n - 1)
+        T, tr1, tr2 = T + Tg, tr1 + a1, tr2 + a2
+        # The residual-based statistic (n - 1) e'(Gi - Gi D (D'Gi D)^-1 D'Gi)e, Gi = Gamma_w^-1.
+        D = lr.delta(t)
+        e = [x - y for x, y in zip(s, lr.sigma(t))]
+        Gi = inv(G)
+        GD = mat(Gi, D)
+        P = mat(mat(GD, inv(mat(tp(D), GD))), tp(GD))
+        q = len(pairs)
+        residual += (n - 1) * sum(e[a] * (Gi[a][b] - P[a][b]) * e[b] for a in range(q) for b in range(q))
+        ses.append([math.sqrt(R[c][c] / n) for c in range(21)])
+    print("halves: T %.6f, tr(U Gamma_w) %.8f, scaled %.6f" % (T, tr1, T * 48 / tr1))
+    print("halves: adjusted %.6f on %d df, residual-based %.6f" % (T * tr1 / tr2, int(tr1 * tr1 / tr2 + 0.5), residual))
+    for g, se in enumerate(ses):
+        print("half %d robust se (L1..L9, E1..E9, F2F1, F3F1, F3F2): " % (g + 1) + " ".join("%.8f" % x for x in se))
+
+
+if __name__ == "__main__" and sys.argv[1:2] == ["halves"]:
+    halves()
+elif __name__ == "__main__":
     mu, Sig = robust_moments()
     G = gamma_w(mu, Sig)
     s = [Sig[i][j] for i, j in pairs]

@@ -21,14 +21,14 @@
 # (hs9_odd.dat, hs9_even.dat) as two groups, the model fitted to each
 # alone: the run's T, traces and residual-based statistic the sums of the
 # halves', each half's robust standard errors with its own divisor n_g.
-# Run: python3 case_robust_means_reference.py [halves]
+# Run: python3 case_robust_means_reference.py [halves] [gls] [ls]
 import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../common"))
 sys.path.insert(0, os.path.join(here, "../estimation"))
 from plain_matrices import inv, mat, tp, tr  # noqa: E402
 import exact_information_reference as eq  # noqa: E402
-from equal_means_model import normal_weight, residual_weight, sample_moments  # noqa: E402
+from equal_means_model import delta, normal_weight, residual_weight, robust_gamma, sample_moments  # noqa: E402
 
 p = 3
 
@@ -68,6 +68,71 @@ def case_robust_run(rows_all):
                 T=T, d=d, trace=trace, t2=tr(mat(UG, UG)), cov=cov, residual=residual)
 
 
+# With the argument "gls" (after "halves" too) also the same model fitted
+# by GLS to each weighting's moments (x, S): F = 1/2 tr(((S - Sigma)
+# S^-1)^2) + (x - mu)'S^-1 (x - mu), T = (N - 1) F at the minimum, the
+# weight W of U and of M = (Delta'W Delta)^-1 the normal weight at A =
+# S^-1 (that of the fit), Gamma as above: Gamma_w for CROBUST=100 (S of
+# divisor N - 1), Gamma_h for HU=0.0001 (S = S_N / kappa_3). The sandwich
+# M Delta'W1 Gamma W1 Delta M takes W1 = W under HU, but under CR the
+# normal weight at the model's Sigma^-1 (as for every CR fit but ML
+# without means). The residual-based statistic does not depend on the
+# weight.
+# With "ls" instead the fit minimises 1/2 tr((S - Sigma)^2) + (x - mu)'(x -
+# mu): U takes the normal weight V at the model's Sigma^-1 (the metric of
+# the printed normal-theory chi-square, whose scaled statistic is T d /
+# tr(U_V Gamma)), the sandwich M Delta'W Gamma W Delta M the LS weight W
+# (that of A = I), M = (Delta'W Delta)^-1, under CR and HU alike.
+GLS = "gls" in sys.argv[1:]
+LS = "ls" in sys.argv[1:]
+
+
+def gls_statistics(xm, Sm, G, N, model_sandwich, ls=False):
+    """The GLS (or LS) fit of the model to (xm, Sm) of N cases with Gamma G:
+    a dict of the estimates u, T (GLS), the traces, the robust covariance
+    (times N) and the residual-based statistic."""
+    pairs = [(i, j) for i in range(p) for j in range(i + 1)]
+    n = len(pairs) + p
+    Delta = delta(pairs, p)
+    Si = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)] if ls else inv(Sm)
+    def fg(u):
+        Sg, mu = eq.model(u, p)
+        R = mat([[Sm[i][j] - Sg[i][j] for j in range(p)] for i in range(p)], Si)
+        r = [xm[i] - mu[i] for i in range(p)]
+        return 0.5 * tr(mat(R, R)) + sum(r[i] * Si[i][j] * r[j] for i in range(p) for j in range(p))
+    u = [sum(xm) / p, Sm[0][1]] + [Sm[i][i] - Sm[0][1] for i in range(p)]
+    for _ in range(30):
+        gr = eq.grad(fg, u)
+        H = inv(eq.hessian(fg, u))
+        u = [u[a] - sum(H[a][b] * gr[b] for b in range(len(u))) for a in range(len(u))]
+    Wg = normal_weight(Si, pairs, p)
+    WDg = mat(Wg, Delta)
+    Mg = inv(mat(tp(Delta), WDg))
+    Sg, mu_g = eq.model(u, p)
+    if ls:
+        VD = mat(normal_weight(inv(Sg), pairs, p), Delta)
+        Ug = [[v - w for v, w in zip(*rows)] for rows in
+              zip(normal_weight(inv(Sg), pairs, p), mat(mat(VD, inv(mat(tp(Delta), VD))), tp(VD)))]
+    else:
+        Ug = [[Wg[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WDg, Mg), tp(WDg)))]
+    UG = mat(Ug, G)
+    W1D = mat(normal_weight(inv(Sg), pairs, p), Delta) if model_sandwich and not ls else WDg
+    eg = [Sg[i][j] - Sm[i][j] for (i, j) in pairs] + [mu_g[i] - xm[i] for i in range(p)]
+    Gi = inv(G)
+    GDg = mat(Gi, Delta)
+    Rg = mat(mat(GDg, inv(mat(tp(Delta), GDg))), tp(GDg))
+    return dict(u=u, T=(N - 1) * fg(u), trace=tr(UG), t2=tr(mat(UG, UG)), N=N,
+                cov=mat(mat(mat(Mg, tp(W1D)), mat(G, W1D)), Mg),
+                residual=(N - 1) * sum(eg[a] * (Gi[a][b] - Rg[a][b]) * eg[b] for a in range(n) for b in range(n)))
+
+
+def sample_gamma(N, SN, GN, m3):
+    """CROBUST=100's moments (x, S of divisor N - 1) and Gamma_w."""
+    c = N / (N - 1.0)
+    return ([[SN[i][j] * c for j in range(p)] for i in range(p)],
+            robust_gamma([[v * c * c for v in row] for row in GN], [[v * c for v in row] for row in m3], SN))
+
+
 if len(sys.argv) > 1 and sys.argv[1] == "halves":
     # The hs9 halves as two groups, the model fitted to each alone: the
     # run's T, trace and tr((U Gamma_w)^2) the sums of the halves', d = 8;
@@ -75,6 +140,13 @@ if len(sys.argv) > 1 and sys.argv[1] == "halves":
     ref = os.path.join(here, "../../data/reference/")
     runs = [case_robust_run([[float(v) for v in line.split()] for line in open(ref + name) if line.strip()])
             for name in ("hs9_odd.dat", "hs9_even.dat")]
+    if GLS or LS:
+        for r in runs:
+            r.update(gls_statistics(r["x"], *sample_gamma(r["N"], r["SN"], r["GN"], r["m3"]), r["N"], True, LS))
+            r["t"] = r["u"]
+        print("(LS: only the ratios to T)" if LS else "(GLS)")
+    trace = sum(r["trace"] for r in runs); t2 = sum(r["t2"] for r in runs)
+    print("halves: scaled / T %.8f, adjusted / T %.8f on %d df" % (8 / trace, trace / t2, int(trace * trace / t2 + 0.5)))
     T = sum(r["T"] for r in runs); d = sum(r["d"] for r in runs)
     trace = sum(r["trace"] for r in runs); t2 = sum(r["t2"] for r in runs)
     print("halves: T %.6f on %d df, tr(U Gamma_w) %.8f, scaled %.6f" % (T, d, trace, T * d / trace))
@@ -151,3 +223,15 @@ print("HU: T %.6f, tr(U Gamma_h) %.8f, scaled %.6f, residual-based %.6f" %
       (Th, trace_h, Th * d / trace_h, residual_h))
 print("HU: robust se (g, D1, E1..E3), divisor N: " +
       " ".join("%.8f" % math.sqrt(cov_h[k][k] / N) for k in range(2 + p)))
+
+for method in ("GLS",) * GLS + ("LS",) * LS:
+    for label, xm, Sm, G, cr in (("CROBUST=100", x, *sample_gamma(N, SN, GN, m3), True),
+                                 ("HU=0.0001", x, Sh, Gh, False)):
+        r = gls_statistics(xm, Sm, G, N, cr, method == "LS")
+        print("%s %s: estimates (g, D1, E1..E3) " % (method, label) + " ".join("%.8f" % v for v in r["u"]))
+        if method == "GLS":
+            print("GLS %s: T %.6f, scaled %.6f" % (label, r["T"], r["T"] * d / r["trace"]))
+        print("%s %s: tr(U Gamma) %.8f, scaled / T %.8f, residual-based %.6f" %
+              (method, label, r["trace"], d / r["trace"], r["residual"]))
+        print("%s %s: robust se (g, D1, E1..E3), divisor N: " % (method, label) +
+              " ".join("%.8f" % math.sqrt(r["cov"][k][k] / N) for k in range(2 + p)))

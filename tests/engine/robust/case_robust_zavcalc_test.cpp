@@ -72,13 +72,13 @@ std::vector<double> reference_estimates() {
   return out;
 }
 
-// A mean structure (ANALYSIS=MOMENT) of hs9.dat by ML with `weighting`,
-// its equations and variances, and ZVI.
+// A mean structure (ANALYSIS=MOMENT) of hs9.dat by `method` with
+// `weighting`, its equations and variances, and ZVI.
 std::string moment_job(const std::string& weighting, const std::string& equations,
-                       const std::string& variances) {
+                       const std::string& variances, const std::string& method = "ML") {
   return "/TITLE\n means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
-         " ANALYSIS=MOMENT; METHOD=ML; " +
-         weighting + "\n/EQUATIONS\n" + equations + "/VARIANCES\n" + variances +
+         " ANALYSIS=MOMENT; METHOD=" +
+         method + "; " + weighting + "\n/EQUATIONS\n" + equations + "/VARIANCES\n" + variances +
          "\n/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n";
 }
 
@@ -325,9 +325,24 @@ TEST_F(CaseRobustRun, EveryHuberWeightOneScalesTheMomentsByKappa) {
 //   5.09159301 0.16698955 1.17012868 2.26967778 9.28920552, robust
 //   standard errors with the divisor N 0.05406294 0.07512533 0.10360925
 //   0.11473581 0.08499496.
+// By GLS (the script's "gls" argument) the model is fitted to the same
+// moments (x, S) by 1/2 tr(((S - Sigma) S^-1)^2) + (x - mu)'S^-1 (x - mu);
+// U and M take the normal weight at A = S^-1, the fit's own, and so does
+// the sandwich under HU; under CR the sandwich takes the model's Sigma^-1
+// (as every CR fit but ML without means): CROBUST=100 T 2899.573417,
+// scaled 2814.903048; HU=0.0001 T 2909.024101, scaled 2819.625820. By LS
+// ("ls") the fit minimises 1/2 tr((S - Sigma)^2) + (x - mu)'(x - mu), U
+// takes the normal weight at the model's Sigma^-1 (the metric of the
+// printed normal-theory chi-square, so only scaled / T = d / tr(U Gamma)
+// is checked) and the sandwich the LS weight. Estimates and standard
+// errors (divisor N) in the table. The model is linear in its
+// parameters, so the residual-based statistic is the same at every fit.
 struct MeansCase {
+  const char* method;
   const char* weighting;
-  double T, scaled, residual;
+  // T 0: only the ratio scaled / T is checked.
+  double T, scaled, ratio, residual;
+  // nullptr: the line is not checked.
   const char* scaled_line;
   // The engine's order: E1, E2, E3, D1, then g; no estimates: not checked.
   std::vector<double> estimates, se;
@@ -336,37 +351,84 @@ struct MeansCase {
 
 TEST_F(CaseRobustRun, EveryWeightOneWithMeansGivesTheScriptsStatistics) {
   const MeansCase cases[] = {
-      {"CROBUST=100,1.25;",
+      {"ML",
+       "CROBUST=100,1.25;",
        872.615008,
        3913.817899,
+       4.48515998,
        3086.620977,
        "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =  3913.818",
        {},
        {0.10411131, 0.11529592, 0.08535895, 0.07548545, 0.05414911},
        std::sqrt(300.0 / 301.0)},
-      {"HU=0.0001;",
+      {"ML",
+       "HU=0.0001;",
        873.911857,
        3917.810015,
+       4.48307229,
        3086.620977,
        "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =  3917.810",
        {1.17012868, 2.26967778, 9.28920552, 0.16698955, 5.09159301},
        {0.10360925, 0.11473581, 0.08499496, 0.07512533, 0.05406294},
        1.0},
+      {"GLS",
+       "CROBUST=100,1.25;",
+       2899.573417,
+       2814.903048,
+       0.97079903,
+       3086.620977,
+       "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =  2814.903",
+       {0.83059083, 0.96305461, 0.72956574, 0.48492190, 4.45068161},
+       {0.09675637, 0.10870733, 0.07445165, 0.06455331, 0.05102135},
+       1.0},
+      {"GLS",
+       "HU=0.0001;",
+       2909.024101,
+       2819.625820,
+       0.96926864,
+       3086.620977,
+       "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =  2819.626",
+       {0.82788889, 0.95992176, 0.72719244, 0.48334444, 4.45068161},
+       {0.09202521, 0.10373813, 0.07262007, 0.06355010, 0.05041684},
+       1.0},
+      {"LS",
+       "CROBUST=100,1.25;",
+       0.0,
+       0.0,
+       0.97157603,
+       3086.620977,
+       nullptr,
+       {0.88185473, 0.90534680, 0.79807140, 0.48104301, 4.42474160},
+       {0.10001200, 0.11070890, 0.08133015, 0.06417462, 0.05043805},
+       1.0},
+      {"LS",
+       "HU=0.0001;",
+       0.0,
+       0.0,
+       0.97004899,
+       3086.620977,
+       nullptr,
+       {0.87898603, 0.90240167, 0.79547524, 0.47947816, 4.42474160},
+       {0.09968665, 0.11034876, 0.08106558, 0.06396586, 0.05043805},
+       1.0},
   };
   for (const MeansCase& c : cases) {
-    SCOPED_TRACE(c.weighting);
+    SCOPED_TRACE(std::string(c.method) + " " + c.weighting);
     const auto out = run_job_text(
         moment_job(c.weighting, " V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n",
-                   " D1 = *; E1 = *; E2 = *; E3 = *;"));
+                   " D1 = *; E1 = *; E2 = *; E3 = *;", c.method));
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
     EXPECT_LT(find_prefix(out, " WT=CROBUST OR HU"), 0);
     EXPECT_GE(find_line(out, "   CASE ROBUST WEIGHTS FOR ALL CASES ARE 1.0."), 0);
-    EXPECT_GE(find_prefix(out, c.scaled_line), 0);
+    if (c.scaled_line != nullptr) EXPECT_GE(find_prefix(out, c.scaled_line), 0);
     const auto zvi = lines("x.zvi");
     const auto s = zvi_values(zvi, ">MODEL STATISTICS");
     ASSERT_GE(s.size(), 54u);
-    EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
-    EXPECT_NEAR(s[53], c.scaled, 1e-4 * c.scaled);
+    if (c.T > 0.0) {
+      EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+      EXPECT_NEAR(s[53], c.scaled, 1e-4 * c.scaled);
+    }
+    EXPECT_NEAR(s[53] / s[1], c.ratio, 1e-4 * c.ratio);
     EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
     const auto est = zvi_values(zvi, ">FREE PARAMETER VALUES");
     const auto se = zvi_values(zvi, ">PARAMETER ROBUST STANDARD ERRORS");

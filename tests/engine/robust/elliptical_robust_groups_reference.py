@@ -27,7 +27,12 @@ and the independence model's sum_g tr(U0_g Gamma_g), U0 = W0 - W0 K (K'W0
 K)^-1 K'W0, W0 the group's elliptical weight of diag(S_g)^-1 (I for ELS),
 K the variances' columns. Order of a group's parameters: loadings,
 group 2's factor variances under gvf, error variances, factor covariances.
-Run as: elliptical_robust_groups_reference.py els|egls|erls halves|gvf
+With a third argument crobust the same under CROBUST=100 (every case
+weight 1): each Gamma_g is Gamma_w,g = Gamma_g (n_g/(n_g - 1))^2 in the
+traces and the residual-based statistic, and the robust covariance takes
+the robust moments' sampling covariance Gamma_w,g / n_g:
+Cov = I^-1 (sum n'_g^2 / n_g Delta_g'W_g Gamma_w,g W_g Delta_g) I^-1.
+Run as: elliptical_robust_groups_reference.py els|egls|erls halves|gvf [crobust]
 """
 import csv
 import math
@@ -70,7 +75,7 @@ def matvec(A, x):
     return [sum(a * b for a, b in zip(r, x)) for r in A]
 
 
-def main(kind, which):
+def main(kind, which, crobust=False):
     shared = which == 'gvf'
     name = 'hs9_halves_gvf.estimates.csv' if shared else 'hs9_halves.estimates.csv'
     est = list(csv.DictReader(open(D + name)))
@@ -82,7 +87,8 @@ def main(kind, which):
         kappa, _ = mardia_kappa(X)
         c1 = 1.0 / (kappa + 1.0)
         c2 = kappa / ((4 * (kappa + 1) + 2 * P * kappa) * (kappa + 1))
-        data.append(dict(S=S, n=n, c1=c1, c2=c2, G=fourth_moments(X), kappa=kappa))
+        k2 = (n / (n - 1.0)) ** 2 if crobust else 1.0
+        data.append(dict(S=S, n=n, c1=c1, c2=c2, G=[[x * k2 for x in r] for r in fourth_moments(X)], kappa=kappa))
     mods = [list(model(est, g)) for g, _ in FILES]
     if not shared:
         for M in mods:
@@ -124,6 +130,7 @@ def main(kind, which):
     B = [[0.0] * K for _ in range(K)]
     J = [[0.0] * K for _ in range(K)]
     h = [0.0] * K
+    Bs = [[0.0] * K for _ in range(K)]
     T = trWG = base = trace0 = 0.0
     parts = []
     for g in range(2):
@@ -141,6 +148,7 @@ def main(kind, which):
             for b, ib in enumerate(idx[g]):
                 I[ia][ib] += w * sum(Dl[r][a] * WD[r][b] for r in range(NM))
                 B[ia][ib] += w * sum(CG[a][r] * C[b][r] for r in range(NM))
+                Bs[ia][ib] += w * w / d['n'] * sum(CG[a][r] * C[b][r] for r in range(NM))
                 J[ia][ib] += w * sum(Dl[r][a] * GD[r][b] for r in range(NM))
         T += w * sum(x * y for x, y in zip(e, matvec(W, e)))
         trWG += sum(W[a][b] * G[b][a] for a in range(NM) for b in range(NM))
@@ -156,7 +164,7 @@ def main(kind, which):
         trace0 += sum(U0[a][b] * G[b][a] for a in range(NM) for b in range(NM))
         parts.append((W, C, G, w))
     Ii = inv(I)
-    Cov = mm(mm(Ii, B), Ii)
+    Cov = mm(mm(Ii, Bs if crobust else B), Ii)
     trace = trWG - sum(Ii[a][b] * B[b][a] for a in range(K) for b in range(K))
     UG = {}
     for g in range(2):
@@ -184,4 +192,4 @@ def main(kind, which):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else 'halves')
+    main(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else 'halves', sys.argv[3:4] == ['crobust'])
