@@ -2,9 +2,10 @@
 // VERSION." or " ... IS NOT BUILT YET IN THIS ENGINE.": one small command
 // file each (lifted_routes/ and the case folders of the tests that check
 // the route's numbers), run as a user runs it. Each must print no such
-// line, end with status 0 and print the line that shows its route ran, or,
-// where the command language itself refuses the combination, end with
-// status 1 on that error. The numbers themselves are checked by each
+// line, end with status 1 on its own error where the system refuses the
+// combination by design (categorical variables under MISSING=ML, COMPARE=YES
+// in a loop, latent interactions by ML), else end with status 0 and print
+// the line that shows its route ran. The numbers themselves are checked by each
 // route's own test.
 #include <gtest/gtest.h>
 
@@ -148,6 +149,17 @@ TEST_F(LiftedRoutes, EachRunsThroughAndPrintsWhatItsRouteComputes) {
       {"engine/robust/cases/elliptical_groups_crobust.zav",
        {odd, even},
        "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)"},
+      {"engine/estimation/cases/hkrls_some_groups.zav", {odd, even}, "  CHI-SQUARE ="},
+      {"engine/simulation/cases/cluster_groups_summary.zav",
+       {"engine/simulation/cases/cluster_groups_g1.dat", "engine/simulation/cases/cluster_groups_g2.dat"},
+       " SUMMARY STATISTICS FOR ALL REPLICATIONS"},
+      {"engine/tests/cases/interaction_groups_vproduct.zav",
+       {"engine/tests/cases/interaction_groups_g1.dat", "engine/tests/cases/interaction_groups_g2.dat"},
+       "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS"},
+      {"engine/tests/cases/interaction_groups_ml.zav",
+       {"engine/tests/cases/interaction_groups_g1.dat", "engine/tests/cases/interaction_groups_g2.dat"},
+       " *** ERROR *** ML AND GLS CANNOT FIT F INTERACTIONS OR 3RD-ORDER MOMENTS.",
+       1},
       {"engine/missing/cases/compare_mixture.zav",
        {"engine/missing/cases/mix40.dat"},
        "  CHI-SQUARE FOR WALD COMPARISON ="},
