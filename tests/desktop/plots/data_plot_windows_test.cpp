@@ -126,8 +126,7 @@ TEST_F(DataPlotWindows, BoxPlotFromTheMenu) {
 }
 
 TEST_F(DataPlotWindows, HistogramBarAndPieWindows) {
-  std::vector<double> ten(10);
-  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  std::vector<double> ten = counting_to(10);
   CZAVGridDoc* doc =
       sheet({zav_fixture::Variable::numeric("V1", ten),
              zav_fixture::Variable::numeric("B", {1, 2, 2, 3, 3, 3, kEmpty, kEmpty, kEmpty, kEmpty})});
@@ -243,8 +242,7 @@ TEST_F(DataPlotWindows, GroupedBarsStackedOrSideBySide) {
 }
 
 TEST_F(DataPlotWindows, CumulativeHistogramLine) {
-  std::vector<double> ten(10);
-  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  std::vector<double> ten = counting_to(10);
   CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", ten)});
   ASSERT_NE(doc, nullptr);
   PlotRequest& q = doc->m_plotRequest;
@@ -377,8 +375,7 @@ TEST_F(DataPlotWindows, HorizontalBars) {
 }
 
 TEST_F(DataPlotWindows, FramesOfTheFourKinds) {
-  std::vector<double> ten(10);
-  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  std::vector<double> ten = counting_to(10);
   CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", ten)});
   ASSERT_NE(doc, nullptr);
   PlotRequest& q = doc->m_plotRequest;
@@ -658,8 +655,7 @@ TEST_F(DataPlotWindows, MissingDataPlotSelectsTheKeptCases) {
 // two by two, each frame's chart drawn from its window's request as that
 // window drew it; each chart goes once when the window closes.
 TEST_F(DataPlotWindows, FramesOfHistogramBoxScatterAndSurface) {
-  std::vector<double> ten(10);
-  for (int i = 0; i < 10; ++i) ten[static_cast<std::size_t>(i)] = i + 1.0;
+  std::vector<double> ten = counting_to(10);
   CZAVGridDoc* doc = sheet({zav_fixture::Variable::numeric("V1", ten),
                             zav_fixture::Variable::numeric("V2", {1, 5, 1, 5, 1, 5, 1, 5, 1, 5})});
   ASSERT_NE(doc, nullptr);
@@ -675,7 +671,9 @@ TEST_F(DataPlotWindows, FramesOfHistogramBoxScatterAndSurface) {
     q.variableNames = QStringList{kind == 9 ? "V2" : "V1"};
     q.xVariableNames = QStringList{"V1"};
     // The grid goes to the plot made next.
-    if (kind == 16) ASSERT_TRUE(write_surface_request(q, 0, 1, 0, 1, QStringLiteral("V3=x*y;")));
+    if (kind == 16) {
+      ASSERT_TRUE(write_surface_request(q, 0, 1, 0, 1, QStringLiteral("V3=x*y;")));
+    }
     CZAVPlotView* v = open_plot(*doc, kind);
     ASSERT_NE(v, nullptr) << kind;
     ASSERT_NE(v->chartHandle(), nullptr) << kind;
