@@ -90,7 +90,17 @@ bool DEISGB(Run& run, std::int32_t* isg, std::int32_t* isb, const ValueArea& are
   std::fill(isg, isg + static_cast<std::size_t>(m) * n, 0);
   std::fill(isb, isb + static_cast<std::size_t>(m) * m, 0);
   for (int i = 0; i < m; ++i) isb[static_cast<std::size_t>(i) * m + i] = -1;
-  if (s.count <= 0) return true;
+  if (s.count <= 0) {
+    // A model without equations still gives each auxiliary V its own
+    // (AUXDEP made them dependent V's): without it the V would stay out
+    // of the model while its error term's covariances were counted.
+    if (b.NAUX <= 0 || run.SPECIFICATIONS.MissingMode == kMissingTS) return true;
+    int j = 0;
+    b.NFGAM = b.NXGAM = b.NFBET = b.NXBET = 0;
+    if (!AUXISG(run, isg, values, j, value_room)) return false;
+    ARISGB(run, isg, isb, values, j);
+    return true;
+  }
   if (ninteract > 0) std::fill(indicators, indicators + b.NIF, 0);
   int j = 0;
   b.NFGAM = b.NXGAM = b.NFBET = b.NXBET = 0;

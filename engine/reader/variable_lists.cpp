@@ -205,6 +205,9 @@ void GETIND(Run& run, const GroupBlockView& group) {
     AUXDEP(run);
     if (run.NERR > 0) return;
     if (!each(SLOT_EQUATIONS, n, GETEQU)) return;
+  } else {
+    AUXDEP(run);
+    if (run.NERR > 0) return;
   }
   if (group.has(SLOT_VARIANCES) && run.RELSTG != 2)
     if (!each(SLOT_VARIANCES, group.count(SLOT_VARIANCES), GETVAR)) return;

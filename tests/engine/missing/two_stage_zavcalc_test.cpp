@@ -23,6 +23,7 @@
 //   chi-square and its scaled form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -918,6 +919,33 @@ TEST_F(TwoStage, MaximumLikelihoodWithAnAuxiliaryVariableTakesTheCorrectedStatis
   // are the cases' (divisor N), 72.5 / 10 and 70.5 / 10.
   EXPECT_NEAR(e[2], 7.25, 1e-6);
   EXPECT_NEAR(e[4], 7.05, 1e-6);
+
+  // The same saturated model written without equations (V1 and V2
+  // correlated): the auxiliary V3 still gets its own equation, so the
+  // fit has 0 degrees of freedom and the EM moments above (V2's variance
+  // beta^2 var V1 + var E2, its covariance with V1 beta var V1). Without
+  // the equation V3 stayed out of the model while E3's three covariances
+  // were counted: -3 degrees of freedom.
+  std::string saturated = em2_job("ANALYSIS=COVARIANCE; MISSING=ML; AUX=V3;", "");
+  saturated.replace(saturated.find("/EQUATIONS\n \n"), 13, "");
+  saturated.replace(saturated.find("V1 = *; E2 = *;"), 15, "V1 = *; V2 = *;\n/COVARIANCES\n V2,V1 = *;");
+  const auto no_equations = run_job(saturated);
+  const int lr = find_prefix(no_equations, "  LIKELIHOOD RATIO CHI-SQUARE =");
+  ASSERT_GE(lr, 0);
+  EXPECT_NE(no_equations[static_cast<std::size_t>(lr)].find("BASED ON     0 DEGREES OF FREEDOM"),
+            std::string::npos)
+      << no_equations[static_cast<std::size_t>(lr)];
+  const auto free = record("FREE PARAMETER VALUES");
+  ASSERT_EQ(free.size(), 6u);
+  const double beta = estimates[2], var_v2 = beta * beta * 8.25 + estimates[1];
+  std::vector<double> sorted(free.begin(), free.end());
+  std::sort(sorted.begin(), sorted.end());
+  const std::vector<double> expected_sorted = [&] {
+    std::vector<double> v = {8.25, var_v2, beta * 8.25, 7.25, 7.05, e[3] + beta * 7.25};
+    std::sort(v.begin(), v.end());
+    return v;
+  }();
+  for (std::size_t k = 0; k < sorted.size(); ++k) EXPECT_NEAR(sorted[k], expected_sorted[k], 1e-5) << k;
 
   // With V2's coefficient fixed at 0.8 (1 degree of freedom): the
   // full-information fit, the likelihood-ratio statistic, the scaled and
