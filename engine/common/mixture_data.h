@@ -38,7 +38,7 @@ struct MixtureHistory {
   std::vector<int> shifts;
 };
 
-// The iterations of a MIXTURE= run in likelihood mode: the number n
+// The iterations of a MIXTURE= run (likelihood or classification mode): the number n
 // (MixtureCount) allowed, the current one (MixtureIteration, from 1), the
 // convergence switch, whether the iterations have ended (converged, or
 // the n-th done), the last log-likelihood in single precision, each
@@ -49,6 +49,11 @@ struct MixtureIterations {
   bool converged = false, ended = false;
   float kept = 0.0f;
   std::vector<double> weight_totals;
+  // Classification mode: the best criterion so far with its iteration, and
+  // each group's normalised kurtosis over its cases in the current pass.
+  float best = 0.0f;
+  int best_iteration = 0;
+  std::vector<double> kurtosis;
   MixtureTables tables;
   MixtureHistory history;
 };
@@ -98,6 +103,13 @@ struct MixtureRecords {
   // With CLUSTER=: each case's known group (the case loop's, in the order
   // of the case file), 0 where it is free.
   std::vector<int> MixtureKnown;
+  // The cases the first pass of a mixture run wrote to the case file, all
+  // groups' (a replication's generated cases).
+  int MixturePooledCases = 0;
+  // Each group's declared cases, which every replication of a mixture run
+  // generates anew (the passes leave a group's count at its classified
+  // cases).
+  std::vector<int> MixtureGeneratedCases;
 };
 
 }  // namespace zav

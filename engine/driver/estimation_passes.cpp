@@ -904,6 +904,12 @@ PassOutcome replications(Run& run, JobLayout& job) {
         if ((run.WLDON && run.WLDINF.WCOMPR == 1) || run.WaldCompareDf > 0)
           if (mixture_comparison(run) && !L.empty()) wald_comparison_statistic(run, -2.0 * L.back());
       }
+      // A replication's mixture is done: the next one generates its cases
+      // and partitions them anew.
+      if (!next && run.SimPresent) {
+        run.MixtureStage = 0;
+        pw.MixtureDone = false;
+      }
       if (next || (pw.MixtureMark == 1 && pw.ListingWasOff)) {
         run.MixtureStage += 1;
         svc.MOVECE(run, job.p1.values, reals_at(run, job.w_start), 1);

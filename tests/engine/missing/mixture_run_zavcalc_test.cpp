@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -655,14 +656,78 @@ TEST_F(MixtureRun, EveryNormalTheoryMethodFitsThePasses) {
   }
 }
 
+// A MIXTURE= run with a /SIMULATION section classifies every
+// replication's cases: group 1 (24 cases, V1 = E1, V2 = .5 V1 + E2) and
+// group 2 (16 cases, V1 = 2 + E1 with the mean fixed, V2 = a + b V1 + E2)
+// generate them, each pass fits each group to the cases assigned to it,
+// and the stop rules judge the pass's own criterion, minus the mixture's
+// log-likelihood under its components. Every number is that of
+// mixture_classification_reference.py (its own generator, data, k-means
+// partition, swap, stall and classification draws; recorded in
+// mixture_classification_reference.out): replication 1 converges after
+// 16 iterations (L -132.0570731774, -145.3910625116, ..., -143.1439948275;
+// shifts 40, 39, ..., 0), replication 2 after 11, whose first group
+// reseeds from 1640686255, the generator's word after replication 1's
+// draws. The fractions in effect are the partition's 23/40, then those
+// REASIGN returned; the kurtosis is each group's over its cases.
+TEST_F(MixtureRun, SimulatedReplicationsClassifyTheirCases) {
+  std::string job;
+  {
+    std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/simulated_mixture.zav");
+    std::stringstream text;
+    text << in.rdbuf();
+    job = text.str();
+  }
+  ASSERT_FALSE(job.empty());
+  const auto out = run_job(job);
+  EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
+  const int first = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER   16 ITERATIONS.");
+  ASSERT_GE(first, 1);
+  EXPECT_EQ(out[first + 3], " ITER.   FUNC.   SHIFTS       1      2");
+  EXPECT_EQ(out[first + 4], "    1  -132.1           40   0.575  0.425");
+  EXPECT_EQ(out[first + 5], "    2  -145.4           39   0.575  0.425");
+  EXPECT_EQ(out[first + 19], "   16  -143.1            0   0.250  0.750");
+  const int reseed =
+      find_line(out, "  SIMULATION PROCEED IN REPLICATION     2, SEED IS  1640686255.00", first);
+  ASSERT_GT(reseed, first);
+  const int second = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER   11 ITERATIONS.", reseed);
+  ASSERT_GT(second, reseed);
+  EXPECT_EQ(out[second + 4], "    1  -127.1           40   0.475  0.525");
+  EXPECT_EQ(out[second + 14], "   11  -142.2            0   0.300  0.700");
+  const auto zvi = lines("x.zvi");
+  const auto f = zvi_rows(zvi, "FRACTIONS IN GROUPS");
+  const double shares[16] = {0.575, 0.575, 0.575, 0.4,   0.375, 0.35, 0.325, 0.3,
+                             0.275, 0.275, 0.25,  0.225, 0.25,  0.25, 0.225, 0.25};
+  const double k1[16] = {-0.7099808217, -0.3422509077, -0.1724929043, -1.3485070444,
+                         -1.2993379714, -1.2313406030, -1.1951296703, -1.1872358982,
+                         -1.1159906206, -1.0397465835, -0.9220268010, -1.0417786904,
+                         -0.8278816107, -0.9993767371, -1.0076750905, -1.0487927228};
+  const double k2[16] = {-0.3422509077, -0.7099808217, -0.8105089242, -0.9744139326,
+                         -0.8942720052, -0.9726195565, -1.0597560107, -1.0354406058,
+                         -1.0907326489, -1.1603304811, -1.2034671690, -1.1072702352,
+                         -1.1023266188, -1.1195252714, -1.0812822438, -1.1301211131};
+  const auto k = zvi_rows(zvi, "NORMALIZED KURTOSIS IN GROUPS");
+  ASSERT_EQ(f.size(), 2u);
+  ASSERT_EQ(k.size(), 2u);
+  ASSERT_EQ(f[0].size(), 16u);
+  ASSERT_EQ(k[0].size(), 16u);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_NEAR(f[0][i], shares[i], 1e-6) << i;
+    EXPECT_NEAR(f[1][i], 1 - shares[i], 1e-6) << i;
+    EXPECT_NEAR(k[0][i], k1[i], 1e-6) << i;
+    EXPECT_NEAR(k[1][i], k2[i], 1e-6) << i;
+  }
+}
+
 // The regularised GLS, whose weight matrix is formed from the unweighted
 // cases, keeps the note, as do the elliptical and distribution-free
 // methods, whose kurtosis and fourth-order moments no pass forms from the
 // weighted cases, and ML,ROBUST, whose passes form no robust statistic:
 // the ML results alone would stand for what the option asks. So do a /SAVE file
 // of an unstructured run, which lists no pass whose report would write
-// it, and the sampler of one group (every case drawn into it in every
-// sample).
+// it, an unstructured run with a /SIMULATION section (no classification
+// mode, no summary of its samples over the replications), and the sampler
+// of one group (every case drawn into it in every sample).
 TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   struct Route {
     const char* name;
@@ -674,6 +739,7 @@ TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
                           {"RGLS", "RGLS", ""},
                           {"AGLS", "AGLS", ""},
                           {"unstructured posteriors", "UNSTRUCTURED", "/SAVE\n FILE='s.dat'; PR=YES;\n"},
+                          {"unstructured, simulated", "UNSTRUCTURED", "/SIMULATION\n REPLICATIONS=2;\n"},
                           {"unstructured, one group", "UNSTRUCTURED", "", true}};
   write("mix.dat", cases_file());
   for (const Route& r : routes) {
