@@ -121,16 +121,15 @@ const char* mixture_route_not_built(const Run& run) {
       s.UnstructuredMixture && (o.SVCONT == 1 || o.SVCONT == 2 || o.SVFSCO > 0 || o.SVPOST != 0 ||
                                 o.SVSIMS != 0 || o.SVQUAS != 0 || o.SVGUTT > 0);
   // One group (K = 1) is the normal model itself: every posterior is 1
-  // and the second pass repeats the first. The sampler of one group would
-  // draw every case into it in every sample. The components are normal
+  // and the second pass repeats the first; the sampler of one group draws
+  // every case into it in every sample. The components are normal
   // densities of complete cases over continuous variables: an incomplete
   // case, a case weight, a cluster level or a categorical variable (whose
   // latent correlations no weighted pass forms) has no density of its own
   // in REASIGN, so those runs keep the note too.
-  if ((run.NGRDEF < 2 && s.UnstructuredMixture) || (run.SimPresent && s.UnstructuredMixture) ||
-      s.MissingMode != kMissingComplete || s.CaseWeighting != 0 || s.MultilevelMode != 0 ||
-      (!normal_theory && !s.UnstructuredMixture) || run.BWVARS.CategoricalList[kMaxListVariables] > 0 ||
-      saved_cases)
+  if ((run.SimPresent && s.UnstructuredMixture) || s.MissingMode != kMissingComplete ||
+      s.CaseWeighting != 0 || s.MultilevelMode != 0 || (!normal_theory && !s.UnstructuredMixture) ||
+      run.BWVARS.CategoricalList[kMaxListVariables] > 0 || saved_cases)
     return "MIXTURE MODELS";
   return nullptr;
 }

@@ -372,6 +372,31 @@ TEST_F(MixtureRun, TheUnstructuredSamplerReportsItsSamples) {
   }
 }
 
+// The sampler of one group draws every case into it in every sample: no
+// shifts, the fraction 1, every probability of the three tables 1, and the
+// group's kurtosis that of all 40 cases in each sample (python,
+// mixture_iterations_reference.py: -1.6696470725).
+TEST_F(MixtureRun, TheSamplerOfOneGroupDrawsEveryCaseIntoIt) {
+  write("mix.dat", cases_file());
+  const auto out = run_job(group(" MIXTURE=5;", true, "UNSTRUCTURED", "/PRINT\n ZVI;\n"));
+  EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
+  const int at = find_line(out, " RESULTS OF    5 MIXTURE SAMPLES");
+  ASSERT_GE(at, 1);
+  EXPECT_EQ(out[at + 3], " SAMPLE  SHIFTS      1");
+  for (int s = 1; s <= 5; ++s) EXPECT_EQ(out[at + 3 + s], "    " + std::to_string(s) + "        0   1.000");
+  const auto zvi = lines("x.zvi");
+  const auto k = zvi_rows(zvi, "NORMALIZED KURTOSIS IN GROUPS");
+  ASSERT_EQ(k.size(), 1u);
+  ASSERT_EQ(k[0].size(), 5u);
+  for (double v : k[0]) EXPECT_NEAR(v, -1.6696470725, 1e-6);
+  for (const char* name : {"POSTERIOR PROBABILITIES", "EMPIRICAL ASSIGNMENT PROBABILITIES",
+                           "AVERAGE ASSIGNMENT PROBABILITIES"}) {
+    const auto rows = zvi_rows(zvi, name);
+    ASSERT_EQ(rows.size(), 40u) << name;
+    for (const auto& r : rows) EXPECT_EQ(r, std::vector<double>{1.0}) << name;
+  }
+}
+
 // Two clouds 100 apart: every sample keeps the k-means partition (no
 // shifts, fractions .5), each cloud's kurtosis in every sample (python
 // as above on the fixture of the mixture start: -1.340411, -1.339555).
@@ -725,29 +750,24 @@ TEST_F(MixtureRun, SimulatedReplicationsClassifyTheirCases) {
 // weighted cases, and ML,ROBUST, whose passes form no robust statistic:
 // the ML results alone would stand for what the option asks. So do a /SAVE file
 // of an unstructured run, which lists no pass whose report would write
-// it, an unstructured run with a /SIMULATION section (no classification
-// mode, no summary of its samples over the replications), and the sampler
-// of one group (every case drawn into it in every sample).
+// it, and an unstructured run with a /SIMULATION section (no
+// classification mode, no summary of its samples over the replications).
 TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   struct Route {
     const char* name;
     std::string method, section;
-    bool one_group = false;
   };
   const Route routes[] = {{"ML,ROBUST", "ML,ROBUST", ""},
                           {"ELS", "ELS", ""},
                           {"RGLS", "RGLS", ""},
                           {"AGLS", "AGLS", ""},
                           {"unstructured posteriors", "UNSTRUCTURED", "/SAVE\n FILE='s.dat'; PR=YES;\n"},
-                          {"unstructured, simulated", "UNSTRUCTURED", "/SIMULATION\n REPLICATIONS=2;\n"},
-                          {"unstructured, one group", "UNSTRUCTURED", "", true}};
+                          {"unstructured, simulated", "UNSTRUCTURED", "/SIMULATION\n REPLICATIONS=2;\n"}};
   write("mix.dat", cases_file());
   for (const Route& r : routes) {
     // A route refused: status 1.
-    const auto out = run_job(
-        r.one_group ? group(" MIXTURE=30;", true, r.method, r.section)
-                    : group(" GROUPS=2; MIXTURE=30;", true, r.method, r.section) + group("", true, r.method),
-        1);
+    const auto out =
+        run_job(group(" GROUPS=2; MIXTURE=30;", true, r.method, r.section) + group("", true, r.method), 1);
     EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 1) << r.name;
     EXPECT_EQ(find_prefix(out, " *** MIXTURE MODELING"), -1) << r.name;
     EXPECT_EQ(find_prefix(out, "*** ERROR ***"), -1) << r.name;
