@@ -114,8 +114,9 @@ const char* mixture_route_not_built(const Run& run) {
   const bool normal_theory = s.ITI == s.ITF && s.ITI >= 1 && s.ITI <= 3 && s.JROBST != 1 && s.KKELS != 1 &&
                              s.KKEGL != 1 && s.KKEML != 1 && run.BWVARS.IADF <= 1 && s.RGLSSW == 0 &&
                              !s.HkgChosen && !s.HkrChosen && s.KanoCorrection == 0;
-  // A /SAVE file of cases, matrices or posteriors belongs to the listed
-  // pass, which the sampler does not have: its report would save nothing.
+  // A /SAVE file of a mixture run is written by group 1's report with the
+  // listing on, which only the additional pass of likelihood mode has; the
+  // sampler lists none of its samples, so its report would save nothing.
   const SaveOptions& o = run.SAVOPT;
   const bool saved_cases =
       s.UnstructuredMixture && (o.SVCONT == 1 || o.SVCONT == 2 || o.SVFSCO > 0 || o.SVPOST != 0 ||
@@ -123,10 +124,14 @@ const char* mixture_route_not_built(const Run& run) {
   // One group (K = 1) is the normal model itself: every posterior is 1
   // and the second pass repeats the first; the sampler of one group draws
   // every case into it in every sample. The components are normal
-  // densities of complete cases over continuous variables: an incomplete
-  // case, a case weight, a cluster level or a categorical variable (whose
-  // latent correlations no weighted pass forms) has no density of its own
-  // in REASIGN, so those runs keep the note too.
+  // densities of complete cases over continuous variables, so these keep
+  // the note: an incomplete case (only the k-means partition tolerates a
+  // missing value, and the sampler asks for complete data); a case weight
+  // (the likelihood, the posteriors and the fractions count every case
+  // once, and nothing says how a weight would enter them); a categorical
+  // variable (a group's model moments are those of its latent variables,
+  // whose density the category codes do not have); a two-level run (its
+  // groups are the levels of one model, not components).
   if ((run.SimPresent && s.UnstructuredMixture) || s.MissingMode != kMissingComplete ||
       s.CaseWeighting != 0 || s.MultilevelMode != 0 || (!normal_theory && !s.UnstructuredMixture) ||
       run.BWVARS.CategoricalList[kMaxListVariables] > 0 || saved_cases)

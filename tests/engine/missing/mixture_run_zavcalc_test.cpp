@@ -750,24 +750,42 @@ TEST_F(MixtureRun, SimulatedReplicationsClassifyTheirCases) {
 // weighted cases, and ML,ROBUST, whose passes form no robust statistic:
 // the ML results alone would stand for what the option asks. So do a /SAVE file
 // of an unstructured run, which lists no pass whose report would write
-// it, and an unstructured run with a /SIMULATION section (no
-// classification mode, no summary of its samples over the replications).
+// it, an unstructured run with a /SIMULATION section (no classification
+// mode, no summary of its samples over the replications), and incomplete
+// or weighted cases, which have no density or posterior of their own.
 TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   struct Route {
     const char* name;
-    std::string method, section;
+    std::string method, section, spec = "";
+    bool weighted = false;
   };
   const Route routes[] = {{"ML,ROBUST", "ML,ROBUST", ""},
                           {"ELS", "ELS", ""},
                           {"RGLS", "RGLS", ""},
                           {"AGLS", "AGLS", ""},
                           {"unstructured posteriors", "UNSTRUCTURED", "/SAVE\n FILE='s.dat'; PR=YES;\n"},
-                          {"unstructured, simulated", "UNSTRUCTURED", "/SIMULATION\n REPLICATIONS=2;\n"}};
-  write("mix.dat", cases_file());
+                          {"unstructured, simulated", "UNSTRUCTURED", "/SIMULATION\n REPLICATIONS=2;\n"},
+                          {"incomplete data", "ML", "", " MISSING=ML;"},
+                          {"case weights", "ML", "", " WT=V3;", true}};
+  // The cases with a third value, a positive weight.
+  std::string weighted;
+  {
+    const std::string plain = cases_file();
+    std::size_t from = 0;
+    for (int i = 0; i < 40; ++i) {
+      const std::size_t end = plain.find('\n', from);
+      weighted += plain.substr(from, end - from) + (i % 2 == 0 ? " 1\n" : " 2\n");
+      from = end + 1;
+    }
+  }
   for (const Route& r : routes) {
+    write("mix.dat", r.weighted ? weighted : cases_file());
+    std::string first = group(" GROUPS=2; MIXTURE=30;" + r.spec, true, r.method, r.section),
+                second = group("", true, r.method);
+    if (r.weighted)
+      for (std::string* g : {&first, &second}) g->replace(g->find("VARIABLES=2"), 11, "VARIABLES=3");
     // A route refused: status 1.
-    const auto out =
-        run_job(group(" GROUPS=2; MIXTURE=30;", true, r.method, r.section) + group("", true, r.method), 1);
+    const auto out = run_job(first + second, 1);
     EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 1) << r.name;
     EXPECT_EQ(find_prefix(out, " *** MIXTURE MODELING"), -1) << r.name;
     EXPECT_EQ(find_prefix(out, "*** ERROR ***"), -1) << r.name;
