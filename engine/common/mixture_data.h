@@ -25,9 +25,9 @@ struct MixtureTables {
   bool known_switch = false;
 };
 
-// The history of a mixture run for its summary: per iteration the value
-// REASIGN returned (the log-likelihood in likelihood mode) and the cases
-// moved; the fractions K x (iterations + 1), column i those in effect in
+// The history of a mixture run for its summary: per iteration the
+// mixture's log-likelihood under the pass's components (REASIGN's) and the
+// cases moved; the fractions K x (iterations + 1), column i those in effect in
 // iteration i (column 1 the first partition's shares); the normalised
 // kurtosis K x iterations; the posteriors N x K (a column a group); the
 // free parameters k and the cases N.

@@ -550,7 +550,10 @@ bool wald_comparison_model(Run& run, JobLayout& job) {
   if (!run.WLDON || w.WCOMPR != 1 || w.NWAPR < 1 || run.NERR > 0) return false;
   PhaseWords& pw = run;
   // The samples of an unstructured mixture run have no likelihood of the
-  // mixture to compare. A repeated job (LOOP= or a cluster variable) does
+  // mixture to compare; in a classifying one (with a /SIMULATION section)
+  // the reduced model would classify every replication's cases anew, so
+  // the two chi-squares would be of different groups of cases. A repeated
+  // job (LOOP= or a cluster variable) does
   // not come here with COMPARE=YES: phase 1 stops it (ERROR 79), its data
   // sets being read forward once each.
   const bool mixture = mixture_comparison(run);
@@ -909,6 +912,8 @@ PassOutcome replications(Run& run, JobLayout& job) {
       if (!next && run.SimPresent) {
         run.MixtureStage = 0;
         pw.MixtureDone = false;
+        if (run.SIMINF.CURREP < run.SIMINF.REPLICATION)
+          run.item(OUT_PRESENT) = -std::abs(run.item(OUT_PRESENT));
       }
       if (next || (pw.MixtureMark == 1 && pw.ListingWasOff)) {
         run.MixtureStage += 1;

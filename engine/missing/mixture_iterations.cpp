@@ -166,6 +166,9 @@ bool mixture_groups_end(Run& run, const std::vector<MixtureGroupMoments>& groups
     comps.push_back(
         mixture_component(groups[j].S, groups[j].residual, groups[j].n, x.positions, s.weight_totals[j] / N));
   mixture_pass_end(run, x, comps, free, s);
+  // The last pass of a classifying run writes the replication's records
+  // of the /OUTPUT file.
+  if (!s.history.likelihood_mode && s.ended) run.item(OUT_PRESENT) = std::abs(run.item(OUT_PRESENT));
   return true;
 }
 

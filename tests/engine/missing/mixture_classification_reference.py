@@ -35,7 +35,10 @@ draws) is REASIGN's. The run has converged when the reassignment moved
 no case (or the rule above held), unless it swapped or stalled; at most 20
 iterations. Printed per replication and iteration: L, the shifts, the
 fractions REASIGN returned and each group's Mardia kurtosis over its
-cases (as in the reference above). Standard library only.
+cases (as in the reference above); at the end the replication summary of
+the groups' estimates in each replication's last pass (its /OUTPUT
+records), their means and standard deviations (divisor R - 1) over the
+replications. Standard library only.
 """
 import contextlib
 import io
@@ -86,6 +89,17 @@ def component(group, cs):
     a = m[1] - b * m[0]
     psi = s22 - s12 * s12 / s11
     return (2.0, a + 2.0 * b), (v1, b * v1, b * b * v1 + psi)
+
+
+def estimates(group, cs):
+    """The group's ML estimates in the order of the replication summary:
+    group 1 E1,E1 E2,E2 V1,V999 V2,V999 V2,V1; group 2 E1,E1 E2,E2 V2,V999
+    V2,V1."""
+    m, (s11, s12, s22) = moments(cs)
+    b = s12 / s11
+    if group == 1:
+        return (s11, s22 - s12 * s12 / s11, m[0], m[1] - b * m[0], b)
+    return (s11 + (m[0] - 2.0) ** 2, s22 - s12 * s12 / s11, m[1] - b * m[0], b)
 
 
 def loglik(cases, comps, pis):
@@ -174,6 +188,7 @@ def replication(cases, g, limit=20):
         comps = [component(j + 1, groups[j]) for j in range(2)]
         pis = [len(groups[j]) / N for j in range(2)]
         kurt = [ref.kurtosis(groups[j]) for j in range(2)]
+        est = [estimates(j + 1, groups[j]) for j in range(2)]
         L = loglik(cases, comps, pis)
         v = f32(-L)
         swap, stall, conv = 0, False, False
@@ -195,11 +210,13 @@ def replication(cases, g, limit=20):
               % (it, L, shifts, fr[0], fr[1], kurt[0], kurt[1], swap, stall))
         if conv:
             print("converged after", it)
-            return
+            return est
     print("not converged after", limit)
+    return est
 
 
 g = Generator(12345)
+finals = []
 for rep in (1, 2):
     # Replication 1 seeds from SEED; every later group checkpoints: the
     # generator's first word is the seed, the words filled from it again.
@@ -211,4 +228,12 @@ for rep in (1, 2):
     print("replication", rep, "group 2 seed %.2f" % g.x[0])
     cases += generate(g, 16, 2.0, 1.0)
     print("replication", rep, "case 1 %.7f %.7f" % cases[0], "case 40 %.7f %.7f" % cases[-1])
-    replication(cases, g)
+    finals.append(replication(cases, g))
+# The replication summary of the last passes' estimates: means and standard
+# deviations (divisor R - 1) over the two replications.
+for j in range(2):
+    values = list(zip(*(f[j] for f in finals)))
+    means = [sum(v) / len(v) for v in values]
+    sds = [math.sqrt(sum((x - mu) ** 2 for x in v) / (len(v) - 1)) for v, mu in zip(values, means)]
+    print("group", j + 1, "estimates mean", " ".join("%.6f" % x for x in means), "sd",
+          " ".join("%.6f" % x for x in sds))

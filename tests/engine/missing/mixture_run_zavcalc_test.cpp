@@ -694,7 +694,11 @@ TEST_F(MixtureRun, EveryNormalTheoryMethodFitsThePasses) {
 // shifts 40, 39, ..., 0), replication 2 after 11, whose first group
 // reseeds from 1640686255, the generator's word after replication 1's
 // draws. The fractions in effect are the partition's 23/40, then those
-// REASIGN returned; the kurtosis is each group's over its cases.
+// REASIGN returned; the kurtosis is each group's over its cases. The last
+// pass of each replication writes its /OUTPUT records, whose replication
+// summary gives the means and standard deviations of the groups' ML
+// estimates on their final cases (closed forms; the job's tight
+// convergence criterion brings the fits to them).
 TEST_F(MixtureRun, SimulatedReplicationsClassifyTheirCases) {
   std::string job;
   {
@@ -742,6 +746,19 @@ TEST_F(MixtureRun, SimulatedReplicationsClassifyTheirCases) {
     EXPECT_NEAR(k[0][i], k1[i], 1e-6) << i;
     EXPECT_NEAR(k[1][i], k2[i], 1e-6) << i;
   }
+  // Python: group 1 means .448140 .469132 2.334273 1.345835 .622229, sd
+  // .225598 .379784 .413449 .301497 .023483; group 2 means 3.943464
+  // .998371 .158459 .103007, sd .580627 .327881 .332681 .250674.
+  const int g1 = find_line(out, " PARAMETER ESTIMATES FOR GROUP  1", second);
+  ASSERT_GT(g1, second);
+  EXPECT_EQ(out[g1 + 2], "   PARAMETER         E1,E1      E2,E2      V1,V999    V2,V999    V2,V1  ");
+  EXPECT_EQ(out[g1 + 3], "   MEAN               0.4481     0.4691     2.3343     1.3458     0.6222");
+  EXPECT_EQ(out[g1 + 4], "   STANDARD DEV.      0.2256     0.3798     0.4134     0.3015     0.0235");
+  const int g2 = find_line(out, " PARAMETER ESTIMATES FOR GROUP  2", g1);
+  ASSERT_GT(g2, g1);
+  EXPECT_EQ(out[g2 + 2], "   PARAMETER         E1,E1      E2,E2      V2,V999    V2,V1  ");
+  EXPECT_EQ(out[g2 + 3], "   MEAN               3.9435     0.9984     0.1585     0.1030");
+  EXPECT_EQ(out[g2 + 4], "   STANDARD DEV.      0.5806     0.3279     0.3327     0.2507");
 }
 
 // The regularised GLS, whose weight matrix is formed from the unweighted
