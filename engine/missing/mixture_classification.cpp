@@ -12,8 +12,8 @@
 // under that pass's components and fractions, formed before the stop
 // rules read it: the rules judge each pass on its own fit (the swap
 // compares the first labelling's fit with the swapped one's), and REASIGN,
-// which skips its posteriors in the swap and in a stall, is left to
-// classify. A smaller criterion is a better fit.
+// which forms no likelihood in the first iteration's swap or in a stall,
+// is left to classify. A smaller criterion is a better fit.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -95,8 +95,8 @@ bool mixture_classification_end(Run& run, const MixtureCases& x, const std::vect
     s.best_iteration = it;
   }
   const ReassignmentResult r = REASIGN(run, x, comps, s.tables, false, swap, stall);
-  // A swap or a stall classifies without renewed posteriors: the next pass
-  // must estimate again before the run may stop.
+  // After a swap, or in a stall, the run may not stop: the next pass must
+  // estimate the groups on the new assignment first.
   stall = stall || swap > 0;
   s.converged = (r.shifts == 0 || converged) && !stall;
   h.values.push_back(L);

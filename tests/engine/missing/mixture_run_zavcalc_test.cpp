@@ -768,14 +768,25 @@ TEST_F(MixtureRun, SimulatedReplicationsClassifyTheirCases) {
 // the ML results alone would stand for what the option asks. So do a /SAVE file
 // of an unstructured run, which lists no pass whose report would write
 // it, an unstructured run with a /SIMULATION section (no classification
-// mode, no summary of its samples over the replications), and incomplete
-// or weighted cases, which have no density or posterior of their own.
+// mode, no summary of its samples over the replications), incomplete or
+// weighted cases, which have no density or posterior of their own, and a
+// categorical variable, whose model moments are of its latent variable.
 TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   struct Route {
     const char* name;
     std::string method, section, spec = "";
     bool weighted = false;
+    std::string job = "";  // a job of its own, on the weighted cases
   };
+  // A categorical third variable (the weights as categories 1 and 2).
+  std::string categorical;
+  for (const char* extra : {" GROUPS=2; MIXTURE=30;", ""})
+    categorical += std::string(
+                       "/TITLE\n mixture\n/SPECIFICATIONS\n DATA='mix.dat'; VARIABLES=3; CASES=40; "
+                       "METHOD=ML; CATEGORY=V3;\n") +
+                   extra +
+                   " MATRIX=RAW; ANALYSIS=MOMENT;\n/EQUATIONS\n V1 = *V999 + *F1 + E1;\n V2 = *V999 + *F1 + "
+                   "E2;\n V3 = *F1 + E3;\n/VARIANCES\n F1 = 1; E1 TO E3 = *;\n/END\n";
   const Route routes[] = {{"ML,ROBUST", "ML,ROBUST", ""},
                           {"ELS", "ELS", ""},
                           {"RGLS", "RGLS", ""},
@@ -783,7 +794,8 @@ TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
                           {"unstructured posteriors", "UNSTRUCTURED", "/SAVE\n FILE='s.dat'; PR=YES;\n"},
                           {"unstructured, simulated", "UNSTRUCTURED", "/SIMULATION\n REPLICATIONS=2;\n"},
                           {"incomplete data", "ML", "", " MISSING=ML;"},
-                          {"case weights", "ML", "", " WT=V3;", true}};
+                          {"case weights", "ML", "", " WT=V3;", true},
+                          {"categorical variable", "ML", "", "", true, categorical}};
   // The cases with a third value, a positive weight.
   std::string weighted;
   {
@@ -802,10 +814,10 @@ TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
     if (r.weighted)
       for (std::string* g : {&first, &second}) g->replace(g->find("VARIABLES=2"), 11, "VARIABLES=3");
     // A route refused: status 1.
-    const auto out = run_job(first + second, 1);
+    const auto out = run_job(r.job.empty() ? first + second : r.job, 1);
     EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 1) << r.name;
     EXPECT_EQ(find_prefix(out, " *** MIXTURE MODELING"), -1) << r.name;
-    EXPECT_EQ(find_prefix(out, "*** ERROR ***"), -1) << r.name;
+    EXPECT_EQ(find_prefix(out, " *** ERROR ***"), -1) << r.name;
   }
 }
 
