@@ -25,9 +25,9 @@ struct MixtureTables {
   bool known_switch = false;
 };
 
-// The history of a mixture run for its summary: per iteration the value
-// REASIGN returned (the log-likelihood in likelihood mode) and the cases
-// moved; the fractions K x (iterations + 1), column i those in effect in
+// The history of a mixture run for its summary: per iteration the
+// mixture's log-likelihood under the pass's components (REASIGN's) and the
+// cases moved; the fractions K x (iterations + 1), column i those in effect in
 // iteration i (column 1 the first partition's shares); the normalised
 // kurtosis K x iterations; the posteriors N x K (a column a group); the
 // free parameters k and the cases N.
@@ -38,7 +38,7 @@ struct MixtureHistory {
   std::vector<int> shifts;
 };
 
-// The iterations of a MIXTURE= run in likelihood mode: the number n
+// The iterations of a MIXTURE= run (likelihood or classification mode): the number n
 // (MixtureCount) allowed, the current one (MixtureIteration, from 1), the
 // convergence switch, whether the iterations have ended (converged, or
 // the n-th done), the last log-likelihood in single precision, each
@@ -49,6 +49,11 @@ struct MixtureIterations {
   bool converged = false, ended = false;
   float kept = 0.0f;
   std::vector<double> weight_totals;
+  // Classification mode: the best criterion so far with its iteration, and
+  // each group's normalised kurtosis over its cases in the current pass.
+  float best = 0.0f;
+  int best_iteration = 0;
+  std::vector<double> kurtosis;
   MixtureTables tables;
   MixtureHistory history;
 };
@@ -98,6 +103,13 @@ struct MixtureRecords {
   // With CLUSTER=: each case's known group (the case loop's, in the order
   // of the case file), 0 where it is free.
   std::vector<int> MixtureKnown;
+  // The cases the first pass of a mixture run wrote to the case file, all
+  // groups' (a replication's generated cases).
+  int MixturePooledCases = 0;
+  // Each group's declared cases, which every replication of a mixture run
+  // generates anew (the passes leave a group's count at its classified
+  // cases).
+  std::vector<int> MixtureGeneratedCases;
 };
 
 }  // namespace zav

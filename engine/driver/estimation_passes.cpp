@@ -550,7 +550,10 @@ bool wald_comparison_model(Run& run, JobLayout& job) {
   if (!run.WLDON || w.WCOMPR != 1 || w.NWAPR < 1 || run.NERR > 0) return false;
   PhaseWords& pw = run;
   // The samples of an unstructured mixture run have no likelihood of the
-  // mixture to compare. A repeated job (LOOP= or a cluster variable) does
+  // mixture to compare; in a classifying one (with a /SIMULATION section)
+  // the reduced model would classify every replication's cases anew, so
+  // the two chi-squares would be of different groups of cases. A repeated
+  // job (LOOP= or a cluster variable) does
   // not come here with COMPARE=YES: phase 1 stops it (ERROR 79), its data
   // sets being read forward once each.
   const bool mixture = mixture_comparison(run);
@@ -903,6 +906,14 @@ PassOutcome replications(Run& run, JobLayout& job) {
         const std::vector<double>& L = run.MixtureRun.history.values;
         if ((run.WLDON && run.WLDINF.WCOMPR == 1) || run.WaldCompareDf > 0)
           if (mixture_comparison(run) && !L.empty()) wald_comparison_statistic(run, -2.0 * L.back());
+      }
+      // A replication's mixture is done: the next one generates its cases
+      // and partitions them anew.
+      if (!next && run.SimPresent) {
+        run.MixtureStage = 0;
+        pw.MixtureDone = false;
+        if (run.SIMINF.CURREP < run.SIMINF.REPLICATION)
+          run.item(OUT_PRESENT) = -std::abs(run.item(OUT_PRESENT));
       }
       if (next || (pw.MixtureMark == 1 && pw.ListingWasOff)) {
         run.MixtureStage += 1;

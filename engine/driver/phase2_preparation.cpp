@@ -364,9 +364,12 @@ bool mixture_first_partition(Run& run, int N, int nv, std::int32_t* membership, 
     run.MixtureSampler.state.known = known ? run.MixtureKnown : std::vector<int>();
     run.MixtureSampler.state.known_switch = known;
   } else {
-    mixture_iterations_start(run.MixtureRun, run.NGRDEF, run.SPECIFICATIONS.MixtureCount, partition);
-    run.MixtureRun.tables.known = known ? run.MixtureKnown : std::vector<int>();
-    run.MixtureRun.tables.known_switch = known;
+    // A run with a /SIMULATION section classifies its cases, and a cluster
+    // variable pins no case of a replication.
+    mixture_iterations_start(run.MixtureRun, run.NGRDEF, run.SPECIFICATIONS.MixtureCount, partition,
+                             !run.SimPresent);
+    run.MixtureRun.tables.known = known && !run.SimPresent ? run.MixtureKnown : std::vector<int>();
+    run.MixtureRun.tables.known_switch = known && !run.SimPresent;
   }
   return true;
 }
@@ -420,7 +423,11 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   if (run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage == 1 && group == 1) {
     // The k-means work of the starting partition, over all the cases of
     // the case file.
-    const std::int64_t N = run.RunTotals.RunCases > 0 ? run.RunTotals.RunCases : n;
+    // A replication's cases are those its groups generated, all of them
+    // on the case file.
+    const std::int64_t N = run.SimPresent               ? run.MixturePooledCases
+                           : run.RunTotals.RunCases > 0 ? run.RunTotals.RunCases
+                                                        : n;
     const std::int64_t membership = w.words(N);
     const std::int64_t kwork =
         w.reals(N * 2 + static_cast<std::int64_t>(run.SPECIFICATIONS.MixtureCount) * nv * 2);
@@ -571,6 +578,11 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
     svc.WTCOV(run, data.CaseMatrix, weights.data(), data.Means, g.moments, data.IntWork, weightsum);
     if (run.NERR > 0) return DataResult::SkipGroup;
     if (unstructured && !mixture_sample_group(run, group, data.Means, g.moments, weightsum)) {
+      scratch_data_unreadable(run);
+      return DataResult::Return;
+    }
+    if (!unstructured && !mix.history.likelihood_mode &&
+        !mixture_classified_group(run, group, data.Means, g.moments)) {
       scratch_data_unreadable(run);
       return DataResult::Return;
     }
@@ -786,6 +798,10 @@ Outcome group_steps(Pass& s, int group) {
   run.SPECIFICATIONS.IUNIT = s.kept_unit;
   run.IGROUP = group;
   RECVAR(run, group, s.p1.lists, 1);
+  // The passes of a mixture run read the pooled cases of the case file
+  // (a replication's generated cases too), whatever unit the group reads.
+  if (run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage >= 1)
+    run.SPECIFICATIONS.IUNIT = kScratchCaseUnit;
   const BWVarsRecord& b = run.BWVARS;
 
   // 2. Resampling is a population of its own.
@@ -804,6 +820,13 @@ Outcome group_steps(Pass& s, int group) {
       (run.SIMINF.MBB != 0 || run.SIMINF.CaseRobustPair[static_cast<std::size_t>(group - 1)][0] > 0))
     copy = b.NCASES;
   run.SPECIFICATIONS.KNNN = (run.SIMINF.JACKKNIFE != 0 || drawn) && copy >= 1 ? copy : b.NCASES;
+  if (s.SIM && run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage == 0) {
+    std::vector<int>& declared_cases = run.MixtureGeneratedCases;
+    declared_cases.resize(static_cast<std::size_t>(run.NGRDEF), 0);
+    int& cases = declared_cases[static_cast<std::size_t>(group - 1)];
+    if (s.FIRST) cases = b.NCASES;
+    run.BWVARS.NCASES = run.SPECIFICATIONS.KNNN = cases;
+  }
   if (run.SIMINF.BOOTSTRAP > 0 && run.SPECIFICATIONS.KNNN >= 1) {
     run.SIMINF.BOOTSTRAP = std::min(run.SIMINF.BOOTSTRAP, run.SPECIFICATIONS.KNNN);
     if (s.SIM) {
@@ -994,6 +1017,8 @@ void NUFILE2(Run& run, int w, int unit, int listing, const double* cases, int ld
       row[static_cast<std::size_t>(v)] = cases[static_cast<std::int64_t>(v) * ld + j];
     run.units.write_unformatted(unit, row.data(), row.size() * sizeof(double));
   }
+  run.MixturePooledCases =
+      (run.IGROUP == 1 ? 0 : run.MixturePooledCases) + std::max(run.SPECIFICATIONS.KNNN, 0);
   if (run.IGROUP == run.NGRDEF) run.SPECIFICATIONS.IUNIT = unit;
 }
 

@@ -794,6 +794,8 @@ bool mixture_pass_reported(Run& run, OneGroupPhase& s) {
     return false;
   }
   const MixtureIterations& m = run.MixtureRun;
+  // A classifying run reports every pass, its last with the /OUTPUT file.
+  if (!m.history.likelihood_mode) return true;
   return !(m.converged || (m.ended && listing_switch(run) < 0));
 }
 

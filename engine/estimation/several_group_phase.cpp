@@ -2293,6 +2293,8 @@ bool mixture_pass_reported(SeveralGroupPhase& s) {
     return false;
   }
   const MixtureIterations& m = run.MixtureRun;
+  // A classifying run reports every pass, its last with the /OUTPUT file.
+  if (!m.history.likelihood_mode) return true;
   return !(m.converged || (m.ended && listing_switch(run) < 0));
 }
 

@@ -772,7 +772,10 @@ MixtureComponent mixture_component(const double* S, const double* residual, int 
 // Lays out the iterations of K groups for at most n passes from the first
 // partition (N cases, 1-based groups): iteration 1, the partition as the
 // assignment and as 0/1 posteriors, its shares as the fractions of column 1.
-void mixture_iterations_start(MixtureIterations& s, int K, int n, const std::vector<int>& partition);
+// Outside `likelihood_mode` (a run with a /SIMULATION section) the
+// passes classify the cases.
+void mixture_iterations_start(MixtureIterations& s, int K, int n, const std::vector<int>& partition,
+                              bool likelihood_mode = true);
 
 // The weights with which group j (1-based) reads the cases in the current
 // pass: the first partition's 0/1 in iteration 1, later the posteriors of
@@ -924,6 +927,33 @@ bool mixture_sample_end(Run& run, const MixtureCases& x, const std::vector<Mixtu
 // from the data unit), for REASINE and MIXSMU. False when the cases
 // cannot be read.
 bool mixture_sample_group(Run& run, int group, const double* means, const double* cov, double weight);
+
+// The mixture's log-likelihood sum_i ln sum_j pi_j f_ij of the cases under
+// the components, as REASIGN forms it, the tables left as they are.
+double mixture_log_likelihood(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps,
+                              const MixtureTables& tables);
+
+// Mardia's normalised kurtosis of the cases (N records of M values, the p
+// measured ones first) that `assignment` puts in `group`, about `means`
+// under the packed covariance matrix `cov` of order p.
+double assigned_kurtosis(Run& run, const double* values, int N, int M, int p,
+                         const std::vector<int>& assignment, int group, const double* means,
+                         const double* cov);
+
+// A classifying MIXTURE= run: group's normalised kurtosis over the cases
+// assigned to it in this pass (read again from the data unit), for the
+// summary's kurtosis table. False when the cases cannot be read.
+bool mixture_classified_group(Run& run, int group, const double* means, const double* cov);
+
+// The end of a classifying pass (mixture_pass_end outside likelihood
+// mode): the pass's criterion (minus the mixture's log-likelihood under
+// its components) judged by the stop rules, the swap of two groups' labels
+// in the first two iterations, a stall when the criterion is clearly worse
+// than the best, then REASIGN's classification. The history keeps L, the
+// shifts, the fractions and the kurtosis. True when another iteration
+// follows.
+bool mixture_classification_end(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps,
+                                MixtureIterations& s);
 
 // REASINE: one sample of an unstructured mixture run on the groups'
 // components that phase 2 left (mixture_sample_group) and the cases read

@@ -38,7 +38,8 @@ MixtureComponent mixture_component(const double* S, const double* residual, int 
   return c;
 }
 
-void mixture_iterations_start(MixtureIterations& s, int K, int n, const std::vector<int>& partition) {
+void mixture_iterations_start(MixtureIterations& s, int K, int n, const std::vector<int>& partition,
+                              bool likelihood_mode) {
   const int N = static_cast<int>(partition.size());
   s = MixtureIterations{};
   s.count = n;
@@ -53,7 +54,7 @@ void mixture_iterations_start(MixtureIterations& s, int K, int n, const std::vec
   }
   s.history.K = K;
   s.history.cases = N;
-  s.history.likelihood_mode = true;
+  s.history.likelihood_mode = likelihood_mode;
   s.history.fractions = s.tables.fractions;
 }
 
@@ -61,11 +62,16 @@ std::vector<double> mixture_group_weights(const MixtureIterations& s, int j) {
   const int K = s.history.K, N = s.history.cases;
   std::vector<double> w(N);
   for (int i = 0; i < N; ++i) w[i] = s.tables.posterior[static_cast<std::size_t>(i) * K + (j - 1)];
+  // A classifying run estimates each group on the cases assigned to it.
+  if (!s.history.likelihood_mode)
+    for (int i = 0; i < N && i < static_cast<int>(s.tables.assignment.size()); ++i)
+      w[i] = s.tables.assignment[static_cast<std::size_t>(i)] == j ? 1.0 : 0.0;
   return w;
 }
 
 bool mixture_pass_end(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps, int free,
                       MixtureIterations& s) {
+  if (!s.history.likelihood_mode) return mixture_classification_end(run, x, comps, s);
   const ReassignmentResult r = REASIGN(run, x, comps, s.tables, true, 0, false);
   MixtureHistory& h = s.history;
   h.values.push_back(r.L);
@@ -100,28 +106,33 @@ const char* mixture_route_not_built(const Run& run) {
   // fourth-order moments for the elliptical and distribution-free
   // methods, and a mixture pass forms no robust statistic, so ROBUST
   // would leave the normal-theory results alone. With a /SIMULATION section
-  // the passes would classify the cases, and the stop rules of
-  // classification read each iteration's criterion before REASIGN has
-  // written it, so those runs are not built either.
+  // the passes classify every replication's cases; the unstructured
+  // sampler has no classification mode, and its samples of a replication
+  // would have nothing to summarise them over the replications.
   // The regularised and heterogeneous-kurtosis forms of GLS and ML take
   // their weights from the unweighted cases, not from the components.
   const bool normal_theory = s.ITI == s.ITF && s.ITI >= 1 && s.ITI <= 3 && s.JROBST != 1 && s.KKELS != 1 &&
                              s.KKEGL != 1 && s.KKEML != 1 && run.BWVARS.IADF <= 1 && s.RGLSSW == 0 &&
                              !s.HkgChosen && !s.HkrChosen && s.KanoCorrection == 0;
-  // A /SAVE file of cases, matrices or posteriors belongs to the listed
-  // pass, which the sampler does not have: its report would save nothing.
+  // A /SAVE file of a mixture run is written by group 1's report with the
+  // listing on, which only the additional pass of likelihood mode has; the
+  // sampler lists none of its samples, so its report would save nothing.
   const SaveOptions& o = run.SAVOPT;
   const bool saved_cases =
       s.UnstructuredMixture && (o.SVCONT == 1 || o.SVCONT == 2 || o.SVFSCO > 0 || o.SVPOST != 0 ||
                                 o.SVSIMS != 0 || o.SVQUAS != 0 || o.SVGUTT > 0);
   // One group (K = 1) is the normal model itself: every posterior is 1
-  // and the second pass repeats the first. The sampler of one group would
-  // draw every case into it in every sample. The components are normal
-  // densities of complete cases over continuous variables: an incomplete
-  // case, a case weight, a cluster level or a categorical variable (whose
-  // latent correlations no weighted pass forms) has no density of its own
-  // in REASIGN, so those runs keep the note too.
-  if ((run.NGRDEF < 2 && s.UnstructuredMixture) || run.SimPresent || s.MissingMode != kMissingComplete ||
+  // and the second pass repeats the first; the sampler of one group draws
+  // every case into it in every sample. The components are normal
+  // densities of complete cases over continuous variables, so these keep
+  // the note: an incomplete case (only the k-means partition tolerates a
+  // missing value, and the sampler asks for complete data); a case weight
+  // (the likelihood, the posteriors and the fractions count every case
+  // once, and nothing says how a weight would enter them); a categorical
+  // variable (a group's model moments are those of its latent variables,
+  // whose density the category codes do not have); a two-level run (its
+  // groups are the levels of one model, not components).
+  if ((run.SimPresent && s.UnstructuredMixture) || s.MissingMode != kMissingComplete ||
       s.CaseWeighting != 0 || s.MultilevelMode != 0 || (!normal_theory && !s.UnstructuredMixture) ||
       run.BWVARS.CategoricalList[kMaxListVariables] > 0 || saved_cases)
     return "MIXTURE MODELS";
@@ -155,6 +166,9 @@ bool mixture_groups_end(Run& run, const std::vector<MixtureGroupMoments>& groups
     comps.push_back(
         mixture_component(groups[j].S, groups[j].residual, groups[j].n, x.positions, s.weight_totals[j] / N));
   mixture_pass_end(run, x, comps, free, s);
+  // The last pass of a classifying run writes the replication's records
+  // of the /OUTPUT file.
+  if (!s.history.likelihood_mode && s.ended) run.item(OUT_PRESENT) = std::abs(run.item(OUT_PRESENT));
   return true;
 }
 
@@ -235,27 +249,9 @@ bool mixture_sample_group(Run& run, int group, const double* means, const double
     c.means.push_back(means[positions[a] - 1]);
     for (std::size_t b = 0; b <= a; ++b) c.cov.push_back(cov[IDSYMM(positions[a], positions[b]) - 1]);
   }
-  // Mardia's normalised kurtosis of the group's cases over its measured
-  // variables, sum_i (D_i^2 - p(p + 2)) / sqrt(8 n p (p + 2)), D_i the
-  // squared distance of case i from the means under the covariance
-  // matrix of divisor n, as the case loop forms it.
-  std::vector<double> inverse(cov, cov + static_cast<std::size_t>(p) * (p + 1) / 2), d(p), w1(p), w2(p);
-  std::vector<int> ipv(p);
-  double logdet = 0.0, det = 0.0;
-  int code = 0;
-  INVSYM(run, p, inverse.data(), {ipv.data(), w1.data(), w2.data()}, run.TECH.TOL, -1, "_MARDIA_", logdet,
-         det, code);
-  const double pp2 = static_cast<double>(p) * (p + 2);
-  double sum = 0.0;
-  int n = 0;
-  for (int i = 0; i < N; ++i) {
-    if (s.state.assignment[static_cast<std::size_t>(i)] != group) continue;
-    for (int v = 0; v < p; ++v) d[v] = values[static_cast<std::size_t>(i) * M + v] - means[v];
-    const double D = QFORM(d.data(), inverse.data(), p);
-    sum += D * D - pp2;
-    ++n;
-  }
-  s.kurtosis[static_cast<std::size_t>(group - 1)] = n > 0 ? sum / std::sqrt(8.0 * n * pp2) : 0.0;
+  // Mardia's normalised kurtosis of the cases the sample assigns to the group.
+  s.kurtosis[static_cast<std::size_t>(group - 1)] =
+      assigned_kurtosis(run, values.data(), N, M, p, s.state.assignment, group, means, cov);
   return true;
 }
 

@@ -28,9 +28,10 @@ the run). The partition again with cases
 1-3 pinned to group 2 by a cluster variable, and the saturated run from
 it. For the unstructured sampler
 (METHOD=UNSTRUCTURED) the first sample's groups are the partition's, and
-the last line gives their normalised Mardia kurtosis, sum_i (D_i^2 -
+the last line but one gives their normalised Mardia kurtosis, sum_i (D_i^2 -
 p(p + 2)) / sqrt(8 n p (p + 2)), D_i the squared distance of case i from
-its group's means under the covariance matrix of divisor n.
+its group's means under the covariance matrix of divisor n; the last line
+that of all the cases, the one group of a sampler of one group.
 Two models per group: the saturated one (free means and covariances) and
 uncorrelated variables (free means and variances, the ML fit of which is
 the diagonal of the weighted covariance matrix). Standard library only.
@@ -306,3 +307,5 @@ def run_method(method, start, conv=0.001):
 
 for method in ("ML", "LS", "GLS"):
     run_method(method, part)
+# The sampler of one group: every case in it in every sample.
+print("kurtosis of all the cases (one group) %.10f" % kurtosis(cases))

@@ -196,6 +196,63 @@ TEST(MixtureIterations, AChangeOfLWithinConvcrEndsTheLoop) {
   EXPECT_NEAR(s.history.fractions[20], 0.602639192393, 1e-10);
 }
 
+// A classifying run (MIXTURE= with a /SIMULATION section) judges each
+// pass on its own criterion, minus the mixture's log-likelihood under the
+// pass's components (here the closed form of bivariate normal densities):
+// three groups, so no swap; a pass clearly worse than the first (its
+// covariances four times as large) stalls: its criterion is kept, the best
+// stays the first's, the posteriors are not renewed and the run goes on;
+// a pass back at the best criterion converges.
+TEST(MixtureClassification, AWorsePassStallsAndOneBackAtTheBestConverges) {
+  ListingRun t;
+  double seed = 4711;
+  FMRGI(t.run, 0, seed);
+  const MixtureCases x{kCases.data(), 40, 2, {1, 2}};
+  std::vector<int> part;
+  for (int i = 0; i < 40; ++i) part.push_back(i % 3 + 1);
+  std::vector<MixtureComponent> good(3);
+  for (int j = 1; j <= 3; ++j) {
+    MIXCOV(x, j, part, false, nullptr, good[j - 1].means, good[j - 1].cov);
+    good[j - 1].fraction = std::count(part.begin(), part.end(), j) / 40.0;
+  }
+  std::vector<MixtureComponent> worse = good;
+  for (MixtureComponent& c : worse)
+    for (double& v : c.cov) v *= 4.0;
+  auto loglik = [&](const std::vector<MixtureComponent>& comps) {
+    double L = 0.0;
+    for (int i = 0; i < 40; ++i) {
+      double f = 0.0;
+      for (const MixtureComponent& c : comps) {
+        const double d0 = kCases[2 * i] - c.means[0], d1 = kCases[2 * i + 1] - c.means[1];
+        const double det = c.cov[0] * c.cov[2] - c.cov[1] * c.cov[1];
+        const double q = (c.cov[2] * d0 * d0 - 2 * c.cov[1] * d0 * d1 + c.cov[0] * d1 * d1) / det;
+        f += c.fraction * std::exp(-0.5 * q) / (2 * M_PI * std::sqrt(det));
+      }
+      L += std::log(f);
+    }
+    return L;
+  };
+  const double L_good = loglik(good), L_worse = loglik(worse);
+  ASSERT_GT(L_good - L_worse, 0.005 * -L_good);
+  MixtureIterations s;
+  mixture_iterations_start(s, 3, 10, part, false);
+  EXPECT_TRUE(mixture_pass_end(t.run, x, good, 6, s));
+  EXPECT_NEAR(s.history.values[0], L_good, 1e-9);
+  const std::vector<double> kept = s.tables.posterior;
+  EXPECT_TRUE(mixture_pass_end(t.run, x, worse, 6, s));
+  EXPECT_NEAR(s.history.values[1], L_worse, 1e-9);
+  EXPECT_EQ(s.best_iteration, 1);
+  EXPECT_FLOAT_EQ(s.best, static_cast<float>(-L_good));
+  EXPECT_EQ(s.tables.posterior, kept);
+  EXPECT_FALSE(s.converged);
+  EXPECT_FALSE(mixture_pass_end(t.run, x, good, 6, s));
+  EXPECT_TRUE(s.history.converged);
+  EXPECT_EQ(s.best_iteration, 3);
+  ASSERT_EQ(s.history.values.size(), 3u);
+  EXPECT_EQ(s.history.fractions.size(), 12u);
+  EXPECT_FALSE(s.history.likelihood_mode);
+}
+
 // The samples of an unstructured run, each group estimated on its
 // current cases (unweighted moments, its share as its fraction), the
 // generator seeded.

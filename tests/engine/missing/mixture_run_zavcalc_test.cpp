@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -371,6 +372,31 @@ TEST_F(MixtureRun, TheUnstructuredSamplerReportsItsSamples) {
   }
 }
 
+// The sampler of one group draws every case into it in every sample: no
+// shifts, the fraction 1, every probability of the three tables 1, and the
+// group's kurtosis that of all 40 cases in each sample (python,
+// mixture_iterations_reference.py: -1.6696470725).
+TEST_F(MixtureRun, TheSamplerOfOneGroupDrawsEveryCaseIntoIt) {
+  write("mix.dat", cases_file());
+  const auto out = run_job(group(" MIXTURE=5;", true, "UNSTRUCTURED", "/PRINT\n ZVI;\n"));
+  EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
+  const int at = find_line(out, " RESULTS OF    5 MIXTURE SAMPLES");
+  ASSERT_GE(at, 1);
+  EXPECT_EQ(out[at + 3], " SAMPLE  SHIFTS      1");
+  for (int s = 1; s <= 5; ++s) EXPECT_EQ(out[at + 3 + s], "    " + std::to_string(s) + "        0   1.000");
+  const auto zvi = lines("x.zvi");
+  const auto k = zvi_rows(zvi, "NORMALIZED KURTOSIS IN GROUPS");
+  ASSERT_EQ(k.size(), 1u);
+  ASSERT_EQ(k[0].size(), 5u);
+  for (double v : k[0]) EXPECT_NEAR(v, -1.6696470725, 1e-6);
+  for (const char* name : {"POSTERIOR PROBABILITIES", "EMPIRICAL ASSIGNMENT PROBABILITIES",
+                           "AVERAGE ASSIGNMENT PROBABILITIES"}) {
+    const auto rows = zvi_rows(zvi, name);
+    ASSERT_EQ(rows.size(), 40u) << name;
+    for (const auto& r : rows) EXPECT_EQ(r, std::vector<double>{1.0}) << name;
+  }
+}
+
 // Two clouds 100 apart: every sample keeps the k-means partition (no
 // shifts, fractions .5), each cloud's kurtosis in every sample (python
 // as above on the fixture of the mixture start: -1.340411, -1.339555).
@@ -655,36 +681,143 @@ TEST_F(MixtureRun, EveryNormalTheoryMethodFitsThePasses) {
   }
 }
 
+// A MIXTURE= run with a /SIMULATION section classifies every
+// replication's cases: group 1 (24 cases, V1 = E1, V2 = .5 V1 + E2) and
+// group 2 (16 cases, V1 = 2 + E1 with the mean fixed, V2 = a + b V1 + E2)
+// generate them, each pass fits each group to the cases assigned to it,
+// and the stop rules judge the pass's own criterion, minus the mixture's
+// log-likelihood under its components. Every number is that of
+// mixture_classification_reference.py (its own generator, data, k-means
+// partition, swap, stall and classification draws; recorded in
+// mixture_classification_reference.out): replication 1 converges after
+// 16 iterations (L -132.0570731774, -145.3910625116, ..., -143.1439948275;
+// shifts 40, 39, ..., 0), replication 2 after 11, whose first group
+// reseeds from 1640686255, the generator's word after replication 1's
+// draws. The fractions in effect are the partition's 23/40, then those
+// REASIGN returned; the kurtosis is each group's over its cases. The last
+// pass of each replication writes its /OUTPUT records, whose replication
+// summary gives the means and standard deviations of the groups' ML
+// estimates on their final cases (closed forms; the job's tight
+// convergence criterion brings the fits to them).
+TEST_F(MixtureRun, SimulatedReplicationsClassifyTheirCases) {
+  std::string job;
+  {
+    std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/simulated_mixture.zav");
+    std::stringstream text;
+    text << in.rdbuf();
+    job = text.str();
+  }
+  ASSERT_FALSE(job.empty());
+  const auto out = run_job(job);
+  EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
+  const int first = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER   16 ITERATIONS.");
+  ASSERT_GE(first, 1);
+  EXPECT_EQ(out[first + 3], " ITER.   FUNC.   SHIFTS       1      2");
+  EXPECT_EQ(out[first + 4], "    1  -132.1           40   0.575  0.425");
+  EXPECT_EQ(out[first + 5], "    2  -145.4           39   0.575  0.425");
+  EXPECT_EQ(out[first + 19], "   16  -143.1            0   0.250  0.750");
+  const int reseed =
+      find_line(out, "  SIMULATION PROCEED IN REPLICATION     2, SEED IS  1640686255.00", first);
+  ASSERT_GT(reseed, first);
+  const int second = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER   11 ITERATIONS.", reseed);
+  ASSERT_GT(second, reseed);
+  EXPECT_EQ(out[second + 4], "    1  -127.1           40   0.475  0.525");
+  EXPECT_EQ(out[second + 14], "   11  -142.2            0   0.300  0.700");
+  const auto zvi = lines("x.zvi");
+  const auto f = zvi_rows(zvi, "FRACTIONS IN GROUPS");
+  const double shares[16] = {0.575, 0.575, 0.575, 0.4,   0.375, 0.35, 0.325, 0.3,
+                             0.275, 0.275, 0.25,  0.225, 0.25,  0.25, 0.225, 0.25};
+  const double k1[16] = {-0.7099808217, -0.3422509077, -0.1724929043, -1.3485070444,
+                         -1.2993379714, -1.2313406030, -1.1951296703, -1.1872358982,
+                         -1.1159906206, -1.0397465835, -0.9220268010, -1.0417786904,
+                         -0.8278816107, -0.9993767371, -1.0076750905, -1.0487927228};
+  const double k2[16] = {-0.3422509077, -0.7099808217, -0.8105089242, -0.9744139326,
+                         -0.8942720052, -0.9726195565, -1.0597560107, -1.0354406058,
+                         -1.0907326489, -1.1603304811, -1.2034671690, -1.1072702352,
+                         -1.1023266188, -1.1195252714, -1.0812822438, -1.1301211131};
+  const auto k = zvi_rows(zvi, "NORMALIZED KURTOSIS IN GROUPS");
+  ASSERT_EQ(f.size(), 2u);
+  ASSERT_EQ(k.size(), 2u);
+  ASSERT_EQ(f[0].size(), 16u);
+  ASSERT_EQ(k[0].size(), 16u);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_NEAR(f[0][i], shares[i], 1e-6) << i;
+    EXPECT_NEAR(f[1][i], 1 - shares[i], 1e-6) << i;
+    EXPECT_NEAR(k[0][i], k1[i], 1e-6) << i;
+    EXPECT_NEAR(k[1][i], k2[i], 1e-6) << i;
+  }
+  // Python: group 1 means .448140 .469132 2.334273 1.345835 .622229, sd
+  // .225598 .379784 .413449 .301497 .023483; group 2 means 3.943464
+  // .998371 .158459 .103007, sd .580627 .327881 .332681 .250674.
+  const int g1 = find_line(out, " PARAMETER ESTIMATES FOR GROUP  1", second);
+  ASSERT_GT(g1, second);
+  EXPECT_EQ(out[g1 + 2], "   PARAMETER         E1,E1      E2,E2      V1,V999    V2,V999    V2,V1  ");
+  EXPECT_EQ(out[g1 + 3], "   MEAN               0.4481     0.4691     2.3343     1.3458     0.6222");
+  EXPECT_EQ(out[g1 + 4], "   STANDARD DEV.      0.2256     0.3798     0.4134     0.3015     0.0235");
+  const int g2 = find_line(out, " PARAMETER ESTIMATES FOR GROUP  2", g1);
+  ASSERT_GT(g2, g1);
+  EXPECT_EQ(out[g2 + 2], "   PARAMETER         E1,E1      E2,E2      V2,V999    V2,V1  ");
+  EXPECT_EQ(out[g2 + 3], "   MEAN               3.9435     0.9984     0.1585     0.1030");
+  EXPECT_EQ(out[g2 + 4], "   STANDARD DEV.      0.5806     0.3279     0.3327     0.2507");
+}
+
 // The regularised GLS, whose weight matrix is formed from the unweighted
 // cases, keeps the note, as do the elliptical and distribution-free
 // methods, whose kurtosis and fourth-order moments no pass forms from the
 // weighted cases, and ML,ROBUST, whose passes form no robust statistic:
 // the ML results alone would stand for what the option asks. So do a /SAVE file
 // of an unstructured run, which lists no pass whose report would write
-// it, and the sampler of one group (every case drawn into it in every
-// sample).
+// it, an unstructured run with a /SIMULATION section (no classification
+// mode, no summary of its samples over the replications), incomplete or
+// weighted cases, which have no density or posterior of their own, and a
+// categorical variable, whose model moments are of its latent variable.
 TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   struct Route {
     const char* name;
-    std::string method, section;
-    bool one_group = false;
+    std::string method, section, spec = "";
+    bool weighted = false;
+    std::string job = "";  // a job of its own, on the weighted cases
   };
+  // A categorical third variable (the weights as categories 1 and 2).
+  std::string categorical;
+  for (const char* extra : {" GROUPS=2; MIXTURE=30;", ""})
+    categorical += std::string(
+                       "/TITLE\n mixture\n/SPECIFICATIONS\n DATA='mix.dat'; VARIABLES=3; CASES=40; "
+                       "METHOD=ML; CATEGORY=V3;\n") +
+                   extra +
+                   " MATRIX=RAW; ANALYSIS=MOMENT;\n/EQUATIONS\n V1 = *V999 + *F1 + E1;\n V2 = *V999 + *F1 + "
+                   "E2;\n V3 = *F1 + E3;\n/VARIANCES\n F1 = 1; E1 TO E3 = *;\n/END\n";
   const Route routes[] = {{"ML,ROBUST", "ML,ROBUST", ""},
                           {"ELS", "ELS", ""},
                           {"RGLS", "RGLS", ""},
                           {"AGLS", "AGLS", ""},
                           {"unstructured posteriors", "UNSTRUCTURED", "/SAVE\n FILE='s.dat'; PR=YES;\n"},
-                          {"unstructured, one group", "UNSTRUCTURED", "", true}};
-  write("mix.dat", cases_file());
+                          {"unstructured, simulated", "UNSTRUCTURED", "/SIMULATION\n REPLICATIONS=2;\n"},
+                          {"incomplete data", "ML", "", " MISSING=ML;"},
+                          {"case weights", "ML", "", " WT=V3;", true},
+                          {"categorical variable", "ML", "", "", true, categorical}};
+  // The cases with a third value, a positive weight.
+  std::string weighted;
+  {
+    const std::string plain = cases_file();
+    std::size_t from = 0;
+    for (int i = 0; i < 40; ++i) {
+      const std::size_t end = plain.find('\n', from);
+      weighted += plain.substr(from, end - from) + (i % 2 == 0 ? " 1\n" : " 2\n");
+      from = end + 1;
+    }
+  }
   for (const Route& r : routes) {
+    write("mix.dat", r.weighted ? weighted : cases_file());
+    std::string first = group(" GROUPS=2; MIXTURE=30;" + r.spec, true, r.method, r.section),
+                second = group("", true, r.method);
+    if (r.weighted)
+      for (std::string* g : {&first, &second}) g->replace(g->find("VARIABLES=2"), 11, "VARIABLES=3");
     // A route refused: status 1.
-    const auto out = run_job(
-        r.one_group ? group(" MIXTURE=30;", true, r.method, r.section)
-                    : group(" GROUPS=2; MIXTURE=30;", true, r.method, r.section) + group("", true, r.method),
-        1);
+    const auto out = run_job(r.job.empty() ? first + second : r.job, 1);
     EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 1) << r.name;
     EXPECT_EQ(find_prefix(out, " *** MIXTURE MODELING"), -1) << r.name;
-    EXPECT_EQ(find_prefix(out, "*** ERROR ***"), -1) << r.name;
+    EXPECT_EQ(find_prefix(out, " *** ERROR ***"), -1) << r.name;
   }
 }
 
