@@ -702,9 +702,10 @@ const char* route_not_built(Run& run, const LmPhaseArguments& a, int method, int
       (run.SPECIFICATIONS.ISEOPT == 3 && !exact_route(run, method)) ||
       (run.SPECIFICATIONS.ISEOPT == 2 && !observed_information_built(run) && !pairwise_weight))
     return "THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION";
+  // The test follows the run's last method: an elliptical LS or GLS before
+  // ML (METHOD=ML,ELS) leaves it the normal-theory test of ML.
   if ((run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_route(run, a, method)) ||
-      ((run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1) &&
-       !(elliptical_test(run, method) && elliptical_route(run))))
+      (elliptical_test(run, method) && !elliptical_route(run)))
     return "THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY";
   return nullptr;
 }

@@ -251,62 +251,68 @@ double chi_square_tail_odd_df(double x, int k) {
   return std::erfc(std::sqrt(x / 2.0)) + sum;
 }
 
-// hs9: T = 85.02211 on 24 df, B = T0 - d0 = 879.79893, n = 300.
+// hs9: T = 85.02211 on 24 df, B = T0 - d0 = 879.79893, n = 300. The test
+// follows the run's last method: after an elliptical LS or GLS pass before
+// ML it is the same normal-theory test of ML.
 TEST_F(LmWald, Hs9LoadingsAgainstTheReference) {
-  std::string job = slurp(kReference + "hs9_cfa.zav");
-  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
-  const auto l = run_case(job, {"hs9.dat"});
-  const auto rows = lm_rows(l);
-  ASSERT_EQ(rows.size(), 21u) << ::testing::PrintToString(l);
-  expect_ordered_by_chi_square(rows);
-  int zero_variances = 0;
-  for (const auto& [pair, r] : rows)
-    if (r.stage == 2 && r.set == 0) {
-      ++zero_variances;
-      EXPECT_EQ(r.chi, 0.0) << pair;
-      EXPECT_EQ(r.prob, 1.0) << pair;
+  for (const std::string method : {"ML", "ML,ELS", "ML,EGLS"}) {
+    SCOPED_TRACE(method);
+    std::string job = slurp(kReference + "hs9_cfa.zav");
+    job.replace(job.find("METHOD=ML;"), 10, "METHOD=" + method + ";");
+    job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+    const auto l = run_case(job, {"hs9.dat"});
+    const auto rows = lm_rows(l);
+    ASSERT_EQ(rows.size(), 21u) << ::testing::PrintToString(l);
+    expect_ordered_by_chi_square(rows);
+    int zero_variances = 0;
+    for (const auto& [pair, r] : rows)
+      if (r.stage == 2 && r.set == 0) {
+        ++zero_variances;
+        EXPECT_EQ(r.chi, 0.0) << pair;
+        EXPECT_EQ(r.prob, 1.0) << pair;
+      }
+    EXPECT_EQ(zero_variances, 3);
+    for (const auto& ref : csv("hs9_cfa_ml.lm.csv")) {
+      const std::string pair = ref[2] + "," + ref[3];
+      SCOPED_TRACE(pair);
+      ASSERT_EQ(rows.count(pair), 1u);
+      const LmRow& r = rows.at(pair);
+      const double mi = std::stod(ref[4]), epc = std::stod(ref[5]), sepc = std::stod(ref[6]);
+      EXPECT_EQ(r.stage, 2);
+      EXPECT_EQ(r.set, 12);
+      EXPECT_TRUE(agrees3(r.chi, mi));
+      EXPECT_TRUE(agrees3(r.change, epc));
+      EXPECT_TRUE(agrees3(r.standardized, sepc));
+      // Hancock's probability pchisq(mi, 24, lower.tail = FALSE) (scipy's
+      // chi2.sf) where it is not 1.000.
+      const std::map<std::string, double> hancock = {
+          {"V9,F1", 0.05143}, {"V7,F1", 0.774576}, {"V3,F2", 0.997327}};
+      if (hancock.count(pair)) {
+        EXPECT_TRUE(agrees3(r.hancock, hancock.at(pair)));
+      }
+      expect_predicted_fit(r, mi, 85.02211, 24, 879.79893, 300.0);
     }
-  EXPECT_EQ(zero_variances, 3);
-  for (const auto& ref : csv("hs9_cfa_ml.lm.csv")) {
-    const std::string pair = ref[2] + "," + ref[3];
-    SCOPED_TRACE(pair);
-    ASSERT_EQ(rows.count(pair), 1u);
-    const LmRow& r = rows.at(pair);
-    const double mi = std::stod(ref[4]), epc = std::stod(ref[5]), sepc = std::stod(ref[6]);
-    EXPECT_EQ(r.stage, 2);
-    EXPECT_EQ(r.set, 12);
-    EXPECT_TRUE(agrees3(r.chi, mi));
-    EXPECT_TRUE(agrees3(r.change, epc));
-    EXPECT_TRUE(agrees3(r.standardized, sepc));
-    // Hancock's probability pchisq(mi, 24, lower.tail = FALSE) (scipy's
-    // chi2.sf) where it is not 1.000.
-    const std::map<std::string, double> hancock = {
-        {"V9,F1", 0.05143}, {"V7,F1", 0.774576}, {"V3,F2", 0.997327}};
-    if (hancock.count(pair)) {
-      EXPECT_TRUE(agrees3(r.hancock, hancock.at(pair)));
+    // The stepwise table.
+    const int stage =
+        find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+    ASSERT_GE(stage, 0);
+    const auto steps = csv("hs9_cfa_ml.lm_steps.csv");
+    int at = stage;
+    for (const auto& s : steps) {
+      SCOPED_TRACE(s[1] + "," + s[2]);
+      at = find_prefix(l, std::string(" ") + std::string(4 - s[0].size(), ' ') + s[0] + "     ", at + 1);
+      ASSERT_GE(at, 0);
+      const auto f = fields(l[at]);
+      ASSERT_GE(f.size(), 6u);
+      EXPECT_EQ(f[1], s[1] + "," + s[2]);
+      EXPECT_TRUE(agrees3(std::stod(f[2]), std::stod(s[3])));
+      EXPECT_EQ(f[3], s[4]);
+      EXPECT_TRUE(agrees3(std::stod(f[5]), std::stod(s[5])));
     }
-    expect_predicted_fit(r, mi, 85.02211, 24, 879.79893, 300.0);
+    const int next = find_prefix(l, "    " + std::to_string(steps.size() + 1) + "     ", at + 1);
+    const int end = find_prefix(l, " *** NOTE ***", at + 1);
+    EXPECT_TRUE(next < 0 || (end >= 0 && next > end));
   }
-  // The stepwise table.
-  const int stage =
-      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
-  ASSERT_GE(stage, 0);
-  const auto steps = csv("hs9_cfa_ml.lm_steps.csv");
-  int at = stage;
-  for (const auto& s : steps) {
-    SCOPED_TRACE(s[1] + "," + s[2]);
-    at = find_prefix(l, std::string(" ") + std::string(4 - s[0].size(), ' ') + s[0] + "     ", at + 1);
-    ASSERT_GE(at, 0);
-    const auto f = fields(l[at]);
-    ASSERT_GE(f.size(), 6u);
-    EXPECT_EQ(f[1], s[1] + "," + s[2]);
-    EXPECT_TRUE(agrees3(std::stod(f[2]), std::stod(s[3])));
-    EXPECT_EQ(f[3], s[4]);
-    EXPECT_TRUE(agrees3(std::stod(f[5]), std::stod(s[5])));
-  }
-  const int next = find_prefix(l, "    " + std::to_string(steps.size() + 1) + "     ", at + 1);
-  const int end = find_prefix(l, " *** NOTE ***", at + 1);
-  EXPECT_TRUE(next < 0 || (end >= 0 && next > end));
 }
 
 // The 18 loadings of an hs9 run against hs9_cfa_ml.lm.csv: chi-square mi,
