@@ -1319,6 +1319,26 @@ TEST_F(LmWald, OneFactorByHeterogeneousKurtosisTheory) {
     EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
     expect_chi_change(l, c.rows);
   }
+  // Under MISSING=PAIR on hs9_miss7.dat (hk-pairwise gls|ml): the function
+  // of the pairwise covariances with each variable's factor from its
+  // available cases. The run follows HKGLS (T 11.801808) with the HKRLS
+  // pass, whose test it is.
+  for (const char* method : {"HKRLS", "HKGLS"}) {
+    SCOPED_TRACE(std::string(method) + " pairwise");
+    std::string text = job(method, " MISSING=PAIR;");
+    text.replace(text.find("hs9.dat"), 7, "hs9_miss7.dat");
+    const auto l = run_case(text, {"hs9_miss7.dat"});
+    if (std::string(method) == "HKGLS")
+      EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       11.802 BASED ON       2 DEGREES OF FREEDOM"), 0);
+    EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       13.061 BASED ON       2 DEGREES OF FREEDOM"), 0);
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
+    expect_chi_change(l, {{"E2,E1", 9.266985, -0.359362},
+                          {"E3,E1", 0.384767, -0.114453},
+                          {"E3,E2", 12.252746, 0.295241},
+                          {"E4,E1", 12.252746, 0.368578},
+                          {"E4,E2", 0.384767, -0.047453},
+                          {"E4,E3", 9.266985, -0.234507}});
+  }
   // Under (V1,F1)-(V2,F1)=0 (hk-tied gls|ml: its own fit of the tied
   // model, T 19.013546 and 20.089818 on 3 df): the test of releasing the
   // tie from the multipliers the estimation leaves, then the candidates
