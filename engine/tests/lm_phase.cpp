@@ -484,12 +484,15 @@ bool elliptical_test(const Run& run, int method) {
 // structure after ELS or EGLS, also with the observed information: the
 // function the estimation fitted to the pairwise covariances (and the
 // available-case means), in the kappa the run gives (such data have no
-// Mardia coefficient). ERLS fits a mean structure in the augmented
-// moments, whose test is not checked there.
+// Mardia coefficient); ERLS fits a mean structure in the augmented
+// moments, their function's gradient and information as of complete data,
+// the robust middle matrix in the central elliptical weight as the
+// estimation's robust statistics take it (with the observed information
+// not checked there).
 bool elliptical_route(const Run& run) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
   const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair &&
-                        (run.BWVARS.IANALY == 0 || run.SPECIFICATIONS.KKEML != 1);
+                        (run.BWVARS.IANALY == 0 || run.SPECIFICATIONS.KKEML != 1 || kind == 1);
   return (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || pairwise) &&
          (kind == 1 || (kind == 2 && observed_information_built(run))) && run.CorrelationStructureCount == 0;

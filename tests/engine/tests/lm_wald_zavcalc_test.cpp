@@ -4439,9 +4439,12 @@ TEST_F(LmWald, RobustTestOfACorrelationStructure) {
 // significant ones held by unit rows, V = P (W Delta)' Gamma (W Delta)
 // P'). ERLS's steps after the tenth stand on a near-singular V (the
 // reference's eleventh adds 33.2; the run stops), as ML's do. With
-// "means" (EGLS and ELS) the intercepts' model, those of V3 and V6 and
+// "means" the intercepts' model, those of V3 and V6 and
 // of V8 and V9 equal: the central weight over the covariances and the
-// available-case means, the equalities held in the candidates' tests and
+// available-case means (after ERLS g and H of the augmented moments' fit,
+// the middle matrix in the central weight of Sigma^-1; its thirteenth
+// step stands on a near-singular V, the run stops at twelve),
+// the equalities held in the candidates' tests and
 // released robustly (CONSTR 1 and 2 of the robust test, as the first
 // table's), Gamma with the means' blocks. The test was refused ("THE
 // LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY"). With
@@ -4509,6 +4512,25 @@ TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
         {3, 48.464141},
         {7, 49.983627},
         {6, 50.184545}}},
+      {"ERLS",
+       true,
+       false,
+       {{"E8,E7", 27.358065, 0.522353, 0},
+        {"E9,E8", 11.144483, -0.400365, 0},
+        {"E7,E2", 7.873566, -0.180526, 0}},
+       {{0.628336, 0.068573}, {4.667624, 0.133640}, {6.004100, 0.164538}, {5.200595, -0.102167}},
+       {{10, 20.104342},
+        {7, 28.392736},
+        {4, 34.210448},
+        {3, 38.847037},
+        {8, 42.389341},
+        {6, 46.130211},
+        {5, 50.000183},
+        {2, 53.944021},
+        {9, 57.251260},
+        {11, 60.528169},
+        {1, 60.725649},
+        {13, 60.938853}}},
       {"EGLS",
        true,
        false,
