@@ -928,7 +928,7 @@ def observed_gls(robust_test=False, ties={}, kind='gls'):
         total = t
 
 
-def kurtosis_means(kind, p=3):
+def kurtosis_means(kind, p=3, pairwise=False):
     """The equal-means model of V1-V3 of hs9.dat by HKGLS (gls) or HKRLS
     (ml) with the GEOMETRIC factors of the three variables: the kurtosis
     factors scale the covariance of the sample covariances, not that of the
@@ -939,10 +939,16 @@ def kurtosis_means(kind, p=3):
     tau_a'Chk tau_b + 2 dmu_a' V^-1 dmu_b. Gauss-Newton (reweighted by ml)
     to the fixed point, T = (N - 1) F, each candidate's LM = n/2 g^2 / v
     conditional, change -g / v."""
-    X = [r[:p] for r in read('hs9.dat')]
-    S, N = cov(X)
-    x = [sum(r[j] for r in X) / N for j in range(p)]
-    K = hk_factors(X, False)
+    if pairwise:
+        S, K, N = pairwise_moments(p)
+        X = [[None if v == '*' else float(v) for v in line.split()[:p]]
+             for line in open(D + 'hs9_miss7.dat') if line.strip()]
+        x = [sum(r[j] for r in X if r[j] is not None) / sum(1 for r in X if r[j] is not None) for j in range(p)]
+    else:
+        X = [r[:p] for r in read('hs9.dat')]
+        S, N = cov(X)
+        x = [sum(r[j] for r in X) / N for j in range(p)]
+        K = hk_factors(X, False)
 
     def parts(t, pars):
         mu, Sg = means_model(t, p)
@@ -1124,6 +1130,8 @@ if __name__ == '__main__':
         kurtosis(sys.argv[2], sys.argv[3:] == ['average'])
     elif sys.argv[1:2] == ['hk-pairwise']:
         kurtosis(sys.argv[2], pairwise=True)
+    elif sys.argv[1:2] == ['hk-means-pairwise']:
+        kurtosis_means(sys.argv[2], pairwise=True)
     elif sys.argv[1:2] == ['hk-observed']:
         kurtosis_observed(sys.argv[2])
     elif sys.argv[1:2] == ['hk-observed-tied']:

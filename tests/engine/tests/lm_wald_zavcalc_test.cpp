@@ -1403,17 +1403,39 @@ TEST_F(LmWald, OneFactorByHeterogeneousKurtosisTheory) {
                  {"V1,F1", 253.675916, 0.242383},
                  {"V2,F1", 1403.550808, 0.595624},
                  {"V3,F1", 2546.450988, -0.748289}}}};
+  // Under MISSING=PAIR on hs9_miss7.dat (hk-means-pairwise gls|ml: the
+  // pairwise covariances and available-case means, each variable's factor
+  // from its available cases; T 2922.008567 and 2820.873048): HKGLS is
+  // followed by the HKRLS pass, whose test it is.
+  const std::vector<std::tuple<const char*, double, double>> pairwise = {
+      {"E2,E1", 2.122251, -0.113758},     {"E3,E1", 4.738409, 0.156430},
+      {"E3,E2", 0.704337, -0.060536},     {"V1,V999", 266.125991, 1.036818},
+      {"V2,V999", 1413.532928, 2.546337}, {"V3,V999", 2586.817769, -3.186522},
+      {"V1,F1", 266.044701, 0.242739},    {"V2,F1", 1377.289128, 0.588073},
+      {"V3,F1", 2548.740964, -0.741334}};
+  const auto pairwise_job = [](const char* method) {
+    std::string text = equal_means_job(method);
+    text.replace(text.find("'hs9.dat';"), 10, "'hs9_miss7.dat'; MISSING=PAIR;");
+    return text;
+  };
   for (const auto& c : means) {
-    SCOPED_TRACE(std::string(c.method) + " with means");
-    const auto l = run_case(equal_means_job(c.method), {"hs9.dat"});
-    EXPECT_GE(find_trimmed(l, c.chi), 0);
-    const auto rows = lm_rows(l);
-    ASSERT_EQ(rows.size(), 9u) << ::testing::PrintToString(l);
-    for (const auto& [pair, chi, change] : c.rows) {
-      SCOPED_TRACE(pair);
-      ASSERT_EQ(rows.count(pair), 1u);
-      EXPECT_NEAR(rows.at(pair).chi, chi, 0.0006 + 2e-7 * chi);
-      EXPECT_NEAR(rows.at(pair).change, change, 0.0006);
+    for (const bool pair : {false, true}) {
+      SCOPED_TRACE(std::string(c.method) + " with means" + (pair ? " pairwise" : ""));
+      const auto l = pair ? run_case(pairwise_job(c.method), {"hs9_miss7.dat"})
+                          : run_case(equal_means_job(c.method), {"hs9.dat"});
+      if (pair)
+        EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =     2820.873 BASED ON       4 DEGREES OF FREEDOM"), 0);
+      if (pair && std::string(c.method) == "HKGLS")
+        EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =     2922.009 BASED ON       4 DEGREES OF FREEDOM"), 0);
+      if (!pair) EXPECT_GE(find_trimmed(l, c.chi), 0);
+      const auto rows = lm_rows(l);
+      ASSERT_EQ(rows.size(), 9u) << ::testing::PrintToString(l);
+      for (const auto& [name, chi, change] : pair ? pairwise : c.rows) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(rows.count(name), 1u);
+        EXPECT_NEAR(rows.at(name).chi, chi, 0.0006 + 2e-7 * chi);
+        EXPECT_NEAR(rows.at(name).change, change, 0.0006);
+      }
     }
   }
 }
