@@ -487,12 +487,13 @@ bool elliptical_test(const Run& run, int method) {
 // Mardia coefficient); ERLS fits a mean structure in the augmented
 // moments, their function's gradient and information as of complete data,
 // the robust middle matrix in the central elliptical weight as the
-// estimation's robust statistics take it (with the observed information
-// not checked there).
+// estimation's robust statistics take it (one group's, with the expected
+// information: the others are not checked there).
 bool elliptical_route(const Run& run) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
-  const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair &&
-                        (run.BWVARS.IANALY == 0 || run.SPECIFICATIONS.KKEML != 1 || kind == 1);
+  const bool pairwise =
+      run.SPECIFICATIONS.MissingMode == kMissingPair &&
+      (run.BWVARS.IANALY == 0 || run.SPECIFICATIONS.KKEML != 1 || (kind == 1 && run.NGRDEF <= 1));
   return (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || pairwise) &&
          (kind == 1 || (kind == 2 && observed_information_built(run))) && run.CorrelationStructureCount == 0;
@@ -509,8 +510,8 @@ bool elliptical_means_robust(const Run& run, int method) {
 // HKGLS and HKRLS: a covariance or mean structure of complete data with
 // the group's kurtosis factors (in several groups each group's own), with
 // the expected information or the observed one the estimation takes (the
-// derivative of the pass's own kurtosis gradient); under MISSING=PAIR a
-// covariance or mean structure with the expected information, the
+// derivative of the pass's own kurtosis gradient); under MISSING=PAIR one
+// group's covariance or mean structure with the expected information, the
 // function the estimation fitted to the pairwise covariances (and the
 // available-case means) with each variable's factor from its available
 // cases.
@@ -519,7 +520,7 @@ bool kurtosis_route(const Run& run, const LmPhaseArguments& a, int method) {
   return run.SPECIFICATIONS.KanoCorrection > 0 && (method == 2 || method == 3) &&
          (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
-          (run.SPECIFICATIONS.MissingMode == kMissingPair && kind == 1)) &&
+          (run.SPECIFICATIONS.MissingMode == kMissingPair && kind == 1 && run.NGRDEF <= 1)) &&
          (kind == 1 || (kind == 2 && observed_information_built(run))) &&
          run.CorrelationStructureCount == 0 && a.KurtosisFactors != nullptr && !elliptical_test(run, method);
 }
