@@ -484,12 +484,16 @@ bool elliptical_test(const Run& run, int method) {
 // structure after ELS or EGLS, also with the observed information: the
 // function the estimation fitted to the pairwise covariances (and the
 // available-case means), in the kappa the run gives (such data have no
-// Mardia coefficient). ERLS fits a mean structure in the augmented
-// moments, whose test is not checked there.
+// Mardia coefficient); ERLS fits a mean structure in the augmented
+// moments, their function's gradient and information as of complete data,
+// the robust middle matrix in the central elliptical weight as the
+// estimation's robust statistics take it (one group's, with the expected
+// information: the others are not checked there).
 bool elliptical_route(const Run& run) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
-  const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair &&
-                        (run.BWVARS.IANALY == 0 || run.SPECIFICATIONS.KKEML != 1);
+  const bool pairwise =
+      run.SPECIFICATIONS.MissingMode == kMissingPair &&
+      (run.BWVARS.IANALY == 0 || run.SPECIFICATIONS.KKEML != 1 || (kind == 1 && run.NGRDEF <= 1));
   return (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || pairwise) &&
          (kind == 1 || (kind == 2 && observed_information_built(run))) && run.CorrelationStructureCount == 0;
@@ -506,12 +510,17 @@ bool elliptical_means_robust(const Run& run, int method) {
 // HKGLS and HKRLS: a covariance or mean structure of complete data with
 // the group's kurtosis factors (in several groups each group's own), with
 // the expected information or the observed one the estimation takes (the
-// derivative of the pass's own kurtosis gradient).
+// derivative of the pass's own kurtosis gradient); under MISSING=PAIR one
+// group's covariance or mean structure with the expected information, the
+// function the estimation fitted to the pairwise covariances (and the
+// available-case means) with each variable's factor from its available
+// cases.
 bool kurtosis_route(const Run& run, const LmPhaseArguments& a, int method) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
   return run.SPECIFICATIONS.KanoCorrection > 0 && (method == 2 || method == 3) &&
          (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
-         run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+         (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
+          (run.SPECIFICATIONS.MissingMode == kMissingPair && kind == 1 && run.NGRDEF <= 1)) &&
          (kind == 1 || (kind == 2 && observed_information_built(run))) &&
          run.CorrelationStructureCount == 0 && a.KurtosisFactors != nullptr && !elliptical_test(run, method);
 }
@@ -540,11 +549,26 @@ bool optimizer_constraints(const Run& run) {
 // far below this margin, while an inactive one stands clear of it.
 constexpr double kActiveInequality = 1e-4;
 
+// The estimates as the iteration handed them to the compiled constraints:
+// its free Beta values with their sign reversed (the evaluator's sign
+// table turns them back), where the estimates after the fit hold them as
+// printed. The expanded model's Beta values are reversed the same way, so
+// the constraints' rows and constants are those of its coordinates.
+std::vector<double> iteration_point(const Run& run, const LmPhaseArguments& a) {
+  const int np = run.RunTotals.JLPGB;
+  std::vector<double> x(a.values, a.values + std::max(np, 0));
+  for (int j = 1; j <= np && static_cast<std::size_t>(j) < run.BETFLG.size(); ++j)
+    if (run.BETFLG[static_cast<std::size_t>(j)] != 0)
+      x[static_cast<std::size_t>(j - 1)] = -x[static_cast<std::size_t>(j - 1)];
+  return x;
+}
+
 bool active_inequality(Run& run, const LmPhaseArguments& a) {
   if (!optimizer_constraints(run) || run.DONLC1.NLNG < 1) return false;
   SETUPN(run, run.RunTotals.JLPGB);
+  const std::vector<double> x = iteration_point(run, a);
   for (int i = 1; i <= run.DONLC1.NLNG; ++i)
-    if (EG(run, i, a.values) <= kActiveInequality) return true;
+    if (EG(run, i, x.data()) <= kActiveInequality) return true;
   return false;
 }
 
@@ -564,13 +588,14 @@ LmPhaseArguments with_linearised(Run& run, const LmPhaseArguments& a, Linearised
   lin.C.assign(static_cast<std::size_t>(np) * q, 0.0f);
   lin.CC.assign(static_cast<std::size_t>(q), 0.0f);
   std::vector<double> grad(static_cast<std::size_t>(std::max(np, 1)));
+  const std::vector<double> x = iteration_point(run, a);
   for (int i = 1; i <= q; ++i) {
-    ESGRADH(run, i, a.values, grad.data());
+    ESGRADH(run, i, x.data(), grad.data());
     float* row = lin.C.data() + static_cast<std::size_t>(i - 1) * np;
     double c = 0.0;
     for (int j = 0; j < np; ++j) {
       row[j] = static_cast<float>(grad[static_cast<std::size_t>(j)]);
-      c += static_cast<double>(row[j]) * a.values[j];
+      c += static_cast<double>(row[j]) * x[static_cast<std::size_t>(j)];
     }
     lin.CC[static_cast<std::size_t>(i - 1)] = static_cast<float>(c);
   }
@@ -584,18 +609,26 @@ LmPhaseArguments with_linearised(Run& run, const LmPhaseArguments& a, Linearised
 // own fourth-order moments).
 const char* route_not_built(Run& run, const LmPhaseArguments& a, int method, int group = 1) {
   // The constraint optimizer's inequalities: one active at the estimates
-  // binds them as an equality would, but the estimation borders its
-  // information with the equalities alone, so the multipliers and their
-  // covariance the test reads leave it out.
+  // binds them as an equality would, but the estimation's final pass
+  // borders the information with the equalities alone (their count is its
+  // constraint count) and leaves no multiplier of the inequality. Beside
+  // those rows the gradient of the free parameters is then not zero (it
+  // holds the inequality's multiplier), so the sweep would test the
+  // candidates of a model off its minimum: the test is refused.
   if (active_inequality(run, a)) return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
-  // The N letter's /DEFINE quantities of a CV or RA analysis are such
-  // constraints too, generated with its model; their test is not checked
-  // (D10's CV1N leaves two of them not imposed), so it stays refused.
-  if (optimizer_constraints(run) && run.BWVARS.IANALY >= 10 && run.BWVARS.IANALY <= 12)
+  // The N letter's /DEFINE quantities are such constraints too, generated
+  // with the model: a CV analysis's are tested as any others. Of an RA or
+  // RM analysis no test under the constraint optimizer has been checked
+  // (their N letter's jobs end at the set-up, its quantities naming
+  // parameters that are not free): refused.
+  if (optimizer_constraints(run) && (run.BWVARS.IANALY == 11 || run.BWVARS.IANALY == 12))
     return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
-  // The fourth form's estimates from the regressions (the differences'
-  // factors the increments, the errors their start values): a test there
-  // is not checked, of an RM analysis as of CV and RA ones.
+  // The fourth form's estimates with the R or C letter come from the
+  // regressions (the differences' factors the increments, the errors their
+  // start values), not from a minimum of the fit function: the gradient of
+  // the free parameters is not zero there (but for an exact fit, where it
+  // is zero everywhere), so the multipliers the test reads are no
+  // multipliers of the model. Of an RM analysis as of CV and RA ones.
   {
     const CvRmSettingsRecord& c = run.CvRmSettings;
     const int form = run.BWVARS.IANALY == 10 ? c.CvForm : c.RmForm;
@@ -678,9 +711,10 @@ const char* route_not_built(Run& run, const LmPhaseArguments& a, int method, int
       (run.SPECIFICATIONS.ISEOPT == 3 && !exact_route(run, method)) ||
       (run.SPECIFICATIONS.ISEOPT == 2 && !observed_information_built(run) && !pairwise_weight))
     return "THE LAGRANGE MULTIPLIER TEST WITH OBSERVED INFORMATION";
+  // The test follows the run's last method: an elliptical LS or GLS before
+  // ML (METHOD=ML,ELS) leaves it the normal-theory test of ML.
   if ((run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_route(run, a, method)) ||
-      ((run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1) &&
-       !(elliptical_test(run, method) && elliptical_route(run))))
+      (elliptical_test(run, method) && !elliptical_route(run)))
     return "THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY";
   return nullptr;
 }

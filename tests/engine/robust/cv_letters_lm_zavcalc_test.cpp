@@ -17,7 +17,6 @@
 #include "../driver/zavcalc_fixture.h"
 #include "../estimation/printed_checks.h"
 #include "../estimation/three_tests.h"
-#include "../model/d10_cases.h"
 #include "../reference/report_numbers.h"
 #include "generated_lm_checks.h"
 #include "halves_run.h"
@@ -218,16 +217,8 @@ TEST_F(Zavcalc, TheLmTestOfAQLetterModelTakesItsZeroError) {
         {"", 1.457800, -2.123765}, {"", 0.551310, 0.503979}};
     expect_constraints(rows, want);
   }
-  // The N letter's model carries nonlinear constraints, which the test has
-  // no rows for: the note stays (without it the six cross-loadings of
-  // D10's CV1N printed 0.000).
-  write("d10.dat", kD10Cases);
-  write("x.zav",
-        "/TITLE\n d10 cv1n\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='d10.dat';\n"
-        " ANALYSIS=CV; METHOD=ML;\n/MODEL\n CV1N V1 TO V3;\n/LMTEST\n SET=PFF,GVF,PEE;\n/TECHNICAL\n "
-        "CV=FR;\n/END\n");
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+  // The N letter's model is tested under its generated constraints
+  // (../tests/nonlinear_zavcalc_test.cpp).
 }
 
 // rm12's twelve 0-1 cases (../factor/cases/rm12.dat) as rm12.dat, and as

@@ -71,11 +71,18 @@ def main(method, means=False, observed=False):
         # The intercepts' model: the central weight of A = I or S^-1, the
         # equal intercepts as constraint rows over the 30 parameters.
         N, S, m, G = pw.mean_moments(rows)
-        W = pw.elliptical_means(I if method == "ELS" else inv(S))
-        t = pw.mean_fit("AGLS", S, m, W)
+        if method == "ERLS":
+            t = pw.elliptical_mean_fit("ERLS", N, S, m)[0]
+        else:
+            W = pw.elliptical_means(I if method == "ELS" else inv(S))
+            t = pw.mean_fit("AGLS", S, m, W)
         t = t[:21] + [t[21 + pw.free_of[i]] for i in range(pw.p)]
         Sig, Dm = pw.model_of(t[:21])
         mu = t[21:]
+        if method == "ERLS":
+            # The robust middle's weight: the central elliptical weight of
+            # Sigma^-1, as the estimation's robust statistics take it.
+            W = pw.elliptical_means(inv(Sig))
     else:
         N, _, S, G = pw.moments(rows)
         m = mu = []
@@ -97,6 +104,29 @@ def main(method, means=False, observed=False):
     WD = mat(W, D)
     g = [sum(WD[a][k] * e[a] for a in range(nm)) for k in range(q + nc)]
     H = mat(tp(D), WD)
+    if means and method == "ERLS":
+        # ERLS fits the augmented moments (the constant's row and column
+        # beside the raw second moments): g = Da' Wa ea, H = Da' Wa Da in
+        # the elliptical weight of their model's inverse.
+        both = [(i, j) for i in range(pw.p + 1) for j in range(i + 1)]
+        Da = []
+        for i, j in both:
+            if i < pw.p:
+                a = pw.pairs.index((i, j))
+                Da.append([D[a][k] + D[pw.n + i][k] * mu[j] + mu[i] * D[pw.n + j][k] for k in range(q + nc)])
+            elif j < pw.p:
+                Da.append(D[pw.n + j])
+            else:
+                Da.append([0.0] * (q + nc))
+        Sa = [[Sig[i][j] + mu[i] * mu[j] if i < pw.p and j < pw.p else
+               (mu[min(i, j)] if min(i, j) < pw.p else 1.0) for j in range(pw.p + 1)] for i in range(pw.p + 1)]
+        ma = [[S[i][j] + m[i] * m[j] if i < pw.p and j < pw.p else
+               (m[min(i, j)] if min(i, j) < pw.p else 1.0) for j in range(pw.p + 1)] for i in range(pw.p + 1)]
+        Wa = pw.augmented_weight(inv(Sa), both)
+        ea = [ma[i][j] - Sa[i][j] for i, j in both]
+        WDa = mat(Wa, Da)
+        g = [sum(WDa[a][k] * ea[a] for a in range(len(both))) for k in range(q + nc)]
+        H = mat(tp(Da), WDa)
     if observed:
         # SE=OBSERVED: c1 times half the Hessian of the method's part over
         # the widened parameters, less c2 t t' (t = w'Delta, w the trace

@@ -742,7 +742,32 @@ def fold(g, H, a, b):
     return gr, Hr
 
 
-def kurtosis(kind, average=False, p=4, tie=None):
+def pairwise_moments(p):
+    """The first p variables of hs9_miss7.dat under MISSING=PAIR: the
+    pairwise covariances (each pair's cases, their own means, divisor
+    count - 1), each variable's kurtosis factor eta_i = sqrt((G2_i + 3)/3)
+    of its available cases (central moments of divisor N_i), K_ij = v_i v_j
+    with v_i = sqrt(eta_i) (GEOMETRIC), and N the cases."""
+    X = [[None if v == '*' else float(v) for v in line.split()[:p]]
+         for line in open(D + 'hs9_miss7.dat') if line.strip()]
+    S = [[0.0] * p for _ in range(p)]
+    for i in range(p):
+        for j in range(i + 1):
+            both = [r for r in X if r[i] is not None and r[j] is not None]
+            mi = sum(r[i] for r in both) / len(both)
+            mj = sum(r[j] for r in both) / len(both)
+            S[i][j] = S[j][i] = sum((r[i] - mi) * (r[j] - mj) for r in both) / (len(both) - 1)
+    v = []
+    for i in range(p):
+        xs = [r[i] for r in X if r[i] is not None]
+        m = sum(xs) / len(xs)
+        m2 = sum((x - m) ** 2 for x in xs) / len(xs)
+        m4 = sum((x - m) ** 4 for x in xs) / len(xs)
+        v.append((((m4 / m2 ** 2 - 3) + 3) / 3) ** 0.25)
+    return S, [[v[i] * v[j] for j in range(p)] for i in range(p)], len(X)
+
+
+def kurtosis(kind, average=False, p=4, tie=None, pairwise=False):
     """One factor for V1..V4 of hs9.dat (F1 = 1, free loadings and error
     variances) by HKGLS (gls: V = S) or HKRLS (ml: V = Sigma at the
     estimates, the reweighted fixed point) with the GEOMETRIC or AVERAGE
@@ -753,9 +778,12 @@ def kurtosis(kind, average=False, p=4, tie=None):
     n/2 g'H^-1 g over the parameters with b on its own, the change of a
     less b by one scoring step -(x_a - x_b), x = H^-1 g; the candidates'
     tests with the tie kept."""
-    X = [r[:p] for r in read('hs9.dat')]
-    S, N = cov(X)
-    K = hk_factors(X, average)
+    if pairwise:
+        S, K, N = pairwise_moments(p)
+    else:
+        X = [r[:p] for r in read('hs9.dat')]
+        S, N = cov(X)
+        K = hk_factors(X, average)
     theta = [0.9, 0.5, 0.65, 0.47]
     theta += [S[i][i] - theta[i] ** 2 for i in range(p)]
 
@@ -900,7 +928,7 @@ def observed_gls(robust_test=False, ties={}, kind='gls'):
         total = t
 
 
-def kurtosis_means(kind, p=3):
+def kurtosis_means(kind, p=3, pairwise=False):
     """The equal-means model of V1-V3 of hs9.dat by HKGLS (gls) or HKRLS
     (ml) with the GEOMETRIC factors of the three variables: the kurtosis
     factors scale the covariance of the sample covariances, not that of the
@@ -911,10 +939,16 @@ def kurtosis_means(kind, p=3):
     tau_a'Chk tau_b + 2 dmu_a' V^-1 dmu_b. Gauss-Newton (reweighted by ml)
     to the fixed point, T = (N - 1) F, each candidate's LM = n/2 g^2 / v
     conditional, change -g / v."""
-    X = [r[:p] for r in read('hs9.dat')]
-    S, N = cov(X)
-    x = [sum(r[j] for r in X) / N for j in range(p)]
-    K = hk_factors(X, False)
+    if pairwise:
+        S, K, N = pairwise_moments(p)
+        X = [[None if v == '*' else float(v) for v in line.split()[:p]]
+             for line in open(D + 'hs9_miss7.dat') if line.strip()]
+        x = [sum(r[j] for r in X if r[j] is not None) / sum(1 for r in X if r[j] is not None) for j in range(p)]
+    else:
+        X = [r[:p] for r in read('hs9.dat')]
+        S, N = cov(X)
+        x = [sum(r[j] for r in X) / N for j in range(p)]
+        K = hk_factors(X, False)
 
     def parts(t, pars):
         mu, Sg = means_model(t, p)
@@ -1094,6 +1128,10 @@ if __name__ == '__main__':
         kurtosis_means(sys.argv[2])
     elif sys.argv[1:2] == ['hk']:
         kurtosis(sys.argv[2], sys.argv[3:] == ['average'])
+    elif sys.argv[1:2] == ['hk-pairwise']:
+        kurtosis(sys.argv[2], pairwise=True)
+    elif sys.argv[1:2] == ['hk-means-pairwise']:
+        kurtosis_means(sys.argv[2], pairwise=True)
     elif sys.argv[1:2] == ['hk-observed']:
         kurtosis_observed(sys.argv[2])
     elif sys.argv[1:2] == ['hk-observed-tied']:

@@ -251,62 +251,68 @@ double chi_square_tail_odd_df(double x, int k) {
   return std::erfc(std::sqrt(x / 2.0)) + sum;
 }
 
-// hs9: T = 85.02211 on 24 df, B = T0 - d0 = 879.79893, n = 300.
+// hs9: T = 85.02211 on 24 df, B = T0 - d0 = 879.79893, n = 300. The test
+// follows the run's last method: after an elliptical LS or GLS pass before
+// ML it is the same normal-theory test of ML.
 TEST_F(LmWald, Hs9LoadingsAgainstTheReference) {
-  std::string job = slurp(kReference + "hs9_cfa.zav");
-  job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
-  const auto l = run_case(job, {"hs9.dat"});
-  const auto rows = lm_rows(l);
-  ASSERT_EQ(rows.size(), 21u) << ::testing::PrintToString(l);
-  expect_ordered_by_chi_square(rows);
-  int zero_variances = 0;
-  for (const auto& [pair, r] : rows)
-    if (r.stage == 2 && r.set == 0) {
-      ++zero_variances;
-      EXPECT_EQ(r.chi, 0.0) << pair;
-      EXPECT_EQ(r.prob, 1.0) << pair;
+  for (const std::string method : {"ML", "ML,ELS", "ML,EGLS"}) {
+    SCOPED_TRACE(method);
+    std::string job = slurp(kReference + "hs9_cfa.zav");
+    job.replace(job.find("METHOD=ML;"), 10, "METHOD=" + method + ";");
+    job = with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n");
+    const auto l = run_case(job, {"hs9.dat"});
+    const auto rows = lm_rows(l);
+    ASSERT_EQ(rows.size(), 21u) << ::testing::PrintToString(l);
+    expect_ordered_by_chi_square(rows);
+    int zero_variances = 0;
+    for (const auto& [pair, r] : rows)
+      if (r.stage == 2 && r.set == 0) {
+        ++zero_variances;
+        EXPECT_EQ(r.chi, 0.0) << pair;
+        EXPECT_EQ(r.prob, 1.0) << pair;
+      }
+    EXPECT_EQ(zero_variances, 3);
+    for (const auto& ref : csv("hs9_cfa_ml.lm.csv")) {
+      const std::string pair = ref[2] + "," + ref[3];
+      SCOPED_TRACE(pair);
+      ASSERT_EQ(rows.count(pair), 1u);
+      const LmRow& r = rows.at(pair);
+      const double mi = std::stod(ref[4]), epc = std::stod(ref[5]), sepc = std::stod(ref[6]);
+      EXPECT_EQ(r.stage, 2);
+      EXPECT_EQ(r.set, 12);
+      EXPECT_TRUE(agrees3(r.chi, mi));
+      EXPECT_TRUE(agrees3(r.change, epc));
+      EXPECT_TRUE(agrees3(r.standardized, sepc));
+      // Hancock's probability pchisq(mi, 24, lower.tail = FALSE) (scipy's
+      // chi2.sf) where it is not 1.000.
+      const std::map<std::string, double> hancock = {
+          {"V9,F1", 0.05143}, {"V7,F1", 0.774576}, {"V3,F2", 0.997327}};
+      if (hancock.count(pair)) {
+        EXPECT_TRUE(agrees3(r.hancock, hancock.at(pair)));
+      }
+      expect_predicted_fit(r, mi, 85.02211, 24, 879.79893, 300.0);
     }
-  EXPECT_EQ(zero_variances, 3);
-  for (const auto& ref : csv("hs9_cfa_ml.lm.csv")) {
-    const std::string pair = ref[2] + "," + ref[3];
-    SCOPED_TRACE(pair);
-    ASSERT_EQ(rows.count(pair), 1u);
-    const LmRow& r = rows.at(pair);
-    const double mi = std::stod(ref[4]), epc = std::stod(ref[5]), sepc = std::stod(ref[6]);
-    EXPECT_EQ(r.stage, 2);
-    EXPECT_EQ(r.set, 12);
-    EXPECT_TRUE(agrees3(r.chi, mi));
-    EXPECT_TRUE(agrees3(r.change, epc));
-    EXPECT_TRUE(agrees3(r.standardized, sepc));
-    // Hancock's probability pchisq(mi, 24, lower.tail = FALSE) (scipy's
-    // chi2.sf) where it is not 1.000.
-    const std::map<std::string, double> hancock = {
-        {"V9,F1", 0.05143}, {"V7,F1", 0.774576}, {"V3,F2", 0.997327}};
-    if (hancock.count(pair)) {
-      EXPECT_TRUE(agrees3(r.hancock, hancock.at(pair)));
+    // The stepwise table.
+    const int stage =
+        find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
+    ASSERT_GE(stage, 0);
+    const auto steps = csv("hs9_cfa_ml.lm_steps.csv");
+    int at = stage;
+    for (const auto& s : steps) {
+      SCOPED_TRACE(s[1] + "," + s[2]);
+      at = find_prefix(l, std::string(" ") + std::string(4 - s[0].size(), ' ') + s[0] + "     ", at + 1);
+      ASSERT_GE(at, 0);
+      const auto f = fields(l[at]);
+      ASSERT_GE(f.size(), 6u);
+      EXPECT_EQ(f[1], s[1] + "," + s[2]);
+      EXPECT_TRUE(agrees3(std::stod(f[2]), std::stod(s[3])));
+      EXPECT_EQ(f[3], s[4]);
+      EXPECT_TRUE(agrees3(std::stod(f[5]), std::stod(s[5])));
     }
-    expect_predicted_fit(r, mi, 85.02211, 24, 879.79893, 300.0);
+    const int next = find_prefix(l, "    " + std::to_string(steps.size() + 1) + "     ", at + 1);
+    const int end = find_prefix(l, " *** NOTE ***", at + 1);
+    EXPECT_TRUE(next < 0 || (end >= 0 && next > end));
   }
-  // The stepwise table.
-  const int stage =
-      find_trimmed(l, "  MULTIVARIATE LAGRANGE MULTIPLIER TEST BY SIMULTANEOUS PROCESS IN STAGE  1");
-  ASSERT_GE(stage, 0);
-  const auto steps = csv("hs9_cfa_ml.lm_steps.csv");
-  int at = stage;
-  for (const auto& s : steps) {
-    SCOPED_TRACE(s[1] + "," + s[2]);
-    at = find_prefix(l, std::string(" ") + std::string(4 - s[0].size(), ' ') + s[0] + "     ", at + 1);
-    ASSERT_GE(at, 0);
-    const auto f = fields(l[at]);
-    ASSERT_GE(f.size(), 6u);
-    EXPECT_EQ(f[1], s[1] + "," + s[2]);
-    EXPECT_TRUE(agrees3(std::stod(f[2]), std::stod(s[3])));
-    EXPECT_EQ(f[3], s[4]);
-    EXPECT_TRUE(agrees3(std::stod(f[5]), std::stod(s[5])));
-  }
-  const int next = find_prefix(l, "    " + std::to_string(steps.size() + 1) + "     ", at + 1);
-  const int end = find_prefix(l, " *** NOTE ***", at + 1);
-  EXPECT_TRUE(next < 0 || (end >= 0 && next > end));
 }
 
 // The 18 loadings of an hs9 run against hs9_cfa_ml.lm.csv: chi-square mi,
@@ -1313,6 +1319,26 @@ TEST_F(LmWald, OneFactorByHeterogeneousKurtosisTheory) {
     EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
     expect_chi_change(l, c.rows);
   }
+  // Under MISSING=PAIR on hs9_miss7.dat (hk-pairwise gls|ml): the function
+  // of the pairwise covariances with each variable's factor from its
+  // available cases. The run follows HKGLS (T 11.801808) with the HKRLS
+  // pass, whose test it is.
+  for (const char* method : {"HKRLS", "HKGLS"}) {
+    SCOPED_TRACE(std::string(method) + " pairwise");
+    std::string text = job(method, " MISSING=PAIR;");
+    text.replace(text.find("hs9.dat"), 7, "hs9_miss7.dat");
+    const auto l = run_case(text, {"hs9_miss7.dat"});
+    if (std::string(method) == "HKGLS")
+      EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       11.802 BASED ON       2 DEGREES OF FREEDOM"), 0);
+    EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       13.061 BASED ON       2 DEGREES OF FREEDOM"), 0);
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
+    expect_chi_change(l, {{"E2,E1", 9.266985, -0.359362},
+                          {"E3,E1", 0.384767, -0.114453},
+                          {"E3,E2", 12.252746, 0.295241},
+                          {"E4,E1", 12.252746, 0.368578},
+                          {"E4,E2", 0.384767, -0.047453},
+                          {"E4,E3", 9.266985, -0.234507}});
+  }
   // Under (V1,F1)-(V2,F1)=0 (hk-tied gls|ml: its own fit of the tied
   // model, T 19.013546 and 20.089818 on 3 df): the test of releasing the
   // tie from the multipliers the estimation leaves, then the candidates
@@ -1377,17 +1403,39 @@ TEST_F(LmWald, OneFactorByHeterogeneousKurtosisTheory) {
                  {"V1,F1", 253.675916, 0.242383},
                  {"V2,F1", 1403.550808, 0.595624},
                  {"V3,F1", 2546.450988, -0.748289}}}};
+  // Under MISSING=PAIR on hs9_miss7.dat (hk-means-pairwise gls|ml: the
+  // pairwise covariances and available-case means, each variable's factor
+  // from its available cases; T 2922.008567 and 2820.873048): HKGLS is
+  // followed by the HKRLS pass, whose test it is.
+  const std::vector<std::tuple<const char*, double, double>> pairwise = {
+      {"E2,E1", 2.122251, -0.113758},     {"E3,E1", 4.738409, 0.156430},
+      {"E3,E2", 0.704337, -0.060536},     {"V1,V999", 266.125991, 1.036818},
+      {"V2,V999", 1413.532928, 2.546337}, {"V3,V999", 2586.817769, -3.186522},
+      {"V1,F1", 266.044701, 0.242739},    {"V2,F1", 1377.289128, 0.588073},
+      {"V3,F1", 2548.740964, -0.741334}};
+  const auto pairwise_job = [](const char* method) {
+    std::string text = equal_means_job(method);
+    text.replace(text.find("'hs9.dat';"), 10, "'hs9_miss7.dat'; MISSING=PAIR;");
+    return text;
+  };
   for (const auto& c : means) {
-    SCOPED_TRACE(std::string(c.method) + " with means");
-    const auto l = run_case(equal_means_job(c.method), {"hs9.dat"});
-    EXPECT_GE(find_trimmed(l, c.chi), 0);
-    const auto rows = lm_rows(l);
-    ASSERT_EQ(rows.size(), 9u) << ::testing::PrintToString(l);
-    for (const auto& [pair, chi, change] : c.rows) {
-      SCOPED_TRACE(pair);
-      ASSERT_EQ(rows.count(pair), 1u);
-      EXPECT_NEAR(rows.at(pair).chi, chi, 0.0006 + 2e-7 * chi);
-      EXPECT_NEAR(rows.at(pair).change, change, 0.0006);
+    for (const bool pair : {false, true}) {
+      SCOPED_TRACE(std::string(c.method) + " with means" + (pair ? " pairwise" : ""));
+      const auto l = pair ? run_case(pairwise_job(c.method), {"hs9_miss7.dat"})
+                          : run_case(equal_means_job(c.method), {"hs9.dat"});
+      if (pair)
+        EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =     2820.873 BASED ON       4 DEGREES OF FREEDOM"), 0);
+      if (pair && std::string(c.method) == "HKGLS")
+        EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =     2922.009 BASED ON       4 DEGREES OF FREEDOM"), 0);
+      if (!pair) EXPECT_GE(find_trimmed(l, c.chi), 0);
+      const auto rows = lm_rows(l);
+      ASSERT_EQ(rows.size(), 9u) << ::testing::PrintToString(l);
+      for (const auto& [name, chi, change] : pair ? pairwise : c.rows) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(rows.count(name), 1u);
+        EXPECT_NEAR(rows.at(name).chi, chi, 0.0006 + 2e-7 * chi);
+        EXPECT_NEAR(rows.at(name).change, change, 0.0006);
+      }
     }
   }
 }
@@ -4413,9 +4461,12 @@ TEST_F(LmWald, RobustTestOfACorrelationStructure) {
 // significant ones held by unit rows, V = P (W Delta)' Gamma (W Delta)
 // P'). ERLS's steps after the tenth stand on a near-singular V (the
 // reference's eleventh adds 33.2; the run stops), as ML's do. With
-// "means" (EGLS and ELS) the intercepts' model, those of V3 and V6 and
+// "means" the intercepts' model, those of V3 and V6 and
 // of V8 and V9 equal: the central weight over the covariances and the
-// available-case means, the equalities held in the candidates' tests and
+// available-case means (after ERLS g and H of the augmented moments' fit,
+// the middle matrix in the central weight of Sigma^-1; its thirteenth
+// step stands on a near-singular V, the run stops at twelve),
+// the equalities held in the candidates' tests and
 // released robustly (CONSTR 1 and 2 of the robust test, as the first
 // table's), Gamma with the means' blocks. The test was refused ("THE
 // LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY"). With
@@ -4483,6 +4534,25 @@ TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
         {3, 48.464141},
         {7, 49.983627},
         {6, 50.184545}}},
+      {"ERLS",
+       true,
+       false,
+       {{"E8,E7", 27.358065, 0.522353, 0},
+        {"E9,E8", 11.144483, -0.400365, 0},
+        {"E7,E2", 7.873566, -0.180526, 0}},
+       {{0.628336, 0.068573}, {4.667624, 0.133640}, {6.004100, 0.164538}, {5.200595, -0.102167}},
+       {{10, 20.104342},
+        {7, 28.392736},
+        {4, 34.210448},
+        {3, 38.847037},
+        {8, 42.389341},
+        {6, 46.130211},
+        {5, 50.000183},
+        {2, 53.944021},
+        {9, 57.251260},
+        {11, 60.528169},
+        {1, 60.725649},
+        {13, 60.938853}}},
       {"EGLS",
        true,
        false,

@@ -499,6 +499,89 @@ TEST_F(NonlinearZavcalc, LmTestOfTwoGroupsUnderAConstraintAcrossThem) {
   EXPECT_EQ(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), -1);
 }
 
+// The N letter's /DEFINE quantities of a CV analysis: its generated
+// equalities tested as released constraints, the candidates under them.
+// D10's moments as matrix input; cv_define_lm_reference.py cv1n | cv3n
+// (the fit, the Lagrangian's multipliers by central differences, the
+// bordered information). CV3N's loadings of V2 and V3 are on dependent
+// factors: their rows take the Beta values in the iteration's sign (with
+// the printed sign V3,F1 printed 71.547). The third step's constraint of
+// each stepwise test ties with the others left (each spends the last
+// degree of freedom), so only its statistic is checked.
+TEST_F(NonlinearZavcalc, TheNLettersQuantitiesAreTestedUnderTheirConstraints) {
+  struct Candidate {
+    const char* label;
+    double lm, change;
+  };
+  struct Case {
+    const char* model;
+    std::vector<std::pair<double, double>> released;  // LM, change
+    std::vector<int> steps;                           // the constraints of steps 1 and 2
+    std::vector<double> cumulative;                   // steps 1 to 3 (CV3N 1 and 2)
+    std::vector<Candidate> candidates;
+  };
+  const std::vector<Case> cases = {
+      {"CV1N",
+       {{4.375665, 0.221580},
+        {6.469813, -0.236690},
+        {2.442810, 0.303888},
+        {12.702155, 0.031693},
+        {8.691195, -0.029104},
+        {6.448701, 0.026917}},
+       {4, 3},
+       {12.702155, 15.094541, 15.441847},
+       {{"V1,F2", 4.375666, 0.209211},
+        {"V1,F3", 11.970013, 0.273412},
+        {"V2,F1", 8.314684, -0.238287},
+        {"V2,F3", 13.167133, -0.262014},
+        {"V3,F1", 5.685960, 0.444874},
+        {"V3,F2", 2.442810, 0.278283}}},
+      {"CV3N",
+       {{1.212262, 0.080326}, {2.733120, -0.121751}, {0.845988, 0.321497}},
+       {2},
+       {2.733120, 3.263107},
+       {{"V2,F1", 3.959429, -0.101477},
+        {"V3,F1", 4.165988, 0.545626},
+        {"F2,F1", 2.191838, -0.113041},
+        {"F3,F2", 0.845988, 0.342601}}},
+  };
+  auto near = [](double got, double want) { EXPECT_NEAR(got, want, 0.5e-3 + 1e-4 * std::fabs(want)); };
+  const std::string releasing = "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    const auto l = job(std::string("/TITLE\n d10 cv\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; "
+                                   "MATRIX=COVARIANCE; ANALYSIS=CV;\n/TECHNICAL\n CONVERGENCE=0.000001;\n"
+                                   "/MODEL\n ") +
+                           c.model +
+                           " V1 TO V3;\n/LMTEST\n SET=GVF;\n/MATRIX\n 2.25\n 2.05 2.01\n 2.15 1.95 "
+                           "2.25\n/MEANS\n 4.5 5.3 3.5\n/END\n",
+                       "");
+    EXPECT_EQ(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), -1);
+    for (std::size_t k = 0; k < c.released.size(); ++k) {
+      const std::string n = std::to_string(k + 1);
+      // "    1    CONSTR:    1       4.376       0.036      0.222"
+      const auto r = numbers_after(l, releasing, "    " + n + "    CONSTR:    " + n + " ");
+      ASSERT_EQ(r.size(), 5u) << n;
+      near(r[2], c.released[k].first);
+      near(r[4], c.released[k].second);
+    }
+    for (std::size_t k = 0; k < c.cumulative.size(); ++k) {
+      // "    1  CONSTR:    4    12.702      1      0.000            12.702       0.000"
+      const auto r = numbers_after(l, releasing, "    " + std::to_string(k + 1) + "  CONSTR:    ");
+      ASSERT_EQ(r.size(), 7u) << k;
+      if (k < c.steps.size()) EXPECT_EQ(r[1], c.steps[k]);
+      near(r[2], c.cumulative[k]);
+    }
+    for (const Candidate& v : c.candidates) {
+      SCOPED_TRACE(v.label);
+      const auto r = lm_row(l, v.label);
+      ASSERT_GE(r.size(), 4u);
+      near(r[0], v.lm);
+      near(r[3], v.change);
+    }
+  }
+}
+
 TEST_F(NonlinearZavcalc, RefusedJobsEndWithTheirReasons) {
   const std::string terminated = " *** PROGRAM TERMINATED.  SEE ERROR MESSAGE(S) ABOVE.";
   const std::string zvi = "/PRINT\n ZVI;\n";
