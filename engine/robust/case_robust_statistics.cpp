@@ -80,11 +80,14 @@ bool model_statistics(Run& run, const CaseRobustArguments& a, const std::vector<
   // weight, that of the identity.
   Dense Mu = M, Mc = M;
   if ((a.method == 1 || a.fit_weight != nullptr) && q > 0) {
-    const std::vector<double> H = packed_of(product(transpose(Delta), WD));
-    std::vector<double> information(H.size()), Mv;
-    for (std::size_t x = 0; x < H.size(); ++x) information[x] = 2.0 * a.c * H[x];
-    if (!inverse_over_span(run, a.M, information.data(), q, Mv)) return false;
-    Mu = full(Mv.data(), q);
+    if (a.trace_M != nullptr) {
+      Mu = full(a.trace_M, q);
+    } else {
+      const std::vector<double> information = case_robust_information(a);
+      std::vector<double> Mv;
+      if (!inverse_over_span(run, a.M, information.data(), q, Mv)) return false;
+      Mu = full(Mv.data(), q);
+    }
     if (a.fit_weight != nullptr) {
       Mc = Mu;
       W1 = W;
@@ -140,6 +143,17 @@ bool start_group(Run& run) {
 }
 
 }  // namespace
+
+std::vector<double> case_robust_information(const CaseRobustArguments& a) {
+  const int n = a.k * (a.k + 1) / 2 + (a.mean_structure ? a.k : 0), q = a.q;
+  Dense Delta(n, q);
+  for (int j = 0; j < q; ++j)
+    for (int i = 0; i < n; ++i) Delta(i, j) = a.Delta[static_cast<long>(j) * a.ld + i];
+  const std::vector<double> W = weight_of_fit(a);
+  std::vector<double> H = packed_of(product(transpose(Delta), product(full(W.data(), n), Delta)));
+  for (double& h : H) h *= 2.0 * a.c;
+  return H;
+}
 
 namespace {
 
