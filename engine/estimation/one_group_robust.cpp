@@ -438,14 +438,15 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   // moments and of the model (central_moments), the constant no case
   // column.
   const bool means_row = s.central_means;
-  // The AGLS and elliptical passes take their own weight (of a covariance
-  // structure): the AGLS one the data pass's, which the pass keeps
-  // negated, the elliptical one that of the method's matrix.
+  // The AGLS and elliptical passes take their own weight: the AGLS one
+  // the data pass's, which the pass keeps negated (of a covariance
+  // structure), the elliptical one that of the method's matrix, with a
+  // mean structure in central order (elliptical_fit_weight).
   const bool own_weight = mp.method == 4 || mp.elliptical;
   const long weight_size = static_cast<long>(s.NV2) * (s.NV2 + 1) / 2;
   if (!case_robust_route_built(run) ||
       (own_weight &&
-       (means_row || s.correlation_model || s.adf_failed ||
+       ((means_row && mp.method == 4) || s.correlation_model || s.adf_failed ||
         (mp.method == 4 && (s.a.FourthMoments == nullptr || s.a.FourthMomentLength < weight_size))))) {
     not_available(run, "THE CASE-ROBUST STATISTICS OF THIS ANALYSIS", Unavailable::Note, false);
     if (mp.method == 4) agls_residual_stage(run, s, mp, true);
@@ -465,14 +466,7 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
     fit_weight.assign(s.a.FourthMoments, s.a.FourthMoments + weight_size);
     for (double& w : fit_weight) w = -w;
   } else if (mp.elliptical) {
-    std::vector<double> X(A);
-    if (mp.method == 1) {
-      std::fill(X.begin(), X.end(), 0.0);
-      for (int i = 1; i <= k; ++i) X[pk(i, i)] = 1.0;
-    }
-    fit_weight.assign(static_cast<std::size_t>(weight_size), 0.0);
-    dsum(X.data(), X.data(), k, 0.5, fit_weight.data());
-    elliptical_weight(k, X.data(), s.p.ell_a, s.p.ell_delta, fit_weight.data());
+    fit_weight = elliptical_fit_weight(s.p, mp.method, k, A, means_row);
   }
   CaseRobustArguments ca;
   ca.k = k;
@@ -505,6 +499,24 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
 }
 
 }  // namespace
+
+std::vector<double> elliptical_fit_weight(const PassContext& p, int method, int k, const std::vector<double>& A,
+                                          bool means) {
+  std::vector<double> X(A);
+  if (method == 1) {
+    std::fill(X.begin(), X.end(), 0.0);
+    for (int i = 1; i <= k; ++i) X[pk(i, i)] = 1.0;
+  }
+  const int ks = k * (k + 1) / 2, n = ks + (means ? k : 0);
+  std::vector<double> W(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
+  // The covariances' block leads the packed rows of W.
+  dsum(X.data(), X.data(), k, 0.5, W.data());
+  if (means)
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= i; ++j) W[pk(ks + i, ks + j)] = X[pk(i, j)];
+  elliptical_weight(k, X.data(), p.ell_a, p.ell_delta, W.data(), means);
+  return W;
+}
 
 void incomplete_cases(const IncompleteMl& ml, int k, CorrectedArguments& ca) {
   const MissingPatterns& pt = ml.data.patterns;

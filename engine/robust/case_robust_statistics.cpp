@@ -56,8 +56,8 @@ std::vector<double> moment_weight(const CaseRobustArguments& a, const double* A)
 // normal-theory weight of A.
 std::vector<double> weight_of_fit(const CaseRobustArguments& a) {
   if (a.fit_weight == nullptr) return moment_weight(a, a.A);
-  const int ps = a.k * (a.k + 1) / 2;
-  return std::vector<double>(a.fit_weight, a.fit_weight + packed_size(ps));
+  const int n = a.k * (a.k + 1) / 2 + (a.mean_structure ? a.k : 0);
+  return std::vector<double>(a.fit_weight, a.fit_weight + packed_size(n));
 }
 
 // U = W + 2c (W Delta) M (W Delta)', the traces into run.Traces, and
