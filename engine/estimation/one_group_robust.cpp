@@ -439,14 +439,16 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   // column.
   const bool means_row = s.central_means;
   // The AGLS and elliptical passes take their own weight: the AGLS one
-  // the data pass's, which the pass keeps negated (of a covariance
-  // structure), the elliptical one that of the method's matrix, with a
-  // mean structure in central order (elliptical_fit_weight).
+  // the data pass's, which the pass keeps negated (a mean structure's
+  // over the central moments, its leading rows before the constant's
+  // pairs), the elliptical one that of the method's matrix, a mean
+  // structure's in central order (elliptical_fit_weight).
   const bool own_weight = mp.method == 4 || mp.elliptical;
-  const long weight_size = static_cast<long>(s.NV2) * (s.NV2 + 1) / 2;
+  const int n_fit = means_row ? (s.NV - 1) * s.NV / 2 + s.NV - 1 : s.NV2;
+  const long weight_size = static_cast<long>(n_fit) * (n_fit + 1) / 2;
   if (!case_robust_route_built(run) ||
       (own_weight &&
-       ((means_row && mp.method == 4) || s.correlation_model || s.adf_failed ||
+       (s.correlation_model || s.adf_failed ||
         (mp.method == 4 && (s.a.FourthMoments == nullptr || s.a.FourthMomentLength < weight_size))))) {
     not_available(run, "THE CASE-ROBUST STATISTICS OF THIS ANALYSIS", Unavailable::Note, false);
     if (mp.method == 4) agls_residual_stage(run, s, mp, true);
@@ -500,8 +502,8 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
 
 }  // namespace
 
-std::vector<double> elliptical_fit_weight(const PassContext& p, int method, int k, const std::vector<double>& A,
-                                          bool means) {
+std::vector<double> elliptical_fit_weight(const PassContext& p, int method, int k,
+                                          const std::vector<double>& A, bool means) {
   std::vector<double> X(A);
   if (method == 1) {
     std::fill(X.begin(), X.end(), 0.0);

@@ -111,7 +111,8 @@ bool prepare_group(Run& run, const RobustGroup& rg, const std::vector<double>& M
   // of the group's fourth-order moments as the fit took them; an
   // elliptical pass its method's elliptical weight of its own kappa.
   if (rg.method == 4 && !packed_inverse(run, rg.Gamma, n, in.fit_weight)) return false;
-  if (s.p.elliptical && rg.method != 4) in.fit_weight = elliptical_fit_weight(s.p, rg.method, k, in.A, means_row);
+  if (s.p.elliptical && rg.method != 4)
+    in.fit_weight = elliptical_fit_weight(s.p, rg.method, k, in.A, means_row);
   in.Mg.assign(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
   for (int i = 1; i <= q; ++i)
     for (int j = 1; j <= i; ++j) in.Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
@@ -329,8 +330,8 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
   // chi-square, an AGLS or elliptical group's in its own weight, each with
   // the inverse information of that weight: the group's own while M keeps
   // the groups apart, the run's when it joins them (joined_information).
-  // The AGLS weight is of a covariance structure, the elliptical one also
-  // of a mean structure's central moments, as one group's.
+  // Those own weights are of covariance structures and of mean
+  // structures' central moments, as one group's.
   bool built = true, agls = false, own_metric = false;
   for (const RobustGroup& rg : groups) {
     agls = agls || rg.method == 4;
@@ -338,7 +339,7 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
     const OneGroupPhase& s = *rg.phase;
     const long n = s.NV2;
     const bool agls_weight = rg.method == 4 && rg.Gamma != nullptr && rg.gamma_length >= n * (n + 1) / 2;
-    const bool own_weight = ((agls_weight && !s.central_means) || s.p.elliptical) && !s.correlation_model;
+    const bool own_weight = (agls_weight || s.p.elliptical) && !s.correlation_model;
     const bool normal_metric = rg.method == 1 && !s.p.elliptical;
     own_metric = own_metric || normal_metric || own_weight;
     built = built && case_robust_groups_built(run) &&

@@ -47,7 +47,7 @@ struct CaseRobustArguments {
   double b1 = 2.0, b2 = 1.25;         // ROBSTW: the CR constants
   double phi = 0.1;                   // HUBRBST: the HU proportion
   bool mean_structure = false;        // the model has means: Gamma, U and Delta take their rows
-  // The fit's own weight (packed n x n, n = k(k+1)/2) when it is neither
+  // The fit's own weight (packed n x n, the moments' n) when it is neither
   // a normal-theory nor the LS weight: the AGLS weight, the elliptical
   // methods'. U and the estimates' sandwich then take it, with the inverse
   // of its own information.
@@ -95,9 +95,9 @@ std::vector<double> case_robust_information(const CaseRobustArguments& a);
 // Whether the case-robust statistics of the run's route are built: one
 // group (several: see case_robust_groups_built), a covariance or mean
 // structure of complete raw data under CR or HU weighting, LS, GLS or ML
-// as the first method (a covariance structure's also followed by AGLS or
-// by the elliptical method of the same letter (whose passes the one-group
-// phase gives their own weight, a covariance structure's)), no
+// as the first method (also followed by AGLS or by the elliptical method
+// of the same letter, whose passes the one-group phase gives their own
+// weight), no
 // heterogeneous-kurtosis, interaction or two-level method, and no
 // constraints eliminated by OP=REDUCED. Several groups take LS, GLS or ML
 // (and AGLS and the elliptical methods after them, see

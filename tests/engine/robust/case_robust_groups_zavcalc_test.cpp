@@ -499,6 +499,45 @@ INSTANTIATE_TEST_SUITE_P(
                                111.006468, 78.223112, 150.091988, 149.832027, 54}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The separate halves' AGLS fit with a free intercept for every test
+// (ANALYSIS=MOMENT) under CROBUST=100: the means are saturated, so U,
+// in the AGLS weight Gamma_g^-1 of the central moments, vanishes over
+// them, and the fit and its statistics are the covariance structure's of
+// TheMlPassAndTheAglsPassHaveTheirStatistics: T 142.896417 on 48 df
+// (agls_groups_reference.py means), tr(U Gamma_w) = 24 (k_1^2 + k_2^2),
+// tr((U Gamma_w)^2) = 24 (k_1^4 + k_2^4), the residual-based statistic
+// between chi / k_1^2 and chi / k_2^2 (k_g = n_g/(n_g - 1)).
+TEST_F(HalvesRun, AglsWithSaturatedMeansKeepsTheCovarianceStructures) {
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  std::string text = slurp("hs9_halves_gvf.zav");
+  for (int g = 0; g < 2; ++g)
+    text = edit(text, " METHOD=ML; MATRIX=RAW;\n",
+                " METHOD=AGLS; MATRIX=RAW;\n ANALYSIS=MOMENT; CROBUST=100;\n");
+  text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+  text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+  text = edit(text, " FIT=ALL;", " FIT=ALL; ZVI;");
+  for (std::size_t k = text.find(" = *F"); k != std::string::npos; k = text.find(" = *F", k + 10))
+    text.replace(k, 5, " = *V999 + *F");
+  write("m.zav", text);
+  ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+  const auto out = lines("m.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+  const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(agls, 0);
+  EXPECT_GT(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =", agls), agls);
+  const RunRecords r = run_records(lines("m.zvi"));
+  ASSERT_GE(r.stats.size(), 73u);
+  const double chi = 142.896417;
+  EXPECT_NEAR(r.stats[1], chi, 1e-4 * chi);
+  const double k1 = std::pow(151.0 / 150.0, 2), k2 = std::pow(150.0 / 149.0, 2);
+  const double t = 24.0 * (k1 + k2), t2 = 24.0 * (k1 * k1 + k2 * k2);
+  EXPECT_NEAR(r.stats[53], chi * 48.0 / t, 1e-4 * chi);
+  EXPECT_NEAR(r.stats[72], chi * t / t2, 1e-4 * chi);
+  EXPECT_GE(r.stats[14], chi / k2 * (1.0 - 1e-5));
+  EXPECT_LE(r.stats[14], chi / k1 * (1.0 + 1e-5));
+}
+
 // METHOD=AGLS alone with the loadings equal: its LS pass has the LS
 // statistics of the joined halves and the AGLS pass from the LS estimates
 // reaches the AGLS fit of METHOD=ML,AGLS with its statistics

@@ -442,6 +442,57 @@ TEST_F(CaseRobustRun, EveryWeightOneWithMeansGivesTheScriptsStatistics) {
   }
 }
 
+// The AGLS pass of the equal-means model under CROBUST=100 (METHOD=AGLS:
+// the LS pass, then AGLS from its estimates) takes the case-robust
+// statistics in its own weight, the inverse of the data's Gamma over the
+// central moments: case_robust_means_reference.py agls (plain python, the
+// fit of e'Gamma^-1 e in closed form, the model being linear): T
+// 3086.810911 on 4 df, scaled / T 0.99667192, adjusted 3076.501779 on 4
+// df, residual-based 3086.620977 (as every fit's of this model), the
+// estimates and the robust standard errors with the divisor N.
+TEST_F(CaseRobustRun, AglsWithMeansTakesItsOwnWeight) {
+  const auto out = run_job_text(
+      moment_job("CROBUST=100,1.25;", " V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n",
+                 " D1 = *; E1 = *; E2 = *; E3 = *;", "AGLS"));
+  EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+  const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(agls, 0);
+  const int scaled =
+      find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =", agls);
+  ASSERT_GT(scaled, agls);
+  const int adjusted = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE", agls);
+  ASSERT_GT(adjusted, agls);
+  EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(adjusted)]).at(0), 3076.501779, 1e-3);
+  EXPECT_EQ(numbers_of(out[static_cast<std::size_t>(adjusted)]).at(1), 4.0);
+  // The AGLS pass's records, the last of each name.
+  const auto zvi = lines("x.zvi");
+  auto last = [&](const std::string& name) {
+    int at = -1;
+    for (int k = find_line(zvi, name); k >= 0; k = find_line(zvi, name, k + 1)) at = k;
+    std::vector<double> v;
+    if (at < 0 || at + 2 >= static_cast<int>(zvi.size())) return v;
+    std::istringstream in(zvi[static_cast<std::size_t>(at) + 2]);
+    for (double x; in >> x;) v.push_back(x);
+    return v;
+  };
+  const auto s = last(">MODEL STATISTICS");
+  ASSERT_GE(s.size(), 54u);
+  EXPECT_NEAR(s[1], 3086.810911, 1e-4 * 3086.810911);
+  EXPECT_NEAR(s[53] / s[1], 0.99667192, 1e-5);
+  EXPECT_NEAR(s[14], 3086.620977, 1e-4 * 3086.620977);
+  // The engine's order: E1, E2, E3, D1, then g.
+  const double estimates[] = {0.49063011, 1.08206224, 1.53150368, 0.56553998, 4.50058402};
+  const double se[] = {0.08918686, 0.10315237, 0.07128075, 0.06191642, 0.04965950};
+  const auto est = last(">FREE PARAMETER VALUES");
+  const auto rse = last(">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(est.size(), 5u);
+  ASSERT_EQ(rse.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_NEAR(est[k], estimates[k], 1e-5 * estimates[k]) << k;
+    EXPECT_NEAR(rse[k], se[k], 1e-4 * se[k]) << k;
+  }
+}
+
 // CR weighting of a mean structure fits the robust means: with free
 // intercepts and a just-identified covariance structure (V1-V3, one
 // factor) the intercepts are the ">CASE ROBUST MEANS" of the same run,

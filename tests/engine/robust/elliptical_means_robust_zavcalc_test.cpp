@@ -332,7 +332,8 @@ TEST_F(EllipticalMeansStandardErrors, CaseRobustWeightingTakesTheMeansRowsInTheF
   };
   for (const FixedInterceptsCase& c : cases) {
     SCOPED_TRACE(c.method);
-    std::string job = fixed_intercepts(means_job(EllipticalMeansCase{"", c.method, false, false, 24, 0, 0, 0, 0, 0}));
+    std::string job =
+        fixed_intercepts(means_job(EllipticalMeansCase{"", c.method, false, false, 24, 0, 0, 0, 0, 0}));
     job = edit(job, std::string(c.method) + ",ROBUST;", std::string(c.method) + ";");
     write("x.zav", edit(job, "ANALYSIS=MOMENT;", "ANALYSIS=MOMENT; CROBUST=100;"));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
@@ -374,7 +375,8 @@ TEST_F(EllipticalMeansStandardErrors, CaseRobustHalvesWithSaturatedMeansKeepTheC
   for (const char* data : {"hs9_odd.dat", "hs9_even.dat"}) write(data, slurp(data));
   std::string job = means_job(EllipticalMeansCase{"", "ERLS", true, false, 48, 0, 0, 0, 0, 0});
   for (int g = 0; g < 2; ++g)
-    job = edit(edit(job, "ERLS,ROBUST;", "ERLS;"), "\n ANALYSIS=MOMENT;\n", "\n ANALYSIS=MOMENT; CROBUST=100;\n");
+    job = edit(edit(job, "ERLS,ROBUST;", "ERLS;"), "\n ANALYSIS=MOMENT;\n",
+               "\n ANALYSIS=MOMENT; CROBUST=100;\n");
   write("x.zav", job);
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto out = lines("x.out");
