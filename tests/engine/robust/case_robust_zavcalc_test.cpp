@@ -142,6 +142,47 @@ TEST_F(CaseRobustRun, EveryCrWeightOneKeepsTheSampleMoments) {
   EXPECT_NEAR(residual_statistic(), kResidualStatistic, kResidualStatistic * 1e-4);
 }
 
+// ANALYSIS=ZSCORE and CENTER weigh the transformed cases. The weights
+// depend on the cases through their Mahalanobis distances alone, which
+// neither transformation moves, so under CROBUST=100 (every weight 1) the
+// robust moments are the transformed cases' own: the sample correlations
+// (ZSCORE, hs9.cov's s_ij / sqrt(s_ii s_jj)) or S (CENTER), means 0. By
+// ML's scale invariance (the model's factor variances fixed, its loadings
+// and error variances free) and Gamma_w's and U's scaling with the
+// moments, the scaled statistic and the residual-based one are the
+// covariance analysis's closed forms above; under HU=0.0001 the same.
+TEST_F(CaseRobustRun, StandardisedAndCentredCasesAreWeighedAsTheyAre) {
+  const auto S = hs9_cov();
+  for (const char* analysis : {"ZSCORE", "CENTER"})
+    for (const char* weighting : {"CROBUST=100,1.25;", "HU=0.0001;"}) {
+      SCOPED_TRACE(std::string(analysis) + " " + weighting);
+      std::string text = slurp("hs9_cfa_robust.zav");
+      text = edit(text, "METHOD=ML,ROBUST;", "METHOD=ML;");
+      text = edit(text, "ANALYSIS=COVARIANCE;", std::string("ANALYSIS=") + analysis + "; " + weighting);
+      const auto out = run_job_text(edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n"));
+      EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+      EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
+      EXPECT_NEAR(scaled_ratio(), kScaledRatio, 1e-5);
+      EXPECT_NEAR(residual_statistic(), kResidualStatistic, kResidualStatistic * 1e-4);
+      if (std::string(weighting) != "CROBUST=100,1.25;") continue;
+      const auto zvi = lines("x.zvi");
+      const auto cov = zvi_values(zvi, ">CASE ROBUST COVARIANCE MATRIX");
+      const auto means = zvi_values(zvi, ">CASE ROBUST MEANS");
+      ASSERT_EQ(cov.size(), S.size());
+      ASSERT_EQ(means.size(), 9u);
+      for (int i = 0, k = 0; i < 9; ++i) {
+        EXPECT_NEAR(means[static_cast<std::size_t>(i)], 0.0, 1e-10) << i;
+        for (int j = 0; j <= i; ++j, ++k) {
+          const double sd = std::sqrt(S[static_cast<std::size_t>(i * (i + 1) / 2 + i)] *
+                                      S[static_cast<std::size_t>(j * (j + 1) / 2 + j)]);
+          const double want = std::string(analysis) == "ZSCORE" ? S[static_cast<std::size_t>(k)] / sd
+                                                                : S[static_cast<std::size_t>(k)];
+          EXPECT_NEAR(cov[static_cast<std::size_t>(k)], want, 1e-6) << k;
+        }
+      }
+    }
+}
+
 TEST_F(CaseRobustRun, CrDefaultsListTheFiveSmallestWeights) {
   const auto out = run_weighted("CROBUST=2,1.25;");
   const int at = find_line(out, "   CASE NUMBERS WITH SMALLEST CASE ROBUST WEIGHTS");
