@@ -160,10 +160,9 @@ namespace {
 // The conditions one group and the groups of a run share.
 bool case_robust_common(const Run& run) {
   return run.SPECIFICATIONS.CaseWeighting < 0 && run.SPECIFICATIONS.INDATA == 3 &&
-         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.KanoCorrection == 0 &&
-         run.SPECIFICATIONS.MultilevelMode == 0 && run.CorrelationStructureCount == 0 &&
-         run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0 &&
-         !(run.REDGRD != 0 && run.RunTotals.JNCON > 0);
+         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.MultilevelMode == 0 &&
+         run.CorrelationStructureCount == 0 && run.INTCOM.FProductCount == 0 &&
+         run.INTCOM.VProductCount == 0 && !(run.REDGRD != 0 && run.RunTotals.JNCON > 0);
 }
 
 }  // namespace
@@ -171,14 +170,18 @@ bool case_robust_common(const Run& run) {
 bool case_robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const int itf = run.SPECIFICATIONS.ITF;
-  return run.NGRDEF == 1 && ((b.IANALY == 0 || b.IANALY == 1) && itf >= 1 && itf <= 3) &&
+  // A heterogeneous-kurtosis pass (HKGLS, HKRLS) of a covariance
+  // structure takes its own weight (see the one-group phase).
+  const bool kurtosis = run.SPECIFICATIONS.KanoCorrection > 0;
+  return run.NGRDEF == 1 && ((b.IANALY == 0 || (b.IANALY == 1 && !kurtosis)) && itf >= 1 && itf <= 3) &&
          case_robust_common(run);
 }
 
 bool case_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const int itf = run.SPECIFICATIONS.ITF;
-  return itf >= 1 && itf <= 3 && (b.IANALY == 0 || b.IANALY == 1) && case_robust_common(run);
+  return itf >= 1 && itf <= 3 && (b.IANALY == 0 || b.IANALY == 1) && run.SPECIFICATIONS.KanoCorrection == 0 &&
+         case_robust_common(run);
 }
 
 void case_robust_constants(const Run& run, int g, CaseRobustArguments& a) {

@@ -97,16 +97,17 @@ std::vector<double> case_robust_information(const CaseRobustArguments& a);
 // structure of complete raw data under CR or HU weighting, LS, GLS or ML
 // as the first method (also followed by AGLS or by the elliptical method
 // of the same letter, whose passes the one-group phase gives their own
-// weight), no
-// heterogeneous-kurtosis, interaction or two-level method, and no
+// weight; a covariance structure also by HKGLS or HKRLS, in their
+// function's weight), no interaction or two-level method, and no
 // constraints eliminated by OP=REDUCED. Several groups take LS, GLS or ML
 // (and AGLS and the elliptical methods after them, see
 // several_group_case_robust).
 bool case_robust_route_built(const Run& run);
 
 // The same for the current group of a run of several groups: the
-// conditions of one group (an AGLS pass after the GLS or ML one, too,
-// leaves that pass its statistics).
+// conditions of one group but the heterogeneous-kurtosis methods (an
+// AGLS pass after the GLS or ML one, too, leaves that pass its
+// statistics).
 bool case_robust_groups_built(const Run& run);
 
 }  // namespace zav
