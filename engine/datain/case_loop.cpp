@@ -579,8 +579,8 @@ void RAWDAT(Run& run, CaseLoopData& d) {
                 "MULTILEVEL=ML WITH MISSING DATA, CASE WEIGHTS OR THIS ANALYSIS") ||
       // Case-robust weighting of the centred or standardised cases
       // (ANALYSIS=CENTER, ZSCORE) weighs the transformed cases. The reader
-      // refuses it for the other analyses (error 383) but under a
-      // simulation's case-robust constants: the robust moments' estimating
+      // refuses it for the other analyses (error 383); this stop guards
+      // the case loop should one reach it: the robust moments' estimating
       // equations are of covariances and means, and nothing carries them
       // to correlations or to CV, RA and RM coefficients.
       not_built(run, run.SPECIFICATIONS.CaseWeighting < 0 && ianaly > 1,
