@@ -577,7 +577,13 @@ void RAWDAT(Run& run, CaseLoopData& d) {
                     (incomplete_ml_pair(run) || run.SPECIFICATIONS.ClusterVariable < 1 ||
                      run.SPECIFICATIONS.ClusterVariable > run.SPECIFICATIONS.IVB),
                 "MULTILEVEL=ML WITH MISSING DATA, CASE WEIGHTS OR THIS ANALYSIS") ||
-      not_built(run, run.SPECIFICATIONS.CaseWeighting < 0 && ianaly != 0 && ianaly != 1,
+      // Case-robust weighting of the centred or standardised cases
+      // (ANALYSIS=CENTER, ZSCORE) weighs the transformed cases. The reader
+      // refuses it for the other analyses (error 383); this stop guards
+      // the case loop should one reach it: the robust moments' estimating
+      // equations are of covariances and means, and nothing carries them
+      // to correlations or to CV, RA and RM coefficients.
+      not_built(run, run.SPECIFICATIONS.CaseWeighting < 0 && ianaly > 1,
                 "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
       // The cluster-based fourth moments are of complete cases; the robust
       // statistics of incomplete data come from the pairwise Gamma, the

@@ -421,6 +421,54 @@ void interaction_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, 
   keep_robust_covariance(run, s, cov);
 }
 
+// The weight of a heterogeneous-kurtosis pass's function 1/2 tr[(e W)^2] -
+// 1/4 u'Chk u, u = (-tr(e W), -tr(e W V W)), W = (K o V)^-1 (V = S by
+// HKGLS, Sigma by HKRLS, K the kurtosis factors' products or sums), over
+// the packed moments: 1/2 Dsum(W, W) - 1/4 [w1 w2] Chk [w1 w2]', w1 and
+// w2 the coefficients of tr(e W) and tr(e W V W) (the diagonal's element,
+// twice the others'). Chk is the pass's own. False when K o V is
+// singular.
+bool kurtosis_fit_weight(Run& run, const OneGroupPhase& s, const std::vector<double>& V, int k,
+                         std::vector<double>& out) {
+  const int n = k * (k + 1) / 2;
+  const bool products = run.SPECIFICATIONS.KanoCorrection == 1;
+  const double* v = s.kurtosis_ct.v;
+  std::vector<double> KV(static_cast<std::size_t>(n)), W;
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j)
+      KV[pk(i, j)] = V[pk(i, j)] * (products ? v[i - 1] * v[j - 1] : v[i - 1] + v[j - 1]);
+  if (!packed_inverse(run, KV.data(), k, W)) return false;
+  // WVW, full.
+  std::vector<double> Wf(static_cast<std::size_t>(k) * k), Vf(Wf.size()), T(Wf.size(), 0.0),
+      WVW(Wf.size(), 0.0);
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= k; ++j) {
+      Wf[(i - 1) * k + j - 1] = W[pk(i, j)];
+      Vf[(i - 1) * k + j - 1] = V[pk(i, j)];
+    }
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j)
+      for (int l = 0; l < k; ++l) T[i * k + j] += Wf[i * k + l] * Vf[l * k + j];
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j)
+      for (int l = 0; l < k; ++l) WVW[i * k + j] += T[i * k + l] * Wf[l * k + j];
+  std::vector<double> w1(static_cast<std::size_t>(n)), w2(static_cast<std::size_t>(n));
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const double f = i == j ? 1.0 : 2.0;
+      w1[pk(i, j)] = f * W[pk(i, j)];
+      w2[pk(i, j)] = f * WVW[(i - 1) * k + j - 1];
+    }
+  out.assign(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
+  dsum(W.data(), W.data(), k, 0.5, out.data());
+  const double* c = s.kurtosis_ct.Chk;
+  for (int a = 0; a < n; ++a)
+    for (int b = 0; b <= a; ++b)
+      out[pk(a + 1, b + 1)] -=
+          0.25 * (w1[a] * (c[0] * w1[b] + c[1] * w2[b]) + w2[a] * (c[1] * w1[b] + c[2] * w2[b]));
+  return true;
+}
+
 // Case-robust weighting (CR or HU): the scaled statistic's traces and the
 // corrected covariance matrix of the estimates from the case-robust
 // moments (ROBSTW, HUBRBST), robust kind 3, no unit-1 records, then the
@@ -438,14 +486,21 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   // moments and of the model (central_moments), the constant no case
   // column.
   const bool means_row = s.central_means;
-  // The AGLS and elliptical passes take their own weight (of a covariance
-  // structure): the AGLS one the data pass's, which the pass keeps
-  // negated, the elliptical one that of the method's matrix.
-  const bool own_weight = mp.method == 4 || mp.elliptical;
-  const long weight_size = static_cast<long>(s.NV2) * (s.NV2 + 1) / 2;
+  // The AGLS and elliptical passes take their own weight: the AGLS one
+  // the data pass's, which the pass keeps negated (a mean structure's
+  // over the central moments, its leading rows before the constant's
+  // pairs), the elliptical one that of the method's matrix, a mean
+  // structure's in central order (elliptical_fit_weight).
+  // A heterogeneous-kurtosis pass its function's weight
+  // (kurtosis_fit_weight).
+  const bool kurtosis = run.SPECIFICATIONS.KanoCorrection > 0 && s.hk_pass && s.kurtosis_ct.kurtosis() &&
+                        (mp.method == 2 || mp.method == 3) && !mp.elliptical;
+  const bool own_weight = mp.method == 4 || mp.elliptical || kurtosis;
+  const int n_fit = means_row ? (s.NV - 1) * s.NV / 2 + s.NV - 1 : s.NV2;
+  const long weight_size = static_cast<long>(n_fit) * (n_fit + 1) / 2;
   if (!case_robust_route_built(run) ||
       (own_weight &&
-       (means_row || s.correlation_model || s.adf_failed ||
+       (s.correlation_model || s.adf_failed ||
         (mp.method == 4 && (s.a.FourthMoments == nullptr || s.a.FourthMomentLength < weight_size))))) {
     not_available(run, "THE CASE-ROBUST STATISTICS OF THIS ANALYSIS", Unavailable::Note, false);
     if (mp.method == 4) agls_residual_stage(run, s, mp, true);
@@ -465,14 +520,9 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
     fit_weight.assign(s.a.FourthMoments, s.a.FourthMoments + weight_size);
     for (double& w : fit_weight) w = -w;
   } else if (mp.elliptical) {
-    std::vector<double> X(A);
-    if (mp.method == 1) {
-      std::fill(X.begin(), X.end(), 0.0);
-      for (int i = 1; i <= k; ++i) X[pk(i, i)] = 1.0;
-    }
-    fit_weight.assign(static_cast<std::size_t>(weight_size), 0.0);
-    dsum(X.data(), X.data(), k, 0.5, fit_weight.data());
-    elliptical_weight(k, X.data(), s.p.ell_a, s.p.ell_delta, fit_weight.data());
+    fit_weight = elliptical_fit_weight(s.p, mp.method, k, A, means_row);
+  } else if (kurtosis && !kurtosis_fit_weight(run, s, mp.method == 2 ? S : sigma, k, fit_weight)) {
+    return;
   }
   CaseRobustArguments ca;
   ca.k = k;
@@ -505,6 +555,24 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
 }
 
 }  // namespace
+
+std::vector<double> elliptical_fit_weight(const PassContext& p, int method, int k,
+                                          const std::vector<double>& A, bool means) {
+  std::vector<double> X(A);
+  if (method == 1) {
+    std::fill(X.begin(), X.end(), 0.0);
+    for (int i = 1; i <= k; ++i) X[pk(i, i)] = 1.0;
+  }
+  const int ks = k * (k + 1) / 2, n = ks + (means ? k : 0);
+  std::vector<double> W(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
+  // The covariances' block leads the packed rows of W.
+  dsum(X.data(), X.data(), k, 0.5, W.data());
+  if (means)
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= i; ++j) W[pk(ks + i, ks + j)] = X[pk(i, j)];
+  elliptical_weight(k, X.data(), p.ell_a, p.ell_delta, W.data(), means);
+  return W;
+}
 
 void incomplete_cases(const IncompleteMl& ml, int k, CorrectedArguments& ca) {
   const MissingPatterns& pt = ml.data.patterns;

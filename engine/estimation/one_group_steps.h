@@ -558,6 +558,13 @@ bool scale_information_inverse(Run& run, const std::vector<double>& A, const dou
 // stored signs) and its copy in the printed signs, the Beta rows and
 // columns changing sign against the Phi and Gamma ones.
 void keep_robust_covariance(const Run& run, OneGroupPhase& s, const std::vector<double>& cov);
+// The elliptical pass's weight of its moments (packed n x n; a mean
+// structure's in central order, n = k* + k): a 1/2 Dsum(X, X) - delta w
+// w' with a X in the means' block, X = A (packed k x k: Sigma^-1 by ERLS,
+// S^-1 by EGLS) or the identity by ELS (method 1), for the case-robust
+// statistics of the pass.
+std::vector<double> elliptical_fit_weight(const PassContext& p, int method, int k,
+                                          const std::vector<double>& A, bool means);
 // The group's complete cases for the robust statistics: `columns` (NV
 // when 0; the measured variables without the constant of a mean
 // structure) columns of N cases (column-major, leading dimension N) and

@@ -29,11 +29,16 @@
 // constraints, with Gamma_w^-1 as each group's weight.
 //
 // With AGLS after the GLS or ML pass that pass has these statistics too.
-// An LS, AGLS or elliptical pass takes them while M keeps the groups apart
-// (its U takes each group's own inverse information, in the normal-theory
-// metric after LS, in the pass's own weight after AGLS or an elliptical
-// method); joined, it keeps the note, and the AGLS pass reports Browne's
-// residual-based statistic from its own weight.
+// An LS, AGLS or elliptical pass takes U in another weight than M's: the
+// normal-theory metric of the printed chi-square after LS, the pass's own
+// weight after AGLS or an elliptical method. U's inverse information is
+// then each group's own of that weight while M keeps the groups apart, and
+// the run's, -(sum_g 2 c_g Delta_g'V_g Delta_g)^-1 over M's span (the
+// constraints kept), when M joins them; its blocks between the groups
+// enter tr((U Gamma_w)^2). The sandwich stays M B M with B in the fit's
+// weight (the identity's after LS). A route whose statistics are not
+// built keeps the note, and its AGLS pass reports Browne's residual-based
+// statistic from its own weight.
 #include "estimation/several_group_case_robust.h"
 
 #include <algorithm>
@@ -80,71 +85,102 @@ struct GroupPieces {
   std::vector<double> Delta, e, Gamma, W;
 };
 
-// One group's case-robust call: its traces added to the run's, its block
-// of B (scaled to the sandwich of the run) into `B`, its residual-based
-// statistic added to [15] when there are no constraints, its pieces into
-// `out`. False when its statistics fail.
-bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double>& M, std::vector<double>& B,
-                       GroupPieces& out) {
+// One group's inputs to ROBSTW or HUBRBST: its cases, robust moments,
+// model moments and derivatives, the weight-defining A, the fit's own
+// weight, its diagonal block of M (and, when constraints join the groups,
+// of the run's inverse information in U's weight).
+struct GroupInputs {
+  std::vector<double> X, means, weights, sigma, S, Delta, e, A, fit_weight, Mg, trace_Mg;
+  int n = 0, ncases = 0;
+  CaseRobustArguments ca;
+};
+
+// The inputs of group rg; false when its cases or a matrix cannot be had.
+bool prepare_group(Run& run, const RobustGroup& rg, const std::vector<double>& M, GroupInputs& in) {
   OneGroupPhase& s = *rg.phase;
   // A mean structure: the central covariances and the means of the robust
   // moments and of the model, the constant no case column.
   const bool means_row = s.central_means;
   const int k = means_row ? s.NV - 1 : s.NV, q = rg.np;
   const int n = means_row ? k * (k + 1) / 2 + k : s.NV2;
-  std::vector<double> X, means, weights;
-  int ncases = 0;
-  if (!group_cases(run, s, X, ncases, means, &weights, k) || ncases < 2) return false;
-  std::vector<double> sigma, S, Delta, e, A, fit_weight;
-  group_moments(run, rg, sigma, S, Delta, e);
-  if (!packed_inverse(run, rg.method == 2 ? S.data() : sigma.data(), k, A)) return false;
+  in.n = n;
+  if (!group_cases(run, s, in.X, in.ncases, in.means, &in.weights, k) || in.ncases < 2) return false;
+  group_moments(run, rg, in.sigma, in.S, in.Delta, in.e);
+  if (!packed_inverse(run, rg.method == 2 ? in.S.data() : in.sigma.data(), k, in.A)) return false;
   // The AGLS pass takes U and the sandwich in its own weight, the inverse
   // of the group's fourth-order moments as the fit took them; an
   // elliptical pass its method's elliptical weight of its own kappa.
-  if (rg.method == 4 && !packed_inverse(run, rg.Gamma, n, fit_weight)) return false;
-  if (s.p.elliptical && rg.method != 4) {
-    std::vector<double> X(A);
-    if (rg.method == 1) {
-      std::fill(X.begin(), X.end(), 0.0);
-      for (int i = 1; i <= k; ++i) X[pk(i, i)] = 1.0;
-    }
-    fit_weight.assign(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
-    dsum(X.data(), X.data(), k, 0.5, fit_weight.data());
-    elliptical_weight(k, X.data(), s.p.ell_a, s.p.ell_delta, fit_weight.data());
-  }
-  std::vector<double> Mg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
+  if (rg.method == 4 && !packed_inverse(run, rg.Gamma, n, in.fit_weight)) return false;
+  if (s.p.elliptical && rg.method != 4)
+    in.fit_weight = elliptical_fit_weight(s.p, rg.method, k, in.A, means_row);
+  in.Mg.assign(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
   for (int i = 1; i <= q; ++i)
-    for (int j = 1; j <= i; ++j) Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
+    for (int j = 1; j <= i; ++j) in.Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
 
-  CaseRobustArguments ca{.k = k,
-                         .q = q,
-                         .Delta = Delta.data(),
-                         .ld = n,
-                         .M = Mg.data(),
-                         .A = A.data(),
-                         .means = means_row ? S.data() + n - k : means.data(),
-                         .s = S.data(),
-                         .e = e.data(),
-                         .X = X.data(),
-                         .ldx = ncases,
-                         .N = ncases,
-                         .distances = weights.data(),
-                         .c = rg.weight,
-                         .method = rg.method,
-                         .mean_structure = means_row};
-  if (!fit_weight.empty()) ca.fit_weight = fit_weight.data();
-  case_robust_constants(run, rg.g, ca);
+  in.ca = CaseRobustArguments{.k = k,
+                              .q = q,
+                              .Delta = in.Delta.data(),
+                              .ld = n,
+                              .M = in.Mg.data(),
+                              .A = in.A.data(),
+                              .means = means_row ? in.S.data() + n - k : in.means.data(),
+                              .s = in.S.data(),
+                              .e = in.e.data(),
+                              .X = in.X.data(),
+                              .ldx = in.ncases,
+                              .N = in.ncases,
+                              .distances = in.weights.data(),
+                              .c = rg.weight,
+                              .method = rg.method,
+                              .mean_structure = means_row};
+  if (!in.fit_weight.empty()) in.ca.fit_weight = in.fit_weight.data();
+  case_robust_constants(run, rg.g, in.ca);
+  return true;
+}
+
+// The run's inverse information in the weight U takes, over the span of
+// M (its constraints kept), its diagonal blocks into the groups' inputs:
+// an LS pass's U is in the normal-theory metric and an AGLS or elliptical
+// pass's in its own weight, whose information joined groups share. False
+// when it cannot be inverted.
+bool joined_information(Run& run, const std::vector<RobustGroup>& groups, std::vector<GroupInputs>& in,
+                        const std::vector<double>& M, int NP, std::vector<double>& Mu) {
+  std::vector<double> H(M.size(), 0.0);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const RobustGroup& rg = groups[g];
+    const std::vector<double> Hg = case_robust_information(in[g].ca);
+    for (int i = 1; i <= rg.np; ++i)
+      for (int j = 1; j <= i; ++j) H[pk(rg.k0 + i, rg.k0 + j)] += Hg[pk(i, j)];
+  }
+  if (!inverse_over_span(run, M.data(), H.data(), NP, Mu)) return false;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const RobustGroup& rg = groups[g];
+    in[g].trace_Mg.assign(static_cast<std::size_t>(rg.np) * (rg.np + 1) / 2 + 1, 0.0);
+    for (int i = 1; i <= rg.np; ++i)
+      for (int j = 1; j <= i; ++j) in[g].trace_Mg[pk(i, j)] = Mu[pk(rg.k0 + i, rg.k0 + j)];
+    in[g].ca.trace_M = in[g].trace_Mg.data();
+  }
+  return true;
+}
+
+// One group's case-robust call: its traces added to the run's, its block
+// of B (scaled to the sandwich of the run) into `B`, its residual-based
+// statistic added to [15] when there are no constraints, its pieces into
+// `out`. False when its statistics fail.
+bool group_case_robust(Run& run, const RobustGroup& rg, const GroupInputs& in, std::vector<double>& B,
+                       GroupPieces& out) {
+  const int n = in.n, q = rg.np, ncases = in.ncases;
   CaseRobustResults cr;
   if (run.SPECIFICATIONS.CaseWeighting == -2)
-    HUBRBST(run, ca, cr);
+    HUBRBST(run, in.ca, cr);
   else
-    ROBSTW(run, ca, cr);
+    ROBSTW(run, in.ca, cr);
   if (cr.robust_cov.empty() || cr.middle.size() < static_cast<std::size_t>(q) * (q + 1) / 2 ||
       cr.Gamma.size() < static_cast<std::size_t>(n) * (n + 1) / 2 || cr.W.size() < cr.Gamma.size())
     return false;
   if (run.RunTotals.JNCON == 0) {
     double t = run.ModelStatistics.S(15);
-    NEVITT(run, Delta.data(), n, n, q, e.data(), cr.Gamma.data(), t);
+    NEVITT(run, in.Delta.data(), n, n, q, in.e.data(), cr.Gamma.data(), t);
     run.ModelStatistics.S(15) = t;
   }
   const double f = 2.0 * rg.weight * (ncases - 1.0) / ncases;
@@ -153,8 +189,8 @@ bool group_case_robust(Run& run, const RobustGroup& rg, const std::vector<double
   out.n = n;
   out.q = q;
   out.cases = ncases;
-  out.Delta.assign(Delta.begin(), Delta.begin() + static_cast<long>(n) * q);
-  out.e = e;
+  out.Delta.assign(in.Delta.begin(), in.Delta.begin() + static_cast<long>(n) * q);
+  out.e = in.e;
   out.Gamma = cr.Gamma;
   out.W = cr.W;
   return true;
@@ -238,8 +274,7 @@ double reduced_residual_statistic(Run& run, const std::vector<RobustGroup>& grou
 }
 
 // The AGLS pass under case-robust weighting whose statistics keep their
-// note (constraints join the groups, or a mean or correlation
-// structure): the residual-based statistic [15] is Browne's
+// note (a mean or correlation structure): the residual-based statistic [15] is Browne's
 // from the pass's own weight, each group's Gamma as the fit took it: the
 // groups' NEVITT sum without constraints, RDUCDT on the derivatives
 // reduced by them otherwise. At the AGLS estimates the gradient term
@@ -293,21 +328,22 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
   const bool joined = coupled(M, groups);
   // An LS group's U is in the normal-theory metric of the printed
   // chi-square, an AGLS or elliptical group's in its own weight, each with
-  // the inverse information ROBSTW forms from that group alone: right
-  // while M keeps the groups apart, not when it joins them. Those own
-  // weights are of a covariance structure, as one group's.
-  bool built = true, agls = false;
+  // the inverse information of that weight: the group's own while M keeps
+  // the groups apart, the run's when it joins them (joined_information).
+  // Those own weights are of covariance structures and of mean
+  // structures' central moments, as one group's.
+  bool built = true, agls = false, own_metric = false;
   for (const RobustGroup& rg : groups) {
     agls = agls || rg.method == 4;
     make_current(run, rg.g);
     const OneGroupPhase& s = *rg.phase;
     const long n = s.NV2;
     const bool agls_weight = rg.method == 4 && rg.Gamma != nullptr && rg.gamma_length >= n * (n + 1) / 2;
-    const bool own_weight = (agls_weight || s.p.elliptical) && !s.central_means && !s.correlation_model;
+    const bool own_weight = (agls_weight || s.p.elliptical) && !s.correlation_model;
     const bool normal_metric = rg.method == 1 && !s.p.elliptical;
+    own_metric = own_metric || normal_metric || own_weight;
     built = built && case_robust_groups_built(run) &&
-            (((rg.method == 2 || rg.method == 3) && !s.p.elliptical) ||
-             ((normal_metric || own_weight) && !joined)) &&
+            (((rg.method == 2 || rg.method == 3) && !s.p.elliptical) || normal_metric || own_weight) &&
             rg.np == rg.phase->NP;
   }
   make_current(run, groups.front().g);
@@ -321,10 +357,21 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
   std::vector<double> B(M.size(), 0.0);
   run.ModelStatistics.S(15) = kStatisticMark;
   bool ok = true;
+  std::vector<GroupInputs> inputs(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    make_current(run, groups[g].g);
+    ok = ok && prepare_group(run, groups[g], M, inputs[g]);
+  }
+  // The traces' inverse information: M itself for GLS and ML, whose U is
+  // in the fit's weight; the run's in U's weight otherwise once M joins
+  // the groups.
+  std::vector<double> Mu;
+  make_current(run, groups.front().g);
+  if (ok && joined && own_metric) ok = joined_information(run, groups, inputs, M, NP, Mu);
   std::vector<GroupPieces> pieces(groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) {
     make_current(run, groups[g].g);
-    ok = ok && group_case_robust(run, groups[g], M, B, pieces[g]);
+    ok = ok && group_case_robust(run, groups[g], inputs[g], B, pieces[g]);
   }
   make_current(run, groups.front().g);
   RobustTraces& tr = run.Traces;
@@ -337,7 +384,7 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
   // tr((U Gamma_w)^2) is the groups' sum, as ROBSTW and HUBRBST leave it.
   tr.UGammaTraceSq = tr.CaseRobustTrace * tr.CaseRobustTrace;
   if (joined) {
-    const double t2 = joined_trace(groups, pieces, M);
+    const double t2 = joined_trace(groups, pieces, Mu.empty() ? M : Mu);
     tr.UGamma2Trace = std::isfinite(t2) && t2 > 0.0 ? t2 : -9.0;
   }
   if (run.RunTotals.JNCON > 0) {

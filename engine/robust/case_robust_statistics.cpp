@@ -56,8 +56,8 @@ std::vector<double> moment_weight(const CaseRobustArguments& a, const double* A)
 // normal-theory weight of A.
 std::vector<double> weight_of_fit(const CaseRobustArguments& a) {
   if (a.fit_weight == nullptr) return moment_weight(a, a.A);
-  const int ps = a.k * (a.k + 1) / 2;
-  return std::vector<double>(a.fit_weight, a.fit_weight + packed_size(ps));
+  const int n = a.k * (a.k + 1) / 2 + (a.mean_structure ? a.k : 0);
+  return std::vector<double>(a.fit_weight, a.fit_weight + packed_size(n));
 }
 
 // U = W + 2c (W Delta) M (W Delta)', the traces into run.Traces, and
@@ -80,11 +80,14 @@ bool model_statistics(Run& run, const CaseRobustArguments& a, const std::vector<
   // weight, that of the identity.
   Dense Mu = M, Mc = M;
   if ((a.method == 1 || a.fit_weight != nullptr) && q > 0) {
-    const std::vector<double> H = packed_of(product(transpose(Delta), WD));
-    std::vector<double> information(H.size()), Mv;
-    for (std::size_t x = 0; x < H.size(); ++x) information[x] = 2.0 * a.c * H[x];
-    if (!inverse_over_span(run, a.M, information.data(), q, Mv)) return false;
-    Mu = full(Mv.data(), q);
+    if (a.trace_M != nullptr) {
+      Mu = full(a.trace_M, q);
+    } else {
+      const std::vector<double> information = case_robust_information(a);
+      std::vector<double> Mv;
+      if (!inverse_over_span(run, a.M, information.data(), q, Mv)) return false;
+      Mu = full(Mv.data(), q);
+    }
     if (a.fit_weight != nullptr) {
       Mc = Mu;
       W1 = W;
@@ -141,15 +144,25 @@ bool start_group(Run& run) {
 
 }  // namespace
 
+std::vector<double> case_robust_information(const CaseRobustArguments& a) {
+  const int n = a.k * (a.k + 1) / 2 + (a.mean_structure ? a.k : 0), q = a.q;
+  Dense Delta(n, q);
+  for (int j = 0; j < q; ++j)
+    for (int i = 0; i < n; ++i) Delta(i, j) = a.Delta[static_cast<long>(j) * a.ld + i];
+  const std::vector<double> W = weight_of_fit(a);
+  std::vector<double> H = packed_of(product(transpose(Delta), product(full(W.data(), n), Delta)));
+  for (double& h : H) h *= 2.0 * a.c;
+  return H;
+}
+
 namespace {
 
 // The conditions one group and the groups of a run share.
 bool case_robust_common(const Run& run) {
   return run.SPECIFICATIONS.CaseWeighting < 0 && run.SPECIFICATIONS.INDATA == 3 &&
-         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.KanoCorrection == 0 &&
-         run.SPECIFICATIONS.MultilevelMode == 0 && run.CorrelationStructureCount == 0 &&
-         run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0 &&
-         !(run.REDGRD != 0 && run.RunTotals.JNCON > 0);
+         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.MultilevelMode == 0 &&
+         run.CorrelationStructureCount == 0 && run.INTCOM.FProductCount == 0 &&
+         run.INTCOM.VProductCount == 0 && !(run.REDGRD != 0 && run.RunTotals.JNCON > 0);
 }
 
 }  // namespace
@@ -157,14 +170,18 @@ bool case_robust_common(const Run& run) {
 bool case_robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const int itf = run.SPECIFICATIONS.ITF;
-  return run.NGRDEF == 1 && ((b.IANALY == 0 || b.IANALY == 1) && itf >= 1 && itf <= 3) &&
+  // A heterogeneous-kurtosis pass (HKGLS, HKRLS) of a covariance
+  // structure takes its own weight (see the one-group phase).
+  const bool kurtosis = run.SPECIFICATIONS.KanoCorrection > 0;
+  return run.NGRDEF == 1 && ((b.IANALY == 0 || (b.IANALY == 1 && !kurtosis)) && itf >= 1 && itf <= 3) &&
          case_robust_common(run);
 }
 
 bool case_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const int itf = run.SPECIFICATIONS.ITF;
-  return itf >= 1 && itf <= 3 && (b.IANALY == 0 || b.IANALY == 1) && case_robust_common(run);
+  return itf >= 1 && itf <= 3 && (b.IANALY == 0 || b.IANALY == 1) && run.SPECIFICATIONS.KanoCorrection == 0 &&
+         case_robust_common(run);
 }
 
 void case_robust_constants(const Run& run, int g, CaseRobustArguments& a) {

@@ -47,11 +47,15 @@ struct CaseRobustArguments {
   double b1 = 2.0, b2 = 1.25;         // ROBSTW: the CR constants
   double phi = 0.1;                   // HUBRBST: the HU proportion
   bool mean_structure = false;        // the model has means: Gamma, U and Delta take their rows
-  // The fit's own weight (packed n x n, n = k(k+1)/2) when it is neither
+  // The fit's own weight (packed n x n, the moments' n) when it is neither
   // a normal-theory nor the LS weight: the AGLS weight, the elliptical
   // methods'. U and the estimates' sandwich then take it, with the inverse
   // of its own information.
   const double* fit_weight = nullptr;
+  // The inverse information U takes (packed q x q, stored signs), already
+  // formed: the group's block of the run's when constraints join several
+  // groups (see case_robust_information). Null: formed from this group.
+  const double* trace_M = nullptr;
 };
 
 struct CaseRobustResults {
@@ -83,21 +87,27 @@ void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 // kappa_k^2. Warning 22 on failure.
 void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 
+// The group's share 2c Delta'W Delta (packed q x q) of the information in
+// the weight U takes (the fit's own, or the normal-theory weight of A),
+// for the inverse of the run's when constraints join several groups.
+std::vector<double> case_robust_information(const CaseRobustArguments& a);
+
 // Whether the case-robust statistics of the run's route are built: one
 // group (several: see case_robust_groups_built), a covariance or mean
 // structure of complete raw data under CR or HU weighting, LS, GLS or ML
-// as the first method (a covariance structure's also followed by AGLS or
-// by the elliptical method of the same letter (whose passes the one-group
-// phase gives their own weight, a covariance structure's)), no
-// heterogeneous-kurtosis, interaction or two-level method, and no
+// as the first method (also followed by AGLS or by the elliptical method
+// of the same letter, whose passes the one-group phase gives their own
+// weight; a covariance structure also by HKGLS or HKRLS, in their
+// function's weight), no interaction or two-level method, and no
 // constraints eliminated by OP=REDUCED. Several groups take LS, GLS or ML
-// (LS, and AGLS and the elliptical methods after them, while no
-// constraint joins the groups, see several_group_case_robust).
+// (and AGLS and the elliptical methods after them, see
+// several_group_case_robust).
 bool case_robust_route_built(const Run& run);
 
 // The same for the current group of a run of several groups: the
-// conditions of one group (an AGLS pass after the GLS or ML one, too,
-// leaves that pass its statistics).
+// conditions of one group but the heterogeneous-kurtosis methods (an
+// AGLS pass after the GLS or ML one, too, leaves that pass its
+// statistics).
 bool case_robust_groups_built(const Run& run);
 
 }  // namespace zav

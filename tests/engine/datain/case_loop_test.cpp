@@ -172,8 +172,9 @@ TEST(Rawdat, ProductVariablesFollowTheBaseVariables) {
 
 TEST(Rawdat, RoutesNotBuiltEndTheGroup) {
   // MISSING=ML and MISSING=TS read the covariance and moment analyses only.
-  // Case-robust moments are built for the covariance and moment analyses, the
-  // cluster-based fourth moments for complete data only.
+  // Case-robust moments are built for the covariance, moment, centred and
+  // standardised analyses, the cluster-based fourth moments for complete
+  // data only.
   const struct {
     int mode, analysis, weighting, cluster;
     const char* line;

@@ -673,5 +673,73 @@ TEST(HeterogeneousKurtosisWeight, LeastSquaresFormsNoTerms) {
   }
 }
 
+// Under case-robust weighting (CROBUST=100: every case weight 1, so the
+// fits are those above) the HK pass takes the case-robust statistics in
+// its function's own weight over the packed moments, 1/2 D'(W x W)D - 1/4
+// [w1 w2] Chk [w1 w2]' (w1, w2 the coefficients of tr(eW) and tr(eWVW)),
+// with Gamma_w = Gamma_N (N/(N - 1))^2. observed_kurtosis_reference.py
+// gls|ml geometric|average crobust (plain python beside this file): the
+// scaled and adjusted statistics, the residual-based one and the robust
+// standard errors (divisor N; loadings V1..V4, error variances E1..E4).
+TEST_F(HeterogeneousKurtosis, CaseRobustWeightingTakesTheFunctionsWeight) {
+  const struct {
+    const char* method;
+    const char* hk;
+    double T, scaled, adjusted, residual;
+    double se[8];
+  } cases[] = {
+      {"HKGLS",
+       "",
+       11.521559,
+       10.086966,
+       9.970325,
+       10.834282,
+       {0.1010297, 0.0778972, 0.0722208, 0.0831940, 0.1567467, 0.1061237, 0.0927959, 0.1075289}},
+      {"HKRLS",
+       "",
+       12.883384,
+       10.746934,
+       9.912508,
+       10.824853,
+       {0.1031275, 0.0784761, 0.0732789, 0.0845147, 0.1603390, 0.1068255, 0.0924502, 0.1089393}},
+      {"HKRLS",
+       " HK=AVERAGE;",
+       12.950686,
+       10.767254,
+       9.935057,
+       10.825529,
+       {0.1031118, 0.0784680, 0.0732867, 0.0845225, 0.1602849, 0.1067978, 0.0924485, 0.1089491}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + c.hk);
+    const auto out =
+        estimate(edit(job(c.method, std::string(c.hk) + "\n CROBUST=100;"), " DIGITS=6;", " DIGITS=6; ZVI;"));
+    EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+    EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
+    const auto zvi = lines("x.zvi");
+    auto record = [&](const std::string& name) {
+      std::vector<double> v;
+      const int at = find_line(zvi, name);
+      if (at < 0 || at + 2 >= static_cast<int>(zvi.size())) return v;
+      std::istringstream in(zvi[static_cast<std::size_t>(at) + 2]);
+      for (double x; in >> x;) v.push_back(x);
+      return v;
+    };
+    const auto s = record(">MODEL STATISTICS");
+    ASSERT_GE(s.size(), 73u);
+    EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    EXPECT_NEAR(s[53], c.scaled, 1e-4 * c.scaled);
+    EXPECT_NEAR(s[72], c.adjusted, 1e-4 * c.adjusted);
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    // The record's order: E1..E4, then the loadings.
+    const auto se = record(">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(se.size(), 8u);
+    for (int k = 0; k < 8; ++k) {
+      const double want = c.se[k < 4 ? 4 + k : k - 4];
+      EXPECT_NEAR(se[static_cast<std::size_t>(k)], want, 1e-4 * want) << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

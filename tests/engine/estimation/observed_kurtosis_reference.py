@@ -31,7 +31,18 @@ H = tr(W dS_a W dS_b) - 1/2 tau_a'Chk tau_b reproduce the test's table.
 With "means" the factor-mean model of the test (see means()).
 With "groups" two groups of hs9's halves (see groups()), with "groups lm"
 their LM test (see groups_lm()).
+With "crobust" (after geometric or average) the case-robust statistics
+of the fit under CROBUST=100 (every case weight 1, so the fit is this
+one): over the packed moments the function's weight W_F = 1/2 D'(W x W)D
+- 1/4 [w1 w2] Chk [w1 w2]' (w1, w2 the coefficients of tr(eW) and
+tr(eWVW)), Gamma_w = Gamma_N (N/(N - 1))^2 (Gamma_N the fourth-order
+moments about the means less the products of the covariances, divisor
+N), U = W_F - W_F D (D'W_F D)^-1 D'W_F: tr(U Gamma_w), tr((U
+Gamma_w)^2), the residual-based statistic (N - 1) e'(G - G D (D'G D)^-1
+D'G)e (G = Gamma_w^-1) and the standard errors of M D'W_F Gamma_w W_F D M
+/ N, M = (D'W_F D)^-1.
 Run as: observed_kurtosis_reference.py gls|ml [average|unit|means|groups [means|lm [means]|mixed 1|2 [ml]]]
+       observed_kurtosis_reference.py gls|ml geometric|average crobust
 """
 import math
 import os
@@ -167,6 +178,52 @@ def main():
             Hml = second_differences(ml, t)
             print('ML Hessian less Jacobian of g: %.1e' % biggest(Hml, Jsym))
     print('observed se ' + ' '.join('%.6f' % v for v in se(Hobs)))
+    if sys.argv[3:4] == ['crobust']:
+        case_robust(X, S, K, t, kind, (n - 1) * F)
+
+
+def case_robust(X, S, K, t, kind, T):
+    """The case-robust statistics of the fit t under CROBUST=100."""
+    N = len(X)
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    m = len(pairs)
+    Sg = sigma(t)
+    V = S if kind == 'gls' else Sg
+    W, Chk = hk_terms(K, V)
+    WVW = mm(mm(W, V), W)
+    w1 = [W[i][j] * (1.0 if i == j else 2.0) for i, j in pairs]
+    w2 = [WVW[i][j] * (1.0 if i == j else 2.0) for i, j in pairs]
+
+    def normal(a, b):
+        (i, j), (k, l) = pairs[a], pairs[b]
+        x = W[i][k] * W[j][l] + W[i][l] * W[j][k]
+        return x * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
+    WF = [[normal(a, b) - 0.25 * quad([w1[a], w2[a]], Chk, [w1[b], w2[b]]) for b in range(m)] for a in range(m)]
+    mean = [sum(r[i] for r in X) / N for i in range(P)]
+    Z = [[r[i] - mean[i] for i in range(P)] for r in X]
+    SN = [sum(z[i] * z[j] for z in Z) / N for i, j in pairs]
+    k2 = (N / (N - 1.0)) ** 2
+    G = [[(sum(z[i] * z[j] * z[k] * z[l] for z in Z) / N - SN[a] * SN[b]) * k2
+          for b, (k, l) in enumerate(pairs)] for a, (i, j) in enumerate(pairs)]
+    D = [[d[i][j] for d in dsigma(t)] for i, j in pairs]
+    q = len(t)
+    WD = mm(WF, D)
+    M = inv(mm([list(c) for c in zip(*D)], WD))
+    U = [[WF[a][b] - sum(WD[a][x] * M[x][y] * WD[b][y] for x in range(q) for y in range(q)) for b in range(m)]
+         for a in range(m)]
+    UG = mm(U, G)
+    t1 = tr(UG)
+    t2 = sum(UG[a][b] * UG[b][a] for a in range(m) for b in range(m))
+    Gi = inv(G)
+    GD = mm(Gi, D)
+    R = mm(mm(GD, inv(mm([list(c) for c in zip(*D)], GD))), [list(c) for c in zip(*GD)])
+    e = [Sg[i][j] - S[i][j] for i, j in pairs]
+    residual = (N - 1) * sum(e[a] * (Gi[a][b] - R[a][b]) * e[b] for a in range(m) for b in range(m))
+    C = mm(mm(M, mm(mm([list(c) for c in zip(*WD)], G), WD)), M)
+    df = m - q
+    print('crobust T %.6f tr(U Gamma_w) %.8f scaled %.6f adjusted %.6f df %d residual-based %.6f' %
+          (T, t1, T * df / t1, T * t1 / t2, int(t1 * t1 / t2 + 0.5), residual))
+    print('crobust robust se ' + ' '.join('%.7f' % math.sqrt(C[a][a] / N) for a in range(q)))
 
 
 def means_parts(S, x, K, t, kind, pairs=()):

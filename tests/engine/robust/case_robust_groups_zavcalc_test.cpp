@@ -103,24 +103,141 @@ TEST_P(CaseRobustGroups, EachGroupsWeightsJoinIntoTheRunsStatistics) {
   }
 }
 
-// LS with the loadings equal across the halves has no case-robust
-// statistics: its U, in the normal-theory metric, would need that
-// metric's inverse information of the joined groups. The note once, no
-// scaled line (its statistic would be the mark -9), the record's [54] at
-// -9.
-TEST_F(HalvesRun, LsKeepsTheNormalTheoryResultsWithTheNote) {
-  const auto out = run_halves("LS", "CROBUST=100,1.25;", true);
-  const std::string note = " *** NOTE *** THE CASE-ROBUST STATISTICS OF THIS ANALYSIS IS NOT AVAILABLE";
-  const int at = find_prefix(out, note);
-  EXPECT_GE(at, 0);
-  EXPECT_LT(find_prefix(out, note, at + 1), 0);
-  EXPECT_GE(find_prefix(out, "  CHI-SQUARE ="), 0);
-  EXPECT_LT(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
-  const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
-  ASSERT_FALSE(stats.empty());
-  ASSERT_GE(stats.back().size(), 54u);
-  EXPECT_EQ(stats.back()[53], -9.0);
+// The loadings equal across the halves (SET = GVF) under CROBUST=100 by
+// LS, the elliptical methods and AGLS (after ML): U takes a weight other
+// than the fit's M (the normal-theory metric of LS's printed chi-square,
+// the pass's own weight otherwise), so its inverse information is the
+// run's in that weight, joined by the constraints, and its blocks between
+// the halves enter tr((U Gamma_w)^2). Expected values:
+// elliptical_robust_groups_reference.py ls|els|egls|erls|agls gvf crobust
+// (plain python: the joined fit by Gauss-Newton, the traces of U_gh =
+// delta_gh V_g - sqrt(n'_g n'_h) C_g' I_V^-1_gh C_h, the residual-based
+// statistic over the run's parameters, the sandwich in the fit's weight
+// with Gamma_w,g / n_g). LS's and ELS's T is the engine's normal-theory
+// statistic: only their ratios to T are checked. Standard errors in the
+// script's order (loadings, group 2's factor variances, error variances,
+// factor covariances).
+struct JoinedCase {
+  const char* name;
+  const char* methods;
+  double T;  // 0: not checked
+  double scaled_ratio, adjusted_ratio;
+  int adjusted_df;
+  double residual;
+  std::vector<double> se1, se2;
+};
+
+class CaseRobustJoined : public HalvesRun, public ::testing::WithParamInterface<JoinedCase> {};
+
+TEST_P(CaseRobustJoined, TheConstraintsJoinTheInverseInformationOfUsWeight) {
+  const JoinedCase& c = GetParam();
+  const auto out = run_halves(c.methods, "CROBUST=100,1.25;", true);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
+  const std::string methods = c.methods;
+  const std::string last = methods.substr(methods.rfind(',') + 1);
+  const int pass = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = " + last);
+  ASSERT_GE(pass, 0);
+  EXPECT_GT(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =", pass), pass);
+  const auto zvi = lines("m.zvi");
+  const RunRecords r = run_records(zvi);
+  ASSERT_GE(r.stats.size(), 73u);
+  const std::vector<double>& s = r.stats;
+  if (c.T > 0.0) EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+  EXPECT_NEAR(s[53] / s[1], c.scaled_ratio, 1e-4 * c.scaled_ratio);
+  EXPECT_NEAR(s[72] / s[1], c.adjusted_ratio, 1e-4 * c.adjusted_ratio);
+  EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+  const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE", pass);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(at)]).at(1)), c.adjusted_df);
+  ASSERT_GE(r.se.size(), 2u);
+  const std::vector<double>* want[] = {&c.se1, &c.se2};
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    const std::vector<double>& got = r.se[r.se.size() - 2 + g];
+    const auto order = engine_order(g == 1);
+    ASSERT_EQ(got.size(), order.size());
+    ASSERT_EQ(want[g]->size(), order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const double w = (*want[g])[order[k]];
+      EXPECT_NEAR(got[k], w, 1e-4 * w) << k;
+    }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaseRobustJoined,
+    ::testing::Values(
+        JoinedCase{
+            "Ls",
+            "LS",
+            0.0,
+            0.94119251,
+            0.65537440,
+            38,
+            142.38628652,
+            {0.12081890, 0.09310041, 0.08863655, 0.07266865, 0.07430145, 0.07344373, 0.07739525,
+             0.07032537, 0.09825456, 0.20428654, 0.17493484, 0.12156174, 0.08420259, 0.10825399,
+             0.08511355, 0.12408466, 0.07764102, 0.13916533, 0.09462996, 0.09329441, 0.09550473},
+            {0.12081890, 0.09310041, 0.08863655, 0.07266865, 0.07430145, 0.07344373, 0.07739525, 0.07032537,
+             0.09825456, 0.18198196, 0.14246279, 0.29116091, 0.21091363, 0.15316517, 0.10956013, 0.08937092,
+             0.10349046, 0.10291815, 0.10587112, 0.15127820, 0.15643497, 0.10894381, 0.14116908, 0.11998622}},
+        JoinedCase{
+            "Els",
+            "ELS",
+            0.0,
+            1.09719367,
+            0.49059948,
+            24,
+            142.36610850,
+            {0.12094418, 0.09335418, 0.08887512, 0.07271648, 0.07425413, 0.07337812, 0.07790978,
+             0.07032996, 0.09847029, 0.20424516, 0.17478667, 0.12137380, 0.08360060, 0.10739493,
+             0.08361199, 0.12406488, 0.07721849, 0.13894252, 0.09467050, 0.09332187, 0.09553137},
+            {0.12094418, 0.09335418, 0.08887512, 0.07271648, 0.07425413, 0.07337812, 0.07790978, 0.07032996,
+             0.09847029, 0.18199135, 0.14246784, 0.29117669, 0.21185706, 0.15348777, 0.10982790, 0.09011992,
+             0.10450784, 0.10394348, 0.10659660, 0.15185090, 0.15813320, 0.10895008, 0.14108048, 0.11997148}},
+        JoinedCase{
+            "Egls",
+            "EGLS",
+            103.45994224,
+            0.99297359,
+            0.76082482,
+            41,
+            148.98454534,
+            {0.11194099, 0.08669701, 0.08416803, 0.07031301, 0.07284844, 0.06684455, 0.06893719,
+             0.06282760, 0.06698406, 0.13246213, 0.14953578, 0.10028412, 0.06321996, 0.06491134,
+             0.04907943, 0.10238828, 0.06638240, 0.09470067, 0.10910494, 0.10292159, 0.09539339},
+            {0.11194099, 0.08669701, 0.08416803, 0.07031301, 0.07284844, 0.06684455, 0.06893719, 0.06282760,
+             0.06698406, 0.31781919, 0.14240197, 0.25452131, 0.15778253, 0.12352866, 0.09680731, 0.06174738,
+             0.06826354, 0.07195370, 0.08436161, 0.10738683, 0.07884543, 0.14591096, 0.19251825, 0.12202867}},
+        JoinedCase{
+            "Erls",
+            "ERLS",
+            106.11577614,
+            0.98398024,
+            0.69323901,
+            38,
+            150.11988838,
+            {0.10884487, 0.09173565, 0.08348624, 0.07241338, 0.07311401, 0.06807974, 0.06910163,
+             0.06670699, 0.07182540, 0.15959891, 0.16413903, 0.11310837, 0.07257240, 0.07738803,
+             0.05798328, 0.11787700, 0.07002366, 0.10294000, 0.09132502, 0.09059349, 0.09591296},
+            {0.10884487, 0.09173565, 0.08348624, 0.07241338, 0.07311401, 0.06807974, 0.06910163, 0.06670699,
+             0.07182540, 0.19458785, 0.14322540, 0.28021532, 0.17898709, 0.14411901, 0.10424782, 0.06215754,
+             0.07744067, 0.07306130, 0.08765553, 0.12269376, 0.08689531, 0.11537558, 0.14895554, 0.12104251}},
+        JoinedCase{"Agls",
+                   "ML,AGLS",
+                   149.83202686,
+                   0.98675515,
+                   0.98675515,
+                   54,
+                   147.84741504,
+                   {0.08497960, 0.06242850, 0.06563704, 0.05824762, 0.06128413, 0.05258672, 0.05622886,
+                    0.05036347, 0.05600496, 0.10276844, 0.13580779, 0.08854763, 0.05582474, 0.05670682,
+                    0.04127865, 0.08703894, 0.05644341, 0.07604698, 0.07371819, 0.07558489, 0.07194548},
+                   {0.08497960, 0.06242850, 0.06563704, 0.05824762, 0.06128413, 0.05258672,
+                    0.05622886, 0.05036347, 0.05600496, 0.25059638, 0.11784187, 0.18168036,
+                    0.13695437, 0.10114821, 0.08913420, 0.05575276, 0.06113550, 0.06394611,
+                    0.07186252, 0.08470071, 0.07218760, 0.11221308, 0.14744535, 0.09851246}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // With the default constants (CROBUST=2,1.25) cases of either half are
 // down-weighted, each by its own group's robust moments. Without a
@@ -280,14 +397,10 @@ TEST_F(HalvesRun, MeanStructuresTakeTheirMeansRows) {
 // GLS,AGLS): the ML or GLS pass has the statistics of the single-method
 // runs above (the same values of
 // case_robust_groups_reference.py), each once, before the AGLS summary.
-// With the loadings equal the AGLS pass keeps the note (its U would need
-// the inverse information of the joined groups in its own weight) and
-// reports Browne's residual-based statistic from its own weight; at
-// the AGLS estimates the gradient term vanishes, so it is the AGLS
-// chi-square, which with every weight 1 under CROBUST=100 is the plain
+// The AGLS chi-square, with every weight 1 under CROBUST=100, is the plain
 // AGLS fit's of agls_groups_reference.py (plain python Gauss-Newton):
 // 142.896417 on 48 df for the separate halves, 149.832027 on 54 with the
-// loadings equal (there from the derivatives reduced by the constraints).
+// loadings equal (whose AGLS statistics CaseRobustJoined checks).
 // Under HU= the AGLS weight is HU's own Gamma, whose chi-square has no
 // reference: there the statistic is checked against the printed one.
 struct AglsCase {
@@ -302,7 +415,7 @@ struct AglsCase {
 
 class CaseRobustAgls : public HalvesRun, public ::testing::WithParamInterface<AglsCase> {};
 
-TEST_P(CaseRobustAgls, TheMlPassHasItsStatisticsAndTheAglsPassBrownes) {
+TEST_P(CaseRobustAgls, TheMlPassAndTheAglsPassHaveTheirStatistics) {
   const AglsCase& c = GetParam();
   const auto out = run_halves(c.methods, c.weighting, c.equal_loadings);
   const std::string first(c.methods, std::string(c.methods).find(','));
@@ -314,17 +427,8 @@ TEST_P(CaseRobustAgls, TheMlPassHasItsStatisticsAndTheAglsPassBrownes) {
   const int scaled = find_prefix(out, scaled_line, ml);
   ASSERT_GT(scaled, ml);
   EXPECT_LT(scaled, agls);
-  const std::string note = " *** NOTE *** THE CASE-ROBUST STATISTICS OF THIS ANALYSIS IS NOT AVAILABLE";
-  const int noted = find_prefix(out, note);
-  if (c.equal_loadings) {
-    EXPECT_LT(find_prefix(out, scaled_line, agls), 0);
-    EXPECT_GT(noted, ml);
-    EXPECT_LT(noted, agls);
-    EXPECT_LT(find_prefix(out, note, noted + 1), 0);
-  } else {
-    EXPECT_LT(noted, 0);
-    EXPECT_GT(find_prefix(out, scaled_line, agls), agls);
-  }
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
+  EXPECT_GT(find_prefix(out, scaled_line, agls), agls);
 
   const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
   ASSERT_EQ(stats.size(), 2u);
@@ -341,14 +445,9 @@ TEST_P(CaseRobustAgls, TheMlPassHasItsStatisticsAndTheAglsPassBrownes) {
   const int chi_line = find_prefix(out, "  CHI-SQUARE =", agls);
   ASSERT_GT(chi_line, agls);
   EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(chi_line)]).at(1)), c.agls_df);
-  const int browne = find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC", agls);
-  ASSERT_GT(browne, agls);
-  if (c.equal_loadings) {
-    EXPECT_EQ(a[53], -9.0);
-    EXPECT_NEAR(a[14], chi, 1e-4 * chi);
-    EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(browne)]).at(0), chi, 1e-4 * chi);
-    return;
-  }
+  const int residual_line = find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC", agls);
+  ASSERT_GT(residual_line, agls);
+  if (c.equal_loadings) return;
   // The separate halves' AGLS pass has the case-robust statistics in its
   // own weight. Under CROBUST=100 that weight is each half's Gamma_N^-1
   // and Gamma_w = Gamma_N k_g^2 (k_g = n_g/(n_g - 1)), so each half's U
@@ -400,24 +499,73 @@ INSTANTIATE_TEST_SUITE_P(
                                111.006468, 78.223112, 150.091988, 149.832027, 54}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// METHOD=AGLS alone: its LS pass has no case-robust statistics (the note),
-// and the AGLS pass from the LS estimates reaches the same AGLS fit, with
-// Browne's statistic on the derivatives reduced by the equal loadings:
-// agls_groups_reference.py's 149.832027 on 54 df.
-TEST_F(HalvesRun, AglsAfterLsTakesBrownesStatisticAlone) {
+// The separate halves' AGLS fit with a free intercept for every test
+// (ANALYSIS=MOMENT) under CROBUST=100: the means are saturated, so U,
+// in the AGLS weight Gamma_g^-1 of the central moments, vanishes over
+// them, and the fit and its statistics are the covariance structure's of
+// TheMlPassAndTheAglsPassHaveTheirStatistics: T 142.896417 on 48 df
+// (agls_groups_reference.py means), tr(U Gamma_w) = 24 (k_1^2 + k_2^2),
+// tr((U Gamma_w)^2) = 24 (k_1^4 + k_2^4), the residual-based statistic
+// between chi / k_1^2 and chi / k_2^2 (k_g = n_g/(n_g - 1)).
+TEST_F(HalvesRun, AglsWithSaturatedMeansKeepsTheCovarianceStructures) {
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  std::string text = slurp("hs9_halves_gvf.zav");
+  for (int g = 0; g < 2; ++g)
+    text = edit(text, " METHOD=ML; MATRIX=RAW;\n",
+                " METHOD=AGLS; MATRIX=RAW;\n ANALYSIS=MOMENT; CROBUST=100;\n");
+  text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+  text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+  text = edit(text, " FIT=ALL;", " FIT=ALL; ZVI;");
+  for (std::size_t k = text.find(" = *F"); k != std::string::npos; k = text.find(" = *F", k + 10))
+    text.replace(k, 5, " = *V999 + *F");
+  write("m.zav", text);
+  ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+  const auto out = lines("m.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+  const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(agls, 0);
+  EXPECT_GT(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =", agls), agls);
+  const RunRecords r = run_records(lines("m.zvi"));
+  ASSERT_GE(r.stats.size(), 73u);
+  const double chi = 142.896417;
+  EXPECT_NEAR(r.stats[1], chi, 1e-4 * chi);
+  const double k1 = std::pow(151.0 / 150.0, 2), k2 = std::pow(150.0 / 149.0, 2);
+  const double t = 24.0 * (k1 + k2), t2 = 24.0 * (k1 * k1 + k2 * k2);
+  EXPECT_NEAR(r.stats[53], chi * 48.0 / t, 1e-4 * chi);
+  EXPECT_NEAR(r.stats[72], chi * t / t2, 1e-4 * chi);
+  EXPECT_GE(r.stats[14], chi / k2 * (1.0 - 1e-5));
+  EXPECT_LE(r.stats[14], chi / k1 * (1.0 + 1e-5));
+}
+
+// METHOD=AGLS alone with the loadings equal: its LS pass has the LS
+// statistics of the joined halves and the AGLS pass from the LS estimates
+// reaches the AGLS fit of METHOD=ML,AGLS with its statistics
+// (elliptical_robust_groups_reference.py ls|agls gvf crobust, as
+// CaseRobustJoined): T 149.832027 on 54 df (agls_groups_reference.py's
+// too), the residual-based statistic of Gamma_w 147.847415.
+TEST_F(HalvesRun, AglsAfterLsTakesTheStatisticsOfBothPasses) {
   const auto out = run_halves("AGLS", "CROBUST=100,1.25;", true);
   const int ls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = LS");
   const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
   ASSERT_GE(ls, 0);
   ASSERT_GT(agls, ls);
-  EXPECT_LT(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)"), 0);
-  EXPECT_GT(find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC", ls), agls);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
+  const std::string scaled = "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =";
+  const int first = find_prefix(out, scaled, ls);
+  EXPECT_GT(first, ls);
+  EXPECT_LT(first, agls);
+  EXPECT_GT(find_prefix(out, scaled, agls), agls);
   const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
-  ASSERT_FALSE(stats.empty());
-  const std::vector<double>& a = stats.back();
-  ASSERT_GE(a.size(), 54u);
+  ASSERT_EQ(stats.size(), 2u);
+  const std::vector<double>&l = stats[0], &a = stats[1];
+  ASSERT_GE(l.size(), 73u);
+  ASSERT_GE(a.size(), 73u);
+  EXPECT_NEAR(l[53] / l[1], 0.94119251, 1e-4);
+  EXPECT_NEAR(l[14], 142.38628652, 1e-4 * 142.38628652);
   EXPECT_NEAR(a[1], 149.832027, 1e-4 * 149.832027);
-  EXPECT_NEAR(a[14], 149.832027, 1e-4 * 149.832027);
+  EXPECT_NEAR(a[53] / a[1], 0.98675515, 1e-4);
+  EXPECT_NEAR(a[14], 147.84741504, 1e-4 * 147.84741504);
 }
 
 // The elliptical methods of the separate halves under CROBUST=100:
@@ -506,11 +654,6 @@ TEST_F(HalvesRun, EllipticalPassesTakeTheirOwnWeight) {
       }
     }
   }
-  // With the loadings equal the pass's U would need the joined groups'
-  // inverse information in the elliptical weight: the note stays.
-  const auto joined = run_halves("ERLS", "CROBUST=100,1.25;", true);
-  EXPECT_GE(find_prefix(joined, " *** NOTE *** THE CASE-ROBUST STATISTICS OF THIS ANALYSIS IS NOT AVAILABLE"),
-            0);
 }
 
 const std::vector<double> kSeparate1 = {0.131318, 0.120403, 0.102757, 0.079907, 0.075498, 0.071998, 0.093738,

@@ -83,8 +83,16 @@ def case_robust_run(rows_all):
 # the printed normal-theory chi-square, whose scaled statistic is T d /
 # tr(U_V Gamma)), the sandwich M Delta'W Gamma W Delta M the LS weight W
 # (that of A = I), M = (Delta'W Delta)^-1, under CR and HU alike.
+# With "agls" also the AGLS fit under CROBUST=100: the function e'W e,
+# W = Gamma^-1 of the data's own fourth-order moments (Gamma_N, m3 beside
+# it, S_N in the means' block, divisor N: the weight of the fit, not
+# rescaled), over the central moments (S divisor N - 1, then x); the model
+# is linear in its parameters, so its minimum is u = M Delta'W s, M =
+# (Delta'W Delta)^-1, T = (N - 1) e'W e. U and the sandwich M Delta'W
+# Gamma_w W Delta M take that weight; the standard errors the divisor N.
 GLS = "gls" in sys.argv[1:]
 LS = "ls" in sys.argv[1:]
+AGLS = "agls" in sys.argv[1:]
 
 
 def gls_statistics(xm, Sm, G, N, model_sandwich, ls=False):
@@ -235,3 +243,22 @@ for method in ("GLS",) * GLS + ("LS",) * LS:
               (method, label, r["trace"], d / r["trace"], r["residual"]))
         print("%s %s: robust se (g, D1, E1..E3), divisor N: " % (method, label) +
               " ".join("%.8f" % math.sqrt(r["cov"][k][k] / N) for k in range(2 + p)))
+
+if AGLS:
+    Sw, Gw = sample_gamma(N, SN, GN, m3)
+    W = inv(robust_gamma(GN, m3, SN))
+    sv = [Sw[i][j] for (i, j) in pairs] + x
+    WD = mat(W, Delta)
+    M = inv(mat(tp(Delta), WD))
+    u = [sum(M[a][b] * sum(WD[r][b] * sv[r] for r in range(n)) for b in range(2 + p)) for a in range(2 + p)]
+    e = [sv[r] - sum(Delta[r][a] * u[a] for a in range(2 + p)) for r in range(n)]
+    Ta = (N - 1) * sum(e[a] * W[a][b] * e[b] for a in range(n) for b in range(n))
+    U = [[W[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WD, M), tp(WD)))]
+    UG = mat(U, Gw)
+    ta, t2a = tr(UG), tr(mat(UG, UG))
+    cov_a = mat(mat(mat(M, tp(WD)), mat(Gw, WD)), M)
+    print("AGLS CROBUST=100: estimates (g, D1, E1..E3) " + " ".join("%.8f" % v for v in u))
+    print("AGLS CROBUST=100: T %.6f, tr(U Gamma_w) %.8f, scaled %.6f, scaled / T %.8f, adjusted %.6f on %d df" %
+          (Ta, ta, Ta * d / ta, d / ta, Ta * ta / t2a, int(ta * ta / t2a + 0.5)))
+    print("AGLS CROBUST=100: robust se (g, D1, E1..E3), divisor N: " +
+          " ".join("%.8f" % math.sqrt(cov_a[k][k] / N) for k in range(2 + p)))

@@ -142,6 +142,47 @@ TEST_F(CaseRobustRun, EveryCrWeightOneKeepsTheSampleMoments) {
   EXPECT_NEAR(residual_statistic(), kResidualStatistic, kResidualStatistic * 1e-4);
 }
 
+// ANALYSIS=ZSCORE and CENTER weigh the transformed cases. The weights
+// depend on the cases through their Mahalanobis distances alone, which
+// neither transformation moves, so under CROBUST=100 (every weight 1) the
+// robust moments are the transformed cases' own: the sample correlations
+// (ZSCORE, hs9.cov's s_ij / sqrt(s_ii s_jj)) or S (CENTER), means 0. By
+// ML's scale invariance (the model's factor variances fixed, its loadings
+// and error variances free) and Gamma_w's and U's scaling with the
+// moments, the scaled statistic and the residual-based one are the
+// covariance analysis's closed forms above; under HU=0.0001 the same.
+TEST_F(CaseRobustRun, StandardisedAndCentredCasesAreWeighedAsTheyAre) {
+  const auto S = hs9_cov();
+  for (const char* analysis : {"ZSCORE", "CENTER"})
+    for (const char* weighting : {"CROBUST=100,1.25;", "HU=0.0001;"}) {
+      SCOPED_TRACE(std::string(analysis) + " " + weighting);
+      std::string text = slurp("hs9_cfa_robust.zav");
+      text = edit(text, "METHOD=ML,ROBUST;", "METHOD=ML;");
+      text = edit(text, "ANALYSIS=COVARIANCE;", std::string("ANALYSIS=") + analysis + "; " + weighting);
+      const auto out = run_job_text(edit(text, "/TECHNICAL\n", "/PRINT\n ZVI;\n/TECHNICAL\n"));
+      EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+      EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
+      EXPECT_NEAR(scaled_ratio(), kScaledRatio, 1e-5);
+      EXPECT_NEAR(residual_statistic(), kResidualStatistic, kResidualStatistic * 1e-4);
+      if (std::string(weighting) != "CROBUST=100,1.25;") continue;
+      const auto zvi = lines("x.zvi");
+      const auto cov = zvi_values(zvi, ">CASE ROBUST COVARIANCE MATRIX");
+      const auto means = zvi_values(zvi, ">CASE ROBUST MEANS");
+      ASSERT_EQ(cov.size(), S.size());
+      ASSERT_EQ(means.size(), 9u);
+      for (int i = 0, k = 0; i < 9; ++i) {
+        EXPECT_NEAR(means[static_cast<std::size_t>(i)], 0.0, 1e-10) << i;
+        for (int j = 0; j <= i; ++j, ++k) {
+          const double sd = std::sqrt(S[static_cast<std::size_t>(i * (i + 1) / 2 + i)] *
+                                      S[static_cast<std::size_t>(j * (j + 1) / 2 + j)]);
+          const double want = std::string(analysis) == "ZSCORE" ? S[static_cast<std::size_t>(k)] / sd
+                                                                : S[static_cast<std::size_t>(k)];
+          EXPECT_NEAR(cov[static_cast<std::size_t>(k)], want, 1e-6) << k;
+        }
+      }
+    }
+}
+
 TEST_F(CaseRobustRun, CrDefaultsListTheFiveSmallestWeights) {
   const auto out = run_weighted("CROBUST=2,1.25;");
   const int at = find_line(out, "   CASE NUMBERS WITH SMALLEST CASE ROBUST WEIGHTS");
@@ -439,6 +480,57 @@ TEST_F(CaseRobustRun, EveryWeightOneWithMeansGivesTheScriptsStatistics) {
       const double expected = c.se[k] * c.se_factor;
       EXPECT_NEAR(se[k], expected, 1e-4 * expected) << k;
     }
+  }
+}
+
+// The AGLS pass of the equal-means model under CROBUST=100 (METHOD=AGLS:
+// the LS pass, then AGLS from its estimates) takes the case-robust
+// statistics in its own weight, the inverse of the data's Gamma over the
+// central moments: case_robust_means_reference.py agls (plain python, the
+// fit of e'Gamma^-1 e in closed form, the model being linear): T
+// 3086.810911 on 4 df, scaled / T 0.99667192, adjusted 3076.501779 on 4
+// df, residual-based 3086.620977 (as every fit's of this model), the
+// estimates and the robust standard errors with the divisor N.
+TEST_F(CaseRobustRun, AglsWithMeansTakesItsOwnWeight) {
+  const auto out = run_job_text(
+      moment_job("CROBUST=100,1.25;", " V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n F1 = *V999 + D1;\n",
+                 " D1 = *; E1 = *; E2 = *; E3 = *;", "AGLS"));
+  EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+  const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(agls, 0);
+  const int scaled =
+      find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =", agls);
+  ASSERT_GT(scaled, agls);
+  const int adjusted = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE", agls);
+  ASSERT_GT(adjusted, agls);
+  EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(adjusted)]).at(0), 3076.501779, 1e-3);
+  EXPECT_EQ(numbers_of(out[static_cast<std::size_t>(adjusted)]).at(1), 4.0);
+  // The AGLS pass's records, the last of each name.
+  const auto zvi = lines("x.zvi");
+  auto last = [&](const std::string& name) {
+    int at = -1;
+    for (int k = find_line(zvi, name); k >= 0; k = find_line(zvi, name, k + 1)) at = k;
+    std::vector<double> v;
+    if (at < 0 || at + 2 >= static_cast<int>(zvi.size())) return v;
+    std::istringstream in(zvi[static_cast<std::size_t>(at) + 2]);
+    for (double x; in >> x;) v.push_back(x);
+    return v;
+  };
+  const auto s = last(">MODEL STATISTICS");
+  ASSERT_GE(s.size(), 54u);
+  EXPECT_NEAR(s[1], 3086.810911, 1e-4 * 3086.810911);
+  EXPECT_NEAR(s[53] / s[1], 0.99667192, 1e-5);
+  EXPECT_NEAR(s[14], 3086.620977, 1e-4 * 3086.620977);
+  // The engine's order: E1, E2, E3, D1, then g.
+  const double estimates[] = {0.49063011, 1.08206224, 1.53150368, 0.56553998, 4.50058402};
+  const double se[] = {0.08918686, 0.10315237, 0.07128075, 0.06191642, 0.04965950};
+  const auto est = last(">FREE PARAMETER VALUES");
+  const auto rse = last(">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(est.size(), 5u);
+  ASSERT_EQ(rse.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_NEAR(est[k], estimates[k], 1e-5 * estimates[k]) << k;
+    EXPECT_NEAR(rse[k], se[k], 1e-4 * se[k]) << k;
   }
 }
 

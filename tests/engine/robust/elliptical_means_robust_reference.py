@@ -48,7 +48,15 @@ the independence model's variances and free intercepts in the weight of
 diag(S)^-1 (GLS and EGLS, the metric of their trace of the cases; LS,
 whose independence model diag(S) prints ML's chi-square) or I (ELS),
 normal-theory and elliptical, Gamma's means block S.
-Run as: elliptical_means_robust_reference.py
+With the argument crobust the same fits under CROBUST=100 (every case
+weight 1, so the fits are these): Gamma is then Gamma_w of the robust
+moments' estimating equations, psi_mu = z, psi_sigma = vech(z z') - sigma
++ sigma / N, in central order [[G k^2, m3 k], [m3' k, S_N]] (k = N/(N -
+1), m3 the third moments, divisor N; case_robust_means_reference.py), for
+the traces, the sandwich and the residual-based statistic alike, and the
+standard errors take the divisor N (the robust moments' sampling
+covariance Gamma_w / N).
+Run as: elliptical_means_robust_reference.py [crobust]
 elliptical_means_robust_zavcalc_test.cpp holds its output.
 """
 import math
@@ -154,6 +162,22 @@ def gamma(means_block):
     return Gc
 
 
+CROBUST = sys.argv[1:2] == ["crobust"]
+
+
+def case_robust_gamma():
+    """Gamma_w of CROBUST=100 in central order."""
+    k = N / (N - 1.0)
+    Gw = gamma(SN)
+    for a in range(nc):
+        for b in range(nc):
+            if a < n and b < n:
+                Gw[a][b] *= k * k
+            elif a < n or b < n:
+                Gw[a][b] *= k
+    return Gw
+
+
 def report(kind, T, Wc, Dc, ec, Gc, q, line1):
     """The robust statistics of a fit: U of the weight Wc, the traces, the
     sandwich (Gamma Gc) and the residual-based statistic (Gc with the
@@ -165,11 +189,16 @@ def report(kind, T, Wc, Dc, ec, Gc, q, line1):
     UG = mm(U, Gc)
     t1 = sum(UG[a][a] for a in range(nc))
     t2 = sum(UG[a][b] * UG[b][a] for a in range(nc) for b in range(nc))
+    if CROBUST:
+        Gc = case_robust_gamma()
+        UG = mm(U, Gc)
+        t1 = sum(UG[a][a] for a in range(nc))
+        t2 = sum(UG[a][b] * UG[b][a] for a in range(nc) for b in range(nc))
     R = mm(mm(M, mm(mm(tp(WD), Gc), WD)), M)
     Gs = [row[:] for row in Gc]
     for i in range(p):
         for j in range(p):
-            Gs[n + i][n + j] = S[i][j]
+            Gs[n + i][n + j] = SN[i][j] if CROBUST else S[i][j]
     Gi = inv(Gs)
     GD = mm(Gi, Dc)
     Mg = inv(mm(tp(Dc), GD))
@@ -180,7 +209,7 @@ def report(kind, T, Wc, Dc, ec, Gc, q, line1):
     print("%s tr(U Gamma) %.10f tr((U Gamma)^2) %.10f" % (kind, t1, t2))
     print("%s scaled %.8f adjusted %.8f df %.6f residual %.8f" % (kind, T * df / t1, T * t1 / t2, t1 * t1 / t2, TB))
     print("%s robust se (lambda, theta, phi, free intercepts) %s" %
-          (kind, ", ".join("%.8f" % math.sqrt(R[k][k] / (N - 1)) for k in range(q))))
+          (kind, ", ".join("%.8f" % math.sqrt(R[k][k] / (N if CROBUST else N - 1)) for k in range(q))))
 
 
 sa = raw(s, mean)

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,148 @@ TEST_F(EllipticalMeansStandardErrors, FixedInterceptsAgainstEachMethodsFunction)
     ASSERT_FALSE(records.empty());
     ASSERT_EQ(records.back().size(), 27u);
     for (int x = 0; x < 27; ++x) EXPECT_NEAR(records.back()[x], c.se[order[x]], 1e-4 * c.se[order[x]]) << x;
+  }
+}
+
+// The same fits under case-robust weighting, CROBUST=100 (every weight 1,
+// so the estimates are those above) without ROBUST: the elliptical pass
+// takes the case-robust statistics in its own weight of the central
+// moments, the means' block a X. elliptical_means_robust_reference.py
+// crobust: Gamma_w of the robust moments' estimating equations
+// ([[Gamma_N k^2, m3 k], [., S_N]], k = N/(N - 1)) in the traces, the
+// residual-based statistic and the sandwich, whose errors take the
+// divisor N.
+TEST_F(EllipticalMeansStandardErrors, CaseRobustWeightingTakesTheMeansRowsInTheFitsWeight) {
+  write("hs9.dat", slurp("hs9.dat"));
+  const int order[27] = {18, 19, 20, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0, 21,
+                         1,  22, 2,  3, 23, 4,  24, 5,  6,  25, 7,  26, 8};
+  const FixedInterceptsCase cases[] = {
+      {"ERLS",
+       89.35491130,
+       26.8218128238,
+       32.2180794493,
+       89.41930468,
+       22,
+       {0.09312152, 0.07545479, 0.06782444, 0.06106404, 0.05463517, 0.05816884, 0.06662082,
+        0.06498468, 0.05885262, 0.13794888, 0.10768777, 0.08542935, 0.05021952, 0.05818603,
+        0.04640875, 0.07950131, 0.07481008, 0.06819721, 0.07199068, 0.07262806, 0.07408575,
+        0.06503861, 0.05875756, 0.05075441, 0.04435113, 0.05037382, 0.05162925}},
+      {"EGLS",
+       83.56447708,
+       26.8712029990,
+       30.4856509399,
+       89.89275121,
+       24,
+       {0.09246996, 0.07351022, 0.06933061, 0.06179151, 0.05573747, 0.05899556, 0.06421936,
+        0.06295739, 0.05504062, 0.12357778, 0.09991743, 0.07418910, 0.04737749, 0.05191997,
+        0.04506344, 0.07155700, 0.06743472, 0.06384776, 0.08298231, 0.07905202, 0.07464568,
+        0.06422816, 0.05834866, 0.05043640, 0.04428395, 0.04956741, 0.05022189}},
+      {"ELS",
+       0.0,
+       22.0940668098,
+       31.1231958722,
+       87.24499960,
+       16,
+       {0.10594664, 0.07547856, 0.07270778, 0.06188241, 0.05772397, 0.06314880, 0.07813939,
+        0.07130069, 0.07775772, 0.17887682, 0.11537307, 0.08964429, 0.06146565, 0.07140923,
+        0.05202439, 0.08394746, 0.08792318, 0.12038795, 0.07402528, 0.07292302, 0.07361635,
+        0.06775429, 0.06508019, 0.07425792, 0.06304453, 0.05826913, 0.05806984}},
+  };
+  for (const FixedInterceptsCase& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string job =
+        fixed_intercepts(means_job(EllipticalMeansCase{"", c.method, false, false, 24, 0, 0, 0, 0, 0}));
+    job = edit(job, std::string(c.method) + ",ROBUST;", std::string(c.method) + ";");
+    write("x.zav", edit(job, "ANALYSIS=MOMENT;", "ANALYSIS=MOMENT; CROBUST=100;"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto all = lines("x.out");
+    EXPECT_LT(find_prefix(all, " *** NOTE ***"), 0);
+    const int at = find_prefix(all, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> out(all.begin() + at, all.end());
+    const auto stats = zvi_records(lines("x.zvi"), ">MODEL STATISTICS");
+    ASSERT_FALSE(stats.empty());
+    const std::vector<double>& s = stats.back();
+    ASSERT_GE(s.size(), 73u);
+    if (c.T > 0.0) EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    EXPECT_NEAR(s[53], s[1] * 27.0 / c.trace, 1e-4 * s[1]);
+    EXPECT_NEAR(s[72], s[1] * c.trace / c.trace2, 1e-4 * s[1]);
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
+    const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(mv, 0);
+    EXPECT_EQ(numbers_of(out[static_cast<std::size_t>(mv)]).at(1), c.adjusted_df);
+    const auto records = zvi_records(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_FALSE(records.empty());
+    ASSERT_EQ(records.back().size(), 27u);
+    for (int x = 0; x < 27; ++x) EXPECT_NEAR(records.back()[x], c.se[order[x]], 1e-4 * c.se[order[x]]) << x;
+  }
+}
+
+// The hs9 halves as two groups by ERLS with a free intercept for every
+// test under CROBUST=100: the means are saturated and their weight a X,
+// so U vanishes over them and the statistics and the covariance
+// parameters' standard errors are the covariance structure's of the
+// halves under CROBUST=100 (elliptical_robust_groups_reference.py erls
+// halves crobust, as case_robust_groups_zavcalc_test.cpp's elliptical
+// case): the residual-based statistic, saturated means profiled out, that
+// of Gamma_w's covariance block. Each intercept's error is that of the
+// half's sample mean, sqrt(s_N,ii / n_g) (Gamma_w's means block S_N,
+// divisor n_g), from the data here.
+TEST_F(EllipticalMeansStandardErrors, CaseRobustHalvesWithSaturatedMeansKeepTheCovarianceStructures) {
+  for (const char* data : {"hs9_odd.dat", "hs9_even.dat"}) write(data, slurp(data));
+  std::string job = means_job(EllipticalMeansCase{"", "ERLS", true, false, 48, 0, 0, 0, 0, 0});
+  for (int g = 0; g < 2; ++g)
+    job = edit(edit(job, "ERLS,ROBUST;", "ERLS;"), "\n ANALYSIS=MOMENT;\n",
+               "\n ANALYSIS=MOMENT; CROBUST=100;\n");
+  write("x.zav", job);
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+  const auto zvi = lines("x.zvi");
+  const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+  ASSERT_FALSE(stats.empty());
+  const std::vector<double>& s = stats.back();
+  ASSERT_GE(s.size(), 73u);
+  EXPECT_NEAR(s[1], 104.84817651, 1e-4 * 104.84817651);
+  EXPECT_NEAR(s[53] / s[1], 0.98312501, 1e-4);
+  EXPECT_NEAR(s[72] / s[1], 0.71502738, 1e-4);
+  EXPECT_NEAR(s[14], 143.35870659, 1e-4 * 143.35870659);
+  const std::vector<std::vector<double>> se = {
+      {0.13131770, 0.12040306, 0.10275675, 0.07990748, 0.07549805, 0.07199774, 0.09373786,
+       0.08164008, 0.09356285, 0.20032749, 0.16982796, 0.12199464, 0.07517740, 0.08069741,
+       0.05648060, 0.13248033, 0.08495832, 0.10302285, 0.09387496, 0.09237518, 0.09606483},
+      {0.13214058, 0.08711742, 0.08187505, 0.09377992, 0.07964591, 0.09441137, 0.09788630,
+       0.10832094, 0.07185852, 0.19867033, 0.14261634, 0.11089468, 0.06592969, 0.08513120,
+       0.07379011, 0.08543426, 0.12289367, 0.09003540, 0.10960639, 0.10756705, 0.11557489}};
+  const auto records = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  // The ML pass's, then the ERLS pass's.
+  ASSERT_EQ(records.size(), 4u);
+  const char* files[] = {"hs9_odd.dat", "hs9_even.dat"};
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g + 1);
+    // The half's divisor-n variances.
+    std::istringstream in(slurp(files[g]));
+    std::vector<double> sum(9, 0.0), sq(9, 0.0);
+    double n = 0.0;
+    for (std::vector<double> row(9); in >> row[0];) {
+      for (int i = 1; i < 9; ++i) in >> row[i];
+      for (int i = 0; i < 9; ++i) {
+        sum[i] += row[i];
+        sq[i] += row[i] * row[i];
+      }
+      n += 1.0;
+    }
+    const std::vector<double>& got = records[2 + g];
+    // F2,F1, F3,F1, F3,F2, E1..E9, then per test its intercept and loading.
+    ASSERT_EQ(got.size(), 30u);
+    for (int x = 0; x < 3; ++x) EXPECT_NEAR(got[x], se[g][18 + x], 1e-4 * se[g][18 + x]) << x;
+    for (int x = 0; x < 9; ++x) EXPECT_NEAR(got[3 + x], se[g][9 + x], 1e-4 * se[g][9 + x]) << x;
+    for (int i = 0; i < 9; ++i) {
+      const double mean = sum[i] / n, want = std::sqrt((sq[i] / n - mean * mean) / n);
+      EXPECT_NEAR(got[12 + 2 * i], want, 1e-4 * want) << i;
+      EXPECT_NEAR(got[13 + 2 * i], se[g][i], 1e-4 * se[g][i]) << i;
+    }
   }
 }
 

@@ -32,7 +32,16 @@ weight 1): each Gamma_g is Gamma_w,g = Gamma_g (n_g/(n_g - 1))^2 in the
 traces and the residual-based statistic, and the robust covariance takes
 the robust moments' sampling covariance Gamma_w,g / n_g:
 Cov = I^-1 (sum n'_g^2 / n_g Delta_g'W_g Gamma_w,g W_g Delta_g) I^-1.
-Run as: elliptical_robust_groups_reference.py els|egls|erls halves|gvf [crobust]
+Two more kinds fit the same run under CROBUST=100: ls, the weight of A = I
+with c1 = 1, c2 = 0 (LS), whose printed chi-square is the normal-theory
+one at the LS estimates, so that U and its traces take each group's
+normal-theory weight V_g of Sigma_g^-1 (c1 = 1, c2 = 0) with the run's
+I_V = sum n'_g Delta_g'V_g Delta_g, while the robust covariance stays in
+the LS weight; agls, the weight Gamma_g^-1 of the fourth-order moments
+(divisor n_g, not rescaled: the AGLS fit's own), in both. Only the ratios
+of the statistics to T are taken from ls (T itself is the engine's
+normal-theory statistic).
+Run as: elliptical_robust_groups_reference.py els|egls|erls|ls|agls halves|gvf [crobust]
 """
 import csv
 import math
@@ -66,7 +75,7 @@ def vech(M):
 
 
 def defining(kind, S, Sg):
-    if kind == 'els':
+    if kind in ('els', 'ls'):
         return [[float(i == j) for j in range(P)] for i in range(P)]
     return inv(S) if kind == 'egls' else inv(Sg)
 
@@ -88,7 +97,11 @@ def main(kind, which, crobust=False):
         c1 = 1.0 / (kappa + 1.0)
         c2 = kappa / ((4 * (kappa + 1) + 2 * P * kappa) * (kappa + 1))
         k2 = (n / (n - 1.0)) ** 2 if crobust else 1.0
-        data.append(dict(S=S, n=n, c1=c1, c2=c2, G=[[x * k2 for x in r] for r in fourth_moments(X)], kappa=kappa))
+        G0 = fourth_moments(X)
+        if kind == 'ls':
+            c1, c2 = 1.0, 0.0
+        data.append(dict(S=S, n=n, c1=c1, c2=c2, G=[[x * k2 for x in r] for r in G0], kappa=kappa,
+                         agls=inv(G0) if kind == 'agls' else None))
     mods = [list(model(est, g)) for g, _ in FILES]
     if not shared:
         for M in mods:
@@ -101,10 +114,17 @@ def main(kind, which, crobust=False):
     idx = [[names.index(k) for k in keys[g]] for g in range(2)]
     K = len(names)
 
-    def pieces(g):
+    def pieces(g, metric=False):
+        """The group's weight (with `metric` the one U takes), derivatives
+        and residuals."""
         d, (L, Ph, psi) = data[g], mods[g]
         Sg = sigma(L, Ph, psi)
-        W = weight(defining(kind, d['S'], Sg), d['c1'], d['c2'])
+        if kind == 'agls':
+            W = d['agls']
+        elif kind == 'ls' and metric:
+            W = weight(inv(Sg), 1.0, 0.0)
+        else:
+            W = weight(defining(kind, d['S'], Sg), d['c1'], d['c2'])
         Dl = [[r[a] for r in [vech(dsig(L, Ph, q)) for q in free[g]]] for a in range(NM)]
         e = [x - y for x, y in zip(vech(d['S']), vech(Sg))]
         return W, Dl, e
@@ -165,6 +185,25 @@ def main(kind, which, crobust=False):
         parts.append((W, C, G, w))
     Ii = inv(I)
     Cov = mm(mm(Ii, Bs if crobust else B), Ii)
+    if kind == 'ls':
+        # U's metric: the same pieces in the normal-theory weight.
+        I = [[0.0] * K for _ in range(K)]
+        B = [[0.0] * K for _ in range(K)]
+        trWG = 0.0
+        parts = []
+        for g in range(2):
+            W, Dl, e = pieces(g, True)
+            w, G = data[g]['n'] - 1, data[g]['G']
+            WD = mm(W, Dl)
+            C = [list(c) for c in zip(*WD)]
+            CG = mm(C, G)
+            for a, ia in enumerate(idx[g]):
+                for b, ib in enumerate(idx[g]):
+                    I[ia][ib] += w * sum(Dl[r][a] * WD[r][b] for r in range(NM))
+                    B[ia][ib] += w * sum(CG[a][r] * C[b][r] for r in range(NM))
+            trWG += sum(W[a][b] * G[b][a] for a in range(NM) for b in range(NM))
+            parts.append((W, C, G, w))
+        Ii = inv(I)
     trace = trWG - sum(Ii[a][b] * B[b][a] for a in range(K) for b in range(K))
     UG = {}
     for g in range(2):
@@ -185,7 +224,9 @@ def main(kind, which, crobust=False):
     print('T %.8f df %d tr(U Gamma) %.8f scaled %.8f' % (T, df, trace, T * df / trace))
     print('tr((U Gamma)^2) %.8f adjusted %.8f df %d' % (t2, T * trace / t2, int(trace * trace / t2 + 0.5)))
     print('residual-based %.8f' % residual)
-    print('independence tr(U0 Gamma) %.8f' % trace0)
+    if kind not in ('ls', 'agls'):
+        print('independence tr(U0 Gamma) %.8f' % trace0)
+    print('ratios scaled / T %.8f adjusted / T %.8f' % (df / trace, trace / t2))
     for g in range(2):
         print('group %d estimates' % (g + 1), ' '.join('%.8f' % get_value(mods[g], q) for q in free[g]))
         print('group %d robust se' % (g + 1), ' '.join('%.8f' % math.sqrt(Cov[i][i]) for i in idx[g]))
