@@ -365,13 +365,15 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
   const int analysis = run.BWVARS.IANALY;
   if (analysis >= 10 && analysis <= 12) {
     const CvRmSettingsRecord& cv = run.CvRmSettings;
-    // These cannot be carried to a model: the R, C and L letters score
-    // the 0-1 chain variables, which every replication checks to hold 0
-    // or 1 alone (error 410), and the transformed cases no longer do; a
-    // product variable is formed by the data input from its two base
-    // variables and has no place in the case record, so the replications
-    // would form it anew from the carried base values, whose products do
-    // not take the model's moments.
+    // These cannot be carried to a model: the R and C letters score the
+    // 0-1 chain variables, which every replication checks to hold 0 or 1
+    // alone (error 410), and the transformed cases no longer do; the L
+    // letter's generated variables are such scores, made by the first
+    // data pass and numbered past the variables read, so they have no
+    // place in the case record; a product variable is formed by the data
+    // input from its two base variables and has no place there either,
+    // so the replications would form it anew from the carried base
+    // values, whose products do not take the model's moments.
     const bool generated = cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL || cv.ProductTerms > 0;
     // Structure 3 in a computed order moves the chain's head to the end of
     // S after the sample is kept; several groups carry their samples with
