@@ -59,6 +59,10 @@ order, a, b, c (head variance a, then a + E2 = b, b + E1 = c); the target
 in the order V1, V2, V3 is [[c, b, a], [b, b, a], [a, a, a]], and every
 case is carried as in the second part, in that order. Printed: a, b, c
 and the transformed cases.
+
+Sixth part, the weighted cases of the first part carried to a /MATRIX
+population [[2, .5], [.5, 1]] (POPULATION=MATRIX) in place of the model:
+z = (x - m) w T + m with T = R_S^-1 R_P. Printed: the transformed cases.
 """
 import math
 
@@ -351,3 +355,12 @@ for k, e in enumerate(d10r):
     y = [(e[i] - mean_r[i]) / mean_r[i] for i in range(3)]
     z = [sum(y[i] * T3[i][j] for i in range(3)) for j in range(3)]
     print("cv3 case %d %.10f %.10f %.10f" % ((k + 1,) + tuple(mean_r[j] + mean_r[j] * z[j] for j in range(3))))
+
+
+# Sixth part: the weighted cases to a population matrix.
+Tp = [[sum(invert_upper(upper([[s11, s12], [s12, s22]]))[i][q] * upper([[2.0, 0.5], [0.5, 1.0]])[q][j]
+        for q in range(2)) for j in range(2)] for i in range(2)]
+for k, (wi, e) in enumerate(zip(w, x)):
+    y = [(e[i] - m[i]) * wi for i in range(2)]
+    print("population case %d %.7f %.7f" % ((k + 1,) + tuple(m[j] + sum(y[i] * Tp[i][j] for i in range(2))
+                                                          for j in range(2))))
