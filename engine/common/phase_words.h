@@ -38,6 +38,9 @@ struct PhaseWords {
   // replication reads in full (its stored case count is the count it
   // analyses, one fewer).
   std::array<std::int32_t, kMaxGroups> JackknifeCopyCases{};
+  // Per group: the cases a model-based bootstrap wrote to its case copy
+  // (0 before), fewer than the group's when a pattern lacked its weight.
+  std::array<std::int32_t, kMaxGroups> ModelBootstrapCopyCases{};
   // Mixture stage: 0 before the first pass, then 1, 2 ...
   std::int32_t MixtureStage = 0;
 

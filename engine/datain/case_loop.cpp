@@ -585,11 +585,13 @@ void RAWDAT(Run& run, CaseLoopData& d) {
       // to correlations or to CV, RA and RM coefficients.
       not_built(run, run.SPECIFICATIONS.CaseWeighting < 0 && ianaly > 1,
                 "WT=CROBUST OR HU WITH THIS ANALYSIS") ||
-      // The cluster-based fourth moments are of complete cases; the robust
-      // statistics of incomplete data come from the pairwise Gamma, the
-      // case scores or the two-stage covariance, none of which has a
-      // cluster form here: the run stops rather than print statistics
-      // that ignore the clusters it was given.
+      // The cluster-based fourth moments are a step of complete data
+      // alone; incomplete data take the pairwise Gamma (PAIR), the fourth
+      // moments of the imputed cases (ML) or none (TS), and the robust
+      // statistics of incomplete data the case scores or the two-stage
+      // covariance, none of which is given a cluster form: the run stops
+      // rather than print statistics that ignore the clusters it was
+      // given.
       not_built(run,
                 run.WTSWC != 0 && run.SPECIFICATIONS.ClusterVariable > 0 &&
                     run.SPECIFICATIONS.MissingMode != kMissingComplete,

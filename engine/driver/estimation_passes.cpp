@@ -515,7 +515,13 @@ void end_of_phase2_closing(Run& run) {
 // comparison: from a population matrix, the model's population of the
 // first round or by resampling the data, the generator started again from
 // the job's seed. An MCMC chain and a model-based bootstrap move with the
-// model.
+// model: the chain's steps are accepted by the model's fit, and the
+// bootstrap's cases are the sample carried to the model's covariances,
+// so the reduced model would either draw other data (its own chain, the
+// sample carried to its own covariances) or be fitted to data made for
+// the full one. The comparison estimates the model again on the same
+// data and says nothing of which data the reduced model of such a run is
+// fitted to, so these stay refused.
 bool simulation_comparison(const Run& run) {
   if (!run.SimPresent) return true;
   const SimulationSettings& sim = run.SIMINF;

@@ -85,6 +85,8 @@ void NXTLVL(Run& run) {
   run.SIMINF.REPLICATION = 1;
   run.SIMINF.CURREP = 0;
   run.WaldRound = false;
+  // No case copy of a model-based bootstrap yet.
+  run.ModelBootstrapCopyCases.fill(0);
   run.SIMINF.POPULATION = kPopulationModel;
   run.SIMINF.NORM = 1;
   run.SIMINF.SAVEDATA = 0;

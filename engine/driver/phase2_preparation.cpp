@@ -816,9 +816,13 @@ Outcome group_steps(Pass& s, int group) {
   // the group's cases, which the first replication still counts.
   std::int32_t& copy = run.JackknifeCopyCases[static_cast<std::size_t>(group - 1)];
   const bool drawn = s.SIM && run.SIMINF.BOOTSTRAP > 0;
+  // A model-based bootstrap's copy holds the cases it wrote, which leave
+  // out a pattern without its case weight.
   if (drawn && s.FIRST &&
-      (run.SIMINF.MBB != 0 || run.SIMINF.CaseRobustPair[static_cast<std::size_t>(group - 1)][0] > 0))
-    copy = b.NCASES;
+      (run.SIMINF.MBB != 0 || run.SIMINF.CaseRobustPair[static_cast<std::size_t>(group - 1)][0] > 0)) {
+    const std::int32_t written = run.ModelBootstrapCopyCases[static_cast<std::size_t>(group - 1)];
+    copy = run.SIMINF.MBB != 0 && written > 0 ? written : b.NCASES;
+  }
   run.SPECIFICATIONS.KNNN = (run.SIMINF.JACKKNIFE != 0 || drawn) && copy >= 1 ? copy : b.NCASES;
   if (s.SIM && run.SPECIFICATIONS.MixtureCount > 0 && run.MixtureStage == 0) {
     std::vector<int>& declared_cases = run.MixtureGeneratedCases;

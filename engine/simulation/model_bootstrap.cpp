@@ -58,6 +58,9 @@ void invert_upper(std::vector<double>& R, int m) {
   R.swap(X);
 }
 
+// A case weight the data input counts: positive and not the missing mark.
+bool weight_present(double w) { return w > 0.0 && w < MissingDataMark; }
+
 int failure(Run& run, const char* first, const char* second) {
   if (SHOWMSG(run, 1, 28)) {
     report_blank(run);
@@ -101,9 +104,17 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
   if (in.weight_position > 0 && in.weight_position <= in.record_length)
     record[static_cast<std::size_t>(in.weight_position - 1)] = 1.0;
   const int npat = incomplete ? in.npatterns : 1;
-  int first = 0;
+  int first = 0, written = 0;
   for (int q = 0; q < npat; ++q) {
     const int last = incomplete ? in.pattern_end[q] : in.ncases;
+    // A pattern without its case weight (the weight missing or not
+    // positive) holds cases the moments left out: none of them is
+    // written, and the replications draw from the cases written.
+    if (incomplete && in.weight_position > 0 && in.weights != nullptr && first < last &&
+        !weight_present(in.weights[first])) {
+      first = last;
+      continue;
+    }
     std::vector<int> obs;
     for (int i = 0; i < p; ++i) {
       if (!incomplete || in.observed[static_cast<std::size_t>(q) * p + i] != 0)
@@ -159,9 +170,11 @@ int model_bootstrap_cases(Run& run, const ModelBootstrapInputs& in) {
             z[static_cast<std::size_t>(i)] * scale + back;
       }
       run.units.write_unformatted(in.unit, record.data(), sizeof(double) * record.size());
+      ++written;
     }
     first = last;
   }
+  if (in.written != nullptr) *in.written = written;
   return 0;
 }
 
@@ -174,17 +187,28 @@ namespace {
 int onto_case_copy(Run& run, ModelBootstrapInputs& in, int g) {
   in.unit = run.IOUNIT.scratch27;
   if (g <= 1) run.units.rewind(in.unit);
+  int written = 0;
+  in.written = &written;
   const int status = model_bootstrap_cases(run, in);
-  if (status == 0 && run.NGRDEF <= 1) run.SPECIFICATIONS.KNNN = in.ncases;
+  in.written = nullptr;
+  if (status != 0) return status;
+  // The replications draw from the cases written, which are fewer than
+  // the group's when a pattern lacked its weight.
+  PhaseWords& pw = run;
+  pw.ModelBootstrapCopyCases[static_cast<std::size_t>(std::clamp(g, 1, kMaxGroups) - 1)] = written;
+  if (run.NGRDEF <= 1) run.SPECIFICATIONS.KNNN = written;
   return status;
 }
 
 // Each pattern's observed flags (those of its first case) and its record
 // as the data input writes it under MISSING=ML: the count, the sums of the
-// p variables and their packed cross-product sums, over its cases.
+// p variables and their packed cross-product sums, over its cases; with
+// case weights (`weights`, one a case, or null) the sum of the weights
+// and the weighted sums, nothing for a pattern without its weight.
 // The cases are `cases` by columns of `ld` rows, sorted by pattern.
 void pattern_statistics(const double* cases, int ld, const std::vector<std::int32_t>& ends, int p,
-                        std::vector<std::int32_t>& observed, std::vector<double>& records) {
+                        const double* weights, std::vector<std::int32_t>& observed,
+                        std::vector<double>& records) {
   const std::size_t npat = ends.size(), nn = static_cast<std::size_t>(p) * (p + 1) / 2;
   const std::size_t size = 1 + static_cast<std::size_t>(p) + nn;
   observed.assign(npat * p, 0);
@@ -197,17 +221,48 @@ void pattern_statistics(const double* cases, int ld, const std::vector<std::int3
     double* rec = records.data() + t * size;
     if (first < last)
       for (int i = 0; i < p; ++i) seen[i] = x(i, first) < MissingDataMark ? 1 : 0;
-    for (int c = first; c < last; ++c) {
-      rec[0] += 1.0;
+    const bool counted = weights == nullptr || (first < last && weight_present(weights[first]));
+    for (int c = first; c < last && counted; ++c) {
+      const double w = weights != nullptr ? weights[c] : 1.0;
+      rec[0] += w;
       for (int i = 0; i < p; ++i) {
         if (seen[i] == 0) continue;
-        rec[1 + i] += x(i, c);
+        rec[1 + i] += w * x(i, c);
         for (int j = 0; j <= i; ++j)
-          if (seen[j] != 0) rec[1 + p + packed(i, j)] += x(i, c) * x(j, c);
+          if (seen[j] != 0) rec[1 + p + packed(i, j)] += w * x(i, c) * x(j, c);
       }
     }
     first = last;
   }
+}
+
+// The kept sample with its columns (cases, means, places, scales) in the
+// order of the model's variables now, matched by their variable numbers;
+// as kept when they are in that order already or do not all match.
+ModelBootstrapSample in_order_of_moments(Run& run, const ModelBootstrapSample& k) {
+  const int q = k.p;
+  std::vector<int> now(static_cast<std::size_t>(std::max(run.BWVARS.NDV + run.BWVARS.NIV, q)) + 1, 0);
+  SETDX(run, now.data());
+  std::vector<int> from(static_cast<std::size_t>(q), -1);
+  bool moved = false;
+  for (int i = 0; i < q; ++i) {
+    const auto at = std::find(k.positions.begin(), k.positions.end(), now[static_cast<std::size_t>(i)]);
+    if (at == k.positions.end()) return k;
+    from[static_cast<std::size_t>(i)] = static_cast<int>(at - k.positions.begin());
+    moved = moved || from[static_cast<std::size_t>(i)] != i;
+  }
+  if (!moved) return k;
+  ModelBootstrapSample m = k;
+  const std::size_t n = static_cast<std::size_t>(k.ncases);
+  for (int i = 0; i < q; ++i) {
+    const std::size_t j = static_cast<std::size_t>(from[static_cast<std::size_t>(i)]);
+    std::copy_n(k.cases.begin() + static_cast<std::ptrdiff_t>(j * n), n,
+                m.cases.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(i) * n));
+    m.means[static_cast<std::size_t>(i)] = k.means[j];
+    m.positions[static_cast<std::size_t>(i)] = k.positions[j];
+    if (!k.scales.empty()) m.scales[static_cast<std::size_t>(i)] = k.scales[j];
+  }
+  return m;
 }
 
 // The kept sample of group g carried to the model moments `sigma` (packed,
@@ -218,6 +273,11 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
   const int q = k.mean_structure ? p - 1 : p;
   if (!k.kept || k.p != q || k.ncases < 1) return 1;
   const std::size_t nn = static_cast<std::size_t>(q) * (q + 1) / 2;
+  // The kept columns in the order of S's variables now: the chain of a
+  // structure 3 in a computed order makes its head the independent V
+  // after the data pass kept the sample, which moves that variable to the
+  // end of S. One group's lists are the current ones.
+  const ModelBootstrapSample moved = run.NGRDEF <= 1 ? in_order_of_moments(run, k) : k;
   // The moments of a mean structure are raw moments about zero with the
   // constant's row holding the means: the covariances are S(i,j) - S(c,i)
   // S(c,j), and the target's means follow its covariances (the mean flag:
@@ -230,7 +290,7 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
   // stays sigma - S.
   if (k.raw_moments && !k.mean_structure)
     for (int i = 0; i < q; ++i)
-      for (int j = 0; j <= i; ++j) sample[packed(i, j)] -= k.means[i] * k.means[j];
+      for (int j = 0; j <= i; ++j) sample[packed(i, j)] -= moved.means[i] * moved.means[j];
   // An RM analysis's block is the raw moments s + m m' taken as the
   // covariances of a moment structure, s + 2 m m' with the constant: its
   // covariances are S(i,j) - 2 S(c,i) S(c,j).
@@ -251,16 +311,16 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
   }
   ModelBootstrapInputs in;
   in.ncases = k.ncases;
-  in.cases = k.cases.data();
+  in.cases = moved.cases.data();
   in.ld = k.ncases;
   in.p = q;
-  in.positions = k.positions.data();
+  in.positions = moved.positions.data();
   in.record_length = k.record_length;
-  in.means = k.means.data();
+  in.means = moved.means.data();
   in.S = sample.data();
   in.difference = difference.data();
   in.mean_flag = k.mean_structure;
-  if (!k.scales.empty()) in.scales = k.scales.data();
+  if (!moved.scales.empty()) in.scales = moved.scales.data();
   if (!k.weights.empty()) {
     in.weights = k.weights.data();
     in.case_robust = k.case_robust;
@@ -270,7 +330,8 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
   std::vector<std::int32_t> observed;
   std::vector<double> records;
   if (!k.pattern_ends.empty()) {
-    pattern_statistics(k.cases.data(), k.ncases, k.pattern_ends, q, observed, records);
+    pattern_statistics(moved.cases.data(), k.ncases, k.pattern_ends, q,
+                       k.weight_position > 0 ? in.weights : nullptr, observed, records);
     in.npatterns = static_cast<int>(k.pattern_ends.size());
     in.observed = observed.data();
     in.pattern_end = k.pattern_ends.data();
@@ -300,24 +361,29 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
   const bool incomplete = run.SPECIFICATIONS.MissingMode != kMissingComplete;
   // A CV, RA or RM analysis is carried through its moments: the
   // coefficients of variation as the covariances of the cases over their
-  // means, the raw moments as the covariances and means. Its generated
-  // variables (the R, C and L letters) and product variables have no
-  // place in the case record, and structure 3 in a computed order moves
-  // the variables of S away from the cases kept.
+  // means, the raw moments as the covariances and means.
   const int analysis = run.BWVARS.IANALY;
   if (analysis >= 10 && analysis <= 12) {
     const CvRmSettingsRecord& cv = run.CvRmSettings;
+    // These cannot be carried to a model: the R and C letters score the
+    // 0-1 chain variables, which every replication checks to hold 0 or 1
+    // alone (error 410), and the transformed cases no longer do; the L
+    // letter's generated variables are such scores, made by the first
+    // data pass and numbered past the variables read, so they have no
+    // place in the case record; a product variable is formed by the data
+    // input from its two base variables and has no place there either,
+    // so the replications would form it anew from the carried base
+    // values, whose products do not take the model's moments.
     const bool generated = cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL || cv.ProductTerms > 0;
+    // Structure 3 in a computed order moves the chain's head to the end of
+    // S after the sample is kept; several groups carry their samples with
+    // the last group's lists at hand, so only one group's can follow.
     const bool computed = analysis == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
-    const bool chain_moved = computed && (analysis == 10 ? cv.CvForm : cv.RmForm) == 3;
+    const bool chain_moved = computed && (analysis == 10 ? cv.CvForm : cv.RmForm) == 3 && run.NGRDEF > 1;
     if (generated || chain_moved) return "THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE";
   }
   if (incomplete && d.SortedCases.empty()) return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
   if (means) return "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";
-  // A pattern whose weight is missing writes no case, which the
-  // replications' count of the case copy does not follow.
-  if (incomplete && run.SPECIFICATIONS.CaseWeighting > 0)
-    return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA WITH CASE WEIGHTS";
   // Case-robust weights of incomplete data do not arise: the reader
   // refuses CROBUST= with MISSING other than COMPLETE (error 383), and the
   // simulation's CROBUST requires complete data (error 392).
@@ -377,8 +443,10 @@ int keep_model_bootstrap_sample(Run& run, const CaseLoopData& d, int g) {
     k.case_robust = true;
     k.weight_scale = d.WeightScale;
   } else if (run.SPECIFICATIONS.CaseWeighting > 0) {
-    // The case weights, read into the last column of the case matrix.
-    const double* w = d.CaseMatrix + static_cast<std::size_t>(b.NCASEV - 1) * d.LD;
+    // The case weights, read into the last column of the case matrix (of
+    // the pattern-sorted one for incomplete data, as the cases).
+    const double* w =
+        (incomplete ? d.SortedCases.data() : d.CaseMatrix) + static_cast<std::size_t>(b.NCASEV - 1) * d.LD;
     k.weights.assign(w, w + n);
     k.weight_position = run.SPECIFICATIONS.CaseWeighting;
   }
@@ -422,9 +490,17 @@ int model_bootstrap_population(Run& run, const CaseLoopData& d, int g, int p, co
   // the variant chosen, S the data input's saturated EM moments.
   std::vector<std::int32_t> observed;
   std::vector<double> records;
-  if (run.SPECIFICATIONS.MissingMode != kMissingComplete) {
-    if (d.SortedCases.empty() || d.PatternEnds.empty()) return 1;
-    pattern_statistics(d.SortedCases.data(), d.LD, d.PatternEnds, p, observed, records);
+  const bool incomplete = run.SPECIFICATIONS.MissingMode != kMissingComplete;
+  if (incomplete && (d.SortedCases.empty() || d.PatternEnds.empty())) return 1;
+  // Case weights: the last column of the case matrix (of the sorted one
+  // for incomplete data), each case's deviations times its weight.
+  if (run.SPECIFICATIONS.CaseWeighting > 0) {
+    in.weights = (incomplete ? d.SortedCases.data() : d.CaseMatrix) +
+                 static_cast<std::size_t>(run.BWVARS.NCASEV - 1) * d.LD;
+    in.weight_position = run.SPECIFICATIONS.CaseWeighting;
+  }
+  if (incomplete) {
+    pattern_statistics(d.SortedCases.data(), d.LD, d.PatternEnds, p, in.weights, observed, records);
     in.cases = d.SortedCases.data();
     in.npatterns = static_cast<int>(d.PatternEnds.size());
     in.observed = observed.data();

@@ -346,6 +346,12 @@ void SIMUL(Run& run, const SimulationInputs& in, double* work, int& room) {
     TRAP(run, run.SPECIFICATIONS.KNNN, sim.BOOTSTRAP, v, work + v, work, run.IOUNIT.scratch27, unit);
     run.SPECIFICATIONS.KNNN = sim.BOOTSTRAP;
   } else {
+    // Every generating group has its definitions from replication 1's
+    // set-up (SIMDEF); what is left is a population with no variable to
+    // generate: POPULATION=MATRIX for a model whose only measured
+    // variable is the constant V999, which is never generated. Its
+    // replications would analyse cases without a value, the same
+    // constant moments each time: nothing a simulation could show.
     if (static_cast<int>(run.SimulationGroups.size()) < g || run.SimulationGroups[g - 1].NG < 1) {
       not_available(run, "THIS POPULATION", Unavailable::Note, true);
       return;

@@ -376,6 +376,9 @@ struct ModelBootstrapInputs {
   // that standardise the centred values before T and scale z back.
   const double* scales = nullptr;
   int unit = 0;  // the case copy, written from its current position
+  // Out, when given: the cases written (a pattern without its case weight
+  // writes none).
+  int* written = nullptr;
 };
 
 // model_bootstrap_cases: writes every case, transformed pattern by pattern

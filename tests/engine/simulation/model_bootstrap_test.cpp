@@ -163,6 +163,31 @@ TEST(ModelBootstrap, PatternsAndWeights) {
   }
 }
 
+TEST(ModelBootstrap, APatternWithoutItsCaseWeightWritesNoCase) {
+  // Case weights at place 2 of the record: cases 4-5 (the second
+  // pattern) lack their weight, so only cases 1-3 are written, each times
+  // its weight, with 1 at the weight's place; the count says so.
+  Fixture f({2.0, 0.6, 1.5});
+  const std::int32_t observed[] = {1, 1, 1, 1}, ends[] = {3, 5};
+  const double weights[] = {1.0, 0.5, 2.0, 1.0e30, 1.0e30};
+  int written = -1;
+  f.in.npatterns = 2;
+  f.in.observed = observed;
+  f.in.pattern_end = ends;
+  f.in.weights = weights;
+  f.in.weight_position = 2;
+  f.in.written = &written;
+  ASSERT_EQ(model_bootstrap_cases(f.run, f.in), 0);
+  EXPECT_EQ(written, 3);
+  const auto r = f.records();
+  ASSERT_EQ(r.size(), 3u);
+  const double k1 = std::sqrt(2.0 / f.m.S[0]);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(r[c][2], (kCases[c] - 3.0) * weights[c] * k1 + 3.0, 1e-12) << c;
+    EXPECT_EQ(r[c][1], 1.0) << c;
+  }
+}
+
 TEST(ModelBootstrap, MatricesThatAreNotPositiveDefinite) {
   struct Case {
     std::vector<double> target;

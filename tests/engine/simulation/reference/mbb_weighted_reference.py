@@ -33,6 +33,36 @@ R_Phi. The replications draw ten cases each; their estimates a, b, c are
 the same closed form on the drawn cases' CV matrix. Printed: the
 transformed cases, the draws and estimates, and the means over three
 replications.
+
+Fourth part, mbb7_missing_weighted.zav: the six cases of mbb6_missing.dat
+(V2 missing in cases 3 and 6) with a case weight V3 of 1, and a fifth
+line (4, 3) whose weight is missing; MISSING=ML, the model V1 = E1, V2 =
+E2 with the variances fixed at 2 and 1, so the target is diag(2, 1)
+whatever the fit. The sample is the data input's EM estimate: cases
+whose weight is missing stay in the count N = 7 but add nothing, the
+means are the sums over the weight total W = 6, the covariances the
+cross-products over N less the means' products times W / N, the missing
+V2 of a case its regression on V1 and its residual variance added once a
+case (the EM iterated to its fixed point). The case copy holds the cases
+in pattern order (complete 1, 2, 4, 6; then 3 and 7 without V2) and not
+the weightless one; each is carried by variant 0 (the observed blocks of
+S and of the target, T = R_S^-1 R_Sigma, about the EM means), and the
+replications draw int(6 u) + 1 from those six. Printed: the EM moments,
+the six written cases and replication 1's draw.
+
+Fifth part, a CV3 analysis by LS in the computed order (cv3_computed.zav:
+D10's cases with V1 and V3 swapped, /TECHNICAL CV=FR): the rankings put
+the chain in the order V3, V2, V1, so V3 becomes the chain's head (the
+independent V) and the moments take the order V1, V2, V3 of the new
+lists. The chain's LS solution is CV1's closed form in the chain's
+order, a, b, c (head variance a, then a + E2 = b, b + E1 = c); the target
+in the order V1, V2, V3 is [[c, b, a], [b, b, a], [a, a, a]], and every
+case is carried as in the second part, in that order. Printed: a, b, c
+and the transformed cases.
+
+Sixth part, the weighted cases of the first part carried to a /MATRIX
+population [[2, .5], [.5, 1]] (POPULATION=MATRIX) in place of the model:
+z = (x - m) w T + m with T = R_S^-1 R_P. Printed: the transformed cases.
 """
 import math
 
@@ -269,3 +299,68 @@ Srm = rm_model(rm)
 print("rm estimates " + " ".join("%.10f" % v for v in rm))
 for k, e in enumerate(carried(D10, m10, s10, [[Srm[i][j] - m10[i] * m10[j] for j in range(3)] for i in range(3)])):
     print("rm case %d %.10f %.10f %.10f" % ((k + 1,) + tuple(e)))
+
+
+# Fourth part: the weightless case of incomplete data.
+X7 = [(1.5, 2), (2, 3.5), (3, None), (4.5, 3.5), (5, 5.5), (6.25, None)]  # the weighted cases, file order
+N7, W7 = 7, 6.0
+mu7 = [3.7, 3.9]
+S7 = [[2.0, 1.0], [1.0, 1.5]]
+for _ in range(2000):
+    sums = [0.0, 0.0]
+    cp = [[0.0, 0.0], [0.0, 0.0]]
+    slope = S7[1][0] / S7[0][0]
+    residual = S7[1][1] - S7[1][0] ** 2 / S7[0][0]
+    for x1, x2 in X7:
+        if x2 is None:
+            x2 = mu7[1] + slope * (x1 - mu7[0])
+            cp[1][1] += residual
+        sums[0] += x1
+        sums[1] += x2
+        cp[0][0] += x1 * x1
+        cp[1][0] += x2 * x1
+        cp[1][1] += x2 * x2
+    mu7 = [v / W7 for v in sums]
+    S7 = [[cp[i][j] if j <= i else cp[j][i] for j in range(2)] for i in range(2)]
+    S7 = [[S7[i][j] / N7 - mu7[i] * mu7[j] * W7 / N7 for j in range(2)] for i in range(2)]
+print("em means %.9f %.9f  S %.9f %.9f %.9f" % (mu7[0], mu7[1], S7[0][0], S7[1][0], S7[1][1]))
+T7 = [[sum(invert_upper(upper(S7))[i][q] * upper([[2.0, 0.0], [0.0, 1.0]])[q][j] for q in range(2))
+       for j in range(2)] for i in range(2)]
+t1 = math.sqrt(2.0 / S7[0][0])  # the pattern of V1 alone
+copy7 = []
+for k in (0, 1, 3, 4, 2, 5):
+    x1, x2 = X7[k]
+    if x2 is None:
+        copy7.append((mu7[0] + (x1 - mu7[0]) * t1, None))
+    else:
+        y = (x1 - mu7[0], x2 - mu7[1])
+        copy7.append(tuple(mu7[j] + sum(y[i] * T7[i][j] for i in range(2)) for j in range(2)))
+for k, e in enumerate(copy7):
+    print("weightless copy %d %.7f %s" % (k + 1, e[0], "missing" if e[1] is None else "%.7f" % e[1]))
+g = Generator(123456789)
+drawn7 = sorted(int(6 * g.u()) + 1 for _ in range(6))
+print("weightless replication 1 draws %s" % drawn7)
+
+
+# Fifth part: structure 3 in the computed order.
+d10r = [(e[2], e[1], e[0]) for e in d10]
+mean_r, C_r = cv_matrix(d10r)
+chain = [[C_r[2 - i][2 - j] for j in range(3)] for i in range(3)]  # the order V3, V2, V1
+a3, b3, c3 = cv1(chain)
+target3 = [[c3, b3, a3], [b3, b3, a3], [a3, a3, a3]]
+T3 = [[sum(invert_upper(upper(C_r))[i][q] * upper(target3)[q][j] for q in range(3)) for j in range(3)]
+      for i in range(3)]
+print("cv3 a b c %.10f %.10f %.10f" % (a3, b3, c3))
+for k, e in enumerate(d10r):
+    y = [(e[i] - mean_r[i]) / mean_r[i] for i in range(3)]
+    z = [sum(y[i] * T3[i][j] for i in range(3)) for j in range(3)]
+    print("cv3 case %d %.10f %.10f %.10f" % ((k + 1,) + tuple(mean_r[j] + mean_r[j] * z[j] for j in range(3))))
+
+
+# Sixth part: the weighted cases to a population matrix.
+Tp = [[sum(invert_upper(upper([[s11, s12], [s12, s22]]))[i][q] * upper([[2.0, 0.5], [0.5, 1.0]])[q][j]
+        for q in range(2)) for j in range(2)] for i in range(2)]
+for k, (wi, e) in enumerate(zip(w, x)):
+    y = [(e[i] - m[i]) * wi for i in range(2)]
+    print("population case %d %.7f %.7f" % ((k + 1,) + tuple(m[j] + sum(y[i] * Tp[i][j] for i in range(2))
+                                                          for j in range(2))))
