@@ -278,13 +278,16 @@ const char* group_route_not_built(const Run& run) {
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
     return "INTERACTION AND MODERATION MODELS";
   // The constraint optimizer's nonlinear constraints border the final
-  // pass of the pooled fit; the robust, case-robust and corrected
-  // statistics read linear constraint rows, and the thresholds' and two
-  // levels' routes count their own, so those stay out.
+  // pass of the pooled fit (by ML of incomplete data too), and the robust
+  // statistics of complete data take their rows linearised at the
+  // estimates; the case-weighted, case-robust and incomplete-data
+  // corrected statistics read linear constraint rows, and the thresholds'
+  // and two levels' routes count their own, so those stay out.
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 &&
       (threshold_groups_route(run) || run.SPECIFICATIONS.MultilevelMode != 0 ||
-       run.SPECIFICATIONS.JROBST > 0 || run.SPECIFICATIONS.CaseWeighting != 0 ||
-       run.SPECIFICATIONS.MissingMode != kMissingComplete))
+       run.SPECIFICATIONS.CaseWeighting < 0 ||
+       (run.SPECIFICATIONS.MissingMode != kMissingComplete && run.SPECIFICATIONS.MissingMode != kMissingML) ||
+       (run.SPECIFICATIONS.MissingMode == kMissingML && run.SPECIFICATIONS.JROBST > 0)))
     return "NONLINEAR CONSTRAINTS";
   if (run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_groups_built(run)) return "HETEROGENEOUS KURTOSIS";
   if (run.SPECIFICATIONS.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
@@ -1678,6 +1681,15 @@ int robust_statistics(SeveralGroupPhase& s) {
     rg.phase = gp.s.get();
     groups.push_back(rg);
   }
+  // Under the optimizer's nonlinear constraints the final pass bordered
+  // the information with their rows linearised at the estimates: those
+  // rows stand where the linear ones do.
+  std::vector<float> linearised, constants;
+  const float* C = s.a.C;
+  if (s.nonlinear_rows > 0 && !s.independence) {
+    linearised_constraints(run, s.a.CE, s.NP, linearised, constants);
+    C = linearised.data();
+  }
   if (two_level_run(run))
     return s.independence ? 0
                           : two_level_robust(run, groups, s.a.H, s.a.INN, s.NP, s.two_level_meat,
@@ -1691,11 +1703,11 @@ int robust_statistics(SeveralGroupPhase& s) {
     // MISSING=ML: the Yuan-Zavezed correction, the independence trace in
     // the independence pass.
     if (run.SPECIFICATIONS.JROBST != 1 || !robust_route_built(run)) return 0;
-    kind = several_group_corrected(run, groups, s.a.H, s.a.INN, s.NP, s.independence, s.a.C);
+    kind = several_group_corrected(run, groups, s.a.H, s.a.INN, s.NP, s.independence, C);
     if (s.independence) return kind;
   } else {
     if (s.independence || !several_group_robust_built(run, groups)) return 0;
-    kind = several_group_robust(run, groups, s.a.H, s.a.INN, s.NP, s.a.C);
+    kind = several_group_robust(run, groups, s.a.H, s.a.INN, s.NP, C);
   }
   // With an LM test the rows are written only when its robust form reads
   // them (see write_information_records).
