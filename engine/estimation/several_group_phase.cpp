@@ -205,12 +205,13 @@ bool categorical_groups_correlations(const Run& run) {
 
 // Several groups of the grouped continuous model by AGLS on ANALYSIS=CM,
 // their thresholds estimated with the model (the driver's threshold flag),
-// after an LS pass that gives the starts, of complete data.
+// after an LS, GLS or ML pass that gives the starts, of complete data.
 bool threshold_groups_route(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   return run.GcWeightMode && run.SPECIFICATIONS.GroupedContinuous && b.IANALY == 3 && b.IADF > 1 &&
-         run.ThresholdTotal > 0 && b.CategoricalList[kMaxListVariables] > 0 && run.SPECIFICATIONS.ITI == 1 &&
-         run.SPECIFICATIONS.ITF == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete;
+         run.ThresholdTotal > 0 && b.CategoricalList[kMaxListVariables] > 0 && run.SPECIFICATIONS.ITI >= 1 &&
+         run.SPECIFICATIONS.ITF == run.SPECIFICATIONS.ITI &&
+         run.SPECIFICATIONS.MissingMode == kMissingComplete;
 }
 
 // A group's correlation structure (ANALYSIS=CORRELATION) is estimated by
@@ -274,7 +275,9 @@ const char* group_route_not_built(const Run& run) {
   if (b.CategoricalList[kMaxListVariables] > 0 && !categorical_groups_correlations(run) &&
       !threshold_groups_route(run))
     return "THRESHOLDS OF CATEGORICAL VARIABLES";
-  if (run.SPECIFICATIONS.ITF == 4) return "AGLS";
+  // No "AGLS" line: a group's ITF is the reader's normal-theory method
+  // (1 to 3); AGLS is the distribution-free follow-up pass (IADF 2), method
+  // 4 only inside it.
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
     return "INTERACTION AND MODERATION MODELS";
   // The constraint optimizer's nonlinear constraints border the final
@@ -1269,6 +1272,22 @@ bool route_terms(SeveralGroupPhase& s, GroupPass& gp, double* h, double* H, doub
   if (!group_threshold_terms(run, x)) return false;
   value = x.value;
   return true;
+}
+
+// The thresholds route's AGLS pass fits its own moments (the latent
+// correlations and the thresholds) and leaves each group's residual slot
+// as the first pass left it: the statistics and the report that read the
+// slot (the reliability coefficients, the fit indices of the covariances)
+// take Sigma - S at the AGLS estimates.
+void route_residuals(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    std::vector<double> model(static_cast<std::size_t>(gp.nv2), 0.0);
+    model_sigma(run, gp.s->p.g, model.data(), -1, gp.s->correlation_model);
+    for (int e = 0; e < gp.nv2; ++e) gp.sigma[e] = model[e] - gp.in.S[e];
+  }
+  make_current(run, s.groups.front());
 }
 
 void route_gradient(SeveralGroupPhase& s, GroupPass& gp) {
@@ -2428,6 +2447,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
       }
       if (ls_evaluation_follows(s)) continue;
       if (two_level_run(run) && !two_level_fit(s)) break;
+      if (s.route) route_residuals(s);
       statistics_stage(s);
       if (mixture_pass_reported(s) && mcmc_step_reported(s)) {
         report_stage(s);
