@@ -430,5 +430,21 @@ TEST_F(TwoLevelEstimation, MissingDataCaseWeightsAndOtherMethodsAreRefusedByTheR
   }
 }
 
+// GROUPS=3 without a /MODEL section: the third group, a within level,
+// has no between group to pair with and so no two-level likelihood; the
+// run is refused before its first pass.
+TEST_F(TwoLevelEstimation, AGroupWithoutItsPairIsRefused) {
+  write_reference_data(*this);
+  std::string job = pair_job("muml4.dat", 198);
+  job.replace(job.find("GROUPS=2;"), 9, "GROUPS=3;");
+  job +=
+      "/TITLE\n third\n/SPECIFICATIONS\n DATA='muml4.dat'; VARIABLES=5; CASES=198; CLUSTER=V5;\n"
+      "/EQUATIONS\n" +
+      std::string(kWithinFactor) + "/END\n";
+  const auto out = run_job(job, 1);
+  EXPECT_GE(find_line(out, " *** ESTIMATION BY MULTILEVEL IS NOT AVAILABLE IN THIS VERSION."), 0);
+  EXPECT_EQ(find_prefix(out, "  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC"), -1);
+}
+
 }  // namespace
 }  // namespace zav::testing
