@@ -281,11 +281,15 @@ const char* group_route_not_built(const Run& run) {
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
     return "INTERACTION AND MODERATION MODELS";
   // The constraint optimizer's nonlinear constraints border the final
-  // pass of the pooled fit (by ML of incomplete data too), and the robust
-  // statistics of complete data take their rows linearised at the
-  // estimates; the case-weighted, case-robust and incomplete-data
+  // pass of the pooled fit (of case-weighted and, by ML, of incomplete
+  // data too), and the robust statistics of complete data take their rows
+  // linearised at the estimates. The case-robust and the incomplete-data
   // corrected statistics read linear constraint rows, and the thresholds'
-  // and two levels' routes count their own, so those stay out.
+  // route adds linear rows of its own (the reference variables'), which
+  // the optimizer's step, taking the bordered step's place, would not
+  // keep: those stay out. NONLINEAR never reaches a MULTILEVEL=ML or MUML
+  // run (the reader refuses the keyword there); an HLM run's clusters are
+  // one group's.
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 &&
       (threshold_groups_route(run) || run.SPECIFICATIONS.MultilevelMode != 0 ||
        run.SPECIFICATIONS.CaseWeighting < 0 ||

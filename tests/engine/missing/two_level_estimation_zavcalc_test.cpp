@@ -394,10 +394,10 @@ TEST_F(TwoLevelEstimation, EachOfSeveralPairsHasTheErrorsOfItsOwnData) {
 }
 
 // An ML pair reads complete, unweighted cases by ML: the specification
-// reader stops missing data, case weights and other methods before any
-// data are read (MISSING= and WT= are refused wherever they stand in the
-// section, the pre-pass having seen MULTILEVEL=), so no estimate is
-// printed.
+// reader stops missing data, case weights, nonlinear constraints and other
+// methods before any data are read (MISSING=, WT= and NONLINEAR are
+// refused wherever they stand in the section, the pre-pass having seen
+// MULTILEVEL=), so no estimate is printed.
 TEST_F(TwoLevelEstimation, MissingDataCaseWeightsAndOtherMethodsAreRefusedByTheReader) {
   write_reference_data(*this);
   const std::string k15(15, ' ');
@@ -411,6 +411,7 @@ TEST_F(TwoLevelEstimation, MissingDataCaseWeightsAndOtherMethodsAreRefusedByTheR
       {"", " MISSING=ML;", disallowed},
       {"WT=V4;", "", disallowed},
       {"", " WT=V4;", disallowed},
+      {"", " NONLINEAR;", disallowed},
       {"",
        " METHOD=GLS;",
        {" *** ERROR *** THE SPECIFIED METHOD IS NOT ALLOWED WHEN MULTILEVEL=ML.",
