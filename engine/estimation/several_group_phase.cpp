@@ -282,19 +282,18 @@ const char* group_route_not_built(const Run& run) {
     return "INTERACTION AND MODERATION MODELS";
   // The constraint optimizer's nonlinear constraints border the final
   // pass of the pooled fit (of case-weighted and, by ML, of incomplete
-  // data too), and the robust statistics of complete data take their rows
-  // linearised at the estimates. The case-robust and the incomplete-data
-  // corrected statistics read linear constraint rows, and the thresholds'
-  // route adds linear rows of its own (the reference variables'), which
-  // the optimizer's step, taking the bordered step's place, would not
-  // keep: those stay out. NONLINEAR never reaches a MULTILEVEL=ML or MUML
+  // data too), and the robust statistics (of incomplete data the
+  // corrected ones) take their rows linearised at the estimates. The
+  // case-robust statistics read linear constraint rows, and the
+  // thresholds' route adds linear rows of its own (the reference
+  // variables'), which the optimizer's step, taking the bordered step's
+  // place, would not keep: those stay out. NONLINEAR never reaches a MULTILEVEL=ML or MUML
   // run (the reader refuses the keyword there); an HLM run's clusters are
   // one group's.
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 &&
       (threshold_groups_route(run) || run.SPECIFICATIONS.MultilevelMode != 0 ||
        run.SPECIFICATIONS.CaseWeighting < 0 ||
-       (run.SPECIFICATIONS.MissingMode != kMissingComplete && run.SPECIFICATIONS.MissingMode != kMissingML) ||
-       (run.SPECIFICATIONS.MissingMode == kMissingML && run.SPECIFICATIONS.JROBST > 0)))
+       (run.SPECIFICATIONS.MissingMode != kMissingComplete && run.SPECIFICATIONS.MissingMode != kMissingML)))
     return "NONLINEAR CONSTRAINTS";
   if (run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_groups_built(run)) return "HETEROGENEOUS KURTOSIS";
   if (run.SPECIFICATIONS.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
