@@ -364,7 +364,7 @@ void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
     } else if (NCON > 0) {
       // The final pass borders the information matrix with the equality
       // constraints linearised at the estimates (and met there).
-      linearised_constraints(run, a.CE, NP, linearised, constants);
+      linearised_constraints(run, a.CE, NP, NCON, linearised, constants);
       s.C = linearised.data();
       s.CC = constants.data();
     }

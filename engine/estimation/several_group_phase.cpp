@@ -287,9 +287,9 @@ const char* group_route_not_built(const Run& run) {
   // case-robust statistics read linear constraint rows, and the
   // thresholds' route adds linear rows of its own (the reference
   // variables'), which the optimizer's step, taking the bordered step's
-  // place, would not keep: those stay out. NONLINEAR never reaches a MULTILEVEL=ML or MUML
-  // run (the reader refuses the keyword there); an HLM run's clusters are
-  // one group's.
+  // place, would not keep: those stay out. NONLINEAR never reaches a
+  // MULTILEVEL=ML or MUML run (the reader refuses the keyword there); an
+  // HLM run's clusters are one group's.
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 &&
       (threshold_groups_route(run) || run.SPECIFICATIONS.MultilevelMode != 0 ||
        run.SPECIFICATIONS.CaseWeighting < 0 ||
@@ -1709,7 +1709,7 @@ int robust_statistics(SeveralGroupPhase& s) {
   std::vector<float> linearised, constants;
   const float* C = s.a.C;
   if (s.nonlinear_rows > 0 && !s.independence) {
-    linearised_constraints(run, s.a.CE, s.NP, linearised, constants);
+    linearised_constraints(run, s.a.CE, s.NP, s.nonlinear_rows, linearised, constants);
     C = linearised.data();
   }
   if (two_level_run(run))

@@ -189,9 +189,9 @@ void ESGRADH(Run& run, int i, const double* x, double* grad) {
   o.problem = nullptr;
 }
 
-void linearised_constraints(Run& run, const double* x, int np, std::vector<float>& C,
+void linearised_constraints(Run& run, const double* x, int np, int count, std::vector<float>& C,
                             std::vector<float>& CC) {
-  const int q = run.DONLC1.NLNH;
+  const int q = count;
   SETUPN(run, np);
   C.assign(static_cast<std::size_t>(np) * std::max(q, 0), 0.0f);
   CC.assign(static_cast<std::size_t>(std::max(q, 0)), 0.0f);
