@@ -364,19 +364,7 @@ void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
     } else if (NCON > 0) {
       // The final pass borders the information matrix with the equality
       // constraints linearised at the estimates (and met there).
-      linearised.assign(static_cast<std::size_t>(NP) * NCON, 0.0f);
-      constants.assign(static_cast<std::size_t>(NCON), 0.0f);
-      std::vector<double> grad(static_cast<std::size_t>(std::max(NP, 1)));
-      for (int i = 1; i <= NCON; ++i) {
-        ESGRADH(run, i, a.CE, grad.data());
-        float* column = linearised.data() + static_cast<std::size_t>(i - 1) * NP;
-        double c = 0.0;
-        for (int j = 0; j < NP; ++j) {
-          column[j] = static_cast<float>(grad[static_cast<std::size_t>(j)]);
-          c += static_cast<double>(column[j]) * a.CE[j];
-        }
-        constants[static_cast<std::size_t>(i - 1)] = static_cast<float>(c);
-      }
+      linearised_constraints(run, a.CE, NP, NCON, linearised, constants);
       s.C = linearised.data();
       s.CC = constants.data();
     }

@@ -48,6 +48,9 @@ bool several_group_interaction_built(const Run& run) {
                   run.SPECIFICATIONS.JROBST <= 1;
   const bool agls = run.INTCOM.InteractionProductTotal == 2 && run.SPECIFICATIONS.IADF == 2 &&
                     run.SPECIFICATIONS.JROBST == 0;
+  // A moderation analysis (MODERA) never reaches here with F products:
+  // its groups may hold no factor (ERROR 414 of the model reader), and an
+  // F product is one of factors.
   return (ls || agls) && run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.ITF == 1 &&
          run.BWVARS.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
          run.SPECIFICATIONS.CaseWeighting == 0 && run.SPECIFICATIONS.KKELS == 0 && run.TECH.MODERA == 0;

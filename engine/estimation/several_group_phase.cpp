@@ -205,12 +205,13 @@ bool categorical_groups_correlations(const Run& run) {
 
 // Several groups of the grouped continuous model by AGLS on ANALYSIS=CM,
 // their thresholds estimated with the model (the driver's threshold flag),
-// after an LS pass that gives the starts, of complete data.
+// after an LS, GLS or ML pass that gives the starts, of complete data.
 bool threshold_groups_route(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   return run.GcWeightMode && run.SPECIFICATIONS.GroupedContinuous && b.IANALY == 3 && b.IADF > 1 &&
-         run.ThresholdTotal > 0 && b.CategoricalList[kMaxListVariables] > 0 && run.SPECIFICATIONS.ITI == 1 &&
-         run.SPECIFICATIONS.ITF == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete;
+         run.ThresholdTotal > 0 && b.CategoricalList[kMaxListVariables] > 0 && run.SPECIFICATIONS.ITI >= 1 &&
+         run.SPECIFICATIONS.ITF == run.SPECIFICATIONS.ITI &&
+         run.SPECIFICATIONS.MissingMode == kMissingComplete;
 }
 
 // A group's correlation structure (ANALYSIS=CORRELATION) is estimated by
@@ -274,17 +275,25 @@ const char* group_route_not_built(const Run& run) {
   if (b.CategoricalList[kMaxListVariables] > 0 && !categorical_groups_correlations(run) &&
       !threshold_groups_route(run))
     return "THRESHOLDS OF CATEGORICAL VARIABLES";
-  if (run.SPECIFICATIONS.ITF == 4) return "AGLS";
+  // No "AGLS" line: a group's ITF is the reader's normal-theory method
+  // (1 to 3); AGLS is the distribution-free follow-up pass (IADF 2), method
+  // 4 only inside it.
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
     return "INTERACTION AND MODERATION MODELS";
   // The constraint optimizer's nonlinear constraints border the final
-  // pass of the pooled fit; the robust, case-robust and corrected
-  // statistics read linear constraint rows, and the thresholds' and two
-  // levels' routes count their own, so those stay out.
+  // pass of the pooled fit (of case-weighted and, by ML, of incomplete
+  // data too), and the robust statistics (of incomplete data the
+  // corrected ones) take their rows linearised at the estimates. The
+  // case-robust statistics read linear constraint rows, and the
+  // thresholds' route adds linear rows of its own (the reference
+  // variables'), which the optimizer's step, taking the bordered step's
+  // place, would not keep: those stay out. NONLINEAR never reaches a
+  // MULTILEVEL=ML or MUML run (the reader refuses the keyword there); an
+  // HLM run's clusters are one group's.
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 &&
       (threshold_groups_route(run) || run.SPECIFICATIONS.MultilevelMode != 0 ||
-       run.SPECIFICATIONS.JROBST > 0 || run.SPECIFICATIONS.CaseWeighting != 0 ||
-       run.SPECIFICATIONS.MissingMode != kMissingComplete))
+       run.SPECIFICATIONS.CaseWeighting < 0 ||
+       (run.SPECIFICATIONS.MissingMode != kMissingComplete && run.SPECIFICATIONS.MissingMode != kMissingML)))
     return "NONLINEAR CONSTRAINTS";
   if (run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_groups_built(run)) return "HETEROGENEOUS KURTOSIS";
   if (run.SPECIFICATIONS.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
@@ -1268,6 +1277,22 @@ bool route_terms(SeveralGroupPhase& s, GroupPass& gp, double* h, double* H, doub
   return true;
 }
 
+// The thresholds route's AGLS pass fits its own moments (the latent
+// correlations and the thresholds) and leaves each group's residual slot
+// as the first pass left it: the statistics and the report that read the
+// slot (the reliability coefficients, the fit indices of the covariances)
+// take Sigma - S at the AGLS estimates.
+void route_residuals(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    std::vector<double> model(static_cast<std::size_t>(gp.nv2), 0.0);
+    model_sigma(run, gp.s->p.g, model.data(), -1, gp.s->correlation_model);
+    for (int e = 0; e < gp.nv2; ++e) gp.sigma[e] = model[e] - gp.in.S[e];
+  }
+  make_current(run, s.groups.front());
+}
+
 void route_gradient(SeveralGroupPhase& s, GroupPass& gp) {
   double value = 0.0;
   if (!route_terms(s, gp, s.a.GST + gp.k0, s.a.H + static_cast<long long>(gp.k0) * (gp.k0 + 1) / 2, value))
@@ -1678,6 +1703,15 @@ int robust_statistics(SeveralGroupPhase& s) {
     rg.phase = gp.s.get();
     groups.push_back(rg);
   }
+  // Under the optimizer's nonlinear constraints the final pass bordered
+  // the information with their rows linearised at the estimates: those
+  // rows stand where the linear ones do.
+  std::vector<float> linearised, constants;
+  const float* C = s.a.C;
+  if (s.nonlinear_rows > 0 && !s.independence) {
+    linearised_constraints(run, s.a.CE, s.NP, s.nonlinear_rows, linearised, constants);
+    C = linearised.data();
+  }
   if (two_level_run(run))
     return s.independence ? 0
                           : two_level_robust(run, groups, s.a.H, s.a.INN, s.NP, s.two_level_meat,
@@ -1691,11 +1725,11 @@ int robust_statistics(SeveralGroupPhase& s) {
     // MISSING=ML: the Yuan-Zavezed correction, the independence trace in
     // the independence pass.
     if (run.SPECIFICATIONS.JROBST != 1 || !robust_route_built(run)) return 0;
-    kind = several_group_corrected(run, groups, s.a.H, s.a.INN, s.NP, s.independence, s.a.C);
+    kind = several_group_corrected(run, groups, s.a.H, s.a.INN, s.NP, s.independence, C);
     if (s.independence) return kind;
   } else {
     if (s.independence || !several_group_robust_built(run, groups)) return 0;
-    kind = several_group_robust(run, groups, s.a.H, s.a.INN, s.NP, s.a.C);
+    kind = several_group_robust(run, groups, s.a.H, s.a.INN, s.NP, C);
   }
   // With an LM test the rows are written only when its robust form reads
   // them (see write_information_records).
@@ -2418,6 +2452,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
       }
       if (ls_evaluation_follows(s)) continue;
       if (two_level_run(run) && !two_level_fit(s)) break;
+      if (s.route) route_residuals(s);
       statistics_stage(s);
       if (mixture_pass_reported(s) && mcmc_step_reported(s)) {
         report_stage(s);

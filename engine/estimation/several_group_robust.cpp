@@ -122,7 +122,7 @@ struct ConstraintPart {
 // False when a Gamma is singular.
 bool reduced_statistic(Run& run, const std::vector<RobustGroup>& groups, const ConstraintPart& cp,
                        double& t) {
-  const int r = cp.NP - run.RunTotals.JNCON;
+  const int r = cp.NP - information_constraint_rows(run);
   int total = 0;
   for (const std::vector<double>& e : cp.e) total += static_cast<int>(e.size());
   std::vector<double> DR(static_cast<std::size_t>(total) * r, 0.0), e(static_cast<std::size_t>(total));
@@ -370,7 +370,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   // its trace, formed group by group, is not that model's. A constraint
   // within the group (RM's intercepts tied to their variances) leaves the
   // independence model's means free.
-  if (!fixed.empty() && run.RunTotals.JNCON > 0 && cp.C != nullptr) {
+  if (!fixed.empty() && information_constraint_rows(run) > 0 && cp.C != nullptr) {
     const BWVarsRecord& b = run.BWVARS;
     auto across = [&](int c) {
       const float* row = cp.C + static_cast<long>(c) * cp.NP;
@@ -381,7 +381,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     for (int i = 1; i <= b.NDV && b.NIV >= 1; ++i) {
       const std::int32_t code = s.p.g.ISG[static_cast<long>(b.NIV - 1) * b.M + (i - 1)];
       const long at = rg.k0 + b.NFPHI + code - 1;
-      for (int c = 0; code > 0 && at < cp.NP && c < run.RunTotals.JNCON; ++c)
+      for (int c = 0; code > 0 && at < cp.NP && c < information_constraint_rows(run); ++c)
         if (cp.C[static_cast<long>(c) * cp.NP + at] != 0.0f && across(c)) run.IndependenceTrace = -9.0;
     }
   }
@@ -421,14 +421,14 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     coupled->G.push_back(G);
     coupled->n.push_back(n);
   }
-  if (run.RunTotals.JNCON == 0 && correlation) {
+  if (information_constraint_rows(run) == 0 && correlation) {
     // Over the group's correlations alone (correlation_residuals).
     const CorrelationResiduals cr =
         correlation_residuals(k, Delta.data(), n, q, e.data(), Gamma.data(), means_row);
     double t = run.ModelStatistics.S(15);
     NEVITT(run, cr.Delta.data(), cr.m, cr.m, cr.r, cr.e.data(), cr.Gamma.data(), t);
     run.ModelStatistics.S(15) = t;
-  } else if (run.RunTotals.JNCON == 0) {
+  } else if (information_constraint_rows(run) == 0) {
     double t = run.ModelStatistics.S(15);
     NEVITT(run, Delta.data(), n, n, q, e.data(), Gamma.data(), t);
     run.ModelStatistics.S(15) = t;
@@ -438,8 +438,8 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     cp.Gamma.push_back(Gamma);
     std::vector<double> Q;
     if (cp.unit >= 0 && complement(Delta, n, q, static_cast<double>(run.TECH.TOL), Q)) {
-      NEVITTG(run, {Delta.data(), n, n, q}, cp.unit, run.RunTotals.JNCON, cp.C + rg.k0, cp.NP, e.data(),
-              Gamma.data(), Q.data(), rg.weight);
+      NEVITTG(run, {Delta.data(), n, n, q}, cp.unit, information_constraint_rows(run), cp.C + rg.k0, cp.NP,
+              e.data(), Gamma.data(), Q.data(), rg.weight);
     } else {
       // No records: RDUCDT takes the statistic.
       if (cp.unit > 0) run.units.close(cp.unit, CloseStatus::Delete);
@@ -521,7 +521,7 @@ struct StackedResidual {
 // or a matrix is singular.
 double stacked_residual_statistic(Run& run, const std::vector<RobustGroup>& groups,
                                   const std::vector<StackedResidual>& parts, const float* C, int NP) {
-  const int J = run.RunTotals.JNCON, r = NP - J;
+  const int J = information_constraint_rows(run), r = NP - J;
   if (C == nullptr || r < 1) return kStatisticMark;
   std::vector<double> K(static_cast<std::size_t>(NP) * NP, 0.0);
   if (ORTHCN(run, NP, J, C, K.data(), run.TECH.TOL) != 0) return kStatisticMark;
@@ -653,9 +653,9 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   ConstraintPart cp;
   cp.C = C;
   cp.NP = NP;
-  if (run.RunTotals.JNCON > 0 && C != nullptr && run.RunTotals.JNCON < NP) {
+  if (information_constraint_rows(run) > 0 && C != nullptr && information_constraint_rows(run) < NP) {
     cp.K.assign(static_cast<std::size_t>(NP) * NP, 0.0);
-    cp.usable = ORTHCN(run, NP, run.RunTotals.JNCON, C, cp.K.data(), run.TECH.TOL) == 0;
+    cp.usable = ORTHCN(run, NP, information_constraint_rows(run), C, cp.K.data(), run.TECH.TOL) == 0;
   }
   bool ok = true;
   const bool coupled = groups_coupled(M, groups);
@@ -672,7 +672,8 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   // its bordered matrix is singular, RDUCDT on the reduced derivatives.
   if (cp.usable && cp.Delta.size() == groups.size()) {
     double t = kStatisticMark;
-    if (cp.unit > 0) NEVITTR(run, cp.unit, run.RunTotals.JNCON, static_cast<double>(run.GroupDivisor), t);
+    if (cp.unit > 0)
+      NEVITTR(run, cp.unit, information_constraint_rows(run), static_cast<double>(run.GroupDivisor), t);
     if (t < 0.0 && !reduced_statistic(run, groups, cp, t)) t = kStatisticMark;
     run.ModelStatistics.S(15) = t >= 0.0 ? t : kStatisticMark;
   }
@@ -715,8 +716,8 @@ int several_group_corrected(Run& run, std::vector<RobustGroup>& groups, const do
   // block of M is that of the groups' covariances, block-diagonal over
   // the groups.
   const bool covariances_alone = run.BWVARS.IANALY == 1 && run.SPECIFICATIONS.TestMoment == 0;
-  const bool coupled =
-      !independence && !covariances_alone && run.RunTotals.JNCON > 0 && groups_coupled(M, groups);
+  const bool coupled = !independence && !covariances_alone && information_constraint_rows(run) > 0 &&
+                       groups_coupled(M, groups);
   CoupledPart parts;
   std::vector<StackedResidual> stacked;
   for (RobustGroup& rg : groups) {

@@ -54,8 +54,13 @@ const char* two_level_route_not_built(const Run& run) {
   // reader refuses MISSING= other than COMPLETE and WT= in multilevel runs
   // (errors 387 and 389, and the keywords it refuses under MULTILEVEL=ML),
   // the pre-pass leaves out the cases with a missing value, and the
-  // two-level likelihood is of complete, unweighted clusters. The test
-  // keeps the route to what that likelihood is.
+  // two-level likelihood is of complete, unweighted clusters. The methods
+  // never reach one either: the reader allows METHOD=ML or ML,ROBUST alone
+  // (error 377). What is left is a job of an odd number of groups (GROUPS=
+  // given without a /MODEL section): its last group has no partner, and a
+  // within group without its between group has no two-level likelihood,
+  // so the run is refused. The test keeps the route to what that
+  // likelihood is.
   const bool built = run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.ITF == 3 &&
                      run.SPECIFICATIONS.ITI == 3 &&
                      (run.SPECIFICATIONS.JROBST == 0 || run.SPECIFICATIONS.JROBST == 1) &&

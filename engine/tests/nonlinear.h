@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/run.h"
 
@@ -73,5 +74,11 @@ double EG(Run& run, int i, const double* x);
 // ESGRADH: the gradient of compiled equality constraint i at x (NLNPAR
 // values), by the optimizer's differences.
 void ESGRADH(Run& run, int i, const double* x, double* grad);
+// The first `count` equality constraints linearised at x (np values,
+// SETUPN made for np): C column i the gradient of constraint i (4-byte
+// reals, np x count), CC[i] its product with x, so that the linear rows
+// C'y = CC hold at y = x.
+void linearised_constraints(Run& run, const double* x, int np, int count, std::vector<float>& C,
+                            std::vector<float>& CC);
 
 }  // namespace zav

@@ -189,4 +189,23 @@ void ESGRADH(Run& run, int i, const double* x, double* grad) {
   o.problem = nullptr;
 }
 
+void linearised_constraints(Run& run, const double* x, int np, int count, std::vector<float>& C,
+                            std::vector<float>& CC) {
+  const int q = count;
+  SETUPN(run, np);
+  C.assign(static_cast<std::size_t>(np) * std::max(q, 0), 0.0f);
+  CC.assign(static_cast<std::size_t>(std::max(q, 0)), 0.0f);
+  std::vector<double> grad(static_cast<std::size_t>(std::max(np, 1)));
+  for (int i = 1; i <= q; ++i) {
+    ESGRADH(run, i, x, grad.data());
+    float* column = C.data() + static_cast<std::size_t>(i - 1) * np;
+    double c = 0.0;
+    for (int j = 0; j < np; ++j) {
+      column[j] = static_cast<float>(grad[static_cast<std::size_t>(j)]);
+      c += static_cast<double>(column[j]) * x[j];
+    }
+    CC[static_cast<std::size_t>(i - 1)] = static_cast<float>(c);
+  }
+}
+
 }  // namespace zav

@@ -103,13 +103,13 @@ const Case kCases[] = {
 // Groups of bfi_a's respondents of `sizes` cases, in order (g1.dat,
 // g2.dat, ...); the loadings tied to group 1's in the last group's
 // /CONSTRAINTS.
-std::string job(const Case& c, const std::vector<int>& sizes = {1354, 1355}) {
+std::string job(const Case& c, const std::vector<int>& sizes = {1354, 1355}, const std::string& first = "") {
   std::string m;
   const int G = static_cast<int>(sizes.size());
   for (int g = 1; g <= G; ++g) {
     m += "/TITLE\n BFI\n/SPECIFICATIONS\n DATA='g" + std::to_string(g) +
          ".dat'; VARIABLES=6; CASES=" + std::to_string(sizes[static_cast<std::size_t>(g - 1)]) +
-         ";\n MATRIX=RAW; METHOD=AGLS; ANALYSIS=CM;" + (c.observed ? " SE=OBSERVED;" : "") +
+         ";\n MATRIX=RAW; METHOD=" + first + "AGLS; ANALYSIS=CM;" + (c.observed ? " SE=OBSERVED;" : "") +
          (g == 1 ? " GROUPS=" + std::to_string(G) + ";" : "") + "\n CATEGORY=V1 TO V5; GCM;\n/EQUATIONS\n";
     for (int i = 1; i <= K; ++i) m += " V" + std::to_string(i) + " = *F1 + E" + std::to_string(i) + ";\n";
     if (g == 1)
@@ -184,10 +184,23 @@ class SeveralGroupThresholdsRun : public Zavcalc {
 // model's (the report), each group's estimates and standard errors (the
 // technical data file; the reference's covariance (D' W D)^-1 with
 // W = diag(c_g V_g^-1) is the run's inverse information over N - G).
+// The AGLS pass may follow an LS, a GLS or an ML pass that gives its
+// starts (case A after each). Each group's reliability coefficient rho is
+// 1 - sum psi / 1'Sigma 1 at the AGLS estimates, Sigma = phi l l' + Psi:
+// group 1's psi = 1 - l^2 and phi 1, a later group's as estimated.
 TEST_F(SeveralGroupThresholdsRun, AglsOfTwoGroupsWithTheirThresholds) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    go(job(c));
+  struct Run {
+    const Case* c;
+    const char* first;
+  };
+  std::vector<Run> runs;
+  for (const Case& c : kCases) runs.push_back({&c, ""});
+  runs.push_back({&kCases[0], "GLS,"});
+  runs.push_back({&kCases[0], "ML,"});
+  for (const Run& run : runs) {
+    const Case& c = *run.c;
+    SCOPED_TRACE(std::string(c.name) + " after " + run.first);
+    go(job(c, {1354, 1355}, run.first));
     EXPECT_EQ(last("IS NOT AVAILABLE IN THIS VERSION"), "");
     EXPECT_EQ(last("DID NOT CONVERGE"), "");
     // The LS pass that gives the starts (the thresholds held, a later
@@ -228,6 +241,22 @@ TEST_F(SeveralGroupThresholdsRun, AglsOfTwoGroupsWithTheirThresholds) {
           EXPECT_NEAR(v[i], 1.0 - c.est1[i] * c.est1[i], 2e-6) << i;
           EXPECT_EQ(v[q[0] + i], 0.0) << i;
         }
+    }
+    std::vector<double> rho;
+    for (const std::string& l : out_)
+      if (l.rfind("  RELIABILITY COEFFICIENT RHO  ", 0) == 0)
+        rho.push_back(std::atof(l.substr(l.find('=') + 1).c_str()));
+    ASSERT_EQ(rho.size(), 2u);
+    for (std::size_t g = 0; g < 2; ++g) {
+      const std::vector<double>& e = g == 0 ? c.est1 : c.est2;
+      const std::size_t l0 = e.size() - K;
+      double sum = 0.0, psi = 0.0;
+      for (std::size_t i = 0; i < K; ++i) {
+        sum += e[l0 + i];
+        psi += g == 0 ? 1.0 - e[i] * e[i] : e[i];
+      }
+      const double phi = g == 1 && c.equal ? e[K] : 1.0;
+      EXPECT_NEAR(rho[g], 1.0 - psi / (phi * sum * sum + psi), 6e-4) << g + 1;
     }
   }
 }

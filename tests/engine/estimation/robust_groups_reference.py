@@ -21,13 +21,15 @@ c_a) and the residual-based statistic, the sum of the groups'
 group's robust
 standard errors in the order loadings, factor variances (group 2 of gvf),
 error variances, factor covariances.
-Run as: robust_groups_reference.py hs9 | halves | halves-gls | gvf | gvf-var1
+Run as: robust_groups_reference.py hs9 | halves | halves-gls | gvf | gvf-var1 | nonlinear
 (halves-gls: GLS, A = S^-1, at the GLS estimates of each half that
 lm_groups_reference.py fits; hs9: the one-group
 check against hs9_cfa_ml's robust_se and chisq.scaled; halves: the model fitted
 to each half alone, no constraint; gvf: loadings equal across the halves,
 group 2's factor variances free; gvf-var1: the same with group 2's factor
-variances 1, each group identified on its own). several_groups_zavcalc_test.cpp holds its
+variances 1, each group identified on its own; nonlinear: every factor
+variance 1, group 1's (V2,F1) squared equal to group 2's (V3,F1) squared,
+see nonlinear()). several_groups_zavcalc_test.cpp holds its
 output. group(..., ls=True) takes A = I, the LS weight (ls_robust_groups_reference.py
 in tests/engine/robust).
 """
@@ -106,10 +108,11 @@ def quad_e(e, Ge):
     return sum(x * y for x, y in zip(e, Ge))
 
 
-def run_residual(groups, index, k):
+def run_residual(groups, index, k, c=None):
     """The residual-based statistic of the run: sum_g n'_g e_g'G_g^-1 e_g
     - h'J^-1 h over the run's k parameters, J = sum_g n'_g D_g'G_g^-1 D_g,
-    h = sum_g n'_g D_g'G_g^-1 e_g."""
+    h = sum_g n'_g D_g'G_g^-1 e_g; with a constraint row c over the
+    directions c'd = 0 (J's constrained inverse)."""
     J = [[0.0] * k for _ in range(k)]
     hr = [0.0] * k
     base = 0.0
@@ -120,7 +123,7 @@ def run_residual(groups, index, k):
             hr[ia] += w * G['h'][a]
             for b, ib in enumerate(idx):
                 J[ia][ib] += w * G['A'][a][b]
-    Ji = inv(J)
+    Ji = inv(J) if c is None else constrained_inverse(J, c)
     return base - sum(hr[a] * Ji[a][b] * hr[b] for a in range(k) for b in range(k))
 
 
@@ -156,10 +159,11 @@ def run_parameters(groups, shared):
     return index, len(names)
 
 
-def run_sandwich(groups, index, k):
+def run_sandwich(groups, index, k, c=None):
     """The run's I^-1, B (I and B summed over the groups with n_g - 1),
     the sandwich I^-1 B I^-1 and tr(U Gamma) = sum_g tr(V_g Gamma_g) -
-    tr(I^-1 B)."""
+    tr(I^-1 B); with a constraint row c I's constrained inverse M in the
+    place of I^-1."""
     I = [[0.0] * k for _ in range(k)]
     B = [[0.0] * k for _ in range(k)]
     for G, idx in zip(groups, index):
@@ -168,11 +172,57 @@ def run_sandwich(groups, index, k):
             for b, ib in enumerate(idx):
                 I[ia][ib] += w * G['I'][a][b]
                 B[ia][ib] += w * G['B'][a][b]
-    Ii = inv(I)
+    Ii = inv(I) if c is None else constrained_inverse(I, c)
     return Ii, B, mm(mm(Ii, B), Ii), sum(G['trVG'] for G in groups) - tr(Ii, B)
 
 
+def constrained_inverse(X, c):
+    """X^-1 - X^-1 c (c'X^-1 c)^-1 c'X^-1: the inverse of X over the
+    directions that keep the linearised constraint c'd = 0."""
+    Xi = inv(X)
+    Xc = [sum(r[b] * c[b] for b in range(len(c))) for r in Xi]
+    q = sum(x * y for x, y in zip(c, Xc))
+    return [[Xi[a][b] - Xc[a] * Xc[b] / q for b in range(len(c))] for a in range(len(c))]
+
+
+def nonlinear():
+    """The halves with every factor variance 1, fitted under the nonlinear
+    constraint h = P2^2 - P3^2 = 0 (P2 group 1's (V2,F1), P3 group 2's
+    (V3,F1)) by nonlinear_lm_groups_reference's scoring: the run's 42
+    parameters (21 a group) with the constraint's row c = dh/dt at the
+    estimates in the place of a shared parameter, M = I^-1 - I^-1 c
+    (c'I^-1 c)^-1 c'I^-1 in the place of I^-1, and the residual-based
+    statistic over the directions c'd = 0."""
+    from nonlinear_lm_groups_reference import fit
+    t = fit([cov(read('hs9_odd.dat')), cov(read('hs9_even.dat'))])
+    est = []
+    for g in (1, 2):
+        u = t[21 * (g - 1):21 * g]
+        for i in range(9):
+            est.append(dict(group=g, kind='path', first='V%d' % (i + 1), second='F%d' % (i // 3 + 1), estimate=u[i]))
+            est.append(dict(group=g, kind='variance', first='E%d' % (i + 1), second='', estimate=u[9 + i]))
+        for k, (a, b) in enumerate(((0, 1), (0, 2), (1, 2))):
+            est.append(dict(group=g, kind='covariance', first='F%d' % (a + 1), second='F%d' % (b + 1),
+                            estimate=u[18 + k]))
+    groups = [group(est, 1, 'hs9_odd.dat', False), group(est, 2, 'hs9_even.dat', False)]
+    index = [list(range(21)), list(range(21, 42))]
+    c = [0.0] * 42
+    c[1], c[23] = 2 * t[1], -2 * t[23]
+    M, _, Cov, trace = run_sandwich(groups, index, 42, c)
+    T = sum(G['T'] for G in groups)
+    df = 90 - 42 + 1
+    print('P2 %.7f P3 %.7f h %.1e' % (t[1], t[23], t[1] ** 2 - t[23] ** 2))
+    print('T %.6f df %d trace %.6f scaled %.6f factor %.6f' % (T, df, trace, T * df / trace, df / trace))
+    t2 = run_trace_squared(groups, index, M)
+    print('adjusted of the run %.6f df %d' % (T * trace / t2, int(trace * trace / t2 + 0.5)))
+    print('residual-based of the run %.6f' % run_residual(groups, index, 42, c))
+    for g, idx in enumerate(index):
+        print('group %d robust se' % (g + 1), ' '.join('%.6f' % math.sqrt(Cov[i][i]) for i in idx))
+
+
 def main(which):
+    if which == 'nonlinear':
+        return nonlinear()
     if which == 'hs9':
         est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
         groups, shared = [group(est, 1, 'hs9.dat', False)], False

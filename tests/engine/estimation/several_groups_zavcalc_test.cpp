@@ -422,8 +422,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, HalvesCases,
 // parameters: with group 2's factor variances 1 (each group identified on
 // its own) by NEVITTG's records and NEVITTR, with them free (group 2
 // identified only through the constraints) by RDUCDT on the derivatives
-// reduced by the constraints. The order is the script's: loadings, group
-// 2's factor variances (gvf), error variances, factor covariances.
+// reduced by the constraints. Under a nonlinear constraint across the
+// groups (the script's `nonlinear`, fitted by its own scoring) the
+// constraint's gradient at the estimates takes the place of the linear
+// rows: in M = I^-1 - I^-1 c (c'I^-1 c)^-1 c'I^-1 and in the
+// residual-based statistic's directions. The order is the script's:
+// loadings, group 2's factor variances (gvf), error variances, factor
+// covariances.
 struct RobustHalves {
   const char* name;
   const char* method;
@@ -435,6 +440,9 @@ struct RobustHalves {
   int adjusted_df;
   double residual;  // the residual-based statistic, 0: not formed
   std::vector<double> se1, se2;
+  // Every factor variance 1 and, through the constraint optimizer,
+  // group 1's (V2,F1) squared equal to group 2's (V3,F1) squared.
+  bool nonlinear = false;
 };
 
 class RobustHalvesCases : public SeveralGroups, public ::testing::WithParamInterface<RobustHalves> {};
@@ -445,6 +453,12 @@ TEST_P(RobustHalvesCases, ScaledChiSquareAndSandwichOfTheRun) {
   for (int g = 0; g < 2; ++g)
     text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ",ROBUST;");
   if (!c.equal_loadings) text = separate_halves(text);
+  if (c.nonlinear) {
+    text = edit(text, "GROUPS=2;", "GROUPS=2; NONLINEAR;");
+    const auto end = text.rfind("/END");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, "/DEFINE\n P2=(1,V2,F1); P3=(2,V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n");
+  }
   if (c.unit_variances) {
     const std::string free_variances = "/VARIANCES\n F1 TO F3 = *;";
     const auto at = text.rfind(free_variances);
@@ -487,6 +501,13 @@ TEST_P(RobustHalvesCases, ScaledChiSquareAndSandwichOfTheRun) {
     ASSERT_GE(blocks[g].size(), 3 * q);
     expect_same({blocks[g].begin() + 2 * static_cast<long>(q), blocks[g].begin() + 3 * static_cast<long>(q)},
                 *want[g], 1e-4, "robust standard error");
+  }
+  // The constraint holds at the solution: in the file's order (factor
+  // covariances, error variances, loadings) group 1's (V2,F1) is its 14th
+  // value, group 2's (V3,F1) its 15th.
+  if (c.nonlinear && blocks[0].size() > 13 && blocks[1].size() > 14) {
+    EXPECT_NEAR(blocks[0][13] * blocks[0][13] - blocks[1][14] * blocks[1][14], 0.0, 1e-6);
+    EXPECT_NEAR(blocks[0][13], 0.5922495, 1e-6);
   }
 }
 
@@ -552,7 +573,26 @@ INSTANTIATE_TEST_SUITE_P(
                                     0.058075, 0.118191, 0.072833, 0.102644, 0.102332, 0.093194, 0.096103},
                                    {0.092023, 0.072406, 0.063598, 0.060381, 0.054351, 0.057516, 0.066408,
                                     0.065560, 0.059151, 0.181593, 0.142951, 0.105940, 0.062425, 0.078435,
-                                    0.073221, 0.086546, 0.124102, 0.085423, 0.091236, 0.102946, 0.108278}}),
+                                    0.073221, 0.086546, 0.124102, 0.085423, 0.091236, 0.102946, 0.108278}},
+                      // robust_groups_reference.py nonlinear: the constraint's
+                      // row at the estimates in M and in the residual-based
+                      // statistic's directions.
+                      RobustHalves{"NonlinearConstraintAcrossTheGroups",
+                                   "ML",
+                                   false,
+                                   false,
+                                   111.054102,
+                                   49,
+                                   79.898498,
+                                   35,
+                                   150.383949,
+                                   {0.127076, 0.069157, 0.097097, 0.079761, 0.075181, 0.071525, 0.093508,
+                                    0.081083, 0.093041, 0.184187, 0.166019, 0.119023, 0.074989, 0.080372,
+                                    0.056297, 0.131997, 0.084527, 0.102593, 0.092590, 0.091775, 0.095571},
+                                   {0.133375, 0.087172, 0.069157, 0.093354, 0.079657, 0.093698, 0.097574,
+                                    0.108185, 0.071538, 0.199448, 0.142420, 0.105034, 0.065733, 0.084861,
+                                    0.073581, 0.085241, 0.122448, 0.089793, 0.110637, 0.108169, 0.115163},
+                                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // METHOD=AGLS on the hs9 halves as two groups: the distribution-free pass
@@ -1355,6 +1395,50 @@ TEST_F(SeveralGroups, IncompleteDataOfEqualGroupsUnderInvariance) {
     expect_same(b.est, est, 1e-4, "estimate");
     expect_same(b.se, se, 1e-3, "standard error");
   }
+}
+
+// The same two groups without the invariance, under a nonlinear
+// constraint through the constraint optimizer: group 1's (V2,F1) squared
+// equal to group 2's. The groups' data are the same, so each group's own
+// solution (the reference's) meets the constraint: the chi-square is twice
+// the reference's on 90 - 42 + 1 = 49 df. On the branch (V2,F1) equal in
+// both groups the information splits into the groups' sum and difference,
+// each 2 I_g; the constraint removes the loading's difference, so its
+// variance is that of the sum alone, (2 I_g)^-1 as under full invariance:
+// the reference's se x sqrt(301/300) / sqrt(2) in both groups.
+TEST_F(SeveralGroups, IncompleteDataOfTwoGroupsUnderANonlinearConstraint) {
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  std::string first =
+      edit(slurp("hs9_cfa_mlmiss.zav"), " MISSING=ML;", " MISSING=ML;\n GROUPS=2; NONLINEAR;");
+  first = edit(first, "/END", "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
+  const std::string second =
+      edit(slurp("hs9_cfa_mlmiss.zav"), "/TECHNICAL",
+           "/DEFINE\n P2=(1,V2,F1); P3=(2,V2,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n/TECHNICAL");
+  const auto out = job(first + second);
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+  const int at = find_prefix(out, "  LIKELIHOOD RATIO CHI-SQUARE =");
+  ASSERT_GE(at, 0);
+  const auto v = numbers_of(out[static_cast<std::size_t>(at)]);
+  ASSERT_GE(v.size(), 2u);
+  EXPECT_NEAR(v[0], 2 * 80.72403223, 2e-3);
+  EXPECT_EQ(static_cast<int>(v[1]), 49);
+  EXPECT_GE(find_line(out, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+  const auto ref = read_estimates(reference_file("hs9_cfa_mlmiss.estimates.csv"));
+  std::vector<double> est;
+  double loading_se = 0.0;
+  for (const auto& e : ref) {
+    est.push_back(e.estimate);
+    if (e.kind == "path" && e.first == "V2") loading_se = e.se * std::sqrt(301.0 / 300.0) / std::sqrt(2.0);
+  }
+  const auto blocks = technical_blocks(lines("case.tec"), {21, 21});
+  ASSERT_EQ(blocks.size(), 2u);
+  for (const auto& b : blocks) {
+    expect_same(b.est, est, 1e-4, "estimate");
+    // The file's order: factor covariances, error variances, loadings.
+    ASSERT_EQ(b.se.size(), 21u);
+    EXPECT_NEAR(b.se[13], loading_se, 1e-3 * loading_se);
+  }
+  EXPECT_NEAR(blocks[0].est[13] * blocks[0].est[13] - blocks[1].est[13] * blocks[1].est[13], 0.0, 1e-6);
 }
 
 // The same two groups with SE=OBSERVED: each group's observed information

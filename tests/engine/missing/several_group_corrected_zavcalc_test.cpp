@@ -10,7 +10,9 @@
 // stacked groups, the independence model's chi-square and its scaled
 // form, the robust Wald tests on the run's robust covariance (cross-group
 // blocks included) and the robust Lagrange multiplier test of releasing
-// the constraint.
+// the constraint. The same values hold with the equality written as a
+// nonlinear constraint through the constraint optimizer (its gradient at
+// the solution spans the linear constraint's row).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,22 +28,33 @@ namespace {
 
 class SeveralGroupCorrected : public Zavcalc {
  protected:
-  std::vector<std::string> run_groups(const std::string& sections) {
+  // `nonlinear`: the equality of beta as the constraint optimizer's
+  // B1*B1 - B2*B2 = 0, which near the solution (beta positive) is the same
+  // set as B1 = B2: the estimates and every first-order statistic are the
+  // linear constraint's.
+  std::vector<std::string> run_groups(const std::string& sections, bool nonlinear = false) {
     write("em2.dat", "1 3 0\n2 2 0\n3 5 0\n4 4 0\n5 6 0\n6 8 0\n7 * 0\n8 * 0\n9 * 0\n10 * 0\n");
     write("em2b.dat", "1 2 0\n2 4 0\n3 3 0\n4 6 0\n5 5 0\n6 7 0\n7 * 0\n8 9 0\n9 * 0\n10 * 0\n");
-    const auto group = [](const char* data, const std::string& extra) {
+    const auto group = [nonlinear](const char* data, const std::string& extra) {
       return std::string("/TITLE\n ") + data + "\n/SPECIFICATIONS\n DATA='" + data +
-             "'; VARIABLES=3; CASES=10; GROUPS=2;\n"
+             "'; VARIABLES=3; CASES=10; GROUPS=2;" + (nonlinear ? " NONLINEAR;" : "") +
+             "\n"
              " METHOD=ML,ROBUST; MATRIX=RAW; ANALYSIS=COVARIANCE; MISSING=ML;\n"
              "/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; E2 = "
              "*;\n" +
              extra + "/END\n";
     };
-    return run_job(group("em2.dat", "") +
-                   group("em2b.dat", "/CONSTRAINTS\n (1,V2,V1) = (2,V2,V1);\n" + sections +
-                                         "/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n"));
+    const std::string constraint =
+        nonlinear ? "/DEFINE\n B1=(1,V2,V1); B2=(2,V2,V1);\n/CONSTRAINTS\n B1*B1-B2*B2=0;\n"
+                  : "/CONSTRAINTS\n (1,V2,V1) = (2,V2,V1);\n";
+    return run_job(
+        group("em2.dat", "") +
+        group("em2b.dat", constraint + sections + "/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n"));
   }
 
+  // The reference's estimates, standard errors and statistics in the
+  // report `out` and in x.zvi.
+  void expect_reference_statistics(const std::vector<std::string>& out);
   // The values of each group's .zvi record of this name.
   std::vector<std::vector<double>> records(const std::string& name) {
     std::vector<std::vector<double>> out;
@@ -66,7 +79,13 @@ double value_after(const std::vector<std::string>& out, const std::string& prefi
 }
 
 TEST_F(SeveralGroupCorrected, EachGroupsScoresGiveTheRunsSandwichAndScaledStatistic) {
-  const auto out = run_groups("");
+  for (const bool nonlinear : {false, true}) {
+    SCOPED_TRACE(nonlinear ? "nonlinear" : "linear");
+    expect_reference_statistics(run_groups("", nonlinear));
+  }
+}
+
+void SeveralGroupCorrected::expect_reference_statistics(const std::vector<std::string>& out) {
   EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
   EXPECT_EQ(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), -1);
   // Each group's var V1, var E2 and beta.

@@ -394,10 +394,10 @@ TEST_F(TwoLevelEstimation, EachOfSeveralPairsHasTheErrorsOfItsOwnData) {
 }
 
 // An ML pair reads complete, unweighted cases by ML: the specification
-// reader stops missing data, case weights and other methods before any
-// data are read (MISSING= and WT= are refused wherever they stand in the
-// section, the pre-pass having seen MULTILEVEL=), so no estimate is
-// printed.
+// reader stops missing data, case weights, nonlinear constraints and other
+// methods before any data are read (MISSING=, WT= and NONLINEAR are
+// refused wherever they stand in the section, the pre-pass having seen
+// MULTILEVEL=), so no estimate is printed.
 TEST_F(TwoLevelEstimation, MissingDataCaseWeightsAndOtherMethodsAreRefusedByTheReader) {
   write_reference_data(*this);
   const std::string k15(15, ' ');
@@ -411,6 +411,7 @@ TEST_F(TwoLevelEstimation, MissingDataCaseWeightsAndOtherMethodsAreRefusedByTheR
       {"", " MISSING=ML;", disallowed},
       {"WT=V4;", "", disallowed},
       {"", " WT=V4;", disallowed},
+      {"", " NONLINEAR;", disallowed},
       {"",
        " METHOD=GLS;",
        {" *** ERROR *** THE SPECIFIED METHOD IS NOT ALLOWED WHEN MULTILEVEL=ML.",
@@ -428,6 +429,22 @@ TEST_F(TwoLevelEstimation, MissingDataCaseWeightsAndOtherMethodsAreRefusedByTheR
     EXPECT_EQ(find_prefix(out, "  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC"), -1);
     EXPECT_EQ(find_prefix(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS"), -1);
   }
+}
+
+// GROUPS=3 without a /MODEL section: the third group, a within level,
+// has no between group to pair with and so no two-level likelihood; the
+// run is refused before its first pass.
+TEST_F(TwoLevelEstimation, AGroupWithoutItsPairIsRefused) {
+  write_reference_data(*this);
+  std::string job = pair_job("muml4.dat", 198);
+  job.replace(job.find("GROUPS=2;"), 9, "GROUPS=3;");
+  job +=
+      "/TITLE\n third\n/SPECIFICATIONS\n DATA='muml4.dat'; VARIABLES=5; CASES=198; CLUSTER=V5;\n"
+      "/EQUATIONS\n" +
+      std::string(kWithinFactor) + "/END\n";
+  const auto out = run_job(job, 1);
+  EXPECT_GE(find_line(out, " *** ESTIMATION BY MULTILEVEL IS NOT AVAILABLE IN THIS VERSION."), 0);
+  EXPECT_EQ(find_prefix(out, "  ZAVEZED-LIANG LIKELIHOOD RATIO STATISTIC"), -1);
 }
 
 }  // namespace

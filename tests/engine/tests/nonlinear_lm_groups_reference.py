@@ -19,6 +19,12 @@ block (n_g - 1)/2 tr(W dS_a W dS_b)) and c = dh/dt:
                              LM = s^2 [M^-1]_xx, M the 43-parameter
                              information bordered by c, change s [M^-1]_xx.
 
+With the argument `weighted` it fits the same model to the halves
+weighted case by case, case i (from 0) of each file weighing 1 + 0.5 (i mod
+3): the group's S the weighted second moments about the weighted means over
+the weight sum W, times n / (n - 1), n the group's cases, which stay the
+group's N, and prints T, P2 (= P3) and group 1's (V3,F1).
+
 nonlinear_zavcalc_test.cpp holds its output.
 """
 import math
@@ -135,5 +141,23 @@ def main():
     print('add 1,V9,F1: LM %.6f change %.6f' % (s * s * v, s * v))
 
 
+def weighted(f):
+    X = read(f)
+    n = len(X)
+    w = [1 + 0.5 * (i % 3) for i in range(n)]
+    W = sum(w)
+    m = [sum(wi * r[j] for wi, r in zip(w, X)) / W for j in range(9)]
+    S = [[sum(wi * (r[a] - m[a]) * (r[b] - m[b]) for wi, r in zip(w, X)) * n / (W * (n - 1)) for b in range(9)]
+         for a in range(9)]
+    return S, n
+
+
+def main_weighted():
+    groups = [weighted('hs9_odd.dat'), weighted('hs9_even.dat')]
+    t = fit(groups)
+    print('T %.6f on %d df; P2 %.7f P3 %.7f; group 1 (V3,F1) %.7f' % (T(groups, t), 90 - 41, t[1], t[23], t[2]))
+
+
 if __name__ == '__main__':
-    main()
+    import sys
+    main_weighted() if sys.argv[1:] == ['weighted'] else main()

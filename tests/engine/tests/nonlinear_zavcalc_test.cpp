@@ -69,6 +69,40 @@ double value_at_end(const std::vector<std::string>& l, const std::string& prefix
   return std::atof(line.substr(line.size() - 12).c_str());
 }
 
+// The hs9 halves with every factor variance 1 under group 1's (V2,F1)
+// squared equal to group 2's (V3,F1) squared (NONLINEAR), `sections`
+// after the constraint.
+std::string constrained_halves(const std::string& sections) {
+  std::string text = reference_job("hs9_halves_gvf.zav", "");
+  const std::string set = "/CONSTRAINTS\n SET = GVF;\n";
+  text.replace(text.find(set), set.size(),
+               "/DEFINE\n P2=(1,V2,F1); P3=(2,V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n" + sections);
+  const std::string second = "/VARIANCES\n F1 TO F3 = *;\n";
+  text.replace(text.find(second), second.size(), "/VARIANCES\n F1 TO F3 = 1;\n");
+  text.insert(text.find("GROUPS=2;") + 9, " NONLINEAR;");
+  return text;
+}
+
+// The loading of `v` on F1 and its standard error in group `g`'s
+// measurement equations.
+std::vector<double> loading_and_se(const std::vector<std::string>& l, int g, const std::string& v) {
+  int at = -1;
+  for (int k = 0; k < g; ++k)
+    at = find_line(l, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS", at + 1);
+  EXPECT_GE(at, 0);
+  const int row = find_prefix(l, "    " + v + "   =" + v + "  =", at);
+  EXPECT_GT(row, at);
+  if (row < 0) return std::vector<double>{NAN, NAN};
+  // "    V2   =V2  =    .565892*F1    + ...": the field before "*F1".
+  const std::string& text = l[static_cast<std::size_t>(row)];
+  const auto star = text.find("*F1");
+  EXPECT_NE(star, std::string::npos);
+  if (star == std::string::npos) return std::vector<double>{NAN, NAN};
+  const auto begin = text.find_last_of(' ', star);
+  return std::vector<double>{std::stod(text.substr(begin + 1, star - begin - 1)),
+                             numbers_of(l[static_cast<std::size_t>(row + 1)])[0]};
+}
+
 struct FunctionCase {
   const char* file;
   const char* data;
@@ -411,24 +445,7 @@ TEST_F(NonlinearZavcalc, ConstraintAcrossTwoGroupsHoldsAtTheSolution) {
     write("hs9_even.dat", slurp(kReference + "/hs9_even.dat"));
     return job(text, "hs9_odd.dat");
   };
-  // The loading of `v` on F1 and its standard error in group `g`.
-  auto loading = [](const std::vector<std::string>& l, int g, const std::string& v) {
-    int at = -1;
-    for (int k = 0; k < g; ++k)
-      at = find_line(l, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS", at + 1);
-    EXPECT_GE(at, 0);
-    const int row = find_prefix(l, "    " + v + "   =" + v + "  =", at);
-    EXPECT_GT(row, at);
-    if (row < 0) return std::vector<double>{NAN, NAN};
-    // "    V2   =V2  =    .565892*F1    + ...": the field before "*F1".
-    const std::string& text = l[static_cast<std::size_t>(row)];
-    const auto star = text.find("*F1");
-    EXPECT_NE(star, std::string::npos);
-    if (star == std::string::npos) return std::vector<double>{NAN, NAN};
-    const auto begin = text.find_last_of(' ', star);
-    return std::vector<double>{std::stod(text.substr(begin + 1, star - begin - 1)),
-                               numbers_of(l[static_cast<std::size_t>(row + 1)])[0]};
-  };
+  const auto loading = loading_and_se;
   const auto nl =
       two_group_job(" NONLINEAR;", "/DEFINE\n P2=(1,V2,F1); P3=(2,V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n");
   const auto lin = two_group_job("", "/CONSTRAINTS\n (1,V2,F1)-(2,V3,F1)=0;\n");
@@ -451,17 +468,49 @@ TEST_F(NonlinearZavcalc, ConstraintAcrossTwoGroupsHoldsAtTheSolution) {
   EXPECT_NEAR(p2[1], l2[1], 1e-5);
   EXPECT_NEAR(p3[1], l3[1], 1e-5);
   EXPECT_GE(find_line(nl, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
-  // The robust statistics of such a run are not built: the job says so
-  // before its first pass.
+  // The case-robust statistics of such a run are not built: the job says
+  // so before its first pass.
   std::string robust = reference_job("hs9_halves_gvf.zav", "");
-  robust.replace(robust.find("METHOD=ML;"), 10, "METHOD=ML,ROBUST;");
   robust.replace(robust.find("/CONSTRAINTS\n SET = GVF;\n"),
                  std::string("/CONSTRAINTS\n SET = GVF;\n").size(),
                  "/DEFINE\n P2=(1,V2,F1); P3=(2,V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n");
-  robust.insert(robust.find("GROUPS=2;") + 9, " NONLINEAR;");
+  robust.insert(robust.find("GROUPS=2;") + 9, " NONLINEAR;\n CROBUST=2.0,1.25;");
   const auto refused = job(robust, "hs9_odd.dat", 1);
   EXPECT_GE(find_line(refused, " *** ESTIMATION BY NONLINEAR CONSTRAINTS IS NOT AVAILABLE IN THIS VERSION."),
             0);
+}
+
+// The same constraint over case-weighted halves (every factor variance 1):
+// case i (from 0) of each file weighs 1 + 0.5 (i mod 3).
+// nonlinear_lm_groups_reference.py weighted fits the weighted moments by
+// its own scoring: T = 112.479622 on 49 df, P2 = P3 = 0.6145378, group 1's
+// (V3,F1) 0.6598169.
+TEST_F(NonlinearZavcalc, CaseWeightedGroupsUnderAConstraintAcrossThem) {
+  for (const char* half : {"hs9_odd", "hs9_even"}) {
+    std::istringstream in(slurp(kReference + "/" + half + ".dat"));
+    std::string line, out;
+    for (int i = 0; std::getline(in, line);)
+      if (line.find_first_not_of(' ') != std::string::npos)
+        out += line + " " + std::to_string(1.0 + 0.5 * (i++ % 3)) + "\n";
+    write(std::string(half) + "_w.dat", out);
+  }
+  std::string text = constrained_halves("/PRINT\n DIGITS=7;\n");
+  text.replace(text.find("/PRINT\n FIT=ALL;\n"), std::string("/PRINT\n FIT=ALL;\n").size(), "");
+  for (const char* half : {"hs9_odd", "hs9_even"}) {
+    const std::string data = std::string("'") + half + ".dat'; VARIABLES=9;";
+    text.replace(text.find(data), data.size(), std::string("'") + half + "_w.dat'; VARIABLES=10; WT=V10;");
+  }
+  const auto l = job(text, "");
+  EXPECT_LT(find_prefix(l, " *** ESTIMATION BY"), 0);
+  const auto chi = numbers_of(line_with(l, "  CHI-SQUARE ="));
+  ASSERT_EQ(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 112.479622, 0.5e-3 + 1e-5 * 112.5);
+  EXPECT_EQ(chi[1], 49.0);
+  auto loading = [&](int g, const std::string& v) { return loading_and_se(l, g, v)[0]; };
+  EXPECT_NEAR(loading(1, "V2"), 0.6145378, 2e-6);
+  EXPECT_NEAR(loading(2, "V3"), 0.6145378, 2e-6);
+  EXPECT_NEAR(loading(1, "V3"), 0.6598169, 2e-6);
+  EXPECT_NEAR(loading(1, "V2") * loading(1, "V2") - loading(2, "V3") * loading(2, "V3"), 0.0, 1e-6);
 }
 
 // The LM test of two groups under a constraint across them: the hs9
@@ -472,13 +521,7 @@ TEST_F(NonlinearZavcalc, ConstraintAcrossTwoGroupsHoldsAtTheSolution) {
 // constraint LM = mu^2/4 c'I^-1 c = 0.070030 with h's change -0.047522;
 // adding group 1's (V9,F1) LM 21.152667, change 0.466543.
 TEST_F(NonlinearZavcalc, LmTestOfTwoGroupsUnderAConstraintAcrossThem) {
-  std::string text = reference_job("hs9_halves_gvf.zav", "");
-  const std::string set = "/CONSTRAINTS\n SET = GVF;\n";
-  text.replace(text.find(set), set.size(),
-               "/DEFINE\n P2=(1,V2,F1); P3=(2,V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n/LMTEST\n");
-  const std::string second = "/VARIANCES\n F1 TO F3 = *;\n";
-  text.replace(text.find(second), second.size(), "/VARIANCES\n F1 TO F3 = 1;\n");
-  text.insert(text.find("GROUPS=2;") + 9, " NONLINEAR;");
+  const std::string text = constrained_halves("/LMTEST\n");
   write("hs9_even.dat", slurp(kReference + "/hs9_even.dat"));
   const auto l = job(text, "hs9_odd.dat");
   const auto chi = numbers_of(line_with(l, "  CHI-SQUARE ="));
