@@ -122,3 +122,32 @@ for far in (12.0,):
     augmented(" component 1", cases[:20])
     augmented(" component 2", cases[20:])
     augmented(" all 40 cases", cases)
+
+
+# ANALYSIS=RA, CV and RM: the clouds at 12 moved by 10 (every mean
+# positive, as the three analyses need). Each component's raw moments r =
+# s + m m', its coefficients of variation and covariation c = s / (m m'),
+# and for RM the raw moments above its means. The saturated V2 = b V1 + E2
+# fitted by ML to a matrix M (n = 20) gives b = M21 / M11, var V1 = M11,
+# var E2 = M22 - M21^2 / M11, the standard errors sqrt(var E2 / (19 M11)),
+# M11 sqrt(2 / 19) and var E2 sqrt(2 / 19). RM's V1 = a1 V999 + E1,
+# V2 = a2 V999 + b V1 + E2 gives a1 = m1 and a2 = m2 - b m1 with RA's b.
+def transformed(name, cases):
+    m, (s11, s21, s22) = moments(cases)
+    raw = (s11 + m[0] ** 2, s21 + m[0] * m[1], s22 + m[1] ** 2)
+    cv = (s11 / m[0] ** 2, s21 / (m[0] * m[1]), s22 / m[1] ** 2)
+    for kind, (m11, m21, m22) in (("RA", raw), ("CV", cv)):
+        b = m21 / m11
+        e = m22 - b * m21
+        q = math.sqrt(2 / 19)
+        print("%s %s: matrix %.7f %.7f %.7f  b %.7f (%.7f)  var V1 %.7f (%.7f)  var E2 %.7f (%.7f)"
+              % (name, kind, m11, m21, m22, b, math.sqrt(e / (19 * m11)), m11, m11 * q, e, e * q))
+    b = raw[1] / raw[0]
+    print("%s RM: a1 %.7f  b %.7f  a2 %.7f" % (name, m[0], b, m[1] - b * m[0]))
+
+
+cases = [(a + 10.0, b + 10.0) for a, b in clouds(12.0)]
+print("clouds at 12 moved by 10")
+transformed(" component 1", cases[:20])
+transformed(" component 2", cases[20:])
+transformed(" all 40 cases", cases)
