@@ -132,8 +132,9 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
   // methods must rest on those moments alone: the robust, elliptical,
   // heterogeneous-kurtosis and distribution-free statistics would take
   // the fourth-order moments of the data pass, which are not the
-  // components', and RGLS its weight matrix regularised from the pooled
-  // cases. Case weights the start does not take, nor categorical
+  // components' (the start fits normal components: their means and
+  // covariances, no fourth-order moments), and RGLS its weight matrix
+  // regularised from the pooled cases. Case weights the start does not take, nor categorical
   // variables, whose correlations are not the normal components'. A CV,
   // RA or RM analysis is handed its component's covariance matrix (above
   // the row of its means for RM); the caller forms the coefficients of
