@@ -304,6 +304,16 @@ Flow mixture_start(Phase1Context& c) {
                             run.CMDTXT.data() + c.a.labellist - 1 + 8 * label);
       label += static_cast<std::size_t>(run.BWVARS.NV + run.BWVARS.NDF + run.BWVARS.NIF);
     }
+    // The start values of the generated constraints, which the tables
+    // formed from the data pass's matrix (a later group's empty one), are
+    // each component's.
+    std::int64_t row0 = 0;
+    for (int g = 1; g <= G && run.NERR == 0 && cvrm_constraints_wanted(run); ++g) {
+      RECVAR(run, g, c.a.lists, 1);
+      cvrm_component_start_values(run, c.a.values, c.a.moments + (g - 1) * P2,
+                                  c.a.conmat + row0 * std::max(run.RunTotals.JLPGB, 0));
+      row0 += run.BWVARS.NCONST;
+    }
     RECVAR(run, current >= 1 && current <= G ? current : static_cast<int>(G), c.a.lists, 1);
     if (run.NERR > 0) return Flow::Next;
   }

@@ -55,11 +55,20 @@ std::string padded(std::string s, std::size_t n) {
 
 bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 
-// A CV or RM structure statement, one of its letters that generate
-// variables, or the product variables of ANALYSIS=CV,2 (RA,2, RM,2).
-bool cvrm_structured(const Run& run) {
+// A CV or RM structure that takes more than its start values from the
+// data pass's matrix: a computed order, the forms 2 to 4 (the fourth's
+// simplex transformation of the moments), the letters that generate
+// variables (R, C, L), Q and N, or the product variables of
+// ANALYSIS=CV,2 (RA,2, RM,2). The first form in the user's order, and RM
+// without a structure, keep only their start values from it, which the
+// mixture start forms again from each component.
+bool cvrm_from_data_matrix(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
-  return cv.CvForm != 0 || cv.RmForm != 0 || cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL ||
+  const int analysis = run.BWVARS.IANALY;
+  const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
+  const bool computed = analysis == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
+  return (form != 0 && (form != 1 || computed)) || cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL ||
+         cv.QSuffix || run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 ||
          run.SPECIFICATIONS.CvRmVariant == 2;
 }
 
@@ -687,12 +696,12 @@ void BENWEE(Run& run, BenweeArguments& a) {
     // group are shown as the job's sample; the start then replaces every
     // group's matrix by its component's, transformed alike. A later group
     // reads no data: it has no means to test or divide by. A CV or RM
-    // structure (or a generated variable) takes its fitting order,
-    // generated constraints and start values from this matrix, before the
-    // start has formed the components, so those jobs stop here, in their
-    // first group, with the note.
+    // structure that takes its fitting order, generated variables or
+    // transformed moments from this matrix, before the start has formed
+    // the components, stops the job here, in its first group, with the
+    // note.
     const bool mixture_start = run.WTSWM != 0 && cvrm_analysis(analysis);
-    if (mixture_start && cvrm_structured(run)) {
+    if (mixture_start && cvrm_from_data_matrix(run)) {
       if (g == 1) not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
     } else if (!(mixture_start && g > 1)) {
       if (analysis == 10)

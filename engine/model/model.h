@@ -266,6 +266,11 @@ void SQUISH(char* text, int length);
 void DEFLCV4(Run& run, double* values, const double* moments, const float* constraints, double* work);
 void DEFLRM(Run& run, double* values, const double* moments, const float* constraints);
 void DEFLCV(Run& run, double* values, const double* moments, const float* constraints);
+// The start values of the current group's generated constraints again,
+// from a mixture component's matrix: DEFLRM (RM) or DEFLCV (the first
+// form) in the group's own fitting order. `values` and `constraints` are
+// the run's start values and the group's first constraint row.
+void cvrm_component_start_values(Run& run, double* values, const double* moments, const float* constraints);
 
 // MODCON: writes the /CONSTRAINTS statements of a CV or RM model into
 // `buffer` as the group's generated CONSTRAINTS section, each statement's

@@ -151,3 +151,28 @@ print("clouds at 12 moved by 10")
 transformed(" component 1", cases[:20])
 transformed(" component 2", cases[20:])
 transformed(" all 40 cases", cases)
+
+
+# CV1 V1 TO V2 on each component's coefficients of variation M: V1 = F1,
+# V2 = F2, var F1 = cov(F1, F2) = phi, var F2 = psi, that is V2 = V1 + E
+# with var V1 = phi and var E = tau = psi - phi, whose likelihood splits
+# into V1's and E's: by ML phi = M11, tau = M22 - 2 M21 + M11, standard
+# errors phi sqrt(2 / 19), sqrt(2 / 19) sqrt(phi^2 + tau^2) for psi; each
+# group's chi-square 19 (ln|Sigma| + tr(M Sigma^-1) - ln|M| - 2), one
+# degree of freedom each.
+def cv1(name, cases):
+    m, (s11, s21, s22) = moments(cases)
+    m11, m21, m22 = s11 / m[0] ** 2, s21 / (m[0] * m[1]), s22 / m[1] ** 2
+    phi, tau = m11, m22 - 2 * m21 + m11
+    psi = phi + tau
+    q = math.sqrt(2 / 19)
+    dm, ds = m11 * m22 - m21 ** 2, phi * psi - phi * phi
+    trace = (m11 * psi - 2 * m21 * phi + m22 * phi) / ds
+    chi = 19 * (math.log(ds) + trace - math.log(dm) - 2)
+    print("%s CV1: phi %.7f (%.7f)  psi %.7f (%.7f)  chi-square %.7f"
+          % (name, phi, phi * q, psi, q * math.sqrt(phi ** 2 + tau ** 2), chi))
+    return chi
+
+
+print("CV1, chi-square of the two groups %.7f"
+      % (cv1(" component 1", cases[:20]) + cv1(" component 2", cases[20:])))

@@ -279,14 +279,28 @@ TEST_F(MixtureStatistics, GroupsOfOtherVariablesKeepTheNote) {
   EXPECT_EQ(find_prefix(out, " ITEM2   =V2  ="), -1);
 }
 
-// A CV or RM structure statement takes its fitting order, generated
-// constraints and start values from the matrix of the data pass, before
-// the start has its components: the job stops in its first group with
-// the note, not with the means' test of the second group, which reads no
-// data (" THE MEAN OF V1 IS NOT POSITIVE." though every case's values
-// are).
-TEST_F(MixtureStatistics, StructureStatementsStopWithTheNote) {
-  write("mix.dat", clouds(false, false, 40, 112.0));
+// The clouds at 12 moved by 10: every mean positive.
+std::string moved_clouds() {
+  std::string data;
+  for (const std::string& line : lines_of(clouds(false, false, 40, 12.0)))
+    data += std::to_string(std::stod(line) + 10.0) + " " +
+            std::to_string(std::stod(line.substr(line.find(' '))) + 10.0) + "\n";
+  return data;
+}
+
+// CV1 V1 TO V2 in the user's order fits each component's coefficients
+// of variation (the clouds at 12 moved by 10): the reference's CV1 part
+// gives var F1 = cov(F1, F2) .0195346 (.0063379) and .0041019 (.0013308),
+// var F2 .0729911 (.0184653) and .0145719 (.0036483), and the two
+// groups' chi-square 9.5644118 on 2 degrees of freedom; the pooled cases'
+// would be .1457409 and .1661532. Its start values come from each
+// component's matrix: the data pass leaves the second group none (its
+// fit would find no valid step). In a computed order (CV=FR) the fitting
+// order and the rewritten structure would come from the data pass's
+// matrix, before the start: that job stops in its first group with the
+// note, not with the means' test of the second group, which reads no
+// data.
+std::string cv1_job(const std::string& technical) {
   std::string job = group(" GROUPS=2;") + group("");
   for (std::size_t at = job.find(" MATRIX=RAW;"); at != std::string::npos;
        at = job.find(" MATRIX=RAW;", at + 1))
@@ -294,7 +308,37 @@ TEST_F(MixtureStatistics, StructureStatementsStopWithTheNote) {
   const std::string plain = "/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; E2 = *;\n";
   for (std::size_t at = job.find(plain); at != std::string::npos; at = job.find(plain, at + 1))
     job.replace(at, plain.size(), "/MODEL\n CV1 V1 TO V2;\n");
-  const auto out = run_job(job, 1);
+  for (std::size_t at = job.find(" WT=MIXTURE;"); at != std::string::npos;
+       at = job.find(" WT=MIXTURE;", at + 1))
+    job.insert(at + 12, technical);
+  return job;
+}
+
+TEST_F(MixtureStatistics, TheFirstCvStructureFitsEachComponent) {
+  write("mix.dat", moved_clouds());
+  const auto out = run_job(cv1_job(""));
+  EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
+  int at = find_line(out, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    ");
+  ASSERT_GT(at, 0);
+  for (const auto& [line, next] : std::vector<std::pair<std::string, std::string>>{
+           {"                                I F1  -   F1                .020*I",
+            "                                I                           .006 I"},
+           {"                                I F2  -   F2                .073*I",
+            "                                I                           .018 I"},
+           {"                                I F1  -   F1                .004*I",
+            "                                I                           .001 I"},
+           {"                                I F2  -   F2                .015*I",
+            "                                I                           .004 I"}}) {
+    at = find_prefix(out, line, at + 1);
+    ASSERT_GT(at, 0) << line;
+    EXPECT_EQ(out[at + 1].substr(0, next.size()), next) << line;
+  }
+  EXPECT_GE(find_line(out, "  CHI-SQUARE =        9.564 BASED ON       2 DEGREES OF FREEDOM"), 0);
+}
+
+TEST_F(MixtureStatistics, AComputedOrderStopsWithTheNote) {
+  write("mix.dat", moved_clouds());
+  const auto out = run_job(cv1_job(" CV=FR;"), 1);
   EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 0);
   EXPECT_EQ(find_prefix(out, " *** ERROR *** THE MEAN OF"), -1);
   EXPECT_EQ(find_prefix(out, "  STATISTICS FROM MIXTURE SEM"), -1);
@@ -365,13 +409,6 @@ TEST_F(MixtureStatistics, AComponentsMeanNotPositiveStopsTheJob) {
 // .0676114 (their standard errors are left to the RM tests of one
 // group). The pooled cases would give b 1.0016272 (RA, RM), .9945503
 // (CV) and a1 16.15.
-std::string moved_clouds() {
-  std::string data;
-  for (const std::string& line : lines_of(clouds(false, false, 40, 12.0)))
-    data += std::to_string(std::stod(line) + 10.0) + " " +
-            std::to_string(std::stod(line.substr(line.find(' '))) + 10.0) + "\n";
-  return data;
-}
 
 struct AnalysisCase {
   const char* name;
