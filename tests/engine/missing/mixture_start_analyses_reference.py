@@ -159,10 +159,14 @@ transformed(" all 40 cases", cases)
 # into V1's and E's: by ML phi = M11, tau = M22 - 2 M21 + M11, standard
 # errors phi sqrt(2 / 19), sqrt(2 / 19) sqrt(phi^2 + tau^2) for psi; each
 # group's chi-square 19 (ln|Sigma| + tr(M Sigma^-1) - ln|M| - 2), one
-# degree of freedom each.
-def cv1(name, cases):
+# degree of freedom each. RM1 V1 TO V2 of ANALYSIS=RA is the same model on
+# the raw moments.
+def cv1(name, cases, raw=False):
     m, (s11, s21, s22) = moments(cases)
     m11, m21, m22 = s11 / m[0] ** 2, s21 / (m[0] * m[1]), s22 / m[1] ** 2
+    if raw:  # RM1 on the raw moments of ANALYSIS=RA
+        m11, m21, m22 = s11 + m[0] ** 2, s21 + m[0] * m[1], s22 + m[1] ** 2
+        name += " RM1"
     phi, tau = m11, m22 - 2 * m21 + m11
     psi = phi + tau
     q = math.sqrt(2 / 19)
@@ -174,5 +178,6 @@ def cv1(name, cases):
     return chi
 
 
-print("CV1, chi-square of the two groups %.7f"
-      % (cv1(" component 1", cases[:20]) + cv1(" component 2", cases[20:])))
+for raw in (False, True):
+    print("chi-square of the two groups %.7f"
+          % (cv1(" component 1", cases[:20], raw) + cv1(" component 2", cases[20:], raw)))

@@ -289,51 +289,71 @@ std::string moved_clouds() {
 }
 
 // CV1 V1 TO V2 in the user's order fits each component's coefficients
-// of variation (the clouds at 12 moved by 10): the reference's CV1 part
+// of variation (the clouds at 12 moved by 10), RM1 its raw moments
+// (ANALYSIS=RA): the reference's CV1 part
 // gives var F1 = cov(F1, F2) .0195346 (.0063379) and .0041019 (.0013308),
 // var F2 .0729911 (.0184653) and .0145719 (.0036483), and the two
 // groups' chi-square 9.5644118 on 2 degrees of freedom; the pooled cases'
-// would be .1457409 and .1661532. Its start values come from each
+// would be .1457409 and .1661532. For RM1 it gives 105.035 (34.0778539)
+// and 492.635 (159.8318996), 110.43 (34.1227772) and 497.93875
+// (159.8411623), chi-square .6048728. Their start values come from each
 // component's matrix: the data pass leaves the second group none (its
 // fit would find no valid step). In a computed order (CV=FR) the fitting
 // order and the rewritten structure would come from the data pass's
 // matrix, before the start: that job stops in its first group with the
 // note, not with the means' test of the second group, which reads no
 // data.
-std::string cv1_job(const std::string& technical) {
+std::string cv1_job(const std::string& technical, const std::string& analysis = "CV",
+                    const std::string& statement = "CV1") {
   std::string job = group(" GROUPS=2;") + group("");
   for (std::size_t at = job.find(" MATRIX=RAW;"); at != std::string::npos;
        at = job.find(" MATRIX=RAW;", at + 1))
-    job.insert(at + 12, " ANALYSIS=CV;");
+    job.insert(at + 12, " ANALYSIS=" + analysis + ";");
   const std::string plain = "/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; E2 = *;\n";
   for (std::size_t at = job.find(plain); at != std::string::npos; at = job.find(plain, at + 1))
-    job.replace(at, plain.size(), "/MODEL\n CV1 V1 TO V2;\n");
+    job.replace(at, plain.size(), "/MODEL\n " + statement + " V1 TO V2;\n");
   for (std::size_t at = job.find(" WT=MIXTURE;"); at != std::string::npos;
        at = job.find(" WT=MIXTURE;", at + 1))
     job.insert(at + 12, technical);
   return job;
 }
 
-TEST_F(MixtureStatistics, TheFirstCvStructureFitsEachComponent) {
+TEST_F(MixtureStatistics, TheFirstStructureFitsEachComponent) {
+  struct Structure {
+    const char *analysis, *statement;
+    std::vector<std::pair<std::string, std::string>> variances;  // a line's start and the next one's
+    const char* chi;
+  };
+  const std::string f1 = "                                I F1  -   F1             ",
+                    f2 = "                                I F2  -   F2             ",
+                    se = "                                I                        ";
+  const Structure structures[] = {{"CV",
+                                   "CV1",
+                                   {{f1 + "   .020*I", se + "   .006 I"},
+                                    {f2 + "   .073*I", se + "   .018 I"},
+                                    {f1 + "   .004*I", se + "   .001 I"},
+                                    {f2 + "   .015*I", se + "   .004 I"}},
+                                   "  CHI-SQUARE =        9.564 BASED ON       2 DEGREES OF FREEDOM"},
+                                  {"RA",
+                                   "RM1",
+                                   {{f1 + "105.035*I", se + " 34.078 I"},
+                                    {f2 + "110.430*I", se + " 34.123 I"},
+                                    {f1 + "492.635*I", se + "159.832 I"},
+                                    {f2 + "497.939*I", se + "159.841 I"}},
+                                   "  CHI-SQUARE =        0.605 BASED ON       2 DEGREES OF FREEDOM"}};
   write("mix.dat", moved_clouds());
-  const auto out = run_job(cv1_job(""));
-  EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
-  int at = find_line(out, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    ");
-  ASSERT_GT(at, 0);
-  for (const auto& [line, next] : std::vector<std::pair<std::string, std::string>>{
-           {"                                I F1  -   F1                .020*I",
-            "                                I                           .006 I"},
-           {"                                I F2  -   F2                .073*I",
-            "                                I                           .018 I"},
-           {"                                I F1  -   F1                .004*I",
-            "                                I                           .001 I"},
-           {"                                I F2  -   F2                .015*I",
-            "                                I                           .004 I"}}) {
-    at = find_prefix(out, line, at + 1);
-    ASSERT_GT(at, 0) << line;
-    EXPECT_EQ(out[at + 1].substr(0, next.size()), next) << line;
+  for (const Structure& c : structures) {
+    const auto out = run_job(cv1_job("", c.analysis, c.statement));
+    EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
+    int at = find_line(out, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    ");
+    ASSERT_GT(at, 0) << c.statement;
+    for (const auto& [line, next] : c.variances) {
+      at = find_prefix(out, line, at + 1);
+      ASSERT_GT(at, 0) << c.statement << ": " << line;
+      EXPECT_EQ(out[at + 1].substr(0, next.size()), next) << c.statement << ": " << line;
+    }
+    EXPECT_GE(find_line(out, c.chi), 0) << c.statement;
   }
-  EXPECT_GE(find_line(out, "  CHI-SQUARE =        9.564 BASED ON       2 DEGREES OF FREEDOM"), 0);
 }
 
 TEST_F(MixtureStatistics, AComputedOrderStopsWithTheNote) {
