@@ -160,7 +160,8 @@ transformed(" all 40 cases", cases)
 # errors phi sqrt(2 / 19), sqrt(2 / 19) sqrt(phi^2 + tau^2) for psi; each
 # group's chi-square 19 (ln|Sigma| + tr(M Sigma^-1) - ln|M| - 2), one
 # degree of freedom each. RM1 V1 TO V2 of ANALYSIS=RA is the same model on
-# the raw moments.
+# the raw moments; CV2 (V1 = F1, V2 = F1 + F2) and CV3 (V2 = V1 + E2) are
+# it too, var F2 = var E2 = tau with standard error tau sqrt(2 / 19).
 def cv1(name, cases, raw=False):
     m, (s11, s21, s22) = moments(cases)
     m11, m21, m22 = s11 / m[0] ** 2, s21 / (m[0] * m[1]), s22 / m[1] ** 2
@@ -173,8 +174,8 @@ def cv1(name, cases, raw=False):
     dm, ds = m11 * m22 - m21 ** 2, phi * psi - phi * phi
     trace = (m11 * psi - 2 * m21 * phi + m22 * phi) / ds
     chi = 19 * (math.log(ds) + trace - math.log(dm) - 2)
-    print("%s CV1: phi %.7f (%.7f)  psi %.7f (%.7f)  chi-square %.7f"
-          % (name, phi, phi * q, psi, q * math.sqrt(phi ** 2 + tau ** 2), chi))
+    print("%s CV1: phi %.7f (%.7f)  psi %.7f (%.7f)  tau %.7f (%.7f)  chi-square %.7f"
+          % (name, phi, phi * q, psi, q * math.sqrt(phi ** 2 + tau ** 2), tau, tau * q, chi))
     return chi
 
 

@@ -296,7 +296,9 @@ std::string moved_clouds() {
 // groups' chi-square 9.5644118 on 2 degrees of freedom; the pooled cases'
 // would be .1457409 and .1661532. For RM1 it gives 105.035 (34.0778539)
 // and 492.635 (159.8318996), 110.43 (34.1227772) and 497.93875
-// (159.8411623), chi-square .6048728. Their start values come from each
+// (159.8411623), chi-square .6048728. CV2 and CV3 are the same model
+// (var F2 = var E2 = var F2 - var F1 of CV1, .0534566 (.0173436) and
+// .0104700 (.0033969)). CV1's and RM1's start values come from each
 // component's matrix: the data pass leaves the second group none (its
 // fit would find no valid step). In a computed order (CV=FR) the fitting
 // order and the rewritten structure would come from the data pass's
@@ -318,7 +320,7 @@ std::string cv1_job(const std::string& technical, const std::string& analysis = 
   return job;
 }
 
-TEST_F(MixtureStatistics, TheFirstStructureFitsEachComponent) {
+TEST_F(MixtureStatistics, StructuresInTheUsersOrderFitEachComponent) {
   struct Structure {
     const char *analysis, *statement;
     std::vector<std::pair<std::string, std::string>> variances;  // a line's start and the next one's
@@ -327,20 +329,35 @@ TEST_F(MixtureStatistics, TheFirstStructureFitsEachComponent) {
   const std::string f1 = "                                I F1  -   F1             ",
                     f2 = "                                I F2  -   F2             ",
                     se = "                                I                        ";
-  const Structure structures[] = {{"CV",
-                                   "CV1",
-                                   {{f1 + "   .020*I", se + "   .006 I"},
-                                    {f2 + "   .073*I", se + "   .018 I"},
-                                    {f1 + "   .004*I", se + "   .001 I"},
-                                    {f2 + "   .015*I", se + "   .004 I"}},
-                                   "  CHI-SQUARE =        9.564 BASED ON       2 DEGREES OF FREEDOM"},
-                                  {"RA",
-                                   "RM1",
-                                   {{f1 + "105.035*I", se + " 34.078 I"},
-                                    {f2 + "110.430*I", se + " 34.123 I"},
-                                    {f1 + "492.635*I", se + "159.832 I"},
-                                    {f2 + "497.939*I", se + "159.841 I"}},
-                                   "  CHI-SQUARE =        0.605 BASED ON       2 DEGREES OF FREEDOM"}};
+  const Structure structures[] = {
+      {"CV",
+       "CV1",
+       {{f1 + "   .020*I", se + "   .006 I"},
+        {f2 + "   .073*I", se + "   .018 I"},
+        {f1 + "   .004*I", se + "   .001 I"},
+        {f2 + "   .015*I", se + "   .004 I"}},
+       "  CHI-SQUARE =        9.564 BASED ON       2 DEGREES OF FREEDOM"},
+      {"RA",
+       "RM1",
+       {{f1 + "105.035*I", se + " 34.078 I"},
+        {f2 + "110.430*I", se + " 34.123 I"},
+        {f1 + "492.635*I", se + "159.832 I"},
+        {f2 + "497.939*I", se + "159.841 I"}},
+       "  CHI-SQUARE =        0.605 BASED ON       2 DEGREES OF FREEDOM"},
+      {"CV",
+       "CV2",
+       {{f1 + "   .020*I", se + "   .006 I"},
+        {f2 + "   .053*I", se + "   .017 I"},
+        {f1 + "   .004*I", se + "   .001 I"},
+        {f2 + "   .010*I", se + "   .003 I"}},
+       "  CHI-SQUARE =        9.564 BASED ON       2 DEGREES OF FREEDOM"},
+      {"CV",
+       "CV3",
+       {{" V1  -ITEM1                .020*I", "                           .006 I"},
+        {" E2  -ITEM2                .053*I", "                           .017 I"},
+        {" V1  -ITEM1                .004*I", "                           .001 I"},
+        {" E2  -ITEM2                .010*I", "                           .003 I"}},
+       "  CHI-SQUARE =        9.564 BASED ON       2 DEGREES OF FREEDOM"}};
   write("mix.dat", moved_clouds());
   for (const Structure& c : structures) {
     const auto out = run_job(cv1_job("", c.analysis, c.statement));
