@@ -289,8 +289,34 @@ Flow mixture_start(Phase1Context& c) {
   c.svc.MIXSGMA(run, c.reals_in_work(first), clamp_int(c.a.room - s.end));
   if (run.NERR > 0) return Flow::EndPhase;
   c.svc.MIXRITE(run, c.reals_in_work(first), run.CMDTXT.data() + c.a.labellist - 1);
-  mixture_hand_over(run, c.a.lists, c.reals_in_work(first), c.a.moments, c.a.statistics[0],
-                    c.a.statistics[2]);
+  if (mixture_hand_over(run, c.a.lists, c.reals_in_work(first), c.a.moments, c.a.statistics[0],
+                        c.a.statistics[2]) &&
+      b.IANALY >= 10 && b.IANALY <= 12) {
+    // The coefficients of variation or raw moments of each component,
+    // its means tested as a group's sample means are. A CV or RA group's
+    // slot of the moment table holds one row more.
+    const std::int64_t p = Q + (b.IANALY == 12 ? 1 : 0), P2 = (Q + 1) * (Q + 2) / 2;
+    const int current = run.IGROUP;
+    std::size_t label = 0;
+    for (int g = 1; g <= G && run.NERR == 0; ++g) {
+      RECVAR(run, g, c.a.lists, 1);
+      cvrm_component_matrix(run, c.a.moments + (g - 1) * P2, c.a.statistics[2] + (g - 1) * p,
+                            run.CMDTXT.data() + c.a.labellist - 1 + 8 * label);
+      label += static_cast<std::size_t>(run.BWVARS.NV + run.BWVARS.NDF + run.BWVARS.NIF);
+    }
+    // The start values of the generated constraints, which the tables
+    // formed from the data pass's matrix (a later group's empty one), are
+    // each component's.
+    std::int64_t row0 = 0;
+    for (int g = 1; g <= G && run.NERR == 0 && cvrm_constraints_wanted(run); ++g) {
+      RECVAR(run, g, c.a.lists, 1);
+      cvrm_component_start_values(run, c.a.values, c.a.moments + (g - 1) * P2,
+                                  c.a.conmat + row0 * std::max(run.RunTotals.JLPGB, 0));
+      row0 += run.BWVARS.NCONST;
+    }
+    RECVAR(run, current >= 1 && current <= G ? current : static_cast<int>(G), c.a.lists, 1);
+    if (run.NERR > 0) return Flow::Next;
+  }
   const std::int64_t L = (Q + Q2 + 1) * G;
   for (int i = 0; i < 3; ++i) s.take(2 * (L * (L - 1) / 2));
   s.take(2 * G * Q2);

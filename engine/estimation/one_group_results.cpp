@@ -1062,9 +1062,12 @@ void report_block(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   OutputArguments oa = output_arguments(run, s, mp, slices);
   SavedCases saved;
   const bool saving = save_requested(run);
-  if ((saving || oa.raw_analysis) && read_saved_cases(run, saved, s.a.S)) {
+  // The groups of the mixture start (WT=MIXTURE) are components: no cases
+  // of their own show their binary patterns.
+  const bool patterns = oa.raw_analysis && run.WTSWM == 0;
+  if ((saving || patterns) && read_saved_cases(run, saved, s.a.S)) {
     if (saving) oa.save = &saved.in;
-    if (oa.raw_analysis) oa.pattern_cases = &saved.in;
+    if (patterns) oa.pattern_cases = &saved.in;
   }
   // Each group of several gets its reliability block from the report.
   std::vector<double> model_moments;

@@ -341,7 +341,9 @@ void MIXRITE(Run& run, const double* work, const char* labels);
 // moment vector is Sigma_g), correlation (Sigma_g's correlations), MOMENT
 // (Sigma_g, then the row of the means mu_g and the constant's 1), CM
 // (the correlations above that row) or AM (Sigma_g + mu_g mu_g', the raw
-// moments, with the constant V999 above that row), each by a
+// moments, with the constant V999 above that row), CV or RA (Sigma_g)
+// or RM (Sigma_g above the row of mu_g and the 1; the caller transforms
+// these three with the component's means), each by a
 // normal-theory method
 // without ROBUST (the
 // robust, elliptical, heterogeneous-kurtosis and distribution-free

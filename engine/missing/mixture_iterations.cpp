@@ -102,15 +102,22 @@ const char* mixture_route_not_built(const Run& run) {
   // Each pass fits every group's model by the run's one normal-theory
   // method (LS, GLS or ML; by ML the pass is the M-step of the EM
   // algorithm) to its weighted moments; the unstructured sampler
-  // estimates no model. The weighted cases give no kurtosis or
-  // fourth-order moments for the elliptical and distribution-free
-  // methods, and a mixture pass forms no robust statistic, so ROBUST
-  // would leave the normal-theory results alone. With a /SIMULATION section
+  // estimates no model. A pass forms each group's posterior-weighted
+  // means and covariances alone: nothing defines the fourth-order
+  // moments or the kurtosis of such weighted cases, from which the
+  // distribution-free weight matrix (AGLS), the elliptical kappa (ELS,
+  // EGLS, ERLS) and the robust covariance and scaled statistics (ROBUST)
+  // are formed. The data pass's are the pooled cases', no component's,
+  // so these runs keep the note rather than print numbers that no one
+  // could check. With a /SIMULATION section
   // the passes classify every replication's cases; the unstructured
   // sampler has no classification mode, and its samples of a replication
   // would have nothing to summarise them over the replications.
-  // The regularised and heterogeneous-kurtosis forms of GLS and ML take
-  // their weights from the unweighted cases, not from the components.
+  // RGLS regularises its weight matrix from the unweighted cases of the
+  // data pass, and the heterogeneous-kurtosis forms (HKGLS, HKRLS, HK=)
+  // scale theirs by the univariate kurtosis of those pooled cases (a
+  // /KURTOSIS section is read by the data pass alone): neither weight is
+  // a component's.
   const bool normal_theory = s.ITI == s.ITF && s.ITI >= 1 && s.ITI <= 3 && s.JROBST != 1 && s.KKELS != 1 &&
                              s.KKEGL != 1 && s.KKEML != 1 && run.BWVARS.IADF <= 1 && s.RGLSSW == 0 &&
                              !s.HkgChosen && !s.HkrChosen && s.KanoCorrection == 0;

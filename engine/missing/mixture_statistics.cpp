@@ -132,9 +132,13 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
   // methods must rest on those moments alone: the robust, elliptical,
   // heterogeneous-kurtosis and distribution-free statistics would take
   // the fourth-order moments of the data pass, which are not the
-  // components', and RGLS its weight matrix regularised from the pooled
-  // cases. Case weights the start does not take, nor categorical
-  // variables, whose correlations are not the normal components'.
+  // components' (the start fits normal components: their means and
+  // covariances, no fourth-order moments), and RGLS its weight matrix
+  // regularised from the pooled cases. Case weights the start does not take, nor categorical
+  // variables, whose correlations are not the normal components'. A CV,
+  // RA or RM analysis is handed its component's covariance matrix (above
+  // the row of its means for RM); the caller forms the coefficients of
+  // variation or the raw moments from it with the component's means.
   bool fits =
       work != nullptr && moments != nullptr && run.SPECIFICATIONS.MissingMode == kMissingComplete && Q >= 1;
   int analysis = 0;
@@ -153,7 +157,7 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
                         run.SPECIFICATIONS.KKEGL == 0 && run.SPECIFICATIONS.KKEML == 0 &&
                         run.SPECIFICATIONS.KanoCorrection == 0 && run.SPECIFICATIONS.RGLSSW == 0;
     fits = normal && run.SPECIFICATIONS.CaseWeighting == 0 && b.CategoricalList[kMaxListVariables] == 0 &&
-           ((b.IANALY >= 0 && b.IANALY <= 3) || b.IANALY == 8 || b.IANALY == 9) && b.IANALY == analysis &&
+           ((b.IANALY >= 0 && b.IANALY <= 3) || (b.IANALY >= 8 && b.IANALY <= 12)) && b.IANALY == analysis &&
            b.NV == Q + (constant_in_variables(b.IANALY) ? 1 : 0) && (g == 1 || list == first);
   }
   const int restore = current >= 1 && current <= G ? current : G;
@@ -168,11 +172,13 @@ bool mixture_hand_over(Run& run, const std::int32_t* lists, const double* work, 
   const MixtureStartTables t = mixture_start_tables(run);
   const int p = Q + (with_means ? 1 : 0);
   const std::size_t P2 = static_cast<std::size_t>(p) * (p + 1) / 2;
+  // A CV or RA group's slot of the moment table holds one row more.
+  const std::size_t slot = analysis == 10 || analysis == 11 ? P2 + Q + 1 : P2;
   std::vector<int> kd(static_cast<std::size_t>(Q));
   for (int g = 0; g < G; ++g) {
     const double* mu = work + t.means + static_cast<std::size_t>(g) * Q;
     const double* sigma = work + t.moments + static_cast<std::size_t>(g) * Q2;
-    double* group = moments + static_cast<std::size_t>(g) * P2;
+    double* group = moments + static_cast<std::size_t>(g) * slot;
     if (correlations)
       COVCOR(group, Q, kd.data(), sigma);
     else

@@ -108,6 +108,31 @@ void RMMAT(Run& run, double* S, const double* means, const double* tested_means,
     for (int j = d + 1; j <= i; ++j) S[cvrm::packed(i, j) - 1] += means[i - 1] * means[j - 1];
 }
 
+bool cvrm_component_matrix(Run& run, double* S, const double* mu, const char* labels) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int p = b.NVOBS;
+  // The labels in the model order of S, as the group's table lists them
+  // in ascending variable order.
+  std::vector<int> list(static_cast<std::size_t>(std::max(b.NDV + b.NIV, p)) + 1, 0);
+  SETDX(run, list.data());
+  std::vector<int> sorted(list.begin(), list.begin() + b.NDV + b.NIV);
+  std::sort(sorted.begin(), sorted.end());
+  std::string tested;
+  std::vector<double> sd(static_cast<std::size_t>(p));
+  for (int i = 0; i < p; ++i) {
+    const auto place =
+        std::lower_bound(sorted.begin(), sorted.end(), list[static_cast<std::size_t>(i)]) - sorted.begin();
+    tested.append(labels + 8 * place, 8);
+    sd[static_cast<std::size_t>(i)] = std::sqrt(std::max(S[cvrm::packed(i + 1, i + 1) - 1], 0.0));
+  }
+  const int errors = run.NERR;
+  if (b.IANALY == 10)
+    CVMAT(run, S, mu, mu, sd.data(), tested.data(), p, 0, run.IOUNIT.report);
+  else
+    RMMAT(run, S, mu, mu, b.IANALY, tested.data(), p, 0, run.IOUNIT.report);
+  return run.NERR == errors;
+}
+
 void CVROWS(Run& run, const CvRowInput& rows, const RowStatistics& stats, const RowOrdering& ordering,
             int kanal, int unit, int& permute, bool quiet) {
   const double *S = rows.S, *means = rows.means;

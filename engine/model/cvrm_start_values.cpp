@@ -107,4 +107,17 @@ void DEFLRM(Run& run, double* values, const double* moments, const float* constr
   solve(run, x, constraints);
 }
 
+void cvrm_component_start_values(Run& run, double* values, const double* moments, const float* constraints) {
+  CvRmSettingsRecord& cv = run.CvRmSettings;
+  const std::vector<std::int32_t> kept = cv.FittingOrder;
+  const std::size_t g = static_cast<std::size_t>(std::max(run.IGROUP, 1));
+  if (cv.GroupFittingOrders.size() >= g) cv.FittingOrder = cv.GroupFittingOrders[g - 1];
+  double* own = values + cvrm::free_offset(run, run.IGROUP);
+  if (run.BWVARS.IANALY == 12)
+    DEFLRM(run, own, moments, constraints);
+  else
+    DEFLCV(run, own, moments, constraints);
+  cv.FittingOrder = kept;
+}
+
 }  // namespace zav

@@ -55,6 +55,24 @@ std::string padded(std::string s, std::size_t n) {
 
 bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 
+// A CV or RM structure that takes more than its start values from the
+// data pass's matrix: a computed order (the ranking of that matrix, along
+// which the forms 2 to 4 are rewritten), the fourth form (its simplex
+// transformation of the moments), the letters that generate variables
+// (R, C, L), Q and N, or the product variables of ANALYSIS=CV,2 (RA,2,
+// RM,2). The first three forms in the user's order, and RM without a
+// structure, keep only their start values from it, which the mixture
+// start forms again from each component (the estimation the others').
+bool cvrm_from_data_matrix(const Run& run) {
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  const int analysis = run.BWVARS.IANALY;
+  const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
+  const bool computed = analysis == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
+  return (form != 0 && (form == 4 || computed)) || cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL ||
+         cv.QSuffix || run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 ||
+         run.SPECIFICATIONS.CvRmVariant == 2;
+}
+
 // The analyses whose matrix is built from the moments and means: CV, RA
 // and RM, and the augmented moment matrix (AM).
 bool moment_matrix(int analysis) { return analysis == 8 || analysis == 9 || cvrm_analysis(analysis); }
@@ -675,17 +693,23 @@ void BENWEE(Run& run, BenweeArguments& a) {
     // block scores are not yet written, as they are.
     const int lead = generated_lead(run, a);
     const char* tested = labels.data() + 8 * static_cast<std::ptrdiff_t>(lead);
-    // The mixture start gives no CV, RA or RM analysis its component: their
-    // fitting order and generated constraints come from this matrix. A
-    // later group, which reads no data, would fail the means' test below
-    // with means it never had, so the job is stopped here, in its first
-    // group, with the note.
-    if (run.WTSWM != 0 && cvrm_analysis(analysis)) {
+    // Under the mixture start (WT=MIXTURE) the pooled cases of the first
+    // group are shown as the job's sample; the start then replaces every
+    // group's matrix by its component's, transformed alike. A later group
+    // reads no data: it has no means to test or divide by. A CV or RM
+    // structure that takes its fitting order, generated variables or
+    // transformed moments from this matrix, before the start has formed
+    // the components, stops the job here, in its first group, with the
+    // note.
+    const bool mixture_start = run.WTSWM != 0 && cvrm_analysis(analysis);
+    if (mixture_start && cvrm_from_data_matrix(run)) {
       if (g == 1) not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
-    } else if (analysis == 10)
-      CVMAT(run, a.S, mean, mean + lead, a.MeansSD + a.NV + lead, tested, nm, lead, run.IOUNIT.report);
-    else
-      RMMAT(run, a.S, mean, mean + lead, analysis, tested, nm, lead, run.IOUNIT.report);
+    } else if (!(mixture_start && g > 1)) {
+      if (analysis == 10)
+        CVMAT(run, a.S, mean, mean + lead, a.MeansSD + a.NV + lead, tested, nm, lead, run.IOUNIT.report);
+      else
+        RMMAT(run, a.S, mean, mean + lead, analysis, tested, nm, lead, run.IOUNIT.report);
+    }
   }
 
   // Categorical variables: the correlations (and their weight matrix) come
@@ -879,7 +903,8 @@ void BENWEE(Run& run, BenweeArguments& a) {
     }
   }
   if (cvrm_analysis(analysis)) {
-    if (!cvrm_order(run, a, shown)) return;
+    // A later group of the mixture start has no matrix of its own to order.
+    if (!cvrm_order(run, a, shown && !(run.WTSWM != 0 && g > 1))) return;
     if (!cvrm_regression_setup(run, a)) return;
     // The first pass of the L letter ends with the block scores.
     if (a.Pass == 1) return;

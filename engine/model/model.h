@@ -162,6 +162,12 @@ void CVMAT(Run& run, double* S, const double* means, const double* tested_means,
 // ones gives error 41 and leaves S as it was.
 void RMMAT(Run& run, double* S, const double* means, const double* tested_means, int kanal,
            const char* labels, int p, int d, int unit);
+// The matrix of a CV, RA or RM analysis of the current group from a
+// mixture component: S holds the component's covariance matrix (above the
+// row of its means for RM), mu its means and `labels` the group's label
+// table; CVMAT or RMMAT then test the means (and coefficients of
+// variation) and form the matrix. False when an error was counted.
+bool cvrm_component_matrix(Run& run, double* S, const double* mu, const char* labels);
 // CVROWS: row means and standard deviations of the first r rows of S, the
 // orderings by them and by their rank sums (printed unless this is the
 // second pass of a two-pass run), and the fitting order: the computed one
@@ -260,6 +266,11 @@ void SQUISH(char* text, int length);
 void DEFLCV4(Run& run, double* values, const double* moments, const float* constraints, double* work);
 void DEFLRM(Run& run, double* values, const double* moments, const float* constraints);
 void DEFLCV(Run& run, double* values, const double* moments, const float* constraints);
+// The start values of the current group's generated constraints again,
+// from a mixture component's matrix: DEFLRM (RM) or DEFLCV (the first
+// form) in the group's own fitting order. `values` and `constraints` are
+// the run's start values and the group's first constraint row.
+void cvrm_component_start_values(Run& run, double* values, const double* moments, const float* constraints);
 
 // MODCON: writes the /CONSTRAINTS statements of a CV or RM model into
 // `buffer` as the group's generated CONSTRAINTS section, each statement's

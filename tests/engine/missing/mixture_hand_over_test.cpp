@@ -1,7 +1,8 @@
 // MIXRITE's hand-over of the mixture start to the groups: each group's
 // moment vector, standard deviations, means and case count from its
-// component, for covariance, correlation, MOMENT, CM and AM analyses;
-// other analyses, groups of other sizes or analyses, case weights and
+// component, for covariance, correlation, MOMENT, CM, AM, CV, RA and RM
+// analyses (the last three untransformed, as their caller forms their
+// matrix); groups of other sizes or analyses, case weights and
 // categorical variables keep the not-available note. The expected vectors
 // are the tables' values placed by hand (a correlation structure's the
 // components' correlations, 1 / (2 x 3) and -2 / (4 x 5); AM's raw
@@ -111,9 +112,29 @@ INSTANTIATE_TEST_SUITE_P(
                      {5, 3, 13, 1, 2, 1, 116, 198, 425, 10, 20, 1},
                      {2, 3, -1, 4, 5, -1},
                      {1, 2, -1, 10, 20, -1}},
-        HandOverCase{"CV", {10, 10}, {1, 1}, false, std::vector<double>(12, -1.0), kUntouched6, kUntouched6},
-        HandOverCase{"RA", {11, 11}, {1, 1}, false, std::vector<double>(12, -1.0), kUntouched6, kUntouched6},
-        HandOverCase{"RM", {12, 12}, {2, 2}, false, std::vector<double>(12, -1.0), kUntouched6, kUntouched6},
+        // CV and RA get the covariances in a slot one row longer, RM
+        // them above the means: the caller transforms them.
+        HandOverCase{"CV",
+                     {10, 10},
+                     {1, 1},
+                     true,
+                     {4, 1, 9, -1, -1, -1, 16, -2, 25, -1, -1, -1},
+                     {2, 3, 4, 5},
+                     {1, 2, 10, 20}},
+        HandOverCase{"RA",
+                     {11, 11},
+                     {1, 1},
+                     true,
+                     {4, 1, 9, -1, -1, -1, 16, -2, 25, -1, -1, -1},
+                     {2, 3, 4, 5},
+                     {1, 2, 10, 20}},
+        HandOverCase{"RM",
+                     {12, 12},
+                     {2, 2},
+                     true,
+                     {4, 1, 9, 1, 2, 1, 16, -2, 25, 10, 20, 1},
+                     {2, 3, -1, 4, 5, -1},
+                     {1, 2, -1, 10, 20, -1}},
         HandOverCase{"covariance and correlation",
                      {0, 2},
                      {1, 1},

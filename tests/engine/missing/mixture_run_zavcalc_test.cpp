@@ -765,7 +765,9 @@ TEST_F(MixtureRun, SimulatedReplicationsClassifyTheirCases) {
 // cases, keeps the note, as do the elliptical and distribution-free
 // methods, whose kurtosis and fourth-order moments no pass forms from the
 // weighted cases, and ML,ROBUST, whose passes form no robust statistic:
-// the ML results alone would stand for what the option asks. So do a /SAVE file
+// the ML results alone would stand for what the option asks. HKGLS would
+// scale its weights by the pooled cases' kurtosis, its /KURTOSIS section
+// read by the data pass alone. So do a /SAVE file
 // of an unstructured run, which lists no pass whose report would write
 // it, an unstructured run with a /SIMULATION section (no classification
 // mode, no summary of its samples over the replications), incomplete or
@@ -791,6 +793,7 @@ TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
                           {"ELS", "ELS", ""},
                           {"RGLS", "RGLS", ""},
                           {"AGLS", "AGLS", ""},
+                          {"HKGLS, a /KURTOSIS section", "HKGLS", "/KURTOSIS\n 1.5 0.6\n"},
                           {"unstructured posteriors", "UNSTRUCTURED", "/SAVE\n FILE='s.dat'; PR=YES;\n"},
                           {"unstructured, simulated", "UNSTRUCTURED", "/SIMULATION\n REPLICATIONS=2;\n"},
                           {"incomplete data", "ML", "", " MISSING=ML;"},

@@ -122,3 +122,63 @@ for far in (12.0,):
     augmented(" component 1", cases[:20])
     augmented(" component 2", cases[20:])
     augmented(" all 40 cases", cases)
+
+
+# ANALYSIS=RA, CV and RM: the clouds at 12 moved by 10 (every mean
+# positive, as the three analyses need). Each component's raw moments r =
+# s + m m', its coefficients of variation and covariation c = s / (m m'),
+# and for RM the raw moments above its means. The saturated V2 = b V1 + E2
+# fitted by ML to a matrix M (n = 20) gives b = M21 / M11, var V1 = M11,
+# var E2 = M22 - M21^2 / M11, the standard errors sqrt(var E2 / (19 M11)),
+# M11 sqrt(2 / 19) and var E2 sqrt(2 / 19). RM's V1 = a1 V999 + E1,
+# V2 = a2 V999 + b V1 + E2 gives a1 = m1 and a2 = m2 - b m1 with RA's b.
+def transformed(name, cases):
+    m, (s11, s21, s22) = moments(cases)
+    raw = (s11 + m[0] ** 2, s21 + m[0] * m[1], s22 + m[1] ** 2)
+    cv = (s11 / m[0] ** 2, s21 / (m[0] * m[1]), s22 / m[1] ** 2)
+    for kind, (m11, m21, m22) in (("RA", raw), ("CV", cv)):
+        b = m21 / m11
+        e = m22 - b * m21
+        q = math.sqrt(2 / 19)
+        print("%s %s: matrix %.7f %.7f %.7f  b %.7f (%.7f)  var V1 %.7f (%.7f)  var E2 %.7f (%.7f)"
+              % (name, kind, m11, m21, m22, b, math.sqrt(e / (19 * m11)), m11, m11 * q, e, e * q))
+    b = raw[1] / raw[0]
+    print("%s RM: a1 %.7f  b %.7f  a2 %.7f" % (name, m[0], b, m[1] - b * m[0]))
+
+
+cases = [(a + 10.0, b + 10.0) for a, b in clouds(12.0)]
+print("clouds at 12 moved by 10")
+transformed(" component 1", cases[:20])
+transformed(" component 2", cases[20:])
+transformed(" all 40 cases", cases)
+
+
+# CV1 V1 TO V2 on each component's coefficients of variation M: V1 = F1,
+# V2 = F2, var F1 = cov(F1, F2) = phi, var F2 = psi, that is V2 = V1 + E
+# with var V1 = phi and var E = tau = psi - phi, whose likelihood splits
+# into V1's and E's: by ML phi = M11, tau = M22 - 2 M21 + M11, standard
+# errors phi sqrt(2 / 19), sqrt(2 / 19) sqrt(phi^2 + tau^2) for psi; each
+# group's chi-square 19 (ln|Sigma| + tr(M Sigma^-1) - ln|M| - 2), one
+# degree of freedom each. RM1 V1 TO V2 of ANALYSIS=RA is the same model on
+# the raw moments; CV2 (V1 = F1, V2 = F1 + F2) and CV3 (V2 = V1 + E2) are
+# it too, var F2 = var E2 = tau with standard error tau sqrt(2 / 19).
+def cv1(name, cases, raw=False):
+    m, (s11, s21, s22) = moments(cases)
+    m11, m21, m22 = s11 / m[0] ** 2, s21 / (m[0] * m[1]), s22 / m[1] ** 2
+    if raw:  # RM1 on the raw moments of ANALYSIS=RA
+        m11, m21, m22 = s11 + m[0] ** 2, s21 + m[0] * m[1], s22 + m[1] ** 2
+        name += " RM1"
+    phi, tau = m11, m22 - 2 * m21 + m11
+    psi = phi + tau
+    q = math.sqrt(2 / 19)
+    dm, ds = m11 * m22 - m21 ** 2, phi * psi - phi * phi
+    trace = (m11 * psi - 2 * m21 * phi + m22 * phi) / ds
+    chi = 19 * (math.log(ds) + trace - math.log(dm) - 2)
+    print("%s CV1: phi %.7f (%.7f)  psi %.7f (%.7f)  tau %.7f (%.7f)  chi-square %.7f"
+          % (name, phi, phi * q, psi, q * math.sqrt(phi ** 2 + tau ** 2), tau, tau * q, chi))
+    return chi
+
+
+for raw in (False, True):
+    print("chi-square of the two groups %.7f"
+          % (cv1(" component 1", cases[:20], raw) + cv1(" component 2", cases[20:], raw)))

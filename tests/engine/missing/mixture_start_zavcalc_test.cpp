@@ -279,24 +279,125 @@ TEST_F(MixtureStatistics, GroupsOfOtherVariablesKeepTheNote) {
   EXPECT_EQ(find_prefix(out, " ITEM2   =V2  ="), -1);
 }
 
-// A CV, RA or RM analysis takes no component (its fitting order comes from
-// the pooled matrix): the job stops in its first group with the note, not
-// with the means' test of the second group, which reads no data (" THE
-// MEAN OF V1 IS NOT POSITIVE." though every case's values are).
-TEST_F(MixtureStatistics, RegressionAnalysesStopWithTheNote) {
-  for (const char* analysis : {"RA", "CV"}) {
-    write("mix.dat", clouds(false, false, 40, 112.0));
-    std::string job = group(" GROUPS=2;") + group("");
-    for (std::size_t at = job.find(" MATRIX=RAW;"); at != std::string::npos;
-         at = job.find(" MATRIX=RAW;", at + 1))
-      job.insert(at + 12, std::string(" ANALYSIS=") + analysis + ";");
-    write("x.zav", job);
-    run({"IN=x.zav", "OUT=x.out"});
-    const auto out = lines("x.out");
-    EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 0)
-        << analysis;
-    EXPECT_EQ(find_prefix(out, " *** ERROR *** THE MEAN OF"), -1) << analysis;
+// The clouds at 12 moved by 10: every mean positive.
+std::string moved_clouds() {
+  std::string data;
+  for (const std::string& line : lines_of(clouds(false, false, 40, 12.0)))
+    data += std::to_string(std::stod(line) + 10.0) + " " +
+            std::to_string(std::stod(line.substr(line.find(' '))) + 10.0) + "\n";
+  return data;
+}
+
+// CV1 V1 TO V2 in the user's order fits each component's coefficients
+// of variation (the clouds at 12 moved by 10), RM1 its raw moments
+// (ANALYSIS=RA): the reference's CV1 part
+// gives var F1 = cov(F1, F2) .0195346 (.0063379) and .0041019 (.0013308),
+// var F2 .0729911 (.0184653) and .0145719 (.0036483), and the two
+// groups' chi-square 9.5644118 on 2 degrees of freedom; the pooled cases'
+// would be .1457409 and .1661532. For RM1 it gives 105.035 (34.0778539)
+// and 492.635 (159.8318996), 110.43 (34.1227772) and 497.93875
+// (159.8411623), chi-square .6048728. CV2 and CV3 are the same model
+// (var F2 = var E2 = var F2 - var F1 of CV1, .0534566 (.0173436) and
+// .0104700 (.0033969)). CV1's and RM1's start values come from each
+// component's matrix: the data pass leaves the second group none (its
+// fit would find no valid step). In a computed order (CV=FR) the fitting
+// order and the rewritten structure would come from the data pass's
+// matrix, before the start: that job stops in its first group with the
+// note, not with the means' test of the second group, which reads no
+// data.
+std::string cv1_job(const std::string& technical, const std::string& analysis = "CV",
+                    const std::string& statement = "CV1") {
+  std::string job = group(" GROUPS=2;") + group("");
+  for (std::size_t at = job.find(" MATRIX=RAW;"); at != std::string::npos;
+       at = job.find(" MATRIX=RAW;", at + 1))
+    job.insert(at + 12, " ANALYSIS=" + analysis + ";");
+  const std::string plain = "/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; E2 = *;\n";
+  for (std::size_t at = job.find(plain); at != std::string::npos; at = job.find(plain, at + 1))
+    job.replace(at, plain.size(), "/MODEL\n " + statement + " V1 TO V2;\n");
+  for (std::size_t at = job.find(" WT=MIXTURE;"); at != std::string::npos;
+       at = job.find(" WT=MIXTURE;", at + 1))
+    job.insert(at + 12, technical);
+  return job;
+}
+
+TEST_F(MixtureStatistics, StructuresInTheUsersOrderFitEachComponent) {
+  struct Structure {
+    const char *analysis, *statement;
+    std::vector<std::pair<std::string, std::string>> variances;  // a line's start and the next one's
+    const char* chi;
+  };
+  const std::string f1 = "                                I F1  -   F1             ",
+                    f2 = "                                I F2  -   F2             ",
+                    se = "                                I                        ";
+  const Structure structures[] = {
+      {"CV",
+       "CV1",
+       {{f1 + "   .020*I", se + "   .006 I"},
+        {f2 + "   .073*I", se + "   .018 I"},
+        {f1 + "   .004*I", se + "   .001 I"},
+        {f2 + "   .015*I", se + "   .004 I"}},
+       "  CHI-SQUARE =        9.564 BASED ON       2 DEGREES OF FREEDOM"},
+      {"RA",
+       "RM1",
+       {{f1 + "105.035*I", se + " 34.078 I"},
+        {f2 + "110.430*I", se + " 34.123 I"},
+        {f1 + "492.635*I", se + "159.832 I"},
+        {f2 + "497.939*I", se + "159.841 I"}},
+       "  CHI-SQUARE =        0.605 BASED ON       2 DEGREES OF FREEDOM"},
+      {"CV",
+       "CV2",
+       {{f1 + "   .020*I", se + "   .006 I"},
+        {f2 + "   .053*I", se + "   .017 I"},
+        {f1 + "   .004*I", se + "   .001 I"},
+        {f2 + "   .010*I", se + "   .003 I"}},
+       "  CHI-SQUARE =        9.564 BASED ON       2 DEGREES OF FREEDOM"},
+      {"CV",
+       "CV3",
+       {{" V1  -ITEM1                .020*I", "                           .006 I"},
+        {" E2  -ITEM2                .053*I", "                           .017 I"},
+        {" V1  -ITEM1                .004*I", "                           .001 I"},
+        {" E2  -ITEM2                .010*I", "                           .003 I"}},
+       "  CHI-SQUARE =        9.564 BASED ON       2 DEGREES OF FREEDOM"}};
+  write("mix.dat", moved_clouds());
+  for (const Structure& c : structures) {
+    const auto out = run_job(cv1_job("", c.analysis, c.statement));
+    EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
+    int at = find_line(out, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    ");
+    ASSERT_GT(at, 0) << c.statement;
+    for (const auto& [line, next] : c.variances) {
+      at = find_prefix(out, line, at + 1);
+      ASSERT_GT(at, 0) << c.statement << ": " << line;
+      EXPECT_EQ(out[at + 1].substr(0, next.size()), next) << c.statement << ": " << line;
+    }
+    EXPECT_GE(find_line(out, c.chi), 0) << c.statement;
   }
+}
+
+TEST_F(MixtureStatistics, AComputedOrderStopsWithTheNote) {
+  write("mix.dat", moved_clouds());
+  const auto out = run_job(cv1_job(" CV=FR;"), 1);
+  EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 0);
+  EXPECT_EQ(find_prefix(out, " *** ERROR *** THE MEAN OF"), -1);
+  EXPECT_EQ(find_prefix(out, "  STATISTICS FROM MIXTURE SEM"), -1);
+}
+
+// A component whose mean is not positive fails the means' test of a CV
+// analysis: the lower cloud's means are .15 and -.05 (the pooled cases'
+// 50.15 and 50.1875 pass it in the first group).
+TEST_F(MixtureStatistics, AComponentsMeanNotPositiveStopsTheJob) {
+  write("mix.dat", clouds(false, false, 40));
+  std::string job = group(" GROUPS=2;") + group("");
+  for (std::size_t at = job.find(" MATRIX=RAW;"); at != std::string::npos;
+       at = job.find(" MATRIX=RAW;", at + 1))
+    job.insert(at + 12, " ANALYSIS=CV;");
+  const auto out = run_job(job, 1);
+  const int at = find_line(out, " *** ERROR *** THE MEAN OF ITEM2    IS NOT POSITIVE.",
+                           find_line(out, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    "));
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(out[at + 1],
+            "               THAT VARIABLE CANNOT BE USED FOR COEFFICIENT OF VARIATION ANALYSIS.");
+  EXPECT_EQ(find_prefix(out, " *** ERROR *** THE MEAN OF ITEM1"), -1);
+  EXPECT_EQ(find_prefix(out, " ITEM2   =V2  ="), -1);
 }
 
 // Each group's model is fitted to its component's moments in the job's
@@ -331,6 +432,21 @@ TEST_F(MixtureStatistics, RegressionAnalysesStopWithTheNote) {
 // and 12.15 (.3254551), a2 -.08 and 9.2026087 (.4652373 and 4.0258176),
 // b .2 and .2652174 (.3261312 and .3291073), var E2 4.067 and 4.1415652
 // (1.3195090 and 1.3437012); the pooled cases' b would be .9968596.
+// ANALYSIS=RA, CV and RM: the clouds at 12 moved by 10, so that every
+// mean is positive. The reference's last part gives each component's raw
+// moments (RA) or coefficients of variation and covariation (CV), its
+// covariances plus the products of its means or divided by them, and the
+// saturated V2 = b V1 + E2's closed forms on them: b .9653449 (.0513824)
+// and 1.0093629 (.0237070), var V1 105.035 (34.0778539) and 492.635
+// (159.8318996), var E2 5.2688554 (1.7094424) and 5.2605636 (1.7067522)
+// for RA; b .2040201 (.3326866) and .2619650 (.3250714), var V1 .0195346
+// (.0063379) and .0041019 (.0013308), var E2 .0410798 (.0133280) and
+// .0082357 (.0026720) for CV. RM (the raw moments above the means) gives
+// a1 = m1 10.15 and 22.15, RA's b and a2 = m2 - b m1, .1517494 and
+// .0676114 (their standard errors are left to the RM tests of one
+// group). The pooled cases would give b 1.0016272 (RA, RM), .9945503
+// (CV) and a1 16.15.
+
 struct AnalysisCase {
   const char* name;
   std::string analysis, data;
@@ -407,7 +523,33 @@ INSTANTIATE_TEST_SUITE_P(
                       {" ITEM2   =V2  =    1.012*V1    +  1.000 E2", "                    .043"},
                       {" V1  -ITEM1             149.635*I", "                         48.548 I"},
                       {" E2  -ITEM2               5.281*I", "                          1.713 I"}}},
-        AnalysisCase{"AM_with_V999", "AM", clouds(false, false, 40, 12.0), kMomentEstimates, true}),
+        AnalysisCase{"AM_with_V999", "AM", clouds(false, false, 40, 12.0), kMomentEstimates, true},
+        AnalysisCase{"RA",
+                     "RA",
+                     moved_clouds(),
+                     {{" ITEM2   =V2  =     .965*V1    +  1.000 E2", "                    .051"},
+                      {" V1  -ITEM1             105.035*I", "                         34.078 I"},
+                      {" E2  -ITEM2               5.269*I", "                          1.709 I"},
+                      {" ITEM2   =V2  =    1.009*V1    +  1.000 E2", "                    .024"},
+                      {" V1  -ITEM1             492.635*I", "                        159.832 I"},
+                      {" E2  -ITEM2               5.261*I", "                          1.707 I"}}},
+        AnalysisCase{"CV",
+                     "CV",
+                     moved_clouds(),
+                     {{" ITEM2   =V2  =   .204*V1    +1.000 E2", "                  .333"},
+                      {" V1  -ITEM1                .020*I", "                           .006 I"},
+                      {" E2  -ITEM2                .041*I", "                           .013 I"},
+                      {" ITEM2   =V2  =   .262*V1    +1.000 E2", "                  .325"},
+                      {" V1  -ITEM1                .004*I", "                           .001 I"},
+                      {" E2  -ITEM2                .008*I", "                           .003 I"}}},
+        AnalysisCase{"RM",
+                     "RM",
+                     moved_clouds(),
+                     {{" ITEM1   =V1  =   10.150*V999", ""},
+                      {" ITEM2   =V2  =     .965*V1    +   .152*V999", ""},
+                      {" ITEM1   =V1  =   22.150*V999", ""},
+                      {" ITEM2   =V2  =    1.009*V1    +   .068*V999", ""}},
+                     true}),
     [](const ::testing::TestParamInfo<AnalysisCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
