@@ -70,9 +70,15 @@ const char* route_not_built(const Run& run) {
   // normal-theory covariance of the correlations and means), with the
   // robust statistics; categorical variables' correlations by AGLS after
   // LS, GLS or ML, weighted by the inverse of the covariance of their
-  // estimates that the data pass formed. The case-robust and elliptical statistics, the
-  // ridge form and the grouped continuous model with means but by AGLS
-  // with its thresholds are not.
+  // estimates that the data pass formed; under ridge smoothing (SM=RI,
+  // which forces ML,ROBUST) by ML of the smoothed matrix without the
+  // diagonal terms. The grouped continuous model with means but by AGLS
+  // with its thresholds is not. The elliptical methods and case-robust
+  // weighting never reach this phase with a correlation structure: the
+  // reader refuses them (ERROR 396, ERROR 383), as it refuses
+  // heterogeneous kurtosis of every analysis but covariances and moments
+  // (ERROR 395); the tests below stay for a run that reaches the phase
+  // some other way.
   if (b.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous && !run.GcWeightMode)
     return "CORRELATION STRUCTURES";
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !run.GcWeightMode) {
@@ -87,8 +93,7 @@ const char* route_not_built(const Run& run) {
         b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous;
     if ((b.IANALY != 2 && b.IANALY != 3) ||
         (run.SPECIFICATIONS.ITI < 2 && !categorical_ls_route(run) && !continuous_ls) || elliptical ||
-        (b.IADF > 1 && !agls_built) || run.SPECIFICATIONS.SmoothingMode == 2 ||
-        run.SPECIFICATIONS.CaseWeighting < 0)
+        (b.IADF > 1 && !agls_built) || run.SPECIFICATIONS.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";
   }
   // Latent interactions are fitted by LS (INTMOD 1) to the moments with
@@ -103,7 +108,8 @@ const char* route_not_built(const Run& run) {
        run.SPECIFICATIONS.CaseWeighting != 0 || run.SPECIFICATIONS.KKELS != 0))
     return "INTERACTION AND MODERATION MODELS";
   // Heterogeneous kurtosis is estimated for covariances and for means
-  // (ANALYSIS=MOMENT), not for the other analyses.
+  // (ANALYSIS=MOMENT); the reader refuses it for the other analyses
+  // (ERROR 395).
   if (run.SPECIFICATIONS.KanoCorrection > 0 && b.IANALY > 1) return "HETEROGENEOUS KURTOSIS";
   if (run.SPECIFICATIONS.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   // Under GCM the SE option chooses the pairwise likelihood's information,
