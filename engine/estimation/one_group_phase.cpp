@@ -98,8 +98,14 @@ const char* route_not_built(const Run& run) {
   }
   // Latent interactions are fitted by LS (INTMOD 1) to the moments with
   // their means, with the ROBUST option's statistics from the fit's own
-  // traces; the distribution-free, case-robust and elliptical statistics of
-  // such a model are not built.
+  // traces; the distribution-free and case-robust statistics of such a
+  // model are not built. The elliptical pass has no function of its own
+  // here: the fit is the quadratic form of the extended moments, which
+  // takes no elliptical scaling, and the trace correction is of the second
+  // moments' normal-theory function alone. The product moments are those
+  // of ANALYSIS=MOMENT: without V999 the reader refuses F products (ERROR
+  // 423), with it ANALYSIS=COVARIANCE becomes MOMENT, and an AM analysis
+  // has no interaction terms in its model moments.
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.ThirdOrderCount > 0) &&
       ((run.INTCOM.InteractionProductTotal != 1 &&
         !(run.INTCOM.InteractionProductTotal == 2 && run.SPECIFICATIONS.IADF == 2 &&
