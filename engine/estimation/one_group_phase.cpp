@@ -122,7 +122,8 @@ const char* route_not_built(const Run& run) {
   // and an LS fit of its correlations takes no information of the model.
   const bool pairwise_se = run.SPECIFICATIONS.GroupedContinuous && b.CategoricalList[kMaxListVariables] > 0 &&
                            run.SPECIFICATIONS.ITF == 1;
-  if (run.SPECIFICATIONS.ISEOPT == 2 && !pairwise_se && !observed_information_built(run))
+  if (run.SPECIFICATIONS.ISEOPT == 2 && !pairwise_se && !observed_information_built(run) &&
+      !correlation_observed_built(run))
     return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
 }
