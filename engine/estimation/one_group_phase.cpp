@@ -326,6 +326,13 @@ bool route_check(Run& run, const OneGroupPhase& s) {
   if (!interaction_method_check(run)) return false;
   const char* route = route_not_built(run);
   if (route == nullptr && s.kano > 0 && !s.kurtosis_run) route = "HETEROGENEOUS KURTOSIS";
+  // Ridge smoothing that the data pass did not apply (an independent
+  // measured variable, an equation without error term) leaves a unit
+  // diagonal in S while the implied variances stay at 1 + the ridge
+  // constant: the fit would compare matrices of different diagonals.
+  if (route == nullptr && run.SPECIFICATIONS.SmoothingMode == 2 && s.correlation_model && s.NV > 0 &&
+      s.a.S[0] != 1.0 + run.SPECIFICATIONS.RidgeConstant)
+    route = "CORRELATION STRUCTURES";
   if (route == nullptr) return true;
   report(run, std::string(" *** ESTIMATION BY ") + route + " IS NOT AVAILABLE IN THIS VERSION.");
   run.RouteRefused = true;
