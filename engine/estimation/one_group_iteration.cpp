@@ -523,7 +523,7 @@ bool correlation_observed_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   return b.IANALY == 2 && run.CorrelationStructureCount > 0 && b.CategoricalList[kMaxListVariables] == 0 &&
          !run.SPECIFICATIONS.GroupedContinuous && run.SPECIFICATIONS.ITI >= 2 &&
-         run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF && run.SPECIFICATIONS.JROBST <= 0 && b.IADF <= 1 &&
+         run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF && b.IADF <= 1 &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0 &&
          run.SPECIFICATIONS.SmoothingMode != 2 && run.NGRDEF == 1;
 }
