@@ -110,9 +110,14 @@ void CORGRD(Run& run, const double* e, const double* W, const double* delta, con
     return s;
   };
   // d_a' C d_b with C = Ccor (packed), or the identity under LS (where
-  // Ccor = 1/2 I and the factor 2 of the other methods cancels).
+  // Ccor = 1/2 I and the factor 2 of the other methods cancels). Ridge
+  // smoothing fits the ML function to the smoothed matrix as it stands,
+  // without the diagonal terms (see FUNVL and CGSTAR), so its gradient and
+  // information take none either.
+  const bool ridge = run.SPECIFICATIONS.SmoothingMode == 2;
   auto correction = [&](const double* da, const double* db) {
     double s = 0.0;
+    if (ridge) return s;
     for (int i = 1; i <= NV; ++i) {
       if (ls) {
         s += da[i - 1] * db[i - 1];

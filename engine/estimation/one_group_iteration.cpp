@@ -10,6 +10,7 @@
 
 #include "base/base.h"
 #include "categorical/categorical.h"
+#include "estimation/observed_steps.h"
 #include "estimation/one_group_steps.h"
 #include "estimation/partial_least_squares.h"
 #include "model/model.h"
@@ -190,6 +191,69 @@ void exact_incomplete_information(Run& run, OneGroupPhase& s) {
     std::copy(info.begin(), info.end(), a.H);
 }
 
+// SE=OBSERVED of a correlation structure: the information is minus the
+// derivative of CORGRD's gradient (-1/2 dF/dtheta), the model formed at
+// every point by the unit-diagonal rule (the error parameters follow it,
+// their columns zero), W = Sigma^-1 and Ccor = (W o Sigma + I)^-1 of ML
+// formed there too, GLS's S^-1 held; central differences with steps h and
+// 2h extrapolated as OBSRVD's. OBSRVD's own Hessian forms Sigma without
+// that rule: its diagonal would leave 1 and its gradient lack the
+// correction terms the estimates solve.
+void correlation_observed_information(Run& run, OneGroupPhase& s, int method) {
+  EstimationArrays& a = s.a;
+  PassContext& p = s.p;
+  const int NV = s.NV, NV2 = s.NV2, np = run.BWVARS.NFREE;
+  std::vector<double> sigma(static_cast<std::size_t>(NV2)), e(static_cast<std::size_t>(NV2)),
+      W(static_cast<std::size_t>(NV2));
+  std::vector<double> plus(static_cast<std::size_t>(np) + 1), minus(static_cast<std::size_t>(np) + 1),
+      q1(static_cast<std::size_t>(np) + 1), q2(static_cast<std::size_t>(np) + 1),
+      work_h(static_cast<std::size_t>(np) * (np + 1) / 2 + 1), hess(work_h.size(), 0.0);
+  std::vector<int> pivots(static_cast<std::size_t>(NV) + 1);
+  std::vector<double> sweep(2 * static_cast<std::size_t>(NV) + 2);
+  bool singular = false;
+  auto gradient = [&](double* grad) {
+    model_sigma(run, p.g, sigma.data(), run.IterationCount, true);
+    for (int k = 0; k < NV2; ++k)
+      e[static_cast<std::size_t>(k)] = sigma[static_cast<std::size_t>(k)] - a.S[k];
+    if (method == 3) {
+      if (observed_weight(run, NV, sigma, W, pivots, sweep)) singular = true;
+    } else {
+      std::copy(a.W, a.W + NV2, W.begin());
+    }
+    correlation_columns(run, p.g, a.KD, s.ct_delta.data(), s.ct_d.data(), s.ct_e.data(),
+                        CorrelationRule{true, false, a.INN}, false);
+    ANLCOR(run, 4, e.data(), a.S, W.data(), s.ct_delta.data(), method, s.correlation_ct, p.IWORK, p.FWORK);
+    CORGRD(run, e.data(), W.data(), s.ct_delta.data(), s.correlation_ct, 0.5f, s.ct_work.data(),
+           GradientInformation{grad, work_h.data(), 0}, method);
+  };
+  const double B = static_cast<double>(NV) + np;
+  const double pairs = std::max(1.0, B * (B - 1.0) / 2.0);
+  double asymmetry = 0.0;
+  for (int k = 0; k < np; ++k) {
+    const double x0 = p.g.CE[k];
+    double h = observed_step(x0);
+    for (int stage = 1; stage <= 2; ++stage) {
+      p.g.CE[k] = x0 + h;
+      gradient(plus.data());
+      p.g.CE[k] = x0 - h;
+      gradient(minus.data());
+      std::vector<double>& q = stage == 1 ? q1 : q2;
+      for (int j = 0; j < np; ++j)
+        q[static_cast<std::size_t>(j)] =
+            (minus[static_cast<std::size_t>(j)] - plus[static_cast<std::size_t>(j)]) / (2.0 * h);
+      h *= 2.0;
+    }
+    p.g.CE[k] = x0;
+    observed_hessian_row(hess, k, np, q1, q2, pairs, asymmetry);
+  }
+  run.ObservedAsymmetry = std::max(run.ObservedAsymmetry, static_cast<float>(asymmetry / pairs));
+  // The model, its error parameters and the correction terms at the
+  // estimates themselves again.
+  gradient(plus.data());
+  std::copy(hess.begin(), hess.begin() + static_cast<long>(np) * (np + 1) / 2, a.H);
+  if (singular) observed_singular_warning(run);
+}
+
 // Gradient and information of the normal-theory function. The LS and GLS
 // functions of a moment-form group are defined on the central moments (see
 // FUNVL), so their derivatives are taken in that form; ML works on the raw
@@ -225,6 +289,8 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
     ANLCOR(run, 4, e, S, W, s.ct_delta.data(), method, s.correlation_ct, p.IWORK, p.FWORK);
     CORGRD(run, e, W, s.ct_delta.data(), s.correlation_ct, 0.5f, s.ct_work.data(),
            GradientInformation{a.GST, a.H, 0}, method);
+    if (mp.stop && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence && correlation_observed_built(run))
+      correlation_observed_information(run, s, method);
   } else if (s.hk_pass) {
     // The kurtosis terms at the current estimates (W as the last
     // evaluation left it) and their pairs from the derivatives.
@@ -451,6 +517,15 @@ bool exact_information_built(const Run& run) {
          robust && run.SPECIFICATIONS.CaseWeighting == 0 && b.IADF <= 1 &&
          run.SPECIFICATIONS.KanoCorrection == 0 && !elliptical && run.CorrelationStructureCount == 0 &&
          run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0;
+}
+
+bool correlation_observed_built(const Run& run) {
+  const BWVarsRecord& b = run.BWVARS;
+  return b.IANALY == 2 && run.CorrelationStructureCount > 0 && b.CategoricalList[kMaxListVariables] == 0 &&
+         !run.SPECIFICATIONS.GroupedContinuous && run.SPECIFICATIONS.ITI >= 2 &&
+         run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF && b.IADF <= 1 &&
+         run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0 &&
+         run.SPECIFICATIONS.SmoothingMode != 2 && run.NGRDEF == 1;
 }
 
 void progress_line(Run& run, const PassContext& p, bool stop, bool replications, bool independence) {

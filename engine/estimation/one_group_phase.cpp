@@ -70,9 +70,15 @@ const char* route_not_built(const Run& run) {
   // normal-theory covariance of the correlations and means), with the
   // robust statistics; categorical variables' correlations by AGLS after
   // LS, GLS or ML, weighted by the inverse of the covariance of their
-  // estimates that the data pass formed. The case-robust and elliptical statistics, the
-  // ridge form and the grouped continuous model with means but by AGLS
-  // with its thresholds are not.
+  // estimates that the data pass formed; under ridge smoothing (SM=RI,
+  // which forces ML,ROBUST) by ML of the smoothed matrix without the
+  // diagonal terms. The grouped continuous model with means but by AGLS
+  // with its thresholds is not. The elliptical methods and case-robust
+  // weighting never reach this phase with a correlation structure: the
+  // reader refuses them (ERROR 396, ERROR 383), as it refuses
+  // heterogeneous kurtosis of every analysis but covariances and moments
+  // (ERROR 395); the tests below stay for a run that reaches the phase
+  // some other way.
   if (b.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous && !run.GcWeightMode)
     return "CORRELATION STRUCTURES";
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !run.GcWeightMode) {
@@ -87,14 +93,19 @@ const char* route_not_built(const Run& run) {
         b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous;
     if ((b.IANALY != 2 && b.IANALY != 3) ||
         (run.SPECIFICATIONS.ITI < 2 && !categorical_ls_route(run) && !continuous_ls) || elliptical ||
-        (b.IADF > 1 && !agls_built) || run.SPECIFICATIONS.SmoothingMode == 2 ||
-        run.SPECIFICATIONS.CaseWeighting < 0)
+        (b.IADF > 1 && !agls_built) || run.SPECIFICATIONS.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";
   }
   // Latent interactions are fitted by LS (INTMOD 1) to the moments with
   // their means, with the ROBUST option's statistics from the fit's own
-  // traces; the distribution-free, case-robust and elliptical statistics of
-  // such a model are not built.
+  // traces; the distribution-free and case-robust statistics of such a
+  // model are not built. The elliptical pass has no function of its own
+  // here: the fit is the quadratic form of the extended moments, which
+  // takes no elliptical scaling, and the trace correction is of the second
+  // moments' normal-theory function alone. The product moments are those
+  // of ANALYSIS=MOMENT: without V999 the reader refuses F products (ERROR
+  // 423), with it ANALYSIS=COVARIANCE becomes MOMENT, and an AM analysis
+  // has no interaction terms in its model moments.
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.ThirdOrderCount > 0) &&
       ((run.INTCOM.InteractionProductTotal != 1 &&
         !(run.INTCOM.InteractionProductTotal == 2 && run.SPECIFICATIONS.IADF == 2 &&
@@ -103,14 +114,16 @@ const char* route_not_built(const Run& run) {
        run.SPECIFICATIONS.CaseWeighting != 0 || run.SPECIFICATIONS.KKELS != 0))
     return "INTERACTION AND MODERATION MODELS";
   // Heterogeneous kurtosis is estimated for covariances and for means
-  // (ANALYSIS=MOMENT), not for the other analyses.
+  // (ANALYSIS=MOMENT); the reader refuses it for the other analyses
+  // (ERROR 395).
   if (run.SPECIFICATIONS.KanoCorrection > 0 && b.IANALY > 1) return "HETEROGENEOUS KURTOSIS";
   if (run.SPECIFICATIONS.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";
   // Under GCM the SE option chooses the pairwise likelihood's information,
   // and an LS fit of its correlations takes no information of the model.
   const bool pairwise_se = run.SPECIFICATIONS.GroupedContinuous && b.CategoricalList[kMaxListVariables] > 0 &&
                            run.SPECIFICATIONS.ITF == 1;
-  if (run.SPECIFICATIONS.ISEOPT == 2 && !pairwise_se && !observed_information_built(run))
+  if (run.SPECIFICATIONS.ISEOPT == 2 && !pairwise_se && !observed_information_built(run) &&
+      !correlation_observed_built(run))
     return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
 }
@@ -313,6 +326,13 @@ bool route_check(Run& run, const OneGroupPhase& s) {
   if (!interaction_method_check(run)) return false;
   const char* route = route_not_built(run);
   if (route == nullptr && s.kano > 0 && !s.kurtosis_run) route = "HETEROGENEOUS KURTOSIS";
+  // Ridge smoothing that the data pass did not apply (an independent
+  // measured variable, an equation without error term) leaves a unit
+  // diagonal in S while the implied variances stay at 1 + the ridge
+  // constant: the fit would compare matrices of different diagonals.
+  if (route == nullptr && run.SPECIFICATIONS.SmoothingMode == 2 && s.correlation_model && s.NV > 0 &&
+      s.a.S[0] != 1.0 + run.SPECIFICATIONS.RidgeConstant)
+    route = "CORRELATION STRUCTURES";
   if (route == nullptr) return true;
   report(run, std::string(" *** ESTIMATION BY ") + route + " IS NOT AVAILABLE IN THIS VERSION.");
   run.RouteRefused = true;

@@ -371,6 +371,13 @@ bool cv_final_gamma(const Run& run, const CvMoments& m, std::vector<double>& Gam
 // information is then OBXACT's for complete data, OBXACTM's over the
 // missing-data patterns under MISSING=ML.
 bool exact_information_built(const Run& run);
+// SE=OBSERVED of a correlation structure of continuous variables without
+// means, by GLS or ML alone of complete data in one group, also with
+// ROBUST: the final turn's information is the derivative of the
+// iteration's own gradient (CORGRD's, the error parameters following the
+// unit diagonal); the robust statistics' M its inverse, as of covariance
+// structures.
+bool correlation_observed_built(const Run& run);
 // A moment-form group at its estimates: the row-offset table and the
 // parameter statuses DERIV reads, the residuals Sigma - S, S and the ML
 // weight (raw, packed NV), NV and the free parameters NP.

@@ -45,7 +45,11 @@ bool weight_of(Run& run, const RobustArguments& a, const double* X, int mode, do
     if (elliptical) elliptical_weight(a.k, X, a.ell_a, a.ell_delta, W, true);
     return true;
   }
-  if (a.correlation)
+  // Ridge smoothing fits the ML function to the smoothed matrix without
+  // the correlation structure's diagonal terms: its weight is the
+  // covariances' own, the variances' rows of Gamma left out as for any
+  // correlation structure.
+  if (a.correlation && run.SPECIFICATIONS.SmoothingMode != 2)
     ANLWGT(a.k, X, a.B, W, false);
   else if (mode == 1)
     CORREC3(a.s, a.e, X, a.k, false, a.identity_metric ? 1 : run.SPECIFICATIONS.ISEOPT, W);

@@ -328,9 +328,13 @@ TEST_F(SampleStatistics, RidgeSmoothing) {
       {"/EQUATIONS\n V1 = *V2 + E1;\n V3 = *V2 + E3;\n/VARIANCES\n V2 = *; E1 = *; E3 = *;\n", true, 1.0},
   };
   for (const Case& c : cases) {
-    // The smoothed matrix is printed; its correlation structure's
-    // estimation is then refused (status 1).
-    const auto l = job(raw_job("d10.dat", " ANALYSIS=CORRELATION; SM=RIDGE;", c.model), 1);
+    // The smoothed matrix is printed and its correlation structure
+    // estimated (status 0); when the ridge was not applied the estimation
+    // is refused (status 1): its implied variances would stay 1.2.
+    const auto l = job(raw_job("d10.dat", " ANALYSIS=CORRELATION; SM=RIDGE;", c.model), c.refused ? 1 : 0);
+    EXPECT_EQ(
+        find_line(l, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION.") >= 0,
+        c.refused);
     const int sm = find_line(l, " SMOOTHED CORRELATION MATRIX TO BE ANALYZED:");
     ASSERT_GE(sm, 0) << c.model;
     const int warn = find_line(l, " *** WARNING *** RIDGE SMOOTHING IS NOT APPROPRIATE WITH");

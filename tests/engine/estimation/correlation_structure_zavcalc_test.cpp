@@ -17,7 +17,9 @@
 //     correlations and the delta method (below), with the engine's divisor
 //     N - 1;
 //   - the hs9 model fitted to the correlations by AGLS after ML or GLS,
-//     against agls_correlation_reference.py.
+//     against agls_correlation_reference.py;
+//   - its ML and GLS fits with SE=OBSERVED, against
+//     observed_correlation_reference.py.
 // The matrix-input models are analysed with MATRIX=CORRELATION and unit
 // standard deviations; all are estimated with /PRINT DIGITS=6.
 #include <gtest/gtest.h>
@@ -979,6 +981,100 @@ TEST_F(CorrelationStructure, FixedInterceptMovesTheOtherMeansByGls) {
   const double e1 = mean[0] - 4.0;
   for (int j = 0; j < 4; ++j) EXPECT_NEAR(means[j], c[j] / std::sqrt(v[j] * v[0]) * e1, 2e-6) << j;
 }
+
+// SE=OBSERVED of the hs9 model fitted to its correlations by ML or GLS:
+// observed_correlation_reference.py (plain python) differentiates the
+// correlation structure's gradient (correlation_groups_reference.py's, the
+// error variances following the unit diagonal, W = Sigma^-1 and C formed at
+// every point for ML, R^-1 held for GLS) by central differences; the
+// standard errors from 2 H^-1 / (N - 1). The expected information's differ
+// by up to 0.014 (ML's phi_31: 0.0729 against 0.0864). With ROBUST the same
+// standard errors, and the robust ones and traces with M the inverse of
+// that observed information (the script's `robust`).
+struct ObservedCorrelationCase {
+  const char* method;
+  double chi;
+  // lambda 1..9, phi 21, 31, 32.
+  std::vector<double> estimates, se;
+  double scaled, adjusted;
+  int adjusted_df;
+  std::vector<double> robust_se;
+};
+
+class ObservedCorrelations : public CorrelationStructure,
+                             public ::testing::WithParamInterface<ObservedCorrelationCase> {};
+
+TEST_P(ObservedCorrelations, StandardErrorsFromTheDerivativeOfTheGradient) {
+  const ObservedCorrelationCase& c = GetParam();
+  write("hs9.dat", slurp("hs9.dat"));
+  for (const bool robust : {false, true}) {
+    SCOPED_TRACE(robust ? "ROBUST" : "normal theory");
+    std::string text =
+        edit(slurp("hs9_cfa.zav"), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION; SE=OBSERVED;");
+    text = edit(text, "METHOD=ML;", std::string("METHOD=") + c.method + (robust ? ",ROBUST;" : ";"));
+    text = edit(text, "/TECHNICAL", "/PRINT\n FIT=ALL; ZVI;\n/TECHNICAL");
+    const auto out = estimate(text);
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.chi, 2e-3);
+    const auto zvi = lines("c.zvi");
+    const auto values = zvi_record(zvi, "FREE PARAMETER VALUES");
+    const auto se = zvi_record(zvi, "PARAMETER STANDARD ERRORS");
+    const auto rse = zvi_record(zvi, "PARAMETER ROBUST STANDARD ERRORS");
+    // F2,F1, F3,F1, F3,F2, E1-E9 (no standard error: they follow the unit
+    // diagonal), V1-V9; the run stops at a change of 1e-6.
+    ASSERT_EQ(values.size(), 21u);
+    ASSERT_EQ(se.size(), 21u);
+    ASSERT_EQ(rse.size(), robust ? 21u : 0u);
+    for (int x = 0; x < 21; ++x) {
+      if (x >= 3 && x < 12) {
+        EXPECT_EQ(se[x], 0.0) << x;
+        continue;
+      }
+      const std::size_t k = static_cast<std::size_t>(x < 3 ? 9 + x : x - 12);
+      EXPECT_NEAR(values[x], c.estimates[k], 3e-5) << x;
+      EXPECT_NEAR(se[x], c.se[k], 1e-4 * c.se[k]) << x;
+      if (robust) EXPECT_NEAR(rse[x], c.robust_se[k], 1e-4 * c.robust_se[k]) << x;
+    }
+    if (!robust) continue;
+    // With the expected information's M the scaled statistic would be 78.202 (ML).
+    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), c.scaled, 1e-3);
+    const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(at, 0);
+    const auto v = numbers_of(out[static_cast<std::size_t>(at)]);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_NEAR(v[0], c.adjusted, 2e-3);
+    EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, ObservedCorrelations,
+    ::testing::Values(
+        ObservedCorrelationCase{
+            "ML",
+            81.097355035,
+            {0.771880176, 0.423600648, 0.581132359, 0.851582266, 0.855065440, 0.838010106, 0.569514806,
+             0.723044248, 0.665009406, 0.458509338, 0.470534752, 0.282984819},
+            {0.057649130, 0.062919162, 0.058644625, 0.022671594, 0.022277911, 0.023550971, 0.058956670,
+             0.062792356, 0.066307531, 0.063650118, 0.086450299, 0.071625522},
+            83.409585995,
+            56.396682014,
+            16,
+            {0.074384825, 0.067967226, 0.065808615, 0.025191823, 0.021272664, 0.022730362, 0.071029367,
+             0.078781950, 0.087976304, 0.073463500, 0.118657254, 0.085580113}},
+        ObservedCorrelationCase{
+            "GLS",
+            90.152063859,
+            {0.754020610, 0.381422252, 0.579102817, 0.876758863, 0.874484905, 0.851988584, 0.650296921,
+             0.743209389, 0.769323452, 0.549750827, 0.607788430, 0.351410507},
+            {0.047895656, 0.057631866, 0.051892829, 0.021121758, 0.021174673, 0.022092927, 0.049730084,
+             0.040717003, 0.041986985, 0.061774104, 0.067336450, 0.059730921},
+            87.814692206,
+            72.638208465,
+            20,
+            {0.057966170, 0.058734862, 0.056103270, 0.023263878, 0.019741958, 0.021555532, 0.052284513,
+             0.037619823, 0.038131185, 0.070015611, 0.071591823, 0.065879231}}),
+    [](const auto& info) { return std::string(info.param.method); });
 
 }  // namespace
 }  // namespace zav::testing

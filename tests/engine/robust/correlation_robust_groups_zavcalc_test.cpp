@@ -26,6 +26,10 @@
 // gives tr(U Gamma) 24.8884432548, hs9_cor_robust.trace.txt's
 // 24.8884573557 to 6e-7 (that reference is at the covariance solution's
 // standardized estimates).
+//
+// Ridge smoothing (SM=RI) of one group: hs9's correlations with 0.2 added to
+// the diagonal, fitted by ML without the diagonal terms, against
+// ridge_correlation_reference.py (see that test).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -206,6 +210,75 @@ INSTANTIATE_TEST_SUITE_P(
             {0.074129592, 0.057257129, 0.056758816, 0.028387249, 0.026301991, 0.028833035, 0.059557969,
              0.052111850, 0.059253990, 0.104427937, 0.111184795, 0.117740045}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// SM=RI: ridge_correlation_reference.py (plain python) fits the model, every
+// implied variance 1.2, to S = R + 0.2 I by the ML function of S as it
+// stands (Gauss-Newton), the ML standard errors from 2 H^-1 / (n - 1); the
+// robust statistics over the 36 correlations with Gamma their
+// distribution-free covariance and the function's own weight
+// V = A_ik A_jl + A_il A_jk (A = Sigma^-1), not the correlations'
+// normal-theory weight of the unsmoothed structures above: with it the
+// scaled statistic would be 83.747, not 87.127. The independence model
+// Sigma0 = 1.2 I: T0 = (n - 1)(9 log 1.2 - log|S|), tr(U0 Gamma) = tr(Gamma) /
+// 1.44.
+class RidgeCorrelation : public Zavcalc {};
+
+TEST_F(RidgeCorrelation, FitsTheSmoothedMatrixByMlWithTheCovariancesWeight) {
+  write("hs9.dat", slurp("hs9.dat"));
+  std::string text = edit(slurp("hs9_cfa.zav"), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION; SM=RI;");
+  text = edit(text, "/TECHNICAL", "/PRINT\n FIT=ALL; ZVI;\n/TECHNICAL");
+  write("r.zav", text);
+  ASSERT_EQ(run({"IN=r.zav", "OUT=r.out"}).status, 0);
+  const auto out = lines("r.out");
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+  ASSERT_GE(find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), 0);
+  const auto zvi = lines("r.zvi");
+  const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+  ASSERT_FALSE(stats.empty());
+  const std::vector<double>& s = stats.back();
+  ASSERT_GE(s.size(), 80u);
+  const double chi = 48.852771176, scaled = 87.126969626;
+  EXPECT_NEAR(s[0], 601.626101686, 1e-4 * 601.6);
+  EXPECT_NEAR(s[1], chi, 1e-4 * chi);
+  EXPECT_NEAR(s[43], 984.046575887, 1e-4 * 984.0);
+  EXPECT_NEAR(s[44], scaled, 1e-4 * scaled);
+  EXPECT_NEAR(s[72], 70.985824629, 1e-4 * 71.0);
+  EXPECT_NEAR(s[14], 87.670122752, 1e-4 * 87.7);
+  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), scaled, 1e-4);
+  // Estimates and standard errors in the script's order lambda 1..9,
+  // phi 21, 31, 32; the records hold F2,F1, F3,F1, F3,F2, E1-E9 (the
+  // errors follow from the fixed diagonal: no standard error), V1-V9. The
+  // run stops at a change of 1e-6 in the estimates: 3e-5 on them.
+  const std::vector<double> estimates{0.778403144, 0.423125125, 0.579187424, 0.852577408,
+                                      0.850895362, 0.840920313, 0.546648448, 0.699727311,
+                                      0.697991261, 0.453909678, 0.486508996, 0.291804861},
+      ml{0.069156176, 0.069272290, 0.065690480, 0.033933270, 0.033981939, 0.034282573,
+         0.064679574, 0.064102952, 0.064081182, 0.071215185, 0.082599592, 0.075096192},
+      robust{0.066061955, 0.056655336, 0.053278593, 0.024924258, 0.021628974, 0.022874404,
+             0.051437536, 0.044656445, 0.044139652, 0.071728206, 0.070881669, 0.074427576};
+  const auto values = zvi_records(zvi, ">FREE PARAMETER VALUES");
+  const auto se = zvi_records(zvi, ">PARAMETER STANDARD ERRORS");
+  const auto rse = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_EQ(values.size(), 1u);
+  ASSERT_EQ(se.size(), 1u);
+  ASSERT_EQ(rse.size(), 1u);
+  ASSERT_EQ(values[0].size(), 21u);
+  ASSERT_EQ(se[0].size(), 21u);
+  ASSERT_EQ(rse[0].size(), 21u);
+  for (int x = 0; x < 21; ++x) {
+    if (x >= 3 && x < 12) {
+      // E_i = 1.2 - lambda_i^2.
+      const double l = estimates[static_cast<std::size_t>(x - 3)];
+      EXPECT_NEAR(values[0][x], 1.2 - l * l, 3e-5) << x;
+      EXPECT_EQ(se[0][x], 0.0) << x;
+      continue;
+    }
+    const std::size_t k = static_cast<std::size_t>(x < 3 ? 9 + x : x - 12);
+    EXPECT_NEAR(values[0][x], estimates[k], 3e-5) << x;
+    EXPECT_NEAR(se[0][x], ml[k], 1e-4 * ml[k]) << x;
+    EXPECT_NEAR(rse[0][x], robust[k], 1e-4 * robust[k]) << x;
+  }
+}
 
 }  // namespace
 }  // namespace zav::testing
