@@ -145,9 +145,10 @@ std::string missing_option(Run& run, const BenweeArguments& a) {
   if (run.SPECIFICATIONS.MissingMode == kMissingTS && !cases) return "MISSING=TS";
   // A MUML job restarted from its generated model file analyses matrices;
   // an HLM job analyses each level's cases as one sample; the pairs of an
-  // ML job go to the several-group phase, which checks their route.
-  const bool muml_restart = run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML && run.GeneratedModelRead;
-  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML && !muml_restart) return "MULTILEVEL=";
+  // ML job go to the several-group phase, which checks their route. A MUML
+  // job does not come here before its restart: the job driver stops it
+  // when it has no /MODEL section (error 108) and otherwise restarts it
+  // from the generated file first.
   return "";
 }
 
