@@ -12,6 +12,11 @@
 // and the identity over the weight total as their block of H^-1, so that
 // for normal data N Var(r) = (1 - r^2)^2. A Jacobian carries the
 // polyserial slopes b to the latent covariances -Sb/sqrt(1 + b'Sb).
+// The continuous correlation matrix itself is not inverted here: the
+// influence function needs no inverse, and the polyserial stage inverted
+// the same matrix with the same tolerance first (its singular stop ends
+// the categorical stage before this; under the grouped continuous model
+// both go on, its warning having named the matrix).
 #include <algorithm>
 #include <cmath>
 #include <vector>

@@ -11,6 +11,13 @@
 // Phi2 is the exact bivariate normal (BIVNOR) and the derivatives use the
 // exact Phi and unclamped densities, so that the gradient is that of the
 // likelihood being maximised and the small cells count in full.
+// BIVNOR stands in for the rectangle routine MULNOR with two lower-open
+// sides at the accuracy 1e-4, which can fail in none of its ways there:
+// the accuracy is above 1e-8, the dimension 2, no side is closed on both
+// ends, the truncation point (about 4.3) is far below 12.5 and rho is held
+// within +-0.9999; so its fault warning has no case to report. The
+// conditional variance of one variable given the other is 1 - rho^2 (the
+// 1 x 1 unit matrix to invert is never singular).
 // The information per case is sum_cells dP dP' / P. Per pair it keeps the
 // fitted probabilities, their derivatives and the scaled information for
 // the asymptotic covariance of the correlations.

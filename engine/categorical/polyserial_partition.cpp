@@ -268,6 +268,11 @@ void POLYSE(Run& run, PolyserialVariable& v) {
   v.corr.assign(static_cast<std::size_t>(NC), 0.0);
   for (int j = 0; j < NC; ++j)
     v.COVXY[static_cast<std::size_t>(j)] = -w[static_cast<std::size_t>(j)] / std::sqrt(g);
+  // One inversion of C serves the thresholds here and the delta method
+  // below; a second inversion of the same matrix with the same tolerance
+  // could only repeat this one's status and warning. C is the covariance
+  // matrix of the standardised data whose correlation block the start
+  // inverted (a singular one has stopped there).
   std::vector<double> Cinv = C;
   if (invert(run, Cinv, NC, "THSOLD_C", -1) == 1) return singular_stop(run);
   std::vector<double> cw(static_cast<std::size_t>(NC), 0.0);  // C^-1 COVXY

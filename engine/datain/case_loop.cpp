@@ -560,19 +560,22 @@ DataScratchGroup case_loop_records(const Run& run, const CaseLoopData& d) {
 void RAWDAT(Run& run, CaseLoopData& d) {
   BWVarsRecord& b = run.BWVARS;
   const int ianaly = b.IANALY;
-  // MISSING=ML reads raw data for the covariance and moment analyses, also
-  // of the centred or standardised cases (ANALYSIS=CENTER, ZSCORE).
-  const bool ml_other = run.SPECIFICATIONS.MissingMode == kMissingML && ianaly != 0 && ianaly != 1 &&
-                        ianaly != -1 && ianaly != -2;
-  // MISSING=TS fits each group's covariance structure to the EM moments
-  // of its model variables, also of the centred or standardised cases
-  // (ANALYSIS=CENTER, ZSCORE).
-  const bool ts_other = run.SPECIFICATIONS.MissingMode == kMissingTS && ianaly != 0 && ianaly != 1 &&
-                        ianaly != -1 && ianaly != -2;
-  if (not_built(run, ts_other, "MISSING=TS WITH THIS ANALYSIS") ||
-      not_built(run, ml_other, "MISSING=ML WITH THIS ANALYSIS") ||
-      not_built(run, run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML, "MULTILEVEL=") ||
-      not_built(run,
+  // MISSING=ML and MISSING=TS come here with the covariance and moment
+  // analyses and the centred or standardised cases (ANALYSIS=CENTER,
+  // ZSCORE) alone: the specification reader turns every other analysis
+  // into a covariance structure with its note 94 (a correlation structure
+  // of incomplete data has no likelihood of its own here) and refuses
+  // categorical variables with its error 384. A MULTILEVEL=MUML job never
+  // reads cases here either: without a /MODEL section the job driver
+  // stops it (error 108), with one it is estimated from the within and
+  // between matrices of its generated model file.
+  //
+  // Of a MULTILEVEL=ML pair the reader refuses missing data (error 387),
+  // case weights (389) and a job without a cluster variable (386), and
+  // phase 1 one beyond the variables read (80); what remains is another
+  // analysis than COVARIANCE or MOMENT, which the two-level likelihood,
+  // of covariance and mean structures, does not take.
+  if (not_built(run,
                 run.SPECIFICATIONS.MultilevelMode == kMultilevelML &&
                     (incomplete_ml_pair(run) || run.SPECIFICATIONS.ClusterVariable < 1 ||
                      run.SPECIFICATIONS.ClusterVariable > run.SPECIFICATIONS.IVB),

@@ -205,10 +205,7 @@ JobNext data_passes(Run& run, JobLayout& job) {
     p1.nsave = 0;
     p1.used = 0;
     p1.simmissing = 0;
-    if (svc.SAVE1)
-      svc.SAVE1(run, p1);
-    else
-      not_available(run, "PHASE 1", Unavailable::Note, true);
+    svc.SAVE1(run, p1);
     run.LoopFlag = run.SPECIFICATIONS.ClusterVariable >= 0 && run.SPECIFICATIONS.MultilevelMode < 2 &&
                    run.SPECIFICATIONS.MixtureCount < 1 && run.WTSWC == 0;
     // A job that repeats itself, the second stage of a reliability model
@@ -415,10 +412,7 @@ bool phase2_entry(Run& run, JobLayout& job, bool& memory) {
   run.SPECIFICATIONS.IUNIT = pw.KeptDataUnit;
   Phase2Arguments& p2 = job.p2;
   p2.room = run.WTOP - p2.work_word;
-  if (svc.SAVE2)
-    svc.SAVE2(run, p2);
-  else
-    not_available(run, "PHASE 2", Unavailable::Note, true);
+  svc.SAVE2(run, p2);
   if (p2.room < 0) {
     memory = true;
     return false;

@@ -17,6 +17,7 @@
 #include "datain/group_data_reread.h"
 #include "estimation/pass_context.h"
 #include "report/data_scratch_layout.h"
+#include "robust/satorra_zavezed.h"
 
 namespace zav {
 
@@ -37,7 +38,7 @@ bool incomplete_ml_route_built(const Run& run, bool corrected_statistics) {
       run.SPECIFICATIONS.JROBST <= 0 || (corrected_statistics && run.SPECIFICATIONS.JROBST == 1 && moments);
   return (b.IANALY == 0 || b.IANALY == 1) && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3 &&
          robust && !elliptical && b.IADF <= 1 && run.SPECIFICATIONS.KanoCorrection <= 0 &&
-         run.CorrelationStructureCount <= 0 && run.SPECIFICATIONS.INDATA == 3 &&
+         run.CorrelationStructureCount <= 0 && raw_cases_input(run) &&
          !(run.REDGRD != 0 && run.RunTotals.JNCON > 0);
 }
 
@@ -53,6 +54,10 @@ bool incomplete_data_load(Run& run, IncompleteMl& ml, const std::function<void()
   area.nvt = area.nvm = nvt;
   area.nv = nv;
   area.want_categorical = false;
+  // A simulation's replication of a population matrix has cases too: the
+  // case loop filed them as raw data.
+  const bool generated_cases = run.SPECIFICATIONS.INDATA != 3 && raw_cases_input(run);
+  area.generated_cases = generated_cases;
   const auto to_group = [&] {
     if (position)
       position();
@@ -72,6 +77,7 @@ bool incomplete_data_load(Run& run, IncompleteMl& ml, const std::function<void()
     area.nv = nv;
     area.ld = N;
     area.want_categorical = false;
+    area.generated_cases = generated_cases;
     area.cases = ml.cases.data();
     area.means = ml.means.data();
     area.pattern_words = words;

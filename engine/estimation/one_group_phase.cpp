@@ -897,8 +897,15 @@ bool method_passes(Run& run, OneGroupPhase& s, int m) {
       }
       if (mixture_pass_reported(run, s) &&
           mcmc_step_reported(run, s, mp, m + s.stepm > s.last && run.BWVARS.IADF <= 1)) {
+        // A run that writes the last method's results alone writes nothing
+        // of an earlier pass: neither the report's records nor the test's
+        // lines go to the file, which a later replication has open.
+        const int kept = run.item(OUT_PRESENT);
+        if (kept > 0 && run.item(OUT_LAST_METHOD) != 0 && m + s.stepm <= s.last)
+          run.item(OUT_PRESENT) = -kept;
         report_block(run, s, mp);
         wald_test(run, s, mp);
+        run.item(OUT_PRESENT) = kept;
       }
     }
     if (!elliptical_pass_follows(run, s, mp, full_setup)) break;

@@ -141,7 +141,7 @@ std::string measured_labels(Run& run, const char* labels) {
 }
 
 // The option of this group that needs a routine not built yet, or "".
-std::string missing_option(Run& run) {
+std::string missing_option(Run& run, const BenweeArguments& a) {
   switch (run.BWVARS.IANALY) {
     case 10:
     case 11:
@@ -153,15 +153,20 @@ std::string missing_option(Run& run) {
     default:
       break;
   }
-  // Maximum likelihood with missing data reads raw cases.
-  if (run.SPECIFICATIONS.MissingMode == kMissingML && run.SPECIFICATIONS.INDATA != 3) return "MISSING=ML";
-  // The two-stage method fits the EM moments of raw cases.
-  if (run.SPECIFICATIONS.MissingMode == kMissingTS && run.SPECIFICATIONS.INDATA != 3) return "MISSING=TS";
+  // Maximum likelihood with missing data, and the two-stage method, work
+  // on the cases: of raw data, or of a simulation's replication generated
+  // from a population matrix (the case loop has read them, its patterns
+  // and EM moments stand). A matrix read as the data holds no cases, and
+  // the reader refuses MISSING=ML or TS with it outside a simulation.
+  const bool cases = run.SPECIFICATIONS.INDATA == 3 || (run.SimPresent && a.CaseData != nullptr);
+  if (run.SPECIFICATIONS.MissingMode == kMissingML && !cases) return "MISSING=ML";
+  if (run.SPECIFICATIONS.MissingMode == kMissingTS && !cases) return "MISSING=TS";
   // A MUML job restarted from its generated model file analyses matrices;
   // an HLM job analyses each level's cases as one sample; the pairs of an
-  // ML job go to the several-group phase, which checks their route.
-  const bool muml_restart = run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML && run.GeneratedModelRead;
-  if (run.SPECIFICATIONS.MultilevelMode == kMultilevelMUML && !muml_restart) return "MULTILEVEL=";
+  // ML job go to the several-group phase, which checks their route. A MUML
+  // job does not come here before its restart: the job driver stops it
+  // when it has no /MODEL section (error 108) and otherwise restarts it
+  // from the generated file first.
   return "";
 }
 
@@ -638,7 +643,7 @@ void BENWEE(Run& run, BenweeArguments& a) {
     run.RunFixedVariances = 0;
     run.RunFixedErrorVariances = 0;
   }
-  const std::string option = missing_option(run);
+  const std::string option = missing_option(run, a);
   if (!option.empty()) {
     not_available(run, option, Unavailable::Plain, true);
     return;

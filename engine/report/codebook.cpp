@@ -440,7 +440,27 @@ void INFSUM(Run& run, const CodebookArguments& a) {
                          : run.LoopFlag && run.SPECIFICATIONS.LoopCount > 1 ? 2
                                                                             : 0;
   per_set += information_section(d, a, true);
-  report(run, "  TOTAL NUMBER OF LINES PER SET IS:" + edit_I(per_set, 6));
+  // The tests' lines follow the information sections. The file is
+  // described before its first set, so a test has run only when the run
+  // writes the last method's results alone and an earlier method's test
+  // ran: its counts stand for this set's, which may be shorter.
+  bool tests = false;
+  if (!hlm) {
+    const ModelTestCounts& t = run.TestCounts;
+    auto test_lines = [&](bool asked, bool ran, int n, const char* title) {
+      if (!asked || !ran || n < 1) return;
+      report(run, std::string(6, ' ') + edit_I(n, 5) + " " + title + (n > 1 ? " ON LINES " : " ON LINE ") +
+                      Description::range(per_set + 1, n) + " (OR POSSIBLY FEWER LINES)");
+      per_set += n;
+      tests = true;
+    };
+    test_lines(run.item(OUT_WTEST) == 1, t.WaldRan, t.WaldLines, "WTEST STATISTICS");
+    test_lines(run.item(OUT_LMTEST) == 1, t.LmConstraintsRan, t.LmConstraintLines,
+               "LMTEST STATISTICS FOR CONSTRAINTS");
+    test_lines(run.item(OUT_LMTEST) == 1, t.LmParametersRan, t.LmParameterLines,
+               "LMTEST STATISTICS FOR PARAMETERS");
+  }
+  report(run, "  TOTAL NUMBER OF LINES PER SET IS:" + edit_I(per_set, 6) + (tests ? " OR FEWER" : ""));
   if (!hlm) report(run, "  (SUMMARY SECTION PLUS INFORMATION SECTION(S))");
   if (d.codebook)
     write_codebook(run, d, codebook_file_name(run.OutputDataFile), per_set, repetition, a.robust_kind);

@@ -567,7 +567,11 @@ void save_file(Run& run, const OutputArguments& args, const OutputResults& out, 
   in.score_weights = out.score_weights.empty() ? nullptr : out.score_weights.data();
   in.variable_order = out.variable_order.empty() ? nullptr : out.variable_order.data();
   // The pattern scores of a CV, RAW or RM analysis exist only when its
-  // binary pattern summary computed them.
+  // binary pattern summary computed them: a model with the L letter has
+  // no summary, and one whose pattern variables hold a value other than 0
+  // and 1 stops it with its message. The scores are then values of
+  // nothing (the cases' ranks against the model's Guttman patterns were
+  // never formed), so the file is not written rather than filled.
   const bool pattern_kind = o.kind >= 10 && o.kind <= 12;
   if (pattern_kind && (run.SAVOPT.SVSIMS != 0 || run.SAVOPT.SVQUAS != 0) && run.SAVOPT.SVFSCO <= 0 &&
       !(run.SAVOPT.SVGUTT > 0 && in.binaries > 0) && run.SAVOPT.SVPOST == 0) {

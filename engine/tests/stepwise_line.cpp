@@ -82,6 +82,11 @@ void CHIVAL(Run& run, const StepLine& values, int& step_code, int& process) {
   const float level = values.level;
   StepwiseTestRecord& st = run.STPTST;
   const int data_unit = run.IOUNIT.output_data;
+  // The data-file lines are counted also where this pass writes none (the
+  // switch held negative) or the file is not open yet: a run that writes
+  // the last method's results alone opens it after the earlier methods'
+  // tests, whose counts its description gives.
+  const bool data_wanted = run.item(OUT_PRESENT) != 0;
   const bool data_on = run.item(OUT_PRESENT) > 0 && run.units.is_open(data_unit);
   const bool wald = test_mode == -1;
   // 2-4. The cumulative statistic and its probabilities.
@@ -141,7 +146,7 @@ void CHIVAL(Run& run, const StepLine& values, int& step_code, int& process) {
     if (interface_on(run)) zvi_line(run, line);
   }
   // 10. The data-file line.
-  if (data_on) {
+  if (data_wanted) {
     std::string d;
     const std::string lead = " " + edit_I(step, 4) + "   " + lab + "  ";
     if (wald) {
@@ -169,7 +174,7 @@ void CHIVAL(Run& run, const StepLine& values, int& step_code, int& process) {
         ++run.TestCounts.LmConstraintLines;
       }
     }
-    if (!d.empty()) run.units.write_line(data_unit, d);
+    if (!d.empty() && data_on) run.units.write_line(data_unit, d);
   }
   // 11.
   if (st.IHNCDF >= 0) --st.IHNCDF;

@@ -157,7 +157,9 @@ void CWALD(Run& run, WaldArguments& w) {
   const int q = w.q;
   st.IHNCDF = -1;
   st.IDFCUM = 0;
+  // The technical file's description gives the lines of the latest test.
   run.TestCounts.WaldRan = true;
+  run.TestCounts.WaldLines = 0;
   const std::string robust = wald_heading(run, w);
   // 2-5. Pass codes and working estimates.
   st.NVOBS = run.BWVARS.NV;

@@ -171,16 +171,15 @@ TEST(Rawdat, ProductVariablesFollowTheBaseVariables) {
 }
 
 TEST(Rawdat, RoutesNotBuiltEndTheGroup) {
-  // MISSING=ML and MISSING=TS read the covariance and moment analyses only.
   // Case-robust moments are built for the covariance, moment, centred and
   // standardised analyses, the cluster-based fourth moments for complete
-  // data only.
+  // data only. (MISSING=ML and TS meet no other analysis here: the reader
+  // turns it into a covariance structure, reference_cases_test.cpp's NOTE
+  // 94 case.)
   const struct {
     int mode, analysis, weighting, cluster;
     const char* line;
   } cases[] = {
-      {kMissingTS, 2, 0, 0, " MISSING=TS WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
-      {kMissingML, 2, 0, 0, " MISSING=ML WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
       {kMissingComplete, 2, -2, 0, " WT=CROBUST OR HU WITH THIS ANALYSIS IS NOT BUILT YET IN THIS ENGINE."},
       {kMissingPair, 0, 0, 3, " WT=CLUSTER WITH MISSING DATA IS NOT BUILT YET IN THIS ENGINE."},
   };

@@ -127,4 +127,35 @@ TEST_F(Zavcalc, JobAfterAClusterJobWritesItsOwnBlock) {
   EXPECT_EQ(lines("a.dat"), both);
 }
 
+// METHOD=LS,ML with ME=LAST over the two data sets of LoopDataSetsWrite-
+// OneBlockEach: only ML's results go to the file, and neither LS pass
+// writes a record there, also not in the second data set, when the file is
+// open. A set is the heading, 12 lines of statistics, the summary line, the
+// 3 estimates, the model-based standard deviations of the dependent and of
+// the independent variables (17 lines), then the ML pass's a priori Wald
+// test of its 2 parameters, one line a step. The description, printed
+// before the first set, knows those lines from the LS pass's test.
+TEST_F(Zavcalc, TheLastMethodsSetsHoldItsWaldLinesAsTheDescriptionSays) {
+  write("d.dat", "1 2\n2 1\n3 4\n4 3\n1 1\n2 3\n3 2\n4 5\n");
+  write("x.zav",
+        "/TITLE\n two methods, the last written\n/SPECIFICATIONS\n DATA='d.dat'; CASES=4; VARIABLES=2;"
+        " METHOD=LS,ML; MATRIX=RAW; LOOP=2;\n/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; E2 = *;\n"
+        "/WTEST\n APRIORI=(E2,E2),(V2,V1);\n/OUTPUT\n PARAMETERS; WTEST; ME=LAST; DATA='loop.dat';\n/END\n");
+  ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_GE(
+      zav::testing::find_line(out, "          2 WTEST STATISTICS ON LINES 18-19 (OR POSSIBLY FEWER LINES)"),
+      0);
+  EXPECT_GE(zav::testing::find_line(out, "  TOTAL NUMBER OF LINES PER SET IS:    19 OR FEWER"), 0);
+  const auto f = lines("loop.dat");
+  ASSERT_EQ(headings(f), (std::vector<std::size_t>{0, 19}));
+  ASSERT_EQ(f.size(), 38u);
+  for (std::size_t set : {0u, 19u}) {
+    EXPECT_EQ(f[set + 17].substr(0, 15), "    1     E2,E2") << set;
+    EXPECT_EQ(f[set + 18].substr(0, 15), "    2     V2,V1") << set;
+  }
+  zav::testing::expect_technical_line(f[14], {5.0 / 3, 16.0 / 15, 0.6}, 1e-6);
+  zav::testing::expect_technical_line(f[33], {5.0 / 3, 0.9, 1.1}, 1e-6);
+}
+
 }  // namespace

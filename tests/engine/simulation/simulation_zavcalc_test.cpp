@@ -2054,6 +2054,43 @@ TEST_F(Simulation, ABootstrapOfIncompleteDataByMLRunsItsReplications) {
   }
 }
 
+// A replication drawn from a population matrix with generated missing
+// values (MISSING=0.1 of the section) is estimated from its incomplete
+// cases, as raw data would be: by ML, and by the two-stage method (the
+// model fitted to the saturated EM covariance). The expected estimates and
+// chi-squares are those of missing_ml_population_reference.py on the
+// drawn cases, which the run writes to SIM001.DAT and
+// cases/sim4_missing_ml.dat holds.
+TEST_F(Simulation, AReplicationOfAPopulationMatrixWithMissingValuesIsEstimatedFromItsCases) {
+  const struct {
+    const char* mode;
+    double chi;
+    double estimates[8];  // the unique variances, then the loadings
+  } cases[] = {
+      {"MISSING=ML;",
+       0.799284,
+       {0.5308974, 0.2587715, 0.6570651, 0.7793784, 0.7536114, 0.7811025, 0.5151902, 0.2940987}},
+      {"MISSING=TS;",
+       1.235328,
+       {0.5366007, 0.2510511, 0.6577410, 0.7818660, 0.7524621, 0.7856479, 0.5146267, 0.2951749}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const auto out = run_job(with(source("sim4_missing_ml.zav"), "MISSING=ML;", c.mode));
+    EXPECT_EQ(find_prefix(out, " *** MISSING="), -1);
+    EXPECT_EQ(read("SIM001.DAT"), source("sim4_missing_ml.dat"));
+    const auto file = lines("simml.out");
+    ASSERT_GE(file.size(), 15u);
+    // The set: heading, 14 integers, 2 lines of probabilities, 9 of
+    // statistics (the model chi-square second), the summary line, then
+    // the 8 estimates on one line.
+    EXPECT_NEAR(numbers_of(file[4])[1], c.chi, 1e-4);
+    const auto estimates = numbers_of(file[14]);
+    ASSERT_EQ(estimates.size(), 8u);
+    for (std::size_t k = 0; k < 8; ++k) EXPECT_NEAR(estimates[k], c.estimates[k], 2e-6) << k;
+  }
+}
+
 // The estimates of the report's section headed `heading` (the first one
 // after line `from`): the number before each "*I" up to the next heading
 // of the solution.
