@@ -298,7 +298,8 @@ std::string moved_clouds() {
 // and 492.635 (159.8318996), 110.43 (34.1227772) and 497.93875
 // (159.8411623), chi-square .6048728. CV2 and CV3 are the same model
 // (var F2 = var E2 = var F2 - var F1 of CV1, .0534566 (.0173436) and
-// .0104700 (.0033969)). CV1's and RM1's start values come from each
+// .0104700 (.0033969)), and RM3 RM1's (5.395 (1.7503691) and 5.30375
+// (1.7207637)). CV1's and RM1's start values come from each
 // component's matrix: the data pass leaves the second group none (its
 // fit would find no valid step). In a computed order (CV=FR) the fitting
 // order and the rewritten structure would come from the data pass's
@@ -357,7 +358,14 @@ TEST_F(MixtureStatistics, StructuresInTheUsersOrderFitEachComponent) {
         {" E2  -ITEM2                .053*I", "                           .017 I"},
         {" V1  -ITEM1                .004*I", "                           .001 I"},
         {" E2  -ITEM2                .010*I", "                           .003 I"}},
-       "  CHI-SQUARE =        9.564 BASED ON       2 DEGREES OF FREEDOM"}};
+       "  CHI-SQUARE =        9.564 BASED ON       2 DEGREES OF FREEDOM"},
+      {"RA",
+       "RM3",
+       {{" V1  -ITEM1             105.035*I", "                         34.078 I"},
+        {" E2  -ITEM2               5.395*I", "                          1.750 I"},
+        {" V1  -ITEM1             492.635*I", "                        159.832 I"},
+        {" E2  -ITEM2               5.304*I", "                          1.721 I"}},
+       "  CHI-SQUARE =        0.605 BASED ON       2 DEGREES OF FREEDOM"}};
   write("mix.dat", moved_clouds());
   for (const Structure& c : structures) {
     const auto out = run_job(cv1_job("", c.analysis, c.statement));
