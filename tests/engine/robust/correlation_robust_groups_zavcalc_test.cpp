@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,39 @@ TEST_F(RidgeCorrelation, FitsTheSmoothedMatrixByMlWithTheCovariancesWeight) {
     EXPECT_NEAR(values[0][x], estimates[k], 3e-5) << x;
     EXPECT_NEAR(se[0][x], ml[k], 1e-4 * ml[k]) << x;
     EXPECT_NEAR(rse[0][x], robust[k], 1e-4 * robust[k]) << x;
+  }
+}
+
+// The LM test after that fit (/LMTEST SET=GVF): ridge_correlation_reference.py
+// lm, the score g = tr(e W D_c W) of each fixed loading (its diagonal held),
+// the statistic (n - 1)/2 g^2 over the Schur complement of the information
+// tr(D_a W D_b W), the change -g over it. The five largest, in order.
+TEST_F(RidgeCorrelation, LagrangeMultiplierTestOfTheSmoothedFit) {
+  write("hs9.dat", slurp("hs9.dat"));
+  std::string text = edit(slurp("hs9_cfa.zav"), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION; SM=RI;");
+  text = edit(text, "/END", "/LMTEST\n SET=GVF;\n/END");
+  write("r.zav", text);
+  ASSERT_EQ(run({"IN=r.zav", "OUT=r.out"}).status, 0);
+  const auto out = lines("r.out");
+  const int at = find_prefix(out, "  ORDERED UNIVARIATE TEST STATISTICS:");
+  ASSERT_GE(at, 0);
+  const struct {
+    const char* name;
+    double chi, change;
+  } rows[] = {{"V9,F1", 23.246583, 0.562740},
+              {"V7,F1", 12.494132, -0.361090},
+              {"V3,F2", 5.792586, -0.230372},
+              {"V1,F2", 5.489057, 0.287592},
+              {"V5,F1", 3.576432, -0.143918}};
+  for (std::size_t r = 0; r < 5; ++r) {
+    const std::string& line = out[static_cast<std::size_t>(at) + 5 + r];
+    const auto label = line.find(rows[r].name);
+    ASSERT_NE(label, std::string::npos) << line;
+    std::istringstream in(line.substr(label + 5));
+    double chi = 0, p = 0, hancock = 0, change = 0;
+    in >> chi >> p >> hancock >> change;
+    EXPECT_NEAR(chi, rows[r].chi, 2e-3) << line;
+    EXPECT_NEAR(change, rows[r].change, 1e-3) << line;
   }
 }
 

@@ -30,8 +30,13 @@ has T0 = (n - 1) (9 log 1.2 - log|S|) and, A0 = I / 1.2, U0 = I / 1.44 over
 the correlations: its scaled statistic T0 36 / (tr(Gamma) / 1.44).
 Prints the chi-square, the independence chi-squares, the robust
 statistics, then the estimates, ML and robust standard errors in the order
-lambda_1..9, phi_21, phi_31, phi_32. ridge_correlation_zavcalc_test.cpp
-holds its output.
+lambda_1..9, phi_21, phi_31, phi_32.
+With `lm`: the LM test of each fixed loading c (V_i on F_k) at the solution,
+its derivative D_c (rows of V_i: lambda_j phi(k, f_j), the diagonal held):
+g = tr(e W D_c W), H the information above, the statistic
+(n - 1)/2 g^2 / (tr(D_c W D_c W) - h' H^-1 h), h_a = tr(D_c W D_a W), and
+the parameter change -g / (that denominator); the five largest.
+correlation_robust_groups_zavcalc_test.cpp holds its output.
 """
 import math
 import os
@@ -126,5 +131,32 @@ def main():
     print('robust se', ' '.join('%.9f' % cov[a][a] ** 0.5 for a in range(q)))
 
 
+def lm():
+    R, n = cg.correlations('hs9.dat')
+    S = [[R[i][j] + (RIDGE if i == j else 0.0) for j in range(9)] for i in range(9)]
+    t, _ = fit(S)
+    Sg = sigma(t)
+    W = inv(Sg)
+    eW = mm([[Sg[i][j] - S[i][j] for j in range(9)] for i in range(9)], W)
+    DW = [mm(d, W) for d in cg.derivatives(t)]
+    Hi = inv([[trace(a, b) for b in DW] for a in DW])
+    out = []
+    for i in range(9):
+        for k in range(3):
+            if cg.FACTOR[i] == k:
+                continue
+            d = [[0.0] * 9 for _ in range(9)]
+            for j in range(9):
+                if j != i:
+                    d[i][j] = d[j][i] = t[j] * cg.phi_of(t, k, cg.FACTOR[j])
+            cW = mm(d, W)
+            g = trace(eW, cW)
+            h = [trace(cW, m) for m in DW]
+            den = trace(cW, cW) - sum(h[a] * Hi[a][b] * h[b] for a in range(12) for b in range(12))
+            out.append(((n - 1) / 2 * g * g / den, -g / den, 'V%d,F%d' % (i + 1, k + 1)))
+    for chi, change, name in sorted(out, reverse=True)[:5]:
+        print('%s %.6f %.6f' % (name, chi, change))
+
+
 if __name__ == '__main__':
-    main()
+    lm() if sys.argv[1:2] == ['lm'] else main()
