@@ -48,10 +48,12 @@ const double* distribution_free_weight(const OneGroupPhase& s) {
 // group has means: the inverse of the covariances' own block of Gamma,
 // held swept as the whole weight is (-Gamma^-1, the constant's pairs
 // last). It is the Schur complement of the means' block in Gamma^-1, not
-// that matrix's leading block. Empty when the weight is not at hand.
+// that matrix's leading block. On the thresholds' route of several groups
+// the group's thresholds follow its means in the block and join them.
+// Empty when the weight is not at hand.
 std::vector<double> covariance_weight(Run& run, const OneGroupPhase& s) {
   const EstimationArrays& a = s.a;
-  const int p = s.NV - 1, m = p * (p + 1) / 2, n = s.NV2 - 1, k = n - m;
+  const int p = s.NV - 1, m = p * (p + 1) / 2, n = s.NV2 - 1 + s.route_thresholds, k = n - m;
   if (a.FourthMoments == nullptr || a.FourthMomentLength < static_cast<long long>(n) * (n + 1) / 2) return {};
   auto g = [&](int r, int c) {  // Gamma^-1, 1-based
     return -a.FourthMoments[packed_place(r, c)];

@@ -49,6 +49,10 @@ struct OneGroupPhase {
   // model (AGLS, ANALYSIS=CM): their count, the pass's parameter vectors
   // with room for them, and the caller's vectors they return to.
   int thresholds = 0;
+  // A group of several on their thresholds' route: its thresholds, which
+  // follow its moments in its weight block (the phase's vectors hold
+  // them; `thresholds` stays 0).
+  int route_thresholds = 0;
   ThresholdParameters threshold_vectors;
   double* caller_CE = nullptr;
   float *caller_PMIN = nullptr, *caller_PMAX = nullptr;

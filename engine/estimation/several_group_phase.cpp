@@ -417,6 +417,7 @@ void lay_out_groups(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver)
       o.threshold_constraints = 0;
       o.threshold_vectors = ThresholdParameters{};
     }
+    o.route_thresholds = gp.nt;
     o.NP = gp.np;
     o.NCON = gp.nconst;
     o.NB = nbg;
@@ -1279,16 +1280,31 @@ bool route_terms(SeveralGroupPhase& s, GroupPass& gp, double* h, double* H, doub
 
 // The thresholds route's AGLS pass fits its own moments (the latent
 // correlations and the thresholds) and leaves each group's residual slot
-// as the first pass left it: the statistics and the report that read the
-// slot (the reliability coefficients, the fit indices of the covariances)
-// take Sigma - S at the AGLS estimates.
-void route_residuals(SeveralGroupPhase& s) {
+// as the first pass left it; the statistics and the report that read the
+// slot take Sigma - S at the AGLS estimates. The fit indices of the
+// covariances (`fitted`) take the moments the pass fitted: each group's
+// model correlations, its model covariances standardised as a later
+// group's are (standardised_correlations), the latent means neutral as
+// in the pass; the reliability coefficients of the report the model's
+// covariances and means.
+void route_residuals(SeveralGroupPhase& s, bool fitted) {
   Run& run = s.run;
   for (GroupPass& gp : s.groups) {
     make_current(run, gp);
     std::vector<double> model(static_cast<std::size_t>(gp.nv2), 0.0);
     model_sigma(run, gp.s->p.g, model.data(), -1, gp.s->correlation_model);
     for (int e = 0; e < gp.nv2; ++e) gp.sigma[e] = model[e] - gp.in.S[e];
+    if (!fitted || !gp.constant) continue;
+    // The latent responses' model covariances, central, standardised.
+    const int k = gp.nv - 1;
+    auto at = [](int i, int j) { return static_cast<std::size_t>(i) * (i + 1) / 2 + j; };
+    std::vector<double> c(static_cast<std::size_t>(k) * (k + 1) / 2);
+    for (int i = 0; i < k; ++i)
+      for (int j = 0; j <= i; ++j) c[at(i, j)] = model[at(i, j)] - model[at(k, i)] * model[at(k, j)];
+    if (!standardised_correlations(k, 0, 0, c.data(), nullptr)) continue;
+    for (int i = 0; i < k; ++i)
+      for (int j = 0; j <= i; ++j) gp.sigma[at(i, j)] = c[at(i, j)] - gp.in.S[at(i, j)];
+    for (int j = 0; j <= k; ++j) gp.sigma[at(k, j)] = 0.0;
   }
   make_current(run, s.groups.front());
 }
@@ -2452,8 +2468,9 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
       }
       if (ls_evaluation_follows(s)) continue;
       if (two_level_run(run) && !two_level_fit(s)) break;
-      if (s.route) route_residuals(s);
+      if (s.route) route_residuals(s, true);
       statistics_stage(s);
+      if (s.route) route_residuals(s, false);
       if (mixture_pass_reported(s) && mcmc_step_reported(s)) {
         report_stage(s);
         wald_tests(s);

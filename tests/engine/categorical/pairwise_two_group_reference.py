@@ -50,6 +50,10 @@ statistic.
 With --observed after the data file, only B, each group's sandwich taking
 minus the Hessian of its pairwise likelihood for H (SE=OBSERVED), with its
 Wald tests.
+After each fit the chi-square of its fit indices, which take the
+correlations alone (each group's correlation residuals weighted by the
+inverse of its correlations' block of V_g, times c_g), with NFI, NNFI and
+CFI from it and the independence model's T0 on d0 = 20 df.
 Run: python3 pairwise_two_group_reference.py bfi_a.dat [--observed]   (a few minutes)
 """
 import math
@@ -166,6 +170,25 @@ def fit(model, s, W):
     return th, Bi, T
 
 
+def covariance_chisquare(m, th, parts):
+    """The chi-square of the fit indices, which take the correlations
+    alone: sum_g c_g e_g' (V_g's correlations block)^-1 e_g at the
+    estimates, e_g group g's correlation residuals; parts holds each
+    group's (c_g, s_g, V_g) in order."""
+    sig = m.sigma(th)
+    nc, q = len(pml.PAIRS), 0.0
+    for g, (c, s, V) in enumerate(parts):
+        e = [s[a] - sig[g * pml.NPAR + a] for a in range(nc)]
+        Vi = pml.inverse([[V[a][b] for b in range(nc)] for a in range(nc)])
+        q += c * sum(e[a] * Vi[a][b] * e[b] for a in range(nc) for b in range(nc))
+    return q
+
+
+def indices(q, T0, df, d0):
+    """NFI, NNFI and CFI of the fit indices' chi-square q."""
+    return 1 - q / T0, (T0 - d0 * q / df) / (T0 - d0), 1 - (q - df) / (T0 - d0)
+
+
 def block_weight(V1, V2, c1, c2):
     A, B = pml.inverse(V1), pml.inverse(V2)
     n1, n = len(A), len(A) + len(B)
@@ -193,6 +216,9 @@ def observed_b(g1, g2):
     wald_tests(m, th, cov)
     T0 = c1 * one_independence(s1, V1) + c2 * one_independence(s2, V2)
     print("# independence with the observed information: T %.6f  df %d" % (T0, 2 * len(pml.PAIRS)))
+    q = covariance_chisquare(m, th, ((c1, s1, V1), (c2, s2, V2)))
+    print("# fit indices' chi-square %.6f: NFI NNFI CFI %.6f %.6f %.6f" %
+          ((q,) + indices(q, T0, 2 * pml.NPAR - len(th), 2 * len(pml.PAIRS))))
 
 
 def main():
@@ -211,6 +237,7 @@ def main():
             print("%2d %.7f %.7f" % (a + 1, s[a], math.sqrt(V[a][a])))
     c1, c2 = (n1 - 1) / n1, (n2 - 1) / n2
     W = block_weight(V1, V2, c1, c2)
+    T0 = c1 * one_independence(s1, V1) + c2 * one_independence(s2, V2)
     for label, equal, standardised in (("A: loadings free in each group, phi = 1", False, True),
                                        ("B: loadings equal across groups, phi free", True, True),
                                        ("C: B with group 2's correlations as covariances", True, False)):
@@ -220,11 +247,13 @@ def main():
         for a, nm in enumerate(m.names):
             print("%-10s %.7f %.7f" % (nm, th[a], math.sqrt(cov[a][a])))
         wald_tests(m, th, cov)
+        q = covariance_chisquare(m, th, ((c1, s1, V1), (c2, s2, V2)))
+        print("# fit indices' chi-square %.6f: NFI NNFI CFI %.6f %.6f %.6f" %
+              ((q,) + indices(q, T0, 2 * pml.NPAR - len(th), 2 * len(pml.PAIRS))))
     # The independence model of the two groups: each group's correlations 0
     # and its thresholds free (the equalities across groups, like the
     # model's own, are not the baseline's): the sum of the groups' closed
-    # forms, each weighted by c_g, on 20 df.
-    T0 = c1 * one_independence(s1, V1) + c2 * one_independence(s2, V2)
+    # forms, each weighted by c_g, on 20 df (T0 above).
     print("# independence: T %.6f  df %d" % (T0, 2 * len(pml.PAIRS)))
     # Group 2's /TCONSTRAINTS (T2,3) - (T3,3) = 0: its pairwise likelihood
     # under the tie (the sandwich at those estimates), and model B with the
@@ -244,6 +273,9 @@ def main():
     # D's independence model: group 2's tied estimates with their sandwich.
     T0 = c1 * one_independence(s1, V1) + c2 * one_independence(tied, Vt)
     print("# D independence: T %.6f  df %d" % (T0, 2 * len(pml.PAIRS)))
+    q = covariance_chisquare(m, th, ((c1, s1, V1), (c2, tied, Vt)))
+    print("# D fit indices' chi-square %.6f: NFI NNFI CFI %.6f %.6f %.6f" %
+          ((q,) + indices(q, T0, 2 * pml.NPAR - len(th), 2 * len(pml.PAIRS))))
     # The check of the parametrisation: with group 1's sample in both groups
     # model B reaches kappa = 0, phi = 1, psi_i = 1 - l_i^2 and tau2 = tau1,
     # and T is twice group 1's one-group AGLS statistic (c_1 times the

@@ -42,6 +42,9 @@ struct Case {
   int df;
   double independence;
   std::vector<double> est1, se1, est2, se2;
+  // NFI, NNFI and CFI: of the correlations alone, each group's residuals
+  // weighted by the inverse of its correlations' block of V_g.
+  std::vector<double> indices;
   bool observed = false;  // SE=OBSERVED: each group's weights of its pairwise likelihood's Hessian
 };
 
@@ -57,7 +60,8 @@ const Case kCases[] = {
      {0.9695724, 0.4705131, 0.2739540, 0.6846270, 0.4884753, -0.0608813, -0.5496284, 0.7944533, 0.7985377,
       0.5192220, 0.7363350},
      {0.1210693, 0.0484242, 0.0351212, 0.0697293, 0.0525881, 0.0773844, 0.0465939, 0.0485227, 0.0481924,
-      0.0368075, 0.0456578}},
+      0.0368075, 0.0456578},
+     {0.954997, 0.941321, 0.958925}},
     {"B: loadings equal",
      true,
      false,
@@ -69,7 +73,8 @@ const Case kCases[] = {
      {0.8855797, 0.4770295, 0.2925743, 0.7329863, 0.4991004, 1.1606558, -0.0203773, -0.4623378, 0.7282513,
       0.7968218, 0.5207103, 0.6783665},
      {0.0963480, 0.0463672, 0.0377551, 0.0724907, 0.0498847, 0.1153128, 0.0813283, 0.0231042, 0.0167080,
-      0.0156223, 0.0200433, 0.0169722}},
+      0.0156223, 0.0200433, 0.0169722},
+     {0.954068, 0.954654, 0.959189}},
     {"D: B with a threshold constraint of group 2",
      true,
      true,
@@ -81,7 +86,8 @@ const Case kCases[] = {
      {0.8736669, 0.4480948, 0.3179634, 0.7328189, 0.5018652, 1.1605431, -0.0178518, -0.4681972, 0.7316661,
       0.7956387, 0.5214112, 0.6762072},
      {0.0950605, 0.0443213, 0.0382884, 0.0724249, 0.0501264, 0.1144698, 0.0807572, 0.0231088, 0.0163955,
-      0.0153118, 0.0200276, 0.0168680}},
+      0.0153118, 0.0200276, 0.0168680},
+     {0.951511, 0.954744, 0.957007}},
     // B with SE=OBSERVED: each group's sandwich H^-1 J H^-1 takes minus the
     // Hessian of its pairwise likelihood for H (the reference's
     // --observed).
@@ -97,6 +103,7 @@ const Case kCases[] = {
       0.7806193, 0.5187597, 0.6751790},
      {0.1086250, 0.0556781, 0.0455355, 0.0801304, 0.0678411, 0.1176680, 0.0885198, 0.0273137, 0.0210519,
       0.0200572, 0.0223657, 0.0218382},
+     {0.960274, 0.964716, 0.968245},
      true},
 };
 
@@ -187,7 +194,9 @@ class SeveralGroupThresholdsRun : public Zavcalc {
 // The AGLS pass may follow an LS, a GLS or an ML pass that gives its
 // starts (case A after each). Each group's reliability coefficient rho is
 // 1 - sum psi / 1'Sigma 1 at the AGLS estimates, Sigma = phi l l' + Psi:
-// group 1's psi = 1 - l^2 and phi 1, a later group's as estimated.
+// group 1's psi = 1 - l^2 and phi 1, a later group's as estimated. The
+// fit indices take the correlations alone (the reference's chi-square of
+// the correlations' residuals in their own weight).
 TEST_F(SeveralGroupThresholdsRun, AglsOfTwoGroupsWithTheirThresholds) {
   struct Run {
     const Case* c;
@@ -241,6 +250,14 @@ TEST_F(SeveralGroupThresholdsRun, AglsOfTwoGroupsWithTheirThresholds) {
           EXPECT_NEAR(v[i], 1.0 - c.est1[i] * c.est1[i], 2e-6) << i;
           EXPECT_EQ(v[q[0] + i], 0.0) << i;
         }
+    }
+    const char* index_lines[] = {
+        "  ZAVEZED-BONETT     NORMED FIT INDEX =", "  ZAVEZED-BONETT NON-NORMED FIT INDEX =",
+        "  COMPARATIVE FIT INDEX (CFI)         ="};
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::string l = last(index_lines[k]);
+      ASSERT_NE(l, "") << index_lines[k];
+      EXPECT_NEAR(std::atof(l.substr(l.find('=') + 1).c_str()), c.indices[k], 6e-4) << index_lines[k];
     }
     std::vector<double> rho;
     for (const std::string& l : out_)
