@@ -2479,7 +2479,20 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
       if (distribution_free_follows(s)) continue;
       break;
     }
-    for (GroupPass& gp : s.groups) model_bootstrap_group(run, gp.g, gp.nv, gp.in.S, gp.sigma.data());
+    for (GroupPass& gp : s.groups) {
+      // Under MISSING=ML the expectation steps left the model's completed
+      // moments in S: the sample carried is the saturated EM estimate the
+      // data input left, as one group's is, and the residual is taken
+      // from it.
+      if (gp.entry_S.empty()) {
+        model_bootstrap_group(run, gp.g, gp.nv, gp.in.S, gp.sigma.data());
+        continue;
+      }
+      std::vector<double> residual(gp.entry_S.size());
+      for (std::size_t e = 0; e < residual.size(); ++e)
+        residual[e] = gp.in.S[e] + gp.sigma[e] - gp.entry_S[e];
+      model_bootstrap_group(run, gp.g, gp.nv, gp.entry_S.data(), residual.data());
+    }
   }
   natural_bounds(s);
   // The saturated EM moments back in S, which the expectation steps
