@@ -973,7 +973,7 @@ def kurtosis_means(kind, p=3, pairwise=False):
     print('T %.6f |g| %.2e' % (n * F, max(abs(v) for v in g[:len(free)])))
     conditional_tests(g, H, len(free), [q[0] for q in pars], n)
 
-def kurtosis_observed(kind, p=4, tie=None):
+def kurtosis_observed(kind, p=4, tie=None, pairwise=False):
     """One factor of V1-V4 by HKGLS (gls) or HKRLS (ml) with SE=OBSERVED,
     the GEOMETRIC factors: the fit of kurtosis(), then the LM test of the
     six error covariances with the observed information over the expanded
@@ -987,9 +987,12 @@ def kurtosis_observed(kind, p=4, tie=None):
     the conditional gradient and information, change -g / v. With `tie`
     (a, b) loading b held equal to loading a, as kurtosis() holds it, the
     information that observed one."""
-    X = [r[:p] for r in read('hs9.dat')]
-    S, N = cov(X)
-    K = hk_factors(X, False)
+    if pairwise:
+        S, K, N = pairwise_moments(p)
+    else:
+        X = [r[:p] for r in read('hs9.dat')]
+        S, N = cov(X)
+        K = hk_factors(X, False)
     pairs = [(i, j) for i in range(p) for j in range(i)]
 
     def parts(x):
@@ -1130,6 +1133,8 @@ if __name__ == '__main__':
         kurtosis(sys.argv[2], sys.argv[3:] == ['average'])
     elif sys.argv[1:2] == ['hk-pairwise']:
         kurtosis(sys.argv[2], pairwise=True)
+    elif sys.argv[1:2] == ['hk-observed-pairwise']:
+        kurtosis_observed(sys.argv[2], pairwise=True)
     elif sys.argv[1:2] == ['hk-means-pairwise']:
         kurtosis_means(sys.argv[2], pairwise=True)
     elif sys.argv[1:2] == ['hk-observed']:

@@ -1515,6 +1515,23 @@ TEST_F(LmWald, HeterogeneousKurtosisWithTheObservedInformation) {
     EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
     expect_chi_change(l, c.rows);
   }
+  // Under MISSING=PAIR on hs9_miss7.dat (hk-observed-pairwise ml: the
+  // pairwise covariances, each variable's factor from its available cases;
+  // E4,E1's conditional information -185.81 as the script's chi-square).
+  {
+    std::string text = job("HKRLS");
+    text.replace(text.find("'hs9.dat';"), 10, "'hs9_miss7.dat';");
+    text.replace(text.find("MATRIX=RAW;"), 11, "MATRIX=RAW; MISSING=PAIR;");
+    const auto l = run_case(text, {"hs9_miss7.dat"});
+    EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       13.061 BASED ON       2 DEGREES OF FREEDOM"), 0);
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
+    expect_chi_change(l, {{"E2,E1", 7.999969, -0.310229},
+                          {"E3,E1", 0.308436, -0.091747},
+                          {"E3,E2", 21.272411, 0.512578},
+                          {"E4,E1", 0.0, 0.0},
+                          {"E4,E2", 0.394183, -0.048614},
+                          {"E4,E3", 9.906771, -0.250697}});
+  }
   // Under (V1,F1)-(V2,F1)=0 (hk-observed-tied gls|ml: T 19.013546 and
   // 20.089818 on 3 df): the test of releasing the tie from the multipliers
   // the estimation leaves with that information, the score test over the
