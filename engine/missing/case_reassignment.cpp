@@ -69,7 +69,11 @@ ReassignmentResult REASIGN(Run& run, const MixtureCases& x, const std::vector<Mi
     }
     st.fractions[0] = static_cast<double>(first) / N;
     st.fractions[1] = 1.0 - st.fractions[0];
-    if (swap == 1) return r;
+    // The swap back (2) returns too: the components of this pass were
+    // fitted to the swapped groups, and posteriors under them would
+    // classify the cases straight back into the swapped labelling; the
+    // next pass fits the groups on the first labelling again.
+    return r;
   }
   if (!(swap == 0 && skip)) {
     // 3-4. Posteriors, likelihood and fractions.

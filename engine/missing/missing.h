@@ -686,8 +686,8 @@ struct ReassignmentResult {
 // passes: a case goes to the one component whose tau reaches its
 // threshold, else to one drawn by RANDU from its posteriors (known
 // members stay, neither drawing nor shifting); the ranks of the
-// thresholds are kept in 1 .. N. `swap` 1 or 2 exchanges two groups
-// first (1 then returns); `skip` leaves the posteriors as they are.
+// thresholds are kept in 1 .. N. `swap` 1 or 2 (two groups) exchanges
+// the groups' cases and returns; `skip` leaves the posteriors as they are.
 ReassignmentResult REASIGN(Run& run, const MixtureCases& x, const std::vector<MixtureComponent>& comps,
                            MixtureTables& st, bool likelihood_mode, int swap, bool skip);
 

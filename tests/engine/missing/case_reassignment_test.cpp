@@ -200,19 +200,26 @@ TEST_P(ReassignTies, TiedCasesAreDrawnAndKnownMembersNeverAre) {
 
 INSTANTIATE_TEST_SUITE_P(FreeOrKnown, ReassignTies, ::testing::Values(TiedCase{false, 4}, TiedCase{true, 2}));
 
+// The swap (1) and the swap back (2) exchange the groups' cases and
+// return: no posterior is formed from the pass's components (fitted to
+// the labels before the exchange) and no case is classified or drawn.
 TEST(Reassign, TheSwapExchangesTwoGroups) {
-  ListingRun t;
-  MixtureTables st;
-  st.assignment = {1, 1, 2, 1, 2};
-  st.posterior = {0.9, 0.1, 0.8, 0.2, 0.3, 0.7, 0.6, 0.4, 0.1, 0.9};
-  const MixtureCases x{nullptr, 5, 1, {1}};
-  const ReassignmentResult r = REASIGN(t.run, x, kTwo, st, false, 1, false);
-  EXPECT_EQ(st.assignment, (std::vector<int>{2, 2, 1, 2, 1}));
-  EXPECT_EQ(r.shifts, 5);
-  EXPECT_DOUBLE_EQ(st.fractions[0], 0.6);
-  EXPECT_DOUBLE_EQ(st.fractions[1], 0.4);
-  EXPECT_EQ(st.posterior[0], 0.9);
-  EXPECT_EQ(r.draws, 0);
+  for (const int swap : {1, 2}) {
+    ListingRun t;
+    MixtureTables st;
+    st.assignment = {1, 1, 2, 1, 2};
+    st.posterior = {0.9, 0.1, 0.8, 0.2, 0.3, 0.7, 0.6, 0.4, 0.1, 0.9};
+    const std::vector<double> posterior = st.posterior;
+    const MixtureCases x{nullptr, 5, 1, {1}};
+    const ReassignmentResult r = REASIGN(t.run, x, kTwo, st, false, swap, false);
+    EXPECT_EQ(st.assignment, (std::vector<int>{2, 2, 1, 2, 1})) << swap;
+    EXPECT_EQ(r.shifts, 5) << swap;
+    EXPECT_DOUBLE_EQ(st.fractions[0], 0.6) << swap;
+    EXPECT_DOUBLE_EQ(st.fractions[1], 0.4) << swap;
+    EXPECT_EQ(st.posterior, posterior) << swap;
+    EXPECT_EQ(r.L, 0.0) << swap;
+    EXPECT_EQ(r.draws, 0) << swap;
+  }
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ var E2 = s22 - s12^2/s11); the component is the model's means and
 covariances, the fraction the group's share. The criterion v = -L (L the
 mixture's log-likelihood under these components) in single precision;
 the stop rules: iteration 1 keeps v as the best and swaps the groups'
-labels; iteration 2 swaps them back (and classifies) when the first v is
-below 0.99 times this one; later ones converge when v > 0.01 and |v -
+labels; iteration 2 swaps them back when the first v is below 0.99 times
+this one (and, like the first swap, classifies nothing: the next pass
+fits the groups to the first labelling again); later ones converge when v > 0.01 and |v -
 best| < 0.001 and stall when fewer than 10 iterations passed since the
 best and v - best > 0.005 max(1, |best|); the best follows v unless the
 iteration stalls. The reassignment (swap, skip, posteriors with the 1e-4
@@ -118,8 +119,7 @@ def reasign(cases, comps, pis, assign, tau, swap, skip, g):
         first = assign.count(1)
         assign[:] = [2 if a == 1 else 1 for a in assign]
         fr = [first / N, 1 - first / N]
-        if swap == 1:
-            return N, fr
+        return N, fr
     if not (swap == 0 and skip):
         ref.cases = cases
         ref.renew(pis, [c[0] for c in comps], [c[1] for c in comps], tau)

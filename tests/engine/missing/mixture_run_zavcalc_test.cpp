@@ -688,17 +688,20 @@ TEST_F(MixtureRun, EveryNormalTheoryMethodFitsThePasses) {
 // and the stop rules judge the pass's own criterion, minus the mixture's
 // log-likelihood under its components. Every number is that of
 // mixture_classification_reference.py (its own generator, data, k-means
-// partition, swap, stall and classification draws; recorded in
-// mixture_classification_reference.out): replication 1 converges after
-// 16 iterations (L -132.0570731774, -145.3910625116, ..., -143.1439948275;
-// shifts 40, 39, ..., 0), replication 2 after 11, whose first group
-// reseeds from 1640686255, the generator's word after replication 1's
-// draws. The fractions in effect are the partition's 23/40, then those
-// REASIGN returned; the kurtosis is each group's over its cases. The last
-// pass of each replication writes its /OUTPUT records, whose replication
-// summary gives the means and standard deviations of the groups' ML
-// estimates on their final cases (closed forms; the job's tight
-// convergence criterion brings the fits to them).
+// partition, swap, classification draws and stop rules; recorded in
+// mixture_classification_reference.out). Replication 1: L -132.0570731774
+// on the partition; the swapped labels fit worse (-145.3910625116), so
+// the second swap takes them back (40 shifts each time) and the third
+// pass is the first again; then -131.5549183743 and -130.7568935053, with
+// no shift. Replication 2 (its first group reseeded from 328651880, the
+// generator's word after replication 1's draws) converges at its fifth
+// pass, whose criterion is within 0.001 of the fourth's. The fractions in
+// effect are the partition's 23/40, then those REASIGN returned; the
+// kurtosis is each group's over its cases. The last pass of each
+// replication writes its /OUTPUT records, whose replication summary gives
+// the means and standard deviations of the groups' ML estimates on their
+// final cases (closed forms; the job's tight convergence criterion brings
+// the fits to them).
 TEST_F(MixtureRun, SimulatedReplicationsClassifyTheirCases) {
   std::string job;
   {
@@ -710,55 +713,49 @@ TEST_F(MixtureRun, SimulatedReplicationsClassifyTheirCases) {
   ASSERT_FALSE(job.empty());
   const auto out = run_job(job);
   EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
-  const int first = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER   16 ITERATIONS.");
+  const int first = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    5 ITERATIONS.");
   ASSERT_GE(first, 1);
-  EXPECT_EQ(out[first + 3], " ITER.   FUNC.   SHIFTS       1      2");
-  EXPECT_EQ(out[first + 4], "    1  -132.1           40   0.575  0.425");
-  EXPECT_EQ(out[first + 5], "    2  -145.4           39   0.575  0.425");
-  EXPECT_EQ(out[first + 19], "   16  -143.1            0   0.250  0.750");
+  const char* const lines1[] = {
+      " ITER.   FUNC.   SHIFTS       1      2",    "    1  -132.1           40   0.575  0.425",
+      "    2  -145.4           40   0.575  0.425", "    3  -132.1            3   0.425  0.575",
+      "    4  -131.6            2   0.575  0.425", "    5  -130.8            0   0.550  0.450"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(out[first + 3 + i], lines1[i]);
   const int reseed =
-      find_line(out, "  SIMULATION PROCEED IN REPLICATION     2, SEED IS  1640686255.00", first);
+      find_line(out, "  SIMULATION PROCEED IN REPLICATION     2, SEED IS   328651880.00", first);
   ASSERT_GT(reseed, first);
-  const int second = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER   11 ITERATIONS.", reseed);
+  const int second = find_line(out, " *** MIXTURE MODELING CONVERGED AFTER    5 ITERATIONS.", reseed);
   ASSERT_GT(second, reseed);
-  EXPECT_EQ(out[second + 4], "    1  -127.1           40   0.475  0.525");
-  EXPECT_EQ(out[second + 14], "   11  -142.2            0   0.300  0.700");
+  EXPECT_EQ(out[second + 4], "    1  -128.9           40   0.475  0.525");
+  EXPECT_EQ(out[second + 8], "    5  -128.5            1   0.475  0.525");
   const auto zvi = lines("x.zvi");
   const auto f = zvi_rows(zvi, "FRACTIONS IN GROUPS");
-  const double shares[16] = {0.575, 0.575, 0.575, 0.4,   0.375, 0.35, 0.325, 0.3,
-                             0.275, 0.275, 0.25,  0.225, 0.25,  0.25, 0.225, 0.25};
-  const double k1[16] = {-0.7099808217, -0.3422509077, -0.1724929043, -1.3485070444,
-                         -1.2993379714, -1.2313406030, -1.1951296703, -1.1872358982,
-                         -1.1159906206, -1.0397465835, -0.9220268010, -1.0417786904,
-                         -0.8278816107, -0.9993767371, -1.0076750905, -1.0487927228};
-  const double k2[16] = {-0.3422509077, -0.7099808217, -0.8105089242, -0.9744139326,
-                         -0.8942720052, -0.9726195565, -1.0597560107, -1.0354406058,
-                         -1.0907326489, -1.1603304811, -1.2034671690, -1.1072702352,
-                         -1.1023266188, -1.1195252714, -1.0812822438, -1.1301211131};
+  const double shares[5] = {0.575, 0.575, 0.425, 0.575, 0.55};
+  const double k1[5] = {-0.7099808217, -0.3422509077, -0.7099808217, -0.7878072220, -0.8855654920};
+  const double k2[5] = {-0.3422509077, -0.7099808217, -0.3422509077, -1.0377042851, -0.6249303135};
   const auto k = zvi_rows(zvi, "NORMALIZED KURTOSIS IN GROUPS");
   ASSERT_EQ(f.size(), 2u);
   ASSERT_EQ(k.size(), 2u);
-  ASSERT_EQ(f[0].size(), 16u);
-  ASSERT_EQ(k[0].size(), 16u);
-  for (int i = 0; i < 16; ++i) {
+  ASSERT_EQ(f[0].size(), 5u);
+  ASSERT_EQ(k[0].size(), 5u);
+  for (int i = 0; i < 5; ++i) {
     EXPECT_NEAR(f[0][i], shares[i], 1e-6) << i;
     EXPECT_NEAR(f[1][i], 1 - shares[i], 1e-6) << i;
     EXPECT_NEAR(k[0][i], k1[i], 1e-6) << i;
     EXPECT_NEAR(k[1][i], k2[i], 1e-6) << i;
   }
-  // Python: group 1 means .448140 .469132 2.334273 1.345835 .622229, sd
-  // .225598 .379784 .413449 .301497 .023483; group 2 means 3.943464
-  // .998371 .158459 .103007, sd .580627 .327881 .332681 .250674.
+  // Python: group 1 means 1.028201 .937192 .090399 .036585 .112189, sd
+  // .258521 .270026 .292391 .280202 .554872; group 2 means .953984 .514346
+  // 1.329216 .324634, sd .040917 .244699 .818067 .506022.
   const int g1 = find_line(out, " PARAMETER ESTIMATES FOR GROUP  1", second);
   ASSERT_GT(g1, second);
   EXPECT_EQ(out[g1 + 2], "   PARAMETER         E1,E1      E2,E2      V1,V999    V2,V999    V2,V1  ");
-  EXPECT_EQ(out[g1 + 3], "   MEAN               0.4481     0.4691     2.3343     1.3458     0.6222");
-  EXPECT_EQ(out[g1 + 4], "   STANDARD DEV.      0.2256     0.3798     0.4134     0.3015     0.0235");
+  EXPECT_EQ(out[g1 + 3], "   MEAN               1.0282     0.9372     0.0904     0.0366     0.1122");
+  EXPECT_EQ(out[g1 + 4], "   STANDARD DEV.      0.2585     0.2700     0.2924     0.2802     0.5549");
   const int g2 = find_line(out, " PARAMETER ESTIMATES FOR GROUP  2", g1);
   ASSERT_GT(g2, g1);
   EXPECT_EQ(out[g2 + 2], "   PARAMETER         E1,E1      E2,E2      V2,V999    V2,V1  ");
-  EXPECT_EQ(out[g2 + 3], "   MEAN               3.9435     0.9984     0.1585     0.1030");
-  EXPECT_EQ(out[g2 + 4], "   STANDARD DEV.      0.5806     0.3279     0.3327     0.2507");
+  EXPECT_EQ(out[g2 + 3], "   MEAN               0.9540     0.5143     1.3292     0.3246");
+  EXPECT_EQ(out[g2 + 4], "   STANDARD DEV.      0.0409     0.2447     0.8181     0.5060");
 }
 
 // The regularised GLS, whose weight matrix is formed from the unweighted
