@@ -464,7 +464,20 @@ bool robust_route_built(const Run& run) {
   // below.
   const bool cv_information =
       run.SPECIFICATIONS.ISEOPT == 1 || (run.SPECIFICATIONS.ISEOPT == 2 && run.SPECIFICATIONS.ITF != 2);
-  const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+  // Under MISSING=PAIR a CV1 structure (no letter) likewise with the
+  // expected information, its coefficients' Gamma by the same delta method
+  // from the pairwise Gamma of the covariances and the available-case
+  // means (the mean structures' above), at the sample or (CV=M) the
+  // model's coefficients. The other forms and letters, the observed
+  // information, the products of CV,2 and the RA and RM analyses of
+  // pairwise-present data keep the note: no independent computation
+  // checks them yet.
+  const CvRmSettingsRecord& forms = run.CvRmSettings;
+  const bool cv_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 10 &&
+                           run.SPECIFICATIONS.CvRmVariant == 1 && run.SPECIFICATIONS.ISEOPT == 1 &&
+                           forms.CvForm == 1 && !forms.QSuffix && !forms.CvR && !forms.CvC && !forms.CvL;
+  const bool cv = (b.IANALY == 10 || b.IANALY == 11) &&
+                  (run.SPECIFICATIONS.MissingMode == kMissingComplete || cv_pairwise) &&
                   run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 && cv_information;
   // An RM analysis, a mean structure of the raw moments and the means, by
   // LS, GLS or ML from their joint Gamma by the delta method (RMWGT's),
@@ -503,7 +516,7 @@ bool robust_route_built(const Run& run) {
           (b.IANALY == 1 && (corrected || means || ls || ts || pairwise)) || cm || cv || rm) &&
          raw_cases_input(run) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected || pairwise ||
-          categorical_pairwise) &&
+          categorical_pairwise || cv) &&
          (run.SPECIFICATIONS.CaseWeighting == 0 || categorical_weighted) &&
          (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3 || ls || cv || rm ||
           (cm && run.SPECIFICATIONS.ITF == 1)) &&
