@@ -35,20 +35,15 @@ variables' units, so nothing here moves when they change.)
 Run as: cv_robust_reference.py [pairwise]
 cv_robust_zavcalc_test.cpp holds its output.
 
-With "pairwise": the 16 cases of PAIRWISE below, four values missing,
-under MISSING=PAIR (the fitting order V2, V1, V3 again). m the
-available-case means, S the pairwise covariances (about the pairwise
-means, divided by n_ij, then times n_ij / (n_ij - 1); a variance about m_i
-over n_i first), C = s_ij / (m_i m_j) of those; G the pairwise Gamma of
-(s, m), each element N / (n_a n_b) times the sum over the cases observing
-every variable of both moments a and b: of d_i d_j d_k d_l less s_ij s_kl
-(s before the rescaling) for two covariances, of d_i d_j d_k for a
-covariance and a mean, of d_k d_l for two means, d about m, n_a the count
-of moment a (n_ij, or n_k of a mean). The rest as above, N = 16 all the
-cases read.
+With "pairwise": pairwise_moments.py's 16 cases, four values missing,
+under MISSING=PAIR (the fitting order V2, V1, V3 again): its available-
+case means m, pairwise covariances s and their pairwise Gamma G of (s, m),
+C = s_ij / (m_i m_j). The rest as above, N = 16 all the cases read.
 """
 import math
 import sys
+
+from pairwise_moments import PAIRWISE, pairwise_moments
 
 X = [[2, 3, 1], [4, 5, 3], [3, 4, 2], [5, 6, 4], [6, 7, 6], [4, 5, 3], [7, 8, 5], [5, 5, 4], [3, 4, 2], [6, 6, 5]]
 N, p = len(X), 3
@@ -57,38 +52,9 @@ X = [[r[1], r[0], r[2]] for r in X]
 pairs = [(i, j) for i in range(p) for j in range(i + 1)]
 q = len(pairs)
 K = q + p
-PAIRWISE = [[2, 3, 1], [4, 5, 3], [3, None, 2], [5, 4, 4], [6, 7, 3], [4, 6, None], [7, 5, 5], [None, 5, 4],
-            [3, 2, 2], [6, 6, 5], [5, 7, 2], [4, 4, 3], [2, 5, 3], [5, 3, None], [3, 4, 4], [6, 5, 6]]
 if sys.argv[1:] == ['pairwise']:
     X = [[r[1], r[0], r[2]] for r in PAIRWISE]
-    N = len(X)
-    seen = [[r for r in X if r[i] is not None] for i in range(p)]
-    m = [sum(r[i] for r in seen[i]) / len(seen[i]) for i in range(p)]
-    # A moment's variables: a covariance (i, j), a mean (k,).
-    parts = [(i, j) for i, j in pairs] + [(k,) for k in range(p)]
-    count = [sum(1 for r in X if all(r[v] is not None for v in a)) for a in parts]
-    s = []
-    for i, j in pairs:
-        both = [r for r in X if r[i] is not None and r[j] is not None]
-        if i == j:
-            s.append(sum((r[i] - m[i]) ** 2 for r in both) / len(both))
-        else:
-            mi = sum(r[i] for r in both) / len(both)
-            mj = sum(r[j] for r in both) / len(both)
-            s.append(sum((r[i] - mi) * (r[j] - mj) for r in both) / len(both))
-    G = [[0.0] * K for _ in range(K)]
-    for a, va in enumerate(parts):
-        for b, vb in enumerate(parts):
-            total = 0.0
-            for r in X:
-                if any(r[v] is None for v in va + vb):
-                    continue
-                x = 1.0
-                for v in va + vb:
-                    x *= r[v] - m[v]
-                total += x - (s[a] * s[b] if a < q and b < q else 0.0)
-            G[a][b] = total * N / (count[a] * count[b])
-    s = [v * count[k] / (count[k] - 1.0) for k, v in enumerate(s)]
+    N, m, s, G = pairwise_moments(X, pairs)
     cv = [s[k] / (m[i] * m[j]) for k, (i, j) in enumerate(pairs)]
     print('pairwise coefficients', ' '.join('%.6f' % c for c in cv))
 else:

@@ -40,6 +40,7 @@
 #include "../model/d10_cases.h"
 #include "../reference/report_numbers.h"
 #include "halves_run.h"
+#include "pairwise_jobs.h"
 
 namespace zav::testing {
 namespace {
@@ -53,13 +54,8 @@ struct CvCase {
   int adjusted_df;  // 0: no adjusted statistic
   double residual, independence_trace;
   double a, b, c;         // the robust standard errors of a, b and c
-  bool pairwise = false;  // the script's 16 cases under MISSING=PAIR
+  bool pairwise = false;  // kPairwiseCases under MISSING=PAIR
 };
-
-// cv_robust_reference.py's PAIRWISE cases.
-constexpr const char* kPairwiseCases =
-    "2 3 1\n4 5 3\n3 * 2\n5 4 4\n6 7 3\n4 6 *\n7 5 5\n* 5 4\n3 2 2\n6 6 5\n5 7 2\n4 4 3\n"
-    "2 5 3\n5 3 *\n3 4 4\n6 5 6\n";
 
 class CvRobust : public Zavcalc, public ::testing::WithParamInterface<CvCase> {};
 
@@ -138,6 +134,34 @@ INSTANTIATE_TEST_SUITE_P(
                       CvCase{"PairwiseLsModel", "LS", "CV=FR,M;", 0.834622744, 9.2410659700, 36.3860211382, 2,
                              3.595859650, 3.3426398300, 0.026515305, 0.039008753, 0.057158355, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Of pairwise-present data the analyses no independent computation checks
+// yet keep the note and print no robust statistic: an RM analysis by LS,
+// an RA analysis and the second CV form.
+TEST_F(Zavcalc, PairwisePresentCvRmAnalysesLeftOutKeepTheNote) {
+  struct Refused {
+    const char* analysis;
+    const char* form;
+    const char* method;
+    const char* technical;
+  };
+  const Refused refused[] = {
+      {"RM", "RM1", "LS", "RM=FR;"}, {"RA", "RM1", "ML", "RM=FR;"}, {"CV", "CV2", "ML", "CV=FR;"}};
+  write("pw.dat", kPairwiseCases);
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(std::string(r.analysis) + " " + r.form + " " + r.method);
+    write("x.zav", std::string("/TITLE\n pairwise\n/SPECIFICATIONS\n VARIABLES=3; CASES=16; MATRIX=RAW;"
+                               " MISSING=PAIR;\n DATA='pw.dat';\n ANALYSIS=") +
+                       r.analysis + "; METHOD=" + r.method + ",ROBUST;\n/MODEL\n " + r.form +
+                       " V1 TO V3;\n/TECHNICAL\n " + r.technical + "\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"),
+              0);
+    EXPECT_LT(find_prefix(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), 0);
+    EXPECT_GE(find_prefix(out, "  CHI-SQUARE ="), 0);
+  }
+}
 
 }  // namespace
 }  // namespace zav::testing

@@ -47,6 +47,7 @@ sys.path.insert(0, os.path.join(here, "../estimation"))
 from cv_robust_groups_reference import quad, statistics, weight  # noqa: E402
 from cvrm_groups_reference import D10, GROUP2, det, fit, fitting_order, inverse, moments, mul, structure, trace  # noqa: E402,E501
 from ra_robust_reference import full, p, pairs, q  # noqa: E402
+from pairwise_moments import PAIRWISE, pairwise_moments  # noqa: E402
 
 
 def ls_chisquare(cases, order, theta):
@@ -144,7 +145,88 @@ def group(cases, method):
     return out
 
 
-if __name__ == "__main__":
+def pairwise_group(method):
+    """RM1 of pairwise_moments.py's cases under MISSING=PAIR: R = s + m m'
+    of the pairwise covariances s and the available-case means m, fitted
+    in the moment form [[R + m m', m], [m', 1]] (ML by Fisher scoring on
+    F = ln|Sigma_a| + tr(S_a Sigma_a^-1) - ln|S_a| - 4), Gamma = J G J'
+    with G the pairwise Gamma of (s, m), the independence model's trace
+    over the raw moments alone, n = 16 all the cases."""
+    n, m, sv, G = pairwise_moments(PAIRWISE, pairs)
+    s = full(sv)
+    Rm = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
+    order = fitting_order(Rm, m)
+    unit = [structure(order, [1.0 if v == u else 0.0 for v in range(3)], False) for u in range(3)]
+    Dm = ([[unit[u][i][j] for u in range(3)] for i, j in pairs] +
+          [[unit[u][i][i] for u in range(3)] for i in range(p)])
+    obs = [Rm[i][j] for i, j in pairs] + m
+    K = q + p
+
+    def model(t):
+        return [sum(Dm[r][u] * t[u] for u in range(3)) for r in range(K)]
+
+    J = [[0.0] * K for _ in range(K)]
+    for u, (i, j) in enumerate(pairs):
+        J[u][u] = 1.0
+        J[u][q + i] += m[j]
+        J[u][q + j] += m[i]
+    for i in range(p):
+        J[q + i][q + i] = 1.0
+    JG = mul(J, G)
+    Gam = [[sum(JG[a][w] * J[b][w] for w in range(K)) for b in range(K)] for a in range(K)]
+    Sa = [[Rm[i][j] + m[i] * m[j] for j in range(p)] + [m[i]] for i in range(p)] + [m + [1.0]]
+    if method == "ML":
+        theta = [m[o] for o in order]
+        h = 1e-6
+        for _ in range(200):
+            sig = structure(order, theta, True)
+            w = inverse(sig)
+            d = []
+            for k in range(3):
+                up, dn = theta[:], theta[:]
+                up[k] += h
+                dn[k] -= h
+                A, B = structure(order, up, True), structure(order, dn, True)
+                d.append([[(A[i][j] - B[i][j]) / (2 * h) for j in range(p + 1)] for i in range(p + 1)])
+            r = [[Sa[i][j] - sig[i][j] for j in range(p + 1)] for i in range(p + 1)]
+            wrw = mul(mul(w, r), w)
+            grad = [-sum(wrw[i][j] * d[k][i][j] for i in range(p + 1) for j in range(p + 1)) for k in range(3)]
+            info = [[0.5 * trace(mul(mul(w, d[a]), mul(w, d[b]))) for b in range(3)] for a in range(3)]
+            step = [-sum(v * g for v, g in zip(row, grad)) / 2 for row in inverse(info)]
+            theta = [t + st for t, st in zip(theta, step)]
+            if max(abs(g) for g in grad) < 1e-13:
+                break
+        sig = structure(order, theta, True)
+        T = (n - 1) * (math.log(det(sig)) + trace(mul(Sa, inverse(sig))) - math.log(det(Sa)) - (p + 1))
+        W = block_weight(full(model(theta)[:q]))
+    else:
+        W = block_weight(Rm)
+        WD = mul(W, Dm)
+        Hi = inverse([[sum(Dm[r][u] * WD[r][v] for r in range(K)) for v in range(3)] for u in range(3)])
+        b = [sum(WD[r][u] * obs[r] for r in range(K)) for u in range(3)]
+        theta = [sum(Hi[u][v] * b[v] for v in range(3)) for u in range(3)]
+        e = [model(theta)[r] - obs[r] for r in range(K)]
+        T = (n - 1) * quad(e, W, e)
+    e = [model(theta)[r] - obs[r] for r in range(K)]
+    out = statistics(W, Dm, Gam, e, None, pairs, n)
+    # The independence model: the raw moments' block of Gamma in the
+    # weight of diag(R)^-1, the variances projected out.
+    raw = statistics(weight(Rm, pairs), [row[:] for row in Dm[:q]], [row[:q] for row in Gam[:q]],
+                     e[:q], Rm, pairs, n)
+    out.update(order=order, theta=theta, T=T, t0=raw["t0"])
+    return out
+
+
+if __name__ == "__main__" and sys.argv[1:] == ["pairwise"]:
+    for method in ("ML", "GLS"):
+        g = pairwise_group(method)
+        print("%s pairwise order %s theta %s T %.9f on 6 df" % (
+            method, ["V%d" % (o + 1) for o in g["order"]], " ".join("%.9f" % x for x in g["theta"]), g["T"]))
+        print("%s pairwise trace %.10f trace2 %.10f scaled %.9f adjusted %.9f adjusted_df %.6f residual %.9f "
+              "independence trace %.10f" % (method, g["t1"], g["t2"], g["T"] * 6 / g["t1"], g["T"] * g["t1"] / g["t2"],
+                                            g["t1"] ** 2 / g["t2"], g["res"], g["t0"]))
+        print("%s pairwise robust se a b c %s" % (method, " ".join("%.9f" % x for x in g["se"])))
+elif __name__ == "__main__":
     for method in ("ML", "GLS", "LS"):
         gs = [group(cases, method) for cases in (D10, GROUP2)]
         for k, g in enumerate(gs):
