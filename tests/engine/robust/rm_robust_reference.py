@@ -45,7 +45,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "../estimation"))
 from cv_robust_groups_reference import quad, statistics, weight  # noqa: E402
-from cvrm_groups_reference import D10, GROUP2, det, fit, fitting_order, inverse, moments, mul, structure, trace  # noqa: E402,E501
+from cvrm_groups_reference import D10, GROUP2, det, fit, fit_matrix, fitting_order, inverse, moments, mul, structure, trace  # noqa: E402,E501
 from ra_robust_reference import full, p, pairs, q  # noqa: E402
 from pairwise_moments import PAIRWISE, pairwise_moments  # noqa: E402
 
@@ -95,12 +95,11 @@ def block_weight(A):
     return W
 
 
-def group(cases, method):
-    n = len(cases)
-    m, s = moments(cases)
-    Rm = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
+def rm_pieces(m, Rm, G):
+    """RM1's fitting order, the model's derivatives Dm (Phi over the
+    pairs, then g = diag(Phi)), the observed moments (r, m), the model's
+    moments at theta and Gamma = J G J' of G, the Gamma of (s, m)."""
     order = fitting_order(Rm, m)
-    # The model's central moments (Phi over the pairs, then g = diag(Phi)).
     unit = [structure(order, [1.0 if v == u else 0.0 for v in range(3)], False) for u in range(3)]
     Dm = ([[unit[u][i][j] for u in range(3)] for i, j in pairs] +
           [[unit[u][i][i] for u in range(3)] for i in range(p)])
@@ -110,10 +109,6 @@ def group(cases, method):
     def model(t):
         return [sum(Dm[r][u] * t[u] for u in range(3)) for r in range(K)]
 
-    dev = [[x[i] - m[i] for i in range(p)] for x in cases]
-    z = [[d[i] * d[j] for i, j in pairs] + d for d in dev]
-    zbar = [sum(v[u] for v in z) / n for u in range(K)]
-    G = [[sum((v[u] - zbar[u]) * (v[w] - zbar[w]) for v in z) / n for w in range(K)] for u in range(K)]
     J = [[0.0] * K for _ in range(K)]
     for u, (i, j) in enumerate(pairs):
         J[u][u] = 1.0
@@ -123,6 +118,19 @@ def group(cases, method):
         J[q + i][q + i] = 1.0
     JG = mul(J, G)
     Gam = [[sum(JG[a][w] * J[b][w] for w in range(K)) for b in range(K)] for a in range(K)]
+    return order, Dm, obs, model, Gam
+
+
+def group(cases, method):
+    n = len(cases)
+    m, s = moments(cases)
+    Rm = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
+    K = q + p
+    dev = [[x[i] - m[i] for i in range(p)] for x in cases]
+    z = [[d[i] * d[j] for i, j in pairs] + d for d in dev]
+    zbar = [sum(v[u] for v in z) / n for u in range(K)]
+    G = [[sum((v[u] - zbar[u]) * (v[w] - zbar[w]) for v in z) / n for w in range(K)] for u in range(K)]
+    order, Dm, obs, model, Gam = rm_pieces(m, Rm, G)
     if method == "ML":
         order_ml, theta, _, T = fit(cases, True)
         assert order_ml == order
@@ -155,49 +163,11 @@ def pairwise_group(method):
     n, m, sv, G = pairwise_moments(PAIRWISE, pairs)
     s = full(sv)
     Rm = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
-    order = fitting_order(Rm, m)
-    unit = [structure(order, [1.0 if v == u else 0.0 for v in range(3)], False) for u in range(3)]
-    Dm = ([[unit[u][i][j] for u in range(3)] for i, j in pairs] +
-          [[unit[u][i][i] for u in range(3)] for i in range(p)])
-    obs = [Rm[i][j] for i, j in pairs] + m
     K = q + p
-
-    def model(t):
-        return [sum(Dm[r][u] * t[u] for u in range(3)) for r in range(K)]
-
-    J = [[0.0] * K for _ in range(K)]
-    for u, (i, j) in enumerate(pairs):
-        J[u][u] = 1.0
-        J[u][q + i] += m[j]
-        J[u][q + j] += m[i]
-    for i in range(p):
-        J[q + i][q + i] = 1.0
-    JG = mul(J, G)
-    Gam = [[sum(JG[a][w] * J[b][w] for w in range(K)) for b in range(K)] for a in range(K)]
+    order, Dm, obs, model, Gam = rm_pieces(m, Rm, G)
     Sa = [[Rm[i][j] + m[i] * m[j] for j in range(p)] + [m[i]] for i in range(p)] + [m + [1.0]]
     if method == "ML":
-        theta = [m[o] for o in order]
-        h = 1e-6
-        for _ in range(200):
-            sig = structure(order, theta, True)
-            w = inverse(sig)
-            d = []
-            for k in range(3):
-                up, dn = theta[:], theta[:]
-                up[k] += h
-                dn[k] -= h
-                A, B = structure(order, up, True), structure(order, dn, True)
-                d.append([[(A[i][j] - B[i][j]) / (2 * h) for j in range(p + 1)] for i in range(p + 1)])
-            r = [[Sa[i][j] - sig[i][j] for j in range(p + 1)] for i in range(p + 1)]
-            wrw = mul(mul(w, r), w)
-            grad = [-sum(wrw[i][j] * d[k][i][j] for i in range(p + 1) for j in range(p + 1)) for k in range(3)]
-            info = [[0.5 * trace(mul(mul(w, d[a]), mul(w, d[b]))) for b in range(3)] for a in range(3)]
-            step = [-sum(v * g for v, g in zip(row, grad)) / 2 for row in inverse(info)]
-            theta = [t + st for t, st in zip(theta, step)]
-            if max(abs(g) for g in grad) < 1e-13:
-                break
-        sig = structure(order, theta, True)
-        T = (n - 1) * (math.log(det(sig)) + trace(mul(Sa, inverse(sig))) - math.log(det(Sa)) - (p + 1))
+        theta, T = fit_matrix(Sa, order, m, True, n - 1)[1::2]
         W = block_weight(full(model(theta)[:q]))
     else:
         W = block_weight(Rm)
