@@ -28,8 +28,9 @@
 // values missing: the coefficients of the pairwise covariances and the
 // available-case means, their Gamma by the same delta method from the
 // pairwise Gamma of the covariances and the means, the Jacobian at the
-// sample or (CV=M) the model's coefficients; ML, GLS (the weight of the
-// sample coefficients) and LS as above.
+// sample or (CV=M) the model's coefficients; ML, GLS (the script's own
+// fit in the weight of the sample coefficients, whose complete-data lines
+// are cv_robust_groups_reference.py's group 1) and LS as above.
 #include <gtest/gtest.h>
 
 #include <string>
