@@ -464,7 +464,20 @@ bool robust_route_built(const Run& run) {
   // below.
   const bool cv_information =
       run.SPECIFICATIONS.ISEOPT == 1 || (run.SPECIFICATIONS.ISEOPT == 2 && run.SPECIFICATIONS.ITF != 2);
-  const bool cv = (b.IANALY == 10 || b.IANALY == 11) && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+  // Under MISSING=PAIR a CV1 structure (no letter) likewise with the
+  // expected information, its coefficients' Gamma by the same delta method
+  // from the pairwise Gamma of the covariances and the available-case
+  // means (the mean structures' above), at the sample or (CV=M) the
+  // model's coefficients. The other forms and letters, the observed
+  // information, the products of CV,2 and the RA analyses of
+  // pairwise-present data keep the note: no independent computation
+  // checks them yet.
+  const CvRmSettingsRecord& forms = run.CvRmSettings;
+  const bool cv_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 10 &&
+                           run.SPECIFICATIONS.CvRmVariant == 1 && run.SPECIFICATIONS.ISEOPT == 1 &&
+                           forms.CvForm == 1 && !forms.QSuffix && !forms.CvR && !forms.CvC && !forms.CvL;
+  const bool cv = (b.IANALY == 10 || b.IANALY == 11) &&
+                  (run.SPECIFICATIONS.MissingMode == kMissingComplete || cv_pairwise) &&
                   run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 && cv_information;
   // An RM analysis, a mean structure of the raw moments and the means, by
   // LS, GLS or ML from their joint Gamma by the delta method (RMWGT's),
@@ -473,7 +486,17 @@ bool robust_route_built(const Run& run) {
   // variables' raw moments and means, by LS or GLS: its ML fit has no
   // start, the products' variances being set by no generated constraint,
   // and stops at its first iteration, so ML keeps the note.
-  const bool rm = b.IANALY == 12 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+  // Under MISSING=PAIR an RM1 structure (no letter) likewise by GLS or
+  // ML with the expected information, Gamma by the same delta method from
+  // the pairwise Gamma of the covariances and the available-case means.
+  // LS, the other forms and letters, the observed information and the
+  // products of RM,2 keep the note there: no independent computation
+  // checks them yet.
+  const bool rm_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 12 &&
+                           run.SPECIFICATIONS.CvRmVariant == 1 && run.SPECIFICATIONS.ISEOPT == 1 &&
+                           (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3) &&
+                           forms.RmForm == 1 && !forms.QSuffix && !forms.RmR && !forms.RmC && !forms.RmL;
+  const bool rm = b.IANALY == 12 && (run.SPECIFICATIONS.MissingMode == kMissingComplete || rm_pairwise) &&
                   run.SPECIFICATIONS.ITF >= 1 &&
                   run.SPECIFICATIONS.ITF <= (run.SPECIFICATIONS.CvRmVariant == 2 ? 2 : 3) && cv_information;
   const bool elliptical =
@@ -503,7 +526,7 @@ bool robust_route_built(const Run& run) {
           (b.IANALY == 1 && (corrected || means || ls || ts || pairwise)) || cm || cv || rm) &&
          raw_cases_input(run) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected || pairwise ||
-          categorical_pairwise) &&
+          categorical_pairwise || cv || rm) &&
          (run.SPECIFICATIONS.CaseWeighting == 0 || categorical_weighted) &&
          (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3 || ls || cv || rm ||
           (cm && run.SPECIFICATIONS.ITF == 1)) &&

@@ -102,6 +102,12 @@ def analysed_matrix(cases, rm):
 
 def fit(cases, rm):
     S, order, m = analysed_matrix(cases, rm)
+    return fit_matrix(S, order, m, rm)
+
+
+def fit_matrix(S, order, m, rm, df=9):
+    """The ML fit of the matrix S analysed in the fitting order (RM: in
+    moment form, its means m), T = df F."""
     p = len(S)
     theta = [S[order[0]][order[0]] * 0.5, S[order[1]][order[1]] * 0.5, S[order[2]][order[2]] * 0.5]
     if rm:
@@ -135,9 +141,9 @@ def fit(cases, rm):
     sig = structure(order, theta, rm)
     w = inverse(sig)
     d = [dsig(theta, k) for k in range(3)]
-    info = [[9 * 0.5 * trace(mul(mul(w, d[a]), mul(w, d[b]))) for b in range(3)] for a in range(3)]
+    info = [[df * 0.5 * trace(mul(mul(w, d[a]), mul(w, d[b]))) for b in range(3)] for a in range(3)]
     cov = inverse(info)
-    return order, theta, [math.sqrt(cov[k][k]) for k in range(3)], 9 * F(theta)
+    return order, theta, [math.sqrt(cov[k][k]) for k in range(3)], df * F(theta)
 
 
 def cv_moments(cases):

@@ -32,25 +32,39 @@ chi-square's own, the normal-theory weight of the model at the LS
 estimates, and the independence model diag(C), whose chi-square is ML's,
 in ML's weight of diag(c_ii)^-1. (The coefficients c_ij are free of the
 variables' units, so nothing here moves when they change.)
-Run as: cv_robust_reference.py
+Run as: cv_robust_reference.py [pairwise]
 cv_robust_zavcalc_test.cpp holds its output.
+
+With "pairwise": pairwise_moments.py's 16 cases, four values missing,
+under MISSING=PAIR (the fitting order V2, V1, V3 again): its available-
+case means m, pairwise covariances s and their pairwise Gamma G of (s, m),
+C = s_ij / (m_i m_j). The rest as above, N = 16 all the cases read.
 """
 import math
+import sys
+
+from pairwise_moments import PAIRWISE, pairwise_moments
 
 X = [[2, 3, 1], [4, 5, 3], [3, 4, 2], [5, 6, 4], [6, 7, 6], [4, 5, 3], [7, 8, 5], [5, 5, 4], [3, 4, 2], [6, 6, 5]]
 N, p = len(X), 3
 # The fitting order V2, V1, V3.
 X = [[r[1], r[0], r[2]] for r in X]
-m = [sum(r[i] for r in X) / N for i in range(p)]
 pairs = [(i, j) for i in range(p) for j in range(i + 1)]
 q = len(pairs)
-Dv = [[r[i] - m[i] for i in range(p)] for r in X]
-s = [sum(d[i] * d[j] for d in Dv) / N for i, j in pairs]
-cv = [s[k] / (m[i] * m[j]) for k, (i, j) in enumerate(pairs)]
-z = [[d[i] * d[j] for i, j in pairs] + d for d in Dv]
 K = q + p
-zbar = [sum(r[k] for r in z) / N for k in range(K)]
-G = [[sum((r[k] - zbar[k]) * (r[l] - zbar[l]) for r in z) / N for l in range(K)] for k in range(K)]
+if sys.argv[1:] == ['pairwise']:
+    X = [[r[1], r[0], r[2]] for r in PAIRWISE]
+    N, m, s, G = pairwise_moments(X, pairs)
+    cv = [s[k] / (m[i] * m[j]) for k, (i, j) in enumerate(pairs)]
+    print('pairwise coefficients', ' '.join('%.6f' % c for c in cv))
+else:
+    m = [sum(r[i] for r in X) / N for i in range(p)]
+    Dv = [[r[i] - m[i] for i in range(p)] for r in X]
+    s = [sum(d[i] * d[j] for d in Dv) / N for i, j in pairs]
+    cv = [s[k] / (m[i] * m[j]) for k, (i, j) in enumerate(pairs)]
+    z = [[d[i] * d[j] for i, j in pairs] + d for d in Dv]
+    zbar = [sum(r[k] for r in z) / N for k in range(K)]
+    G = [[sum((r[k] - zbar[k]) * (r[l] - zbar[l]) for r in z) / N for l in range(K)] for k in range(K)]
 
 
 def inv(A):
@@ -207,3 +221,18 @@ g = [sum(WD[r][u] * e[r] for r in range(q)) for u in range(3)]
 Hi = inv([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(3)] for a in range(3)])
 T_LS = (N - 1) * (F - sum(g[u] * Hi[u][v] * g[v] for u in range(3) for v in range(3)))
 statistics('LS', T_LS, t, WI, weight([[C[i][j] if i == j else 0.0 for j in range(p)] for i in range(p)]), Wm)
+
+# GLS: the weight of the sample coefficients, W = 1/2 D'(C^-1 x C^-1) D,
+# fixed (linear model: one step from anywhere), T = (N - 1) 1/2
+# tr(((C - Sigma) C^-1)^2), U and the sandwich in that weight, the
+# independence model's trace as ML's.
+WC = weight(C)
+WD = mm(WC, Dm)
+Hi = inv([[sum(Dm[r][a] * WD[r][b] for r in range(q)) for b in range(3)] for a in range(3)])
+g = [sum(WD[r][u] * cv[r] for r in range(q)) for u in range(3)]
+t = [sum(Hi[u][v] * g[v] for v in range(3)) for u in range(3)]
+Ci = inv(C)
+R = [[C[i][j] - full(sigma(t))[i][j] for j in range(p)] for i in range(p)]
+RC = mm(R, Ci)
+T_GLS = (N - 1) * 0.5 * sum(RC[i][j] * RC[j][i] for i in range(p) for j in range(p))
+statistics('GLS', T_GLS, t, WC, weight([[C[i][j] if i == j else 0.0 for j in range(p)] for i in range(p)]))

@@ -24,6 +24,13 @@
 // weight's metric, as the LS routes of covariance and correlation
 // structures take them: scaled 39.792 on 3 df. (With U in the LS weight's
 // metric the coefficients' small scale made it 9786.080.)
+// MISSING=PAIR: the script's run with "pairwise", 16 cases with four
+// values missing: the coefficients of the pairwise covariances and the
+// available-case means, their Gamma by the same delta method from the
+// pairwise Gamma of the covariances and the means, the Jacobian at the
+// sample or (CV=M) the model's coefficients; ML, GLS (the script's own
+// fit in the weight of the sample coefficients, whose complete-data lines
+// are cv_robust_groups_reference.py's group 1) and LS as above.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +41,7 @@
 #include "../model/d10_cases.h"
 #include "../reference/report_numbers.h"
 #include "halves_run.h"
+#include "pairwise_jobs.h"
 
 namespace zav::testing {
 namespace {
@@ -46,18 +54,20 @@ struct CvCase {
   double trace, trace2;
   int adjusted_df;  // 0: no adjusted statistic
   double residual, independence_trace;
-  double a, b, c;  // the robust standard errors of a, b and c
+  double a, b, c;         // the robust standard errors of a, b and c
+  bool pairwise = false;  // kPairwiseCases under MISSING=PAIR
 };
 
 class CvRobust : public Zavcalc, public ::testing::WithParamInterface<CvCase> {};
 
 TEST_P(CvRobust, TheCoefficientsTakeTheirGamma) {
   const CvCase& c = GetParam();
-  write("d10.dat", kD10Cases);
-  write("x.zav", std::string("/TITLE\n d10 CV\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n"
-                             " DATA='d10.dat';\n ANALYSIS=CV; METHOD=") +
-                     c.method + ",ROBUST;\n/MODEL\n CV1 V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n " +
-                     c.technical + "\n/END\n");
+  write("d10.dat", c.pairwise ? kPairwiseCases : kD10Cases);
+  write("x.zav", std::string("/TITLE\n d10 CV\n/SPECIFICATIONS\n VARIABLES=3; MATRIX=RAW;") +
+                     (c.pairwise ? " CASES=16; MISSING=PAIR;" : " CASES=10;") +
+                     "\n DATA='d10.dat';\n ANALYSIS=CV; METHOD=" + c.method +
+                     ",ROBUST;\n/MODEL\n CV1 V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n " + c.technical +
+                     "\n/END\n");
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto out = lines("x.out");
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
@@ -65,8 +75,10 @@ TEST_P(CvRobust, TheCoefficientsTakeTheirGamma) {
   // The printed chi-square has three decimals: the script's value.
   const double T = c.T;
   EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), T, 1e-3);
-  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * 3.0 / c.trace,
-              1e-4 * T / c.trace + 1e-4);
+  // Pairwise-present data name the statistic in their own line.
+  const char* scaled =
+      c.pairwise ? "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE =" : "  SATORRA-ZAVEZED SCALED CHI-SQUARE =";
+  EXPECT_NEAR(printed_value(out, scaled), T * 3.0 / c.trace, 1e-4 * T / c.trace + 1e-4);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
   if (c.adjusted_df == 0) {
     // tr((U Gamma)^2) at or below 1E-4 forms no adjusted statistic.
@@ -109,8 +121,48 @@ INSTANTIATE_TEST_SUITE_P(
                       CvCase{"LsSampleCoefficients", "LS", "CV=FR;", 9.480072891, 0.7147162432, 0.3572018676,
                              1, 2.711903977, 4.0368043696, 0.035923351, 0.051890227, 0.079423103},
                       CvCase{"LsModelCoefficients", "LS", "CV=FR,M;", 9.480072891, 0.5044546703, 0.1479146550,
-                             2, 5.047826732, 3.8896076037, 0.035716021, 0.051752524, 0.079423103}),
+                             2, 5.047826732, 3.8896076037, 0.035716021, 0.051752524, 0.079423103},
+                      CvCase{"PairwiseMl", "ML", "CV=FR;", 3.307943313, 3.9306797486, 6.5681811125, 2,
+                             3.592401244, 3.2076466356, 0.031780240, 0.048620383, 0.063460128, true},
+                      CvCase{"PairwiseGls", "GLS", "CV=FR;", 2.504900636, 3.8761049013, 5.8507007383, 3,
+                             3.592401244, 3.2076466356, 0.029161926, 0.038747960, 0.049093499, true},
+                      CvCase{"PairwiseLs", "LS", "CV=FR;", 0.834622744, 9.4283743950, 35.9213351678, 2,
+                             3.592401244, 3.2076466356, 0.026469697, 0.039023836, 0.057158355, true},
+                      CvCase{"PairwiseMlModel", "ML", "CV=FR,M;", 3.307943313, 4.1168598950, 7.3064337736, 2,
+                             3.616435894, 4.2911527538, 0.031780240, 0.048312041, 0.066021400, true},
+                      CvCase{"PairwiseGlsModel", "GLS", "CV=FR,M;", 2.504900636, 3.8399734596, 5.8058027854,
+                             3, 3.609680631, 3.5503287771, 0.029215616, 0.038958564, 0.050460896, true},
+                      CvCase{"PairwiseLsModel", "LS", "CV=FR,M;", 0.834622744, 9.2410659700, 36.3860211382, 2,
+                             3.595859650, 3.3426398300, 0.026515305, 0.039008753, 0.057158355, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Of pairwise-present data the analyses no independent computation checks
+// yet keep the note and print no robust statistic: an RM analysis by LS,
+// an RA analysis and the second CV form.
+TEST_F(Zavcalc, PairwisePresentCvRmAnalysesLeftOutKeepTheNote) {
+  struct Refused {
+    const char* analysis;
+    const char* form;
+    const char* method;
+    const char* technical;
+  };
+  const Refused refused[] = {
+      {"RM", "RM1", "LS", "RM=FR;"}, {"RA", "RM1", "ML", "RM=FR;"}, {"CV", "CV2", "ML", "CV=FR;"}};
+  write("pw.dat", kPairwiseCases);
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(std::string(r.analysis) + " " + r.form + " " + r.method);
+    write("x.zav", std::string("/TITLE\n pairwise\n/SPECIFICATIONS\n VARIABLES=3; CASES=16; MATRIX=RAW;"
+                               " MISSING=PAIR;\n DATA='pw.dat';\n ANALYSIS=") +
+                       r.analysis + "; METHOD=" + r.method + ",ROBUST;\n/MODEL\n " + r.form +
+                       " V1 TO V3;\n/TECHNICAL\n " + r.technical + "\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"),
+              0);
+    EXPECT_LT(find_prefix(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), 0);
+    EXPECT_GE(find_prefix(out, "  CHI-SQUARE ="), 0);
+  }
+}
 
 }  // namespace
 }  // namespace zav::testing

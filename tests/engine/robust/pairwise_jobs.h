@@ -9,6 +9,12 @@
 
 namespace zav::testing {
 
+// pairwise_moments.py's 16 cases of three variables, four values missing
+// (the CV and RM analyses' pairwise tests).
+inline constexpr const char* kPairwiseCases =
+    "2 3 1\n4 5 3\n3 * 2\n5 4 4\n6 7 3\n4 6 *\n7 5 5\n* 5 4\n3 2 2\n6 6 5\n5 7 2\n4 4 3\n"
+    "2 5 3\n5 3 *\n3 4 4\n6 5 6\n";
+
 // `text` as a mean structure with a free intercept for each V
 // (V_i = *V999 + *F + E_i).
 inline std::string with_intercepts(std::string text) {

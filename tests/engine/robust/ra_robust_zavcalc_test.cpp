@@ -48,6 +48,7 @@
 #include "../reference/report_numbers.h"
 #include "generated_lm_checks.h"
 #include "halves_run.h"
+#include "pairwise_jobs.h"
 
 namespace zav::testing {
 namespace {
@@ -63,10 +64,12 @@ struct RawMomentsCase {
   double residual;            // NaN: none formed
   double independence_trace;  // NaN: no robust independence model
   double se[2][3];            // each group's a, b, c
+  bool pairwise = false;      // kPairwiseCases under MISSING=PAIR, one group
 };
 
 std::string job(const RawMomentsCase& c, const char* data, const char* groups) {
-  return std::string("/TITLE\n d10\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='") + data +
+  return std::string("/TITLE\n d10\n/SPECIFICATIONS\n VARIABLES=3; MATRIX=RAW;") +
+         (c.pairwise ? " CASES=16; MISSING=PAIR;" : " CASES=10;") + "\n DATA='" + data +
          "';\n ANALYSIS=" + c.analysis + "; METHOD=" + c.method + ",ROBUST;" + groups +
          "\n/MODEL\n RM1 V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n RM=FR;\n/END\n";
 }
@@ -76,10 +79,13 @@ class RawMomentsRobust : public Zavcalc, public ::testing::WithParamInterface<Ra
 TEST_P(RawMomentsRobust, TheRawMomentsTakeTheirGamma) {
   const RawMomentsCase& c = GetParam();
   const bool rm = std::string(c.analysis) == "RM";
-  write("d10.dat", kD10Cases);
+  write("d10.dat", c.pairwise ? kPairwiseCases : kD10Cases);
   write("g2.dat", kD10ShiftedCases);
   write("x.zav",
         c.two_groups ? job(c, "d10.dat", " GROUPS=2;") + job(c, "g2.dat", "") : job(c, "d10.dat", ""));
+  // Pairwise-present data name the scaled statistic in their own line.
+  const char* scaled_line =
+      c.pairwise ? "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE =" : "  SATORRA-ZAVEZED SCALED CHI-SQUARE =";
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto out = lines("x.out");
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
@@ -96,11 +102,11 @@ TEST_P(RawMomentsRobust, TheRawMomentsTakeTheirGamma) {
   if (c.trace == 0.0) {
     // No metric for the traces: the warning, no scaled or adjusted line.
     EXPECT_GE(find_prefix(out, " *** WARNING *** CORRECTED CHI-SQUARE COULD NOT BE"), 0);
-    EXPECT_LT(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 0);
+    EXPECT_LT(find_prefix(out, scaled_line), 0);
     EXPECT_LT(mv, 0);
   } else {
     const double scaled = T * df / c.trace;
-    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), scaled, 1e-4 * scaled);
+    EXPECT_NEAR(printed_value(out, scaled_line), scaled, 1e-4 * scaled);
     ASSERT_GE(mv, 0);
     const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
     ASSERT_GE(v.size(), 2u);
@@ -115,8 +121,9 @@ TEST_P(RawMomentsRobust, TheRawMomentsTakeTheirGamma) {
     EXPECT_LT(find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), 0);
   } else {
     const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+    // T0 as printed, three decimals: its rounding scaled.
     EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * df0 / c.independence_trace,
-                2e-3);
+                2e-3 + 5e-4 * df0 / c.independence_trace);
   }
   // Each group's Phi in packed order (then, by RM, the intercepts of V1,
   // V2, V3): group 1's chain V3, V1, V2 gives b, b, c, a, a, a (b, c, a);
@@ -269,7 +276,35 @@ INSTANTIATE_TEST_SUITE_P(
                        0,
                        kNone,
                        kNone,
-                       {{2.969233774, 3.050981627, 2.068010316}, {3.516237037, 3.369727981, 2.180298994}}}),
+                       {{2.969233774, 3.050981627, 2.068010316}, {3.516237037, 3.369727981, 2.180298994}}},
+        // rm_robust_reference.py pairwise: kPairwiseCases under
+        // MISSING=PAIR (fitting order V3, V1, V2 as D10's), R = s + m m'
+        // of the pairwise covariances and the available-case means, Gamma
+        // by RMWGT's Jacobian from their pairwise Gamma, N = 16.
+        RawMomentsCase{"RmMlPairwise",
+                       "RM",
+                       "ML",
+                       false,
+                       38.680556802,
+                       17.0017262431,
+                       99.6493543343,
+                       3,
+                       76.394333862,
+                       0.9206574720,
+                       {{0.596765116, 0.607076956, 0.579787034}, {0, 0, 0}},
+                       true},
+        RawMomentsCase{"RmGlsPairwise",
+                       "RM",
+                       "GLS",
+                       false,
+                       8.855238252,
+                       5.4783386953,
+                       9.0346771983,
+                       3,
+                       76.394333862,
+                       0.9206574720,
+                       {{0.658048122, 0.704696954, 0.873107898}, {0, 0, 0}},
+                       true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ROBUST with SE=OBSERVED of CV, RA and RM analyses by LS and ML: the

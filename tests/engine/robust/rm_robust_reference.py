@@ -45,8 +45,9 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "../estimation"))
 from cv_robust_groups_reference import quad, statistics, weight  # noqa: E402
-from cvrm_groups_reference import D10, GROUP2, det, fit, fitting_order, inverse, moments, mul, structure, trace  # noqa: E402,E501
+from cvrm_groups_reference import D10, GROUP2, det, fit, fit_matrix, fitting_order, inverse, moments, mul, structure, trace  # noqa: E402,E501
 from ra_robust_reference import full, p, pairs, q  # noqa: E402
+from pairwise_moments import PAIRWISE, pairwise_moments  # noqa: E402
 
 
 def ls_chisquare(cases, order, theta):
@@ -94,12 +95,11 @@ def block_weight(A):
     return W
 
 
-def group(cases, method):
-    n = len(cases)
-    m, s = moments(cases)
-    Rm = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
+def rm_pieces(m, Rm, G):
+    """RM1's fitting order, the model's derivatives Dm (Phi over the
+    pairs, then g = diag(Phi)), the observed moments (r, m), the model's
+    moments at theta and Gamma = J G J' of G, the Gamma of (s, m)."""
     order = fitting_order(Rm, m)
-    # The model's central moments (Phi over the pairs, then g = diag(Phi)).
     unit = [structure(order, [1.0 if v == u else 0.0 for v in range(3)], False) for u in range(3)]
     Dm = ([[unit[u][i][j] for u in range(3)] for i, j in pairs] +
           [[unit[u][i][i] for u in range(3)] for i in range(p)])
@@ -109,10 +109,6 @@ def group(cases, method):
     def model(t):
         return [sum(Dm[r][u] * t[u] for u in range(3)) for r in range(K)]
 
-    dev = [[x[i] - m[i] for i in range(p)] for x in cases]
-    z = [[d[i] * d[j] for i, j in pairs] + d for d in dev]
-    zbar = [sum(v[u] for v in z) / n for u in range(K)]
-    G = [[sum((v[u] - zbar[u]) * (v[w] - zbar[w]) for v in z) / n for w in range(K)] for u in range(K)]
     J = [[0.0] * K for _ in range(K)]
     for u, (i, j) in enumerate(pairs):
         J[u][u] = 1.0
@@ -122,6 +118,19 @@ def group(cases, method):
         J[q + i][q + i] = 1.0
     JG = mul(J, G)
     Gam = [[sum(JG[a][w] * J[b][w] for w in range(K)) for b in range(K)] for a in range(K)]
+    return order, Dm, obs, model, Gam
+
+
+def group(cases, method):
+    n = len(cases)
+    m, s = moments(cases)
+    Rm = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
+    K = q + p
+    dev = [[x[i] - m[i] for i in range(p)] for x in cases]
+    z = [[d[i] * d[j] for i, j in pairs] + d for d in dev]
+    zbar = [sum(v[u] for v in z) / n for u in range(K)]
+    G = [[sum((v[u] - zbar[u]) * (v[w] - zbar[w]) for v in z) / n for w in range(K)] for u in range(K)]
+    order, Dm, obs, model, Gam = rm_pieces(m, Rm, G)
     if method == "ML":
         order_ml, theta, _, T = fit(cases, True)
         assert order_ml == order
@@ -144,7 +153,50 @@ def group(cases, method):
     return out
 
 
-if __name__ == "__main__":
+def pairwise_group(method):
+    """RM1 of pairwise_moments.py's cases under MISSING=PAIR: R = s + m m'
+    of the pairwise covariances s and the available-case means m, fitted
+    in the moment form [[R + m m', m], [m', 1]] (ML by Fisher scoring on
+    F = ln|Sigma_a| + tr(S_a Sigma_a^-1) - ln|S_a| - 4), Gamma = J G J'
+    with G the pairwise Gamma of (s, m), the independence model's trace
+    over the raw moments alone, n = 16 all the cases."""
+    n, m, sv, G = pairwise_moments(PAIRWISE, pairs)
+    s = full(sv)
+    Rm = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
+    K = q + p
+    order, Dm, obs, model, Gam = rm_pieces(m, Rm, G)
+    Sa = [[Rm[i][j] + m[i] * m[j] for j in range(p)] + [m[i]] for i in range(p)] + [m + [1.0]]
+    if method == "ML":
+        theta, T = fit_matrix(Sa, order, m, True, n - 1)[1::2]
+        W = block_weight(full(model(theta)[:q]))
+    else:
+        W = block_weight(Rm)
+        WD = mul(W, Dm)
+        Hi = inverse([[sum(Dm[r][u] * WD[r][v] for r in range(K)) for v in range(3)] for u in range(3)])
+        b = [sum(WD[r][u] * obs[r] for r in range(K)) for u in range(3)]
+        theta = [sum(Hi[u][v] * b[v] for v in range(3)) for u in range(3)]
+        e = [model(theta)[r] - obs[r] for r in range(K)]
+        T = (n - 1) * quad(e, W, e)
+    e = [model(theta)[r] - obs[r] for r in range(K)]
+    out = statistics(W, Dm, Gam, e, None, pairs, n)
+    # The independence model: the raw moments' block of Gamma in the
+    # weight of diag(R)^-1, the variances projected out.
+    raw = statistics(weight(Rm, pairs), [row[:] for row in Dm[:q]], [row[:q] for row in Gam[:q]],
+                     e[:q], Rm, pairs, n)
+    out.update(order=order, theta=theta, T=T, t0=raw["t0"])
+    return out
+
+
+if __name__ == "__main__" and sys.argv[1:] == ["pairwise"]:
+    for method in ("ML", "GLS"):
+        g = pairwise_group(method)
+        print("%s pairwise order %s theta %s T %.9f on 6 df" % (
+            method, ["V%d" % (o + 1) for o in g["order"]], " ".join("%.9f" % x for x in g["theta"]), g["T"]))
+        print("%s pairwise trace %.10f trace2 %.10f scaled %.9f adjusted %.9f adjusted_df %.6f residual %.9f "
+              "independence trace %.10f" % (method, g["t1"], g["t2"], g["T"] * 6 / g["t1"], g["T"] * g["t1"] / g["t2"],
+                                            g["t1"] ** 2 / g["t2"], g["res"], g["t0"]))
+        print("%s pairwise robust se a b c %s" % (method, " ".join("%.9f" % x for x in g["se"])))
+elif __name__ == "__main__":
     for method in ("ML", "GLS", "LS"):
         gs = [group(cases, method) for cases in (D10, GROUP2)]
         for k, g in enumerate(gs):
