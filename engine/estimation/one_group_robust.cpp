@@ -37,6 +37,7 @@
 #include "robust/residual_tests.h"
 #include "robust/satorra_zavezed.h"
 #include "robust/weight_blocks.h"
+#include "tests/nonlinear.h"
 
 namespace zav {
 
@@ -328,7 +329,21 @@ void browne_statistic(Run& run, const double* D, int n, int r, const std::vector
 // of the directions that keep them (ORTHCN; none when it fails, with its
 // note); then Browne's form of it (BROWNR) with Gamma^-1 (none when Gamma
 // is singular), which takes its place when the sweep pivots every
-// parameter row.
+// parameter row. Under the optimizer's nonlinear constraints the rows are
+// its equality constraints linearised at the estimates, those with which
+// the final pass bordered the information matrix: the directions that
+// keep them there are the model's local ones.
+// The equality rows the final pass bordered the information matrix with:
+// the linear constraints, or under the optimizer the nonlinear ones
+// linearised at the estimates (kept in `linearised`). Null when the pass
+// holds no such rows.
+const float* bordering_rows(Run& run, const OneGroupPhase& s, std::vector<float>& linearised) {
+  if (s.nonlinear_rows == 0) return s.a.C;
+  std::vector<float> constants;
+  linearised_constraints(run, s.a.CE, s.NP, s.nonlinear_rows, linearised, constants);
+  return linearised.data();
+}
+
 void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<double>& Delta,
                         const std::vector<double>& e, const double* Gamma) {
   const int n = static_cast<int>(e.size()), q = s.NP, c = s.NCON;
@@ -341,9 +356,11 @@ void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<doub
   in.r = q;
   int mode = 0;
   if (c > 0) {
-    if (s.nonlinear_rows != 0 || s.a.C == nullptr || c != run.RunTotals.JNCON || c >= q) return;
+    std::vector<float> linearised;
+    const float* C = bordering_rows(run, s, linearised);
+    if (C == nullptr || c != information_constraint_rows(run) || c >= q) return;
     std::vector<double> K(static_cast<std::size_t>(q) * q);
-    if (ORTHCN(run, q, c, s.a.C, K.data(), run.TECH.TOL) != 0) return;
+    if (ORTHCN(run, q, c, C, K.data(), run.TECH.TOL) != 0) return;
     in.r = q - c;
     in.Delta.assign(static_cast<std::size_t>(n) * in.r, 0.0);
     MTXP(ProductShape{n, q, in.r}, Delta.data(), K.data(), in.Delta.data(),
@@ -367,12 +384,13 @@ void residual_statistic(Run& run, const OneGroupPhase& s, const std::vector<doub
   run.ModelStatistics.S(15) = t;
 }
 
-// An AGLS pass, the last method of the range, with linear equality
-// constraints, or under case-robust weighting (`unconstrained`) also
-// without them: the residual-based statistic [15] is Browne's, formed from
-// the pass's own weight (the fourth-order moments as the pass swept them,
-// -Gamma^-1) on Delta K, K the directions that keep the constraints
-// (ORTHCN; mode 3), or on Delta itself (mode 0). At the AGLS estimates
+// An AGLS pass, the last method of the range, with equality constraints
+// (nonlinear ones linearised at the estimates), or under case-robust
+// weighting (`unconstrained`) also without them: the residual-based
+// statistic [15] is Browne's, formed from the pass's own weight (the
+// fourth-order moments as the pass swept them, -Gamma^-1) on Delta K, K
+// the directions that keep the constraints (ORTHCN; mode 3), or on Delta
+// itself (mode 0). At the AGLS estimates
 // K'Delta'Gamma^-1 e vanishes, so the value is the AGLS chi-square up to
 // the convergence of the fit. A
 // correlation structure, whose variance rows the sweep leaves alone, a
@@ -382,9 +400,9 @@ void agls_residual_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, bool 
   const EstimationArrays& a = s.a;
   const long size = static_cast<long>(n) * (n + 1) / 2;
   if (s.independence || mp.m < s.last || mp.elliptical || (c < 1 && !unconstrained) || c >= q ||
-      s.nonlinear_rows != 0 || (c > 0 && (a.C == nullptr || c != run.RunTotals.JNCON)) ||
-      s.correlation_model || s.constant_variable || s.interaction || s.missing_ml || s.adf_failed ||
-      a.FourthMoments == nullptr || a.FourthMomentLength < size)
+      (c > 0 && c != information_constraint_rows(run)) || s.correlation_model || s.constant_variable ||
+      s.interaction || s.missing_ml || s.adf_failed || a.FourthMoments == nullptr ||
+      a.FourthMomentLength < size)
     return;
   std::vector<double> Gi(a.FourthMoments, a.FourthMoments + size);
   for (double& w : Gi) w = -w;
@@ -396,8 +414,10 @@ void agls_residual_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, bool 
     run.ModelStatistics.S(15) = t;
     return;
   }
+  std::vector<float> linearised;
+  const float* C = bordering_rows(run, s, linearised);
   std::vector<double> K(static_cast<std::size_t>(q) * q);
-  if (ORTHCN(run, q, c, a.C, K.data(), run.TECH.TOL) != 0) return;
+  if (C == nullptr || ORTHCN(run, q, c, C, K.data(), run.TECH.TOL) != 0) return;
   const int r = q - c;
   std::vector<double> DK(static_cast<std::size_t>(n) * r);
   MTXP(ProductShape{n, q, r}, Delta.data(), K.data(), DK.data(), StorageDimensions{n, q, q, r, n, r});

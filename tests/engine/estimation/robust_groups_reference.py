@@ -21,7 +21,8 @@ c_a) and the residual-based statistic, the sum of the groups'
 group's robust
 standard errors in the order loadings, factor variances (group 2 of gvf),
 error variances, factor covariances.
-Run as: robust_groups_reference.py hs9 | halves | halves-gls | gvf | gvf-var1 | nonlinear
+Run as: robust_groups_reference.py hs9 | halves | halves-gls | gvf | gvf-var1 | nonlinear |
+nonlinear-one
 (halves-gls: GLS, A = S^-1, at the GLS estimates of each half that
 lm_groups_reference.py fits; hs9: the one-group
 check against hs9_cfa_ml's robust_se and chisq.scaled; halves: the model fitted
@@ -29,9 +30,11 @@ to each half alone, no constraint; gvf: loadings equal across the halves,
 group 2's factor variances free; gvf-var1: the same with group 2's factor
 variances 1, each group identified on its own; nonlinear: every factor
 variance 1, group 1's (V2,F1) squared equal to group 2's (V3,F1) squared,
-see nonlinear()). several_groups_zavcalc_test.cpp holds its
-output. group(..., ls=True) takes A = I, the LS weight (ls_robust_groups_reference.py
-in tests/engine/robust).
+see nonlinear(); nonlinear-one: hs9 as one group under the same constraint
+on its own (V2,F1) and (V3,F1) by ML, GLS and LS, see nonlinear_one()).
+several_groups_zavcalc_test.cpp holds its output, nonlinear_zavcalc_test.cpp
+in tests/engine/tests that of nonlinear-one. group(..., ls=True) takes A = I,
+the LS weight (ls_robust_groups_reference.py in tests/engine/robust).
 """
 import csv
 import math
@@ -185,6 +188,82 @@ def constrained_inverse(X, c):
     return [[Xi[a][b] - Xc[a] * Xc[b] / q for b in range(len(c))] for a in range(len(c))]
 
 
+def estimates(u, g):
+    """Group g's rows of the 21 values u (loadings, error variances, factor
+    covariances) in the reference estimates' form."""
+    est = []
+    for i in range(9):
+        est.append(dict(group=g, kind='path', first='V%d' % (i + 1), second='F%d' % (i // 3 + 1), estimate=u[i]))
+        est.append(dict(group=g, kind='variance', first='E%d' % (i + 1), second='', estimate=u[9 + i]))
+    for k, (a, b) in enumerate(((0, 1), (0, 2), (1, 2))):
+        est.append(dict(group=g, kind='covariance', first='F%d' % (a + 1), second='F%d' % (b + 1), estimate=u[18 + k]))
+    return est
+
+
+def fit_agls(S, X, t):
+    """The AGLS fit of the 21 values from t on the branch P2 = P3: Gauss-
+    Newton on F = e'Gamma^-1 e, e = s - sigma over the non-duplicated
+    moments, Gamma of divisor N (fourth_moments), to steps below 1e-12."""
+    from nonlinear_wald_reference import derivatives, sigma as sigma_of
+    Gi = inv(fourth_moments(X))
+    for _ in range(100):
+        Sg = sigma_of(t)
+        e = [S[i][j] - Sg[i][j] for (i, j) in PAIRS]
+        D = [[d[i][j] for (i, j) in PAIRS] for d in derivatives(t)]
+        # One column for P2 and P3 together, then the other 19.
+        Dr = [[x + y for x, y in zip(D[1], D[2])]] + [D[a] for a in range(21) if a not in (1, 2)]
+        GD = [[sum(Gi[p][q] * r[q] for q in range(45)) for p in range(45)] for r in Dr]
+        h = [sum(x * y for x, y in zip(r, e)) for r in GD]
+        Ai = inv([[sum(x * y for x, y in zip(r, u)) for u in Dr] for r in GD])
+        step = [sum(a * b for a, b in zip(row, h)) for row in Ai]
+        others = [a for a in range(21) if a not in (1, 2)]
+        t = t[:]
+        t[1] += step[0]
+        t[2] += step[0]
+        for k, a in enumerate(others):
+            t[a] += step[k + 1]
+        if max(abs(x) for x in step) < 1e-12:
+            break
+    return t, (len(X) - 1) * quad_e(e, [sum(Gi[p][q] * e[q] for q in range(45)) for p in range(45)])
+
+
+def nonlinear_one():
+    """hs9 as one group, every factor variance 1, under h = P2^2 - P3^2 = 0
+    (P2 = (V2,F1), P3 = (V3,F1)), fitted by nonlinear_wald_reference's
+    scoring by ML, GLS (W = S^-1) and LS (W = I): at each fit the
+    residual-based statistic over the directions c'd = 0, c = dh/dt at the
+    estimates, and the Yuan-Zavezed forms of it, T / (1 + N T / (N - 1)^2)
+    and the F-statistic (N - df) T / ((N - 1) df) on df and N - df degrees
+    of freedom. CROBUST=100 weighs every case 1 (see
+    ../robust/case_robust_groups_reference.py): the ML estimates, with
+    Gamma_w = Gamma_N k^2, k = N / (N - 1), in Gamma's place, the statistic
+    ML's over k^2. Last the AGLS fit (fit_agls), its chi-square (N - 1)
+    F_min and Browne's statistic at its estimates."""
+    from nonlinear_wald_reference import fit
+    X = read('hs9.dat')
+    S, n = cov(X)
+    df = 45 - 21 + 1
+    k = n / (n - 1)
+    for method, weight, scale in (('ML', None, 1.0), ('GLS', inv(S), 1.0),
+                                  ('LS', [[float(i == j) for j in range(9)] for i in range(9)], 1.0),
+                                  ('ML CROBUST=100', None, 1 / k ** 2)):
+        t = fit(S, n, weight)
+        G = group(estimates(t, 1), 1, 'hs9.dat', False)
+        c = [0.0] * 21
+        c[1], c[2] = 2 * t[1], -2 * t[2]
+        TB = scale * run_residual([G], [list(range(21))], 21, c)
+        print('%s P2 %.7f P3 %.7f h %.1e' % (method, t[1], t[2], t[1] ** 2 - t[2] ** 2))
+        print('%s residual-based %.6f Yuan-Zavezed %.6f F %.6f on %d, %d' %
+              (method, TB, TB / (1 + n * TB / (n - 1) ** 2), (n - df) * TB / ((n - 1) * df), df, n - df))
+    t, T = fit_agls(S, X, fit(S, n))
+    c = [0.0] * 21
+    c[1], c[2] = 2 * t[1], -2 * t[2]
+    TB = run_residual([group(estimates(t, 1), 1, 'hs9.dat', False)], [list(range(21))], 21, c)
+    print('AGLS P2 %.7f P3 %.7f chi-square %.6f' % (t[1], t[2], T))
+    print('AGLS residual-based %.6f Yuan-Zavezed %.6f F %.6f on %d, %d' %
+          (TB, TB / (1 + n * TB / (n - 1) ** 2), (n - df) * TB / ((n - 1) * df), df, n - df))
+
+
 def nonlinear():
     """The halves with every factor variance 1, fitted under the nonlinear
     constraint h = P2^2 - P3^2 = 0 (P2 group 1's (V2,F1), P3 group 2's
@@ -195,15 +274,7 @@ def nonlinear():
     statistic over the directions c'd = 0."""
     from nonlinear_lm_groups_reference import fit
     t = fit([cov(read('hs9_odd.dat')), cov(read('hs9_even.dat'))])
-    est = []
-    for g in (1, 2):
-        u = t[21 * (g - 1):21 * g]
-        for i in range(9):
-            est.append(dict(group=g, kind='path', first='V%d' % (i + 1), second='F%d' % (i // 3 + 1), estimate=u[i]))
-            est.append(dict(group=g, kind='variance', first='E%d' % (i + 1), second='', estimate=u[9 + i]))
-        for k, (a, b) in enumerate(((0, 1), (0, 2), (1, 2))):
-            est.append(dict(group=g, kind='covariance', first='F%d' % (a + 1), second='F%d' % (b + 1),
-                            estimate=u[18 + k]))
+    est = estimates(t[:21], 1) + estimates(t[21:], 2)
     groups = [group(est, 1, 'hs9_odd.dat', False), group(est, 2, 'hs9_even.dat', False)]
     index = [list(range(21)), list(range(21, 42))]
     c = [0.0] * 42
@@ -223,6 +294,8 @@ def nonlinear():
 def main(which):
     if which == 'nonlinear':
         return nonlinear()
+    if which == 'nonlinear-one':
+        return nonlinear_one()
     if which == 'hs9':
         est = [dict(r, group='1') for r in csv.DictReader(open(D + 'hs9_cfa_ml.estimates.csv'))]
         groups, shared = [group(est, 1, 'hs9.dat', False)], False

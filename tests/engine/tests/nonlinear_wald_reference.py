@@ -62,9 +62,12 @@ def derivatives(t):
     return out
 
 
-def information_and_score(S, t, n):
+def information_and_score(S, t, n, weight=None):
+    """The information and score of ML (W = Sigma^-1), or with a fixed
+    `weight` W those of 1/2 tr((S - Sigma) W)^2 (GLS: S^-1, LS: I), whose
+    scoring step is Gauss-Newton's."""
     Sg = sigma(t)
-    W = inv(Sg)
+    W = inv(Sg) if weight is None else weight
     dS = derivatives(t)
     WdS = [mm(W, d) for d in dS]
     R = [[S[i][j] - Sg[i][j] for j in range(9)] for i in range(9)]
@@ -75,14 +78,14 @@ def information_and_score(S, t, n):
     return I, s, Sg, W
 
 
-def fit(S, n):
+def fit(S, n, weight=None):
     # Start: loadings 0.7, error variances half the variances, covariances 0.3.
     t = [0.7] * 9 + [S[i][i] / 2 for i in range(9)] + [0.3] * 3
     t[2] = t[1]
     # The reduced parameterisation: A maps the 20 free values to the 21.
     A = [[1.0 if (j == i if i < 2 else j == i - 1) else 0.0 for j in range(20)] for i in range(21)]
     for _ in range(200):
-        I, s, _, _ = information_and_score(S, t, n)
+        I, s, _, _ = information_and_score(S, t, n, weight)
         Ir = mm(mm([list(x) for x in zip(*A)], I), A)
         sr = [sum(A[i][j] * s[i] for i in range(21)) for j in range(20)]
         step = [sum(a * b for a, b in zip(row, sr)) for row in inv(Ir)]

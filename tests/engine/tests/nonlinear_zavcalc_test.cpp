@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
@@ -327,6 +328,72 @@ TEST_F(NonlinearZavcalc, TheTestsOfTheEstimatesTakeTheNonlinearConstraints) {
   EXPECT_NEAR(second[1], 239.895697, 0.5e-3 + 1e-4 * 239.896);
   EXPECT_EQ(second[2], 2.0);
   EXPECT_NEAR(second[4], 134.717508, 0.5e-3 + 1e-4 * 134.718);
+}
+
+// The residual-based statistic over the directions that keep the equality
+// linearised at the estimates, as robust_groups_reference.py nonlinear-one
+// gives it (hs9 under P2*P2-P3*P3=0 fitted by its own scoring), with its
+// Yuan-Zavezed forms, the F-statistic on 25 and 276 degrees of freedom. An
+// inequality off its bound beside it adds no row; CROBUST=100 weighs every
+// case 1, the ML fit with the case-robust Gamma. AGLS: Browne's statistic
+// from the pass's weight, at the AGLS estimates its chi-square.
+TEST_F(NonlinearZavcalc, ResidualStatisticTakesTheLinearisedEquality) {
+  const std::string residual = "  RESIDUAL-BASED TEST STATISTIC",
+                    yuan = "  YUAN-ZAVEZED RESIDUAL-BASED TEST STATISTIC",
+                    f = "  YUAN-ZAVEZED RESIDUAL-BASED F-STATISTIC";
+  const struct {
+    const char* method;
+    const char* specification;
+    const char* constraints;
+    std::vector<std::pair<std::string, double>> statistics;
+  } cases[] = {
+      {"ML,ROBUST",
+       "NONLINEAR;",
+       " P2*P2-P3*P3=0;\n",
+       {{residual, 92.573445}, {yuan, 70.687972}, {f, 3.406703}}},
+      {"ML,ROBUST",
+       "NONLINEAR;",
+       " P2-0.1GE0;\n P2*P2-P3*P3=0;\n",
+       {{residual, 92.573445}, {yuan, 70.687972}, {f, 3.406703}}},
+      {"GLS,ROBUST",
+       "NONLINEAR;",
+       " P2*P2-P3*P3=0;\n",
+       {{residual, 93.762109}, {yuan, 71.378945}, {f, 3.450446}}},
+      {"LS,ROBUST",
+       "NONLINEAR;",
+       " P2*P2-P3*P3=0;\n",
+       {{residual, 91.506403}, {yuan, 70.064116}, {f, 3.367436}}},
+      {"ML,ROBUST",
+       "NONLINEAR; CROBUST=100;",
+       " P2*P2-P3*P3=0;\n",
+       {{residual, 91.959360}, {yuan, 70.329357}, {f, 3.384104}}},
+      {"AGLS",
+       "NONLINEAR;",
+       " P2*P2-P3*P3=0;\n",
+       {{"  CHI-SQUARE =", 92.939604}, {residual, 92.939604}, {"  YUAN-ZAVEZED AGLS F-STATISTIC", 3.420177}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.specification + " " + c.constraints);
+    std::string text = reference_job(
+        "hs9_cfa.zav", std::string("/DEFINE\n P2=(V2,F1); P3=(V3,F1);\n/CONSTRAINTS\n") + c.constraints,
+        c.specification);
+    text.replace(text.find("METHOD=ML;"), 10, std::string("METHOD=") + c.method + ";");
+    const auto l = job(text, "hs9.dat");
+    for (const auto& [prefix, value] : c.statistics) {
+      // The model's lines follow the independence model's chi-square.
+      int at = -1;
+      for (int k = 0; k < static_cast<int>(l.size()); ++k)
+        if (l[static_cast<std::size_t>(k)].rfind(prefix, 0) == 0) at = k;
+      ASSERT_GE(at, 0) << prefix;
+      const auto v = value_after({l[static_cast<std::size_t>(at)]}, prefix);
+      ASSERT_TRUE(v.has_value()) << prefix;
+      EXPECT_NEAR(*v, value, 0.5e-3 + 1e-5 * value) << prefix;
+    }
+    const auto df = numbers_of(line_with(l, "  DEGREES OF FREEDOM  =                          "));
+    ASSERT_EQ(df.size(), 2u);
+    EXPECT_EQ(df[0], 25.0);
+    EXPECT_EQ(df[1], 276.0);
+  }
 }
 
 TEST_F(NonlinearFit, BetaPathsEnterInTheModelsSign) {
