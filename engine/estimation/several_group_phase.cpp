@@ -2506,6 +2506,9 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
       break;
     }
     for (GroupPass& gp : s.groups) {
+      // The group's own variable lists place its kept columns in the
+      // order of its moments.
+      make_current(run, gp);
       // Under MISSING=ML the expectation steps left the model's completed
       // moments in S: the sample carried is the saturated EM estimate the
       // data input left, as one group's is, and the residual is taken
@@ -2519,6 +2522,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
         residual[e] = gp.in.S[e] + gp.sigma[e] - gp.entry_S[e];
       model_bootstrap_group(run, gp.g, gp.nv, gp.entry_S.data(), residual.data());
     }
+    make_current(run, s.groups.front());
   }
   natural_bounds(s);
   // The saturated EM moments back in S, which the expectation steps
