@@ -899,9 +899,10 @@ bool method_passes(Run& run, OneGroupPhase& s, int m) {
           mcmc_step_reported(run, s, mp, m + s.stepm > s.last && run.BWVARS.IADF <= 1)) {
         // A run that writes the last method's results alone writes nothing
         // of an earlier pass: neither the report's records nor the test's
-        // lines go to the file, which a later replication has open.
+        // lines go to the file, which a later replication has open. The
+        // AGLS pass asked for after the last method is the run's last.
         const int kept = run.item(OUT_PRESENT);
-        if (kept > 0 && run.item(OUT_LAST_METHOD) != 0 && m + s.stepm <= s.last)
+        if (kept > 0 && run.item(OUT_LAST_METHOD) != 0 && (m + s.stepm <= s.last || run.BWVARS.IADF > 1))
           run.item(OUT_PRESENT) = -kept;
         report_block(run, s, mp);
         wald_test(run, s, mp);

@@ -2072,6 +2072,28 @@ bool elliptical_follows(SeveralGroupPhase& s) {
   return true;
 }
 
+// Whether a further pass of the run follows this one: the AGLS pass after
+// any other, the elliptical pass after a method some group asks the
+// elliptical form of. A run that writes the last pass's results alone
+// (ME=LAST) writes nothing of an earlier pass to the technical data file,
+// even when the further pass then finds a sample too small: the request,
+// not the pass, decides, before the further pass is tried.
+bool further_pass_follows(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  if (s.adf_pass) return false;
+  bool follows = false;
+  for (GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    const int method = gp.s->p.method;
+    const SpecificationWords& sp = run.SPECIFICATIONS;
+    const bool elliptical =
+        (method == 1 && sp.KKELS == 1) || (method == 2 && sp.KKEGL == 1) || (method == 3 && sp.KKEML == 1);
+    if (run.BWVARS.IADF > 1 || (elliptical && !s.elliptical_pass)) follows = true;
+  }
+  make_current(run, s.groups.front());
+  return follows;
+}
+
 // The distribution-free pass after the last method's report (METHOD=AGLS):
 // from that method's estimates or, with ARBADF, from the start values,
 // where every group's sample is large enough (PREADF, which writes the box
@@ -2472,14 +2494,21 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
       statistics_stage(s);
       if (s.route) route_residuals(s, false);
       if (mixture_pass_reported(s) && mcmc_step_reported(s)) {
+        const int kept = run.item(OUT_PRESENT);
+        if (kept > 0 && run.item(OUT_LAST_METHOD) != 0 && further_pass_follows(s))
+          run.item(OUT_PRESENT) = -kept;
         report_stage(s);
         wald_tests(s);
+        run.item(OUT_PRESENT) = kept;
       }
       if (elliptical_follows(s)) continue;
       if (distribution_free_follows(s)) continue;
       break;
     }
     for (GroupPass& gp : s.groups) {
+      // The group's own variable lists place its kept columns in the
+      // order of its moments.
+      make_current(run, gp);
       // Under MISSING=ML the expectation steps left the model's completed
       // moments in S: the sample carried is the saturated EM estimate the
       // data input left, as one group's is, and the residual is taken
@@ -2493,6 +2522,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
         residual[e] = gp.in.S[e] + gp.sigma[e] - gp.entry_S[e];
       model_bootstrap_group(run, gp.g, gp.nv, gp.entry_S.data(), residual.data());
     }
+    make_current(run, s.groups.front());
   }
   natural_bounds(s);
   // The saturated EM moments back in S, which the expectation steps

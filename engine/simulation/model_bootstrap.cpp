@@ -276,8 +276,8 @@ int carry_to_model(Run& run, int g, int p, const double* S, const double* sigma)
   // The kept columns in the order of S's variables now: the chain of a
   // structure 3 in a computed order makes its head the independent V
   // after the data pass kept the sample, which moves that variable to the
-  // end of S. One group's lists are the current ones.
-  const ModelBootstrapSample moved = run.NGRDEF <= 1 ? in_order_of_moments(run, k) : k;
+  // end of S. The caller makes group g's lists the current ones.
+  const ModelBootstrapSample moved = in_order_of_moments(run, k);
   // The moments of a mean structure are raw moments about zero with the
   // constant's row holding the means: the covariances are S(i,j) - S(c,i)
   // S(c,j), and the target's means follow its covariances (the mean flag:
@@ -375,12 +375,7 @@ const char* model_bootstrap_refusal(const Run& run, const CaseLoopData& d, int p
     // so the replications would form it anew from the carried base
     // values, whose products do not take the model's moments.
     const bool generated = cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL || cv.ProductTerms > 0;
-    // Structure 3 in a computed order moves the chain's head to the end of
-    // S after the sample is kept; several groups carry their samples with
-    // the last group's lists at hand, so only one group's can follow.
-    const bool computed = analysis == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
-    const bool chain_moved = computed && (analysis == 10 ? cv.CvForm : cv.RmForm) == 3 && run.NGRDEF > 1;
-    if (generated || chain_moved) return "THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE";
+    if (generated) return "THE MODEL-BASED BOOTSTRAP OF A CV, RA OR RM STRUCTURE";
   }
   if (incomplete && d.SortedCases.empty()) return "THE MODEL-BASED BOOTSTRAP OF INCOMPLETE DATA";
   if (means) return "THE MODEL-BASED BOOTSTRAP OF A MEAN STRUCTURE";

@@ -6,6 +6,8 @@
 // solution of the saturated model: with Sxx, Sxy, Syy the sums of squares
 // and products about the means of n cases, var(V1) = Sxx / (n - 1),
 // b = Sxy / Sxx, var(E2) = (Syy - Sxy^2 / Sxx) / (n - 1).
+#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,73 @@ TEST_F(Zavcalc, TheLastMethodsSetsHoldItsWaldLinesAsTheDescriptionSays) {
   }
   zav::testing::expect_technical_line(f[14], {5.0 / 3, 16.0 / 15, 0.6}, 1e-6);
   zav::testing::expect_technical_line(f[33], {5.0 / 3, 0.9, 1.1}, 1e-6);
+}
+
+// ME=LAST where the run's last pass is a further pass after its method:
+// the AGLS pass (one group or two), the elliptical ERLS pass after ML in
+// two groups. Only that pass's results reach the file, as the headings and
+// the summary lines show: one summary line per group (8 cases, 2
+// variables, ...), each followed by the 3 estimates, the model-based
+// standard deviation of V2 and those of V1 and E2, and the file ends there.
+// The model is saturated, so every method fits S (divisor n - 1) exactly:
+//   group 1 x = 1..8, y = 2 1 4 3 7 4 8 5: Sxx = 42, Sxy = 30, Syy = 39.5:
+//     var(V1) = 6, var(E2) = (39.5 - 900/42) / 7 = 2.5816327, b = 5/7;
+//   group 2 x = 1..8, y = 1 3 2 5 4 8 6 9: Sxx = 42, Sxy = 44, Syy = 55.5:
+//     var(V1) = 6, var(E2) = (55.5 - 1936/42) / 7 = 1.3435374, b = 22/21;
+// the standard deviations sqrt(Syy / 7) and sqrt(var(V1)), sqrt(var(E2)).
+TEST_F(Zavcalc, LastMethodOnlyWritesTheFurtherPassAlone) {
+  write("a.dat", "1 2\n2 1\n3 4\n4 3\n5 7\n6 4\n7 8\n8 5\n");
+  write("b.dat", "1 1\n2 3\n3 2\n4 5\n5 4\n6 8\n7 6\n8 9\n");
+  struct Group {
+    double var_e2, b, syy;
+  };
+  const std::vector<Group> data = {{(39.5 - 900.0 / 42) / 7, 30.0 / 42, 39.5},
+                                   {(55.5 - 1936.0 / 42) / 7, 44.0 / 42, 55.5}};
+  struct Case {
+    const char* methods;
+    int groups;
+    const char* heading;
+  };
+  const Case cases[] = {
+      {"ML,AGLS", 1, "ANALYSIS USING METHOD = AGLS "},
+      {"ML,AGLS", 2, "ANALYSIS USING METHOD = AGLS "},
+      {"ML,ERLS", 2, "ANALYSIS USING METHOD = ERLS "},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.methods) + " in " + std::to_string(c.groups);
+    auto group = [&](int g) {
+      return std::string("/TITLE\n group\n/SPECIFICATIONS\n DATA='") + (g == 1 ? "a" : "b") +
+             ".dat'; CASES=8; VARIABLES=2; METHOD=" + c.methods + "; MATRIX=RAW;" +
+             (g == 1 && c.groups > 1 ? " GROUPS=2;" : "") +
+             "\n/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; E2 = *;\n" +
+             (g == 1 ? "/OUTPUT\n PARAMETERS; ME=LAST; DATA='last.dat';\n" : "") + "/END\n";
+    };
+    std::filesystem::remove(dir_ / "last.dat");
+    write("x.zav", c.groups > 1 ? group(1) + group(2) : group(1));
+    ASSERT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0) << name;
+    const auto f = lines("last.dat");
+    std::size_t headings_seen = 0;
+    std::vector<std::size_t> summaries;
+    for (std::size_t k = 0; k < f.size(); ++k) {
+      if (f[k].rfind("ANALYSIS USING METHOD = ", 0) == 0) {
+        EXPECT_EQ(f[k].rfind(c.heading, 0), 0u) << name << ": " << f[k];
+        ++headings_seen;
+      }
+      if (f[k].rfind("       8       2", 0) == 0) summaries.push_back(k);
+    }
+    EXPECT_EQ(f.at(0).rfind(c.heading, 0), 0u) << name;
+    ASSERT_EQ(summaries.size(), static_cast<std::size_t>(c.groups)) << name;
+    EXPECT_LE(headings_seen, summaries.size()) << name;
+    EXPECT_EQ(f.size(), summaries.back() + 4) << name;
+    for (int g = 0; g < c.groups; ++g) {
+      const std::size_t k = summaries[static_cast<std::size_t>(g)];
+      const Group& d = data[static_cast<std::size_t>(g)];
+      SCOPED_TRACE(name + ", group " + std::to_string(g + 1));
+      zav::testing::expect_technical_line(f.at(k + 1), {6.0, d.var_e2, d.b}, 1e-6);
+      zav::testing::expect_technical_line(f.at(k + 2), {std::sqrt(d.syy / 7)}, 1e-6);
+      zav::testing::expect_technical_line(f.at(k + 3), {std::sqrt(6.0), std::sqrt(d.var_e2)}, 1e-6);
+    }
+  }
 }
 
 }  // namespace

@@ -1227,19 +1227,47 @@ TEST_F(Simulation, AModelBasedBootstrapOfACvAnalysisCarriesTheCasesToTheModelsCo
 // a, b, c is CV1's closed form in the order V3, V2, V1; the cases (the
 // first replication draws 1, 2, 3, 4, 5, 5, 7, 8, 9, 10) from
 // reference/mbb_weighted_reference.py (its fifth part).
+const double kCv3Carried[10][3] = {{1.0, 2.0365965565, 3.1814673205}, {3.0, 4.0073193113, 5.2424074476},
+                                   {2.0, 3.0219579339, 4.2119373840}, {4.0, 4.9926806887, 6.2728775112},
+                                   {6.0, 4.9594391185, 6.5571607609}, {3.0, 4.0073193113, 5.2424074476},
+                                   {5.0, 7.9820063911, 9.0800044522}, {4.0, 4.9926806887, 3.9846651141},
+                                   {2.0, 3.0219579339, 4.2119373840}, {5.0, 5.9780420661, 5.0151351777}};
+
 TEST_F(Simulation, AModelBasedBootstrapOfAChainInTheComputedOrderTakesTheCasesInTheMomentsOrder) {
   write("cv3_computed.dat", source("cv3_computed.dat"));
   const auto out = run_job(source("cv3_computed.zav"));
   EXPECT_EQ(find_prefix(out, " *** NOTE *** THE MODEL-BASED"), -1);
   EXPECT_GE(find_line(out, "            INDEPENDENT V'S :     3"), 0);
   ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
-  const double t[10][3] = {{1.0, 2.0365965565, 3.1814673205}, {3.0, 4.0073193113, 5.2424074476},
-                           {2.0, 3.0219579339, 4.2119373840}, {4.0, 4.9926806887, 6.2728775112},
-                           {6.0, 4.9594391185, 6.5571607609}, {3.0, 4.0073193113, 5.2424074476},
-                           {5.0, 7.9820063911, 9.0800044522}, {4.0, 4.9926806887, 3.9846651141},
-                           {2.0, 3.0219579339, 4.2119373840}, {5.0, 5.9780420661, 5.0151351777}};
-  expect_first_ten_draws(lines("SIM001.DAT"), t);
+  expect_first_ten_draws(lines("SIM001.DAT"), kCv3Carried);
   EXPECT_GE(find_line(out, "     3 REPLICATIONS OUT OF    3 (100.00 PERCENT)"), 0);
+}
+
+// The same chain in two groups of the same cases (cv3_computed_groups.zav):
+// each group's kept cases are put in its own moments' order, so every case
+// of the replication's file, group 1's ten then group 2's ten, is one of
+// the ten carried cases of the one-group reference (its fifth part); the
+// cases the groups draw are the generator's.
+TEST_F(Simulation, EachGroupCarriesItsChainInTheComputedOrderInItsMomentsOrder) {
+  write("cv3_computed.dat", source("cv3_computed.dat"));
+  const auto out = run_job(source("cv3_computed_groups.zav"));
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** THE MODEL-BASED"), -1);
+  ASSERT_GT(find_line(out, " *** DATA FOR  ORDINARY   MODEL-BASED BOOTSTRAP HAS BEEN GENERATED"), 0);
+  std::vector<std::vector<double>> cases;
+  for (const std::string& l : lines("SIM001.DAT"))
+    if (numbers_of(l).size() == 3) cases.push_back(numbers_of(l));
+  ASSERT_EQ(cases.size(), 20u);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    bool found = false;
+    for (const auto& want : kCv3Carried) {
+      bool same = true;
+      for (int j = 0; j < 3; ++j)
+        same = same && std::abs(cases[i][static_cast<std::size_t>(j)] - want[j]) < 1e-6;
+      found = found || same;
+    }
+    EXPECT_TRUE(found) << "case " << i + 1 << ": " << cases[i][0] << " " << cases[i][1] << " " << cases[i][2];
+  }
+  EXPECT_GE(find_line(out, "  IN     1 MODEL-BASED BOOTSTRAP REPLICATIONS OUT OF     1"), 0);
 }
 
 // The model-based bootstrap of D10's RA and RM analyses by ML (the one-factor
