@@ -120,11 +120,13 @@ ConstantLast constant_last(Run& run, const char* labels, int n) {
   std::vector<std::int32_t> built;
   for (int i = 0; i < b.NDV; ++i) built.push_back(b.DVLIST[i]);
   for (int i = 0; i < b.NIV; ++i) built.push_back(b.IVLIST[i]);
+  // Positions the lists do not reach keep their place.
+  for (int k = static_cast<int>(built.size()); k < n - 1; ++k) built.push_back(k + 1);
   built.resize(static_cast<std::size_t>(n) - 1);
   built.push_back(999);
   c.perm.resize(static_cast<std::size_t>(n));
   std::iota(c.perm.begin(), c.perm.end(), 1);
-  std::sort(c.perm.begin(), c.perm.end(), [&](std::int32_t x, std::int32_t y) {
+  std::stable_sort(c.perm.begin(), c.perm.end(), [&](std::int32_t x, std::int32_t y) {
     return built[static_cast<std::size_t>(x) - 1] < built[static_cast<std::size_t>(y) - 1];
   });
   for (std::int32_t q : c.perm) c.codes.push_back(built[static_cast<std::size_t>(q) - 1]);
