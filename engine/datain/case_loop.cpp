@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -96,6 +97,53 @@ std::string printed_labels(Run& run, const char* labels, int n) {
     out += label;
   }
   out.resize(8L * n, ' ');
+  return out;
+}
+
+// The pairwise tables of a CV or RA analysis carry the unit constant
+// appended after the model's V's (those models have no V999). The
+// reordering printers build their codes from the model's V's alone, which
+// would leave the constant's code unset and sort it first: here it takes
+// the code 999, so it comes last, as V999 of a mean structure does, under
+// its own label rather than the label list's next entry (an F). perm holds
+// the 1-based source position of each printed position.
+bool appended_constant(const BWVarsRecord& b) { return b.IANALY == 10 || b.IANALY == 11; }
+
+struct ConstantLast {
+  std::string labels;
+  std::vector<std::int32_t> codes, perm;
+};
+
+ConstantLast constant_last(Run& run, const char* labels, int n) {
+  const BWVarsRecord& b = run.BWVARS;
+  ConstantLast c;
+  std::vector<std::int32_t> built;
+  for (int i = 0; i < b.NDV; ++i) built.push_back(b.DVLIST[i]);
+  for (int i = 0; i < b.NIV; ++i) built.push_back(b.IVLIST[i]);
+  // Positions the lists do not reach keep their place.
+  for (int k = static_cast<int>(built.size()); k < n - 1; ++k) built.push_back(k + 1);
+  built.resize(static_cast<std::size_t>(n) - 1);
+  built.push_back(999);
+  c.perm.resize(static_cast<std::size_t>(n));
+  std::iota(c.perm.begin(), c.perm.end(), 1);
+  std::stable_sort(c.perm.begin(), c.perm.end(), [&](std::int32_t x, std::int32_t y) {
+    return built[static_cast<std::size_t>(x) - 1] < built[static_cast<std::size_t>(y) - 1];
+  });
+  for (std::int32_t q : c.perm) c.codes.push_back(built[static_cast<std::size_t>(q) - 1]);
+  c.labels = printed_labels(run, labels, n - 1) + "   V999 ";
+  return c;
+}
+
+// The packed matrix `source` in the printed order of `c`.
+template <typename T>
+std::vector<T> in_printed_order(const ConstantLast& c, const T* source) {
+  const int n = static_cast<int>(c.perm.size());
+  std::vector<T> out(static_cast<std::size_t>(n) * (n + 1) / 2 + 1);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const int qi = c.perm[static_cast<std::size_t>(i) - 1], qj = c.perm[static_cast<std::size_t>(j) - 1];
+      out[static_cast<std::size_t>(packed(i, j))] = source[packed(std::max(qi, qj), std::min(qi, qj))];
+    }
   return out;
 }
 
@@ -373,19 +421,29 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
       constant_ahead(counts.data(), nvt, b.NVOBS);
     }
     const int shown = nvt - two_stage_auxiliaries(run);
-    const std::string labels = printed_labels(run, d.Labels, shown);
+    std::string labels = printed_labels(run, d.Labels, shown);
     std::vector<std::int32_t> codes(static_cast<std::size_t>(shown) + 1),
         perm(static_cast<std::size_t>(shown) + 1);
+    int mode = 1;
+    if (appended_constant(b)) {
+      const ConstantLast c = constant_last(run, d.Labels, shown);
+      labels = c.labels;
+      std::copy(c.codes.begin(), c.codes.end(), codes.begin());
+      moments = in_printed_order(c, moments.data());
+      counts = in_printed_order(c, counts.data());
+      mode = 0;
+    }
     pairwise_table(
         run, "PAIRWISE-PRESENT COVARIANCE MATRIX",
         [&](double* result) {
-          PRISYM(run, moments.data(), labels.data(), result, codes.data(), perm.data(), 1, shown);
+          if (mode == 0) std::copy(moments.begin(), moments.end() - 1, result);
+          PRISYM(run, moments.data(), labels.data(), result, codes.data(), perm.data(), mode, shown);
         },
         shown);
     pairwise_table(
         run, "SAMPLE SIZES FOR EACH PAIR OF VARIABLES",
         [&](double* result) {
-          PRSYMI(run, counts.data(), labels.data(), result, codes.data(), perm.data(), 1, shown);
+          PRSYMI(run, counts.data(), labels.data(), result, codes.data(), perm.data(), mode, shown);
         },
         shown);
   }
@@ -919,13 +977,22 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     run.units.flush_records(scratch);
   }
   if (incomplete_data && weighted && report_on) {
-    const std::string labels = printed_labels(run, d.Labels, nvt);
+    std::string labels = printed_labels(run, d.Labels, nvt);
     std::vector<std::int32_t> codes(static_cast<std::size_t>(nvt) + 1),
         perm(static_cast<std::size_t>(nvt) + 1);
+    std::vector<double> ordered;
+    if (appended) {
+      const ConstantLast c = constant_last(run, d.Labels, nvt);
+      labels = c.labels;
+      std::copy(c.codes.begin(), c.codes.end(), codes.begin());
+      ordered = in_printed_order(c, ir.pair_weights);
+    }
     pairwise_table(
         run, "SUMS OF WEIGHTS FOR EACH PAIR OF VARIABLES",
         [&](double* result) {
-          PRISYM(run, ir.pair_weights, labels.data(), result, codes.data(), perm.data(), 1, nvt);
+          if (appended) std::copy(ordered.begin(), ordered.end() - 1, result);
+          PRISYM(run, ir.pair_weights, labels.data(), result, codes.data(), perm.data(), appended ? 0 : 1,
+                 nvt);
         },
         nvt);
   }

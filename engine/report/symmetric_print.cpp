@@ -90,9 +90,12 @@ void print_blocks(Run& run, int n, int d, int w, int decimals, const std::functi
   }
 }
 
-std::string row_name(Run& run, int code, int position) {
+// Rows beyond the measured variables are F's, except the unit constant a
+// caller appends to a model without V999 (code 999 in the last row).
+std::string row_name(Run& run, int code, int position, int n) {
   const BWVarsRecord& b = run.BWVARS;
-  return SNGLAB(run, code, position <= b.NDV + b.NIV ? 0 : -1, 2);
+  const bool v = position <= b.NDV + b.NIV || (code == 999 && position == n && b.NDV + b.NIV == n - 1);
+  return SNGLAB(run, code, v ? 0 : -1, 2);
 }
 
 }  // namespace
@@ -112,7 +115,7 @@ void PRISYM(Run& run, const double* source, const char* labels, double* result, 
   const int d = run.PRTINF.JDIGIT;
   print_blocks(
       run, n, d, d + 8, d, [&](int i) { return label8(labels, i); },
-      [&](int i) { return row_name(run, codes[i], i + 1); },
+      [&](int i) { return row_name(run, codes[i], i + 1, n); },
       [&](int i, int j) { return result[packed(i, j) - 1]; });
 }
 
@@ -130,7 +133,7 @@ void PRSYMI(Run& run, const std::int32_t* source, const char* labels, double* re
   }
   print_blocks(
       run, n, 3, 11, 0, [&](int i) { return label8(labels, i); },
-      [&](int i) { return row_name(run, codes[i], i + 1); },
+      [&](int i) { return row_name(run, codes[i], i + 1, n); },
       [&](int i, int j) { return result[packed(i, j) - 1]; });
 }
 

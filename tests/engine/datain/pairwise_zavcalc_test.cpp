@@ -187,5 +187,96 @@ TEST_F(Zavcalc, PairwiseTablesCarryTheLabelsInVariableOrder) {
   expect_values(numbers(out[sizes], 15), {9, 8, 9}, 0, "n THIRD");
 }
 
+// CV, RA and RM analyses carry the unit constant among the moments (CV
+// and RA models have no V999, the constant is appended for the means):
+// the tables print it last, as V999, the means in its row. Four cases,
+// V2 of case 2 missing:
+//   V1: 1 2 3 6, mean 3, squares about it 4 + 1 + 0 + 9 = 14, n 4: 14/3.
+//   V2: 2 * 5 5, mean 4, squares 4 + 1 + 1 = 6, n 3: 6/2 = 3.
+//   V1 with V2 on cases 1, 3, 4: V1's mean there 10/3, deviations -7/3,
+//   -1/3, 8/3; V2's -2, 1, 1; products 14/3 - 1/3 + 8/3 = 7, n 3: 7/2.
+// Pair counts 4; 3, 3; and with the constant 4, 3, 4.
+const char* kFourCases = "1 2\n2 *\n3 5\n6 5\n";
+
+TEST_F(Zavcalc, PairwiseTablesOfCvRaRmPutTheConstantLast) {
+  write("t4.dat", kFourCases);
+  struct Analysis {
+    const char* keyword;
+    const char* model;
+  };
+  const Analysis analyses[] = {{"CV", " CV1 V1 TO V2;\n/TECHNICAL\n CV=FR;\n"},
+                               {"RA", " RM1 V1 TO V2;\n"},
+                               {"RM", " RM1 V1 TO V2;\n/TECHNICAL\n RM=FR;\n"}};
+  for (const Analysis& a : analyses) {
+    const std::string what = a.keyword;
+    write("x.zav", std::string("/TITLE\n FOUR CASES ONE MISSING\n/SPECIFICATIONS\n"
+                               " VARIABLES=2; CASES=4; MATRIX=RAW; MISSING=PAIR; DATA='t4.dat';\n"
+                               " ANALYSIS=") +
+                       a.keyword + "; METHOD=ML;\n/LABELS\n V1=FIRST; V2=SECOND;\n/MODEL\n" + a.model +
+                       "/PRINT\n ZVI;\n/END\n");
+    run({"IN=x.zav", "OUT=x.out"});
+    const std::vector<std::string> out = lines("x.out"), zvi = lines("x.zvi");
+    const int cov = find_text(out, "PAIRWISE-PRESENT COVARIANCE MATRIX");
+    ASSERT_GE(cov, 0) << what;
+    // Each row under its own label and name, the constant's last.
+    const int r1 = find_prefix(out, "   FIRST    V1 ", cov);
+    ASSERT_EQ(r1, cov + 5) << what;
+    EXPECT_EQ(out[r1 - 2], std::string(21, ' ') + "FIRST      SECOND        V999 ") << what;
+    EXPECT_EQ(out[r1 + 1].substr(0, 15), "   SECOND   V2 ") << what;
+    EXPECT_EQ(out[r1 + 2].substr(0, 17), "      V999  V999 ") << what;
+    expect_values(numbers(out[r1], 15), {14.0 / 3}, 5e-4, what + " V1");
+    expect_values(numbers(out[r1 + 1], 15), {3.5, 3}, 5e-4, what + " V2");
+    expect_values(numbers(out[r1 + 2], 17), {3, 4, 1}, 5e-4, what + " V999");
+    const int sizes = find_text(out, "SAMPLE SIZES FOR EACH PAIR OF VARIABLES", cov);
+    ASSERT_EQ(sizes, cov + 9) << what;
+    EXPECT_EQ(out[sizes + 7].substr(0, 17), "      V999  V999 ") << what;
+    expect_values(numbers(out[sizes + 5], 15), {4}, 0, what + " n V1");
+    expect_values(numbers(out[sizes + 6], 15), {3, 3}, 0, what + " n V2");
+    expect_values(numbers(out[sizes + 7], 17), {4, 3, 4}, 0, what + " n V999");
+    // The interface records in the same order.
+    struct Record {
+      const char* name;
+      std::vector<double> values;
+      double tolerance;
+    };
+    const Record records[] = {{"PAIRWISE-PRESENT COVARIANCE MATRIX", {14.0 / 3, 3.5, 3, 3, 4, 1}, 5e-6},
+                              {"SAMPLE SIZES FOR EACH PAIR OF VARIABLES", {4, 3, 3, 4, 3, 4}, 0}};
+    for (const Record& r : records) {
+      std::string name = r.name;
+      name.resize(42, ' ');
+      const int at = find_line(zvi, ">" + name);
+      ASSERT_GE(at, 0) << what << " " << r.name;
+      EXPECT_EQ(zvi[at + 1], "D" + std::string(14, ' ') + "1" + std::string(7, ' ') + "6") << r.name;
+      expect_values(numbers(zvi[at + 2], 0), r.values, r.tolerance, what + " " + r.name);
+    }
+  }
+}
+
+// Case weights 1, 2, 1, 2 on the four cases: the sums of weights of each
+// pair, the constant last: V1 all cases 6; V2 cases 1, 3, 4: 4, and 4 with
+// V1; the constant 6, 4, 6.
+TEST_F(Zavcalc, SumsOfWeightsOfACvAnalysisPutTheConstantLast) {
+  write("t4w.dat", "1 2 1\n2 * 2\n3 5 1\n6 5 2\n");
+  write(
+      "x.zav",
+      "/TITLE\n FOUR WEIGHTED CASES ONE MISSING\n/SPECIFICATIONS\n"
+      " VARIABLES=3; CASES=4; MATRIX=RAW; MISSING=PAIR; DATA='t4w.dat';\n"
+      " ANALYSIS=CV; METHOD=ML; WT=V3;\n/MODEL\n CV1 V1 TO V2;\n/TECHNICAL\n CV=FR;\n/PRINT\n ZVI;\n/END\n");
+  run({"IN=x.zav", "OUT=x.out"});
+  const std::vector<std::string> out = lines("x.out"), zvi = lines("x.zvi");
+  const int sums = find_text(out, "SUMS OF WEIGHTS FOR EACH PAIR OF VARIABLES");
+  ASSERT_GE(sums, 0);
+  EXPECT_EQ(out[sums + 3], "                    V1         V2         V999 ");
+  EXPECT_EQ(out[sums + 6].substr(0, 10), "      V999");
+  expect_values(numbers(out[sums + 4], 10), {6}, 5e-4, "V1");
+  expect_values(numbers(out[sums + 5], 10), {4, 4}, 5e-4, "V2");
+  expect_values(numbers(out[sums + 6], 10), {6, 4, 6}, 5e-4, "V999");
+  std::string name = "SUMS OF WEIGHTS FOR EACH PAIR OF VARIABLES";
+  name.resize(42, ' ');
+  const int at = find_line(zvi, ">" + name);
+  ASSERT_GE(at, 0);
+  expect_values(numbers(zvi[at + 2], 0), {6, 4, 4, 6, 4, 6}, 5e-6, "record");
+}
+
 }  // namespace
 }  // namespace zav
