@@ -584,22 +584,8 @@ struct LinearisedConstraints {
 LmPhaseArguments with_linearised(Run& run, const LmPhaseArguments& a, LinearisedConstraints& lin) {
   LmPhaseArguments out = a;
   if (!optimizer_constraints(run) || run.DONLC1.NLNH < 1) return out;
-  const int np = run.RunTotals.JLPGB, q = run.DONLC1.NLNH;
-  SETUPN(run, np);
-  lin.C.assign(static_cast<std::size_t>(np) * q, 0.0f);
-  lin.CC.assign(static_cast<std::size_t>(q), 0.0f);
-  std::vector<double> grad(static_cast<std::size_t>(std::max(np, 1)));
   const std::vector<double> x = iteration_point(run, a);
-  for (int i = 1; i <= q; ++i) {
-    ESGRADH(run, i, x.data(), grad.data());
-    float* row = lin.C.data() + static_cast<std::size_t>(i - 1) * np;
-    double c = 0.0;
-    for (int j = 0; j < np; ++j) {
-      row[j] = static_cast<float>(grad[static_cast<std::size_t>(j)]);
-      c += static_cast<double>(row[j]) * x[static_cast<std::size_t>(j)];
-    }
-    lin.CC[static_cast<std::size_t>(i - 1)] = static_cast<float>(c);
-  }
+  linearised_constraints(run, x.data(), run.RunTotals.JLPGB, run.DONLC1.NLNH, lin.C, lin.CC);
   out.C = lin.C.data();
   out.CC = lin.CC.data();
   return out;
