@@ -485,15 +485,14 @@ bool elliptical_test(const Run& run, int method) {
 // function the estimation fitted to the pairwise covariances (and the
 // available-case means), in the kappa the run gives (such data have no
 // Mardia coefficient); ERLS fits a mean structure in the augmented
-// moments, their function's gradient and information as of complete data,
-// the robust middle matrix in the central elliptical weight as the
-// estimation's robust statistics take it (one group's, with the expected
-// information: the others are not checked there).
+// moments, their function's gradient and information (expected or
+// observed) as of complete data, the robust middle matrix in the central
+// elliptical weight as the estimation's robust statistics take it (one
+// group's: several are not checked there).
 bool elliptical_route(const Run& run) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
-  const bool pairwise =
-      run.SPECIFICATIONS.MissingMode == kMissingPair &&
-      (run.BWVARS.IANALY == 0 || run.SPECIFICATIONS.KKEML != 1 || (kind == 1 && run.NGRDEF <= 1));
+  const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair &&
+                        (run.BWVARS.IANALY == 0 || run.SPECIFICATIONS.KKEML != 1 || run.NGRDEF <= 1);
   return (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || pairwise) &&
          (kind == 1 || (kind == 2 && observed_information_built(run))) && run.CorrelationStructureCount == 0;

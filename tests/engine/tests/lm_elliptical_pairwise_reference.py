@@ -29,9 +29,10 @@ With "observed" (also beside "means") SE=OBSERVED: H the
 estimation's observed elliptical information over the widened model, c1
 times half the Hessian of the method's part of the function (ELS's
 1/2 tr((S - Sigma)^2), EGLS's 1/2 tr(((S - Sigma) S^-1)^2), ERLS's ML
-function; with means plus d'A d, d = m - mu) by central differences
-less c2 t t', t = w'Delta over the covariances; g and the middle as
-above.
+function; with means plus d'A d, d = m - mu; ERLS with means the ML
+function of the augmented moments) by central differences less c2 t t',
+t = w'Delta over the covariances (ERLS with means over the augmented
+moments, A their model's inverse); g and the middle as above.
 Run as: lm_elliptical_pairwise_reference.py ELS|EGLS|ERLS [means] [observed]
 """
 import math
@@ -44,6 +45,13 @@ import pairwise_robust_reference as pw  # noqa: E402
 from pairwise_robust_reference import det, inv, mat, tp  # noqa: E402
 
 
+def augmented(C, mu):
+    # The raw moment matrix of covariances C and means mu with the
+    # constant's row and column.
+    return [[C[i][j] + mu[i] * mu[j] if i < pw.p and j < pw.p else
+             (mu[min(i, j)] if min(i, j) < pw.p else 1.0) for j in range(pw.p + 1)] for i in range(pw.p + 1)]
+
+
 def widened_part(method, S, m, v):
     # The method's part of the elliptical function (pairwise_robust_reference
     # part_function, with means elliptical_part) at v: the 21 parameters,
@@ -54,6 +62,11 @@ def widened_part(method, S, m, v):
     for c, (i, j) in enumerate(pw.CANDIDATES):
         Sig[i][j] += v[q + c]
         Sig[j][i] += v[q + c]
+    if method == "ERLS" and m:
+        # ERLS of the intercepts' model fits the augmented moments.
+        mu = v[21:q]
+        Sa, ma = augmented(Sig, mu), augmented(S, m)
+        return math.log(det(Sa)) + pw.tr(mat(ma, inv(Sa))) - math.log(det(ma)) - pw.p - 1
     if method == "ERLS":
         return math.log(det(Sig)) + pw.tr(mat(S, inv(Sig))) - math.log(det(S)) - pw.p
     E = [[S[i][j] - Sig[i][j] for j in range(pw.p)] for i in range(pw.p)]
@@ -118,10 +131,7 @@ def main(method, means=False, observed=False):
                 Da.append(D[pw.n + j])
             else:
                 Da.append([0.0] * (q + nc))
-        Sa = [[Sig[i][j] + mu[i] * mu[j] if i < pw.p and j < pw.p else
-               (mu[min(i, j)] if min(i, j) < pw.p else 1.0) for j in range(pw.p + 1)] for i in range(pw.p + 1)]
-        ma = [[S[i][j] + m[i] * m[j] if i < pw.p and j < pw.p else
-               (m[min(i, j)] if min(i, j) < pw.p else 1.0) for j in range(pw.p + 1)] for i in range(pw.p + 1)]
+        Sa, ma = augmented(Sig, mu), augmented(S, m)
         Wa = pw.augmented_weight(inv(Sa), both)
         ea = [ma[i][j] - Sa[i][j] for i, j in both]
         WDa = mat(Wa, Da)
@@ -134,6 +144,12 @@ def main(method, means=False, observed=False):
         A = I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig)
         w = [A[i][j] * (1.0 if i == j else 2.0) for i, j in pw.pairs]
         tw = [sum(w[a] * D[a][k] for a in range(pw.n)) for k in range(q + nc)]
+        if means and method == "ERLS":
+            # ERLS's trace term is that of the augmented moments, A their
+            # model's inverse.
+            A = inv(Sa)
+            w = [A[i][j] * (1.0 if i == j else 2.0) for i, j in both]
+            tw = [sum(w[a] * Da[a][k] for a in range(len(both))) for k in range(q + nc)]
         Hh = pw.half_hessian(lambda v, _: widened_part(method, S, m, v), t + [0.0] * nc)
         H = [[pw.c1 * Hh[a][b] - pw.c2 * tw[a] * tw[b] for b in range(q + nc)] for a in range(q + nc)]
     n = N - 1

@@ -4492,7 +4492,11 @@ TEST_F(LmWald, RobustTestOfACorrelationStructure) {
 // less c2 t t', the middle matrix as before; after ERLS and EGLS E8,E7's
 // conditional information is not positive (the script's -11.01 and
 // -13.63), so its test is 0; of the intercepts' model after EGLS and ELS
-// the same with the means' part d'A d in the Hessian.
+// the same with the means' part d'A d in the Hessian, after ERLS the
+// Hessian of the ML function of the augmented moments less c2 t t' of
+// their trace term (E8,E7's information -10.56 in the script's
+// chi-square; all thirteen steps stand). That last test was refused
+// ("THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY").
 TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
   const struct {
     const char* method;
@@ -4648,6 +4652,27 @@ TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
         {1, 42.821077},
         {7, 44.363542},
         {3, 44.782777}}},
+      {"ERLS",
+       true,
+       true,
+       {{"E9,E8", 11.591335, -0.416418, 0},
+        {"E7,E2", 9.417920, -0.215935, 0},
+        {"E3,E2", 8.688406, 0.238099, 0},
+        {"E8,E7", 0.0, 0.0, 0}},
+       {{0.634631, 0.069260}, {4.594945, 0.131559}, {6.178545, 0.169318}, {5.677077, -0.111528}},
+       {{8, 10.692517},
+        {7, 18.862630},
+        {11, 29.537459},
+        {9, 37.198386},
+        {3, 43.092453},
+        {12, 49.715792},
+        {6, 55.164670},
+        {2, 59.556448},
+        {10, 62.976648},
+        {13, 66.752756},
+        {4, 69.753595},
+        {1, 70.815017},
+        {5, 70.817755}}},
       {"EGLS",
        true,
        true,
