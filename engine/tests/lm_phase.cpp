@@ -487,14 +487,13 @@ bool elliptical_test(const Run& run, int method) {
 // Mardia coefficient); ERLS fits a mean structure in the augmented
 // moments, their function's gradient and information (expected or
 // observed) as of complete data, the robust middle matrix in the central
-// elliptical weight as the estimation's robust statistics take it (one
-// group's: several are not checked there).
+// elliptical weight as the estimation's robust statistics take it; in
+// several groups each group's its own.
 bool elliptical_route(const Run& run) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
-  const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair &&
-                        (run.BWVARS.IANALY == 0 || run.SPECIFICATIONS.KKEML != 1 || run.NGRDEF <= 1);
   return (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
-         (run.SPECIFICATIONS.MissingMode == kMissingComplete || pairwise) &&
+         (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
+          run.SPECIFICATIONS.MissingMode == kMissingPair) &&
          (kind == 1 || (kind == 2 && observed_information_built(run))) && run.CorrelationStructureCount == 0;
 }
 

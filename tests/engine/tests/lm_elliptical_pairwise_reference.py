@@ -33,7 +33,10 @@ function; with means plus d'A d, d = m - mu; ERLS with means the ML
 function of the augmented moments) by central differences less c2 t t',
 t = w'Delta over the covariances (ERLS with means over the augmented
 moments, A their model's inverse); g and the middle as above.
-Run as: lm_elliptical_pairwise_reference.py ELS|EGLS|ERLS [means] [observed]
+With "halves" the odd- and even-numbered cases as two groups with nothing
+shared: each group's tests its own half's, the steps over both groups'
+constraints (V block diagonal, each group's in n_g's scale).
+Run as: lm_elliptical_pairwise_reference.py ELS|EGLS|ERLS [means] [observed] [halves]
 """
 import math
 import os
@@ -77,8 +80,12 @@ def widened_part(method, S, m, v):
     return 0.5 * pw.tr(mat(EA, EA)) + quad
 
 
-def main(method, means=False, observed=False):
+def main(method, means=False, observed=False, half=None):
     rows = pw.read("hs9_miss7.dat")
+    if half is not None:
+        # One group of the halves: the odd- (0) or even-numbered (1) cases.
+        rows = rows[half::2]
+    robust = None
     I = [[1.0 if i == j else 0.0 for j in range(pw.p)] for i in range(pw.p)]
     if means:
         # The intercepts' model: the central weight of A = I or S^-1, the
@@ -181,7 +188,10 @@ def main(method, means=False, observed=False):
             print("  %s CONSTR %d (%s) %.6f  change %.6f" %
                   (label, j + 1, names[j], n * lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
         if middle:
-            steps(V, lam, n)
+            robust = ([[x / n for x in r] for r in V], lam, len(user))
+            if half is None:
+                steps(V, lam, n)
+    return robust
 
 
 def steps(V, lam, n):
@@ -203,5 +213,28 @@ def steps(V, lam, n):
         total = best[0]
 
 
+def halves(method, means, observed):
+    # The halves as two groups with nothing shared: each group's tests its
+    # own half's (n_g = N_g - 1); the steps over both groups' constraints,
+    # their covariance block diagonal, each group's V / n_g.
+    parts = []
+    for half in (0, 1):
+        print("GROUP %d" % (half + 1))
+        parts.append(main(method, means, observed, half))
+    (V1, l1, u1), (V2, l2, u2) = parts
+    k1 = len(l1)
+    V = [r + [0.0] * len(l2) for r in V1] + [[0.0] * k1 + r for r in V2]
+    # Numbered as the program numbers them: the groups' own constraints
+    # group after group, then their candidates.
+    order = list(range(u1)) + [k1 + j for j in range(u2)] + list(range(u1, k1)) + \
+        [k1 + j for j in range(u2, len(l2))]
+    lam = l1 + l2
+    steps([[V[a][b] for b in order] for a in order], [lam[a] for a in order], 1)
+
+
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "ERLS", "means" in sys.argv[2:], "observed" in sys.argv[2:])
+    options = sys.argv[2:]
+    if "halves" in options:
+        halves(sys.argv[1], "means" in options, "observed" in options)
+    else:
+        main(sys.argv[1] if len(sys.argv) > 1 else "ERLS", "means" in options, "observed" in options)
