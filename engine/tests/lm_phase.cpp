@@ -512,10 +512,9 @@ bool elliptical_means_robust(const Run& run, int method) {
 // group's covariance structure (with either information) or mean
 // structure (with the expected one), the function the estimation fitted
 // to the pairwise covariances (and the available-case means) with each
-// variable's factor from its available cases. Of a mean structure with
-// the observed information the estimation forms no robust statistics
-// under MISSING=PAIR (which adds ROBUST) and stops: no test there has been
-// checked.
+// variable's factor from its available cases. A mean structure there
+// with the observed information has no estimation to test (the
+// estimation stops before its pass), so no test of it has been checked.
 bool kurtosis_route(const Run& run, const LmPhaseArguments& a, int method) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
   return run.SPECIFICATIONS.KanoCorrection > 0 && (method == 2 || method == 3) &&
