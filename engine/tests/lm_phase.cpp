@@ -485,17 +485,15 @@ bool elliptical_test(const Run& run, int method) {
 // function the estimation fitted to the pairwise covariances (and the
 // available-case means), in the kappa the run gives (such data have no
 // Mardia coefficient); ERLS fits a mean structure in the augmented
-// moments, their function's gradient and information as of complete data,
-// the robust middle matrix in the central elliptical weight as the
-// estimation's robust statistics take it (one group's, with the expected
-// information: the others are not checked there).
+// moments, their function's gradient and information (expected or
+// observed) as of complete data, the robust middle matrix in the central
+// elliptical weight as the estimation's robust statistics take it; in
+// several groups each group's its own.
 bool elliptical_route(const Run& run) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
-  const bool pairwise =
-      run.SPECIFICATIONS.MissingMode == kMissingPair &&
-      (run.BWVARS.IANALY == 0 || run.SPECIFICATIONS.KKEML != 1 || (kind == 1 && run.NGRDEF <= 1));
   return (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
-         (run.SPECIFICATIONS.MissingMode == kMissingComplete || pairwise) &&
+         (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
+          run.SPECIFICATIONS.MissingMode == kMissingPair) &&
          (kind == 1 || (kind == 2 && observed_information_built(run))) && run.CorrelationStructureCount == 0;
 }
 
@@ -514,7 +512,9 @@ bool elliptical_means_robust(const Run& run, int method) {
 // group's covariance structure (with either information) or mean
 // structure (with the expected one), the function the estimation fitted
 // to the pairwise covariances (and the available-case means) with each
-// variable's factor from its available cases.
+// variable's factor from its available cases. A mean structure there
+// with the observed information has no estimation to test (the
+// estimation stops before its pass), so no test of it has been checked.
 bool kurtosis_route(const Run& run, const LmPhaseArguments& a, int method) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
   return run.SPECIFICATIONS.KanoCorrection > 0 && (method == 2 || method == 3) &&
@@ -584,22 +584,8 @@ struct LinearisedConstraints {
 LmPhaseArguments with_linearised(Run& run, const LmPhaseArguments& a, LinearisedConstraints& lin) {
   LmPhaseArguments out = a;
   if (!optimizer_constraints(run) || run.DONLC1.NLNH < 1) return out;
-  const int np = run.RunTotals.JLPGB, q = run.DONLC1.NLNH;
-  SETUPN(run, np);
-  lin.C.assign(static_cast<std::size_t>(np) * q, 0.0f);
-  lin.CC.assign(static_cast<std::size_t>(q), 0.0f);
-  std::vector<double> grad(static_cast<std::size_t>(std::max(np, 1)));
   const std::vector<double> x = iteration_point(run, a);
-  for (int i = 1; i <= q; ++i) {
-    ESGRADH(run, i, x.data(), grad.data());
-    float* row = lin.C.data() + static_cast<std::size_t>(i - 1) * np;
-    double c = 0.0;
-    for (int j = 0; j < np; ++j) {
-      row[j] = static_cast<float>(grad[static_cast<std::size_t>(j)]);
-      c += static_cast<double>(row[j]) * x[static_cast<std::size_t>(j)];
-    }
-    lin.CC[static_cast<std::size_t>(i - 1)] = static_cast<float>(c);
-  }
+  linearised_constraints(run, x.data(), run.RunTotals.JLPGB, run.DONLC1.NLNH, lin.C, lin.CC);
   out.C = lin.C.data();
   out.CC = lin.CC.data();
   return out;

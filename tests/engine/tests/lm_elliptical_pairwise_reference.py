@@ -29,10 +29,14 @@ With "observed" (also beside "means") SE=OBSERVED: H the
 estimation's observed elliptical information over the widened model, c1
 times half the Hessian of the method's part of the function (ELS's
 1/2 tr((S - Sigma)^2), EGLS's 1/2 tr(((S - Sigma) S^-1)^2), ERLS's ML
-function; with means plus d'A d, d = m - mu) by central differences
-less c2 t t', t = w'Delta over the covariances; g and the middle as
-above.
-Run as: lm_elliptical_pairwise_reference.py ELS|EGLS|ERLS [means] [observed]
+function; with means plus d'A d, d = m - mu; ERLS with means the ML
+function of the augmented moments) by central differences less c2 t t',
+t = w'Delta over the covariances (ERLS with means over the augmented
+moments, A their model's inverse); g and the middle as above.
+With "halves" the odd- and even-numbered cases as two groups with nothing
+shared: each group's tests its own half's, the steps over both groups'
+constraints (V block diagonal, each group's in n_g's scale).
+Run as: lm_elliptical_pairwise_reference.py ELS|EGLS|ERLS [means] [observed] [halves]
 """
 import math
 import os
@@ -42,6 +46,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "robust"))
 import pairwise_robust_reference as pw  # noqa: E402
 from pairwise_robust_reference import det, inv, mat, tp  # noqa: E402
+
+
+def augmented(C, mu):
+    # The raw moment matrix of covariances C and means mu with the
+    # constant's row and column.
+    return [[C[i][j] + mu[i] * mu[j] if i < pw.p and j < pw.p else
+             (mu[min(i, j)] if min(i, j) < pw.p else 1.0) for j in range(pw.p + 1)] for i in range(pw.p + 1)]
 
 
 def widened_part(method, S, m, v):
@@ -54,6 +65,11 @@ def widened_part(method, S, m, v):
     for c, (i, j) in enumerate(pw.CANDIDATES):
         Sig[i][j] += v[q + c]
         Sig[j][i] += v[q + c]
+    if method == "ERLS" and m:
+        # ERLS of the intercepts' model fits the augmented moments.
+        mu = v[21:q]
+        Sa, ma = augmented(Sig, mu), augmented(S, m)
+        return math.log(det(Sa)) + pw.tr(mat(ma, inv(Sa))) - math.log(det(ma)) - pw.p - 1
     if method == "ERLS":
         return math.log(det(Sig)) + pw.tr(mat(S, inv(Sig))) - math.log(det(S)) - pw.p
     E = [[S[i][j] - Sig[i][j] for j in range(pw.p)] for i in range(pw.p)]
@@ -64,8 +80,12 @@ def widened_part(method, S, m, v):
     return 0.5 * pw.tr(mat(EA, EA)) + quad
 
 
-def main(method, means=False, observed=False):
+def main(method, means=False, observed=False, half=None):
     rows = pw.read("hs9_miss7.dat")
+    if half is not None:
+        # One group of the halves: the odd- (0) or even-numbered (1) cases.
+        rows = rows[half::2]
+    robust = None
     I = [[1.0 if i == j else 0.0 for j in range(pw.p)] for i in range(pw.p)]
     if means:
         # The intercepts' model: the central weight of A = I or S^-1, the
@@ -118,10 +138,7 @@ def main(method, means=False, observed=False):
                 Da.append(D[pw.n + j])
             else:
                 Da.append([0.0] * (q + nc))
-        Sa = [[Sig[i][j] + mu[i] * mu[j] if i < pw.p and j < pw.p else
-               (mu[min(i, j)] if min(i, j) < pw.p else 1.0) for j in range(pw.p + 1)] for i in range(pw.p + 1)]
-        ma = [[S[i][j] + m[i] * m[j] if i < pw.p and j < pw.p else
-               (m[min(i, j)] if min(i, j) < pw.p else 1.0) for j in range(pw.p + 1)] for i in range(pw.p + 1)]
+        Sa, ma = augmented(Sig, mu), augmented(S, m)
         Wa = pw.augmented_weight(inv(Sa), both)
         ea = [ma[i][j] - Sa[i][j] for i, j in both]
         WDa = mat(Wa, Da)
@@ -134,6 +151,12 @@ def main(method, means=False, observed=False):
         A = I if method == "ELS" else inv(S) if method == "EGLS" else inv(Sig)
         w = [A[i][j] * (1.0 if i == j else 2.0) for i, j in pw.pairs]
         tw = [sum(w[a] * D[a][k] for a in range(pw.n)) for k in range(q + nc)]
+        if means and method == "ERLS":
+            # ERLS's trace term is that of the augmented moments, A their
+            # model's inverse.
+            A = inv(Sa)
+            w = [A[i][j] * (1.0 if i == j else 2.0) for i, j in both]
+            tw = [sum(w[a] * Da[a][k] for a in range(len(both))) for k in range(q + nc)]
         Hh = pw.half_hessian(lambda v, _: widened_part(method, S, m, v), t + [0.0] * nc)
         H = [[pw.c1 * Hh[a][b] - pw.c2 * tw[a] * tw[b] for b in range(q + nc)] for a in range(q + nc)]
     n = N - 1
@@ -165,7 +188,10 @@ def main(method, means=False, observed=False):
             print("  %s CONSTR %d (%s) %.6f  change %.6f" %
                   (label, j + 1, names[j], n * lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
         if middle:
-            steps(V, lam, n)
+            robust = ([[x / n for x in r] for r in V], lam, len(user))
+            if half is None:
+                steps(V, lam, n)
+    return robust
 
 
 def steps(V, lam, n):
@@ -187,5 +213,28 @@ def steps(V, lam, n):
         total = best[0]
 
 
+def halves(method, means, observed):
+    # The halves as two groups with nothing shared: each group's tests its
+    # own half's (n_g = N_g - 1); the steps over both groups' constraints,
+    # their covariance block diagonal, each group's V / n_g.
+    parts = []
+    for half in (0, 1):
+        print("GROUP %d" % (half + 1))
+        parts.append(main(method, means, observed, half))
+    (V1, l1, u1), (V2, l2, u2) = parts
+    k1 = len(l1)
+    V = [r + [0.0] * len(l2) for r in V1] + [[0.0] * k1 + r for r in V2]
+    # Numbered as the program numbers them: the groups' own constraints
+    # group after group, then their candidates.
+    order = list(range(u1)) + [k1 + j for j in range(u2)] + list(range(u1, k1)) + \
+        [k1 + j for j in range(u2, len(l2))]
+    lam = l1 + l2
+    steps([[V[a][b] for b in order] for a in order], [lam[a] for a in order], 1)
+
+
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "ERLS", "means" in sys.argv[2:], "observed" in sys.argv[2:])
+    options = sys.argv[2:]
+    if "halves" in options:
+        halves(sys.argv[1], "means" in options, "observed" in options)
+    else:
+        main(sys.argv[1] if len(sys.argv) > 1 else "ERLS", "means" in options, "observed" in options)

@@ -45,7 +45,8 @@ EGLS or ELS (see means_middle, means_robust), "means-robust-tied
 gls|ml" with (V1,F1) = (V2,F1),
 "hk-means gls|ml" the equal-means model by them (see kurtosis_means);
 "hk-observed gls|ml", "hk-observed-tied gls|ml" and "hk-means-observed
-gls|ml" the same with SE=OBSERVED (see kurtosis_observed,
+gls|ml" the same with SE=OBSERVED ("hk-means-observed-pairwise gls|ml"
+under MISSING=PAIR) (see kurtosis_observed,
 kurtosis_means_observed);
 "observed-gls [robust]" EGLS with SE=OBSERVED (see observed_gls),
 "observed-ls [robust]" ELS with SE=OBSERVED,
@@ -928,6 +929,21 @@ def observed_gls(robust_test=False, ties={}, kind='gls'):
         total = t
 
 
+def means_moments(p, pairwise):
+    """The covariances S, the kurtosis factors K, N and the means of V1-Vp:
+    of hs9.dat, or with `pairwise` of hs9_miss7.dat's pairwise covariances
+    and available-case means (pairwise_moments)."""
+    if pairwise:
+        S, K, N = pairwise_moments(p)
+        X = [[None if v == '*' else float(v) for v in line.split()[:p]]
+             for line in open(D + 'hs9_miss7.dat') if line.strip()]
+        x = [sum(r[j] for r in X if r[j] is not None) / sum(1 for r in X if r[j] is not None) for j in range(p)]
+        return S, K, N, x
+    X = [r[:p] for r in read('hs9.dat')]
+    S, N = cov(X)
+    return S, hk_factors(X, False), N, [sum(r[j] for r in X) / N for j in range(p)]
+
+
 def kurtosis_means(kind, p=3, pairwise=False):
     """The equal-means model of V1-V3 of hs9.dat by HKGLS (gls) or HKRLS
     (ml) with the GEOMETRIC factors of the three variables: the kurtosis
@@ -939,16 +955,7 @@ def kurtosis_means(kind, p=3, pairwise=False):
     tau_a'Chk tau_b + 2 dmu_a' V^-1 dmu_b. Gauss-Newton (reweighted by ml)
     to the fixed point, T = (N - 1) F, each candidate's LM = n/2 g^2 / v
     conditional, change -g / v."""
-    if pairwise:
-        S, K, N = pairwise_moments(p)
-        X = [[None if v == '*' else float(v) for v in line.split()[:p]]
-             for line in open(D + 'hs9_miss7.dat') if line.strip()]
-        x = [sum(r[j] for r in X if r[j] is not None) / sum(1 for r in X if r[j] is not None) for j in range(p)]
-    else:
-        X = [r[:p] for r in read('hs9.dat')]
-        S, N = cov(X)
-        x = [sum(r[j] for r in X) / N for j in range(p)]
-        K = hk_factors(X, False)
+    S, K, N, x = means_moments(p, pairwise)
 
     def parts(t, pars):
         mu, Sg = means_model(t, p)
@@ -1058,7 +1065,7 @@ def observed_kurtosis_tests(kind, parts, x, rest, labels, n, tie=None):
     conditional_tests(g, H, R, labels, n)
 
 
-def kurtosis_means_observed(kind, p=3):
+def kurtosis_means_observed(kind, p=3, pairwise=False):
     """The equal-means model of kurtosis_means() by HKGLS (gls) or HKRLS
     (ml) with SE=OBSERVED: the expanded model as one vector x = (g, D1,
     E_1..E_p, the errors' covariances c_ij, the intercepts a_i, the
@@ -1067,11 +1074,10 @@ def kurtosis_means_observed(kind, p=3):
     means weighted by V^-1). HKGLS: the Hessian of F's VALUES by second
     central differences; HKRLS: the symmetrised Jacobian of the gradient
     with W, V = Sigma, Chk and the means' weight re-formed at every x (as
-    kurtosis_observed). LM = n/2 g^2 / v conditional, change -g / v."""
-    X = [r[:p] for r in read('hs9.dat')]
-    S, N = cov(X)
-    xbar = [sum(r[j] for r in X) / N for j in range(p)]
-    K = hk_factors(X, False)
+    kurtosis_observed). LM = n/2 g^2 / v conditional, change -g / v. With
+    `pairwise` of hs9_miss7.dat's pairwise covariances and available-case
+    means (means_moments)."""
+    S, K, N, xbar = means_moments(p, pairwise)
     pairs = [(i, j) for i in range(p) for j in range(i)]
     labels = ['g', 'D1'] + ['E%d' % (i + 1) for i in range(p)] + ['E%d,E%d' % (i + 1, j + 1) for i, j in pairs]
     labels += ['V%d,V999' % (i + 1) for i in range(p)] + ['V%d,F1' % (i + 1) for i in range(p)]
@@ -1143,6 +1149,8 @@ if __name__ == '__main__':
         kurtosis_observed(sys.argv[2], tie=(0, 1))
     elif sys.argv[1:2] == ['hk-means-observed']:
         kurtosis_means_observed(sys.argv[2])
+    elif sys.argv[1:2] == ['hk-means-observed-pairwise']:
+        kurtosis_means_observed(sys.argv[2], pairwise=True)
     elif sys.argv[1:2] == ['hk-tied']:
         kurtosis(sys.argv[2], tie=(0, 1))
     elif sys.argv[1:2] == ['observed-gls']:

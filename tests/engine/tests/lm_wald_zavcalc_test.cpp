@@ -4492,7 +4492,11 @@ TEST_F(LmWald, RobustTestOfACorrelationStructure) {
 // less c2 t t', the middle matrix as before; after ERLS and EGLS E8,E7's
 // conditional information is not positive (the script's -11.01 and
 // -13.63), so its test is 0; of the intercepts' model after EGLS and ELS
-// the same with the means' part d'A d in the Hessian.
+// the same with the means' part d'A d in the Hessian, after ERLS the
+// Hessian of the ML function of the augmented moments less c2 t t' of
+// their trace term (E8,E7's information -10.56 in the script's
+// chi-square; all thirteen steps stand). That last test was refused
+// ("THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS THEORY").
 TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
   const struct {
     const char* method;
@@ -4648,6 +4652,27 @@ TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
         {1, 42.821077},
         {7, 44.363542},
         {3, 44.782777}}},
+      {"ERLS",
+       true,
+       true,
+       {{"E9,E8", 11.591335, -0.416418, 0},
+        {"E7,E2", 9.417920, -0.215935, 0},
+        {"E3,E2", 8.688406, 0.238099, 0},
+        {"E8,E7", 0.0, 0.0, 0}},
+       {{0.634631, 0.069260}, {4.594945, 0.131559}, {6.178545, 0.169318}, {5.677077, -0.111528}},
+       {{8, 10.692517},
+        {7, 18.862630},
+        {11, 29.537459},
+        {9, 37.198386},
+        {3, 43.092453},
+        {12, 49.715792},
+        {6, 55.164670},
+        {2, 59.556448},
+        {10, 62.976648},
+        {13, 66.752756},
+        {4, 69.753595},
+        {1, 70.815017},
+        {5, 70.817755}}},
       {"EGLS",
        true,
        true,
@@ -4695,6 +4720,89 @@ TEST_F(LmWald, EllipticalTestOfPairwisePresentData) {
     const auto l = run_case(with_section(job, "/TECHNICAL", "/LMTEST\n SET=PEE;\n"), {"hs9_miss7.dat"});
     EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
     expect_normal_rows(l, c.normal, false);
+    int added = -1;
+    expect_robust_test(l, c.robust, c.steps, added);
+  }
+}
+
+// The intercepts' model of EllipticalTestOfPairwisePresentData by ERLS in
+// hs9_miss7.dat's odd- and even-numbered cases as two groups with nothing
+// shared, with the expected and the observed information: each group's
+// tests its own half's (lm_elliptical_pairwise_reference.py ERLS means
+// [observed] halves: the one-group script on each half, n_g = N_g - 1),
+// the robust test's constraints numbered as printed (the groups'
+// equalities group after group, then their candidates), its steps over
+// both groups (V block diagonal, each group's V / n_g). The test was
+// refused ("THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL OR KURTOSIS
+// THEORY").
+TEST_F(LmWald, EllipticalTestOfPairwisePresentMeansInGroups) {
+  const struct {
+    bool observed;
+    std::vector<LmGroupChange> normal;
+    std::vector<ConstraintRow> robust;
+    std::vector<std::pair<int, double>> steps;
+  } cases[] = {
+      {false,
+       {{1, "E6,E4", 16.953890, -0.548062},
+        {1, "E8,E7", 14.424450, 0.573612},
+        {2, "E7,E1", 10.872385, -0.252307},
+        {2, "E9,E8", 9.261765, -0.620037}},
+       {{0.364640, 0.078439},
+        {2.013477, 0.126106},
+        {0.271241, 0.060212},
+        {2.679252, 0.143747},
+        {4.327924, 0.224464}},
+       {{9, 13.872829},
+        {13, 27.750364},
+        {19, 39.447404},
+        {5, 46.898019},
+        {14, 52.900057},
+        {7, 57.563670},
+        {12, 62.449321},
+        {16, 66.381823},
+        {18, 70.418768},
+        {17, 72.964386},
+        {4, 75.173287},
+        {10, 76.710755},
+        {11, 78.020203},
+        {3, 78.991244},
+        {2, 79.776489},
+        {8, 80.483436},
+        {1, 80.546109},
+        {15, 80.559621},
+        {6, 80.562433}}},
+      {true,
+       {{1, "E6,E4", 122.481268, -3.959404},
+        {1, "E5,E4", 90.304214, 5.371807},
+        {2, "E7,E1", 19.158817, -0.444603},
+        {2, "E8,E7", 0.0, 0.0}},
+       {{0.366990, 0.078945},
+        {1.854215, 0.116131},
+        {0.272686, 0.060533},
+        {2.853207, 0.153080},
+        {3.915007, 0.203049}},
+       {{19, 13.717246}, {9, 25.477658},  {15, 35.904544}, {17, 43.015742}, {16, 49.528877},
+        {14, 55.601995}, {11, 61.739121}, {7, 67.537026},  {18, 73.180359}, {13, 78.787280},
+        {4, 82.738354},  {20, 86.621238}, {5, 88.785910},  {10, 90.132330}, {6, 91.759641},
+        {3, 92.862489},  {1, 93.435306},  {2, 93.954149},  {8, 94.172381},  {12, 94.181588}}},
+  };
+  write_miss7_halves();
+  const std::string tail = "/LMTEST\n SET=PEE;\n/TECHNICAL\n CONVERGENCE=0.000001;\n/END\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.observed ? "observed" : "expected");
+    auto half = [&](const std::string& data, int cases, const std::string& groups) {
+      std::string job = slurp(kCases + "lm_elliptical_pairwise_means_erls.zav");
+      job = job.substr(0, job.find("/LMTEST"));
+      job.replace(job.find("'hs9_miss7.dat'; VARIABLES=9; CASES=301;"), 40,
+                  "'" + data + "'; VARIABLES=9; CASES=" + std::to_string(cases) + ";");
+      job.replace(job.find("KAPPA=0.1;"), 10,
+                  std::string("KAPPA=0.1;") + (c.observed ? " SE=OBSERVED;" : "") + groups);
+      return job;
+    };
+    const auto l = run_job(half("hs9_miss7_odd.dat", 151, " GROUPS=2;") + "/END\n" +
+                           half("hs9_miss7_even.dat", 150, "") + tail);
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    expect_group_chi_change(univariate_rows(l, 0), c.normal);
     int added = -1;
     expect_robust_test(l, c.robust, c.steps, added);
   }
