@@ -771,9 +771,10 @@ TEST_F(MixtureRun, SimulatedReplicationsClassifyTheirCases) {
 // weighted cases, which have no density or posterior of their own, and a
 // categorical variable, whose model moments are of its latent variable.
 // So does a bootstrap (model-based or case-robust too) or a jackknife:
-// each resamples a group's own cases, and a mixture's groups are components of the pooled
-// cases, which only the first group reads (the second group's copy once
-// met the end of the data and called case 1 non-numeric).
+// each resamples a group's own cases, and a mixture's groups are
+// components of the pooled cases, which only the first group reads (the
+// second group's copy once met the end of the data and called case 1
+// non-numeric).
 TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   struct Route {
     const char* name;
