@@ -16,6 +16,7 @@
 
 #include "base/base.h"
 #include "driver/phase1_internal.h"
+#include "missing/missing.h"
 #include "platform/edits.h"
 #include "reader/reader.h"
 #include "tests/interactions.h"
@@ -371,6 +372,13 @@ Flow data_pass(Phase1Context& c) {
   // 8. Simulation without data.
   if (s.SIM && sim.MBB == 0 && !c.crb) {
     if (sim.JACKKNIFE != 0 || sim.BOOTSTRAP > 0) {
+      // A mixture run's groups have no cases of their own to resample
+      // (mixture_route_not_built says why): the run stops before the
+      // first group's copy.
+      if (run.SPECIFICATIONS.MixtureCount > 0 && mixture_route_not_built(run) != nullptr) {
+        not_available(run, "MIXTURE MODELS", Unavailable::Note, true);
+        return Flow::EndPhase;
+      }
       const std::int64_t start = c.real_word(c.pos);
       if (a.room < start + 2 * static_cast<std::int64_t>(run.SPECIFICATIONS.IVB)) {
         a.room = -1;

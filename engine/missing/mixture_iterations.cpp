@@ -139,7 +139,17 @@ const char* mixture_route_not_built(const Run& run) {
   // variable (a group's model moments are those of its latent variables,
   // whose density the category codes do not have); a two-level run (its
   // groups are the levels of one model, not components).
-  if ((run.SimPresent && s.UnstructuredMixture) || s.MissingMode != kMissingComplete ||
+  // A bootstrap or jackknife resamples each group's own cases, copied
+  // from the group's data before the first replication (the model-based
+  // bootstrap its cases transformed by the group's fit), and draws a
+  // group's sample from its copy alone. A mixture run reads its cases in
+  // the first group only: its groups are components, whose cases are
+  // the pooled ones classified anew in every pass, so no group has a
+  // copy to draw from, and nothing says how the pooled cases would be
+  // resampled and shared among the groups' draws.
+  const SimulationSettings& sim = run.SIMINF;
+  const bool resampled = run.SimPresent && (sim.MBB != 0 || sim.BOOTSTRAP > 0 || sim.JACKKNIFE != 0);
+  if ((run.SimPresent && s.UnstructuredMixture) || resampled || s.MissingMode != kMissingComplete ||
       s.CaseWeighting != 0 || s.MultilevelMode != 0 || (!normal_theory && !s.UnstructuredMixture) ||
       run.BWVARS.CategoricalList[kMaxListVariables] > 0 || saved_cases)
     return "MIXTURE MODELS";

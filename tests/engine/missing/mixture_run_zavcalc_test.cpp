@@ -770,6 +770,11 @@ TEST_F(MixtureRun, SimulatedReplicationsClassifyTheirCases) {
 // mode, no summary of its samples over the replications), incomplete or
 // weighted cases, which have no density or posterior of their own, and a
 // categorical variable, whose model moments are of its latent variable.
+// So does a bootstrap (model-based or case-robust too) or a jackknife:
+// each resamples a group's own cases, and a mixture's groups are
+// components of the pooled cases, which only the first group reads (the
+// second group's copy once met the end of the data and called case 1
+// non-numeric).
 TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
   struct Route {
     const char* name;
@@ -793,6 +798,10 @@ TEST_F(MixtureRun, OtherRoutesKeepTheNote) {
                           {"HKGLS, a /KURTOSIS section", "HKGLS", "/KURTOSIS\n 1.5 0.6\n"},
                           {"unstructured posteriors", "UNSTRUCTURED", "/SAVE\n FILE='s.dat'; PR=YES;\n"},
                           {"unstructured, simulated", "UNSTRUCTURED", "/SIMULATION\n REPLICATIONS=2;\n"},
+                          {"bootstrap", "ML", "/SIMULATION\n BOOTSTRAP=40; REPLICATIONS=2; SEED=12345;\n"},
+                          {"jackknife", "ML", "/SIMULATION\n JACKKNIFE;\n"},
+                          {"model-based bootstrap", "ML", "/SIMULATION\n MBB=40; REPLICATIONS=2;\n"},
+                          {"case-robust bootstrap", "ML", "/SIMULATION\n BOOTSTRAP=40; CROBUST=2,1.25;\n"},
                           {"incomplete data", "ML", "", " MISSING=ML;"},
                           {"case weights", "ML", "", " WT=V3;", true},
                           {"categorical variable", "ML", "", "", true, categorical}};
