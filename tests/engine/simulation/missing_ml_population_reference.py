@@ -8,32 +8,16 @@
 # model to the saturated EM covariance S by normal-theory ML (the
 # factor-analysis EM on S), its chi-square (N - 1) F_ML.
 # Run: python3 missing_ml_population_reference.py cases/sim4_missing_ml.dat
-import math, sys
+import math, os, sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
+from plain_matrices import det, inv  # noqa: E402
+
 rows = []
 for l in open(sys.argv[1]):
     if l.strip():
         rows.append([None if t == '*' else float(t) for t in l.split()])
 N = len(rows); p = 4
-
-def inv(M):
-    n = len(M); A = [list(r) + [1.0 if i == j else 0.0 for j in range(n)] for i, r in enumerate(M)]
-    for c in range(n):
-        piv = max(range(c, n), key=lambda r: abs(A[r][c])); A[c], A[piv] = A[piv], A[c]
-        pv = A[c][c]; A[c] = [x / pv for x in A[c]]
-        for r in range(n):
-            if r != c and A[r][c] != 0.0:
-                f = A[r][c]; A[r] = [x - f * y for x, y in zip(A[r], A[c])]
-    return [r[n:] for r in A]
-
-def det(M):
-    n = len(M); M = [r[:] for r in M]; d = 1.0
-    for c in range(n):
-        piv = max(range(c, n), key=lambda r: abs(M[r][c]))
-        if piv != c: M[c], M[piv] = M[piv], M[c]; d = -d
-        d *= M[c][c]
-        for r in range(c + 1, n):
-            f = M[r][c] / M[c][c]; M[r] = [x - f * y for x, y in zip(M[r], M[c])]
-    return d
 
 def m2ll(mu, S):
     t = 0.0
