@@ -178,7 +178,7 @@ bool group_case_robust(Run& run, const RobustGroup& rg, const GroupInputs& in, s
   if (cr.robust_cov.empty() || cr.middle.size() < static_cast<std::size_t>(q) * (q + 1) / 2 ||
       cr.Gamma.size() < static_cast<std::size_t>(n) * (n + 1) / 2 || cr.W.size() < cr.Gamma.size())
     return false;
-  if (run.RunTotals.JNCON == 0) {
+  if (information_constraint_rows(run) == 0) {
     double t = run.ModelStatistics.S(15);
     NEVITT(run, in.Delta.data(), n, n, q, in.e.data(), cr.Gamma.data(), t);
     run.ModelStatistics.S(15) = t;
@@ -237,13 +237,14 @@ double joined_trace(const std::vector<RobustGroup>& groups, const std::vector<Gr
   return t;
 }
 
-// The residual-based statistic under the run's linear equality
-// constraints: RDUCDT on the derivatives reduced to the directions K that
-// keep the constraints (ORTHCN on C, NP x JNCON), each group's weight the
-// inverse of its Gamma_w. -9 when K or an inverse cannot be formed.
+// The residual-based statistic under the run's equality constraints:
+// RDUCDT on the derivatives reduced to the directions K that keep the
+// constraints (ORTHCN on C, NP x their count; the optimizer's nonlinear
+// ones linearised at the estimates), each group's weight the inverse of
+// its Gamma_w. -9 when K or an inverse cannot be formed.
 double reduced_residual_statistic(Run& run, const std::vector<RobustGroup>& groups,
                                   const std::vector<GroupPieces>& pieces, const float* C, int NP) {
-  const int c = run.RunTotals.JNCON, r = NP - c;
+  const int c = information_constraint_rows(run), r = NP - c;
   if (C == nullptr || c < 1 || r < 1) return kStatisticMark;
   std::vector<double> K(static_cast<std::size_t>(NP) * NP, 0.0);
   if (ORTHCN(run, NP, c, C, K.data(), run.TECH.TOL) != 0) return kStatisticMark;
@@ -332,6 +333,11 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
   // the groups apart, the run's when it joins them (joined_information).
   // Those own weights are of covariance structures and of mean
   // structures' central moments, as one group's.
+  // Under the optimizer's nonlinear constraints only GLS and ML, whose U
+  // is in the fit's weight with M itself, have these statistics; the
+  // other methods' information in U's weight over the linearised rows is
+  // not built, and they keep the note.
+  const bool nonlinear = run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0;
   bool built = true, agls = false, own_metric = false;
   for (const RobustGroup& rg : groups) {
     agls = agls || rg.method == 4;
@@ -343,7 +349,8 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
     const bool normal_metric = rg.method == 1 && !s.p.elliptical;
     own_metric = own_metric || normal_metric || own_weight;
     built = built && case_robust_groups_built(run) &&
-            (((rg.method == 2 || rg.method == 3) && !s.p.elliptical) || normal_metric || own_weight) &&
+            (((rg.method == 2 || rg.method == 3) && !s.p.elliptical) ||
+             (!nonlinear && (normal_metric || own_weight))) &&
             rg.np == rg.phase->NP;
   }
   make_current(run, groups.front().g);
@@ -387,7 +394,7 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
     const double t2 = joined_trace(groups, pieces, Mu.empty() ? M : Mu);
     tr.UGamma2Trace = std::isfinite(t2) && t2 > 0.0 ? t2 : -9.0;
   }
-  if (run.RunTotals.JNCON > 0) {
+  if (information_constraint_rows(run) > 0) {
     const double t = reduced_residual_statistic(run, groups, pieces, C, NP);
     run.ModelStatistics.S(15) = std::isfinite(t) && t >= 0.0 ? t : kStatisticMark;
   }

@@ -283,16 +283,15 @@ const char* group_route_not_built(const Run& run) {
   // The constraint optimizer's nonlinear constraints border the final
   // pass of the pooled fit (of case-weighted and, by ML, of incomplete
   // data too), and the robust statistics (of incomplete data the
-  // corrected ones) take their rows linearised at the estimates. The
-  // case-robust statistics read linear constraint rows, and the
-  // thresholds' route adds linear rows of its own (the reference
-  // variables'), which the optimizer's step, taking the bordered step's
-  // place, would not keep: those stay out. NONLINEAR never reaches a
+  // corrected ones, of case-robust weighting the case-robust ones) take
+  // their rows linearised at the estimates. The thresholds' route adds
+  // linear rows of its own (the reference variables'), which the
+  // optimizer's step, taking the bordered step's place, would not keep:
+  // those stay out. NONLINEAR never reaches a
   // MULTILEVEL=ML or MUML run (the reader refuses the keyword there); an
   // HLM run's clusters are one group's.
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 &&
       (threshold_groups_route(run) || run.SPECIFICATIONS.MultilevelMode != 0 ||
-       run.SPECIFICATIONS.CaseWeighting < 0 ||
        (run.SPECIFICATIONS.MissingMode != kMissingComplete && run.SPECIFICATIONS.MissingMode != kMissingML)))
     return "NONLINEAR CONSTRAINTS";
   if (run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_groups_built(run)) return "HETEROGENEOUS KURTOSIS";
@@ -1733,7 +1732,7 @@ int robust_statistics(SeveralGroupPhase& s) {
                           : two_level_robust(run, groups, s.a.H, s.a.INN, s.NP, s.two_level_meat,
                                              s.two_level_covariance);
   if (!s.independence && run.SPECIFICATIONS.CaseWeighting < 0)
-    return several_group_case_robust(run, groups, s.a.H, s.a.INN, s.NP, s.a.C, s.case_robust_covariance);
+    return several_group_case_robust(run, groups, s.a.H, s.a.INN, s.NP, C, s.case_robust_covariance);
   if (!s.independence && s.groups.front().s->interaction)
     return several_group_interaction_robust(run, groups, s.NP, s.p.history(2, run.IterationCount + 1));
   int kind = 0;

@@ -30,7 +30,14 @@ loadings equal the same two of the whole run (U_gh = delta_gh V_g -
 sqrt(n'_g n'_h) C_g' I^-1_gh C_h, and the residual-based statistic over
 the run's parameters), which for the separate halves give those sums
 again.
-Run as: case_robust_groups_reference.py halves | halves-gls | gvf
+With `nonlinear` the halves with every factor variance 1 are fitted under
+the nonlinear constraint h = P2^2 - P3^2 = 0 (P2 group 1's (V2,F1), P3
+group 2's (V3,F1)) by ../tests/nonlinear_lm_groups_reference.py's
+scoring; the constraint's row c = dh/dt at the estimates bounds the run's
+42 parameters, M = I^-1 - I^-1 c (c'I^-1 c)^-1 c'I^-1 takes I^-1's place
+in the traces and the sandwich, and the residual-based statistic is taken
+over the directions c'd = 0.
+Run as: case_robust_groups_reference.py halves | halves-gls | gvf | nonlinear
 """
 import csv
 import math
@@ -60,7 +67,45 @@ def case_robust(G):
     return out
 
 
+def nonlinear():
+    from nonlinear_lm_groups_reference import fit
+    from lm_groups_reference import cov, read
+    t = fit([cov(read('hs9_odd.dat')), cov(read('hs9_even.dat'))])
+    est = []
+    for g in (1, 2):
+        u = t[21 * (g - 1):21 * g]
+        for i in range(9):
+            est.append(dict(group=g, kind='path', first='V%d' % (i + 1), second='F%d' % (i // 3 + 1), estimate=u[i]))
+            est.append(dict(group=g, kind='variance', first='E%d' % (i + 1), second='', estimate=u[9 + i]))
+        for k, (a, b) in enumerate(((0, 1), (0, 2), (1, 2))):
+            est.append(dict(group=g, kind='covariance', first='F%d' % (a + 1), second='F%d' % (b + 1),
+                            estimate=u[18 + k]))
+    groups = [case_robust(rg.group(est, g, f, False)) for g, f in ((1, 'hs9_odd.dat'), (2, 'hs9_even.dat'))]
+    index = [list(range(21)), list(range(21, 42))]
+    c = [0.0] * 42
+    c[1], c[23] = 2 * t[1], -2 * t[23]
+    M, Bt, _, trace = rg.run_sandwich(groups, index, 42, c)
+    Bs = [[0.0] * 42 for _ in range(42)]
+    for G, idx in zip(groups, index):
+        w = G['n'] - 1
+        for a, ia in enumerate(idx):
+            for b, ib in enumerate(idx):
+                Bs[ia][ib] += w * w / G['n'] * G['B'][a][b]
+    C = mm(mm(M, Bs), M)
+    T = sum(G['T'] for G in groups)
+    df = 90 - 42 + 1
+    print('P2 %.7f P3 %.7f' % (t[1], t[23]))
+    print('T %.6f df %d trace %.6f scaled %.6f' % (T, df, trace, T * df / trace))
+    t2 = rg.run_trace_squared(groups, index, M)
+    print('adjusted of the run %.6f df %d' % (T * trace / t2, int(trace * trace / t2 + 0.5)))
+    print('residual-based of the run %.6f' % rg.run_residual(groups, index, 42, c))
+    for g, idx in enumerate(index):
+        print('group %d robust se' % (g + 1), ' '.join('%.6f' % math.sqrt(C[i][i]) for i in idx))
+
+
 def main(which):
+    if which == 'nonlinear':
+        return nonlinear()
     if which == 'halves-gls':
         # GLS (A = S^-1) at the GLS estimates of each half that
         # lm_groups_reference.py fits; the standard errors printed are

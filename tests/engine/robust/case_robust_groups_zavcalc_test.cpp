@@ -239,6 +239,58 @@ INSTANTIATE_TEST_SUITE_P(
                     0.07186252, 0.08470071, 0.07218760, 0.11221308, 0.14744535, 0.09851246}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every factor variance 1 and, through the constraint optimizer, group
+// 1's (V2,F1) squared equal to group 2's (V3,F1) squared, under
+// CROBUST=100: the constraint's gradient at the estimates takes the place
+// of the linear rows, in M = I^-1 - I^-1 c (c'I^-1 c)^-1 c'I^-1 (which
+// joins the groups, so the adjusted statistic takes U's blocks between
+// them) and in the residual-based statistic's directions c'd = 0.
+// Expected values: case_robust_groups_reference.py nonlinear (plain
+// python: the fit under the constraint by scoring, P2 = P3 = 0.5922495, T
+// 113.326430 on 49 df, tr(U Gamma_w) 50.673743; the sandwich with
+// Gamma_w,g / n_g), in the script's order (loadings, error variances,
+// factor covariances). HU=0.0001 scales each half's moments, which ML's
+// scale invariance (the constraint is homogeneous) leaves the statistics
+// of (the standard errors move with the estimates' scale). LS has no
+// such statistics under the linearised rows and keeps the note.
+TEST_F(HalvesRun, NonlinearConstraintRowsAtTheEstimatesJoinTheGroups) {
+  const std::string constraint = "/DEFINE\n P2=(1,V2,F1); P3=(2,V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n";
+  const std::string note = " *** NOTE *** THE CASE-ROBUST STATISTICS";
+  EXPECT_GE(find_prefix(run_halves("LS", "CROBUST=100,1.25; NONLINEAR;", false, constraint), note), 0);
+  for (const char* weighting : {"CROBUST=100,1.25;", "HU=0.0001;"}) {
+    SCOPED_TRACE(weighting);
+    const auto out = run_halves("ML", std::string(weighting) + " NONLINEAR;", false, constraint);
+    EXPECT_LT(find_prefix(out, note), 0);
+    const RunRecords r = run_records(lines("m.zvi"));
+    ASSERT_GE(r.stats.size(), 73u);
+    const std::vector<double>& s = r.stats;
+    EXPECT_NEAR(s[1], 113.326430, 1e-4 * 113.326430);
+    EXPECT_NEAR(s[53], 109.583283, 1e-4 * 109.583283);
+    EXPECT_NEAR(s[72], 78.840358, 1e-4 * 78.840358);
+    EXPECT_NEAR(s[14], 148.392225, 1e-4 * 148.392225);
+    const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(at)]).at(1)), 35);
+    if (weighting[0] == 'H') continue;
+    const std::vector<double> want[] = {
+        {0.127499, 0.069388, 0.097420, 0.080026, 0.075431, 0.071763, 0.093819,
+         0.081353, 0.093351, 0.184800, 0.166571, 0.119419, 0.075238, 0.080640,
+         0.056484, 0.132436, 0.084809, 0.102935, 0.092898, 0.092080, 0.095889},
+        {0.133822, 0.087464, 0.069388, 0.093667, 0.079924, 0.094011, 0.097901,
+         0.108547, 0.071778, 0.200116, 0.142897, 0.105386, 0.065953, 0.085145,
+         0.073828, 0.085527, 0.122859, 0.090094, 0.111008, 0.108531, 0.115549}};
+    ASSERT_GE(r.se.size(), 2u);
+    const auto order = engine_order(false);
+    for (std::size_t g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      const std::vector<double>& got = r.se[r.se.size() - 2 + g];
+      ASSERT_EQ(got.size(), order.size());
+      for (std::size_t k = 0; k < order.size(); ++k)
+        EXPECT_NEAR(got[k], want[g][order[k]], 1e-4 * want[g][order[k]]) << k;
+    }
+  }
+}
+
 // With the default constants (CROBUST=2,1.25) cases of either half are
 // down-weighted, each by its own group's robust moments. Without a
 // constraint between the halves the run's pieces are the halves' own:

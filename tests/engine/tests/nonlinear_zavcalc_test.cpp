@@ -535,15 +535,16 @@ TEST_F(NonlinearZavcalc, ConstraintAcrossTwoGroupsHoldsAtTheSolution) {
   EXPECT_NEAR(p2[1], l2[1], 1e-5);
   EXPECT_NEAR(p3[1], l3[1], 1e-5);
   EXPECT_GE(find_line(nl, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
-  // The case-robust statistics of such a run are not built: the job says
-  // so before its first pass.
+  // Case-robust weighting of such a run takes the constraint's rows
+  // linearised at the estimates (case_robust_groups_zavcalc_test.cpp
+  // checks its statistics): the job runs through.
   std::string robust = reference_job("hs9_halves_gvf.zav", "");
   robust.replace(robust.find("/CONSTRAINTS\n SET = GVF;\n"),
                  std::string("/CONSTRAINTS\n SET = GVF;\n").size(),
                  "/DEFINE\n P2=(1,V2,F1); P3=(2,V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n");
   robust.insert(robust.find("GROUPS=2;") + 9, " NONLINEAR;\n CROBUST=2.0,1.25;");
-  const auto refused = job(robust, "hs9_odd.dat", 1);
-  EXPECT_GE(find_line(refused, " *** ESTIMATION BY NONLINEAR CONSTRAINTS IS NOT AVAILABLE IN THIS VERSION."),
+  const auto weighted = job(robust, "hs9_odd.dat");
+  EXPECT_LT(find_line(weighted, " *** ESTIMATION BY NONLINEAR CONSTRAINTS IS NOT AVAILABLE IN THIS VERSION."),
             0);
 }
 
