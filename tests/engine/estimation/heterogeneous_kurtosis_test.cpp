@@ -673,6 +673,42 @@ TEST(HeterogeneousKurtosisWeight, LeastSquaresFormsNoTerms) {
   }
 }
 
+// The values of the ZVI record `name` (its third line).
+std::vector<double> zvi_values(const std::vector<std::string>& zvi, const std::string& name) {
+  std::vector<double> v;
+  const int at = find_line(zvi, name);
+  if (at < 0 || at + 2 >= static_cast<int>(zvi.size())) return v;
+  std::istringstream in(zvi[static_cast<std::size_t>(at) + 2]);
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+// The robust statistics of the run's ZVI file against the reference (1e-4
+// of each): T (slot 2), the scaled statistic (slot `scaled_slot`), the
+// adjusted (73) and residual-based (15) ones, and the robust standard
+// errors `se` (loadings V1..V4, then E1..E4; the record holds E1..E4
+// first). Returns the model statistics.
+struct RobustStatistics {
+  double T, scaled, adjusted, residual;
+};
+std::vector<double> expect_robust_record(const std::vector<std::string>& zvi, int scaled_slot,
+                                         const RobustStatistics& r, const double* se) {
+  const auto s = zvi_values(zvi, ">MODEL STATISTICS");
+  EXPECT_GE(s.size(), 73u);
+  if (s.size() < 73u) return s;
+  EXPECT_NEAR(s[1], r.T, 1e-4 * r.T);
+  EXPECT_NEAR(s[static_cast<std::size_t>(scaled_slot) - 1], r.scaled, 1e-4 * r.scaled);
+  EXPECT_NEAR(s[72], r.adjusted, 1e-4 * r.adjusted);
+  EXPECT_NEAR(s[14], r.residual, 1e-4 * r.residual);
+  const auto printed = zvi_values(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  EXPECT_EQ(printed.size(), 8u);
+  for (std::size_t k = 0; k < printed.size() && k < 8; ++k) {
+    const double want = se[k < 4 ? 4 + k : k - 4];
+    EXPECT_NEAR(printed[k], want, 1e-4 * want) << k;
+  }
+  return s;
+}
+
 // Under case-robust weighting (CROBUST=100: every case weight 1, so the
 // fits are those above) the HK pass takes the case-robust statistics in
 // its function's own weight over the packed moments, 1/2 D'(W x W)D - 1/4
@@ -716,28 +752,51 @@ TEST_F(HeterogeneousKurtosis, CaseRobustWeightingTakesTheFunctionsWeight) {
         estimate(edit(job(c.method, std::string(c.hk) + "\n CROBUST=100;"), " DIGITS=6;", " DIGITS=6; ZVI;"));
     EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
     EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
-    const auto zvi = lines("x.zvi");
-    auto record = [&](const std::string& name) {
-      std::vector<double> v;
-      const int at = find_line(zvi, name);
-      if (at < 0 || at + 2 >= static_cast<int>(zvi.size())) return v;
-      std::istringstream in(zvi[static_cast<std::size_t>(at) + 2]);
-      for (double x; in >> x;) v.push_back(x);
-      return v;
-    };
-    const auto s = record(">MODEL STATISTICS");
-    ASSERT_GE(s.size(), 73u);
-    EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
-    EXPECT_NEAR(s[53], c.scaled, 1e-4 * c.scaled);
-    EXPECT_NEAR(s[72], c.adjusted, 1e-4 * c.adjusted);
-    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
-    // The record's order: E1..E4, then the loadings.
-    const auto se = record(">PARAMETER ROBUST STANDARD ERRORS");
-    ASSERT_EQ(se.size(), 8u);
-    for (int k = 0; k < 8; ++k) {
-      const double want = c.se[k < 4 ? 4 + k : k - 4];
-      EXPECT_NEAR(se[static_cast<std::size_t>(k)], want, 1e-4 * want) << k;
-    }
+    expect_robust_record(lines("x.zvi"), 54, {c.T, c.scaled, c.adjusted, c.residual}, c.se);
+  }
+}
+
+// Pairwise-present data (MISSING=PAIR on hs9_miss7.dat, which adds
+// ROBUST): the fit to the pairwise covariances with each variable's
+// GEOMETRIC factor from its available cases takes the robust statistics
+// in its function's own weight W_F (as above) with Gamma of the pairwise
+// covariances, the fourth-order moments over the cases observing all
+// four, scaled by N / (n_ij n_kl). observed_kurtosis_reference.py gls|ml
+// pair (plain python beside this file): T, the scaled, adjusted and
+// residual-based statistics and the robust standard errors (divisor
+// N - 1, loadings V1..V4, error variances E1..E4). METHOD=HKGLS alone
+// would bring the default ML (HKRLS) after it: GLS,HKGLS makes HKGLS the
+// run's last method. No robust independence model is formed (slot 44
+// marked): its weight would be that of the independence model's own fit.
+TEST_F(HeterogeneousKurtosis, PairwisePresentDataTakeTheFunctionsWeight) {
+  const struct {
+    const char* method;
+    double T, scaled, adjusted, residual;
+    double se[8];
+  } cases[] = {
+      {"GLS,HKGLS",
+       11.801808,
+       9.470184,
+       9.450527,
+       9.382007,
+       {0.1067853, 0.0788023, 0.0726442, 0.0816346, 0.1641539, 0.1083514, 0.0920314, 0.1072039}},
+      {"HKRLS",
+       13.061288,
+       10.020471,
+       9.367263,
+       9.389722,
+       {0.1091345, 0.0793731, 0.0733933, 0.0830040, 0.1688574, 0.1101855, 0.0912156, 0.1076835}},
+  };
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = run_job(edit(edit(job(c.method, "\n MISSING=PAIR;"), "hs9.dat", "hs9_miss7.dat"),
+                                  " DIGITS=6;", " DIGITS=6; ZVI;"));
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_GE(find_prefix(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), 0);
+    const auto s = expect_robust_record(lines("x.zvi"), 45, {c.T, c.scaled, c.adjusted, c.residual}, c.se);
+    ASSERT_GE(s.size(), 44u);
+    EXPECT_EQ(s[43], -9.0);
   }
 }
 
