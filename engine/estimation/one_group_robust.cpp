@@ -904,8 +904,12 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   if (!s.independence && q > 0 && !kurtosis) run.LmRobustTest = true;
   RobustResults rr;
   ROBUST(run, ra, rr);
-  // Nor a robust independence model (see above).
-  if (kurtosis) run.IndependenceTrace = -9.0;
+  // Nor a robust independence model (see above), but ROBNUL's of HKGLS
+  // of complete data, in the weight of the kurtosis-scaled diagonal
+  // model (K o diag(S))^-1: the kurtosis terms of that model's weight lie
+  // along its variances, which its projection takes out.
+  if (kurtosis && !(mp.method == 2 && run.SPECIFICATIONS.MissingMode == kMissingComplete))
+    run.IndependenceTrace = -9.0;
   if (!s.independence) residual_statistic(run, s, Delta, e, Gamma.data());
   if (!rr.sandwich.empty()) keep_robust_covariance(run, s, rr.sandwich);
 }

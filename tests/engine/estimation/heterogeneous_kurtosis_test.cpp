@@ -756,31 +756,66 @@ TEST_F(HeterogeneousKurtosis, CaseRobustWeightingTakesTheFunctionsWeight) {
   }
 }
 
-// Pairwise-present data (MISSING=PAIR on hs9_miss7.dat, which adds
-// ROBUST): the fit to the pairwise covariances with each variable's
-// GEOMETRIC factor from its available cases takes the robust statistics
-// in its function's own weight W_F (as above) with Gamma of the pairwise
-// covariances, the fourth-order moments over the cases observing all
-// four, scaled by N / (n_ij n_kl). observed_kurtosis_reference.py gls|ml
-// pair (plain python beside this file): T, the scaled, adjusted and
-// residual-based statistics and the robust standard errors (divisor
-// N - 1, loadings V1..V4, error variances E1..E4). METHOD=HKGLS alone
-// would bring the default ML (HKRLS) after it: GLS,HKGLS makes HKGLS the
-// run's last method. No robust independence model is formed (slot 44
-// marked): its weight would be that of the independence model's own fit.
-TEST_F(HeterogeneousKurtosis, PairwisePresentDataTakeTheFunctionsWeight) {
+// METHOD=...,ROBUST: the HK fit takes the robust statistics in its
+// function's own weight W_F (as above) at the estimates, with Gamma_N of
+// the cases (the fourth-order moments about the means less the products
+// of the divisor-N covariances); of pairwise-present data (MISSING=PAIR
+// on hs9_miss7.dat, which adds ROBUST; each variable's factor from its
+// available cases, the fit to the pairwise covariances) with Gamma of the
+// pairwise covariances, the fourth-order moments over the cases observing
+// all four, scaled by N / (n_ij n_kl). observed_kurtosis_reference.py
+// gls|ml geometric|average robust, and gls|ml pair (plain python beside
+// this file): T, the scaled, adjusted and residual-based statistics and
+// the robust standard errors (divisor N - 1; loadings V1..V4, error
+// variances E1..E4). Under MISSING=PAIR METHOD=HKGLS alone would bring the
+// default ML (HKRLS) after it: GLS,HKGLS makes HKGLS the run's last
+// method. The robust independence model (slot 44) of HKGLS of complete
+// data: T0 6 / tr(U0 Gamma_N), U0 of the weight of the kurtosis-scaled
+// diagonal model (K o diag(S))^-1 with the variances projected out,
+// tr(U0 Gamma_N) = sum over i > j of Gamma_(ij,ij) / (K_ii s_ii K_jj s_jj)
+// = 7.02032983 (the script's gls geometric robust), T0 = 87.08376 the
+// HKGLS independence chi-square of the table above. None is formed by
+// HKRLS or under MISSING=PAIR (slot 44 marked): its weight would be that
+// of the independence model's own fit.
+TEST_F(HeterogeneousKurtosis, RobustStatisticsTakeTheFunctionsWeight) {
   const struct {
     const char* method;
+    const char* extra;
     double T, scaled, adjusted, residual;
     double se[8];
+    double independence = -9.0;
   } cases[] = {
+      {"HKGLS,ROBUST",
+       "",
+       11.521559,
+       10.154325,
+       10.036904,
+       10.906631,
+       {0.1008618, 0.0777677, 0.0721007, 0.0830557, 0.1564861, 0.1059473, 0.0926417, 0.1073501},
+       87.08376 * 6 / 7.02032983},
+      {"HKRLS,ROBUST",
+       "",
+       12.883384,
+       10.818700,
+       9.978702,
+       10.897139,
+       {0.1029560, 0.0783456, 0.0731571, 0.0843742, 0.1600724, 0.1066479, 0.0922965, 0.1087582}},
+      {"HKRLS,ROBUST",
+       " HK=AVERAGE;",
+       12.950686,
+       10.839156,
+       10.001401,
+       10.897819,
+       {0.1029404, 0.0783376, 0.0731649, 0.0843819, 0.1600184, 0.1066203, 0.0922948, 0.1087680}},
       {"GLS,HKGLS",
+       " MISSING=PAIR;",
        11.801808,
        9.470184,
        9.450527,
        9.382007,
        {0.1067853, 0.0788023, 0.0726442, 0.0816346, 0.1641539, 0.1083514, 0.0920314, 0.1072039}},
       {"HKRLS",
+       " MISSING=PAIR;",
        13.061288,
        10.020471,
        9.367263,
@@ -789,14 +824,18 @@ TEST_F(HeterogeneousKurtosis, PairwisePresentDataTakeTheFunctionsWeight) {
   };
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.method);
-    const auto out = run_job(edit(edit(job(c.method, "\n MISSING=PAIR;"), "hs9.dat", "hs9_miss7.dat"),
-                                  " DIGITS=6;", " DIGITS=6; ZVI;"));
+    SCOPED_TRACE(std::string(c.method) + c.extra);
+    std::string text = job(c.method, std::string("\n") + c.extra);
+    const bool pairwise = std::string(c.extra).find("PAIR") != std::string::npos;
+    if (pairwise) text = edit(text, "hs9.dat", "hs9_miss7.dat");
+    const auto out = estimate(edit(text, " DIGITS=6;", " DIGITS=6; ZVI;"));
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
-    EXPECT_GE(find_prefix(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), 0);
+    EXPECT_GE(find_prefix(out, pairwise ? "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="
+                                        : "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="),
+              0);
     const auto s = expect_robust_record(lines("x.zvi"), 45, {c.T, c.scaled, c.adjusted, c.residual}, c.se);
     ASSERT_GE(s.size(), 44u);
-    EXPECT_EQ(s[43], -9.0);
+    EXPECT_NEAR(s[43], c.independence, 1e-4 * std::fabs(c.independence));
   }
 }
 

@@ -41,6 +41,10 @@ N), U = W_F - W_F D (D'W_F D)^-1 D'W_F: tr(U Gamma_w), tr((U
 Gamma_w)^2), the residual-based statistic (N - 1) e'(G - G D (D'G D)^-1
 D'G)e (G = Gamma_w^-1) and the standard errors of M D'W_F Gamma_w W_F D M
 / N, M = (D'W_F D)^-1.
+With "robust" (after geometric or average) the robust statistics of
+METHOD=...,ROBUST likewise with Gamma = Gamma_N and standard errors of
+divisor N - 1; by gls also the robust independence model's trace (see
+independence_trace).
 With "pair" the same model on hs9_miss7.dat under MISSING=PAIR (the
 GEOMETRIC factors of each variable's available cases, the fit to the
 pairwise covariances, lm_elliptical_reference.pairwise_moments) and its
@@ -49,7 +53,7 @@ pairwise covariances (pairwise_robust_reference.moments: the fourth-order
 moments over the cases observing all four, scaled by N / (n_ij n_kl)),
 T the HK function's (N - 1) F, standard errors of divisor N - 1.
 Run as: observed_kurtosis_reference.py gls|ml [average|unit|means|groups [means|lm [means]|mixed 1|2 [ml]]]
-       observed_kurtosis_reference.py gls|ml geometric|average crobust
+       observed_kurtosis_reference.py gls|ml geometric|average crobust|robust
        observed_kurtosis_reference.py gls|ml pair
 """
 import math
@@ -196,19 +200,44 @@ def main():
     print('observed se ' + ' '.join('%.6f' % v for v in se(Hobs)))
     if sys.argv[3:4] == ['crobust']:
         case_robust(X, S, K, t, kind, (n - 1) * F)
+    if sys.argv[3:4] == ['robust']:
+        G = gamma_n(X)
+        fit_weight_statistics('robust', S, K, t, kind, (n - 1) * F, G, n, n - 1)
+        if kind == 'gls':
+            independence_trace(S, K, G)
+
+
+def independence_trace(S, K, G):
+    """HKGLS's robust independence model: U0 of the weight of (K o
+    diag(S))^-1, D_i = K_ii s_ii, with the variances projected out (the
+    kurtosis terms of that weight lie along them), tr(U0 Gamma) = sum over
+    i > j of Gamma_(ij,ij) / (D_i D_j); the robust independence statistic
+    is T0 6 / that (T0 the HKGLS independence chi-square, printed)."""
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    D = [K[i][i] * S[i][i] for i in range(P)]
+    t0 = sum(G[a][a] / (D[i] * D[j]) for a, (i, j) in enumerate(pairs) if i != j)
+    print('robust independence tr(U0 Gamma) %.8f, 6 / that %.8f' % (t0, 6 / t0))
 
 
 def case_robust(X, S, K, t, kind, T):
     """The case-robust statistics of the fit t under CROBUST=100."""
     N = len(X)
     pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    k2 = (N / (N - 1.0)) ** 2
+    G = [[x * k2 for x in row] for row in gamma_n(X)]
+    fit_weight_statistics('crobust', S, K, t, kind, T, G, N, N)
+
+
+def gamma_n(X):
+    """Gamma_N of the cases X: the fourth-order moments about the means
+    less the products of the covariances, divisor N."""
+    N = len(X)
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
     mean = [sum(r[i] for r in X) / N for i in range(P)]
     Z = [[r[i] - mean[i] for i in range(P)] for r in X]
     SN = [sum(z[i] * z[j] for z in Z) / N for i, j in pairs]
-    k2 = (N / (N - 1.0)) ** 2
-    G = [[(sum(z[i] * z[j] * z[k] * z[l] for z in Z) / N - SN[a] * SN[b]) * k2
-          for b, (k, l) in enumerate(pairs)] for a, (i, j) in enumerate(pairs)]
-    fit_weight_statistics('crobust', S, K, t, kind, T, G, N, N)
+    return [[sum(z[i] * z[j] * z[k] * z[l] for z in Z) / N - SN[a] * SN[b]
+             for b, (k, l) in enumerate(pairs)] for a, (i, j) in enumerate(pairs)]
 
 
 def pairwise_robust(S, K, t, kind, T):
