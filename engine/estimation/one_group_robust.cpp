@@ -735,11 +735,10 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     return;
   }
   if (!robust_route_built(run) || mp.m < s.last) return;
-  // A heterogeneous-kurtosis pass (pairwise-present data) weighs by its
-  // function's own weight at the estimates. The independence model's
-  // would be that of its own fit (its Chk at the diagonal model), which
-  // the pass does not keep: it forms no robust statistics, as GLS forms no
-  // robust independence model of pairwise-present data.
+  // A heterogeneous-kurtosis pass (complete or pairwise-present data)
+  // weighs by its function's own weight at the estimates, which its
+  // independence pass does not keep: that pass forms no robust
+  // statistics (see the independence trace below).
   const bool kurtosis = run.SPECIFICATIONS.KanoCorrection > 0 && s.hk_pass && s.kurtosis_ct.kurtosis() &&
                         (mp.method == 2 || mp.method == 3) && !mp.elliptical;
   if (kurtosis && s.independence) return;
@@ -904,10 +903,13 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   if (!s.independence && q > 0 && !kurtosis) run.LmRobustTest = true;
   RobustResults rr;
   ROBUST(run, ra, rr);
-  // Nor a robust independence model (see above), but ROBNUL's of HKGLS
-  // of complete data, in the weight of the kurtosis-scaled diagonal
-  // model (K o diag(S))^-1: the kurtosis terms of that model's weight lie
-  // along its variances, which its projection takes out.
+  // Its robust independence model is ROBNUL's of HKGLS of complete data,
+  // in the weight of the kurtosis-scaled diagonal model (K o diag(S))^-1:
+  // the kurtosis terms of that model's weight lie along its variances,
+  // which its projection takes out. ROBUST's trace of HKRLS is that of
+  // the unscaled diagonal model, no metric of its kurtosis-weighted
+  // independence chi-square, and pairwise-present data give ROBNUL no
+  // complete cases (as by GLS): none is formed.
   if (kurtosis && !(mp.method == 2 && run.SPECIFICATIONS.MissingMode == kMissingComplete))
     run.IndependenceTrace = -9.0;
   if (!s.independence) residual_statistic(run, s, Delta, e, Gamma.data());
