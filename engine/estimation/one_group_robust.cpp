@@ -755,6 +755,13 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     return;
   }
   if (!robust_route_built(run) || mp.m < s.last) return;
+  // A heterogeneous-kurtosis pass (complete or pairwise-present data)
+  // weighs by its function's own weight at the estimates, which its
+  // independence pass does not keep: that pass forms no robust
+  // statistics (see the independence trace below).
+  const bool kurtosis = run.SPECIFICATIONS.KanoCorrection > 0 && s.hk_pass && s.kurtosis_ct.kurtosis() &&
+                        (mp.method == 2 || mp.method == 3) && !mp.elliptical;
+  if (kurtosis && s.independence) return;
   if (s.missing_ml) {
     corrected_stage(run, s);
     return;
@@ -784,6 +791,11 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     A.assign(static_cast<std::size_t>(k) * (k + 1) / 2, 0.0);
     for (int i = 1; i <= k; ++i) A[pk(i, i)] = 1.0;
   } else if (!packed_inverse(run, mp.method == 2 ? S.data() : sigma.data(), k, A)) {
+    run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
+    return;
+  }
+  std::vector<double> fit_weight;
+  if (kurtosis && !kurtosis_fit_weight(run, s, mp.method == 2 ? S : sigma, k, fit_weight)) {
     run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
     return;
   }
@@ -844,7 +856,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   int ncases = 0;
   const bool cases =
       (!means_row || mp.method == 2) && group_cases(run, s, X, ncases, means, nullptr, means_row ? k : 0);
-  ROBNUL(run, S.data(), k, false, {1.0, 0.0, 0}, nullptr, family,
+  ROBNUL(run, S.data(), k, false, {1.0, 0.0, 0}, kurtosis ? s.kurtosis_ct.v : nullptr, family,
          {cases ? X.data() : nullptr, ncases, cases ? ncases : 0, 0}, means.data());
   // An elliptical GLS pass: the residual weight of the independence model
   // in the elliptical metric is a times the normal-theory one (see ROBUST's
@@ -902,10 +914,24 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     if (static_cast<int>(fixed.size()) == k) ra.fixed_means = fixed.data();
   }
   // The robust LM test follows (after an elliptical pass in the elliptical
-  // weight, as these records).
-  if (!s.independence && q > 0) run.LmRobustTest = true;
+  // weight, as these records). The LM test of a heterogeneous-kurtosis
+  // pass takes no robust middle: it keeps its own form, and no records.
+  if (kurtosis) {
+    ra.fit_weight = fit_weight.data();
+    ra.unit = 0;
+  }
+  if (!s.independence && q > 0 && !kurtosis) run.LmRobustTest = true;
   RobustResults rr;
   ROBUST(run, ra, rr);
+  // Its robust independence model is ROBNUL's of HKGLS of complete data,
+  // in the weight of the kurtosis-scaled diagonal model (K o diag(S))^-1:
+  // the kurtosis terms of that model's weight lie along its variances,
+  // which its projection takes out. ROBUST's trace of HKRLS is that of
+  // the unscaled diagonal model, no metric of its kurtosis-weighted
+  // independence chi-square, and pairwise-present data give ROBNUL no
+  // complete cases (as by GLS): none is formed.
+  if (kurtosis && !(mp.method == 2 && run.SPECIFICATIONS.MissingMode == kMissingComplete))
+    run.IndependenceTrace = -9.0;
   if (!s.independence) residual_statistic(run, s, Delta, e, Gamma.data());
   if (!rr.sandwich.empty()) keep_robust_covariance(run, s, rr.sandwich);
 }

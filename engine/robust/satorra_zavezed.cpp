@@ -513,6 +513,17 @@ bool robust_route_built(const Run& run) {
   // with either information, Gamma that of the pairwise covariances (and
   // the available-case means) and kappa the one the fit took (the user's
   // KAPPA=, else 0: pairwise-present data have no Mardia coefficient).
+  // HKGLS and HKRLS of one group's covariance structure of complete or
+  // pairwise-present data with the expected information: the sandwich's
+  // bread and U take the pass's own function's weight at the estimates,
+  // its middle Gamma (the pairwise one under MISSING=PAIR). (With the
+  // observed information HKGLS's gradient moves with S through its weight
+  // (K o S)^-1, a derivative not formed here.)
+  const bool kurtosis_built = run.SPECIFICATIONS.KanoCorrection > 0 &&
+                              (pairwise || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
+                              run.NGRDEF == 1 && b.IANALY == 0 && run.CorrelationStructureCount == 0 &&
+                              run.SPECIFICATIONS.ISEOPT == 1 && !elliptical &&
+                              (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);
   const bool complete = run.SPECIFICATIONS.MissingMode == kMissingComplete;
   const bool elliptical_built =
       (complete || pairwise) &&
@@ -530,7 +541,8 @@ bool robust_route_built(const Run& run) {
          (run.SPECIFICATIONS.CaseWeighting == 0 || categorical_weighted) &&
          (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3 || ls || cv || rm ||
           (cm && run.SPECIFICATIONS.ITF == 1)) &&
-         (!elliptical || elliptical_built) && b.IADF <= 1 && run.SPECIFICATIONS.KanoCorrection == 0 &&
+         (!elliptical || elliptical_built) && b.IADF <= 1 &&
+         (run.SPECIFICATIONS.KanoCorrection == 0 || kurtosis_built) &&
          run.SPECIFICATIONS.MultilevelMode == 0 &&
          (run.CorrelationStructureCount == 0 || b.IANALY == 2 || b.IANALY == 3) &&
          run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0 &&
@@ -598,7 +610,10 @@ void ROBUST(Run& run, const RobustArguments& a, RobustResults& r) {
   if (!a.independence) independence_trace(run, a);
   // 4. The model's weight.
   std::vector<double> W(packed_size(n), 0.0);
-  if (!weight_of(run, a, a.A, 2, W.data())) {
+  if (a.fit_weight != nullptr) {
+    std::copy(a.fit_weight, a.fit_weight + W.size(), W.begin());
+    if (q > 0) model_matrices(a, r, W.data(), false);
+  } else if (!weight_of(run, a, a.A, 2, W.data())) {
     r.failed = r.weight_failed = true;
   } else if (q > 0) {
     const bool observed = run.SPECIFICATIONS.ISEOPT == 2 && a.means && (a.method == 3 || a.method == 2) &&

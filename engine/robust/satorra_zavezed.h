@@ -81,6 +81,10 @@ struct RobustArguments {
   // Delta_g'V_g Delta_g)^-1 over M's span (packed q x q); nullptr forms it
   // from the group alone.
   const double* trace_M = nullptr;
+  // A pass whose function is no normal-theory one in A (HKGLS, HKRLS):
+  // its own weight over the n moments (packed n x n), whose information
+  // M inverts; it takes W's place in U, H and the sandwich.
+  const double* fit_weight = nullptr;
 };
 
 struct RobustResults {

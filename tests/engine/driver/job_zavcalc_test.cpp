@@ -300,10 +300,11 @@ TEST_F(Zavcalc, DifferenceTestModelFile) {
 }
 
 TEST_F(Zavcalc, RobustOptionNotedOnce) {
-  // The robust statistics of a heterogeneous-kurtosis (HKGLS) solution are
-  // not built; those of LS, GLS, ML and their elliptical forms are.
+  // The robust statistics of a heterogeneous-kurtosis (HKGLS) solution
+  // with the observed information are not built; those of LS, GLS, ML,
+  // their elliptical forms and HKGLS with the expected information are.
   write("hs9.dat", reference_data("hs9.dat"));
-  write("m.zav", with(folded_reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=HKGLS,ROBUST;"));
+  write("m.zav", with(folded_reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=HKGLS,ROBUST;\n SE=OBSERVED;"));
   run({"IN=m.zav", "OUT=m.out"});
   const auto out = lines("m.out");
   const std::string note =

@@ -673,6 +673,42 @@ TEST(HeterogeneousKurtosisWeight, LeastSquaresFormsNoTerms) {
   }
 }
 
+// The values of the ZVI record `name` (its third line).
+std::vector<double> zvi_values(const std::vector<std::string>& zvi, const std::string& name) {
+  std::vector<double> v;
+  const int at = find_line(zvi, name);
+  if (at < 0 || at + 2 >= static_cast<int>(zvi.size())) return v;
+  std::istringstream in(zvi[static_cast<std::size_t>(at) + 2]);
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+// The robust statistics of the run's ZVI file against the reference (1e-4
+// of each): T (slot 2), the scaled statistic (slot `scaled_slot`), the
+// adjusted (73) and residual-based (15) ones, and the robust standard
+// errors `se` (loadings V1..V4, then E1..E4; the record holds E1..E4
+// first). Returns the model statistics.
+struct RobustStatistics {
+  double T, scaled, adjusted, residual;
+};
+std::vector<double> expect_robust_record(const std::vector<std::string>& zvi, int scaled_slot,
+                                         const RobustStatistics& r, const double* se) {
+  const auto s = zvi_values(zvi, ">MODEL STATISTICS");
+  EXPECT_GE(s.size(), 73u);
+  if (s.size() < 73u) return s;
+  EXPECT_NEAR(s[1], r.T, 1e-4 * r.T);
+  EXPECT_NEAR(s[static_cast<std::size_t>(scaled_slot) - 1], r.scaled, 1e-4 * r.scaled);
+  EXPECT_NEAR(s[72], r.adjusted, 1e-4 * r.adjusted);
+  EXPECT_NEAR(s[14], r.residual, 1e-4 * r.residual);
+  const auto printed = zvi_values(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  EXPECT_EQ(printed.size(), 8u);
+  for (std::size_t k = 0; k < printed.size() && k < 8; ++k) {
+    const double want = se[k < 4 ? 4 + k : k - 4];
+    EXPECT_NEAR(printed[k], want, 1e-4 * want) << k;
+  }
+  return s;
+}
+
 // Under case-robust weighting (CROBUST=100: every case weight 1, so the
 // fits are those above) the HK pass takes the case-robust statistics in
 // its function's own weight over the packed moments, 1/2 D'(W x W)D - 1/4
@@ -716,28 +752,90 @@ TEST_F(HeterogeneousKurtosis, CaseRobustWeightingTakesTheFunctionsWeight) {
         estimate(edit(job(c.method, std::string(c.hk) + "\n CROBUST=100;"), " DIGITS=6;", " DIGITS=6; ZVI;"));
     EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
     EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
-    const auto zvi = lines("x.zvi");
-    auto record = [&](const std::string& name) {
-      std::vector<double> v;
-      const int at = find_line(zvi, name);
-      if (at < 0 || at + 2 >= static_cast<int>(zvi.size())) return v;
-      std::istringstream in(zvi[static_cast<std::size_t>(at) + 2]);
-      for (double x; in >> x;) v.push_back(x);
-      return v;
-    };
-    const auto s = record(">MODEL STATISTICS");
-    ASSERT_GE(s.size(), 73u);
-    EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
-    EXPECT_NEAR(s[53], c.scaled, 1e-4 * c.scaled);
-    EXPECT_NEAR(s[72], c.adjusted, 1e-4 * c.adjusted);
-    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
-    // The record's order: E1..E4, then the loadings.
-    const auto se = record(">PARAMETER ROBUST STANDARD ERRORS");
-    ASSERT_EQ(se.size(), 8u);
-    for (int k = 0; k < 8; ++k) {
-      const double want = c.se[k < 4 ? 4 + k : k - 4];
-      EXPECT_NEAR(se[static_cast<std::size_t>(k)], want, 1e-4 * want) << k;
-    }
+    expect_robust_record(lines("x.zvi"), 54, {c.T, c.scaled, c.adjusted, c.residual}, c.se);
+  }
+}
+
+// METHOD=...,ROBUST: the HK fit takes the robust statistics in its
+// function's own weight W_F (as above) at the estimates, with Gamma_N of
+// the cases (the fourth-order moments about the means less the products
+// of the divisor-N covariances); of pairwise-present data (MISSING=PAIR
+// on hs9_miss7.dat, which adds ROBUST; each variable's factor from its
+// available cases, the fit to the pairwise covariances) with Gamma of the
+// pairwise covariances, the fourth-order moments over the cases observing
+// all four, scaled by N / (n_ij n_kl). observed_kurtosis_reference.py
+// gls|ml geometric|average robust, and gls|ml pair (plain python beside
+// this file): T, the scaled, adjusted and residual-based statistics and
+// the robust standard errors (divisor N - 1; loadings V1..V4, error
+// variances E1..E4). Under MISSING=PAIR METHOD=HKGLS alone would bring the
+// default ML (HKRLS) after it: GLS,HKGLS makes HKGLS the run's last
+// method. The robust independence model (slot 44) of HKGLS of complete
+// data: T0 6 / tr(U0 Gamma_N), U0 of the weight of the kurtosis-scaled
+// diagonal model (K o diag(S))^-1 with the variances projected out,
+// tr(U0 Gamma_N) = sum over i > j of Gamma_(ij,ij) / (K_ii s_ii K_jj s_jj)
+// = 7.02032983 (the script's gls geometric robust), T0 = 87.08376 the
+// HKGLS independence chi-square of the table above. None is formed by
+// HKRLS or under MISSING=PAIR (slot 44 marked): its weight would be that
+// of the independence model's own fit.
+TEST_F(HeterogeneousKurtosis, RobustStatisticsTakeTheFunctionsWeight) {
+  const struct {
+    const char* method;
+    const char* extra;
+    double T, scaled, adjusted, residual;
+    double se[8];
+    double independence = -9.0;
+  } cases[] = {
+      {"HKGLS,ROBUST",
+       "",
+       11.521559,
+       10.154325,
+       10.036904,
+       10.906631,
+       {0.1008618, 0.0777677, 0.0721007, 0.0830557, 0.1564861, 0.1059473, 0.0926417, 0.1073501},
+       87.08376 * 6 / 7.02032983},
+      {"HKRLS,ROBUST",
+       "",
+       12.883384,
+       10.818700,
+       9.978702,
+       10.897139,
+       {0.1029560, 0.0783456, 0.0731571, 0.0843742, 0.1600724, 0.1066479, 0.0922965, 0.1087582}},
+      {"HKRLS,ROBUST",
+       " HK=AVERAGE;",
+       12.950686,
+       10.839156,
+       10.001401,
+       10.897819,
+       {0.1029404, 0.0783376, 0.0731649, 0.0843819, 0.1600184, 0.1066203, 0.0922948, 0.1087680}},
+      {"GLS,HKGLS",
+       " MISSING=PAIR;",
+       11.801808,
+       9.470184,
+       9.450527,
+       9.382007,
+       {0.1067853, 0.0788023, 0.0726442, 0.0816346, 0.1641539, 0.1083514, 0.0920314, 0.1072039}},
+      {"HKRLS",
+       " MISSING=PAIR;",
+       13.061288,
+       10.020471,
+       9.367263,
+       9.389722,
+       {0.1091345, 0.0793731, 0.0733933, 0.0830040, 0.1688574, 0.1101855, 0.0912156, 0.1076835}},
+  };
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + c.extra);
+    std::string text = job(c.method, std::string("\n") + c.extra);
+    const bool pairwise = std::string(c.extra).find("PAIR") != std::string::npos;
+    if (pairwise) text = edit(text, "hs9.dat", "hs9_miss7.dat");
+    const auto out = estimate(edit(text, " DIGITS=6;", " DIGITS=6; ZVI;"));
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_GE(find_prefix(out, pairwise ? "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="
+                                        : "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="),
+              0);
+    const auto s = expect_robust_record(lines("x.zvi"), 45, {c.T, c.scaled, c.adjusted, c.residual}, c.se);
+    ASSERT_GE(s.size(), 44u);
+    EXPECT_NEAR(s[43], c.independence, 1e-4 * std::fabs(c.independence));
   }
 }
 

@@ -41,8 +41,20 @@ N), U = W_F - W_F D (D'W_F D)^-1 D'W_F: tr(U Gamma_w), tr((U
 Gamma_w)^2), the residual-based statistic (N - 1) e'(G - G D (D'G D)^-1
 D'G)e (G = Gamma_w^-1) and the standard errors of M D'W_F Gamma_w W_F D M
 / N, M = (D'W_F D)^-1.
+With "robust" (after geometric or average) the robust statistics of
+METHOD=...,ROBUST likewise with Gamma = Gamma_N and standard errors of
+divisor N - 1; by gls also the robust independence model's trace (see
+independence_trace).
+With "pair" the same model on hs9_miss7.dat under MISSING=PAIR (the
+GEOMETRIC factors of each variable's available cases, the fit to the
+pairwise covariances, lm_elliptical_reference.pairwise_moments) and its
+robust statistics: W_F, U and the statistics as above with Gamma of the
+pairwise covariances (pairwise_robust_reference.moments: the fourth-order
+moments over the cases observing all four, scaled by N / (n_ij n_kl)),
+T the HK function's (N - 1) F, standard errors of divisor N - 1.
 Run as: observed_kurtosis_reference.py gls|ml [average|unit|means|groups [means|lm [means]|mixed 1|2 [ml]]]
-       observed_kurtosis_reference.py gls|ml geometric|average crobust
+       observed_kurtosis_reference.py gls|ml geometric|average crobust|robust
+       observed_kurtosis_reference.py gls|ml pair
 """
 import math
 import os
@@ -51,7 +63,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests'))
 from lm_groups_reference import cov, det, inv, mm, read  # noqa: E402
 from lm_groups_reference import tr as trp  # noqa: E402
-from lm_elliptical_reference import hk_factors, hk_terms  # noqa: E402
+from lm_elliptical_reference import hk_factors, hk_terms, pairwise_moments  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'robust'))
 
 P = 4
 
@@ -142,9 +156,12 @@ def biggest(A, B):
 def main():
     kind = sys.argv[1]
     mode = sys.argv[2] if len(sys.argv) > 2 else 'geometric'
-    X = [r[:P] for r in read('hs9.dat')]
-    S, n = cov(X)
-    K = [[1.0] * P for _ in range(P)] if mode == 'unit' else hk_factors(X, mode == 'average')
+    if mode == 'pair':
+        S, K, n = pairwise_moments(P)
+    else:
+        X = [r[:P] for r in read('hs9.dat')]
+        S, n = cov(X)
+        K = [[1.0] * P for _ in range(P)] if mode == 'unit' else hk_factors(X, mode == 'average')
     t = [0.9, 0.5, 0.65, 0.47] + [S[i][i] - x ** 2 for i, x in enumerate([0.9, 0.5, 0.65, 0.47])]
     for _ in range(500):
         F, g, H = parts(S, K, t, kind)
@@ -156,6 +173,9 @@ def main():
     F, g, Hexp = parts(S, K, t, kind)
     print('estimates ' + ' '.join('%.6f' % v for v in t))
     print('F %.8f T %.6f |g| %.1e' % (F, (n - 1) * F, max(abs(v) for v in g)))
+    if mode == 'pair':
+        pairwise_robust(S, K, t, kind, (n - 1) * F)
+        return
 
     def se(H):
         Hi = inv(H)
@@ -180,11 +200,61 @@ def main():
     print('observed se ' + ' '.join('%.6f' % v for v in se(Hobs)))
     if sys.argv[3:4] == ['crobust']:
         case_robust(X, S, K, t, kind, (n - 1) * F)
+    if sys.argv[3:4] == ['robust']:
+        G = gamma_n(X)
+        fit_weight_statistics('robust', S, K, t, kind, (n - 1) * F, G, n, n - 1)
+        if kind == 'gls':
+            independence_trace(S, K, G)
+
+
+def independence_trace(S, K, G):
+    """HKGLS's robust independence model: U0 of the weight of (K o
+    diag(S))^-1, D_i = K_ii s_ii, with the variances projected out (the
+    kurtosis terms of that weight lie along them), tr(U0 Gamma) = sum over
+    i > j of Gamma_(ij,ij) / (D_i D_j); the robust independence statistic
+    is T0 6 / that (T0 the HKGLS independence chi-square, printed)."""
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    D = [K[i][i] * S[i][i] for i in range(P)]
+    t0 = sum(G[a][a] / (D[i] * D[j]) for a, (i, j) in enumerate(pairs) if i != j)
+    print('robust independence tr(U0 Gamma) %.8f, 6 / that %.8f' % (t0, 6 / t0))
 
 
 def case_robust(X, S, K, t, kind, T):
     """The case-robust statistics of the fit t under CROBUST=100."""
     N = len(X)
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    k2 = (N / (N - 1.0)) ** 2
+    G = [[x * k2 for x in row] for row in gamma_n(X)]
+    fit_weight_statistics('crobust', S, K, t, kind, T, G, N, N)
+
+
+def gamma_n(X):
+    """Gamma_N of the cases X: the fourth-order moments about the means
+    less the products of the covariances, divisor N."""
+    N = len(X)
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    mean = [sum(r[i] for r in X) / N for i in range(P)]
+    Z = [[r[i] - mean[i] for i in range(P)] for r in X]
+    SN = [sum(z[i] * z[j] for z in Z) / N for i, j in pairs]
+    return [[sum(z[i] * z[j] * z[k] * z[l] for z in Z) / N - SN[a] * SN[b]
+             for b, (k, l) in enumerate(pairs)] for a, (i, j) in enumerate(pairs)]
+
+
+def pairwise_robust(S, K, t, kind, T):
+    """The robust statistics of the fit t to hs9_miss7.dat's pairwise
+    covariances (MISSING=PAIR)."""
+    import pairwise_robust_reference as pr
+    rows = [[None if v == '*' else float(v) for v in line.split()[:P]]
+            for line in open(os.path.join(pr.ref, 'hs9_miss7.dat')) if line.strip()]
+    N, _, Sp, G = pr.moments(rows, P)
+    print('pairwise S less the fit\'s: %.1e' % biggest(Sp, S))
+    fit_weight_statistics('pair', S, K, t, kind, T, G, N, N - 1)
+
+
+def fit_weight_statistics(label, S, K, t, kind, T, G, N, divisor):
+    """tr(U Gamma), tr((U Gamma)^2), the scaled, adjusted and
+    residual-based statistics and the robust standard errors (divisor
+    `divisor`) of the fit t in its function's weight W_F, Gamma G."""
     pairs = [(i, j) for i in range(P) for j in range(i + 1)]
     m = len(pairs)
     Sg = sigma(t)
@@ -199,12 +269,6 @@ def case_robust(X, S, K, t, kind, T):
         x = W[i][k] * W[j][l] + W[i][l] * W[j][k]
         return x * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
     WF = [[normal(a, b) - 0.25 * quad([w1[a], w2[a]], Chk, [w1[b], w2[b]]) for b in range(m)] for a in range(m)]
-    mean = [sum(r[i] for r in X) / N for i in range(P)]
-    Z = [[r[i] - mean[i] for i in range(P)] for r in X]
-    SN = [sum(z[i] * z[j] for z in Z) / N for i, j in pairs]
-    k2 = (N / (N - 1.0)) ** 2
-    G = [[(sum(z[i] * z[j] * z[k] * z[l] for z in Z) / N - SN[a] * SN[b]) * k2
-          for b, (k, l) in enumerate(pairs)] for a, (i, j) in enumerate(pairs)]
     D = [[d[i][j] for d in dsigma(t)] for i, j in pairs]
     q = len(t)
     WD = mm(WF, D)
@@ -221,9 +285,9 @@ def case_robust(X, S, K, t, kind, T):
     residual = (N - 1) * sum(e[a] * (Gi[a][b] - R[a][b]) * e[b] for a in range(m) for b in range(m))
     C = mm(mm(M, mm(mm([list(c) for c in zip(*WD)], G), WD)), M)
     df = m - q
-    print('crobust T %.6f tr(U Gamma_w) %.8f scaled %.6f adjusted %.6f df %d residual-based %.6f' %
-          (T, t1, T * df / t1, T * t1 / t2, int(t1 * t1 / t2 + 0.5), residual))
-    print('crobust robust se ' + ' '.join('%.7f' % math.sqrt(C[a][a] / N) for a in range(q)))
+    print('%s T %.6f tr(U Gamma_w) %.8f scaled %.6f adjusted %.6f df %d residual-based %.6f' %
+          (label, T, t1, T * df / t1, T * t1 / t2, int(t1 * t1 / t2 + 0.5), residual))
+    print('%s robust se ' % label + ' '.join('%.7f' % math.sqrt(C[a][a] / divisor) for a in range(q)))
 
 
 def means_parts(S, x, K, t, kind, pairs=()):

@@ -46,9 +46,11 @@ pairs = [(i, j) for i in range(p) for j in range(i + 1)]
 n = len(pairs)
 
 
-def moments(rows):
+def moments(rows, p=p):
     # The pair counts, the pairwise covariances before and after the
-    # rescaling and Gamma of the cases `rows`.
+    # rescaling and Gamma of the cases `rows` (their first p variables).
+    pairs = [(i, j) for i in range(p) for j in range(i + 1)]
+    n = len(pairs)
     N = len(rows)
     m = [sum(r[i] for r in rows if r[i] is not None) / sum(1 for r in rows if r[i] is not None)
          for i in range(p)]
