@@ -142,7 +142,9 @@ TEST_P(CaseRobustJoined, TheConstraintsJoinTheInverseInformationOfUsWeight) {
   const RunRecords r = run_records(zvi);
   ASSERT_GE(r.stats.size(), 73u);
   const std::vector<double>& s = r.stats;
-  if (c.T > 0.0) EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+  if (c.T > 0.0) {
+    EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+  }
   EXPECT_NEAR(s[53] / s[1], c.scaled_ratio, 1e-4 * c.scaled_ratio);
   EXPECT_NEAR(s[72] / s[1], c.adjusted_ratio, 1e-4 * c.adjusted_ratio);
   EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
@@ -424,7 +426,9 @@ TEST_F(HalvesRun, MeanStructuresTakeTheirMeansRows) {
     ASSERT_GE(r.stats.size(), 73u);
     const double want[][2] = {{1, c.T}, {53, c.scaled}, {72, c.adjusted}, {14, c.residual}};
     for (const auto& w : want)
-      if (w[1] > 0.0) EXPECT_NEAR(r.stats[static_cast<std::size_t>(w[0])], w[1], 1e-4 * w[1]) << w[0];
+      if (w[1] > 0.0) {
+        EXPECT_NEAR(r.stats[static_cast<std::size_t>(w[0])], w[1], 1e-4 * w[1]) << w[0];
+      }
     EXPECT_NEAR(r.stats[53] / r.stats[1], c.scaled_ratio, 1e-4 * c.scaled_ratio);
     EXPECT_NEAR(r.stats[72] / r.stats[1], c.adjusted_ratio, 1e-4 * c.adjusted_ratio);
     const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
@@ -685,7 +689,9 @@ TEST_F(HalvesRun, EllipticalPassesTakeTheirOwnWeight) {
     ASSERT_FALSE(stats.empty());
     const std::vector<double>& s = stats.back();
     ASSERT_GE(s.size(), 73u);
-    if (c.T > 0.0) EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    if (c.T > 0.0) {
+      EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    }
     EXPECT_NEAR(s[53] / s[1], c.scaled_ratio, 1e-4 * c.scaled_ratio);
     EXPECT_NEAR(s[72] / s[1], c.adjusted_ratio, 1e-4 * c.adjusted_ratio);
     EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);

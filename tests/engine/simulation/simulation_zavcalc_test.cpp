@@ -613,7 +613,9 @@ TEST_F(Simulation, ExponentialAndLogarithmicItemsLeaveTheNextItemWhole) {
     }
     const double mean = sum / n;
     EXPECT_NEAR(mean, exp_or_log == 'E' ? 0.0 : 1.0, 0.08);
-    if (exp_or_log == 'E') EXPECT_NEAR((sum2 - n * mean * mean) / (n - 1), 1.0, 0.11);
+    if (exp_or_log == 'E') {
+      EXPECT_NEAR((sum2 - n * mean * mean) / (n - 1), 1.0, 0.11);
+    }
     EXPECT_NEAR(skewness, 1.0, 0.3);
   }
   // E and L on the errors of a model population.
@@ -1178,8 +1180,9 @@ TEST_F(Simulation, AModelBasedBootstrapOfWeightedIncompleteDataLeavesOutTheCaseW
       else
         EXPECT_NEAR(first[i].second, want.second, 1e-6) << i;
     }
-    if (r.cases == 6)
+    if (r.cases == 6) {
       EXPECT_GE(find_line(out, "  SIMULATION PROCEED IN REPLICATION     2, SEED IS  2041423428.00"), 0);
+    }
   }
 }
 
@@ -2383,7 +2386,9 @@ TEST_F(Simulation, RandomPartitionsWeighEachGroupByItsDealtCases) {
       const int chi = find_prefix(out, c.chi[r], pass);
       EXPECT_GT(chi, pass);
       const int next = find_prefix(out, "  SIMULATION PROCEED IN REPLICATION     2");
-      if (r == 0) EXPECT_LT(chi, next);
+      if (r == 0) {
+        EXPECT_LT(chi, next);
+      }
     }
   }
 }

@@ -680,7 +680,9 @@ TEST_F(NonlinearZavcalc, TheNLettersQuantitiesAreTestedUnderTheirConstraints) {
       // "    1  CONSTR:    4    12.702      1      0.000            12.702       0.000"
       const auto r = numbers_after(l, releasing, "    " + std::to_string(k + 1) + "  CONSTR:    ");
       ASSERT_EQ(r.size(), 7u) << k;
-      if (k < c.steps.size()) EXPECT_EQ(r[1], c.steps[k]);
+      if (k < c.steps.size()) {
+        EXPECT_EQ(r[1], c.steps[k]);
+      }
       near(r[2], c.cumulative[k]);
     }
     for (const Candidate& v : c.candidates) {
