@@ -57,20 +57,19 @@ bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 
 // A CV or RM structure that takes more than its start values from the
 // data pass's matrix: a computed order (the ranking of that matrix, along
-// which the forms 2 to 4 are rewritten), the fourth form (its simplex
-// transformation of the moments), the letters that generate variables
+// which the forms 2 to 4 are rewritten), the letters that generate variables
 // (R, C, L), Q and N, or the product variables of ANALYSIS=CV,2 (RA,2,
-// RM,2). The first three forms in the user's order, and RM without a
+// RM,2). The four forms in the user's order, and RM without a
 // structure, keep only their start values from it, which the mixture
-// start forms again from each component (the estimation the others').
+// start forms again from each component (the estimation the others'; the
+// fourth form's simplex transformation of each component's matrix).
 bool cvrm_from_data_matrix(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
   const bool computed = analysis == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
-  return (form != 0 && (form == 4 || computed)) || cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL ||
-         cv.QSuffix || run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 ||
-         run.SPECIFICATIONS.CvRmVariant == 2;
+  return (form != 0 && computed) || cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL || cv.QSuffix ||
+         run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 || run.SPECIFICATIONS.CvRmVariant == 2;
 }
 
 // The analyses whose matrix is built from the moments and means: CV, RA

@@ -182,3 +182,41 @@ def cv1(name, cases, raw=False):
 for raw in (False, True):
     print("chi-square of the two groups %.7f"
           % (cv1(" component 1", cases[:20], raw) + cv1(" component 2", cases[20:], raw)))
+
+
+# CV4 V1 TO V2 (and RM4 of ANALYSIS=RA) on each component's matrix M:
+# the simplex transformation T = U M U', U the successive differences
+# along the user's order (row 1 keeps x1, row 2 forms x2 - x1), is
+# fitted by V1 = F1 + E1, V2 = F2 + E2 with var E1 + cov(E1, E2) = 0 and
+# var E2 + cov(E2, E1) = 0: Sigma = diag(phi1, phi2) + e [[1, -1], [-1,
+# 1]], saturated, so phi1 = T11 + T21, phi2 = T22 + T21, e = -T21 (by ML,
+# the standard errors from the information above, n = 20). Where e would
+# be negative (the raw moments of component 2) it stays at its bound 0:
+# phi = the diagonal of T and the chi-square is -19 ln(1 - r^2), r the
+# correlation of T.
+def simplex(name, cases, raw=False):
+    m, (s11, s21, s22) = moments(cases)
+    if raw:
+        m11, m21, m22 = s11 + m[0] ** 2, s21 + m[0] * m[1], s22 + m[1] ** 2
+    else:
+        m11, m21, m22 = s11 / m[0] ** 2, s21 / (m[0] * m[1]), s22 / m[1] ** 2
+    t11, t21, t22 = m11, m21 - m11, m22 - 2 * m21 + m11
+    kind = "RM4" if raw else "CV4"
+    print("%s %s: transformed %.7f %.7f %.7f" % (name, kind, t11, t21, t22))
+    if t21 < 0:
+        theta = [t11 + t21, t22 + t21, -t21]
+
+        def implied(t):
+            return [[t[0] + t[2], -t[2]], [-t[2], t[1] + t[2]]]
+
+        se = standard_errors(implied, theta, len(cases))
+        print("   phi1 %.7f (%.7f)  phi2 %.7f (%.7f)  e %.7f (%.7f)  chi-square 0"
+              % tuple(x for pair in zip(theta, se) for x in pair))
+    else:
+        chi = -19 * math.log(1 - t21 ** 2 / (t11 * t22))
+        print("   e at 0: phi1 %.7f  phi2 %.7f  chi-square %.7f" % (t11, t22, chi))
+
+
+for raw in (False, True):
+    simplex(" component 1", cases[:20], raw)
+    simplex(" component 2", cases[20:], raw)

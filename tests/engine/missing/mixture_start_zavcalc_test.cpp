@@ -299,7 +299,15 @@ std::string moved_clouds() {
 // (159.8411623), chi-square .6048728. CV2 and CV3 are the same model
 // (var F2 = var E2 = var F2 - var F1 of CV1, .0534566 (.0173436) and
 // .0104700 (.0033969)), and RM3 RM1's (5.395 (1.7503691) and 5.30375
-// (1.7207637)). CV1's and RM1's start values come from each
+// (1.7207637)). CV4 fits each component's simplex transformation
+// (successive differences along the user's order), saturated: the
+// reference's CV4 part gives var F1 .0039854 (.0066263) and .0010746
+// (.0013782), var F2 .0379074 (.0139103) and .0074426 (.0027584), var E1
+// .0155491 (.0082271) and .0030274 (.0016561), the pooled cases' would
+// be .1449466 and .0196180; RM4 of the raw moments 101.395 (33.3366452),
+// 1.755 (5.4269031) and 3.64 (5.5246501) in the first group, while the
+// second's error variance stays at its bound 0 (var F1 492.635, var F2
+// 5.30375, chi-square .1553432). CV1's and RM1's start values come from each
 // component's matrix: the data pass leaves the second group none (its
 // fit would find no valid step). In a computed order (CV=FR) the fitting
 // order and the rewritten structure would come from the data pass's
@@ -365,7 +373,25 @@ TEST_F(MixtureStatistics, StructuresInTheUsersOrderFitEachComponent) {
         {" E2  -ITEM2               5.395*I", "                          1.750 I"},
         {" V1  -ITEM1             492.635*I", "                        159.832 I"},
         {" E2  -ITEM2               5.304*I", "                          1.721 I"}},
-       "  CHI-SQUARE =        0.605 BASED ON       2 DEGREES OF FREEDOM"}};
+       "  CHI-SQUARE =        0.605 BASED ON       2 DEGREES OF FREEDOM"},
+      {"CV",
+       "CV4",
+       {{f1 + "   .004*I", se + "   .007 I"},
+        {f2 + "   .038*I", se + "   .014 I"},
+        {" E1  -ITEM1                .016*I", "                           .008 I"},
+        {f1 + "   .001*I", se + "   .001 I"},
+        {f2 + "   .007*I", se + "   .003 I"},
+        {" E1  -ITEM1                .003*I", "                           .002 I"}},
+       "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"},
+      {"RA",
+       "RM4",
+       {{f1 + "101.395*I", se + " 33.337 I"},
+        {f2 + "  1.755*I", se + "  5.427 I"},
+        {" E1  -ITEM1               3.640*I", "                          5.525 I"},
+        {f1 + "492.635*I", se},
+        {f2 + "  5.304*I", se},
+        {" E1  -ITEM1                .000*I", "                         "}},
+       "  CHI-SQUARE =        0.155 BASED ON       0 DEGREES OF FREEDOM"}};
   write("mix.dat", moved_clouds());
   for (const Structure& c : structures) {
     const auto out = run_job(cv1_job("", c.analysis, c.statement));
