@@ -22,6 +22,7 @@
 #include "platform/edits.h"
 #include "reader/phase1_sections.h"
 #include "reader/reader.h"
+#include "report/headings.h"
 
 namespace zav {
 
@@ -267,33 +268,47 @@ Flow cvrm_constraints(Phase1Context& c) {
   }
   if (run.NERR > 0) return Flow::NextGroup;
   const SectionStatements k = c.statements(SLOT_CONSTRAINTS);
+  if (c.generated.size() < static_cast<std::size_t>(c.g)) c.generated.resize(static_cast<std::size_t>(c.g));
+  c.generated[static_cast<std::size_t>(c.g - 1)] = k;
+  // Under the mixture start a computed order is each component's: its
+  // constraints are listed once the start has formed it.
+  const bool computed = b.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
+  if (run.WTSWM != 0 && computed) return Flow::Next;
   c.svc.PRTCON(run, c.g, b.NCONST, k.lengths, k.text, run.IOUNIT.report);
   return run.NERR > 0 ? Flow::NextGroup : Flow::Next;
 }
 
-// Group g's constraints of the fourth form written again along its
-// fitting order, its component's matrix `moments` simplex-transformed in
-// place and printed (headed with the component's share of the cases),
-// and its start values from that matrix.
-void component_simplex(Phase1Context& c, int g, const std::int32_t* isp, float* rows, float* rhs,
-                       double* moments, const char* labels) {
+// Group g's generated constraints written again along its fitting order
+// (a computed one the component's, which `mu` and `labels` order, then
+// listed), its component's matrix `moments` simplex-transformed in place
+// under the fourth form and printed (headed with the component's share of
+// the cases), and its start values from that matrix.
+void component_constraints(Phase1Context& c, int g, const std::int32_t* isp, float* rows, float* rhs,
+                           double* moments, const double* mu, const char* labels) {
   Run& run = c.run;
   const BWVarsRecord& b = run.BWVARS;
   CvRmSettingsRecord& cv = run.CvRmSettings;
   const std::vector<std::int32_t> kept = cv.FittingOrder;
   const std::size_t gi = static_cast<std::size_t>(g - 1);
-  if (cv.GroupFittingOrders.size() > gi) cv.FittingOrder = cv.GroupFittingOrders[gi];
+  const bool computed = b.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
+  // The heading and the generators address the current group.
+  const int current = run.IGROUP;
+  run.IGROUP = g;
+  if (computed) {
+    GAJO(run, 0, 0);
+    cvrm_component_order(run, moments, mu, labels, g);
+  } else if (cv.GroupFittingOrders.size() > gi) {
+    cv.FittingOrder = cv.GroupFittingOrders[gi];
+  }
   const int text_position =
       gi < run.ConstraintTextStart.size() ? static_cast<int>(run.ConstraintTextStart[gi]) : 0;
   CvRmConstraintArea area{
       isp, isp + b.N2, rows, rhs, text_position, c.a.values + cvrm::free_offset(run, g), moments, labels};
   area.mixture_component = true;
-  // The generators address the parameters of the current group.
-  const int current = run.IGROUP;
   const std::int32_t cases = run.SPECIFICATIONS.KNNN;
-  run.IGROUP = g;
   run.SPECIFICATIONS.KNNN = run.count(g, GC_NCASES);
-  cvrm_constraint_rows_own_work(run, area);
+  if (cvrm_constraint_rows_own_work(run, area) && computed && c.generated.size() > gi)
+    c.svc.PRTCON(run, g, b.NCONST, c.generated[gi].lengths, c.generated[gi].text, run.IOUNIT.report);
   run.SPECIFICATIONS.KNNN = cases;
   run.IGROUP = current;
   cv.FittingOrder = kept;
@@ -344,9 +359,11 @@ Flow mixture_start(Phase1Context& c) {
       RECVAR(run, g, c.a.lists, 1);
       const BWVarsRecord& own = run.BWVARS;
       float* rows = c.a.conmat + row0 * std::max(run.RunTotals.JLPGB, 0);
-      if (simplex_transformed(run))
-        component_simplex(c, g, c.a.codes + code, rows, c.a.conrhs + row0, c.a.moments + (g - 1) * P2,
-                          run.CMDTXT.data() + c.a.labellist - 1 + 8 * label);
+      const bool computed = b.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
+      if (simplex_transformed(run) || computed)
+        component_constraints(c, g, c.a.codes + code, rows, c.a.conrhs + row0, c.a.moments + (g - 1) * P2,
+                              c.a.statistics[2] + (g - 1) * p,
+                              run.CMDTXT.data() + c.a.labellist - 1 + 8 * label);
       else
         cvrm_component_start_values(run, c.a.values, c.a.moments + (g - 1) * P2, rows);
       row0 += own.NCONST;

@@ -55,21 +55,25 @@ std::string padded(std::string s, std::size_t n) {
 
 bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 
+bool computed_order(const Run& run) { return run.BWVARS.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0; }
+
 // A CV or RM structure that takes more than its start values from the
-// data pass's matrix: a computed order (the ranking of that matrix, along
-// which the forms 2 to 4 are rewritten), the letters that generate variables
+// data pass's matrix: a computed order of the forms 2 to 4 (the ranking
+// of that matrix, along which their structure is rewritten before the
+// model's tables are formed), the letters that generate variables
 // (R, C, L), Q and N, or the product variables of ANALYSIS=CV,2 (RA,2,
-// RM,2). The four forms in the user's order, and RM without a
-// structure, keep only their start values from it, which the mixture
-// start forms again from each component (the estimation the others'; the
-// fourth form's simplex transformation of each component's matrix).
+// RM,2). The four forms in the user's order, the first in a computed
+// order and RM without a structure keep only their fitting order, start
+// values and generated constraints from it, which the mixture start forms
+// again from each component (the estimation the others'; the fourth
+// form's simplex transformation of each component's matrix).
 bool cvrm_from_data_matrix(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
-  const bool computed = analysis == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
-  return (form != 0 && computed) || cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL || cv.QSuffix ||
-         run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 || run.SPECIFICATIONS.CvRmVariant == 2;
+  return (form >= 2 && computed_order(run)) || cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL ||
+         cv.QSuffix || run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 ||
+         run.SPECIFICATIONS.CvRmVariant == 2;
 }
 
 // The analyses whose matrix is built from the moments and means: CV, RA
@@ -907,8 +911,10 @@ void BENWEE(Run& run, BenweeArguments& a) {
     }
   }
   if (cvrm_analysis(analysis)) {
-    // A later group of the mixture start has no matrix of its own to order.
-    if (!cvrm_order(run, a, shown && !(run.WTSWM != 0 && g > 1))) return;
+    // A later group of the mixture start has no matrix of its own to order;
+    // a computed order is each component's, shown once the start has
+    // formed it.
+    if (!cvrm_order(run, a, shown && !(run.WTSWM != 0 && (g > 1 || computed_order(run))))) return;
     if (!cvrm_regression_setup(run, a)) return;
     // The first pass of the L letter ends with the block scores.
     if (a.Pass == 1) return;

@@ -220,3 +220,45 @@ def simplex(name, cases, raw=False):
 for raw in (False, True):
     simplex(" component 1", cases[:20], raw)
     simplex(" component 2", cases[20:], raw)
+
+
+# CV1 V1 TO V2 in a computed order (CV=FR): the clouds at 12 moved by 10
+# with the upper cloud's first item spread twice (2 ((k mod 5) - 2) in
+# place of (k mod 5) - 2). Each component orders its own coefficients of
+# variation M: the rows' means (M11 + M21) / 2 and (M21 + M22) / 2 and
+# standard deviations |M11 - M21| / sqrt 2 and |M22 - M21| / sqrt 2 rank
+# the two items alike in both components here, so no tie is broken; the
+# first of the order takes var F = cov(F1, F2). Component 1 keeps V1
+# first, component 2 puts V2 first, which is CV1 of the items swapped.
+# RM1 of the raw moments (RM=FR) orders them the other way round.
+def spread_cases():
+    out = []
+    for i in range(40):
+        base = 0.0 if i < 20 else 12.0
+        k = i % 20
+        d = (k % 5) - 2
+        a = base + (d if i < 20 else 2 * d) + 0.1 * (k // 5) + 10.0
+        b = base + ((3 * k) % 7) - 3 + (0.0 if i < 20 else 0.05 * k) + 10.0
+        out.append((float("%.6f" % a), float("%.6f" % b)))
+    return out
+
+
+def computed_order(name, cases, raw=False):
+    m, (s11, s21, s22) = moments(cases)
+    m11, m21, m22 = s11 / m[0] ** 2, s21 / (m[0] * m[1]), s22 / m[1] ** 2
+    if raw:  # RM1 of ANALYSIS=RA in a computed order (RM=FR)
+        m11, m21, m22 = s11 + m[0] ** 2, s21 + m[0] * m[1], s22 + m[1] ** 2
+    by_mean = [1, 2] if (m11 + m21) / 2 <= (m21 + m22) / 2 else [2, 1]
+    by_sd = [1, 2] if abs(m11 - m21) <= abs(m22 - m21) else [2, 1]
+    assert by_mean == by_sd
+    print("%s: row means %.7f %.7f  order V%d, V%d" % (name, (m11 + m21) / 2, (m21 + m22) / 2, *by_mean))
+    first = by_mean[0] - 1
+    swapped = [(c[1], c[0]) for c in cases] if first == 1 else cases
+    return cv1(name, swapped, raw)
+
+
+spread = spread_cases()
+for raw in (False, True):
+    print("spread clouds, computed order" + (", raw moments" if raw else ""))
+    print("chi-square of the two groups %.7f"
+          % (computed_order(" component 1", spread[:20], raw) + computed_order(" component 2", spread[20:], raw)))

@@ -309,11 +309,7 @@ std::string moved_clouds() {
 // second's error variance stays at its bound 0 (var F1 492.635, var F2
 // 5.30375, chi-square .1553432). CV1's and RM1's start values come from each
 // component's matrix: the data pass leaves the second group none (its
-// fit would find no valid step). In a computed order (CV=FR) the fitting
-// order and the rewritten structure would come from the data pass's
-// matrix, before the start: that job stops in its first group with the
-// note, not with the means' test of the second group, which reads no
-// data.
+// fit would find no valid step).
 std::string cv1_job(const std::string& technical, const std::string& analysis = "CV",
                     const std::string& statement = "CV1") {
   std::string job = group(" GROUPS=2;") + group("");
@@ -407,12 +403,97 @@ TEST_F(MixtureStatistics, StructuresInTheUsersOrderFitEachComponent) {
   }
 }
 
-TEST_F(MixtureStatistics, AComputedOrderStopsWithTheNote) {
-  write("mix.dat", moved_clouds());
-  const auto out = run_job(cv1_job(" CV=FR;"), 1);
-  EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 0);
-  EXPECT_EQ(find_prefix(out, " *** ERROR *** THE MEAN OF"), -1);
-  EXPECT_EQ(find_prefix(out, "  STATISTICS FROM MIXTURE SEM"), -1);
+// The moved clouds with the upper cloud's first item spread twice: its
+// coefficient of variation exceeds the second item's, so that component
+// ranks ITEM2 first, the lower one (and the pooled cases) ITEM1.
+std::string spread_clouds() {
+  std::string data;
+  for (int i = 0; i < 40; ++i) {
+    const double base = i < 20 ? 0.0 : 12.0;
+    const int k = i % 20, d = k % 5 - 2;
+    const double a = base + (i < 20 ? d : 2 * d) + 0.1 * (k / 5) + 10.0;
+    const double b = base + (3 * k) % 7 - 3 + (i < 20 ? 0.0 : 0.05 * k) + 10.0;
+    data += std::to_string(a) + " " + std::to_string(b) + "\n";
+  }
+  return data;
+}
+
+// CV1 in a computed order (CV=FR) orders each component's coefficients
+// of variation: the reference's computed-order part keeps V1 first in the
+// first component (var F1 = cov .0195346 (.0063379), var F2 .0729911
+// (.0184653)) and puts V2 first in the second (var F2 = cov .0085172
+// (.0027633), var F1 .0292033 (.0072581)), the chi-square of the two
+// groups 10.0959765 on 2 degrees of freedom; the pooled cases' order
+// (ITEM1 first) is not shown. RM1 of the raw moments (ANALYSIS=RA, RM=FR)
+// orders them the other way round: var F2 = cov 103.15 (33.4662792), var
+// F1 108.545 (33.5120222), then var F1 = cov 498.635 (161.7785567), var
+// F2 508.93875 (161.8130925), chi-square .1083643. A computed order of
+// the second form would rewrite its structure along the data pass's
+// matrix, before the start: that job stops in its first group with the
+// note.
+TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
+  struct Ordered {
+    const char *analysis, *statement, *technical;
+    std::string first, second;  // each group's ranking, then its constraint
+    std::vector<std::pair<std::string, std::string>> variances;
+    const char* chi;
+  };
+  const std::string items = "                   ITEM1      ITEM2   ",
+                    swapped = "                   ITEM2      ITEM1   ";
+  const std::string one = " (F1  ,F1  )=(F1  ,F2  );", two = " (F2  ,F2  )=(F2  ,F1  );";
+  const std::string f1 = "                                I F1  -   F1             ",
+                    f2 = "                                I F2  -   F2             ",
+                    se = "                                I                        ";
+  const Ordered cases[] = {{"CV",
+                            "CV1",
+                            " CV=FR;",
+                            items,
+                            swapped,
+                            {{f1 + "   .020*I", se + "   .006 I"},
+                             {f2 + "   .073*I", se + "   .018 I"},
+                             {f1 + "   .029*I", se + "   .007 I"},
+                             {f2 + "   .009*I", se + "   .003 I"}},
+                            "  CHI-SQUARE =       10.096 BASED ON       2 DEGREES OF FREEDOM"},
+                           {"RA",
+                            "RM1",
+                            " RM=FR;",
+                            swapped,
+                            items,
+                            {{f1 + "108.545*I", se + " 33.512 I"},
+                             {f2 + "103.150*I", se + " 33.466 I"},
+                             {f1 + "498.635*I", se + "161.779 I"},
+                             {f2 + "508.939*I", se + "161.813 I"}},
+                            "  CHI-SQUARE =        0.108 BASED ON       2 DEGREES OF FREEDOM"}};
+  write("mix.dat", spread_clouds());
+  const std::string ranking = " LOW TO HIGH ORDERING BASED ON AVERAGE OF ABOVE TWO RANKINGS:";
+  for (const Ordered& c : cases) {
+    const auto out = run_job(cv1_job(c.technical, c.analysis, c.statement));
+    EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
+    const int start = find_line(out, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    ");
+    ASSERT_GT(start, 0) << c.statement;
+    EXPECT_EQ(find_line(out, " THE ORDER ABOVE IS USED IN FITTING THE MODEL."),
+              find_line(out, " THE ORDER ABOVE IS USED IN FITTING THE MODEL.", start))
+        << c.statement;
+    int at = start;
+    for (const std::string& order : {c.first, c.second}) {
+      at = find_line(out, ranking, at + 1);
+      ASSERT_GT(at, 0) << c.statement;
+      EXPECT_EQ(out[at + 1], order) << c.statement;
+      at = find_prefix(out, " CONSTRAINTS GENERATED IN GROUP", at);
+      ASSERT_GT(at, 0) << c.statement;
+      EXPECT_EQ(out[at + 1], order == items ? one : two) << c.statement;
+    }
+    for (const auto& [line, next] : c.variances) {
+      at = find_prefix(out, line, at + 1);
+      ASSERT_GT(at, 0) << c.statement << ": " << line;
+      EXPECT_EQ(out[at + 1].substr(0, next.size()), next) << c.statement << ": " << line;
+    }
+    EXPECT_GE(find_line(out, c.chi), 0) << c.statement;
+  }
+  const auto second = run_job(cv1_job(" CV=FR;", "CV", "CV2"), 1);
+  EXPECT_GE(find_line(second, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 0);
+  EXPECT_EQ(find_prefix(second, " *** ERROR *** THE MEAN OF"), -1);
+  EXPECT_EQ(find_prefix(second, "  STATISTICS FROM MIXTURE SEM"), -1);
 }
 
 // A component whose mean is not positive fails the means' test of a CV
