@@ -61,9 +61,9 @@ bool computed_order(const Run& run) { return run.BWVARS.IANALY == 10 ? run.CVSWF
 // data pass's matrix: a computed order of the forms 2 to 4 (the ranking
 // of that matrix, along which their structure is rewritten before the
 // model's tables are formed), the letters that generate variables
-// (R, C, L), Q and N, or the product variables of ANALYSIS=CV,2 (RA,2,
-// RM,2). The four forms in the user's order, the first in a computed
-// order and RM without a structure keep only their fitting order, start
+// (R, C, L), N, or the product variables of ANALYSIS=CV,2 (RA,2,
+// RM,2). The four forms in the user's order (with Q too), the first in a
+// computed order and RM without a structure keep only their fitting order, start
 // values and generated constraints from it, which the mixture start forms
 // again from each component (the estimation the others'; the fourth
 // form's simplex transformation of each component's matrix).
@@ -72,8 +72,7 @@ bool cvrm_from_data_matrix(const Run& run) {
   const int analysis = run.BWVARS.IANALY;
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
   return (form >= 2 && computed_order(run)) || cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL ||
-         cv.QSuffix || run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 ||
-         run.SPECIFICATIONS.CvRmVariant == 2;
+         run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 || run.SPECIFICATIONS.CvRmVariant == 2;
 }
 
 // The analyses whose matrix is built from the moments and means: CV, RA

@@ -262,3 +262,26 @@ for raw in (False, True):
     print("spread clouds, computed order" + (", raw moments" if raw else ""))
     print("chi-square of the two groups %.7f"
           % (computed_order(" component 1", spread[:20], raw) + computed_order(" component 2", spread[20:], raw)))
+
+
+# The Q letter in the user's order: CV1Q V1 TO V2 adds an error to each
+# item and holds the last one's at 0, V1 = F1 + E1, V2 = F2 + E2 with
+# var F1 = cov(F1, F2): Sigma = [[phi + e1, phi], [phi, psi]], saturated,
+# so phi = M21, psi = M22 and e1 = M11 - M21 of each component's
+# coefficients of variation; CV2Q (V2 = F1 + F2 + E2) and CV3Q (F2 = F1 +
+# D2) give var F2 = var D2 = tau = M22 - M21 in place of psi. Standard
+# errors from the information above (n = 20).
+def q_letter(name, cases):
+    m, (s11, s21, s22) = moments(cases)
+    m11, m21, m22 = s11 / m[0] ** 2, s21 / (m[0] * m[1]), s22 / m[1] ** 2
+    for kind, theta, implied in (
+            ("CV1Q", [m21, m22, m11 - m21], lambda t: [[t[0] + t[2], t[0]], [t[0], t[1]]]),
+            ("CV2Q", [m21, m22 - m21, m11 - m21], lambda t: [[t[0] + t[2], t[0]], [t[0], t[0] + t[1]]])):
+        se = standard_errors(implied, theta, len(cases))
+        print("%s %s: phi %.7f (%.7f)  %s %.7f (%.7f)  e1 %.7f (%.7f)"
+              % (name, kind, theta[0], se[0], "psi" if kind == "CV1Q" else "tau", theta[1], se[1],
+                 theta[2], se[2]))
+
+
+q_letter(" component 1", cases[:20])
+q_letter(" component 2", cases[20:])

@@ -307,7 +307,11 @@ std::string moved_clouds() {
 // be .1449466 and .0196180; RM4 of the raw moments 101.395 (33.3366452),
 // 1.755 (5.4269031) and 3.64 (5.5246501) in the first group, while the
 // second's error variance stays at its bound 0 (var F1 492.635, var F2
-// 5.30375, chi-square .1553432). CV1's and RM1's start values come from each
+// 5.30375, chi-square .1553432). CV1Q holds the last item's error at 0:
+// the reference's Q part gives var F1 .0039854 (.0066263) and .0010746
+// (.0013782), var F2 .0418929 (.0135918) and .0085172 (.0027633), var E1
+// .0155491 (.0082271) and .0030274 (.0016561); CV2Q and CV3Q var F2 =
+// var D2 .0379074 (.0139103) and .0074426 (.0027584), as CV4's. CV1's and RM1's start values come from each
 // component's matrix: the data pass leaves the second group none (its
 // fit would find no valid step).
 std::string cv1_job(const std::string& technical, const std::string& analysis = "CV",
@@ -370,6 +374,33 @@ TEST_F(MixtureStatistics, StructuresInTheUsersOrderFitEachComponent) {
         {" V1  -ITEM1             492.635*I", "                        159.832 I"},
         {" E2  -ITEM2               5.304*I", "                          1.721 I"}},
        "  CHI-SQUARE =        0.605 BASED ON       2 DEGREES OF FREEDOM"},
+      {"CV",
+       "CV1Q",
+       {{f1 + "   .004*I", se + "   .007 I"},
+        {f2 + "   .042*I", se + "   .014 I"},
+        {" E1  -ITEM1                .016*I", "                           .008 I"},
+        {f1 + "   .001*I", se + "   .001 I"},
+        {f2 + "   .009*I", se + "   .003 I"},
+        {" E1  -ITEM1                .003*I", "                           .002 I"}},
+       "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"},
+      {"CV",
+       "CV2Q",
+       {{f1 + "   .004*I", se + "   .007 I"},
+        {f2 + "   .038*I", se + "   .014 I"},
+        {" E1  -ITEM1                .016*I", "                           .008 I"},
+        {f1 + "   .001*I", se + "   .001 I"},
+        {f2 + "   .007*I", se + "   .003 I"},
+        {" E1  -ITEM1                .003*I", "                           .002 I"}},
+       "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"},
+      {"CV",
+       "CV3Q",
+       {{f1 + "   .004*I", se + "   .007 I"},
+        {" E1  -ITEM1                .016*I D2  -   F2                .038*I",
+         "                           .008 I                           .014 I"},
+        {f1 + "   .001*I", se + "   .001 I"},
+        {" E1  -ITEM1                .003*I D2  -   F2                .007*I",
+         "                           .002 I                           .003 I"}},
+       "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"},
       {"CV",
        "CV4",
        {{f1 + "   .004*I", se + "   .007 I"},
