@@ -57,16 +57,25 @@ bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 
 bool computed_order(const Run& run) { return run.BWVARS.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0; }
 
-// A CV or RM structure that takes more than its start values from the
-// data pass's matrix: a computed order of the forms 2 to 4 (the ranking
-// of that matrix, along which their structure is rewritten before the
-// model's tables are formed), the letters that generate variables
-// (R, C, L), N, or the product variables of ANALYSIS=CV,2 (RA,2,
-// RM,2). The four forms in the user's order (with Q too), the first in a
-// computed order and RM without a structure keep only their fitting order, start
-// values and generated constraints from it, which the mixture start forms
-// again from each component (the estimation the others'; the fourth
-// form's simplex transformation of each component's matrix).
+// A CV or RM structure that the mixture start cannot give each component
+// (WT=MIXTURE). The four forms in the user's order (with Q too), the first
+// in a computed order and RM without a structure take only their fitting
+// order, generated constraints and start values (and the fourth form its
+// simplex transformation) from the data pass's matrix, which the start
+// forms again from each component's matrix; the estimation needs nothing
+// else. Not so:
+// - a computed order of the forms 2 to 4, whose structure is rewritten
+//   along the ranking (CVGEN2 to CVGEN4) before the model's tables are
+//   formed, while a component's ranking is known only after the start;
+// - the R, C and L letters, whose generated variables are scores of each
+//   case's 0-1 items: the start gives a case a posterior in every
+//   component, not membership of one, so no component has cases to score
+//   and no score of a component is defined;
+// - the N letter's nonlinear constraints, whose start values are not
+//   formed from a component;
+// - the product variables of ANALYSIS=CV,2 (RA,2, RM,2), whose moments
+//   would be the normal components' of the product columns and whose
+//   order merges into the ranking of the data pass's matrix.
 bool cvrm_from_data_matrix(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;

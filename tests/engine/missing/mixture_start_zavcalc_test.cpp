@@ -458,10 +458,7 @@ std::string spread_clouds() {
 // (ITEM1 first) is not shown. RM1 of the raw moments (ANALYSIS=RA, RM=FR)
 // orders them the other way round: var F2 = cov 103.15 (33.4662792), var
 // F1 108.545 (33.5120222), then var F1 = cov 498.635 (161.7785567), var
-// F2 508.93875 (161.8130925), chi-square .1083643. A computed order of
-// the second form would rewrite its structure along the data pass's
-// matrix, before the start: that job stops in its first group with the
-// note.
+// F2 508.93875 (161.8130925), chi-square .1083643.
 TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
   struct Ordered {
     const char *analysis, *statement, *technical;
@@ -521,10 +518,29 @@ TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
     }
     EXPECT_GE(find_line(out, c.chi), 0) << c.statement;
   }
-  const auto second = run_job(cv1_job(" CV=FR;", "CV", "CV2"), 1);
-  EXPECT_GE(find_line(second, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 0);
-  EXPECT_EQ(find_prefix(second, " *** ERROR *** THE MEAN OF"), -1);
-  EXPECT_EQ(find_prefix(second, "  STATISTICS FROM MIXTURE SEM"), -1);
+}
+
+// The structures the start cannot give each component stop in the first
+// group with the note, before the start and before the means' test of the
+// second group, which reads no data: a computed order of the second and
+// third forms (their structure rewritten along the data pass's matrix),
+// the R, C and L letters (scores of cases no component has), the N letter
+// and the product variables.
+TEST_F(MixtureStatistics, StructuresTheStartCannotFormKeepTheNote) {
+  struct Kept {
+    const char *analysis, *statement, *technical;
+  };
+  const Kept kept[] = {{"CV", "CV2", " CV=FR;"}, {"CV", "CV3", " CV=FR;"}, {"RA", "RM2", " RM=FR;"},
+                       {"CV", "CV1R", ""},       {"CV", "CV1C", ""},       {"CV", "CV3L", ""},
+                       {"CV", "CV1N", ""},       {"CV,2", "CV1", ""},      {"RA,2", "RM1", ""}};
+  write("mix.dat", moved_clouds());
+  for (const Kept& k : kept) {
+    const auto out = run_job(cv1_job(k.technical, k.analysis, k.statement), 1);
+    EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 0)
+        << k.statement;
+    EXPECT_EQ(find_prefix(out, " *** ERROR *** THE MEAN OF"), -1) << k.statement;
+    EXPECT_EQ(find_prefix(out, "  STATISTICS FROM MIXTURE SEM"), -1) << k.statement;
+  }
 }
 
 // A component whose mean is not positive fails the means' test of a CV
