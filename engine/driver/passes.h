@@ -219,12 +219,16 @@ struct CvRmConstraintArea {
   double* t = nullptr;
   double* u = nullptr;
   std::int32_t* permlist = nullptr;
+  // The moments are a WT=MIXTURE component's, which the start has formed.
+  bool mixture_component = false;
 };
 // True when the current group's analysis has CV/RM constraints to write.
 bool cvrm_constraints_wanted(const Run& run);
 // The rows and start values without the constraint optimizer; false when
 // a routine set NERR.
 bool cvrm_constraint_rows(Run& run, const CvRmConstraintArea& c);
+// The same with form 4's work vectors of its own (those of `c` unused).
+bool cvrm_constraint_rows_own_work(Run& run, CvRmConstraintArea c);
 
 // CONCHK: -1 when no dependent V of the current group has two paths from
 // factors (Gamma over the independent F's, Beta over the dependent F's),

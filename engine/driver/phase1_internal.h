@@ -81,7 +81,10 @@ struct Phase1Context {
   int first_thresholds = 0;          // group 1's number of thresholds
   int kept_ivb = 0;                  // group 1's IVB after its /SPECIFICATIONS
   std::int64_t constraint_rows = 0;  // constraint rows of the earlier groups
-  std::int64_t case_total = 0;       // cases of the groups so far
+  // Each CV/RM group's generated constraint statements (entry g - 1), which
+  // the mixture start writes again along a component's computed order.
+  std::vector<SectionStatements> generated;
+  std::int64_t case_total = 0;  // cases of the groups so far
   // The OR= chain of the group's /SPECIFICATIONS, by V number (read by GUTCOR).
   std::vector<std::int32_t> orderchain = std::vector<std::int32_t>(1000);
 

@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "base/base.h"
+#include "datain/datain.h"
 #include "driver/phase1_internal.h"
 #include "factor/factor.h"
 #include "missing/missing.h"
+#include "model/cvrm_common.h"
 #include "platform/edits.h"
 #include "reader/phase1_sections.h"
 #include "reader/reader.h"
+#include "report/headings.h"
 
 namespace zav {
 
@@ -265,8 +268,50 @@ Flow cvrm_constraints(Phase1Context& c) {
   }
   if (run.NERR > 0) return Flow::NextGroup;
   const SectionStatements k = c.statements(SLOT_CONSTRAINTS);
+  if (c.generated.size() < static_cast<std::size_t>(c.g)) c.generated.resize(static_cast<std::size_t>(c.g));
+  c.generated[static_cast<std::size_t>(c.g - 1)] = k;
+  // Under the mixture start a computed order is each component's: its
+  // constraints are listed once the start has formed it.
+  const bool computed = b.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
+  if (run.WTSWM != 0 && computed) return Flow::Next;
   c.svc.PRTCON(run, c.g, b.NCONST, k.lengths, k.text, run.IOUNIT.report);
   return run.NERR > 0 ? Flow::NextGroup : Flow::Next;
+}
+
+// Group g's generated constraints written again along its fitting order
+// (a computed one the component's, which `mu` and `labels` order, then
+// listed), its component's matrix `moments` simplex-transformed in place
+// under the fourth form and printed (headed with the component's share of
+// the cases), and its start values from that matrix.
+void component_constraints(Phase1Context& c, int g, const std::int32_t* isp, float* rows, float* rhs,
+                           double* moments, const double* mu, const char* labels) {
+  Run& run = c.run;
+  const BWVarsRecord& b = run.BWVARS;
+  CvRmSettingsRecord& cv = run.CvRmSettings;
+  const std::vector<std::int32_t> kept = cv.FittingOrder;
+  const std::size_t gi = static_cast<std::size_t>(g - 1);
+  const bool computed = b.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
+  // The heading and the generators address the current group.
+  const int current = run.IGROUP;
+  run.IGROUP = g;
+  if (computed) {
+    GAJO(run, 0, 0);
+    cvrm_component_order(run, moments, mu, labels, g);
+  } else if (cv.GroupFittingOrders.size() > gi) {
+    cv.FittingOrder = cv.GroupFittingOrders[gi];
+  }
+  const int text_position =
+      gi < run.ConstraintTextStart.size() ? static_cast<int>(run.ConstraintTextStart[gi]) : 0;
+  CvRmConstraintArea area{
+      isp, isp + b.N2, rows, rhs, text_position, c.a.values + cvrm::free_offset(run, g), moments, labels};
+  area.mixture_component = true;
+  const std::int32_t cases = run.SPECIFICATIONS.KNNN;
+  run.SPECIFICATIONS.KNNN = run.count(g, GC_NCASES);
+  if (cvrm_constraint_rows_own_work(run, area) && computed && c.generated.size() > gi)
+    c.svc.PRTCON(run, g, b.NCONST, c.generated[gi].lengths, c.generated[gi].text, run.IOUNIT.report);
+  run.SPECIFICATIONS.KNNN = cases;
+  run.IGROUP = current;
+  cv.FittingOrder = kept;
 }
 
 // The mixture start after the last group (WT=M).
@@ -306,13 +351,25 @@ Flow mixture_start(Phase1Context& c) {
     }
     // The start values of the generated constraints, which the tables
     // formed from the data pass's matrix (a later group's empty one), are
-    // each component's.
-    std::int64_t row0 = 0;
+    // each component's; the fourth form's are those of the component's
+    // simplex transformation, which it analyses.
+    std::int64_t row0 = 0, code = 0;
+    label = 0;
     for (int g = 1; g <= G && run.NERR == 0 && cvrm_constraints_wanted(run); ++g) {
       RECVAR(run, g, c.a.lists, 1);
-      cvrm_component_start_values(run, c.a.values, c.a.moments + (g - 1) * P2,
-                                  c.a.conmat + row0 * std::max(run.RunTotals.JLPGB, 0));
-      row0 += run.BWVARS.NCONST;
+      const BWVarsRecord& own = run.BWVARS;
+      float* rows = c.a.conmat + row0 * std::max(run.RunTotals.JLPGB, 0);
+      const bool computed = b.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
+      if (simplex_transformed(run) || computed)
+        component_constraints(c, g, c.a.codes + code, rows, c.a.conrhs + row0, c.a.moments + (g - 1) * P2,
+                              c.a.statistics[2] + (g - 1) * p,
+                              run.CMDTXT.data() + c.a.labellist - 1 + 8 * label);
+      else
+        cvrm_component_start_values(run, c.a.values, c.a.moments + (g - 1) * P2, rows);
+      row0 += own.NCONST;
+      code += static_cast<std::int64_t>(own.N2) + static_cast<std::int64_t>(own.N) * own.M +
+              static_cast<std::int64_t>(own.M) * own.M;
+      label += static_cast<std::size_t>(own.NV + own.NDF + own.NIF);
     }
     RECVAR(run, current >= 1 && current <= G ? current : static_cast<int>(G), c.a.lists, 1);
     if (run.NERR > 0) return Flow::Next;
@@ -742,6 +799,10 @@ bool cvrm_constraint_rows(Run& run, const CvRmConstraintArea& c) {
   if (cv.CvForm == 4 || cv.RmForm == 4) {
     svc.CONSTR4(run, c.isp, c.isg, c.rows, c.rhs, c.text_position, c.first);
     if (run.NERR > 0) return false;
+    // Under the mixture start the data pass's matrix is not the one
+    // analysed (a later group has none): each component's is transformed,
+    // and its start values formed, once the start has formed it.
+    if (run.WTSWM != 0 && !c.mixture_component) return true;
     // The transformation differences neighbours along the fitting order;
     // an empty order (0 first) keeps the variable order.
     const std::int64_t ndv = run.BWVARS.NDV;
@@ -765,6 +826,18 @@ bool cvrm_constraint_rows(Run& run, const CvRmConstraintArea& c) {
     svc.DEFLCV(run, c.values, c.moments, c.rows);
   }
   return run.NERR == 0;
+}
+
+bool cvrm_constraint_rows_own_work(Run& run, CvRmConstraintArea c) {
+  const std::size_t ndv = static_cast<std::size_t>(std::max(run.BWVARS.NDV, 0));
+  std::vector<double> first((ndv + 1) * ndv), t(ndv * (ndv + 1) / 2), u(ndv * ndv);
+  std::vector<std::int32_t> perm(2 * ndv * ndv), permlist(ndv * (ndv + 1) / 2);
+  c.first = first.data();
+  c.perm = perm.data();
+  c.t = t.data();
+  c.u = u.data();
+  c.permlist = permlist.data();
+  return cvrm_constraint_rows(run, c);
 }
 
 // The analyses whose structure adds constraints.

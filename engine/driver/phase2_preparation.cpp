@@ -329,15 +329,7 @@ bool replication_constraints(Pass& s, GroupSlices& g, const char* labels, int gr
                           g.free,
                           g.moments,
                           labels};
-  const std::size_t ndv = static_cast<std::size_t>(std::max(run.BWVARS.NDV, 0));
-  std::vector<double> first((ndv + 1) * ndv), t(ndv * (ndv + 1) / 2), u(ndv * ndv);
-  std::vector<std::int32_t> perm(2 * ndv * ndv), permlist(ndv * (ndv + 1) / 2);
-  area.first = first.data();
-  area.perm = perm.data();
-  area.t = t.data();
-  area.u = u.data();
-  area.permlist = permlist.data();
-  return cvrm_constraint_rows(run, area);
+  return cvrm_constraint_rows_own_work(run, area);
 }
 
 // The first partition of a mixture run's N cases (KBUILD over the case

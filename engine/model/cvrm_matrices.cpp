@@ -108,29 +108,59 @@ void RMMAT(Run& run, double* S, const double* means, const double* tested_means,
     for (int j = d + 1; j <= i; ++j) S[cvrm::packed(i, j) - 1] += means[i - 1] * means[j - 1];
 }
 
-bool cvrm_component_matrix(Run& run, double* S, const double* mu, const char* labels) {
+namespace {
+
+// The labels of the current group's measured variables in the model order
+// of its matrix, from its label table in ascending variable order.
+std::string model_order_labels(Run& run, const char* labels) {
   const BWVarsRecord& b = run.BWVARS;
   const int p = b.NVOBS;
-  // The labels in the model order of S, as the group's table lists them
-  // in ascending variable order.
   std::vector<int> list(static_cast<std::size_t>(std::max(b.NDV + b.NIV, p)) + 1, 0);
   SETDX(run, list.data());
   std::vector<int> sorted(list.begin(), list.begin() + b.NDV + b.NIV);
   std::sort(sorted.begin(), sorted.end());
-  std::string tested;
-  std::vector<double> sd(static_cast<std::size_t>(p));
+  std::string out;
   for (int i = 0; i < p; ++i) {
     const auto place =
         std::lower_bound(sorted.begin(), sorted.end(), list[static_cast<std::size_t>(i)]) - sorted.begin();
-    tested.append(labels + 8 * place, 8);
-    sd[static_cast<std::size_t>(i)] = std::sqrt(std::max(S[cvrm::packed(i + 1, i + 1) - 1], 0.0));
+    out.append(labels + 8 * place, 8);
   }
+  return out;
+}
+
+}  // namespace
+
+bool cvrm_component_matrix(Run& run, double* S, const double* mu, const char* labels) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int p = b.NVOBS;
+  const std::string tested = model_order_labels(run, labels);
+  std::vector<double> sd(static_cast<std::size_t>(p));
+  for (int i = 0; i < p; ++i)
+    sd[static_cast<std::size_t>(i)] = std::sqrt(std::max(S[cvrm::packed(i + 1, i + 1) - 1], 0.0));
   const int errors = run.NERR;
   if (b.IANALY == 10)
     CVMAT(run, S, mu, mu, sd.data(), tested.data(), p, 0, run.IOUNIT.report);
   else
     RMMAT(run, S, mu, mu, b.IANALY, tested.data(), p, 0, run.IOUNIT.report);
   return run.NERR == errors;
+}
+
+void cvrm_component_order(Run& run, const double* S, const double* mu, const char* labels, int group) {
+  const BWVarsRecord& b = run.BWVARS;
+  const int r = b.NVOBS, p = b.IANALY == 12 ? r + 1 : r;
+  const std::string names = model_order_labels(run, labels);
+  std::vector<double> row_mean(static_cast<std::size_t>(r)), row_sd(static_cast<std::size_t>(r));
+  std::vector<std::int32_t> ranking(static_cast<std::size_t>(r)), ranks(static_cast<std::size_t>(r));
+  std::vector<std::int32_t> order(static_cast<std::size_t>(r) + 2);
+  for (int i = 0; i <= r; ++i) order[static_cast<std::size_t>(i)] = i + 1;
+  int permute = 0;
+  CVROWS(run, CvRowInput{S, mu, names.data(), r}, RowStatistics{row_mean.data(), row_sd.data()},
+         RowOrdering{ranking.data(), ranks.data(), order.data()}, b.IANALY, run.IOUNIT.report, permute);
+  CvRmSettingsRecord& cv = run.CvRmSettings;
+  cv.FittingOrder.assign(order.begin(), order.begin() + p);
+  if (cv.GroupFittingOrders.size() < static_cast<std::size_t>(group))
+    cv.GroupFittingOrders.resize(static_cast<std::size_t>(group));
+  cv.GroupFittingOrders[static_cast<std::size_t>(group - 1)] = cv.FittingOrder;
 }
 
 void CVROWS(Run& run, const CvRowInput& rows, const RowStatistics& stats, const RowOrdering& ordering,

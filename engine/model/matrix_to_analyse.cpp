@@ -55,22 +55,33 @@ std::string padded(std::string s, std::size_t n) {
 
 bool cvrm_analysis(int analysis) { return analysis >= 10 && analysis <= 12; }
 
-// A CV or RM structure that takes more than its start values from the
-// data pass's matrix: a computed order (the ranking of that matrix, along
-// which the forms 2 to 4 are rewritten), the fourth form (its simplex
-// transformation of the moments), the letters that generate variables
-// (R, C, L), Q and N, or the product variables of ANALYSIS=CV,2 (RA,2,
-// RM,2). The first three forms in the user's order, and RM without a
-// structure, keep only their start values from it, which the mixture
-// start forms again from each component (the estimation the others').
+bool computed_order(const Run& run) { return run.BWVARS.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0; }
+
+// A CV or RM structure that the mixture start cannot give each component
+// (WT=MIXTURE). The four forms in the user's order (with Q too), the first
+// in a computed order and RM without a structure take only their fitting
+// order, generated constraints and start values (and the fourth form its
+// simplex transformation) from the data pass's matrix, which the start
+// forms again from each component's matrix; the estimation needs nothing
+// else. Not so:
+// - a computed order of the forms 2 to 4, whose structure is rewritten
+//   along the ranking (CVGEN2 to CVGEN4) before the model's tables are
+//   formed, while a component's ranking is known only after the start;
+// - the R, C and L letters, whose generated variables are scores of each
+//   case's 0-1 items: the start gives a case a posterior in every
+//   component, not membership of one, so no component has cases to score
+//   and no score of a component is defined;
+// - the N letter's nonlinear constraints, whose start values are not
+//   formed from a component;
+// - the product variables of ANALYSIS=CV,2 (RA,2, RM,2), whose moments
+//   would be the normal components' of the product columns and whose
+//   order merges into the ranking of the data pass's matrix.
 bool cvrm_from_data_matrix(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
-  const bool computed = analysis == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
-  return (form != 0 && (form == 4 || computed)) || cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL ||
-         cv.QSuffix || run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 ||
-         run.SPECIFICATIONS.CvRmVariant == 2;
+  return (form >= 2 && computed_order(run)) || cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL ||
+         run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 || run.SPECIFICATIONS.CvRmVariant == 2;
 }
 
 // The analyses whose matrix is built from the moments and means: CV, RA
@@ -908,8 +919,10 @@ void BENWEE(Run& run, BenweeArguments& a) {
     }
   }
   if (cvrm_analysis(analysis)) {
-    // A later group of the mixture start has no matrix of its own to order.
-    if (!cvrm_order(run, a, shown && !(run.WTSWM != 0 && g > 1))) return;
+    // A later group of the mixture start has no matrix of its own to order;
+    // a computed order is each component's, shown once the start has
+    // formed it.
+    if (!cvrm_order(run, a, shown && !(run.WTSWM != 0 && (g > 1 || computed_order(run))))) return;
     if (!cvrm_regression_setup(run, a)) return;
     // The first pass of the L letter ends with the block scores.
     if (a.Pass == 1) return;

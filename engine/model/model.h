@@ -168,6 +168,11 @@ void RMMAT(Run& run, double* S, const double* means, const double* tested_means,
 // table; CVMAT or RMMAT then test the means (and coefficients of
 // variation) and form the matrix. False when an error was counted.
 bool cvrm_component_matrix(Run& run, double* S, const double* mu, const char* labels);
+// The computed fitting order of the current group from its component's
+// matrix S (as cvrm_component_matrix left it) and means mu: CVROWS's
+// rankings printed, the order kept as the group's (entry `group` - 1 of
+// GroupFittingOrders) and made current.
+void cvrm_component_order(Run& run, const double* S, const double* mu, const char* labels, int group);
 // CVROWS: row means and standard deviations of the first r rows of S, the
 // orderings by them and by their rank sums (printed unless this is the
 // second pass of a two-pass run), and the fitting order: the computed one

@@ -182,3 +182,106 @@ def cv1(name, cases, raw=False):
 for raw in (False, True):
     print("chi-square of the two groups %.7f"
           % (cv1(" component 1", cases[:20], raw) + cv1(" component 2", cases[20:], raw)))
+
+
+# CV4 V1 TO V2 (and RM4 of ANALYSIS=RA) on each component's matrix M:
+# the simplex transformation T = U M U', U the successive differences
+# along the user's order (row 1 keeps x1, row 2 forms x2 - x1), is
+# fitted by V1 = F1 + E1, V2 = F2 + E2 with var E1 + cov(E1, E2) = 0 and
+# var E2 + cov(E2, E1) = 0: Sigma = diag(phi1, phi2) + e [[1, -1], [-1,
+# 1]], saturated, so phi1 = T11 + T21, phi2 = T22 + T21, e = -T21 (by ML,
+# the standard errors from the information above, n = 20). Where e would
+# be negative (the raw moments of component 2) it stays at its bound 0:
+# phi = the diagonal of T and the chi-square is -19 ln(1 - r^2), r the
+# correlation of T.
+def simplex(name, cases, raw=False):
+    m, (s11, s21, s22) = moments(cases)
+    if raw:
+        m11, m21, m22 = s11 + m[0] ** 2, s21 + m[0] * m[1], s22 + m[1] ** 2
+    else:
+        m11, m21, m22 = s11 / m[0] ** 2, s21 / (m[0] * m[1]), s22 / m[1] ** 2
+    t11, t21, t22 = m11, m21 - m11, m22 - 2 * m21 + m11
+    kind = "RM4" if raw else "CV4"
+    print("%s %s: transformed %.7f %.7f %.7f" % (name, kind, t11, t21, t22))
+    if t21 < 0:
+        theta = [t11 + t21, t22 + t21, -t21]
+
+        def implied(t):
+            return [[t[0] + t[2], -t[2]], [-t[2], t[1] + t[2]]]
+
+        se = standard_errors(implied, theta, len(cases))
+        print("   phi1 %.7f (%.7f)  phi2 %.7f (%.7f)  e %.7f (%.7f)  chi-square 0"
+              % tuple(x for pair in zip(theta, se) for x in pair))
+    else:
+        chi = -19 * math.log(1 - t21 ** 2 / (t11 * t22))
+        print("   e at 0: phi1 %.7f  phi2 %.7f  chi-square %.7f" % (t11, t22, chi))
+
+
+for raw in (False, True):
+    simplex(" component 1", cases[:20], raw)
+    simplex(" component 2", cases[20:], raw)
+
+
+# CV1 V1 TO V2 in a computed order (CV=FR): the clouds at 12 moved by 10
+# with the upper cloud's first item spread twice (2 ((k mod 5) - 2) in
+# place of (k mod 5) - 2). Each component orders its own coefficients of
+# variation M: the rows' means (M11 + M21) / 2 and (M21 + M22) / 2 and
+# standard deviations |M11 - M21| / sqrt 2 and |M22 - M21| / sqrt 2 rank
+# the two items alike in both components here, so no tie is broken; the
+# first of the order takes var F = cov(F1, F2). Component 1 keeps V1
+# first, component 2 puts V2 first, which is CV1 of the items swapped.
+# RM1 of the raw moments (RM=FR) orders them the other way round.
+def spread_cases():
+    out = []
+    for i in range(40):
+        base = 0.0 if i < 20 else 12.0
+        k = i % 20
+        d = (k % 5) - 2
+        a = base + (d if i < 20 else 2 * d) + 0.1 * (k // 5) + 10.0
+        b = base + ((3 * k) % 7) - 3 + (0.0 if i < 20 else 0.05 * k) + 10.0
+        out.append((float("%.6f" % a), float("%.6f" % b)))
+    return out
+
+
+def computed_order(name, cases, raw=False):
+    m, (s11, s21, s22) = moments(cases)
+    m11, m21, m22 = s11 / m[0] ** 2, s21 / (m[0] * m[1]), s22 / m[1] ** 2
+    if raw:  # RM1 of ANALYSIS=RA in a computed order (RM=FR)
+        m11, m21, m22 = s11 + m[0] ** 2, s21 + m[0] * m[1], s22 + m[1] ** 2
+    by_mean = [1, 2] if (m11 + m21) / 2 <= (m21 + m22) / 2 else [2, 1]
+    by_sd = [1, 2] if abs(m11 - m21) <= abs(m22 - m21) else [2, 1]
+    assert by_mean == by_sd
+    print("%s: row means %.7f %.7f  order V%d, V%d" % (name, (m11 + m21) / 2, (m21 + m22) / 2, *by_mean))
+    first = by_mean[0] - 1
+    swapped = [(c[1], c[0]) for c in cases] if first == 1 else cases
+    return cv1(name, swapped, raw)
+
+
+spread = spread_cases()
+for raw in (False, True):
+    print("spread clouds, computed order" + (", raw moments" if raw else ""))
+    print("chi-square of the two groups %.7f"
+          % (computed_order(" component 1", spread[:20], raw) + computed_order(" component 2", spread[20:], raw)))
+
+
+# The Q letter in the user's order: CV1Q V1 TO V2 adds an error to each
+# item and holds the last one's at 0, V1 = F1 + E1, V2 = F2 + E2 with
+# var F1 = cov(F1, F2): Sigma = [[phi + e1, phi], [phi, psi]], saturated,
+# so phi = M21, psi = M22 and e1 = M11 - M21 of each component's
+# coefficients of variation; CV2Q (V2 = F1 + F2 + E2) and CV3Q (F2 = F1 +
+# D2) give var F2 = var D2 = tau = M22 - M21 in place of psi. Standard
+# errors from the information above (n = 20).
+def q_letter(name, cases):
+    m, (s11, s21, s22) = moments(cases)
+    m11, m21, m22 = s11 / m[0] ** 2, s21 / (m[0] * m[1]), s22 / m[1] ** 2
+    for kind, theta, implied in (
+            ("CV1Q", [m21, m22, m11 - m21], lambda t: [[t[0] + t[2], t[0]], [t[0], t[1]]]),
+            ("CV2Q", [m21, m22 - m21, m11 - m21], lambda t: [[t[0] + t[2], t[0]], [t[0], t[0] + t[1]]])):
+        se = standard_errors(implied, theta, len(cases))
+        print("%s %s: phi %.7f (%.7f)  %s %.7f (%.7f)  e1 %.7f (%.7f)"
+              % (name, kind, theta[0], se[0], "psi" if kind == "CV1Q" else "tau", theta[1], se[1],
+                 theta[2], se[2]))
+
+
+q_letter(" component 1", cases[:20])
+q_letter(" component 2", cases[20:])

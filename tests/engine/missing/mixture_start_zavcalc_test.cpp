@@ -299,13 +299,21 @@ std::string moved_clouds() {
 // (159.8411623), chi-square .6048728. CV2 and CV3 are the same model
 // (var F2 = var E2 = var F2 - var F1 of CV1, .0534566 (.0173436) and
 // .0104700 (.0033969)), and RM3 RM1's (5.395 (1.7503691) and 5.30375
-// (1.7207637)). CV1's and RM1's start values come from each
+// (1.7207637)). CV4 fits each component's simplex transformation
+// (successive differences along the user's order), saturated: the
+// reference's CV4 part gives var F1 .0039854 (.0066263) and .0010746
+// (.0013782), var F2 .0379074 (.0139103) and .0074426 (.0027584), var E1
+// .0155491 (.0082271) and .0030274 (.0016561), the pooled cases' would
+// be .1449466 and .0196180; RM4 of the raw moments 101.395 (33.3366452),
+// 1.755 (5.4269031) and 3.64 (5.5246501) in the first group, while the
+// second's error variance stays at its bound 0 (var F1 492.635, var F2
+// 5.30375, chi-square .1553432). CV1Q holds the last item's error at 0:
+// the reference's Q part gives var F1 .0039854 (.0066263) and .0010746
+// (.0013782), var F2 .0418929 (.0135918) and .0085172 (.0027633), var E1
+// .0155491 (.0082271) and .0030274 (.0016561); CV2Q and CV3Q var F2 =
+// var D2 .0379074 (.0139103) and .0074426 (.0027584), as CV4's. CV1's and RM1's start values come from each
 // component's matrix: the data pass leaves the second group none (its
-// fit would find no valid step). In a computed order (CV=FR) the fitting
-// order and the rewritten structure would come from the data pass's
-// matrix, before the start: that job stops in its first group with the
-// note, not with the means' test of the second group, which reads no
-// data.
+// fit would find no valid step).
 std::string cv1_job(const std::string& technical, const std::string& analysis = "CV",
                     const std::string& statement = "CV1") {
   std::string job = group(" GROUPS=2;") + group("");
@@ -365,7 +373,52 @@ TEST_F(MixtureStatistics, StructuresInTheUsersOrderFitEachComponent) {
         {" E2  -ITEM2               5.395*I", "                          1.750 I"},
         {" V1  -ITEM1             492.635*I", "                        159.832 I"},
         {" E2  -ITEM2               5.304*I", "                          1.721 I"}},
-       "  CHI-SQUARE =        0.605 BASED ON       2 DEGREES OF FREEDOM"}};
+       "  CHI-SQUARE =        0.605 BASED ON       2 DEGREES OF FREEDOM"},
+      {"CV",
+       "CV1Q",
+       {{f1 + "   .004*I", se + "   .007 I"},
+        {f2 + "   .042*I", se + "   .014 I"},
+        {" E1  -ITEM1                .016*I", "                           .008 I"},
+        {f1 + "   .001*I", se + "   .001 I"},
+        {f2 + "   .009*I", se + "   .003 I"},
+        {" E1  -ITEM1                .003*I", "                           .002 I"}},
+       "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"},
+      {"CV",
+       "CV2Q",
+       {{f1 + "   .004*I", se + "   .007 I"},
+        {f2 + "   .038*I", se + "   .014 I"},
+        {" E1  -ITEM1                .016*I", "                           .008 I"},
+        {f1 + "   .001*I", se + "   .001 I"},
+        {f2 + "   .007*I", se + "   .003 I"},
+        {" E1  -ITEM1                .003*I", "                           .002 I"}},
+       "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"},
+      {"CV",
+       "CV3Q",
+       {{f1 + "   .004*I", se + "   .007 I"},
+        {" E1  -ITEM1                .016*I D2  -   F2                .038*I",
+         "                           .008 I                           .014 I"},
+        {f1 + "   .001*I", se + "   .001 I"},
+        {" E1  -ITEM1                .003*I D2  -   F2                .007*I",
+         "                           .002 I                           .003 I"}},
+       "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"},
+      {"CV",
+       "CV4",
+       {{f1 + "   .004*I", se + "   .007 I"},
+        {f2 + "   .038*I", se + "   .014 I"},
+        {" E1  -ITEM1                .016*I", "                           .008 I"},
+        {f1 + "   .001*I", se + "   .001 I"},
+        {f2 + "   .007*I", se + "   .003 I"},
+        {" E1  -ITEM1                .003*I", "                           .002 I"}},
+       "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM"},
+      {"RA",
+       "RM4",
+       {{f1 + "101.395*I", se + " 33.337 I"},
+        {f2 + "  1.755*I", se + "  5.427 I"},
+        {" E1  -ITEM1               3.640*I", "                          5.525 I"},
+        {f1 + "492.635*I", se},
+        {f2 + "  5.304*I", se},
+        {" E1  -ITEM1                .000*I", "                         "}},
+       "  CHI-SQUARE =        0.155 BASED ON       0 DEGREES OF FREEDOM"}};
   write("mix.dat", moved_clouds());
   for (const Structure& c : structures) {
     const auto out = run_job(cv1_job("", c.analysis, c.statement));
@@ -381,12 +434,113 @@ TEST_F(MixtureStatistics, StructuresInTheUsersOrderFitEachComponent) {
   }
 }
 
-TEST_F(MixtureStatistics, AComputedOrderStopsWithTheNote) {
+// The moved clouds with the upper cloud's first item spread twice: its
+// coefficient of variation exceeds the second item's, so that component
+// ranks ITEM2 first, the lower one (and the pooled cases) ITEM1.
+std::string spread_clouds() {
+  std::string data;
+  for (int i = 0; i < 40; ++i) {
+    const double base = i < 20 ? 0.0 : 12.0;
+    const int k = i % 20, d = k % 5 - 2;
+    const double a = base + (i < 20 ? d : 2 * d) + 0.1 * (k / 5) + 10.0;
+    const double b = base + (3 * k) % 7 - 3 + (i < 20 ? 0.0 : 0.05 * k) + 10.0;
+    data += std::to_string(a) + " " + std::to_string(b) + "\n";
+  }
+  return data;
+}
+
+// CV1 in a computed order (CV=FR) orders each component's coefficients
+// of variation: the reference's computed-order part keeps V1 first in the
+// first component (var F1 = cov .0195346 (.0063379), var F2 .0729911
+// (.0184653)) and puts V2 first in the second (var F2 = cov .0085172
+// (.0027633), var F1 .0292033 (.0072581)), the chi-square of the two
+// groups 10.0959765 on 2 degrees of freedom; the pooled cases' order
+// (ITEM1 first) is not shown. RM1 of the raw moments (ANALYSIS=RA, RM=FR)
+// orders them the other way round: var F2 = cov 103.15 (33.4662792), var
+// F1 108.545 (33.5120222), then var F1 = cov 498.635 (161.7785567), var
+// F2 508.93875 (161.8130925), chi-square .1083643.
+TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
+  struct Ordered {
+    const char *analysis, *statement, *technical;
+    std::string first, second;  // each group's ranking, then its constraint
+    std::vector<std::pair<std::string, std::string>> variances;
+    const char* chi;
+  };
+  const std::string items = "                   ITEM1      ITEM2   ",
+                    swapped = "                   ITEM2      ITEM1   ";
+  const std::string one = " (F1  ,F1  )=(F1  ,F2  );", two = " (F2  ,F2  )=(F2  ,F1  );";
+  const std::string f1 = "                                I F1  -   F1             ",
+                    f2 = "                                I F2  -   F2             ",
+                    se = "                                I                        ";
+  const Ordered cases[] = {{"CV",
+                            "CV1",
+                            " CV=FR;",
+                            items,
+                            swapped,
+                            {{f1 + "   .020*I", se + "   .006 I"},
+                             {f2 + "   .073*I", se + "   .018 I"},
+                             {f1 + "   .029*I", se + "   .007 I"},
+                             {f2 + "   .009*I", se + "   .003 I"}},
+                            "  CHI-SQUARE =       10.096 BASED ON       2 DEGREES OF FREEDOM"},
+                           {"RA",
+                            "RM1",
+                            " RM=FR;",
+                            swapped,
+                            items,
+                            {{f1 + "108.545*I", se + " 33.512 I"},
+                             {f2 + "103.150*I", se + " 33.466 I"},
+                             {f1 + "498.635*I", se + "161.779 I"},
+                             {f2 + "508.939*I", se + "161.813 I"}},
+                            "  CHI-SQUARE =        0.108 BASED ON       2 DEGREES OF FREEDOM"}};
+  write("mix.dat", spread_clouds());
+  const std::string ranking = " LOW TO HIGH ORDERING BASED ON AVERAGE OF ABOVE TWO RANKINGS:";
+  for (const Ordered& c : cases) {
+    const auto out = run_job(cv1_job(c.technical, c.analysis, c.statement));
+    EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
+    const int start = find_line(out, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    ");
+    ASSERT_GT(start, 0) << c.statement;
+    EXPECT_EQ(find_line(out, " THE ORDER ABOVE IS USED IN FITTING THE MODEL."),
+              find_line(out, " THE ORDER ABOVE IS USED IN FITTING THE MODEL.", start))
+        << c.statement;
+    int at = start;
+    for (const std::string& order : {c.first, c.second}) {
+      at = find_line(out, ranking, at + 1);
+      ASSERT_GT(at, 0) << c.statement;
+      EXPECT_EQ(out[at + 1], order) << c.statement;
+      at = find_prefix(out, " CONSTRAINTS GENERATED IN GROUP", at);
+      ASSERT_GT(at, 0) << c.statement;
+      EXPECT_EQ(out[at + 1], order == items ? one : two) << c.statement;
+    }
+    for (const auto& [line, next] : c.variances) {
+      at = find_prefix(out, line, at + 1);
+      ASSERT_GT(at, 0) << c.statement << ": " << line;
+      EXPECT_EQ(out[at + 1].substr(0, next.size()), next) << c.statement << ": " << line;
+    }
+    EXPECT_GE(find_line(out, c.chi), 0) << c.statement;
+  }
+}
+
+// The structures the start cannot give each component stop in the first
+// group with the note, before the start and before the means' test of the
+// second group, which reads no data: a computed order of the second and
+// third forms (their structure rewritten along the data pass's matrix),
+// the R, C and L letters (scores of cases no component has), the N letter
+// and the product variables.
+TEST_F(MixtureStatistics, StructuresTheStartCannotFormKeepTheNote) {
+  struct Kept {
+    const char *analysis, *statement, *technical;
+  };
+  const Kept kept[] = {{"CV", "CV2", " CV=FR;"}, {"CV", "CV3", " CV=FR;"}, {"RA", "RM2", " RM=FR;"},
+                       {"CV", "CV1R", ""},       {"CV", "CV1C", ""},       {"CV", "CV3L", ""},
+                       {"CV", "CV1N", ""},       {"CV,2", "CV1", ""},      {"RA,2", "RM1", ""}};
   write("mix.dat", moved_clouds());
-  const auto out = run_job(cv1_job(" CV=FR;"), 1);
-  EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 0);
-  EXPECT_EQ(find_prefix(out, " *** ERROR *** THE MEAN OF"), -1);
-  EXPECT_EQ(find_prefix(out, "  STATISTICS FROM MIXTURE SEM"), -1);
+  for (const Kept& k : kept) {
+    const auto out = run_job(cv1_job(k.technical, k.analysis, k.statement), 1);
+    EXPECT_GE(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), 0)
+        << k.statement;
+    EXPECT_EQ(find_prefix(out, " *** ERROR *** THE MEAN OF"), -1) << k.statement;
+    EXPECT_EQ(find_prefix(out, "  STATISTICS FROM MIXTURE SEM"), -1) << k.statement;
+  }
 }
 
 // A component whose mean is not positive fails the means' test of a CV
