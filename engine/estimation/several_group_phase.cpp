@@ -219,7 +219,7 @@ bool threshold_groups_route(const Run& run) {
 // terms; with means (CM) every group is the correlation structure of its
 // central block, as one group is (the first group alone would leave the
 // others' correlations fitted as covariances, with their standard errors
-// and chi-square). Also by AGLS after GLS or ML, each group's residual
+// and chi-square). Also by AGLS after LS, GLS or ML, each group's residual
 // correlations (and means) weighted by their own distribution-free
 // covariance; by PLS, PLSC, PLSE1 and PLSE2 each group's composites from
 // its own correlations. The elliptical statistics and the ridge form are
@@ -237,7 +237,7 @@ bool correlation_groups_built(const Run& run) {
   const bool elliptical =
       run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
   const bool agls = b.IADF > 1 && (b.IANALY == 2 || b.IANALY == 3) &&
-                    (run.SPECIFICATIONS.ITI >= 2 || categorical_groups_correlations(run));
+                    (run.SPECIFICATIONS.ITI >= 1 || categorical_groups_correlations(run));
   if (threshold_groups_route(run)) return !elliptical && run.SPECIFICATIONS.CaseWeighting == 0;
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
          (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run)) &&

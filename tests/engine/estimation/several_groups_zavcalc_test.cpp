@@ -1770,10 +1770,12 @@ INSTANTIATE_TEST_SUITE_P(
                                         0.057084444, 0.057239223, 0.056714815, 0.057287751}}),
     [](const auto& info) { return std::string(info.param.method); });
 
-// The halves as correlation structures (unconstrained) by ML or GLS and
-// then AGLS: each group's residual correlations weighted by the inverse of
-// their own distribution-free asymptotic covariance, so the joint AGLS fit
-// is each half's own, agls_correlation_reference.py (plain python, run on
+// The halves as correlation structures (unconstrained) by ML, GLS or LS
+// and then AGLS (METHOD=AGLS alone fits LS first): each group's residual
+// correlations weighted by the inverse of their own distribution-free
+// asymptotic covariance, so the joint AGLS fit, a minimum that does not
+// depend on the first method's start, is each half's own,
+// agls_correlation_reference.py (plain python, run on
 // hs9_odd.dat and hs9_even.dat): T = 76.903246 + 77.278345 on 48 df, the
 // independence model 2621.408738 + 1334.904339 on 72, and each half's loadings and
 // factor correlations with their standard errors. With free intercepts
@@ -1853,7 +1855,8 @@ TEST_P(AglsCorrelationHalves, EachHalfIsItsOwnDistributionFreeFit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstMethods, AglsCorrelationHalves,
-                         ::testing::Combine(::testing::Values("ML,AGLS", "GLS,AGLS"), ::testing::Bool()));
+                         ::testing::Combine(::testing::Values("ML,AGLS", "GLS,AGLS", "LS,AGLS", "AGLS"),
+                                            ::testing::Bool()));
 
 // Raw data analysed as correlations: each group's robust switch is its
 // own METHOD's (or, not given, the group's before it), not the default the
