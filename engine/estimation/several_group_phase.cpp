@@ -224,8 +224,13 @@ bool threshold_groups_route(const Run& run) {
 // covariance; by PLS, PLSC, PLSE1 and PLSE2 each group's composites from
 // its own correlations. The elliptical statistics and the ridge form are
 // not.
+// Case weights (WT=) weigh each group's moments before its correlations
+// are formed, as one group's (without means, by LS, GLS or ML).
+// Case-robust weighting is the reader's error with a correlation
+// structure (ERROR 383), as the elliptical methods are (ERROR 396); their
+// tests here stay for a run that reaches the phase some other way.
 // Checked for the current group: ROBUST refuses the route but for
-// correlations of raw data by ML or GLS (correlation_robust_groups_built).
+// correlations of raw data by LS, GLS or ML (correlation_robust_groups_built).
 // The correlations of categorical variables (ANALYSIS=CORRELATION, no
 // thresholds among the moments) are fitted by LS, each group's standard
 // errors from the covariance of its estimated correlations when the data
@@ -239,12 +244,15 @@ bool correlation_groups_built(const Run& run) {
   const bool agls = b.IADF > 1 && (b.IANALY == 2 || b.IANALY == 3) &&
                     (run.SPECIFICATIONS.ITI >= 1 || categorical_groups_correlations(run));
   if (threshold_groups_route(run)) return !elliptical && run.SPECIFICATIONS.CaseWeighting == 0;
+  // Case weights of measured variables' correlations without means, by
+  // LS, GLS or ML.
+  const bool weighted = b.IANALY == 2 && b.IADF <= 1;
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
          (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run)) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || categorical_groups_correlations(run)) &&
          run.SPECIFICATIONS.SmoothingMode != 2 &&
          (run.SPECIFICATIONS.CaseWeighting == 0 ||
-          (run.SPECIFICATIONS.CaseWeighting > 0 && categorical_groups_correlations(run))) &&
+          (run.SPECIFICATIONS.CaseWeighting > 0 && (categorical_groups_correlations(run) || weighted))) &&
          ((!run.SPECIFICATIONS.GroupedContinuous && b.CategoricalList[kMaxListVariables] == 0) ||
           categorical_groups_correlations(run));
 }

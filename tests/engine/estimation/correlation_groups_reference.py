@@ -18,8 +18,10 @@ x_k = diag(D_k W), D_k the derivative of Sigma_g (zero diagonal). The
 chi-square is sum_g (n_g - 1) F_g at the solution, the standard errors the
 square roots of the diagonal of (H / 2)^-1. The independence model Sigma = I
 has nothing to estimate: its chi-square is sum_g (n_g - 1) F_g at I.
-Run as: correlation_groups_reference.py ml | gls | ml-gvf | gls-gvf
-(gvf: the loadings equal across the halves). Prints the chi-square, the
+Run as: correlation_groups_reference.py ml | gls | ml-gvf | gls-gvf |
+ml-weighted | gls-weighted (gvf: the loadings equal across the halves;
+weighted: case i (from 0) of each half weighing 1 + 0.5 (i mod 3), the
+correlations of the weighted moments, n the count of cases). Prints the chi-square, the
 independence chi-square and each group's estimates and standard errors in
 the order lambda_1..9, phi_21, phi_31, phi_32; with gvf also the LM tests
 of releasing the equality constraints (constraint_tests).
@@ -35,11 +37,16 @@ FACTOR = [0, 0, 0, 1, 1, 1, 2, 2, 2]
 PHI = [(1, 0), (2, 0), (2, 1)]
 
 
-def correlations(f):
+def correlations(f, weighted=False):
+    """R and n of file f; `weighted`: case i (from 0) weighing 1 + 0.5 (i
+    mod 3), the weighted moments about the weighted means (their divisor
+    cancels in R), n still the count of cases."""
     X = [[float(x) for x in line.split()] for line in open(D + f) if line.strip()]
     n, p = len(X), len(X[0])
-    m = [sum(r[j] for r in X) / n for j in range(p)]
-    S = [[sum((r[a] - m[a]) * (r[b] - m[b]) for r in X) / (n - 1) for b in range(p)] for a in range(p)]
+    w = [1.0 + 0.5 * (i % 3) if weighted else 1.0 for i in range(n)]
+    sw = sum(w)
+    m = [sum(c * r[j] for c, r in zip(w, X)) / sw for j in range(p)]
+    S = [[sum(c * (r[a] - m[a]) * (r[b] - m[b]) for c, r in zip(w, X)) / sw for b in range(p)] for a in range(p)]
     return [[S[a][b] / (S[a][a] * S[b][b]) ** 0.5 for b in range(p)] for a in range(p)], n
 
 
@@ -169,7 +176,8 @@ def constraint_tests(groups, est, ml):
 
 
 def main(which):
-    groups = [correlations('hs9_odd.dat'), correlations('hs9_even.dat')]
+    w = which.endswith('weighted')
+    groups = [correlations('hs9_odd.dat', w), correlations('hs9_even.dat', w)]
     ml = which.startswith('ml')
     chi, est, se = fit(groups, ml, which.endswith('gvf'))
     print('chisq %.6f independence %.6f' % (chi, independence(groups, ml)))

@@ -1491,7 +1491,10 @@ TEST_F(SeveralGroups, ObservedInformationOfIncompleteDataOfEqualGroups) {
 // group's correlations at the model, the chi-square the ML function of the
 // correlation structures at the LS estimates less its one-step
 // improvement); the independence model has nothing to estimate, so its
-// chi-square is the ML one.
+// chi-square is the ML one. The Weighted cases weigh case i (from 0) of
+// each half 1 + 0.5 (i mod 3) (WT=): each group's correlations are those
+// of its weighted moments, on its count of cases (correlation_groups_reference.py
+// ml-weighted, gls-weighted; ls_correlation_reference.py halves-weighted).
 struct CorrelationHalves {
   const char* name;
   const char* method;
@@ -1500,6 +1503,8 @@ struct CorrelationHalves {
   // Per group: lambda 1..9, then phi 21, 31, 32; the same for the SEs.
   std::vector<double> est1, se1, est2, se2;
   std::vector<double> lm;  // each constraint's LM, then all nine's
+  // Case i (from 0) of each half weighing 1 + 0.5 (i mod 3) (WT=V10).
+  bool weighted = false;
 };
 
 class CorrelationHalvesCases : public SeveralGroups,
@@ -1533,7 +1538,7 @@ TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
   // alone, and the intercepts are the group's sample means, with the
   // variance 1 / (n_g - 1) of a mean weighted by the model's unit-diagonal
   // central block.
-  const bool with_means = c.lm.empty();
+  const bool with_means = c.lm.empty() && !c.weighted;
   for (const bool means : {false, true}) {
     if (means && !with_means) continue;
     SCOPED_TRACE(means ? "ANALYSIS=CM" : "ANALYSIS=CORRELATION");
@@ -1555,6 +1560,17 @@ TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
         }
     if (!c.equal_loadings) text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
     if (!c.lm.empty()) text.insert(text.rfind("/END"), "/LMTEST\n SET=GVV;\n");
+    for (const char* half : {"hs9_odd", "hs9_even"}) {
+      if (!c.weighted) break;
+      std::istringstream in(slurp(std::string(half) + ".dat"));
+      std::string line, data;
+      for (int i = 0; std::getline(in, line);)
+        if (line.find_first_not_of(' ') != std::string::npos)
+          data += line + " " + std::to_string(1.0 + 0.5 * (i++ % 3)) + "\n";
+      write(std::string(half) + "_w.dat", data);
+      text = edit(text, std::string("'") + half + ".dat'; VARIABLES=9;",
+                  std::string("'") + half + "_w.dat'; VARIABLES=10; WT=V10;");
+    }
     Result r;
     const auto out = job(text, &r);
     EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
@@ -1696,7 +1712,52 @@ INSTANTIATE_TEST_SUITE_P(
                            0.474839341, 0.638719309, 0.814094984, 0.474846964, 0.498156304, 0.178790121},
                           {0.058854543, 0.063885497, 0.058655249, 0.027166663, 0.029267523, 0.026835381,
                            0.061814960, 0.057064050, 0.057872308, 0.092227316, 0.103791561, 0.100559025},
-                          {}}),
+                          {}},
+        CorrelationHalves{"MlWeighted",
+                          "ML",
+                          false,
+                          105.280137,
+                          1111.857360,
+                          {0.817815990, 0.479217696, 0.550959021, 0.851961767, 0.876138616, 0.869208749,
+                           0.578046458, 0.729323898, 0.601206783, 0.397216433, 0.396322360, 0.385959188},
+                          {0.081805820, 0.081418408, 0.079474936, 0.029752765, 0.027587278, 0.028186830,
+                           0.077007054, 0.074550851, 0.076291981, 0.090268706, 0.105430898, 0.092591622},
+                          {0.747128437, 0.358424547, 0.573796574, 0.839973694, 0.851763813, 0.815195088,
+                           0.569063116, 0.677767016, 0.743556635, 0.519808117, 0.548412532, 0.172680548},
+                          {0.074524012, 0.087583594, 0.076421942, 0.034511291, 0.033588953, 0.036581784,
+                           0.073539172, 0.069244085, 0.067881681, 0.090084242, 0.100243842, 0.100925805},
+                          {},
+                          true},
+        CorrelationHalves{"GlsWeighted",
+                          "GLS",
+                          false,
+                          123.796143,
+                          2056.693599,
+                          {0.842552800, 0.472230655, 0.516953623, 0.903163905, 0.915597664, 0.906555374,
+                           0.665812761, 0.739415346, 0.756649029, 0.534109296, 0.540917856, 0.468315764},
+                          {0.066584947, 0.070455404, 0.065918483, 0.025114483, 0.023866002, 0.024237457,
+                           0.062658400, 0.056359380, 0.059298402, 0.081343783, 0.085073355, 0.074651196},
+                          {0.795512949, 0.338575631, 0.628165050, 0.855404723, 0.870063469, 0.822723846,
+                           0.704384186, 0.759619374, 0.791678925, 0.566939333, 0.601678236, 0.215582339},
+                          {0.064696778, 0.076301996, 0.065427185, 0.032375096, 0.031294038, 0.034740817,
+                           0.061270528, 0.054392710, 0.052896427, 0.079473343, 0.082155429, 0.087254859},
+                          {},
+                          true},
+        CorrelationHalves{"LsWeighted",
+                          "LS",
+                          false,
+                          102.908260,
+                          1111.857360,
+                          {0.927345628, 0.421367270, 0.529598141, 0.856482225, 0.827318354, 0.911010779,
+                           0.485710096, 0.632239407, 0.748089439, 0.353104210, 0.427726146, 0.406300144},
+                          {0.099787789, 0.090096116, 0.086258046, 0.036033710, 0.038734097, 0.031799513,
+                           0.089276804, 0.082935265, 0.082459298, 0.091733005, 0.103471232, 0.092261038},
+                          {0.758245051, 0.394159705, 0.545110224, 0.852744940, 0.837041146, 0.816567786,
+                           0.488064444, 0.633233634, 0.869235212, 0.520349453, 0.514661316, 0.164489663},
+                          {0.077907661, 0.089782607, 0.080926526, 0.039560250, 0.040727738, 0.042361508,
+                           0.083343678, 0.078266877, 0.081407087, 0.091654984, 0.102121715, 0.098703841},
+                          {},
+                          true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The halves as correlation structures with means (ANALYSIS=CM), the
