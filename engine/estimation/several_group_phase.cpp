@@ -222,8 +222,10 @@ bool threshold_groups_route(const Run& run) {
 // and chi-square). Also by AGLS after LS, GLS or ML, each group's residual
 // correlations (and means) weighted by their own distribution-free
 // covariance; by PLS, PLSC, PLSE1 and PLSE2 each group's composites from
-// its own correlations. The elliptical statistics and the ridge form are
-// not.
+// its own correlations. Under ridge smoothing (SM=RI, which forces
+// ML,ROBUST) each group's smoothed matrix by ML without the diagonal
+// terms, as one group's (route_check refuses a group whose data pass did
+// not smooth it).
 // Case weights (WT=) weigh each group's moments before its correlations
 // are formed, as one group's (without means, by LS, GLS or ML).
 // Case-robust weighting is the reader's error with a correlation
@@ -247,10 +249,12 @@ bool correlation_groups_built(const Run& run) {
   // Case weights of measured variables' correlations without means, by
   // LS, GLS or ML.
   const bool weighted = b.IANALY == 2 && b.IADF <= 1;
+  const bool ridge =
+      b.IANALY == 2 && b.IADF <= 1 && run.SPECIFICATIONS.ITF == 3 && run.SPECIFICATIONS.CaseWeighting == 0;
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
          (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run)) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || categorical_groups_correlations(run)) &&
-         run.SPECIFICATIONS.SmoothingMode != 2 &&
+         (run.SPECIFICATIONS.SmoothingMode != 2 || ridge) &&
          (run.SPECIFICATIONS.CaseWeighting == 0 ||
           (run.SPECIFICATIONS.CaseWeighting > 0 && (categorical_groups_correlations(run) || weighted))) &&
          ((!run.SPECIFICATIONS.GroupedContinuous && b.CategoricalList[kMaxListVariables] == 0) ||
@@ -645,6 +649,12 @@ bool route_check(SeveralGroupPhase& s) {
     make_current(run, gp);
     const char* route = group_route_not_built(run);
     if (route == nullptr && gp.s->kano > 0 && !gp.s->hk_pass) route = "HETEROGENEOUS KURTOSIS";
+    // Ridge smoothing that the group's data pass did not apply leaves a
+    // unit diagonal against implied variances of 1 + the ridge constant,
+    // as in one group.
+    if (route == nullptr && run.SPECIFICATIONS.SmoothingMode == 2 && gp.s->correlation_model &&
+        gp.s->NV > 0 && gp.s->a.S != nullptr && gp.s->a.S[0] != 1.0 + run.SPECIFICATIONS.RidgeConstant)
+      route = "CORRELATION STRUCTURES";
     if (route == nullptr) continue;
     report(run, std::string(" *** ESTIMATION BY ") + route + " IS NOT AVAILABLE IN THIS VERSION.");
     run.RouteRefused = true;
