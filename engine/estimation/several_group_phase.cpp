@@ -227,7 +227,10 @@ bool threshold_groups_route(const Run& run) {
 // terms, as one group's (route_check refuses a group whose data pass did
 // not smooth it).
 // Case weights (WT=) weigh each group's moments before its correlations
-// are formed, as one group's (without means, by LS, GLS or ML).
+// are formed, and under MISSING=PAIR each group's correlations are those
+// of its pairwise-present cases, as one group's (without means, by LS,
+// GLS or ML; the robust statistics that pairwise-present data take keep
+// their note).
 // Case-robust weighting is the reader's error with a correlation
 // structure (ERROR 383), as the elliptical methods are (ERROR 396); their
 // tests here stay for a run that reaches the phase some other way.
@@ -249,11 +252,17 @@ bool correlation_groups_built(const Run& run) {
   // Case weights of measured variables' correlations without means, by
   // LS, GLS or ML.
   const bool weighted = b.IANALY == 2 && b.IADF <= 1;
+  // Pairwise-present correlations of measured variables without means, by
+  // LS, GLS or ML, as one group's.
+  const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 2 && b.IADF <= 1 &&
+                        run.SPECIFICATIONS.CaseWeighting == 0 && run.SPECIFICATIONS.SmoothingMode != 2 &&
+                        b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous;
   const bool ridge =
       b.IANALY == 2 && b.IADF <= 1 && run.SPECIFICATIONS.ITF == 3 && run.SPECIFICATIONS.CaseWeighting == 0;
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
-         (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run)) &&
-         (run.SPECIFICATIONS.MissingMode == kMissingComplete || categorical_groups_correlations(run)) &&
+         (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run) || pairwise) &&
+         (run.SPECIFICATIONS.MissingMode == kMissingComplete || categorical_groups_correlations(run) ||
+          pairwise) &&
          (run.SPECIFICATIONS.SmoothingMode != 2 || ridge) &&
          (run.SPECIFICATIONS.CaseWeighting == 0 ||
           (run.SPECIFICATIONS.CaseWeighting > 0 && (categorical_groups_correlations(run) || weighted))) &&

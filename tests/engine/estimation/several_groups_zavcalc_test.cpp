@@ -1495,6 +1495,9 @@ TEST_F(SeveralGroups, ObservedInformationOfIncompleteDataOfEqualGroups) {
 // each half 1 + 0.5 (i mod 3) (WT=): each group's correlations are those
 // of its weighted moments, on its count of cases (correlation_groups_reference.py
 // ml-weighted, gls-weighted; ls_correlation_reference.py halves-weighted).
+// The Pairwise cases leave kPairwiseHoles out of each half (MISSING=PAIR):
+// each group's correlations are those of its pairwise-present cases, on
+// its count of cases (ml-pairwise, gls-pairwise, halves-pairwise).
 struct CorrelationHalves {
   const char* name;
   const char* method;
@@ -1505,7 +1508,13 @@ struct CorrelationHalves {
   std::vector<double> lm;  // each constraint's LM, then all nine's
   // Case i (from 0) of each half weighing 1 + 0.5 (i mod 3) (WT=V10).
   bool weighted = false;
+  // kPairwiseHoles missing in each half (MISSING=PAIR).
+  bool pairwise = false;
 };
+
+// (case, variable) from 0 of the values missing in each half of the
+// Pairwise cases: correlation_groups_reference.py's HOLES.
+constexpr int kPairwiseHoles[][2] = {{0, 0}, {10, 0}, {20, 0}, {5, 4}, {15, 4}, {7, 8}, {30, 2}, {40, 6}};
 
 class CorrelationHalvesCases : public SeveralGroups,
                                public ::testing::WithParamInterface<CorrelationHalves> {};
@@ -1538,7 +1547,7 @@ TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
   // alone, and the intercepts are the group's sample means, with the
   // variance 1 / (n_g - 1) of a mean weighted by the model's unit-diagonal
   // central block.
-  const bool with_means = c.lm.empty() && !c.weighted;
+  const bool with_means = c.lm.empty() && !c.weighted && !c.pairwise;
   for (const bool means : {false, true}) {
     if (means && !with_means) continue;
     SCOPED_TRACE(means ? "ANALYSIS=CM" : "ANALYSIS=CORRELATION");
@@ -1571,9 +1580,36 @@ TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
       text = edit(text, std::string("'") + half + ".dat'; VARIABLES=9;",
                   std::string("'") + half + "_w.dat'; VARIABLES=10; WT=V10;");
     }
+    for (const char* half : {"hs9_odd", "hs9_even"}) {
+      if (!c.pairwise) break;
+      std::istringstream in(slurp(std::string(half) + ".dat"));
+      std::vector<std::vector<std::string>> rows;
+      for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> row;
+        for (std::string w; words >> w;) row.push_back(w);
+        if (!row.empty()) rows.push_back(row);
+      }
+      for (const auto& h : kPairwiseHoles) rows[h[0]][h[1]] = "*";
+      std::string data;
+      for (const auto& row : rows) {
+        for (const std::string& w : row) data += " " + w;
+        data += "\n";
+      }
+      write(std::string(half) + "_m.dat", data);
+      text = edit(text, std::string("'") + half + ".dat'; VARIABLES=9;",
+                  std::string("'") + half + "_m.dat'; VARIABLES=9;");
+      text = edit(text, " MATRIX=RAW;\n ANALYSIS=", " MATRIX=RAW;\n MISSING=PAIR;\n ANALYSIS=");
+    }
     Result r;
     const auto out = job(text, &r);
     EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    // Pairwise-present data take the robust statistics, which a
+    // correlation structure of them has not: the note, as in one group.
+    EXPECT_EQ(find_line(out,
+                        " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE IN THIS "
+                        "VERSION.") >= 0,
+              c.pairwise);
     const int summary = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
     ASSERT_GE(summary, 0);
     const std::vector<std::string> after(out.begin() + summary, out.end());
@@ -1757,6 +1793,54 @@ INSTANTIATE_TEST_SUITE_P(
                           {0.077907661, 0.089782607, 0.080926526, 0.039560250, 0.040727738, 0.042361508,
                            0.083343678, 0.078266877, 0.081407087, 0.091654984, 0.102121715, 0.098703841},
                           {},
+                          true},
+        CorrelationHalves{"MlPairwise",
+                          "ML",
+                          false,
+                          112.018054,
+                          1124.077763,
+                          {0.854748878, 0.453038174, 0.541620546, 0.858028348, 0.861156064, 0.870135899,
+                           0.605395314, 0.745932137, 0.593151755, 0.441235643, 0.376024238, 0.386120401},
+                          {0.081305715, 0.080831560, 0.078211337, 0.029428381, 0.029144661, 0.028348881,
+                           0.074477620, 0.072239475, 0.074878403, 0.086568967, 0.102714738, 0.091496087},
+                          {0.719279183, 0.376738046, 0.569011476, 0.840524417, 0.843311847, 0.807169388,
+                           0.551171942, 0.716546264, 0.714502604, 0.526180244, 0.537881082, 0.172430303},
+                          {0.076623171, 0.087939786, 0.078258194, 0.035179089, 0.034966352, 0.037895427,
+                           0.074859128, 0.069342184, 0.069374484, 0.091900824, 0.103228675, 0.101370030},
+                          {},
+                          false,
+                          true},
+        CorrelationHalves{"GlsPairwise",
+                          "GLS",
+                          false,
+                          131.208858,
+                          1969.985182,
+                          {0.851029035, 0.443824028, 0.509287854, 0.901057629, 0.904333481, 0.907255466,
+                           0.673733648, 0.755740164, 0.760224357, 0.570821222, 0.535490764, 0.486300845},
+                          {0.066372422, 0.070640998, 0.065783056, 0.025107311, 0.025356546, 0.024435736,
+                           0.060682101, 0.054900752, 0.057829961, 0.080056710, 0.084336934, 0.073608973},
+                          {0.767072474, 0.364566361, 0.639246611, 0.856498218, 0.867087231, 0.825898838,
+                           0.703261510, 0.771538861, 0.788010220, 0.614210318, 0.605705881, 0.244996127},
+                          {0.063397614, 0.074183959, 0.064540496, 0.032439403, 0.031891441, 0.035070922,
+                           0.062147245, 0.052791275, 0.052992765, 0.078436459, 0.082009788, 0.085571325},
+                          {},
+                          false,
+                          true},
+        CorrelationHalves{"LsPairwise",
+                          "LS",
+                          false,
+                          110.055293,
+                          1124.077763,
+                          {0.938797379, 0.415984983, 0.533164437, 0.866485921, 0.806189253, 0.914489462,
+                           0.491628622, 0.624917070, 0.773145892, 0.386959177, 0.434945291, 0.413639932},
+                          {0.095094823, 0.089215597, 0.084163327, 0.035389826, 0.041067869, 0.031773537,
+                           0.087996563, 0.081624886, 0.080622008, 0.089669630, 0.101159392, 0.090938963},
+                          {0.732506880, 0.409782957, 0.537091399, 0.845749028, 0.836356910, 0.808608387,
+                           0.464695415, 0.658413541, 0.849199907, 0.527048113, 0.515686314, 0.172133377},
+                          {0.079547002, 0.089753768, 0.082535523, 0.040803931, 0.041485172, 0.043649922,
+                           0.085069348, 0.078884119, 0.082154996, 0.093143132, 0.104189256, 0.099310358},
+                          {},
+                          false,
                           true}),
     [](const auto& info) { return std::string(info.param.name); });
 
