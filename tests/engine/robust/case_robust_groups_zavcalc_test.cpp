@@ -375,6 +375,24 @@ TEST_F(HalvesRun, NonlinearConstraintRowsAtTheEstimatesJoinTheGroups) {
   }
 }
 
+// HU=0.0001 by LS under the same constraint: every Huber weight is 1 and
+// each half's moments are its S scaled by the same constant, so the LS
+// estimates scale with them (the factor variances are fixed and the
+// constraint is homogeneous), and the normal-theory chi-square, U's traces
+// in its metric and the residual-based statistic are those of CROBUST=100
+// (CaseRobustJoined's NonlinearLs case, from
+// elliptical_robust_groups_reference.py ls nonlinear crobust).
+TEST_F(HalvesRun, HuberWeightsOfLsUnderTheConstraintKeepItsStatistics) {
+  const auto out = run_halves("LS", "HU=0.0001; NONLINEAR;", false, kCrossGroupConstraint);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
+  const RunRecords r = run_records(lines("m.zvi"));
+  ASSERT_GE(r.stats.size(), 73u);
+  const std::vector<double>& s = r.stats;
+  EXPECT_NEAR(s[53] / s[1], 0.93578109, 1e-4 * 0.93578109);
+  EXPECT_NEAR(s[72] / s[1], 0.65296772, 1e-4 * 0.65296772);
+  EXPECT_NEAR(s[14], 137.90505472, 1e-4 * 137.90505472);
+}
+
 // With the default constants (CROBUST=2,1.25) cases of either half are
 // down-weighted, each by its own group's robust moments. Without a
 // constraint between the halves the run's pieces are the halves' own:
