@@ -228,9 +228,9 @@ bool threshold_groups_route(const Run& run) {
 // not smooth it).
 // Case weights (WT=) weigh each group's moments before its correlations
 // are formed, and under MISSING=PAIR each group's correlations are those
-// of its pairwise-present cases, as one group's (without means, by LS,
-// GLS or ML; the robust statistics that pairwise-present data take keep
-// their note).
+// of its pairwise-present cases, as one group's (also with means, the
+// weighted or available-case ones; by LS, GLS or ML; the robust
+// statistics that pairwise-present data take keep their note).
 // Case-robust weighting is the reader's error with a correlation
 // structure (ERROR 383), as the elliptical methods are (ERROR 396); their
 // tests here stay for a run that reaches the phase some other way.
@@ -249,14 +249,15 @@ bool correlation_groups_built(const Run& run) {
   const bool agls = b.IADF > 1 && (b.IANALY == 2 || b.IANALY == 3) &&
                     (run.SPECIFICATIONS.ITI >= 1 || categorical_groups_correlations(run));
   if (threshold_groups_route(run)) return !elliptical && run.SPECIFICATIONS.CaseWeighting == 0;
-  // Case weights of measured variables' correlations without means, by
+  // Case weights of measured variables' correlations, also with means, by
   // LS, GLS or ML.
-  const bool weighted = b.IANALY == 2 && b.IADF <= 1;
-  // Pairwise-present correlations of measured variables without means, by
-  // LS, GLS or ML, as one group's.
-  const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 2 && b.IADF <= 1 &&
-                        run.SPECIFICATIONS.CaseWeighting == 0 && run.SPECIFICATIONS.SmoothingMode != 2 &&
-                        b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous;
+  const bool weighted = (b.IANALY == 2 || b.IANALY == 3) && b.IADF <= 1;
+  // Pairwise-present correlations of measured variables, also with means,
+  // by LS, GLS or ML, as one group's.
+  const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && (b.IANALY == 2 || b.IANALY == 3) &&
+                        b.IADF <= 1 && run.SPECIFICATIONS.CaseWeighting == 0 &&
+                        run.SPECIFICATIONS.SmoothingMode != 2 && b.CategoricalList[kMaxListVariables] == 0 &&
+                        !run.SPECIFICATIONS.GroupedContinuous;
   const bool ridge =
       b.IANALY == 2 && b.IADF <= 1 && run.SPECIFICATIONS.ITF == 3 && run.SPECIFICATIONS.CaseWeighting == 0;
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&

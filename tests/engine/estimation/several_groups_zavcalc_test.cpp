@@ -1497,7 +1497,9 @@ TEST_F(SeveralGroups, ObservedInformationOfIncompleteDataOfEqualGroups) {
 // ml-weighted, gls-weighted; ls_correlation_reference.py halves-weighted).
 // The Pairwise cases leave kPairwiseHoles out of each half (MISSING=PAIR):
 // each group's correlations are those of its pairwise-present cases, on
-// its count of cases (ml-pairwise, gls-pairwise, halves-pairwise).
+// its count of cases (ml-pairwise, gls-pairwise, halves-pairwise). With
+// means the intercepts are the weighted means, or each variable's mean
+// over its cases present.
 struct CorrelationHalves {
   const char* name;
   const char* method;
@@ -1519,20 +1521,30 @@ constexpr int kPairwiseHoles[][2] = {{0, 0}, {10, 0}, {20, 0}, {5, 4}, {15, 4}, 
 class CorrelationHalvesCases : public SeveralGroups,
                                public ::testing::WithParamInterface<CorrelationHalves> {};
 
-// The halves' means (divisor n), each group's nine.
-std::vector<std::vector<double>> halves_means(const std::vector<std::string>& files) {
+// The halves' means (divisor n), each group's nine; `weighted` case i
+// (from 0) weighing 1 + 0.5 (i mod 3); `pairwise` each variable's mean
+// over its cases present, kPairwiseHoles missing.
+std::vector<std::vector<double>> halves_means(const std::vector<std::string>& files, bool weighted = false,
+                                              bool pairwise = false) {
   std::vector<std::vector<double>> out;
   for (const std::string& f : files) {
     std::istringstream in(f);
-    std::vector<double> sum(9, 0.0);
-    int n = 0;
+    std::vector<double> sum(9, 0.0), n(9, 0.0);
+    int c = 0;
     for (std::string line; std::getline(in, line);) {
       const auto x = numbers_of(line);
       if (x.size() != 9) continue;
-      for (int i = 0; i < 9; ++i) sum[i] += x[i];
-      ++n;
+      const double w = weighted ? 1.0 + 0.5 * (c % 3) : 1.0;
+      for (int i = 0; i < 9; ++i) {
+        bool missing = false;
+        for (const auto& h : kPairwiseHoles) missing = missing || (pairwise && h[0] == c && h[1] == i);
+        if (missing) continue;
+        sum[i] += w * x[i];
+        n[i] += w;
+      }
+      ++c;
     }
-    for (double& v : sum) v /= n;
+    for (int i = 0; i < 9; ++i) sum[i] /= n[i];
     out.push_back(sum);
   }
   return out;
@@ -1547,7 +1559,7 @@ TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
   // alone, and the intercepts are the group's sample means, with the
   // variance 1 / (n_g - 1) of a mean weighted by the model's unit-diagonal
   // central block.
-  const bool with_means = c.lm.empty() && !c.weighted && !c.pairwise;
+  const bool with_means = c.lm.empty();
   for (const bool means : {false, true}) {
     if (means && !with_means) continue;
     SCOPED_TRACE(means ? "ANALYSIS=CM" : "ANALYSIS=CORRELATION");
@@ -1621,7 +1633,7 @@ TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
     ASSERT_EQ(blocks.size(), 2u);
     const std::vector<double>* est[] = {&c.est1, &c.est2};
     const std::vector<double>* se[] = {&c.se1, &c.se2};
-    const auto mean = halves_means({slurp("hs9_odd.dat"), slurp("hs9_even.dat")});
+    const auto mean = halves_means({slurp("hs9_odd.dat"), slurp("hs9_even.dat")}, c.weighted, c.pairwise);
     const double n[] = {151, 150};
     // The file's order: phi 21, 31, 32, E1..E9, lambda 1..9 (with means
     // each lambda after its variable's intercept), then the SEs.
