@@ -230,7 +230,8 @@ bool threshold_groups_route(const Run& run) {
 // are formed, and under MISSING=PAIR each group's correlations are those
 // of its pairwise-present cases, as one group's (also with means, the
 // weighted or available-case ones; by LS, GLS or ML; the robust
-// statistics that pairwise-present data take keep their note).
+// statistics that pairwise-present data take, and those ROBUST asks of
+// case-weighted ones, keep their note).
 // Case-robust weighting is the reader's error with a correlation
 // structure (ERROR 383), as the elliptical methods are (ERROR 396); their
 // tests here stay for a run that reaches the phase some other way.
@@ -261,7 +262,8 @@ bool correlation_groups_built(const Run& run) {
   const bool ridge =
       b.IANALY == 2 && b.IADF <= 1 && run.SPECIFICATIONS.ITF == 3 && run.SPECIFICATIONS.CaseWeighting == 0;
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
-         (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run) || pairwise) &&
+         (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run) || pairwise ||
+          (weighted && run.SPECIFICATIONS.CaseWeighting > 0)) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || categorical_groups_correlations(run) ||
           pairwise) &&
          (run.SPECIFICATIONS.SmoothingMode != 2 || ridge) &&

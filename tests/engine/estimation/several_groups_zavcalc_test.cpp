@@ -1856,6 +1856,36 @@ INSTANTIATE_TEST_SUITE_P(
                           true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Case-weighted correlations with ROBUST: the robust statistics of
+// case-weighted correlations are not built, so the run keeps the note and
+// the ML fit of the weighted halves (correlation_groups_reference.py
+// ml-weighted: 105.280137 on 48 df), as one group keeps its own.
+TEST_F(SeveralGroups, CaseWeightedCorrelationsWithRobustKeepTheNote) {
+  std::string text = separate_halves(halves_text());
+  for (const char* half : {"hs9_odd", "hs9_even"}) {
+    std::istringstream in(slurp(std::string(half) + ".dat"));
+    std::string line, data;
+    for (int i = 0; std::getline(in, line);)
+      if (line.find_first_not_of(' ') != std::string::npos)
+        data += line + " " + std::to_string(1.0 + 0.5 * (i++ % 3)) + "\n";
+    write(std::string(half) + "_w.dat", data);
+    text = edit(text, std::string("'") + half + ".dat'; VARIABLES=9;",
+                std::string("'") + half + "_w.dat'; VARIABLES=10; WT=V10;");
+  }
+  for (int g = 0; g < 2; ++g)
+    text = edit(text, " METHOD=ML; MATRIX=RAW;", " MATRIX=RAW;\n METHOD=ML,ROBUST; ANALYSIS=CORRELATION;");
+  const auto out = job(text);
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  EXPECT_GE(
+      find_line(out,
+                " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE IN THIS VERSION."),
+      0);
+  EXPECT_LT(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), 0);
+  const int summary = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML");
+  ASSERT_GE(summary, 0);
+  expect_chisquare(std::vector<std::string>(out.begin() + summary, out.end()), 105.280137, 48);
+}
+
 // The halves as correlation structures with means (ANALYSIS=CM), the
 // intercepts equal across the halves (SET = GVV), against
 // correlation_means_groups_reference.py (plain python: each group's
