@@ -333,11 +333,10 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
   // the groups apart, the run's when it joins them (joined_information).
   // Those own weights are of covariance structures and of mean
   // structures' central moments, as one group's.
-  // Under the optimizer's nonlinear constraints only GLS and ML, whose U
-  // is in the fit's weight with M itself, have these statistics; the
-  // other methods' information in U's weight over the linearised rows is
-  // not built, and they keep the note.
-  const bool nonlinear = run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0;
+  // Under the optimizer's nonlinear constraints M is bordered by their
+  // rows linearised at the estimates, so its span is the directions that
+  // keep them there, and U's inverse information is inverted over that
+  // span as over linear constraints' (inverse_over_span).
   bool built = true, agls = false, own_metric = false;
   for (const RobustGroup& rg : groups) {
     agls = agls || rg.method == 4;
@@ -349,8 +348,7 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
     const bool normal_metric = rg.method == 1 && !s.p.elliptical;
     own_metric = own_metric || normal_metric || own_weight;
     built = built && case_robust_groups_built(run) &&
-            (((rg.method == 2 || rg.method == 3) && !s.p.elliptical) ||
-             (!nonlinear && (normal_metric || own_weight))) &&
+            (((rg.method == 2 || rg.method == 3) && !s.p.elliptical) || normal_metric || own_weight) &&
             rg.np == rg.phase->NP;
   }
   make_current(run, groups.front().g);

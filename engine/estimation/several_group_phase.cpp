@@ -219,13 +219,24 @@ bool threshold_groups_route(const Run& run) {
 // terms; with means (CM) every group is the correlation structure of its
 // central block, as one group is (the first group alone would leave the
 // others' correlations fitted as covariances, with their standard errors
-// and chi-square). Also by AGLS after GLS or ML, each group's residual
+// and chi-square). Also by AGLS after LS, GLS or ML, each group's residual
 // correlations (and means) weighted by their own distribution-free
 // covariance; by PLS, PLSC, PLSE1 and PLSE2 each group's composites from
-// its own correlations. The elliptical statistics and the ridge form are
-// not.
+// its own correlations. Under ridge smoothing (SM=RI, which forces
+// ML,ROBUST) each group's smoothed matrix by ML without the diagonal
+// terms, as one group's (route_check refuses a group whose data pass did
+// not smooth it).
+// Case weights (WT=) weigh each group's moments before its correlations
+// are formed, and under MISSING=PAIR each group's correlations are those
+// of its pairwise-present cases, as one group's (also with means, the
+// weighted or available-case ones; by LS, GLS or ML; the robust
+// statistics that pairwise-present data take, and those ROBUST asks of
+// case-weighted ones, keep their note).
+// Case-robust weighting is the reader's error with a correlation
+// structure (ERROR 383), as the elliptical methods are (ERROR 396); their
+// tests here stay for a run that reaches the phase some other way.
 // Checked for the current group: ROBUST refuses the route but for
-// correlations of raw data by ML or GLS (correlation_robust_groups_built).
+// correlations of raw data by LS, GLS or ML (correlation_robust_groups_built).
 // The correlations of categorical variables (ANALYSIS=CORRELATION, no
 // thresholds among the moments) are fitted by LS, each group's standard
 // errors from the covariance of its estimated correlations when the data
@@ -237,14 +248,27 @@ bool correlation_groups_built(const Run& run) {
   const bool elliptical =
       run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
   const bool agls = b.IADF > 1 && (b.IANALY == 2 || b.IANALY == 3) &&
-                    (run.SPECIFICATIONS.ITI >= 2 || categorical_groups_correlations(run));
+                    (run.SPECIFICATIONS.ITI >= 1 || categorical_groups_correlations(run));
   if (threshold_groups_route(run)) return !elliptical && run.SPECIFICATIONS.CaseWeighting == 0;
+  // Case weights of measured variables' correlations, also with means, by
+  // LS, GLS or ML.
+  const bool weighted = (b.IANALY == 2 || b.IANALY == 3) && b.IADF <= 1;
+  // Pairwise-present correlations of measured variables, also with means,
+  // by LS, GLS or ML, as one group's.
+  const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && (b.IANALY == 2 || b.IANALY == 3) &&
+                        b.IADF <= 1 && run.SPECIFICATIONS.CaseWeighting == 0 &&
+                        run.SPECIFICATIONS.SmoothingMode != 2 && b.CategoricalList[kMaxListVariables] == 0 &&
+                        !run.SPECIFICATIONS.GroupedContinuous;
+  const bool ridge =
+      b.IANALY == 2 && b.IADF <= 1 && run.SPECIFICATIONS.ITF == 3 && run.SPECIFICATIONS.CaseWeighting == 0;
   return (b.IANALY == 2 || b.IANALY == 3) && !elliptical && (b.IADF <= 1 || agls) &&
-         (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run)) &&
-         (run.SPECIFICATIONS.MissingMode == kMissingComplete || categorical_groups_correlations(run)) &&
-         run.SPECIFICATIONS.SmoothingMode != 2 &&
+         (run.SPECIFICATIONS.JROBST != 1 || correlation_robust_groups_built(run) || pairwise ||
+          (weighted && run.SPECIFICATIONS.CaseWeighting > 0)) &&
+         (run.SPECIFICATIONS.MissingMode == kMissingComplete || categorical_groups_correlations(run) ||
+          pairwise) &&
+         (run.SPECIFICATIONS.SmoothingMode != 2 || ridge) &&
          (run.SPECIFICATIONS.CaseWeighting == 0 ||
-          (run.SPECIFICATIONS.CaseWeighting > 0 && categorical_groups_correlations(run))) &&
+          (run.SPECIFICATIONS.CaseWeighting > 0 && (categorical_groups_correlations(run) || weighted))) &&
          ((!run.SPECIFICATIONS.GroupedContinuous && b.CategoricalList[kMaxListVariables] == 0) ||
           categorical_groups_correlations(run));
 }
@@ -637,6 +661,12 @@ bool route_check(SeveralGroupPhase& s) {
     make_current(run, gp);
     const char* route = group_route_not_built(run);
     if (route == nullptr && gp.s->kano > 0 && !gp.s->hk_pass) route = "HETEROGENEOUS KURTOSIS";
+    // Ridge smoothing that the group's data pass did not apply leaves a
+    // unit diagonal against implied variances of 1 + the ridge constant,
+    // as in one group.
+    if (route == nullptr && run.SPECIFICATIONS.SmoothingMode == 2 && gp.s->correlation_model &&
+        gp.s->NV > 0 && gp.s->a.S != nullptr && gp.s->a.S[0] != 1.0 + run.SPECIFICATIONS.RidgeConstant)
+      route = "CORRELATION STRUCTURES";
     if (route == nullptr) continue;
     report(run, std::string(" *** ESTIMATION BY ") + route + " IS NOT AVAILABLE IN THIS VERSION.");
     run.RouteRefused = true;

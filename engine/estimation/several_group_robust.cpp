@@ -393,9 +393,12 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     std::vector<double> W(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0),
         G(static_cast<std::size_t>(n) * std::max(q, 1));
     std::vector<double> Gm(Gamma);
-    if (correlation && normal)
+    // Ridge smoothing fits the ML function of the smoothed matrix without
+    // the diagonal terms: the covariances' own weight, as ROBUST takes it.
+    const bool ridge = run.SPECIFICATIONS.SmoothingMode == 2;
+    if (correlation && normal && !ridge)
       ANLWGT(k, normal_A.data(), normal_B.data(), W.data(), false);
-    else if (correlation)
+    else if (correlation && !ridge)
       ANLWGT(k, A.data(), B_scales.data(), W.data(), false);
     else if (normal)
       dsum(normal_A.data(), normal_A.data(), k, 0.5, W.data());

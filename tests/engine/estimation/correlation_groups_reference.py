@@ -18,8 +18,12 @@ x_k = diag(D_k W), D_k the derivative of Sigma_g (zero diagonal). The
 chi-square is sum_g (n_g - 1) F_g at the solution, the standard errors the
 square roots of the diagonal of (H / 2)^-1. The independence model Sigma = I
 has nothing to estimate: its chi-square is sum_g (n_g - 1) F_g at I.
-Run as: correlation_groups_reference.py ml | gls | ml-gvf | gls-gvf
-(gvf: the loadings equal across the halves). Prints the chi-square, the
+Run as: correlation_groups_reference.py ml | gls | ml-gvf | gls-gvf |
+ml-weighted | gls-weighted | ml-pairwise | gls-pairwise (gvf: the
+loadings equal across the halves; weighted: case i (from 0) of each half
+weighing 1 + 0.5 (i mod 3), the correlations of the weighted moments, n the
+count of cases; pairwise: the values HOLES lists missing in each half, the
+correlations of the pairwise-present cases, n the count of cases). Prints the chi-square, the
 independence chi-square and each group's estimates and standard errors in
 the order lambda_1..9, phi_21, phi_31, phi_32; with gvf also the LM tests
 of releasing the equality constraints (constraint_tests).
@@ -35,11 +39,41 @@ FACTOR = [0, 0, 0, 1, 1, 1, 2, 2, 2]
 PHI = [(1, 0), (2, 0), (2, 1)]
 
 
-def correlations(f):
+# (case, variable) from 0 of the values missing in each half under
+# `pairwise`.
+HOLES = ((0, 0), (10, 0), (20, 0), (5, 4), (15, 4), (7, 8), (30, 2), (40, 6))
+
+
+def pairwise_correlations(X):
+    """R of the pairwise-present cases (None missing): each covariance
+    about the means of the cases observing both variables, each variance
+    about its variable's available cases, both of divisor count - 1."""
+    p = len(X[0])
+
+    def cov(i, j):
+        rows = [r for r in X if r[i] is not None and r[j] is not None]
+        mi, mj = (sum(r[k] for r in rows) / len(rows) for k in (i, j))
+        return sum((r[i] - mi) * (r[j] - mj) for r in rows) / (len(rows) - 1)
+    S = [[cov(i, j) for j in range(p)] for i in range(p)]
+    return [[S[a][b] / (S[a][a] * S[b][b]) ** 0.5 for b in range(p)] for a in range(p)]
+
+
+def correlations(f, weighted=False, pairwise=False):
+    """R and n of file f; `weighted`: case i (from 0) weighing 1 + 0.5 (i
+    mod 3), the weighted moments about the weighted means (their divisor
+    cancels in R), n still the count of cases; `pairwise`: the HOLES
+    missing, R of the pairwise-present cases, n the count of cases."""
     X = [[float(x) for x in line.split()] for line in open(D + f) if line.strip()]
     n, p = len(X), len(X[0])
-    m = [sum(r[j] for r in X) / n for j in range(p)]
-    S = [[sum((r[a] - m[a]) * (r[b] - m[b]) for r in X) / (n - 1) for b in range(p)] for a in range(p)]
+    if pairwise:
+        Y = [list(r) for r in X]
+        for c, v in HOLES:
+            Y[c][v] = None
+        return pairwise_correlations(Y), n
+    w = [1.0 + 0.5 * (i % 3) if weighted else 1.0 for i in range(n)]
+    sw = sum(w)
+    m = [sum(c * r[j] for c, r in zip(w, X)) / sw for j in range(p)]
+    S = [[sum(c * (r[a] - m[a]) * (r[b] - m[b]) for c, r in zip(w, X)) / sw for b in range(p)] for a in range(p)]
     return [[S[a][b] / (S[a][a] * S[b][b]) ** 0.5 for b in range(p)] for a in range(p)], n
 
 
@@ -169,7 +203,8 @@ def constraint_tests(groups, est, ml):
 
 
 def main(which):
-    groups = [correlations('hs9_odd.dat'), correlations('hs9_even.dat')]
+    w, pw = which.endswith('weighted'), which.endswith('pairwise')
+    groups = [correlations('hs9_odd.dat', w, pw), correlations('hs9_even.dat', w, pw)]
     ml = which.startswith('ml')
     chi, est, se = fit(groups, ml, which.endswith('gvf'))
     print('chisq %.6f independence %.6f' % (chi, independence(groups, ml)))

@@ -20,9 +20,13 @@ at the LS estimates less its one-step improvement:
 F_g, g and H correlation_groups_reference.py's ML function, gradient and
 Gauss-Newton matrix of the correlation structure (with its diagonal
 correction), summed over the groups as that script sums them.
-Run as: ls_correlation_reference.py one | halves | halves-gvf | lm
+Run as: ls_correlation_reference.py one | halves | halves-gvf |
+halves-weighted | halves-pairwise | lm
 (one: hs9.dat; halves: hs9_odd.dat and hs9_even.dat, each with its own
-parameters; halves-gvf: the loadings equal across the halves; lm: the LM
+parameters; halves-gvf: the loadings equal across the halves;
+halves-weighted: the halves' case i (from 0) weighing 1 + 0.5 (i mod 3),
+correlation_groups_reference.py's weighted correlations; halves-pairwise:
+its pairwise-present correlations of the halves with HOLES missing; lm: the LM
 test of hs9.dat's LS fit, below). Prints T and the estimates and standard errors of each group
 in the order lambda_1..9, phi_21, phi_31, phi_32.
 The LM test of a fixed loading c after the LS fit (lm) is that of the
@@ -158,7 +162,7 @@ def main(which):
         return
     files = ['hs9.dat'] if which == 'one' else ['hs9_odd.dat', 'hs9_even.dat']
     shared = which == 'halves-gvf'
-    groups = [correlations(f) for f in files]
+    groups = [correlations(f, which == 'halves-weighted', which == 'halves-pairwise') for f in files]
     theta = fit(groups, shared)
     se = sandwich(groups, theta, shared)
     print('chisq %.6f' % chi_square(groups, theta, shared))

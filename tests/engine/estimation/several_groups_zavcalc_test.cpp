@@ -1491,7 +1491,15 @@ TEST_F(SeveralGroups, ObservedInformationOfIncompleteDataOfEqualGroups) {
 // group's correlations at the model, the chi-square the ML function of the
 // correlation structures at the LS estimates less its one-step
 // improvement); the independence model has nothing to estimate, so its
-// chi-square is the ML one.
+// chi-square is the ML one. The Weighted cases weigh case i (from 0) of
+// each half 1 + 0.5 (i mod 3) (WT=): each group's correlations are those
+// of its weighted moments, on its count of cases (correlation_groups_reference.py
+// ml-weighted, gls-weighted; ls_correlation_reference.py halves-weighted).
+// The Pairwise cases leave kPairwiseHoles out of each half (MISSING=PAIR):
+// each group's correlations are those of its pairwise-present cases, on
+// its count of cases (ml-pairwise, gls-pairwise, halves-pairwise). With
+// means the intercepts are the weighted means, or each variable's mean
+// over its cases present.
 struct CorrelationHalves {
   const char* name;
   const char* method;
@@ -1500,25 +1508,43 @@ struct CorrelationHalves {
   // Per group: lambda 1..9, then phi 21, 31, 32; the same for the SEs.
   std::vector<double> est1, se1, est2, se2;
   std::vector<double> lm;  // each constraint's LM, then all nine's
+  // Case i (from 0) of each half weighing 1 + 0.5 (i mod 3) (WT=V10).
+  bool weighted = false;
+  // kPairwiseHoles missing in each half (MISSING=PAIR).
+  bool pairwise = false;
 };
+
+// (case, variable) from 0 of the values missing in each half of the
+// Pairwise cases: correlation_groups_reference.py's HOLES.
+constexpr int kPairwiseHoles[][2] = {{0, 0}, {10, 0}, {20, 0}, {5, 4}, {15, 4}, {7, 8}, {30, 2}, {40, 6}};
 
 class CorrelationHalvesCases : public SeveralGroups,
                                public ::testing::WithParamInterface<CorrelationHalves> {};
 
-// The halves' means (divisor n), each group's nine.
-std::vector<std::vector<double>> halves_means(const std::vector<std::string>& files) {
+// The halves' means (divisor n), each group's nine; `weighted` case i
+// (from 0) weighing 1 + 0.5 (i mod 3); `pairwise` each variable's mean
+// over its cases present, kPairwiseHoles missing.
+std::vector<std::vector<double>> halves_means(const std::vector<std::string>& files, bool weighted = false,
+                                              bool pairwise = false) {
   std::vector<std::vector<double>> out;
   for (const std::string& f : files) {
     std::istringstream in(f);
-    std::vector<double> sum(9, 0.0);
-    int n = 0;
+    std::vector<double> sum(9, 0.0), n(9, 0.0);
+    int c = 0;
     for (std::string line; std::getline(in, line);) {
       const auto x = numbers_of(line);
       if (x.size() != 9) continue;
-      for (int i = 0; i < 9; ++i) sum[i] += x[i];
-      ++n;
+      const double w = weighted ? 1.0 + 0.5 * (c % 3) : 1.0;
+      for (int i = 0; i < 9; ++i) {
+        bool missing = false;
+        for (const auto& h : kPairwiseHoles) missing = missing || (pairwise && h[0] == c && h[1] == i);
+        if (missing) continue;
+        sum[i] += w * x[i];
+        n[i] += w;
+      }
+      ++c;
     }
-    for (double& v : sum) v /= n;
+    for (int i = 0; i < 9; ++i) sum[i] /= n[i];
     out.push_back(sum);
   }
   return out;
@@ -1555,9 +1581,47 @@ TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
         }
     if (!c.equal_loadings) text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
     if (!c.lm.empty()) text.insert(text.rfind("/END"), "/LMTEST\n SET=GVV;\n");
+    for (const char* half : {"hs9_odd", "hs9_even"}) {
+      if (!c.weighted) break;
+      std::istringstream in(slurp(std::string(half) + ".dat"));
+      std::string line, data;
+      for (int i = 0; std::getline(in, line);)
+        if (line.find_first_not_of(' ') != std::string::npos)
+          data += line + " " + std::to_string(1.0 + 0.5 * (i++ % 3)) + "\n";
+      write(std::string(half) + "_w.dat", data);
+      text = edit(text, std::string("'") + half + ".dat'; VARIABLES=9;",
+                  std::string("'") + half + "_w.dat'; VARIABLES=10; WT=V10;");
+    }
+    for (const char* half : {"hs9_odd", "hs9_even"}) {
+      if (!c.pairwise) break;
+      std::istringstream in(slurp(std::string(half) + ".dat"));
+      std::vector<std::vector<std::string>> rows;
+      for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> row;
+        for (std::string w; words >> w;) row.push_back(w);
+        if (!row.empty()) rows.push_back(row);
+      }
+      for (const auto& h : kPairwiseHoles) rows[h[0]][h[1]] = "*";
+      std::string data;
+      for (const auto& row : rows) {
+        for (const std::string& w : row) data += " " + w;
+        data += "\n";
+      }
+      write(std::string(half) + "_m.dat", data);
+      text = edit(text, std::string("'") + half + ".dat'; VARIABLES=9;",
+                  std::string("'") + half + "_m.dat'; VARIABLES=9;");
+      text = edit(text, " MATRIX=RAW;\n ANALYSIS=", " MATRIX=RAW;\n MISSING=PAIR;\n ANALYSIS=");
+    }
     Result r;
     const auto out = job(text, &r);
     EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    // Pairwise-present data take the robust statistics, which a
+    // correlation structure of them has not: the note, as in one group.
+    EXPECT_EQ(find_line(out,
+                        " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE IN THIS "
+                        "VERSION.") >= 0,
+              c.pairwise);
     const int summary = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
     ASSERT_GE(summary, 0);
     const std::vector<std::string> after(out.begin() + summary, out.end());
@@ -1569,7 +1633,7 @@ TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
     ASSERT_EQ(blocks.size(), 2u);
     const std::vector<double>* est[] = {&c.est1, &c.est2};
     const std::vector<double>* se[] = {&c.se1, &c.se2};
-    const auto mean = halves_means({slurp("hs9_odd.dat"), slurp("hs9_even.dat")});
+    const auto mean = halves_means({slurp("hs9_odd.dat"), slurp("hs9_even.dat")}, c.weighted, c.pairwise);
     const double n[] = {151, 150};
     // The file's order: phi 21, 31, 32, E1..E9, lambda 1..9 (with means
     // each lambda after its variable's intercept), then the SEs.
@@ -1696,8 +1760,131 @@ INSTANTIATE_TEST_SUITE_P(
                            0.474839341, 0.638719309, 0.814094984, 0.474846964, 0.498156304, 0.178790121},
                           {0.058854543, 0.063885497, 0.058655249, 0.027166663, 0.029267523, 0.026835381,
                            0.061814960, 0.057064050, 0.057872308, 0.092227316, 0.103791561, 0.100559025},
-                          {}}),
+                          {}},
+        CorrelationHalves{"MlWeighted",
+                          "ML",
+                          false,
+                          105.280137,
+                          1111.857360,
+                          {0.817815990, 0.479217696, 0.550959021, 0.851961767, 0.876138616, 0.869208749,
+                           0.578046458, 0.729323898, 0.601206783, 0.397216433, 0.396322360, 0.385959188},
+                          {0.081805820, 0.081418408, 0.079474936, 0.029752765, 0.027587278, 0.028186830,
+                           0.077007054, 0.074550851, 0.076291981, 0.090268706, 0.105430898, 0.092591622},
+                          {0.747128437, 0.358424547, 0.573796574, 0.839973694, 0.851763813, 0.815195088,
+                           0.569063116, 0.677767016, 0.743556635, 0.519808117, 0.548412532, 0.172680548},
+                          {0.074524012, 0.087583594, 0.076421942, 0.034511291, 0.033588953, 0.036581784,
+                           0.073539172, 0.069244085, 0.067881681, 0.090084242, 0.100243842, 0.100925805},
+                          {},
+                          true},
+        CorrelationHalves{"GlsWeighted",
+                          "GLS",
+                          false,
+                          123.796143,
+                          2056.693599,
+                          {0.842552800, 0.472230655, 0.516953623, 0.903163905, 0.915597664, 0.906555374,
+                           0.665812761, 0.739415346, 0.756649029, 0.534109296, 0.540917856, 0.468315764},
+                          {0.066584947, 0.070455404, 0.065918483, 0.025114483, 0.023866002, 0.024237457,
+                           0.062658400, 0.056359380, 0.059298402, 0.081343783, 0.085073355, 0.074651196},
+                          {0.795512949, 0.338575631, 0.628165050, 0.855404723, 0.870063469, 0.822723846,
+                           0.704384186, 0.759619374, 0.791678925, 0.566939333, 0.601678236, 0.215582339},
+                          {0.064696778, 0.076301996, 0.065427185, 0.032375096, 0.031294038, 0.034740817,
+                           0.061270528, 0.054392710, 0.052896427, 0.079473343, 0.082155429, 0.087254859},
+                          {},
+                          true},
+        CorrelationHalves{"LsWeighted",
+                          "LS",
+                          false,
+                          102.908260,
+                          1111.857360,
+                          {0.927345628, 0.421367270, 0.529598141, 0.856482225, 0.827318354, 0.911010779,
+                           0.485710096, 0.632239407, 0.748089439, 0.353104210, 0.427726146, 0.406300144},
+                          {0.099787789, 0.090096116, 0.086258046, 0.036033710, 0.038734097, 0.031799513,
+                           0.089276804, 0.082935265, 0.082459298, 0.091733005, 0.103471232, 0.092261038},
+                          {0.758245051, 0.394159705, 0.545110224, 0.852744940, 0.837041146, 0.816567786,
+                           0.488064444, 0.633233634, 0.869235212, 0.520349453, 0.514661316, 0.164489663},
+                          {0.077907661, 0.089782607, 0.080926526, 0.039560250, 0.040727738, 0.042361508,
+                           0.083343678, 0.078266877, 0.081407087, 0.091654984, 0.102121715, 0.098703841},
+                          {},
+                          true},
+        CorrelationHalves{"MlPairwise",
+                          "ML",
+                          false,
+                          112.018054,
+                          1124.077763,
+                          {0.854748878, 0.453038174, 0.541620546, 0.858028348, 0.861156064, 0.870135899,
+                           0.605395314, 0.745932137, 0.593151755, 0.441235643, 0.376024238, 0.386120401},
+                          {0.081305715, 0.080831560, 0.078211337, 0.029428381, 0.029144661, 0.028348881,
+                           0.074477620, 0.072239475, 0.074878403, 0.086568967, 0.102714738, 0.091496087},
+                          {0.719279183, 0.376738046, 0.569011476, 0.840524417, 0.843311847, 0.807169388,
+                           0.551171942, 0.716546264, 0.714502604, 0.526180244, 0.537881082, 0.172430303},
+                          {0.076623171, 0.087939786, 0.078258194, 0.035179089, 0.034966352, 0.037895427,
+                           0.074859128, 0.069342184, 0.069374484, 0.091900824, 0.103228675, 0.101370030},
+                          {},
+                          false,
+                          true},
+        CorrelationHalves{"GlsPairwise",
+                          "GLS",
+                          false,
+                          131.208858,
+                          1969.985182,
+                          {0.851029035, 0.443824028, 0.509287854, 0.901057629, 0.904333481, 0.907255466,
+                           0.673733648, 0.755740164, 0.760224357, 0.570821222, 0.535490764, 0.486300845},
+                          {0.066372422, 0.070640998, 0.065783056, 0.025107311, 0.025356546, 0.024435736,
+                           0.060682101, 0.054900752, 0.057829961, 0.080056710, 0.084336934, 0.073608973},
+                          {0.767072474, 0.364566361, 0.639246611, 0.856498218, 0.867087231, 0.825898838,
+                           0.703261510, 0.771538861, 0.788010220, 0.614210318, 0.605705881, 0.244996127},
+                          {0.063397614, 0.074183959, 0.064540496, 0.032439403, 0.031891441, 0.035070922,
+                           0.062147245, 0.052791275, 0.052992765, 0.078436459, 0.082009788, 0.085571325},
+                          {},
+                          false,
+                          true},
+        CorrelationHalves{"LsPairwise",
+                          "LS",
+                          false,
+                          110.055293,
+                          1124.077763,
+                          {0.938797379, 0.415984983, 0.533164437, 0.866485921, 0.806189253, 0.914489462,
+                           0.491628622, 0.624917070, 0.773145892, 0.386959177, 0.434945291, 0.413639932},
+                          {0.095094823, 0.089215597, 0.084163327, 0.035389826, 0.041067869, 0.031773537,
+                           0.087996563, 0.081624886, 0.080622008, 0.089669630, 0.101159392, 0.090938963},
+                          {0.732506880, 0.409782957, 0.537091399, 0.845749028, 0.836356910, 0.808608387,
+                           0.464695415, 0.658413541, 0.849199907, 0.527048113, 0.515686314, 0.172133377},
+                          {0.079547002, 0.089753768, 0.082535523, 0.040803931, 0.041485172, 0.043649922,
+                           0.085069348, 0.078884119, 0.082154996, 0.093143132, 0.104189256, 0.099310358},
+                          {},
+                          false,
+                          true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Case-weighted correlations with ROBUST: the robust statistics of
+// case-weighted correlations are not built, so the run keeps the note and
+// the ML fit of the weighted halves (correlation_groups_reference.py
+// ml-weighted: 105.280137 on 48 df), as one group keeps its own.
+TEST_F(SeveralGroups, CaseWeightedCorrelationsWithRobustKeepTheNote) {
+  std::string text = separate_halves(halves_text());
+  for (const char* half : {"hs9_odd", "hs9_even"}) {
+    std::istringstream in(slurp(std::string(half) + ".dat"));
+    std::string line, data;
+    for (int i = 0; std::getline(in, line);)
+      if (line.find_first_not_of(' ') != std::string::npos)
+        data += line + " " + std::to_string(1.0 + 0.5 * (i++ % 3)) + "\n";
+    write(std::string(half) + "_w.dat", data);
+    text = edit(text, std::string("'") + half + ".dat'; VARIABLES=9;",
+                std::string("'") + half + "_w.dat'; VARIABLES=10; WT=V10;");
+  }
+  for (int g = 0; g < 2; ++g)
+    text = edit(text, " METHOD=ML; MATRIX=RAW;", " MATRIX=RAW;\n METHOD=ML,ROBUST; ANALYSIS=CORRELATION;");
+  const auto out = job(text);
+  EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  EXPECT_GE(
+      find_line(out,
+                " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE IN THIS VERSION."),
+      0);
+  EXPECT_LT(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), 0);
+  const int summary = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML");
+  ASSERT_GE(summary, 0);
+  expect_chisquare(std::vector<std::string>(out.begin() + summary, out.end()), 105.280137, 48);
+}
 
 // The halves as correlation structures with means (ANALYSIS=CM), the
 // intercepts equal across the halves (SET = GVV), against
@@ -1770,10 +1957,12 @@ INSTANTIATE_TEST_SUITE_P(
                                         0.057084444, 0.057239223, 0.056714815, 0.057287751}}),
     [](const auto& info) { return std::string(info.param.method); });
 
-// The halves as correlation structures (unconstrained) by ML or GLS and
-// then AGLS: each group's residual correlations weighted by the inverse of
-// their own distribution-free asymptotic covariance, so the joint AGLS fit
-// is each half's own, agls_correlation_reference.py (plain python, run on
+// The halves as correlation structures (unconstrained) by ML, GLS or LS
+// and then AGLS (METHOD=AGLS alone fits LS first): each group's residual
+// correlations weighted by the inverse of their own distribution-free
+// asymptotic covariance, so the joint AGLS fit, a minimum that does not
+// depend on the first method's start, is each half's own,
+// agls_correlation_reference.py (plain python, run on
 // hs9_odd.dat and hs9_even.dat): T = 76.903246 + 77.278345 on 48 df, the
 // independence model 2621.408738 + 1334.904339 on 72, and each half's loadings and
 // factor correlations with their standard errors. With free intercepts
@@ -1853,7 +2042,8 @@ TEST_P(AglsCorrelationHalves, EachHalfIsItsOwnDistributionFreeFit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstMethods, AglsCorrelationHalves,
-                         ::testing::Combine(::testing::Values("ML,AGLS", "GLS,AGLS"), ::testing::Bool()));
+                         ::testing::Combine(::testing::Values("ML,AGLS", "GLS,AGLS", "LS,AGLS", "AGLS"),
+                                            ::testing::Bool()));
 
 // Raw data analysed as correlations: each group's robust switch is its
 // own METHOD's (or, not given, the group's before it), not the default the

@@ -47,6 +47,10 @@
 namespace zav::testing {
 namespace {
 
+// Group 1's (V2,F1) squared equal to group 2's (V3,F1) squared.
+const char* const kCrossGroupConstraint =
+    "/DEFINE\n P2=(1,V2,F1); P3=(2,V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n";
+
 struct GroupsCase {
   const char* name;
   const char* method;
@@ -117,6 +121,14 @@ TEST_P(CaseRobustGroups, EachGroupsWeightsJoinIntoTheRunsStatistics) {
 // statistic: only their ratios to T are checked. Standard errors in the
 // script's order (loadings, group 2's factor variances, error variances,
 // factor covariances).
+// The Nonlinear cases fit the halves' own models (every factor variance 1)
+// under the constraint optimizer's P2*P2-P3*P3=0 (group 1's (V2,F1),
+// group 2's (V3,F1)): its row linearised at the estimates joins the
+// groups, M = I^-1 - I^-1 c (c'I^-1 c)^-1 c'I^-1 in the fit's weight (for
+// LS U's inverse information the same of I_V), the residual-based
+// statistic over the directions c'd = 0, 49 df. Expected values:
+// elliptical_robust_groups_reference.py ls|els|egls|erls|agls nonlinear
+// crobust (its fit solves the bordered Gauss-Newton system).
 struct JoinedCase {
   const char* name;
   const char* methods;
@@ -125,13 +137,16 @@ struct JoinedCase {
   int adjusted_df;
   double residual;
   std::vector<double> se1, se2;
+  bool nonlinear = false;
 };
 
 class CaseRobustJoined : public HalvesRun, public ::testing::WithParamInterface<JoinedCase> {};
 
 TEST_P(CaseRobustJoined, TheConstraintsJoinTheInverseInformationOfUsWeight) {
   const JoinedCase& c = GetParam();
-  const auto out = run_halves(c.methods, "CROBUST=100,1.25;", true);
+  const auto out = c.nonlinear
+                       ? run_halves(c.methods, "CROBUST=100,1.25; NONLINEAR;", false, kCrossGroupConstraint)
+                       : run_halves(c.methods, "CROBUST=100,1.25;", true);
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
   const std::string methods = c.methods;
   const std::string last = methods.substr(methods.rfind(',') + 1);
@@ -156,7 +171,7 @@ TEST_P(CaseRobustJoined, TheConstraintsJoinTheInverseInformationOfUsWeight) {
   for (std::size_t g = 0; g < 2; ++g) {
     SCOPED_TRACE(g + 1);
     const std::vector<double>& got = r.se[r.se.size() - 2 + g];
-    const auto order = engine_order(g == 1);
+    const auto order = engine_order(!c.nonlinear && g == 1);
     ASSERT_EQ(got.size(), order.size());
     ASSERT_EQ(want[g]->size(), order.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
@@ -225,20 +240,90 @@ INSTANTIATE_TEST_SUITE_P(
             {0.10884487, 0.09173565, 0.08348624, 0.07241338, 0.07311401, 0.06807974, 0.06910163, 0.06670699,
              0.07182540, 0.19458785, 0.14322540, 0.28021532, 0.17898709, 0.14411901, 0.10424782, 0.06215754,
              0.07744067, 0.07306130, 0.08765553, 0.12269376, 0.08689531, 0.11537558, 0.14895554, 0.12104251}},
-        JoinedCase{"Agls",
+        JoinedCase{
+            "Agls",
+            "ML,AGLS",
+            149.83202686,
+            0.98675515,
+            0.98675515,
+            54,
+            147.84741504,
+            {0.08497960, 0.06242850, 0.06563704, 0.05824762, 0.06128413, 0.05258672, 0.05622886,
+             0.05036347, 0.05600496, 0.10276844, 0.13580779, 0.08854763, 0.05582474, 0.05670682,
+             0.04127865, 0.08703894, 0.05644341, 0.07604698, 0.07371819, 0.07558489, 0.07194548},
+            {0.08497960, 0.06242850, 0.06563704, 0.05824762, 0.06128413, 0.05258672, 0.05622886, 0.05036347,
+             0.05600496, 0.25059638, 0.11784187, 0.18168036, 0.13695437, 0.10114821, 0.08913420, 0.05575276,
+             0.06113550, 0.06394611, 0.07186252, 0.08470071, 0.07218760, 0.11221308, 0.14744535, 0.09851246}},
+        JoinedCase{"NonlinearLs",
+                   "LS",
+                   0.0,
+                   0.93578109,
+                   0.65296772,
+                   34,
+                   137.90505472,
+                   {0.15627671, 0.07545472, 0.11434231, 0.08016906, 0.08103296, 0.07995690, 0.11105585,
+                    0.08439293, 0.12229343, 0.28099171, 0.17862456, 0.13557388, 0.08674212, 0.10486980,
+                    0.06145094, 0.13653374, 0.07948149, 0.16393041, 0.09768594, 0.09565748, 0.09677236},
+                   {0.14564346, 0.09032481, 0.07545472, 0.09512601, 0.08100361, 0.09998905, 0.10876123,
+                    0.11849965, 0.08663103, 0.22758826, 0.14834388, 0.11971298, 0.08354434, 0.09671188,
+                    0.08204562, 0.09432986, 0.15091871, 0.14898608, 0.11443406, 0.11513991, 0.11371240},
+                   true},
+        JoinedCase{"NonlinearEls",
+                   "ELS",
+                   0.0,
+                   1.20642887,
+                   0.56196387,
+                   23,
+                   137.89928821,
+                   {0.15640574, 0.07604933, 0.11434847, 0.08016833, 0.08103353, 0.07995497, 0.11105537,
+                    0.08439248, 0.12229072, 0.28154357, 0.17832664, 0.13557163, 0.08673896, 0.10486962,
+                    0.06144976, 0.13653510, 0.07947950, 0.16392116, 0.09768254, 0.09565915, 0.09677266},
+                   {0.14568292, 0.09032855, 0.07604933, 0.09512624, 0.08100265, 0.09998873, 0.10876173,
+                    0.11850178, 0.08663386, 0.22765576, 0.14835092, 0.12045888, 0.08354346, 0.09671006,
+                    0.08204630, 0.09433189, 0.15091831, 0.14899129, 0.11453317, 0.11527909, 0.11371211},
+                   true},
+        JoinedCase{"NonlinearEgls",
+                   "EGLS",
+                   101.54601838,
+                   0.99886708,
+                   0.78053042,
+                   38,
+                   150.44780944,
+                   {0.14292317, 0.07080987, 0.10236121, 0.07807790, 0.07520818, 0.07122723, 0.09249280,
+                    0.07631729, 0.08757682, 0.17475474, 0.15617113, 0.09838954, 0.06549584, 0.06963325,
+                    0.04814789, 0.11624391, 0.07663101, 0.09268864, 0.12179888, 0.10812765, 0.09941772},
+                   {0.13386117, 0.08959444, 0.07080987, 0.09479499, 0.08096081, 0.09561607, 0.09410582,
+                    0.10434260, 0.06860918, 0.17799387, 0.12328247, 0.09770242, 0.06464399, 0.07492847,
+                    0.07161080, 0.08470424, 0.10838006, 0.08025076, 0.12580044, 0.11871460, 0.11809398},
+                   true},
+        JoinedCase{"NonlinearErls",
+                   "ERLS",
+                   104.64976711,
+                   0.98578099,
+                   0.70875127,
+                   35,
+                   148.38885796,
+                   {0.12756483, 0.06977905, 0.09749911, 0.08002219, 0.07543182, 0.07176828, 0.09381581,
+                    0.08135983, 0.09335675, 0.18501954, 0.16660108, 0.11945295, 0.07523703, 0.08064035,
+                    0.05648601, 0.13244063, 0.08481068, 0.10293650, 0.09290947, 0.09208070, 0.09589281},
+                   {0.13387401, 0.08748425, 0.06977905, 0.09365829, 0.07996056, 0.09397099, 0.09789902,
+                    0.10855612, 0.07176734, 0.20016239, 0.14288944, 0.10534934, 0.06596562, 0.08513174,
+                    0.07383425, 0.08555286, 0.12285692, 0.09010190, 0.11106194, 0.10857404, 0.11556791},
+                   true},
+        JoinedCase{"NonlinearAgls",
                    "ML,AGLS",
-                   149.83202686,
-                   0.98675515,
-                   0.98675515,
-                   54,
-                   147.84741504,
-                   {0.08497960, 0.06242850, 0.06563704, 0.05824762, 0.06128413, 0.05258672, 0.05622886,
-                    0.05036347, 0.05600496, 0.10276844, 0.13580779, 0.08854763, 0.05582474, 0.05670682,
-                    0.04127865, 0.08703894, 0.05644341, 0.07604698, 0.07371819, 0.07558489, 0.07194548},
-                   {0.08497960, 0.06242850, 0.06563704, 0.05824762, 0.06128413, 0.05258672,
-                    0.05622886, 0.05036347, 0.05600496, 0.25059638, 0.11784187, 0.18168036,
-                    0.13695437, 0.10114821, 0.08913420, 0.05575276, 0.06113550, 0.06394611,
-                    0.07186252, 0.08470071, 0.07218760, 0.11221308, 0.14744535, 0.09851246}}),
+                   147.57494988,
+                   0.98675522,
+                   0.98675521,
+                   49,
+                   145.62027030,
+                   {0.09858502, 0.05341647, 0.07608281, 0.06510535, 0.06433413, 0.05994971, 0.07157062,
+                    0.05675889, 0.07188536, 0.12530813, 0.13935036, 0.09287417, 0.06044432, 0.05609938,
+                    0.04249133, 0.08797105, 0.05488002, 0.09349531, 0.06910962, 0.06741484, 0.07028754},
+                   {0.10910978, 0.07729171, 0.05341647, 0.08645276, 0.07307484, 0.08635816, 0.08276668,
+                    0.08696405, 0.05649639, 0.16024139, 0.10193829, 0.08792517, 0.05782337, 0.08556420,
+                    0.06393082, 0.07192338, 0.09361981, 0.07363658, 0.09002353, 0.08665789, 0.10099616},
+                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every factor variance 1 and, through the constraint optimizer, group
@@ -253,12 +338,11 @@ INSTANTIATE_TEST_SUITE_P(
 // Gamma_w,g / n_g), in the script's order (loadings, error variances,
 // factor covariances). HU=0.0001 scales each half's moments, which ML's
 // scale invariance (the constraint is homogeneous) leaves the statistics
-// of (the standard errors move with the estimates' scale). LS has no
-// such statistics under the linearised rows and keeps the note.
+// of (the standard errors move with the estimates' scale). The other
+// methods under the same constraint: CaseRobustJoined's Nonlinear cases.
 TEST_F(HalvesRun, NonlinearConstraintRowsAtTheEstimatesJoinTheGroups) {
-  const std::string constraint = "/DEFINE\n P2=(1,V2,F1); P3=(2,V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n";
+  const std::string constraint = kCrossGroupConstraint;
   const std::string note = " *** NOTE *** THE CASE-ROBUST STATISTICS";
-  EXPECT_GE(find_prefix(run_halves("LS", "CROBUST=100,1.25; NONLINEAR;", false, constraint), note), 0);
   for (const char* weighting : {"CROBUST=100,1.25;", "HU=0.0001;"}) {
     SCOPED_TRACE(weighting);
     const auto out = run_halves("ML", std::string(weighting) + " NONLINEAR;", false, constraint);
@@ -291,6 +375,24 @@ TEST_F(HalvesRun, NonlinearConstraintRowsAtTheEstimatesJoinTheGroups) {
         EXPECT_NEAR(got[k], want[g][order[k]], 1e-4 * want[g][order[k]]) << k;
     }
   }
+}
+
+// HU=0.0001 by LS under the same constraint: every Huber weight is 1 and
+// each half's moments are its S scaled by the same constant, so the LS
+// estimates scale with them (the factor variances are fixed and the
+// constraint is homogeneous), and the normal-theory chi-square, U's traces
+// in its metric and the residual-based statistic are those of CROBUST=100
+// (CaseRobustJoined's NonlinearLs case, from
+// elliptical_robust_groups_reference.py ls nonlinear crobust).
+TEST_F(HalvesRun, HuberWeightsOfLsUnderTheConstraintKeepItsStatistics) {
+  const auto out = run_halves("LS", "HU=0.0001; NONLINEAR;", false, kCrossGroupConstraint);
+  EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
+  const RunRecords r = run_records(lines("m.zvi"));
+  ASSERT_GE(r.stats.size(), 73u);
+  const std::vector<double>& s = r.stats;
+  EXPECT_NEAR(s[53] / s[1], 0.93578109, 1e-4 * 0.93578109);
+  EXPECT_NEAR(s[72] / s[1], 0.65296772, 1e-4 * 0.65296772);
+  EXPECT_NEAR(s[14], 137.90505472, 1e-4 * 137.90505472);
 }
 
 // With the default constants (CROBUST=2,1.25) cases of either half are

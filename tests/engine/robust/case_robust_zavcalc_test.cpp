@@ -567,5 +567,100 @@ TEST_F(CaseRobustRun, CrWithMeansFitsTheRobustMeans) {
   }
 }
 
+// Under the constraint optimizer's P2*P2-P3*P3=0 ((V2,F1) and (V3,F1))
+// with CROBUST=100 (every weight 1): the constraint's row linearised at
+// the estimates bounds M = I^-1 - I^-1 c (c'I^-1 c)^-1 c'I^-1 in the
+// fit's weight (LS's U takes the same of the normal-theory information),
+// and the residual-based statistic is over the directions c'd = 0, on 25
+// df. Expected values: elliptical_robust_groups_reference.py
+// ls|els|egls|erls|agls nonlinear-one crobust (plain python: hs9.dat as
+// one group, the fit by the bordered Gauss-Newton system, Gamma_w =
+// Gamma_N (301/300)^2, the sandwich with Gamma_w / N). LS's and ELS's T is
+// the engine's normal-theory statistic: their ratios to T are checked. At
+// the LS estimates every residual variance is 0, so ELS keeps them.
+TEST_F(CaseRobustRun, NonlinearConstraintRowAtTheEstimatesBoundsEachMethod) {
+  struct Case {
+    const char* method;
+    double T;  // 0: not checked
+    double scaled_ratio, adjusted_ratio;
+    int adjusted_df;
+    double residual;
+    std::vector<double> se;  // the engine's order
+  };
+  const std::vector<Case> cases{
+      {"LS", 0.0, 0.94049702, 0.74752827, 20, 90.89939718, {0.07525243, 0.07360714, 0.07361265, 0.18211750,
+                                                            0.11526527, 0.08198482, 0.06151997, 0.07119520,
+                                                            0.05204787, 0.08391773, 0.08812919, 0.12155844,
+                                                            0.10791266, 0.05907920, 0.05907920, 0.06193987,
+                                                            0.05762547, 0.06317159, 0.07831070, 0.07141134,
+                                                            0.07830835}},
+      {"ELS", 0.0, 1.22389587, 0.65856520, 13, 90.89939718, {0.07525243, 0.07360714, 0.07361265, 0.18211750,
+                                                             0.11526527, 0.08198482, 0.06151997, 0.07119520,
+                                                             0.05204787, 0.08391773, 0.08812919, 0.12155844,
+                                                             0.10791266, 0.05907920, 0.05907920, 0.06193987,
+                                                             0.05762547, 0.06317159, 0.07831070, 0.07141134,
+                                                             0.07830835}},
+      {"EGLS", 76.24770091, 1.01380850, 0.88936917, 22, 93.14013982, {0.08855053, 0.08410551, 0.07495758,
+                                                                      0.12508023, 0.09999556, 0.06846316,
+                                                                      0.04745064, 0.05217268, 0.04505451,
+                                                                      0.07190123, 0.06843952, 0.06406590,
+                                                                      0.09647574, 0.05756226, 0.05756226,
+                                                                      0.06150556, 0.05500978, 0.05863545,
+                                                                      0.06484542, 0.06308766, 0.05606356}},
+      {"ERLS", 79.37112239, 1.00600168, 0.82315363, 20, 91.95936036, {0.07290988, 0.07350678, 0.07477635,
+                                                                      0.14007689, 0.10890768, 0.07520929,
+                                                                      0.05019530, 0.05816660, 0.04640671,
+                                                                      0.07895144, 0.07477795, 0.06840693,
+                                                                      0.09408154, 0.05647265, 0.05647265,
+                                                                      0.06113752, 0.05468575, 0.05825591,
+                                                                      0.06702261, 0.06553828, 0.05925798}},
+      {"ML,AGLS",
+       92.93960426,
+       0.99336652,
+       0.99336652,
+       25,
+       92.32309118,
+       {0.07423507, 0.07260090, 0.07078632, 0.10260960, 0.09555826, 0.06537942, 0.04691025,
+        0.04917798, 0.04222262, 0.06725252, 0.06136680, 0.05987479, 0.08416505, 0.05078339,
+        0.05078339, 0.05784226, 0.05144354, 0.05373293, 0.06049251, 0.05896830, 0.05092701}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string text = slurp("hs9_cfa_robust.zav");
+    text = edit(text, "METHOD=ML,ROBUST;",
+                std::string("METHOD=") + c.method + ";\n CROBUST=100,1.25; NONLINEAR;");
+    text =
+        edit(text, "/TECHNICAL\n",
+             "/DEFINE\n P2=(V2,F1); P3=(V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n/PRINT\n ZVI;\n/TECHNICAL\n");
+    const auto out = run_job_text(text);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
+    const std::string method = c.method;
+    const int pass =
+        find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = " + method.substr(method.rfind(',') + 1));
+    ASSERT_GE(pass, 0);
+    EXPECT_GT(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      =", pass),
+              pass);
+    const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE", pass);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(at)]).at(1)), c.adjusted_df);
+    // The last pass's records.
+    const auto zvi = lines("x.zvi");
+    std::vector<double> s, se;
+    for (std::size_t l = 0; l + 2 < zvi.size(); ++l) {
+      std::istringstream in(zvi[l + 2]);
+      std::vector<double> v;
+      for (double x; in >> x;) v.push_back(x);
+      if (zvi[l] == ">MODEL STATISTICS") s = v;
+      if (zvi[l] == ">PARAMETER ROBUST STANDARD ERRORS") se = v;
+    }
+    ASSERT_GE(s.size(), 73u);
+    if (c.T > 0.0) EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    EXPECT_NEAR(s[53] / s[1], c.scaled_ratio, 1e-4 * c.scaled_ratio);
+    EXPECT_NEAR(s[72] / s[1], c.adjusted_ratio, 1e-4 * c.adjusted_ratio);
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    ASSERT_EQ(se.size(), c.se.size());
+    for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(se[k], c.se[k], 1e-4 * c.se[k]) << k;
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

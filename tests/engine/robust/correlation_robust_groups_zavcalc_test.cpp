@@ -224,6 +224,41 @@ INSTANTIATE_TEST_SUITE_P(
 // 1.44.
 class RidgeCorrelation : public Zavcalc {};
 
+// A group's estimates, ML and robust standard errors in the script's order
+// lambda 1..9, phi 21, 31, 32.
+struct RidgeGroup {
+  std::vector<double> estimates, ml, robust;
+};
+
+// Group g's records: F2,F1, F3,F1, F3,F2, E1-E9 (the errors follow from
+// the fixed diagonal: no standard error), V1-V9. The run stops at a change
+// of 1e-6 in the estimates: 3e-5 on them.
+void expect_ridge_records(const std::vector<std::string>& zvi, std::size_t g, const RidgeGroup& want) {
+  SCOPED_TRACE(g + 1);
+  const auto values = zvi_records(zvi, ">FREE PARAMETER VALUES");
+  const auto se = zvi_records(zvi, ">PARAMETER STANDARD ERRORS");
+  const auto rse = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  ASSERT_GT(values.size(), g);
+  ASSERT_GT(se.size(), g);
+  ASSERT_GT(rse.size(), g);
+  ASSERT_EQ(values[g].size(), 21u);
+  ASSERT_EQ(se[g].size(), 21u);
+  ASSERT_EQ(rse[g].size(), 21u);
+  for (int x = 0; x < 21; ++x) {
+    if (x >= 3 && x < 12) {
+      // E_i = 1.2 - lambda_i^2.
+      const double l = want.estimates[static_cast<std::size_t>(x - 3)];
+      EXPECT_NEAR(values[g][x], 1.2 - l * l, 3e-5) << x;
+      EXPECT_EQ(se[g][x], 0.0) << x;
+      continue;
+    }
+    const std::size_t k = static_cast<std::size_t>(x < 3 ? 9 + x : x - 12);
+    EXPECT_NEAR(values[g][x], want.estimates[k], 3e-5) << x;
+    EXPECT_NEAR(se[g][x], want.ml[k], 1e-4 * want.ml[k]) << x;
+    EXPECT_NEAR(rse[g][x], want.robust[k], 1e-4 * want.robust[k]) << x;
+  }
+}
+
 TEST_F(RidgeCorrelation, FitsTheSmoothedMatrixByMlWithTheCovariancesWeight) {
   write("hs9.dat", slurp("hs9.dat"));
   std::string text = edit(slurp("hs9_cfa.zav"), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION; SM=RI;");
@@ -246,10 +281,6 @@ TEST_F(RidgeCorrelation, FitsTheSmoothedMatrixByMlWithTheCovariancesWeight) {
   EXPECT_NEAR(s[72], 70.985824629, 1e-4 * 71.0);
   EXPECT_NEAR(s[14], 87.670122752, 1e-4 * 87.7);
   EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), scaled, 1e-4);
-  // Estimates and standard errors in the script's order lambda 1..9,
-  // phi 21, 31, 32; the records hold F2,F1, F3,F1, F3,F2, E1-E9 (the
-  // errors follow from the fixed diagonal: no standard error), V1-V9. The
-  // run stops at a change of 1e-6 in the estimates: 3e-5 on them.
   const std::vector<double> estimates{0.778403144, 0.423125125, 0.579187424, 0.852577408,
                                       0.850895362, 0.840920313, 0.546648448, 0.699727311,
                                       0.697991261, 0.453909678, 0.486508996, 0.291804861},
@@ -257,28 +288,123 @@ TEST_F(RidgeCorrelation, FitsTheSmoothedMatrixByMlWithTheCovariancesWeight) {
          0.064679574, 0.064102952, 0.064081182, 0.071215185, 0.082599592, 0.075096192},
       robust{0.066061955, 0.056655336, 0.053278593, 0.024924258, 0.021628974, 0.022874404,
              0.051437536, 0.044656445, 0.044139652, 0.071728206, 0.070881669, 0.074427576};
-  const auto values = zvi_records(zvi, ">FREE PARAMETER VALUES");
-  const auto se = zvi_records(zvi, ">PARAMETER STANDARD ERRORS");
-  const auto rse = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
-  ASSERT_EQ(values.size(), 1u);
-  ASSERT_EQ(se.size(), 1u);
-  ASSERT_EQ(rse.size(), 1u);
-  ASSERT_EQ(values[0].size(), 21u);
-  ASSERT_EQ(se[0].size(), 21u);
-  ASSERT_EQ(rse[0].size(), 21u);
-  for (int x = 0; x < 21; ++x) {
-    if (x >= 3 && x < 12) {
-      // E_i = 1.2 - lambda_i^2.
-      const double l = estimates[static_cast<std::size_t>(x - 3)];
-      EXPECT_NEAR(values[0][x], 1.2 - l * l, 3e-5) << x;
-      EXPECT_EQ(se[0][x], 0.0) << x;
-      continue;
-    }
-    const std::size_t k = static_cast<std::size_t>(x < 3 ? 9 + x : x - 12);
-    EXPECT_NEAR(values[0][x], estimates[k], 3e-5) << x;
-    EXPECT_NEAR(se[0][x], ml[k], 1e-4 * ml[k]) << x;
-    EXPECT_NEAR(rse[0][x], robust[k], 1e-4 * robust[k]) << x;
+  expect_ridge_records(zvi, 0, {estimates, ml, robust});
+}
+
+// The hs9 halves as two groups under SM=RI (factor variances 1), each its
+// own model or the loadings equal across them (SET = GVF): each group
+// smooths its own correlations; sum_g (n_g - 1) F_g is minimised jointly,
+// and the robust statistics are those of the stacked groups with the
+// function's own weight V_g of each (the covariances', as in one group),
+// U's blocks between the groups entering tr((U Gamma)^2) when the
+// constraints join them; ridge_correlation_reference.py halves and
+// halves-gvf (plain python). Without constraints the run's statistics are
+// sums of the halves' own.
+TEST_F(RidgeCorrelation, TwoGroupsEachSmoothTheirOwnCorrelations) {
+  struct Case {
+    const char* name;
+    bool equal_loadings;
+    double chi, independence, robust_independence, scaled, adjusted, residual;
+    int adjusted_df;
+    RidgeGroup groups[2];
+  };
+  const Case cases[] = {
+      {"Separate",
+       false,
+       62.502640837,
+       617.353095918,
+       1024.341822761,
+       115.020354737,
+       82.653854514,
+       157.171351667,
+       34,
+       {{{0.845432257, 0.449804412, 0.560657001, 0.861277316, 0.851720604, 0.874008139, 0.586593067,
+          0.727048243, 0.619045968, 0.421740915, 0.391602746, 0.391212508},
+         {0.104295911, 0.095185312, 0.093192022, 0.045004441, 0.045467744, 0.044430315, 0.091216727,
+          0.091950838, 0.090839626, 0.097357828, 0.117014426, 0.100761162},
+         {0.087678734, 0.085489950, 0.076559483, 0.032945627, 0.027523435, 0.025250313, 0.073780648,
+          0.061700991, 0.069887704, 0.092912128, 0.089931775, 0.095349598}},
+        {{0.729342966, 0.395438278, 0.569215223, 0.840094097, 0.844331464, 0.807807934, 0.534363987,
+          0.696825974, 0.741335385, 0.513624166, 0.545096722, 0.184024252},
+         {0.093963258, 0.099903580, 0.092141488, 0.051503574, 0.051350229, 0.052840429, 0.090250990,
+          0.088207321, 0.089007749, 0.103510648, 0.117413243, 0.110000625},
+         {0.099537506, 0.072058589, 0.070700207, 0.037844922, 0.034979182, 0.040545733, 0.072390633,
+          0.067021150, 0.056713531, 0.109809717, 0.106634002, 0.115859256}}}},
+      {"EqualLoadings",
+       true,
+       65.595199413,
+       617.353095918,
+       1024.341822761,
+       118.637494985,
+       79.882935455,
+       173.138662225,
+       38,
+       {{{0.770646692, 0.427066076, 0.580332284, 0.851337742, 0.848388784, 0.841206755, 0.551650067,
+          0.707907451, 0.687244481, 0.415147087, 0.446936782, 0.397204485},
+         {0.068321211, 0.069245590, 0.065488110, 0.034039485, 0.034127697, 0.034350094, 0.064399008,
+          0.063655008, 0.063448541, 0.102415332, 0.118185952, 0.100490941},
+         {0.067196260, 0.055098070, 0.051938083, 0.025000316, 0.022115524, 0.023829091, 0.051500191,
+          0.044136594, 0.045060538, 0.096499446, 0.092136774, 0.095284364}},
+        {{0.770646692, 0.427066076, 0.580332284, 0.851337742, 0.848388784, 0.841206755, 0.551650067,
+          0.707907451, 0.687244481, 0.507434930, 0.515583947, 0.177854110},
+         {0.068321211, 0.069245590, 0.065488110, 0.034039485, 0.034127697, 0.034350094, 0.064399008,
+          0.063655008, 0.063448541, 0.096907977, 0.114670973, 0.110622966},
+         {0.067196260, 0.055098070, 0.051938083, 0.025000316, 0.022115524, 0.023829091, 0.051500191,
+          0.044136594, 0.045060538, 0.102509268, 0.106595747, 0.116582148}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("hs9_odd.dat", slurp("hs9_odd.dat"));
+    write("hs9_even.dat", slurp("hs9_even.dat"));
+    std::string text = slurp("hs9_halves_gvf.zav");
+    text = edit(text, "MATRIX=RAW;\n GROUPS=2;", "MATRIX=RAW;\n ANALYSIS=CORRELATION; SM=RI;\n GROUPS=2;");
+    text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;",
+                "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CORRELATION; SM=RI;");
+    text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+    if (!c.equal_loadings) text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+    text = edit(text, " FIT=ALL;", " FIT=ALL; ZVI;");
+    write("r.zav", text);
+    ASSERT_EQ(run({"IN=r.zav", "OUT=r.out"}).status, 0);
+    const auto out = lines("r.out");
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    ASSERT_GE(find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), 0);
+    const auto zvi = lines("r.zvi");
+    const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+    ASSERT_FALSE(stats.empty());
+    const std::vector<double>& s = stats.back();
+    ASSERT_GE(s.size(), 80u);
+    EXPECT_NEAR(s[0], c.independence, 1e-4 * c.independence);
+    EXPECT_NEAR(s[1], c.chi, 1e-4 * c.chi);
+    EXPECT_NEAR(s[43], c.robust_independence, 1e-4 * c.robust_independence);
+    EXPECT_NEAR(s[44], c.scaled, 1e-4 * c.scaled);
+    EXPECT_NEAR(s[72], c.adjusted, 1e-4 * c.adjusted);
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(at)]).at(1)), c.adjusted_df);
+    for (std::size_t g = 0; g < 2; ++g) expect_ridge_records(zvi, g, c.groups[g]);
   }
+}
+
+// A group whose data pass cannot smooth its correlations (V1 an
+// independent measured variable, its variance free) would leave a unit
+// diagonal against implied variances of 1.2: the estimation is refused,
+// as for one group.
+TEST_F(RidgeCorrelation, AGroupLeftUnsmoothedIsRefused) {
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  std::string text;
+  for (const char* half : {"odd", "even"})
+    text += std::string("/TITLE\n ") + half + "\n/SPECIFICATIONS\n DATA='hs9_" + half +
+            ".dat'; VARIABLES=9; CASES=" + (half[0] == 'o' ? "151" : "150") +
+            "; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CORRELATION; SM=RI;\n" +
+            (half[0] == 'o' ? " GROUPS=2;\n" : "") +
+            "/EQUATIONS\n V2 = *V1 + E2;\n V3 = *V1 + E3;\n/VARIANCES\n V1 = *; E2 = *; E3 = *;\n/END\n";
+  write("r.zav", text);
+  EXPECT_EQ(run({"IN=r.zav", "OUT=r.out"}).status, 1);
+  const auto out = lines("r.out");
+  EXPECT_GE(find_line(out, " *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."), 0);
+  EXPECT_LT(find_prefix(out, "  CHI-SQUARE ="), 0);
 }
 
 // The LM test after that fit (/LMTEST SET=GVF): ridge_correlation_reference.py

@@ -41,7 +41,18 @@ the LS weight; agls, the weight Gamma_g^-1 of the fourth-order moments
 (divisor n_g, not rescaled: the AGLS fit's own), in both. Only the ratios
 of the statistics to T are taken from ls (T itself is the engine's
 normal-theory statistic).
-Run as: elliptical_robust_groups_reference.py els|egls|erls|ls|agls halves|gvf [crobust]
+With `nonlinear` the halves' own models (factor variances 1) are fitted
+under the nonlinear constraint h = P2^2 - P3^2 = 0 (P2 group 1's (V2,F1),
+P3 group 2's (V3,F1)): each Gauss-Newton step solves the bordered system
+[I c; c' 0][d; m] = [g; -h], c = dh/dt at the current estimates. At the
+solution the constraint's row c takes the place of linear rows: M = I^-1 -
+I^-1 c (c'I^-1 c)^-1 c'I^-1 replaces I^-1 in the sandwich, the traces and
+U's blocks (for ls M of I_V, the normal-theory weight's information), the
+residual-based statistic is taken over the directions c'd = 0 (J^-1 less
+J^-1 c (c'J^-1 c)^-1 c'J^-1), and the degrees of freedom gain one. With
+`nonlinear-one` the same of hs9.dat as one group, P2 and P3 its (V2,F1)
+and (V3,F1), from group 1's estimates.
+Run as: elliptical_robust_groups_reference.py els|egls|erls|ls|agls halves|gvf|nonlinear|nonlinear-one [crobust]
 """
 import csv
 import math
@@ -86,11 +97,14 @@ def matvec(A, x):
 
 def main(kind, which, crobust=False):
     shared = which == 'gvf'
+    nonlinear = which in ('nonlinear', 'nonlinear-one')
     name = 'hs9_halves_gvf.estimates.csv' if shared else 'hs9_halves.estimates.csv'
     est = list(csv.DictReader(open(D + name)))
     var_free = (False, shared)
     data = []
-    for g, f in FILES:
+    files = ((1, 'hs9.dat'),) if which == 'nonlinear-one' else FILES
+    NG = len(files)
+    for g, f in files:
         X = read(f)
         S, n = cov(X)
         kappa, _ = mardia_kappa(X)
@@ -102,17 +116,31 @@ def main(kind, which, crobust=False):
             c1, c2 = 1.0, 0.0
         data.append(dict(S=S, n=n, c1=c1, c2=c2, G=[[x * k2 for x in r] for r in G0], kappa=kappa,
                          agls=inv(G0) if kind == 'agls' else None))
-    mods = [list(model(est, g)) for g, _ in FILES]
+    mods = [list(model(est, g)) for g, _ in files]
     if not shared:
         for M in mods:
             M[1] = [[1.0 if i == j else M[1][i][j] for j in range(3)] for i in range(3)]
-    free = [free_of(mods[g][0], var_free[g]) for g in range(2)]
-    keys = [[q if (shared and q[0] == 'path') else (g, q) for q in free[g]] for g in range(2)]
+    free = [free_of(mods[g][0], var_free[g]) for g in range(NG)]
+    keys = [[q if (shared and q[0] == 'path') else (g, q) for q in free[g]] for g in range(NG)]
     names = []
     for ks in keys:
         names += [k for k in ks if k not in names]
-    idx = [[names.index(k) for k in keys[g]] for g in range(2)]
+    idx = [[names.index(k) for k in keys[g]] for g in range(NG)]
     K = len(names)
+    # The constraint's parameters: group 1's (V2,F1), group 2's (V3,F1).
+    p2, p3 = idx[0][1], idx[NG - 1][2]
+
+    def constraint():
+        t2, t3 = get_value(mods[0], free[0][1]), get_value(mods[NG - 1], free[NG - 1][2])
+        c = [0.0] * K
+        c[p2], c[p3] = 2.0 * t2, -2.0 * t3
+        return t2 * t2 - t3 * t3, c
+
+    def over_rows(Ii, c):
+        """Ii less Ii c (c'Ii c)^-1 c'Ii: the inverse over c'd = 0."""
+        Ic = matvec(Ii, c)
+        q = sum(x * y for x, y in zip(c, Ic))
+        return [[Ii[a][b] - Ic[a] * Ic[b] / q for b in range(K)] for a in range(K)]
 
     def pieces(g, metric=False):
         """The group's weight (with `metric` the one U takes), derivatives
@@ -132,7 +160,7 @@ def main(kind, which, crobust=False):
     for _ in range(300):
         gr = [0.0] * K
         I = [[0.0] * K for _ in range(K)]
-        for g in range(2):
+        for g in range(NG):
             W, Dl, e = pieces(g)
             WD = mm(W, Dl)
             w = data[g]['n'] - 1
@@ -140,8 +168,13 @@ def main(kind, which, crobust=False):
                 gr[ia] += w * sum(WD[r][a] * e[r] for r in range(NM))
                 for b, ib in enumerate(idx[g]):
                     I[ia][ib] += w * sum(Dl[r][a] * WD[r][b] for r in range(NM))
-        step = matvec(inv(I), gr)
-        for g in range(2):
+        if nonlinear:
+            hv, c = constraint()
+            Bd = [r + [c[a]] for a, r in enumerate(I)] + [c + [0.0]]
+            step = matvec(inv(Bd), gr + [-hv])[:K]
+        else:
+            step = matvec(inv(I), gr)
+        for g in range(NG):
             for q, k in zip(free[g], keys[g]):
                 put_value(mods[g], q, get_value(mods[g], q) + step[names.index(k)])
         if max(abs(x) for x in step) < 1e-13:
@@ -153,7 +186,7 @@ def main(kind, which, crobust=False):
     Bs = [[0.0] * K for _ in range(K)]
     T = trWG = base = trace0 = 0.0
     parts = []
-    for g in range(2):
+    for g in range(NG):
         W, Dl, e = pieces(g)
         d = data[g]
         w = d['n'] - 1
@@ -184,6 +217,9 @@ def main(kind, which, crobust=False):
         trace0 += sum(U0[a][b] * G[b][a] for a in range(NM) for b in range(NM))
         parts.append((W, C, G, w))
     Ii = inv(I)
+    if nonlinear:
+        _, crow = constraint()
+        Ii = over_rows(Ii, crow)
     Cov = mm(mm(Ii, Bs if crobust else B), Ii)
     if kind == 'ls':
         # U's metric: the same pieces in the normal-theory weight.
@@ -191,7 +227,7 @@ def main(kind, which, crobust=False):
         B = [[0.0] * K for _ in range(K)]
         trWG = 0.0
         parts = []
-        for g in range(2):
+        for g in range(NG):
             W, Dl, e = pieces(g, True)
             w, G = data[g]['n'] - 1, data[g]['G']
             WD = mm(W, Dl)
@@ -204,10 +240,12 @@ def main(kind, which, crobust=False):
             trWG += sum(W[a][b] * G[b][a] for a in range(NM) for b in range(NM))
             parts.append((W, C, G, w))
         Ii = inv(I)
+        if nonlinear:
+            Ii = over_rows(Ii, crow)
     trace = trWG - sum(Ii[a][b] * B[b][a] for a in range(K) for b in range(K))
     UG = {}
-    for g in range(2):
-        for k in range(2):
+    for g in range(NG):
+        for k in range(NG):
             Wg, Cg, _, wg = parts[g]
             _, Ck, Gk, wk = parts[k]
             f = math.sqrt(wg * wk)
@@ -216,18 +254,19 @@ def main(kind, which, crobust=False):
             U = [[(Wg[p][q] if g == k else 0.0) - f * sum(Cg[a][p] * IC[a][q] for a in range(len(idx[g])))
                   for q in range(NM)] for p in range(NM)]
             UG[(g, k)] = mm(U, Gk)
-    t2 = sum(UG[(g, k)][a][b] * UG[(k, g)][b][a] for g in range(2) for k in range(2)
+    t2 = sum(UG[(g, k)][a][b] * UG[(k, g)][b][a] for g in range(NG) for k in range(NG)
              for a in range(NM) for b in range(NM))
-    residual = base - sum(h[a] * inv(J)[a][b] * h[b] for a in range(K) for b in range(K))
-    df = 2 * NM - K
-    print('%s %s kappa %.6f %.6f' % (kind, which, data[0]['kappa'], data[1]['kappa']))
+    Ji = over_rows(inv(J), crow) if nonlinear else inv(J)
+    residual = base - sum(h[a] * Ji[a][b] * h[b] for a in range(K) for b in range(K))
+    df = NG * NM - K + (1 if nonlinear else 0)
+    print('%s %s kappa' % (kind, which), ' '.join('%.6f' % d['kappa'] for d in data))
     print('T %.8f df %d tr(U Gamma) %.8f scaled %.8f' % (T, df, trace, T * df / trace))
     print('tr((U Gamma)^2) %.8f adjusted %.8f df %d' % (t2, T * trace / t2, int(trace * trace / t2 + 0.5)))
     print('residual-based %.8f' % residual)
     if kind not in ('ls', 'agls'):
         print('independence tr(U0 Gamma) %.8f' % trace0)
     print('ratios scaled / T %.8f adjusted / T %.8f' % (df / trace, trace / t2))
-    for g in range(2):
+    for g in range(NG):
         print('group %d estimates' % (g + 1), ' '.join('%.8f' % get_value(mods[g], q) for q in free[g]))
         print('group %d robust se' % (g + 1), ' '.join('%.8f' % math.sqrt(Cov[i][i]) for i in idx[g]))
 
