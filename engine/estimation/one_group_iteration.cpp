@@ -127,7 +127,13 @@ void central_model(Run& run, const GroupModel& g, const ExactGroupMoments& in, s
 // matrix equals that of the central moments, |Sigma_a| being |Sigma| and
 // tr(S_a Sigma_a^-1) = tr(S Sigma^-1) + r' Sigma^-1 r + 1. The inverse of
 // the central model covariances is the upper block of the ML weight
-// Sigma_a^-1.
+// Sigma_a^-1. A GLS pass takes the same observed form with its own weight,
+// the upper block of S_a^-1 (S^-1) in Sigma^-1's place. An LS pass keeps
+// its expected information: the LS function's second derivatives in the
+// moments are its constant identity weight, and the observed form with
+// that weight in Sigma^-1's place would be no second derivative of any
+// function the pass minimises (its ML evaluation at the LS estimates takes
+// the ML form, for the LS chi-square).
 void exact_moment_information(Run& run, const GroupModel& g, const ExactGroupMoments& in,
                               std::vector<double>& info) {
   const int k = in.NV - 1, ks = k * (k + 1) / 2;
@@ -198,7 +204,12 @@ void exact_incomplete_information(Run& run, OneGroupPhase& s) {
 // formed there too, GLS's S^-1 held; central differences with steps h and
 // 2h extrapolated as OBSRVD's. OBSRVD's own Hessian forms Sigma without
 // that rule: its diagonal would leave 1 and its gradient lack the
-// correction terms the estimates solve.
+// correction terms the estimates solve. With means (ANALYSIS=CM) the
+// gradient is the iteration's of the central block and the means; its
+// derivative holds W within each evaluation's terms, so under ML, where W
+// moves with the model, the two values of an element differ: each element
+// is their mean, the difference entering the symmetry index, as for every
+// observed information.
 void correlation_observed_information(Run& run, OneGroupPhase& s, int method) {
   EstimationArrays& a = s.a;
   PassContext& p = s.p;
@@ -221,9 +232,20 @@ void correlation_observed_information(Run& run, OneGroupPhase& s, int method) {
       std::copy(a.W, a.W + NV2, W.begin());
     }
     correlation_columns(run, p.g, a.KD, s.ct_delta.data(), s.ct_d.data(), s.ct_e.data(),
-                        CorrelationRule{true, false, a.INN}, false);
-    ANLCOR(run, 4, e.data(), a.S, W.data(), s.ct_delta.data(), method, s.correlation_ct, p.IWORK, p.FWORK);
-    CORGRD(run, e.data(), W.data(), s.ct_delta.data(), s.correlation_ct, 0.5f, s.ct_work.data(),
+                        CorrelationRule{true, false, a.INN}, s.central_means);
+    const double *r = e.data(), *S = a.S, *w = W.data();
+    if (s.central_means) {
+      // With means, as the iteration takes them: the central block's
+      // residual and weight (the upper block of the augmented matrix's
+      // inverse is the central one's inverse under ML) and the means.
+      central_moment_form(run, method, e.data(), a.S, W.data(), s.central_r.data(), s.central_w.data(),
+                          s.central_work.data());
+      r = s.central_r.data();
+      S = s.central_work.data();
+      w = s.central_w.data();
+    }
+    ANLCOR(run, 4, r, S, w, s.ct_delta.data(), method, s.correlation_ct, p.IWORK, p.FWORK);
+    CORGRD(run, r, w, s.ct_delta.data(), s.correlation_ct, 0.5f, s.ct_work.data(),
            GradientInformation{grad, work_h.data(), 0}, method);
   };
   const double B = static_cast<double>(NV) + np;
@@ -330,7 +352,7 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
       if (s.ml.moment) sigma[NV2 - 1] = 1.0;
       const IncompleteData& d = s.ml.data;
       FISHER(run, p.g, sigma.data(), a.W, d, a.H, 0, 0.5f, p.PRODUCTS);
-    } else if (mp.stop && run.SPECIFICATIONS.ISEOPT == 3 && !s.independence) {
+    } else if (mp.stop && run.SPECIFICATIONS.ISEOPT == 3 && !s.independence && method != 1) {
       exact_information(run, s);
     } else if (mp.stop && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence) {
       const ObservedArguments x{
@@ -511,7 +533,11 @@ bool exact_information_built(const Run& run) {
   // the sandwich its inverse.
   const bool robust = run.SPECIFICATIONS.JROBST <= 0 ||
                       (run.SPECIFICATIONS.JROBST == 1 && run.SPECIFICATIONS.MissingMode == kMissingML);
-  return b.IANALY == 1 && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3 &&
+  // LS, GLS and ML (a range of them too): each pass's final information
+  // takes its own weight (see exact_moment_information); RGLS's moving
+  // weight is not among them.
+  return b.IANALY == 1 && run.SPECIFICATIONS.ITI >= 1 && run.SPECIFICATIONS.ITF <= 3 &&
+         run.SPECIFICATIONS.RGLSSW == 0 &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
           run.SPECIFICATIONS.MissingMode == kMissingML) &&
          robust && run.SPECIFICATIONS.CaseWeighting == 0 && b.IADF <= 1 &&
@@ -521,9 +547,9 @@ bool exact_information_built(const Run& run) {
 
 bool correlation_observed_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return b.IANALY == 2 && run.CorrelationStructureCount > 0 && b.CategoricalList[kMaxListVariables] == 0 &&
-         !run.SPECIFICATIONS.GroupedContinuous && run.SPECIFICATIONS.ITI >= 2 &&
-         run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF && b.IADF <= 1 &&
+  return (b.IANALY == 2 || b.IANALY == 3) && run.CorrelationStructureCount > 0 &&
+         b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous &&
+         run.SPECIFICATIONS.ITI >= 2 && run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF && b.IADF <= 1 &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0 &&
          run.SPECIFICATIONS.SmoothingMode != 2 && run.NGRDEF == 1;
 }

@@ -1420,7 +1420,7 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
                               .kurtosis = o.hk_pass ? &o.kurtosis_ct : nullptr,
                               .KD = a.KD};
     OBSRVD(run, p.g, x, block, gp.k0, gp.weight);
-  } else if (s.stop && run.SPECIFICATIONS.ISEOPT == 3 && !s.independence) {
+  } else if (s.stop && run.SPECIFICATIONS.ISEOPT == 3 && !s.independence && p.method != 1) {
     exact_moment_information(run, p.g, exact, info);
     weighted_block(gp, info, block);
   } else {

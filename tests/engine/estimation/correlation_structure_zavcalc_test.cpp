@@ -691,6 +691,59 @@ TEST_F(CorrelationStructure, FitOfAFactorMean) {
   }
 }
 
+// SE=OBSERVED of the factor-mean model (its F1 = *V999 + D1 form) by ML
+// and GLS: observed_correlation_means_reference.py differentiates the
+// gradient of the correlations' and the means' function the estimates
+// solve (W and C formed at every point by ML, R^-1 held by GLS) by central
+// differences, h and 2h extrapolated, each element the mean of its two
+// values; standard errors from 2 H^-1 / (N - 1). The expected
+// information's (FitOfAFactorMean) differ: ML's kappa 0.5105 against
+// 0.5557, GLS's 0.4607 against 0.4647.
+TEST_F(CorrelationStructure, ObservedInformationOfAFactorMean) {
+  const FactorMeanCase cases[] = {
+      {"ML",
+       "ML",
+       &kFactorEquation,
+       24.406278475,
+       {{"path:V1,F1", 0.777885679, 0.067520537},
+        {"path:V2,F1", 0.431102833, 0.068100334},
+        {"path:V3,F1", 0.568447129, 0.062807032},
+        {"path:V4,F2", 0.852343363, 0.022688781},
+        {"covariance:D1,F2", 0.460628692, 0.063193258},
+        {"path:F1,V999", 6.345109303, 0.555734486},
+        {"path:V2,V999", 3.352645273, 0.581801656},
+        {"path:V3,V999", -1.356443882, 0.614098305},
+        {"path:V6,V999", 2.185571902, 0.057735027}}},
+      {"GLS",
+       "GLS",
+       &kFactorEquation,
+       23.843516323,
+       {{"path:V1,F1", 0.783751977, 0.057101874},
+        {"path:V2,F1", 0.454763739, 0.060248968},
+        {"path:V3,F1", 0.589312168, 0.057026515},
+        {"path:V4,F2", 0.854669248, 0.022184127},
+        {"covariance:D1,F2", 0.494850431, 0.061605201},
+        {"path:F1,V999", 6.297616849, 0.464701785},
+        {"path:V2,V999", 3.224112084, 0.484159122},
+        {"path:V3,V999", -1.460846955, 0.525083383},
+        {"path:V6,V999", 2.185571902, 0.057735027}}},
+  };
+  write("hs9.dat", slurp("hs9.dat"));
+  for (const FactorMeanCase& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = estimate(factor_mean_job(c.method, *c.form, "hs9.dat", 301, " SE=OBSERVED;"));
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    const int at = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.summary);
+    ASSERT_GE(at, 0);
+    const auto fit = summary_chisquare(out, c.summary);
+    ASSERT_GE(fit.size(), 2u);
+    EXPECT_NEAR(fit[0], c.chi, 2e-3);
+    const auto printed = read_parameters(std::vector<std::string>(out.begin() + at, out.end()));
+    // The run stops at a change of 1e-6.
+    for (const Row& r : c.rows) expect_printed(printed, r.key, r.estimate, r.se, 1e-5, 1e-5);
+  }
+}
+
 // The factor mean as a covariance with the constant in two groups
 // (hs9_odd.dat, hs9_even.dat), each with its own parameters: the joint fit
 // is each half's own, the reference's raw-factor-mean by ML, GLS and LS on
