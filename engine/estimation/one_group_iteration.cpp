@@ -197,6 +197,25 @@ void exact_incomplete_information(Run& run, OneGroupPhase& s) {
     std::copy(info.begin(), info.end(), a.H);
 }
 
+// A correlation structure's correction terms, gradient and information at
+// the residual `e` and weight `W` (raw moments) into `out`. With means the
+// structure is that of the central block (see central_moment_form; its S
+// is left at the start of the work area).
+void correlation_gradient(Run& run, OneGroupPhase& s, int method, const double* e, const double* W,
+                          const GradientInformation& out) {
+  PassContext& p = s.p;
+  const double *r = e, *S = s.a.S, *w = W;
+  if (s.central_means) {
+    central_moment_form(run, method, e, s.a.S, W, s.central_r.data(), s.central_w.data(),
+                        s.central_work.data());
+    r = s.central_r.data();
+    S = s.central_work.data();
+    w = s.central_w.data();
+  }
+  ANLCOR(run, 4, r, S, w, s.ct_delta.data(), method, s.correlation_ct, p.IWORK, p.FWORK);
+  CORGRD(run, r, w, s.ct_delta.data(), s.correlation_ct, 0.5f, s.ct_work.data(), out, method);
+}
+
 // SE=OBSERVED of a correlation structure: the information is minus the
 // derivative of CORGRD's gradient (-1/2 dF/dtheta), the model formed at
 // every point by the unit-diagonal rule (the error parameters follow it,
@@ -233,20 +252,9 @@ void correlation_observed_information(Run& run, OneGroupPhase& s, int method) {
     }
     correlation_columns(run, p.g, a.KD, s.ct_delta.data(), s.ct_d.data(), s.ct_e.data(),
                         CorrelationRule{true, false, a.INN}, s.central_means);
-    const double *r = e.data(), *S = a.S, *w = W.data();
-    if (s.central_means) {
-      // With means, as the iteration takes them: the central block's
-      // residual and weight (the upper block of the augmented matrix's
-      // inverse is the central one's inverse under ML) and the means.
-      central_moment_form(run, method, e.data(), a.S, W.data(), s.central_r.data(), s.central_w.data(),
-                          s.central_work.data());
-      r = s.central_r.data();
-      S = s.central_work.data();
-      w = s.central_w.data();
-    }
-    ANLCOR(run, 4, r, S, w, s.ct_delta.data(), method, s.correlation_ct, p.IWORK, p.FWORK);
-    CORGRD(run, r, w, s.ct_delta.data(), s.correlation_ct, 0.5f, s.ct_work.data(),
-           GradientInformation{grad, work_h.data(), 0}, method);
+    // With means, as the iteration takes them (the upper block of the
+    // augmented matrix's inverse is the central one's inverse under ML).
+    correlation_gradient(run, s, method, e.data(), W.data(), GradientInformation{grad, work_h.data(), 0});
   };
   const double B = static_cast<double>(NV) + np;
   const double pairs = std::max(1.0, B * (B - 1.0) / 2.0);
@@ -298,19 +306,7 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
     // columns are zero and, while iterating, they are left out of the step.
     correlation_columns(run, p.g, a.KD, s.ct_delta.data(), s.ct_d.data(), s.ct_e.data(),
                         CorrelationRule{true, !mp.stop && !s.independence, a.INN}, s.central_means);
-    const double *e = a.Sigma, *S = a.S, *W = a.W;
-    if (s.central_means) {
-      // With means the structure is that of the central block (see
-      // central_moment_form; its S is left at the start of the work area).
-      central_moment_form(run, method, a.Sigma, a.S, a.W, s.central_r.data(), s.central_w.data(),
-                          s.central_work.data());
-      e = s.central_r.data();
-      S = s.central_work.data();
-      W = s.central_w.data();
-    }
-    ANLCOR(run, 4, e, S, W, s.ct_delta.data(), method, s.correlation_ct, p.IWORK, p.FWORK);
-    CORGRD(run, e, W, s.ct_delta.data(), s.correlation_ct, 0.5f, s.ct_work.data(),
-           GradientInformation{a.GST, a.H, 0}, method);
+    correlation_gradient(run, s, method, a.Sigma, a.W, GradientInformation{a.GST, a.H, 0});
     if (mp.stop && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence && correlation_observed_built(run))
       correlation_observed_information(run, s, method);
   } else if (s.hk_pass) {
