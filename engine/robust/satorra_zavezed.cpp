@@ -398,15 +398,13 @@ bool robust_route_built(const Run& run) {
       !run.SPECIFICATIONS.GroupedContinuous && run.CorrelationStructureCount > 0;
   // Under MISSING=ML a covariance structure, or a mean structure tested in
   // all its moments (TEST=MOMENT) or, its means saturated, in its
-  // covariances alone (TEST=COVARIANCE; under no equality constraint but
-  // those that bind intercepts alone, which leave with their columns),
-  // takes the Yuan-Zavezed correction from the case scores (CORECSE,
-  // CORREC1; several groups each its own), with the expected or the
-  // observed information (SE=), whose form CORREC1 then takes too.
-  const bool corrected =
-      run.SPECIFICATIONS.MissingMode == kMissingML &&
-      (b.IANALY == 0 ||
-       (b.IANALY == 1 && (run.SPECIFICATIONS.TestMoment == 1 || run.NonInterceptConstraints == 0)));
+  // covariances alone (TEST=COVARIANCE; its constraints bind intercepts or
+  // tie one to another parameter, the intercepts' columns leaving, M's
+  // covariance block the constrained inverse's), takes the Yuan-Zavezed
+  // correction from the case scores (CORECSE, CORREC1; several groups each
+  // its own), with the expected or the observed information (SE=), whose
+  // form CORREC1 then takes too.
+  const bool corrected = run.SPECIFICATIONS.MissingMode == kMissingML && (b.IANALY == 0 || b.IANALY == 1);
   // A mean structure of complete data takes them by ML or GLS with either
   // information, over the central covariances and the means (each group's
   // of several); with the observed one the sandwich's middle is the
