@@ -39,8 +39,13 @@
 # 4 dmu_a' Sigma dmu_b at the LS model; the LS chi-square (N - 1) times the
 # ML function at the LS estimates less its Newton step's decrease
 # 1/2 g' H_ML^-1 g, H_ML its exact Hessian there (the model linear).
+# With "gls-halves" (the hs9 folder after it or the project's): the halves'
+# model above by GLS, T = sum_g (n_g - 1) F_g of the GLS functions, each
+# group's exact information its shifted ML Hessian as with "gls", the
+# standard errors sqrt(diag((H_T/2)^-1)).
 # Run: python3 exact_information_reference.py [path of hs9.dat]
 #      python3 exact_information_reference.py gls | ls [path of hs9.dat]
+#      python3 exact_information_reference.py gls-halves [hs9 folder]
 #      python3 exact_information_reference.py halves [hs9 folder]
 #      python3 exact_information_reference.py missing [folder]
 import math, os, sys
@@ -49,8 +54,9 @@ from plain_matrices import det, inv  # noqa: E402
 HALVES = sys.argv[1:2] == ["halves"] and __name__ == "__main__"
 MISSING = sys.argv[1:2] == ["missing"] and __name__ == "__main__"
 GLS = sys.argv[1:2] in (["gls"], ["ls"]) and __name__ == "__main__"
-FOLDER = sys.argv[2] if (HALVES or MISSING) and len(sys.argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference")
-path = sys.argv[2] if GLS and len(sys.argv) > 2 else sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" and not (HALVES or MISSING or GLS) else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
+GLS_HALVES = sys.argv[1:2] == ["gls-halves"] and __name__ == "__main__"
+FOLDER = sys.argv[2] if (HALVES or MISSING or GLS_HALVES) and len(sys.argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference")
+path = sys.argv[2] if GLS and len(sys.argv) > 2 else sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" and not (HALVES or MISSING or GLS or GLS_HALVES) else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
 rows = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
 N = len(rows)
 def case(p):
@@ -236,7 +242,45 @@ def ls(p):
     print("ls p =", p, "chi-square", chi, "|gradient|", max(abs(v) for v in grad(f, t)))
     for k, (name, e) in enumerate(zip(["g (F1,V999)", "D1"] + ["E%d" % (i + 1) for i in range(p)], t)):
         print("  %-12s estimate %.8f  se %.8f" % (name, e, math.sqrt(V[k][k] / (N - 1))))
-if __name__ == "__main__" and GLS:
+def gls_f(t, x, S, W, p):
+    Sg, mu = model(t, p)
+    E = [[sum((S[i][k] - Sg[i][k]) * W[k][j] for k in range(p)) for j in range(p)] for i in range(p)]
+    r = [x[i] - mu[i] for i in range(p)]
+    return 0.5 * sum(E[i][j] * E[j][i] for i in range(p) for j in range(p)) + sum(r[i] * W[i][j] * r[j] for i in range(p) for j in range(p))
+def shifted_ml(u, t, x, S, p):
+    # The ML function of the model shifted to the covariances S at t.
+    Sh, _ = model(t, p)
+    Sg, mu = model(u, p)
+    Sg = [[Sg[i][j] + S[i][j] - Sh[i][j] for j in range(p)] for i in range(p)]
+    W2 = inv(Sg)
+    r = [x[i] - mu[i] for i in range(p)]
+    return (math.log(det(Sg)) + sum(S[i][j] * W2[j][i] for i in range(p) for j in range(p))
+            + sum(r[i] * W2[i][j] * r[j] for i in range(p) for j in range(p)))
+def gls_halves(p=3):
+    groups = []
+    for name in ("hs9_odd.dat", "hs9_even.dat"):
+        X = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, name)) if line.strip()]
+        n = len(X)
+        x = [sum(r[i] for r in X) / n for i in range(p)]
+        S = [[sum((r[i] - x[i]) * (r[j] - x[j]) for r in X) / (n - 1) for j in range(p)] for i in range(p)]
+        groups.append((n, x, S, inv(S)))
+    split = lambda t: [[t[0]] + t[1:2 + p], [t[0]] + t[2 + p:]]
+    T = lambda t: sum((n - 1) * gls_f(u, x, S, W, p) for (n, x, S, W), u in zip(groups, split(t)))
+    t = [sum(groups[0][1]) / p]
+    for n, x, S, W in groups:
+        t += [S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
+    for _ in range(30):
+        g = grad(T, t); H = inv(hessian(T, t))
+        t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
+    E = lambda v: sum((n - 1) * shifted_ml(u, w, x, S, p) for (n, x, S, W), u, w in zip(groups, split(v), split(t)))
+    C = inv([[0.5 * v for v in row] for row in hessian(E, t)])
+    print("gls halves: chi-square", T(t), "|gradient|", max(abs(v) for v in grad(T, t)))
+    names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (i + 1) for i in range(p)]]
+    for k, name in enumerate(names):
+        print("  %-12s estimate %.8f  se exact %.8f" % (name, t[k], math.sqrt(C[k][k])))
+if __name__ == "__main__" and GLS_HALVES:
+    gls_halves()
+elif __name__ == "__main__" and GLS:
     for p in (2, 3):
         (ls if sys.argv[1] == "ls" else gls)(p)
 elif __name__ == "__main__" and HALVES:

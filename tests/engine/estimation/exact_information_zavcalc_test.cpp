@@ -168,11 +168,15 @@ TEST_F(ExactInformation, GlsTakesTheObservedFormAtItsOwnWeightAndLsItsSandwich) 
 // exact observed information is the Hessian of T = sum_g (n_g - 1) F_g,
 // each group's block OBXACT's at its own weight, standard errors
 // sqrt(diag((H_T/2)^-1)). Each group's record: E1 .. E3, D1, g.
+// By GLS (the script's gls-halves) each group's block is the ML observed
+// form at its own weight S_g^-1.
 TEST_F(ExactInformation, TwoGroupsTakeTheExactHessianOfTheirPooledFunction) {
   write("hs9_odd.dat", slurp("hs9_odd.dat"));
   write("hs9_even.dat", slurp("hs9_even.dat"));
+  std::string method = "ML";
   auto group = [&](const std::string& data, int cases, const std::string& head, const std::string& tail) {
     std::string j = job(3, " SE=EXACTOBS;");
+    j.replace(j.find("METHOD=ML;"), 10, "METHOD=" + method + ";");
     j.replace(j.find("DATA='hs9.dat'"), 14, "DATA='" + data + "'");
     j.replace(j.find("CASES=301;"), 10, "CASES=" + std::to_string(cases) + ";" + head);
     const std::size_t print = j.find("/PRINT");
@@ -188,6 +192,14 @@ TEST_F(ExactInformation, TwoGroupsTakeTheExactHessianOfTheirPooledFunction) {
       {0.23633813, 0.34207860, 1.12865752, 0.18026347, 0.07051739},
       {0.24138087, 0.28795741, 1.17062351, 0.13952962, 0.07051739}};
   expect_groups(value, exact);
+  method = "GLS";
+  const auto gls = run_job(group("hs9_odd.dat", 151, " GROUPS=2;", "") +
+                           group("hs9_even.dat", 150, "", "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n"));
+  EXPECT_EQ(find_prefix(gls, " *** ESTIMATION BY"), -1);
+  expect_groups({{0.77771206, 1.04844022, 0.81239448, 0.57781611, 4.45457141},
+                 {0.87324825, 0.86075684, 0.65348833, 0.39496916, 4.45457141}},
+                {{0.09926200, 0.06937094, 0.04470717, 0.10129988, 0.09635227},
+                 {0.08895043, 0.05822190, 0.03617333, 0.07790937, 0.09635227}});
 }
 
 // Two groups of incomplete data under MISSING=ML (exact_information_reference.py
