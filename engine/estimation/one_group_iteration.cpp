@@ -532,13 +532,20 @@ bool exact_information_built(const Run& run) {
   // LS, GLS and ML (a range of them too): each pass's final information
   // takes its own weight (see exact_moment_information); RGLS's moving
   // weight is not among them.
-  return b.IANALY == 1 && run.SPECIFICATIONS.ITI >= 1 && run.SPECIFICATIONS.ITF <= 3 &&
+  // A correlation structure with means (CM) has no exact form: OBXACT's
+  // second derivatives are of the covariances' ML function, and the
+  // structure's own information is CORGRD's whatever SE= asks for.
+  const bool correlation_means = b.IANALY == 3 && run.CorrelationStructureCount > 0 &&
+                                 b.CategoricalList[kMaxListVariables] == 0 &&
+                                 !run.SPECIFICATIONS.GroupedContinuous && run.NGRDEF == 1;
+  return (b.IANALY == 1 || correlation_means) && run.SPECIFICATIONS.ITI >= 1 && run.SPECIFICATIONS.ITF <= 3 &&
          run.SPECIFICATIONS.RGLSSW == 0 &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
           run.SPECIFICATIONS.MissingMode == kMissingML) &&
          robust && run.SPECIFICATIONS.CaseWeighting == 0 && b.IADF <= 1 &&
-         run.SPECIFICATIONS.KanoCorrection == 0 && !elliptical && run.CorrelationStructureCount == 0 &&
-         run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0;
+         run.SPECIFICATIONS.KanoCorrection == 0 && !elliptical &&
+         (run.CorrelationStructureCount == 0 || correlation_means) && run.INTCOM.FProductCount == 0 &&
+         run.INTCOM.VProductCount == 0;
 }
 
 bool correlation_observed_built(const Run& run) {

@@ -744,6 +744,42 @@ TEST_F(CorrelationStructure, ObservedInformationOfAFactorMean) {
   }
 }
 
+// SE=EXACTOBS of the same model: a correlation structure has no exact
+// form (OBXACT's second derivatives are of the covariances' ML function);
+// its information is the structure's own, whatever SE= asks for: the
+// standard errors of agls_correlation_means_reference.py's ml, gls and ls
+// fits, FitOfAFactorMean's.
+TEST_F(CorrelationStructure, ExactInformationOfAFactorMeanIsTheStructuresOwn) {
+  const struct {
+    const char* method;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"ML",
+       {{"path:V1,F1", 0.777885679, 0.061922383},
+        {"path:F1,V999", 6.345109303, 0.510516596},
+        {"path:V3,V999", -1.356443882, 0.554102941}}},
+      {"GLS",
+       {{"path:V1,F1", 0.783751977, 0.056597607},
+        {"path:F1,V999", 6.297616849, 0.460701573},
+        {"path:V3,V999", -1.460846955, 0.508193005}}},
+      {"LS",
+       {{"path:V1,F1", 0.849149357, 0.071744359},
+        {"path:F1,V999", 5.812604833, 0.495789380},
+        {"path:V3,V999", -0.757370245, 0.533278738}}},
+  };
+  write("hs9.dat", slurp("hs9.dat"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = estimate(factor_mean_job(c.method, kFactorEquation, "hs9.dat", 301, " SE=EXACTOBS;"));
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** SE="), 0);
+    const int at = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
+    ASSERT_GE(at, 0);
+    const auto printed = read_parameters(std::vector<std::string>(out.begin() + at, out.end()));
+    for (const Row& r : c.rows) expect_printed(printed, r.key, r.estimate, r.se, 1e-5, 1e-5);
+  }
+}
+
 // The factor mean as a covariance with the constant in two groups
 // (hs9_odd.dat, hs9_even.dat), each with its own parameters: the joint fit
 // is each half's own, the reference's raw-factor-mean by ML, GLS and LS on
