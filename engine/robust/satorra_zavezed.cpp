@@ -436,9 +436,13 @@ bool robust_route_built(const Run& run) {
   // elliptical weight.
   // A correlation structure with means (CM) of continuous variables takes
   // them by LS, GLS or ML with the expected information, the correlations
-  // and the means each in its own weight.
+  // and the means each in its own weight; with the observed information
+  // (one group by GLS or ML alone) M is its inverse, the weight and the
+  // middle the expected form's.
+  const bool cm_observed = run.SPECIFICATIONS.ISEOPT == 2 && run.NGRDEF == 1 && run.SPECIFICATIONS.ITI >= 2 &&
+                           run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF;
   const bool cm = b.IANALY == 3 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-                  run.SPECIFICATIONS.ISEOPT == 1 && run.CorrelationStructureCount > 0 &&
+                  (run.SPECIFICATIONS.ISEOPT == 1 || cm_observed) && run.CorrelationStructureCount > 0 &&
                   b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous;
   // A CV analysis of complete data, fitted as a covariance structure,
   // takes them from its coefficients' Gamma (each group's own): the data
