@@ -550,9 +550,12 @@ bool exact_information_built(const Run& run) {
 
 bool correlation_observed_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return (b.IANALY == 2 || b.IANALY == 3) && run.CorrelationStructureCount > 0 &&
+  // By LS the observed bread of its sandwich; the robust statistics of that
+  // fit are not built on it.
+  const bool ls_robust = run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.JROBST > 0;
+  return (b.IANALY == 2 || b.IANALY == 3) && run.CorrelationStructureCount > 0 && !ls_robust &&
          b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous &&
-         run.SPECIFICATIONS.ITI >= 2 && run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF && b.IADF <= 1 &&
+         run.SPECIFICATIONS.ITI >= 1 && run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF && b.IADF <= 1 &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0 &&
          run.SPECIFICATIONS.SmoothingMode != 2 && run.NGRDEF == 1;
 }

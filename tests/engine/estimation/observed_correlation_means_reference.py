@@ -19,7 +19,12 @@ The standard errors are the square roots of the diagonal of
 2 H^-1 / (N - 1), H the symmetrised derivative. Also printed: the mean
 squared difference of the two values of each element of H / 2, the
 symmetry index.
-Run as: observed_correlation_means_reference.py ml | gls [path of hs9.dat]
+By LS (`ls`): the sandwich A^-1 B A^-1 / (N - 1) of
+agls_correlation_means_reference.py's ls_sandwich with A half the
+derivative of the LS gradient (W = I, C = I/2) in Delta' Delta's place,
+and T = (N - 1) [F - 1/2 g'H^-1 g] of the ML function with H the
+derivative of its gradient at the LS estimates, both symmetrised.
+Run as: observed_correlation_means_reference.py ml | gls | ls [path of hs9.dat]
 Prints T = (N - 1) F, then each parameter's estimate and observed
 standard error (order of agls_correlation_means_reference.NAMES).
 correlation_structure_zavcalc_test.cpp holds its output.
@@ -33,7 +38,66 @@ import agls_correlation_means_reference as cm  # noqa: E402
 from agls_correlation_reference import inverse  # noqa: E402
 
 
+def derivative(gradient, theta):
+    k = len(theta)
+    D = [[0.0] * k for _ in range(k)]
+    for a in range(k):
+        h = 1e-4 * max(1.0, abs(theta[a]))
+        q = []
+        for step in (h, 2 * h):
+            up, down = theta[:], theta[:]
+            up[a] += step
+            down[a] -= step
+            q.append([(u - d) / (2 * step) for u, d in zip(gradient(up), gradient(down))])
+        for b in range(k):
+            D[a][b] = (4 * q[0][b] - q[1][b]) / 3
+    return D
+
+
+def least_squares(path):
+    N, mean, _, _, _, R = cm.factor_mean_sample(path)
+    k = len(cm.NAMES)
+
+    def model(t):
+        return cm.factor_mean_model(t, False)
+
+    def gradient(t, how):
+        return cm.normal_terms(R, mean, cm.PAIRS, *model(t), how)[1]
+
+    theta = cm.normal_fit(R, mean, cm.PAIRS, model, cm.factor_mean_start(mean, False), k, 'ls')
+    D = derivative(lambda t: gradient(t, 'ls'), theta)
+    A = [[0.25 * (D[a][b] + D[b][a]) for b in range(k)] for a in range(k)]
+    mom, Dl = model(theta)
+    n = len(Dl)
+    P = [[1.0 if i == j else 0.0 for j in range(6)] for i in range(6)]
+    for x, (i, j) in enumerate(cm.PAIRS):
+        P[i][j] = P[j][i] = mom[x]
+    q = len(cm.PAIRS)
+    G = cm.normal_correlations_gamma(P)
+    Gamma = [[0.0] * n for _ in range(n)]
+    for x in range(q):
+        for y in range(q):
+            Gamma[x][y] = G[x][y]
+    for i in range(6):
+        for j in range(6):
+            Gamma[q + i][q + j] = P[i][j]
+    B = [[sum(Dl[x][a] * Gamma[x][y] * Dl[y][b] for x in range(n) for y in range(n)) for b in range(k)]
+         for a in range(k)]
+    Ai = inverse(A)
+    cov = cm.matmul(cm.matmul(Ai, B), Ai)
+    F, g, _ = cm.normal_terms(R, mean, cm.PAIRS, *model(theta), 'ml')
+    Dm = derivative(lambda t: gradient(t, 'ml'), theta)
+    Hi = inverse([[0.5 * (Dm[a][b] + Dm[b][a]) for b in range(k)] for a in range(k)])
+    F -= 0.5 * sum(g[a] * Hi[a][b] * g[b] for a in range(k) for b in range(k))
+    print('T %.9f' % ((N - 1) * F))
+    for r in range(k):
+        print('%-6s %.9f %.9f' % (cm.NAMES[r], theta[r], math.sqrt(cov[r][r] / (N - 1))))
+
+
 def main(how, path):
+    if how == 'ls':
+        least_squares(path)
+        return
     N, mean, _, _, _, R = cm.factor_mean_sample(path)
     k = len(cm.NAMES)
 
