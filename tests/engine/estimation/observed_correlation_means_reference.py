@@ -39,6 +39,8 @@ from agls_correlation_reference import inverse  # noqa: E402
 
 
 def derivative(gradient, theta):
+    """The derivative of `gradient` at theta by central differences with
+    steps h and 2h, Richardson-extrapolated (not symmetrised)."""
     k = len(theta)
     D = [[0.0] * k for _ in range(k)]
     for a in range(k):
@@ -109,17 +111,7 @@ def main(how, path):
 
     theta = cm.normal_fit(R, mean, cm.PAIRS, model, cm.factor_mean_start(mean, False), k, how)
     F = cm.normal_terms(R, mean, cm.PAIRS, *model(theta), how)[0]
-    D = [[0.0] * k for _ in range(k)]
-    for a in range(k):
-        h = 1e-4 * max(1.0, abs(theta[a]))
-        q = []
-        for step in (h, 2 * h):
-            up, down = theta[:], theta[:]
-            up[a] += step
-            down[a] -= step
-            q.append([(u - d) / (2 * step) for u, d in zip(gradient(up), gradient(down))])
-        for b in range(k):
-            D[a][b] = (4 * q[0][b] - q[1][b]) / 3
+    D = derivative(gradient, theta)
     H = [[0.5 * (D[a][b] + D[b][a]) for b in range(k)] for a in range(k)]
     pairs = k * (k - 1) / 2
     asym = sum((0.5 * D[a][b] - 0.5 * D[b][a]) ** 2 for a in range(k) for b in range(a)) / pairs

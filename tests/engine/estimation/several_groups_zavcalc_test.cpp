@@ -173,6 +173,19 @@ class SeveralGroups : public Zavcalc {
     return edit(slurp("hs9_halves_gvf.zav"), "/END",
                 "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
   }
+  // halves_text() with a free intercept for every test of both groups.
+  static std::string with_free_intercepts(std::string text) {
+    for (int g = 0; g < 2; ++g)
+      for (int v = 1; v <= 9; ++v) {
+        const std::string f = std::to_string((v - 1) / 3 + 1), name = std::to_string(v);
+        const std::string from = " V" + name + " = *F" + f + " + E" + name + ";";
+        const auto at = text.find(from, g == 0 ? 0 : text.find("even-numbered"));
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at == std::string::npos) continue;
+        text.replace(at, from.size(), " V" + name + " = *V999 + *F" + f + " + E" + name + ";");
+      }
+    return text;
+  }
 };
 
 // Two equal groups under full invariance reproduce the one-group solution:
@@ -1512,15 +1525,7 @@ TEST_F(SeveralGroups, ObservedInformationOfCorrelationHalves) {
                   "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=" + analysis + ";");
       for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ";");
       text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
-      if (means)
-        for (int g = 0; g < 2; ++g)
-          for (int v = 1; v <= 9; ++v) {
-            const std::string f = std::to_string((v - 1) / 3 + 1), name = std::to_string(v);
-            const std::string from = " V" + name + " = *F" + f + " + E" + name + ";";
-            const auto at = text.find(from, g == 0 ? 0 : text.find("even-numbered"));
-            ASSERT_NE(at, std::string::npos) << from;
-            text.replace(at, from.size(), " V" + name + " = *V999 + *F" + f + " + E" + name + ";");
-          }
+      if (means) text = with_free_intercepts(text);
       const auto out = job(text);
       EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
       const int summary = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
@@ -1619,15 +1624,7 @@ TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
                 "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=" + analysis + ";");
     for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ";");
     text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
-    if (means)
-      for (int g = 0; g < 2; ++g)
-        for (int v = 1; v <= 9; ++v) {
-          const std::string f = std::to_string((v - 1) / 3 + 1), name = std::to_string(v);
-          const std::string from = " V" + name + " = *F" + f + " + E" + name + ";";
-          const auto at = text.find(from, g == 0 ? 0 : text.find("even-numbered"));
-          ASSERT_NE(at, std::string::npos) << from;
-          text.replace(at, from.size(), " V" + name + " = *V999 + *F" + f + " + E" + name + ";");
-        }
+    if (means) text = with_free_intercepts(text);
     if (!c.equal_loadings) text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
     if (!c.lm.empty()) text.insert(text.rfind("/END"), "/LMTEST\n SET=GVV;\n");
     Result r;
