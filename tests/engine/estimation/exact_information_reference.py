@@ -46,6 +46,11 @@
 # Run: python3 exact_information_reference.py [path of hs9.dat]
 #      python3 exact_information_reference.py gls | ls [path of hs9.dat]
 #      python3 exact_information_reference.py gls-halves [hs9 folder]
+#      python3 exact_information_reference.py ls-halves [hs9 folder]
+# (ls-halves: the halves by LS, T = sum_g w_g F_g, w_g = n_g - 1, its
+# sandwich H^-1 (sum_g w_g C_g) H^-1, H = sum_g w_g H_g, C_g as with "ls",
+# and the chi-square sum_g w_g F_ML,g less 1/2 G'H_ML^-1 G of the ML
+# functions' exact Hessian at the LS estimates.)
 #      python3 exact_information_reference.py halves [hs9 folder]
 #      python3 exact_information_reference.py missing [folder]
 import math, os, sys
@@ -54,7 +59,7 @@ from plain_matrices import det, inv  # noqa: E402
 HALVES = sys.argv[1:2] == ["halves"] and __name__ == "__main__"
 MISSING = sys.argv[1:2] == ["missing"] and __name__ == "__main__"
 GLS = sys.argv[1:2] in (["gls"], ["ls"]) and __name__ == "__main__"
-GLS_HALVES = sys.argv[1:2] == ["gls-halves"] and __name__ == "__main__"
+GLS_HALVES = sys.argv[1:2] in (["gls-halves"], ["ls-halves"]) and __name__ == "__main__"
 FOLDER = sys.argv[2] if (HALVES or MISSING or GLS_HALVES) and len(sys.argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference")
 path = sys.argv[2] if GLS and len(sys.argv) > 2 else sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" and not (HALVES or MISSING or GLS or GLS_HALVES) else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
 rows = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
@@ -278,8 +283,51 @@ def gls_halves(p=3):
     names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (i + 1) for i in range(p)]]
     for k, name in enumerate(names):
         print("  %-12s estimate %.8f  se exact %.8f" % (name, t[k], math.sqrt(C[k][k])))
+def ls_f(t, x, S, p):
+    Sg, mu = model(t, p)
+    return 0.5 * sum((S[i][j] - Sg[i][j]) ** 2 for i in range(p) for j in range(p)) + sum((x[i] - mu[i]) ** 2 for i in range(p))
+def ls_halves(p=3):
+    groups = []
+    for name in ("hs9_odd.dat", "hs9_even.dat"):
+        X = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, name)) if line.strip()]
+        n = len(X)
+        x = [sum(r[i] for r in X) / n for i in range(p)]
+        S = [[sum((r[i] - x[i]) * (r[j] - x[j]) for r in X) / (n - 1) for j in range(p)] for i in range(p)]
+        groups.append((n, x, S))
+    split = lambda t: [[t[0]] + t[1:2 + p], [t[0]] + t[2 + p:]]
+    T = lambda t: sum((n - 1) * ls_f(u, x, S, p) for (n, x, S), u in zip(groups, split(t)))
+    t = [sum(groups[0][1]) / p]
+    for n, x, S in groups:
+        t += [S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
+    for _ in range(30):
+        g = grad(T, t); H = inv(hessian(T, t))
+        t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
+    q = len(t)
+    mm = lambda A, B: [[sum(A[i][k] * B[k][j] for k in range(p)) for j in range(p)] for i in range(p)]
+    C = [[0.0] * q for _ in range(q)]
+    for g_, ((n, x, S), u) in enumerate(zip(groups, split(t))):
+        Sg, mu = model(u, p)
+        at = [0] + list(range(1 + g_ * (1 + p), 2 + p + g_ * (1 + p)))
+        D = []
+        for k in range(len(u)):
+            v = u[:]; v[k] += 1.0
+            S1, m1 = model(v, p)
+            D.append(([[S1[i][j] - Sg[i][j] for j in range(p)] for i in range(p)], [m1[i] - mu[i] for i in range(p)]))
+        for a, (Da, ma) in enumerate(D):
+            for b, (Db, mb) in enumerate(D):
+                C[at[a]][at[b]] += (n - 1) * (2 * sum(mm(mm(Da, Sg), mm(Db, Sg))[i][i] for i in range(p))
+                                             + 4 * sum(ma[i] * Sg[i][j] * mb[j] for i in range(p) for j in range(p)))
+    Hi = inv(hessian(T, t))
+    V = [[sum(Hi[a][k] * C[k][l] * Hi[l][b] for k in range(q) for l in range(q)) for b in range(q)] for a in range(q)]
+    ML = lambda v: sum((n - 1) * F(u, x, S, p) for (n, x, S), u in zip(groups, split(v)))
+    G = grad(ML, t); Hm = inv(hessian(ML, t))
+    chi = ML(t) - 0.5 * sum(G[a] * Hm[a][b] * G[b] for a in range(q) for b in range(q))
+    print("ls halves: chi-square", chi, "|gradient|", max(abs(v) for v in grad(T, t)))
+    names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (i + 1) for i in range(p)]]
+    for k, name in enumerate(names):
+        print("  %-12s estimate %.8f  se %.8f" % (name, t[k], math.sqrt(V[k][k])))
 if __name__ == "__main__" and GLS_HALVES:
-    gls_halves()
+    (ls_halves if sys.argv[1] == "ls-halves" else gls_halves)()
 elif __name__ == "__main__" and GLS:
     for p in (2, 3):
         (ls if sys.argv[1] == "ls" else gls)(p)

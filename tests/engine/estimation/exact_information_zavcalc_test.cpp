@@ -169,7 +169,7 @@ TEST_F(ExactInformation, GlsTakesTheObservedFormAtItsOwnWeightAndLsItsSandwich) 
 // each group's block OBXACT's at its own weight, standard errors
 // sqrt(diag((H_T/2)^-1)). Each group's record: E1 .. E3, D1, g.
 // By GLS (the script's gls-halves) each group's block is the ML observed
-// form at its own weight S_g^-1.
+// form at its own weight S_g^-1; by LS below.
 TEST_F(ExactInformation, TwoGroupsTakeTheExactHessianOfTheirPooledFunction) {
   write("hs9_odd.dat", slurp("hs9_odd.dat"));
   write("hs9_even.dat", slurp("hs9_even.dat"));
@@ -200,6 +200,20 @@ TEST_F(ExactInformation, TwoGroupsTakeTheExactHessianOfTheirPooledFunction) {
                  {0.87324825, 0.86075684, 0.65348833, 0.39496916, 4.45457141}},
                 {{0.09926200, 0.06937094, 0.04470717, 0.10129988, 0.09635227},
                  {0.08895043, 0.05822190, 0.03617333, 0.07790937, 0.09635227}});
+  // By LS (ls-halves) the sandwich of its expected information, the
+  // chi-square from the exact ML Hessian at the LS estimates (7597.467
+  // with the expected one).
+  method = "LS";
+  const auto ls = run_job(group("hs9_odd.dat", 151, " GROUPS=2;", "") +
+                          group("hs9_even.dat", 150, "", "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n"));
+  EXPECT_EQ(find_prefix(ls, " *** ESTIMATION BY"), -1);
+  const int chi = find_prefix(ls, "  CHI-SQUARE =");
+  ASSERT_GE(chi, 0);
+  EXPECT_NEAR(numbers_of(ls[static_cast<std::size_t>(chi)])[0], 2143.554536, 1e-3);
+  expect_groups({{0.82233858, 0.99564616, 0.85359456, 0.57266510, 4.42474234},
+                 {0.94888702, 0.81342841, 0.74514891, 0.39072148, 4.42474234}},
+                {{0.13961242, 0.15676338, 0.14265052, 0.10325545, 0.05073878},
+                 {0.14099859, 0.12728975, 0.12056328, 0.08078594, 0.05073878}});
 }
 
 // Two groups of incomplete data under MISSING=ML (exact_information_reference.py
