@@ -101,11 +101,6 @@ struct DriverRecords : GroupTables, TwoLevelRecords, MixtureRecords {
   std::int32_t PreviousFreeTotal = 0;
 
   RunTotalsRecord RunTotals;
-  // The job's equality constraints that bind a parameter other than an
-  // intercept (a free coefficient of V999): a mean structure tested in its
-  // covariances alone leaves the intercepts out, and with them the
-  // constraints that bind them alone. Set before the estimation passes.
-  std::int32_t NonInterceptConstraints = 0;
 
   // A job restarted from the generated multilevel model file ("TEMP.ZAV")
   // runs no second multilevel set-up.

@@ -659,37 +659,6 @@ void reset_mcmc_chain(Run& run) {
   run.McmcStopped = false;
 }
 
-// The equality constraints of the job that bind a parameter other than an
-// intercept: a parameter is one when its descriptor is a Gamma element in
-// the column of its group's last independent variable, V999. Every
-// constraint counts when the rows are not at hand (the constraint
-// optimizer keeps its own).
-int non_intercept_constraints(Run& run, const JobLayout& job) {
-  const int q = run.RunTotals.JLPGB, c = run.RunTotals.JNCON;
-  if (c <= 0) return 0;
-  if (q <= 0 || job.p1.conmat == nullptr || job.p1.PLIST == nullptr ||
-      run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0)
-    return c;
-  std::vector<bool> intercept(static_cast<std::size_t>(q), false);
-  for (int k = 1; k <= q; ++k) {
-    int g = 1, local = k;
-    SMPLNO(run, k, -1, g, local);
-    const std::int32_t d = job.p1.PLIST[k - 1];
-    const std::int32_t niv = run.NGRDEF > 1 ? run.GroupCounts[g - 1][GC_NIV - 1] : run.BWVARS.NIV;
-    intercept[static_cast<std::size_t>(k - 1)] = niv > 0 && d / 1000000 == 2 && d % 1000 == niv;
-  }
-  int count = 0;
-  for (int r = 0; r < c; ++r) {
-    const float* row = job.p1.conmat + static_cast<std::int64_t>(r) * q;
-    for (int k = 0; k < q; ++k)
-      if (row[k] != 0.0f && !intercept[static_cast<std::size_t>(k)]) {
-        ++count;
-        break;
-      }
-  }
-  return count;
-}
-
 // Whether an estimation routine stopped the job (NERR raised); the run
 // remembers a stop on an error, not the refusal of a route not built, for
 // its exit status.
@@ -741,7 +710,6 @@ PassOutcome replications(Run& run, JobLayout& job) {
     }
 
     if (!skip_estimation) {
-      run.NonInterceptConstraints = non_intercept_constraints(run, job);
       if (run.SPECIFICATIONS.UnstructuredMixture) {
         double* arrays[10] = {};
         svc.REASINE(run, arrays);

@@ -29,13 +29,12 @@ bool incomplete_ml_route_built(const Run& run, bool corrected_statistics) {
   // moments in the form of the parameters' (SE=FISHER or OBSERVED; the
   // exact form of incomplete data is not built). A mean structure takes
   // the augmented moments whole (TEST=MOMENT) or, its means saturated,
-  // the covariances alone (TEST=COVARIANCE) under no equality constraint
-  // but those of the intercepts alone.
-  const bool moments =
-      b.IANALY == 0 ||
-      (b.IANALY == 1 && (run.SPECIFICATIONS.TestMoment == 1 || run.NonInterceptConstraints == 0));
+  // the covariances alone (TEST=COVARIANCE; the reader counts the free
+  // intercepts against the constraints and NDV, so a constraint there
+  // binds intercepts or ties one to another parameter, and the means stay
+  // saturated for every value of the covariances' parameters).
   const bool robust =
-      run.SPECIFICATIONS.JROBST <= 0 || (corrected_statistics && run.SPECIFICATIONS.JROBST == 1 && moments);
+      run.SPECIFICATIONS.JROBST <= 0 || (corrected_statistics && run.SPECIFICATIONS.JROBST == 1);
   return (b.IANALY == 0 || b.IANALY == 1) && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3 &&
          robust && !elliptical && b.IADF <= 1 && run.SPECIFICATIONS.KanoCorrection <= 0 &&
          run.CorrelationStructureCount <= 0 && raw_cases_input(run) &&

@@ -127,7 +127,13 @@ void central_model(Run& run, const GroupModel& g, const ExactGroupMoments& in, s
 // matrix equals that of the central moments, |Sigma_a| being |Sigma| and
 // tr(S_a Sigma_a^-1) = tr(S Sigma^-1) + r' Sigma^-1 r + 1. The inverse of
 // the central model covariances is the upper block of the ML weight
-// Sigma_a^-1.
+// Sigma_a^-1. A GLS pass takes the same observed form with its own weight,
+// the upper block of S_a^-1 (S^-1) in Sigma^-1's place. An LS pass keeps
+// its expected information: the LS function's second derivatives in the
+// moments are its constant identity weight, and the observed form with
+// that weight in Sigma^-1's place would be no second derivative of any
+// function the pass minimises (its ML evaluation at the LS estimates takes
+// the ML form, for the LS chi-square).
 void exact_moment_information(Run& run, const GroupModel& g, const ExactGroupMoments& in,
                               std::vector<double>& info) {
   const int k = in.NV - 1, ks = k * (k + 1) / 2;
@@ -191,18 +197,56 @@ void exact_incomplete_information(Run& run, OneGroupPhase& s) {
     std::copy(info.begin(), info.end(), a.H);
 }
 
+}  // namespace
+
+// A correlation structure's correction terms, gradient and information at
+// the residual `e` and weight `W` (raw moments) into `out` at the group's
+// weight. With means the structure is that of the central block (see
+// central_moment_form; its S is left at the start of the work area).
+void correlation_gradient(Run& run, OneGroupPhase& s, int method, const CorrelationGroup& c, const double* e,
+                          const double* W, const GradientInformation& out) {
+  PassContext& p = s.p;
+  const double *r = e, *S = c.S, *w = W;
+  if (c.central) {
+    central_moment_form(run, method, e, c.S, W, c.central_r, c.central_w, c.central_work);
+    r = c.central_r;
+    S = c.central_work;
+    w = c.central_w;
+  }
+  ANLCOR(run, 4, r, S, w, s.ct_delta.data(), method, s.correlation_ct, p.IWORK, p.FWORK);
+  CORGRD(run, r, w, s.ct_delta.data(), s.correlation_ct, c.weight, s.ct_work.data(), out, method);
+}
+
+CorrelationGroup correlation_group(OneGroupPhase& s) {
+  return {s.a.S,
+          s.a.W,
+          s.a.KD,
+          s.a.INN,
+          s.central_means,
+          s.central_r.data(),
+          s.central_w.data(),
+          s.central_work.data(),
+          0.5f};
+}
+
 // SE=OBSERVED of a correlation structure: the information is minus the
-// derivative of CORGRD's gradient (-1/2 dF/dtheta), the model formed at
+// derivative of CORGRD's gradient (-o dF/dtheta), the model formed at
 // every point by the unit-diagonal rule (the error parameters follow it,
 // their columns zero), W = Sigma^-1 and Ccor = (W o Sigma + I)^-1 of ML
 // formed there too, GLS's S^-1 held; central differences with steps h and
 // 2h extrapolated as OBSRVD's. OBSRVD's own Hessian forms Sigma without
 // that rule: its diagonal would leave 1 and its gradient lack the
-// correction terms the estimates solve.
-void correlation_observed_information(Run& run, OneGroupPhase& s, int method) {
-  EstimationArrays& a = s.a;
+// correction terms the estimates solve. With means (ANALYSIS=CM) the
+// gradient is the iteration's of the central block and the means; its
+// derivative holds W within each evaluation's terms, so under ML, where W
+// moves with the model, the two values of an element differ: each element
+// is their mean, the difference entering the symmetry index, as for every
+// observed information. A group of several writes its block (rows shifted
+// by `shift`, its parameters' own) at its weight.
+void correlation_observed_information(Run& run, OneGroupPhase& s, int method, const CorrelationGroup& c,
+                                      double* H, int shift) {
   PassContext& p = s.p;
-  const int NV = s.NV, NV2 = s.NV2, np = run.BWVARS.NFREE;
+  const int NV = run.BWVARS.NV, NV2 = run.BWVARS.NV2, np = run.BWVARS.NFREE;
   std::vector<double> sigma(static_cast<std::size_t>(NV2)), e(static_cast<std::size_t>(NV2)),
       W(static_cast<std::size_t>(NV2));
   std::vector<double> plus(static_cast<std::size_t>(np) + 1), minus(static_cast<std::size_t>(np) + 1),
@@ -214,17 +258,17 @@ void correlation_observed_information(Run& run, OneGroupPhase& s, int method) {
   auto gradient = [&](double* grad) {
     model_sigma(run, p.g, sigma.data(), run.IterationCount, true);
     for (int k = 0; k < NV2; ++k)
-      e[static_cast<std::size_t>(k)] = sigma[static_cast<std::size_t>(k)] - a.S[k];
+      e[static_cast<std::size_t>(k)] = sigma[static_cast<std::size_t>(k)] - c.S[k];
     if (method == 3) {
       if (observed_weight(run, NV, sigma, W, pivots, sweep)) singular = true;
     } else {
-      std::copy(a.W, a.W + NV2, W.begin());
+      std::copy(c.W, c.W + NV2, W.begin());
     }
-    correlation_columns(run, p.g, a.KD, s.ct_delta.data(), s.ct_d.data(), s.ct_e.data(),
-                        CorrelationRule{true, false, a.INN}, false);
-    ANLCOR(run, 4, e.data(), a.S, W.data(), s.ct_delta.data(), method, s.correlation_ct, p.IWORK, p.FWORK);
-    CORGRD(run, e.data(), W.data(), s.ct_delta.data(), s.correlation_ct, 0.5f, s.ct_work.data(),
-           GradientInformation{grad, work_h.data(), 0}, method);
+    correlation_columns(run, p.g, c.KD, s.ct_delta.data(), s.ct_d.data(), s.ct_e.data(),
+                        CorrelationRule{true, false, c.INN}, c.central);
+    // With means, as the iteration takes them (the upper block of the
+    // augmented matrix's inverse is the central one's inverse under ML).
+    correlation_gradient(run, s, method, c, e.data(), W.data(), GradientInformation{grad, work_h.data(), 0});
   };
   const double B = static_cast<double>(NV) + np;
   const double pairs = std::max(1.0, B * (B - 1.0) / 2.0);
@@ -250,9 +294,14 @@ void correlation_observed_information(Run& run, OneGroupPhase& s, int method) {
   // The model, its error parameters and the correction terms at the
   // estimates themselves again.
   gradient(plus.data());
-  std::copy(hess.begin(), hess.begin() + static_cast<long>(np) * (np + 1) / 2, a.H);
+  for (int r = 1; r <= np; ++r)
+    for (int t = 1; t <= r; ++t)
+      H[static_cast<long long>(shift) * r + static_cast<long long>(r) * (r - 1) / 2 + t - 1] =
+          hess[static_cast<std::size_t>(r - 1) * r / 2 + t - 1];
   if (singular) observed_singular_warning(run);
 }
+
+namespace {
 
 // Gradient and information of the normal-theory function. The LS and GLS
 // functions of a moment-form group are defined on the central moments (see
@@ -276,21 +325,10 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
     // columns are zero and, while iterating, they are left out of the step.
     correlation_columns(run, p.g, a.KD, s.ct_delta.data(), s.ct_d.data(), s.ct_e.data(),
                         CorrelationRule{true, !mp.stop && !s.independence, a.INN}, s.central_means);
-    const double *e = a.Sigma, *S = a.S, *W = a.W;
-    if (s.central_means) {
-      // With means the structure is that of the central block (see
-      // central_moment_form; its S is left at the start of the work area).
-      central_moment_form(run, method, a.Sigma, a.S, a.W, s.central_r.data(), s.central_w.data(),
-                          s.central_work.data());
-      e = s.central_r.data();
-      S = s.central_work.data();
-      W = s.central_w.data();
-    }
-    ANLCOR(run, 4, e, S, W, s.ct_delta.data(), method, s.correlation_ct, p.IWORK, p.FWORK);
-    CORGRD(run, e, W, s.ct_delta.data(), s.correlation_ct, 0.5f, s.ct_work.data(),
-           GradientInformation{a.GST, a.H, 0}, method);
+    correlation_gradient(run, s, method, correlation_group(s), a.Sigma, a.W,
+                         GradientInformation{a.GST, a.H, 0});
     if (mp.stop && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence && correlation_observed_built(run))
-      correlation_observed_information(run, s, method);
+      correlation_observed_information(run, s, method, correlation_group(s), a.H, 0);
   } else if (s.hk_pass) {
     // The kurtosis terms at the current estimates (W as the last
     // evaluation left it) and their pairs from the derivatives.
@@ -330,7 +368,7 @@ void gradient_and_information(Run& run, OneGroupPhase& s, const MethodPass& mp) 
       if (s.ml.moment) sigma[NV2 - 1] = 1.0;
       const IncompleteData& d = s.ml.data;
       FISHER(run, p.g, sigma.data(), a.W, d, a.H, 0, 0.5f, p.PRODUCTS);
-    } else if (mp.stop && run.SPECIFICATIONS.ISEOPT == 3 && !s.independence) {
+    } else if (mp.stop && run.SPECIFICATIONS.ISEOPT == 3 && !s.independence && method != 1) {
       exact_information(run, s);
     } else if (mp.stop && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence) {
       const ObservedArguments x{
@@ -511,21 +549,38 @@ bool exact_information_built(const Run& run) {
   // the sandwich its inverse.
   const bool robust = run.SPECIFICATIONS.JROBST <= 0 ||
                       (run.SPECIFICATIONS.JROBST == 1 && run.SPECIFICATIONS.MissingMode == kMissingML);
-  return b.IANALY == 1 && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3 &&
+  // LS, GLS and ML (a range of them too): each pass's final information
+  // takes its own weight (see exact_moment_information); RGLS's moving
+  // weight is not among them.
+  // A correlation structure with means (CM) has no exact form: OBXACT's
+  // second derivatives are of the covariances' ML function, and the
+  // structure's own information is CORGRD's whatever SE= asks for.
+  const bool correlation_means = b.IANALY == 3 && run.CorrelationStructureCount > 0 &&
+                                 b.CategoricalList[kMaxListVariables] == 0 &&
+                                 !run.SPECIFICATIONS.GroupedContinuous && run.NGRDEF == 1;
+  return (b.IANALY == 1 || correlation_means) && run.SPECIFICATIONS.ITI >= 1 && run.SPECIFICATIONS.ITF <= 3 &&
+         run.SPECIFICATIONS.RGLSSW == 0 &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
           run.SPECIFICATIONS.MissingMode == kMissingML) &&
          robust && run.SPECIFICATIONS.CaseWeighting == 0 && b.IADF <= 1 &&
-         run.SPECIFICATIONS.KanoCorrection == 0 && !elliptical && run.CorrelationStructureCount == 0 &&
-         run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0;
+         run.SPECIFICATIONS.KanoCorrection == 0 && !elliptical &&
+         (run.CorrelationStructureCount == 0 || correlation_means) && run.INTCOM.FProductCount == 0 &&
+         run.INTCOM.VProductCount == 0;
 }
 
 bool correlation_observed_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
-  return b.IANALY == 2 && run.CorrelationStructureCount > 0 && b.CategoricalList[kMaxListVariables] == 0 &&
-         !run.SPECIFICATIONS.GroupedContinuous && run.SPECIFICATIONS.ITI >= 2 &&
-         run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF && b.IADF <= 1 &&
+  // By LS the observed bread of its sandwich; the robust statistics of that
+  // fit are not built on it.
+  const bool ls_robust = run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.JROBST > 0;
+  // Several groups by GLS or ML alone, without ROBUST: their robust
+  // statistics and LS sandwich are not built on it.
+  const bool groups = run.NGRDEF == 1 || (run.SPECIFICATIONS.ITI >= 2 && run.SPECIFICATIONS.JROBST <= 0);
+  return (b.IANALY == 2 || b.IANALY == 3) && run.CorrelationStructureCount > 0 && !ls_robust && groups &&
+         b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous &&
+         run.SPECIFICATIONS.ITI >= 1 && run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF && b.IADF <= 1 &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.CaseWeighting == 0 &&
-         run.SPECIFICATIONS.SmoothingMode != 2 && run.NGRDEF == 1;
+         run.SPECIFICATIONS.SmoothingMode != 2;
 }
 
 void progress_line(Run& run, const PassContext& p, bool stop, bool replications, bool independence) {

@@ -375,13 +375,32 @@ bool cv_final_gamma(const Run& run, const CvMoments& m, std::vector<double>& Gam
 // information is then OBXACT's for complete data, OBXACTM's over the
 // missing-data patterns under MISSING=ML.
 bool exact_information_built(const Run& run);
-// SE=OBSERVED of a correlation structure of continuous variables without
-// means, by GLS or ML alone of complete data in one group, also with
-// ROBUST: the final turn's information is the derivative of the
-// iteration's own gradient (CORGRD's, the error parameters following the
-// unit diagonal); the robust statistics' M its inverse, as of covariance
-// structures.
+// SE=OBSERVED of a correlation structure of continuous variables, also
+// with means, by LS, GLS or ML alone of complete data, one group's or each
+// group's of several, by GLS or ML also with ROBUST: the final turn's
+// information is the derivative of the iteration's own gradient (CORGRD's,
+// the error parameters following the unit diagonal); the robust
+// statistics' M its inverse, as of covariance structures.
 bool correlation_observed_built(const Run& run);
+// A correlation group's data: S and W (raw, packed NV), the row offsets and
+// parameter statuses, its central work (with means) and its weight in
+// CORGRD (one group 0.5, a group of several its GroupWeight).
+struct CorrelationGroup {
+  const double* S;
+  const double* W;
+  int* KD;
+  std::int32_t* INN;
+  bool central;
+  double *central_r, *central_w, *central_work;
+  float weight;
+};
+CorrelationGroup correlation_group(OneGroupPhase& s);
+void correlation_gradient(Run& run, OneGroupPhase& s, int method, const CorrelationGroup& c, const double* e,
+                          const double* W, const GradientInformation& out);
+// The observed information of the group's correlation structure into H
+// (rows shifted by `shift`), at the group's weight.
+void correlation_observed_information(Run& run, OneGroupPhase& s, int method, const CorrelationGroup& c,
+                                      double* H, int shift);
 // A moment-form group at its estimates: the row-offset table and the
 // parameter statuses DERIV reads, the residuals Sigma - S, S and the ML
 // weight (raw, packed NV), NV and the free parameters NP.

@@ -328,7 +328,8 @@ const char* group_route_not_built(const Run& run) {
       run.SPECIFICATIONS.GroupedContinuous &&
       ((categorical_groups_correlations(run) && (run.SPECIFICATIONS.ITF == 1 || b.IADF > 1)) ||
        threshold_groups_route(run));
-  if (run.SPECIFICATIONS.ISEOPT == 2 && !pairwise_se && !observed_information_built(run))
+  if (run.SPECIFICATIONS.ISEOPT == 2 && !pairwise_se && !observed_information_built(run) &&
+      !correlation_observed_built(run))
     return "OBSERVED OR EXACT INFORMATION";
   return nullptr;
 }
@@ -1384,18 +1385,21 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
     // columns are zero and, while iterating, they are left out of the step.
     correlation_columns(run, p.g, a.KD, o.ct_delta.data(), o.ct_d.data(), o.ct_e.data(),
                         CorrelationRule{true, !s.stop && !s.independence, a.INN + gp.k0}, gp.moment);
-    const double *e = gp.sigma.data(), *S = gp.in.S, *W = gp.w.data();
-    if (gp.moment) {
-      // With means the structure is that of the central block.
-      central_moment_form(run, p.method, gp.sigma.data(), gp.in.S, gp.w.data(), gp.central_r.data(),
-                          gp.central_w.data(), gp.central_work.data());
-      e = gp.central_r.data();
-      S = gp.central_work.data();
-      W = gp.central_w.data();
-    }
-    ANLCOR(run, 4, e, S, W, o.ct_delta.data(), p.method, o.correlation_ct, p.IWORK, p.FWORK);
-    CORGRD(run, e, W, o.ct_delta.data(), o.correlation_ct, gp.weight, o.ct_work.data(),
-           GradientInformation{gst, block, gp.k0}, p.method);
+    const CorrelationGroup c{gp.in.S,
+                             gp.w.data(),
+                             a.KD,
+                             a.INN + gp.k0,
+                             gp.moment,
+                             gp.central_r.data(),
+                             gp.central_w.data(),
+                             gp.central_work.data(),
+                             gp.weight};
+    correlation_gradient(run, o, p.method, c, gp.sigma.data(), gp.w.data(),
+                         GradientInformation{gst, block, gp.k0});
+    // The observed information: the derivative of the group's gradient in
+    // its own parameters, at its weight.
+    if (s.stop && run.SPECIFICATIONS.ISEOPT == 2 && !s.independence && correlation_observed_built(run))
+      correlation_observed_information(run, o, p.method, c, block, gp.k0);
     return;
   }
   if (o.hk_pass) {
@@ -1450,7 +1454,7 @@ void group_gradient_and_information(SeveralGroupPhase& s, GroupPass& gp) {
                               .kurtosis = o.hk_pass ? &o.kurtosis_ct : nullptr,
                               .KD = a.KD};
     OBSRVD(run, p.g, x, block, gp.k0, gp.weight);
-  } else if (s.stop && run.SPECIFICATIONS.ISEOPT == 3 && !s.independence) {
+  } else if (s.stop && run.SPECIFICATIONS.ISEOPT == 3 && !s.independence && p.method != 1) {
     exact_moment_information(run, p.g, exact, info);
     weighted_block(gp, info, block);
   } else {

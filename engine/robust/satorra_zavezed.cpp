@@ -398,15 +398,13 @@ bool robust_route_built(const Run& run) {
       !run.SPECIFICATIONS.GroupedContinuous && run.CorrelationStructureCount > 0;
   // Under MISSING=ML a covariance structure, or a mean structure tested in
   // all its moments (TEST=MOMENT) or, its means saturated, in its
-  // covariances alone (TEST=COVARIANCE; under no equality constraint but
-  // those that bind intercepts alone, which leave with their columns),
-  // takes the Yuan-Zavezed correction from the case scores (CORECSE,
-  // CORREC1; several groups each its own), with the expected or the
-  // observed information (SE=), whose form CORREC1 then takes too.
-  const bool corrected =
-      run.SPECIFICATIONS.MissingMode == kMissingML &&
-      (b.IANALY == 0 ||
-       (b.IANALY == 1 && (run.SPECIFICATIONS.TestMoment == 1 || run.NonInterceptConstraints == 0)));
+  // covariances alone (TEST=COVARIANCE; its constraints bind intercepts or
+  // tie one to another parameter, the intercepts' columns leaving, M's
+  // covariance block the constrained inverse's), takes the Yuan-Zavezed
+  // correction from the case scores (CORECSE, CORREC1; several groups each
+  // its own), with the expected or the observed information (SE=), whose
+  // form CORREC1 then takes too.
+  const bool corrected = run.SPECIFICATIONS.MissingMode == kMissingML && (b.IANALY == 0 || b.IANALY == 1);
   // A mean structure of complete data takes them by ML or GLS with either
   // information, over the central covariances and the means (each group's
   // of several); with the observed one the sandwich's middle is the
@@ -438,9 +436,13 @@ bool robust_route_built(const Run& run) {
   // elliptical weight.
   // A correlation structure with means (CM) of continuous variables takes
   // them by LS, GLS or ML with the expected information, the correlations
-  // and the means each in its own weight.
+  // and the means each in its own weight; with the observed information
+  // (one group by GLS or ML alone) M is its inverse, the weight and the
+  // middle the expected form's.
+  const bool cm_observed = run.SPECIFICATIONS.ISEOPT == 2 && run.NGRDEF == 1 && run.SPECIFICATIONS.ITI >= 2 &&
+                           run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF;
   const bool cm = b.IANALY == 3 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-                  run.SPECIFICATIONS.ISEOPT == 1 && run.CorrelationStructureCount > 0 &&
+                  (run.SPECIFICATIONS.ISEOPT == 1 || cm_observed) && run.CorrelationStructureCount > 0 &&
                   b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous;
   // A CV analysis of complete data, fitted as a covariance structure,
   // takes them from its coefficients' Gamma (each group's own): the data

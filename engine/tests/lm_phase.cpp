@@ -399,9 +399,12 @@ bool incomplete_route(const Run& run, int method) {
 
 // SE=EXACTOBS where the estimation takes it (ML with means of complete
 // data or under MISSING=ML, no robust statistics): the exact observed
-// information of the expanded model, one group or several.
+// information of the expanded model, one group or several. A correlation
+// structure with means, whose estimation keeps its own information, has
+// no exact form of the expanded model.
 bool exact_route(const Run& run, int method) {
-  return run.SPECIFICATIONS.ISEOPT == 3 && method == 3 && exact_information_built(run) && !run.LmRobustTest;
+  return run.SPECIFICATIONS.ISEOPT == 3 && method == 3 && exact_information_built(run) && !run.LmRobustTest &&
+         run.CorrelationStructureCount <= 0;
 }
 
 // One group's incomplete data for the phase, with the pattern sums its

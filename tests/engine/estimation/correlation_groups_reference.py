@@ -23,7 +23,8 @@ ml-weighted | gls-weighted | ml-pairwise | gls-pairwise (gvf: the
 loadings equal across the halves; weighted: case i (from 0) of each half
 weighing 1 + 0.5 (i mod 3), the correlations of the weighted moments, n the
 count of cases; pairwise: the values HOLES lists missing in each half, the
-correlations of the pairwise-present cases, n the count of cases). Prints the chi-square, the
+correlations of the pairwise-present cases, n the count of cases), or
+ml-gvf-observed | gls-gvf-observed (SE=OBSERVED: observed_se). Prints the chi-square, the
 independence chi-square and each group's estimates and standard errors in
 the order lambda_1..9, phi_21, phi_31, phi_32; with gvf also the LM tests
 of releasing the equality constraints (constraint_tests).
@@ -202,11 +203,50 @@ def constraint_tests(groups, est, ml):
     return single, released([[1.0 if a == b else 0.0 for b in range(24)] for a in range(24)])
 
 
+def observed_se(groups, est, ml):
+    """SE=OBSERVED of the equal loadings' joint fit: H = sum_g (n_g - 1)
+    times the derivative of group g's gradient (terms') in the 15 joint
+    values, by central differences with steps h = 1e-4 max(1, |theta|)
+    and 2h, Richardson-extrapolated and symmetrised; standard errors from
+    2 H^-1."""
+    theta = est[0] + est[1][9:]
+    of = [lambda t: t[:12], lambda t: t[:9] + t[12:15]]
+    q = len(theta)
+
+    def gradient(t):
+        out = [0.0] * q
+        for g, (R, n) in enumerate(groups):
+            gr = terms(of[g](t), R, ml)[1]
+            at = list(range(12)) if g == 0 else list(range(9)) + [12, 13, 14]
+            for a in range(12):
+                out[at[a]] += (n - 1) * gr[a]
+        return out
+
+    D = [[0.0] * q for _ in range(q)]
+    for a in range(q):
+        h = 1e-4 * max(1.0, abs(theta[a]))
+        quot = []
+        for step in (h, 2 * h):
+            up, down = theta[:], theta[:]
+            up[a] += step
+            down[a] -= step
+            quot.append([(u - w) / (2 * step) for u, w in zip(gradient(up), gradient(down))])
+        for b in range(q):
+            D[a][b] = (4 * quot[0][b] - quot[1][b]) / 3
+    Hi = inv([[0.5 * (D[a][b] + D[b][a]) for b in range(q)] for a in range(q)])
+    se = [(2 * Hi[a][a]) ** 0.5 for a in range(q)]
+    return [of[g](se) for g in range(2)]
+
+
 def main(which):
     w, pw = which.endswith('weighted'), which.endswith('pairwise')
     groups = [correlations('hs9_odd.dat', w, pw), correlations('hs9_even.dat', w, pw)]
     ml = which.startswith('ml')
+    observed = which.endswith('-observed')
+    which = which[:-len('-observed')] if observed else which
     chi, est, se = fit(groups, ml, which.endswith('gvf'))
+    if observed:
+        se = observed_se(groups, est, ml)
     print('chisq %.6f independence %.6f' % (chi, independence(groups, ml)))
     for g in range(2):
         print('group %d estimates' % (g + 1), ' '.join('%.9f' % v for v in est[g]))

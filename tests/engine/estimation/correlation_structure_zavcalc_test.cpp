@@ -691,6 +691,111 @@ TEST_F(CorrelationStructure, FitOfAFactorMean) {
   }
 }
 
+// SE=OBSERVED of the factor-mean model (its F1 = *V999 + D1 form) by ML,
+// GLS and LS: observed_correlation_means_reference.py differentiates the
+// gradient of the correlations' and the means' function the estimates
+// solve (W and C formed at every point by ML, R^-1 held by GLS) by central
+// differences, h and 2h extrapolated, each element the mean of its two
+// values; standard errors from 2 H^-1 / (N - 1). The expected
+// information's (FitOfAFactorMean) differ: ML's kappa 0.5105 against
+// 0.5557, GLS's 0.4607 against 0.4647.
+TEST_F(CorrelationStructure, ObservedInformationOfAFactorMean) {
+  const FactorMeanCase cases[] = {
+      {"ML",
+       "ML",
+       &kFactorEquation,
+       24.406278475,
+       {{"path:V1,F1", 0.777885679, 0.067520537},
+        {"path:V2,F1", 0.431102833, 0.068100334},
+        {"path:V3,F1", 0.568447129, 0.062807032},
+        {"path:V4,F2", 0.852343363, 0.022688781},
+        {"covariance:D1,F2", 0.460628692, 0.063193258},
+        {"path:F1,V999", 6.345109303, 0.555734486},
+        {"path:V2,V999", 3.352645273, 0.581801656},
+        {"path:V3,V999", -1.356443882, 0.614098305},
+        {"path:V6,V999", 2.185571902, 0.057735027}}},
+      {"GLS",
+       "GLS",
+       &kFactorEquation,
+       23.843516323,
+       {{"path:V1,F1", 0.783751977, 0.057101874},
+        {"path:V2,F1", 0.454763739, 0.060248968},
+        {"path:V3,F1", 0.589312168, 0.057026515},
+        {"path:V4,F2", 0.854669248, 0.022184127},
+        {"covariance:D1,F2", 0.494850431, 0.061605201},
+        {"path:F1,V999", 6.297616849, 0.464701785},
+        {"path:V2,V999", 3.224112084, 0.484159122},
+        {"path:V3,V999", -1.460846955, 0.525083383},
+        {"path:V6,V999", 2.185571902, 0.057735027}}},
+      // LS: the sandwich's bread half the derivative of the LS gradient,
+      // the chi-square the ML function less its step by the observed ML
+      // information (23.022 with the expected one).
+      {"LS",
+       "LS",
+       &kFactorEquation,
+       23.769307278,
+       {{"path:V1,F1", 0.849149357, 0.073544446},
+        {"path:V2,F1", 0.434489136, 0.069973191},
+        {"path:V3,F1", 0.517459145, 0.065305093},
+        {"path:V4,F2", 0.860491025, 0.025322290},
+        {"covariance:D1,F2", 0.436276052, 0.063573910},
+        {"path:F1,V999", 5.812604833, 0.507997742},
+        {"path:V2,V999", 3.562526212, 0.557196448},
+        {"path:V3,V999", -0.757370245, 0.550366796},
+        {"path:V6,V999", 2.185571902, 0.057735027}}},
+  };
+  write("hs9.dat", slurp("hs9.dat"));
+  for (const FactorMeanCase& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = estimate(factor_mean_job(c.method, *c.form, "hs9.dat", 301, " SE=OBSERVED;"));
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    const int at = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.summary);
+    ASSERT_GE(at, 0);
+    const auto fit = summary_chisquare(out, c.summary);
+    ASSERT_GE(fit.size(), 2u);
+    EXPECT_NEAR(fit[0], c.chi, 2e-3);
+    const auto printed = read_parameters(std::vector<std::string>(out.begin() + at, out.end()));
+    // The run stops at a change of 1e-6.
+    for (const Row& r : c.rows) expect_printed(printed, r.key, r.estimate, r.se, 1e-5, 1e-5);
+  }
+}
+
+// SE=EXACTOBS of the same model: a correlation structure has no exact
+// form (OBXACT's second derivatives are of the covariances' ML function);
+// its information is the structure's own, whatever SE= asks for: the
+// standard errors of agls_correlation_means_reference.py's ml, gls and ls
+// fits, FitOfAFactorMean's.
+TEST_F(CorrelationStructure, ExactInformationOfAFactorMeanIsTheStructuresOwn) {
+  const struct {
+    const char* method;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"ML",
+       {{"path:V1,F1", 0.777885679, 0.061922383},
+        {"path:F1,V999", 6.345109303, 0.510516596},
+        {"path:V3,V999", -1.356443882, 0.554102941}}},
+      {"GLS",
+       {{"path:V1,F1", 0.783751977, 0.056597607},
+        {"path:F1,V999", 6.297616849, 0.460701573},
+        {"path:V3,V999", -1.460846955, 0.508193005}}},
+      {"LS",
+       {{"path:V1,F1", 0.849149357, 0.071744359},
+        {"path:F1,V999", 5.812604833, 0.495789380},
+        {"path:V3,V999", -0.757370245, 0.533278738}}},
+  };
+  write("hs9.dat", slurp("hs9.dat"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = estimate(factor_mean_job(c.method, kFactorEquation, "hs9.dat", 301, " SE=EXACTOBS;"));
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** SE="), 0);
+    const int at = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
+    ASSERT_GE(at, 0);
+    const auto printed = read_parameters(std::vector<std::string>(out.begin() + at, out.end()));
+    for (const Row& r : c.rows) expect_printed(printed, r.key, r.estimate, r.se, 1e-5, 1e-5);
+  }
+}
+
 // The factor mean as a covariance with the constant in two groups
 // (hs9_odd.dat, hs9_even.dat), each with its own parameters: the joint fit
 // is each half's own, the reference's raw-factor-mean by ML, GLS and LS on
@@ -1044,6 +1149,39 @@ TEST_P(ObservedCorrelations, StandardErrorsFromTheDerivativeOfTheGradient) {
     ASSERT_GE(v.size(), 2u);
     EXPECT_NEAR(v[0], c.adjusted, 2e-3);
     EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+  }
+}
+
+// By LS (ls_correlation_reference.py observed): the sandwich's bread the
+// derivative of the LS gradient (J'J less the residuals' second
+// derivatives of the correlations), its middle the normal-theory
+// covariance of the correlations as with the expected information, and
+// the chi-square the ML function less its step by the observed ML
+// information at the LS estimates (80.080 with the expected one; the
+// loadings' standard errors 0.0593, 0.0639, 0.0587 there).
+TEST_F(CorrelationStructure, ObservedInformationOfTheLsFit) {
+  write("hs9.dat", slurp("hs9.dat"));
+  std::string text = edit(slurp("hs9_cfa.zav"), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION; SE=OBSERVED;");
+  text = edit(edit(text, "METHOD=ML;", "METHOD=LS;"), "/TECHNICAL", "/PRINT\n ZVI;\n/TECHNICAL");
+  const auto out = estimate(text);
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+  EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), 73.407182, 2e-3);
+  const std::vector<double> estimates = {0.828254736, 0.415643768, 0.555653257, 0.858229768,
+                                         0.824916489, 0.860414195, 0.467283919, 0.628218550,
+                                         0.831135524, 0.435299328, 0.477638215, 0.293472937};
+  const std::vector<double> se = {0.059207271, 0.065399751, 0.061093708, 0.027448373,
+                                  0.028860042, 0.027684291, 0.069453044, 0.066677801,
+                                  0.068182583, 0.063593889, 0.072855451, 0.067091359};
+  const auto zvi = lines("c.zvi");
+  const auto values = zvi_record(zvi, "FREE PARAMETER VALUES");
+  const auto printed_se = zvi_record(zvi, "PARAMETER STANDARD ERRORS");
+  ASSERT_EQ(values.size(), 21u);
+  ASSERT_EQ(printed_se.size(), 21u);
+  for (int x = 0; x < 21; ++x) {
+    if (x >= 3 && x < 12) continue;
+    const std::size_t k = static_cast<std::size_t>(x < 3 ? 9 + x : x - 12);
+    EXPECT_NEAR(values[x], estimates[k], 3e-5) << x;
+    EXPECT_NEAR(printed_se[x], se[k], 1e-4 * se[k]) << x;
   }
 }
 

@@ -24,7 +24,33 @@
 # Newton steps on central differences; the exact observed information is
 # its Hessian H_T (the model linear), standard errors sqrt(diag((H_T/2)^-1)),
 # beside them those of the plain likelihood's maximum (sum_g -2 ln L_g).
+# With "gls" (the path of hs9.dat after it or the project's): the same
+# model of V1 .. Vp (p = 2, 3) by GLS, F = 1/2 tr[((S - Sigma) S^-1)^2] +
+# (x - mu)' S^-1 (x - mu) minimised by Newton steps, and its exact
+# observed information as the ML one's is formed with the method's own
+# weight in Sigma^-1's place: the Hessian of the ML function above in the
+# model's directions, taken at the covariances S instead of Sigma (the
+# model shifted by S - Sigma, its means left), the residual means those of
+# the GLS estimates; standard errors sqrt(diag((H/2)^-1) / (N - 1)).
+# With "ls": the same by LS, F = 1/2 tr[(S - Sigma)^2] + (x - mu)'(x - mu),
+# whose second derivatives in the moments are constant: the standard
+# errors those of its sandwich H^-1 C H^-1 / (N - 1), H the Hessian of F,
+# C the covariance of its gradient, 2 tr(dSigma_a Sigma dSigma_b Sigma) +
+# 4 dmu_a' Sigma dmu_b at the LS model; the LS chi-square (N - 1) times the
+# ML function at the LS estimates less its Newton step's decrease
+# 1/2 g' H_ML^-1 g, H_ML its exact Hessian there (the model linear).
+# With "gls-halves" (the hs9 folder after it or the project's): the halves'
+# model above by GLS, T = sum_g (n_g - 1) F_g of the GLS functions, each
+# group's exact information its shifted ML Hessian as with "gls", the
+# standard errors sqrt(diag((H_T/2)^-1)).
 # Run: python3 exact_information_reference.py [path of hs9.dat]
+#      python3 exact_information_reference.py gls | ls [path of hs9.dat]
+#      python3 exact_information_reference.py gls-halves [hs9 folder]
+#      python3 exact_information_reference.py ls-halves [hs9 folder]
+# (ls-halves: the halves by LS, T = sum_g w_g F_g, w_g = n_g - 1, its
+# sandwich H^-1 (sum_g w_g C_g) H^-1, H = sum_g w_g H_g, C_g as with "ls",
+# and the chi-square sum_g w_g F_ML,g less 1/2 G'H_ML^-1 G of the ML
+# functions' exact Hessian at the LS estimates.)
 #      python3 exact_information_reference.py halves [hs9 folder]
 #      python3 exact_information_reference.py missing [folder]
 import math, os, sys
@@ -32,8 +58,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../
 from plain_matrices import det, inv  # noqa: E402
 HALVES = sys.argv[1:2] == ["halves"] and __name__ == "__main__"
 MISSING = sys.argv[1:2] == ["missing"] and __name__ == "__main__"
-FOLDER = sys.argv[2] if (HALVES or MISSING) and len(sys.argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference")
-path = sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" and not (HALVES or MISSING) else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
+GLS = sys.argv[1:2] in (["gls"], ["ls"]) and __name__ == "__main__"
+GLS_HALVES = sys.argv[1:2] in (["gls-halves"], ["ls-halves"]) and __name__ == "__main__"
+FOLDER = sys.argv[2] if (HALVES or MISSING or GLS_HALVES) and len(sys.argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference")
+path = sys.argv[2] if GLS and len(sys.argv) > 2 else sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" and not (HALVES or MISSING or GLS or GLS_HALVES) else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
 rows = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
 N = len(rows)
 def case(p):
@@ -165,7 +193,145 @@ def missing(p=3, columns=(0, 4, 8), first=101):
     names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (i + 1) for i in range(p)]]
     for k, name in enumerate(names):
         print("  %-12s estimate %.8f  se exact %.8f  (plain maximum %.8f)" % (name, t[k], math.sqrt(C[k][k]), tl[k]))
-if __name__ == "__main__" and HALVES:
+def gls(p):
+    x, S = case(p)
+    W = inv(S)
+    def f(t):
+        Sg, mu = model(t, p)
+        E = [[sum((S[i][k] - Sg[i][k]) * W[k][j] for k in range(p)) for j in range(p)] for i in range(p)]
+        r = [x[i] - mu[i] for i in range(p)]
+        return 0.5 * sum(E[i][j] * E[j][i] for i in range(p) for j in range(p)) + sum(r[i] * W[i][j] * r[j] for i in range(p) for j in range(p))
+    t = [sum(x) / p, S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
+    for _ in range(30):
+        g = grad(f, t); H = inv(hessian(f, t))
+        t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
+    Sh, _ = model(t, p)
+    def shifted(u):
+        Sg, mu = model(u, p)
+        Sg = [[Sg[i][j] + S[i][j] - Sh[i][j] for j in range(p)] for i in range(p)]
+        W2 = inv(Sg)
+        r = [x[i] - mu[i] for i in range(p)]
+        tr = sum(S[i][j] * W2[j][i] for i in range(p) for j in range(p))
+        q = sum(r[i] * W2[i][j] * r[j] for i in range(p) for j in range(p))
+        return math.log(det(Sg)) + tr + q
+    obs = ses([[0.5 * v for v in row] for row in hessian(shifted, t)])
+    print("gls p =", p, "chi-square", (N - 1) * f(t), "|gradient|", max(abs(v) for v in grad(f, t)))
+    for name, e, o in zip(["g (F1,V999)", "D1"] + ["E%d" % (i + 1) for i in range(p)], t, obs):
+        print("  %-12s estimate %.8f  se exact %.8f" % (name, e, o))
+def ls(p):
+    x, S = case(p)
+    def f(t):
+        Sg, mu = model(t, p)
+        return 0.5 * sum((S[i][j] - Sg[i][j]) ** 2 for i in range(p) for j in range(p)) + sum((x[i] - mu[i]) ** 2 for i in range(p))
+    t = [sum(x) / p, S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
+    for _ in range(30):
+        g = grad(f, t); H = inv(hessian(f, t))
+        t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
+    Sg, mu = model(t, p)
+    n = len(t)
+    def d(k):
+        # the model's derivatives (linear: exact by differences of 1)
+        u = t[:]; u[k] += 1.0
+        S1, m1 = model(u, p)
+        return [[S1[i][j] - Sg[i][j] for j in range(p)] for i in range(p)], [m1[i] - mu[i] for i in range(p)]
+    D = [d(k) for k in range(n)]
+    mm = lambda A, B: [[sum(A[i][k] * B[k][j] for k in range(p)) for j in range(p)] for i in range(p)]
+    C = [[2 * sum(mm(mm(Da, Sg), mm(Db, Sg))[i][i] for i in range(p))
+          + 4 * sum(ma[i] * Sg[i][j] * mb[j] for i in range(p) for j in range(p))
+          for Db, mb in D] for Da, ma in D]
+    Hi = inv(hessian(f, t))
+    V = [[sum(Hi[a][k] * C[k][l] * Hi[l][b] for k in range(n) for l in range(n)) for b in range(n)] for a in range(n)]
+    fml = lambda u: F(u, x, S, p)
+    gm = grad(fml, t); Hm = inv(hessian(fml, t))
+    chi = (N - 1) * (fml(t) - 0.5 * sum(gm[a] * Hm[a][b] * gm[b] for a in range(n) for b in range(n)))
+    print("ls p =", p, "chi-square", chi, "|gradient|", max(abs(v) for v in grad(f, t)))
+    for k, (name, e) in enumerate(zip(["g (F1,V999)", "D1"] + ["E%d" % (i + 1) for i in range(p)], t)):
+        print("  %-12s estimate %.8f  se %.8f" % (name, e, math.sqrt(V[k][k] / (N - 1))))
+def gls_f(t, x, S, W, p):
+    Sg, mu = model(t, p)
+    E = [[sum((S[i][k] - Sg[i][k]) * W[k][j] for k in range(p)) for j in range(p)] for i in range(p)]
+    r = [x[i] - mu[i] for i in range(p)]
+    return 0.5 * sum(E[i][j] * E[j][i] for i in range(p) for j in range(p)) + sum(r[i] * W[i][j] * r[j] for i in range(p) for j in range(p))
+def shifted_ml(u, t, x, S, p):
+    # The ML function of the model shifted to the covariances S at t.
+    Sh, _ = model(t, p)
+    Sg, mu = model(u, p)
+    Sg = [[Sg[i][j] + S[i][j] - Sh[i][j] for j in range(p)] for i in range(p)]
+    W2 = inv(Sg)
+    r = [x[i] - mu[i] for i in range(p)]
+    return (math.log(det(Sg)) + sum(S[i][j] * W2[j][i] for i in range(p) for j in range(p))
+            + sum(r[i] * W2[i][j] * r[j] for i in range(p) for j in range(p)))
+def gls_halves(p=3):
+    groups = []
+    for name in ("hs9_odd.dat", "hs9_even.dat"):
+        X = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, name)) if line.strip()]
+        n = len(X)
+        x = [sum(r[i] for r in X) / n for i in range(p)]
+        S = [[sum((r[i] - x[i]) * (r[j] - x[j]) for r in X) / (n - 1) for j in range(p)] for i in range(p)]
+        groups.append((n, x, S, inv(S)))
+    split = lambda t: [[t[0]] + t[1:2 + p], [t[0]] + t[2 + p:]]
+    T = lambda t: sum((n - 1) * gls_f(u, x, S, W, p) for (n, x, S, W), u in zip(groups, split(t)))
+    t = [sum(groups[0][1]) / p]
+    for n, x, S, W in groups:
+        t += [S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
+    for _ in range(30):
+        g = grad(T, t); H = inv(hessian(T, t))
+        t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
+    E = lambda v: sum((n - 1) * shifted_ml(u, w, x, S, p) for (n, x, S, W), u, w in zip(groups, split(v), split(t)))
+    C = inv([[0.5 * v for v in row] for row in hessian(E, t)])
+    print("gls halves: chi-square", T(t), "|gradient|", max(abs(v) for v in grad(T, t)))
+    names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (i + 1) for i in range(p)]]
+    for k, name in enumerate(names):
+        print("  %-12s estimate %.8f  se exact %.8f" % (name, t[k], math.sqrt(C[k][k])))
+def ls_f(t, x, S, p):
+    Sg, mu = model(t, p)
+    return 0.5 * sum((S[i][j] - Sg[i][j]) ** 2 for i in range(p) for j in range(p)) + sum((x[i] - mu[i]) ** 2 for i in range(p))
+def ls_halves(p=3):
+    groups = []
+    for name in ("hs9_odd.dat", "hs9_even.dat"):
+        X = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, name)) if line.strip()]
+        n = len(X)
+        x = [sum(r[i] for r in X) / n for i in range(p)]
+        S = [[sum((r[i] - x[i]) * (r[j] - x[j]) for r in X) / (n - 1) for j in range(p)] for i in range(p)]
+        groups.append((n, x, S))
+    split = lambda t: [[t[0]] + t[1:2 + p], [t[0]] + t[2 + p:]]
+    T = lambda t: sum((n - 1) * ls_f(u, x, S, p) for (n, x, S), u in zip(groups, split(t)))
+    t = [sum(groups[0][1]) / p]
+    for n, x, S in groups:
+        t += [S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
+    for _ in range(30):
+        g = grad(T, t); H = inv(hessian(T, t))
+        t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
+    q = len(t)
+    mm = lambda A, B: [[sum(A[i][k] * B[k][j] for k in range(p)) for j in range(p)] for i in range(p)]
+    C = [[0.0] * q for _ in range(q)]
+    for g_, ((n, x, S), u) in enumerate(zip(groups, split(t))):
+        Sg, mu = model(u, p)
+        at = [0] + list(range(1 + g_ * (1 + p), 2 + p + g_ * (1 + p)))
+        D = []
+        for k in range(len(u)):
+            v = u[:]; v[k] += 1.0
+            S1, m1 = model(v, p)
+            D.append(([[S1[i][j] - Sg[i][j] for j in range(p)] for i in range(p)], [m1[i] - mu[i] for i in range(p)]))
+        for a, (Da, ma) in enumerate(D):
+            for b, (Db, mb) in enumerate(D):
+                C[at[a]][at[b]] += (n - 1) * (2 * sum(mm(mm(Da, Sg), mm(Db, Sg))[i][i] for i in range(p))
+                                             + 4 * sum(ma[i] * Sg[i][j] * mb[j] for i in range(p) for j in range(p)))
+    Hi = inv(hessian(T, t))
+    V = [[sum(Hi[a][k] * C[k][l] * Hi[l][b] for k in range(q) for l in range(q)) for b in range(q)] for a in range(q)]
+    ML = lambda v: sum((n - 1) * F(u, x, S, p) for (n, x, S), u in zip(groups, split(v)))
+    G = grad(ML, t); Hm = inv(hessian(ML, t))
+    chi = ML(t) - 0.5 * sum(G[a] * Hm[a][b] * G[b] for a in range(q) for b in range(q))
+    print("ls halves: chi-square", chi, "|gradient|", max(abs(v) for v in grad(T, t)))
+    names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (i + 1) for i in range(p)]]
+    for k, name in enumerate(names):
+        print("  %-12s estimate %.8f  se %.8f" % (name, t[k], math.sqrt(V[k][k])))
+if __name__ == "__main__" and GLS_HALVES:
+    (ls_halves if sys.argv[1] == "ls-halves" else gls_halves)()
+elif __name__ == "__main__" and GLS:
+    for p in (2, 3):
+        (ls if sys.argv[1] == "ls" else gls)(p)
+elif __name__ == "__main__" and HALVES:
     halves()
 elif __name__ == "__main__" and MISSING:
     missing()

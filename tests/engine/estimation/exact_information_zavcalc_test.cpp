@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../driver/zavcalc_fixture.h"
+#include "../reference/report_numbers.h"
 #include "printed_checks.h"
 
 namespace zav::testing {
@@ -101,16 +102,81 @@ TEST_F(ExactInformation, StandardErrorsAreTheObservedHessiansOfTheScriptAndFishe
   }
 }
 
+// GLS and LS (exact_information_reference.py gls, ls). A GLS pass's exact
+// information is the ML function's observed form with its own weight S^-1
+// in Sigma^-1's place: the script's Hessian of the ML function taken at
+// the covariances S and the GLS estimates' means (the expected
+// information gives g 0.05424 with three variables, not 0.09665). An LS
+// pass keeps its sandwich (the LS function's second derivatives are its
+// constant weight); its chi-square takes the exact ML Hessian at the LS
+// estimates (7458.449 with the expected one, three variables).
+struct MethodCase {
+  const char* method;
+  int p;
+  double chi;
+  std::vector<double> estimate, se;  // g, D1, E1 .. Ep
+};
+
+TEST_F(ExactInformation, GlsTakesTheObservedFormAtItsOwnWeightAndLsItsSandwich) {
+  const MethodCase cases[] = {
+      {"GLS",
+       2,
+       206.186973,
+       {5.50489865, 0.40872923, 0.95416851, 0.97766058},
+       {0.07081462, 0.07717092, 0.09109094, 0.09178764}},
+      {"GLS",
+       3,
+       2899.573417,
+       {4.45068161, 0.48492190, 0.83059083, 0.96305461, 0.72956574},
+       {0.09664891, 0.06356756, 0.07877447, 0.05416184, 0.03426148}},
+      {"LS",
+       2,
+       176.347012,
+       {5.51190476, 0.40872923, 0.95416851, 0.97766058},
+       {0.05451870, 0.08279628, 0.10867878, 0.11006193}},
+      {"LS",
+       3,
+       2139.339910,
+       {4.42474160, 0.48104301, 0.88185473, 0.90534680, 0.79807140},
+       {0.05060618, 0.06487724, 0.09867220, 0.10033110, 0.09283720}},
+  };
+  write("hs9.dat", slurp("hs9.dat"));
+  for (const MethodCase& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.p));
+    std::string text = job(c.p, " SE=EXACTOBS;");
+    text.replace(text.find("METHOD=ML;"), 10, std::string("METHOD=") + c.method + ";");
+    const auto out = run_job(text);
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    const int chi = find_prefix(out, "  CHI-SQUARE =");
+    ASSERT_GE(chi, 0);
+    EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(chi)])[0], c.chi, 1e-3);
+    const auto estimates = record("FREE PARAMETER VALUES");
+    const auto se = record("PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(estimates.size(), c.estimate.size());
+    ASSERT_EQ(se.size(), c.estimate.size());
+    // The record's order: E1 .. Ep, D1, g.
+    for (std::size_t k = 0; k < c.estimate.size(); ++k) {
+      const std::size_t at = k == 0 ? estimates.size() - 1 : k == 1 ? estimates.size() - 2 : k - 2;
+      EXPECT_NEAR(estimates[at], c.estimate[k], 2e-6 * std::max(1.0, c.estimate[k])) << k;
+      EXPECT_NEAR(se[at], c.se[k], 1e-5 * c.se[k]) << k;
+    }
+  }
+}
+
 // Two groups (exact_information_reference.py halves): the odd- and the
 // even-numbered cases of hs9 as groups of V1-V3, g equal across them; the
 // exact observed information is the Hessian of T = sum_g (n_g - 1) F_g,
 // each group's block OBXACT's at its own weight, standard errors
 // sqrt(diag((H_T/2)^-1)). Each group's record: E1 .. E3, D1, g.
+// By GLS (the script's gls-halves) each group's block is the ML observed
+// form at its own weight S_g^-1; by LS below.
 TEST_F(ExactInformation, TwoGroupsTakeTheExactHessianOfTheirPooledFunction) {
   write("hs9_odd.dat", slurp("hs9_odd.dat"));
   write("hs9_even.dat", slurp("hs9_even.dat"));
+  std::string method = "ML";
   auto group = [&](const std::string& data, int cases, const std::string& head, const std::string& tail) {
     std::string j = job(3, " SE=EXACTOBS;");
+    j.replace(j.find("METHOD=ML;"), 10, "METHOD=" + method + ";");
     j.replace(j.find("DATA='hs9.dat'"), 14, "DATA='" + data + "'");
     j.replace(j.find("CASES=301;"), 10, "CASES=" + std::to_string(cases) + ";" + head);
     const std::size_t print = j.find("/PRINT");
@@ -126,6 +192,28 @@ TEST_F(ExactInformation, TwoGroupsTakeTheExactHessianOfTheirPooledFunction) {
       {0.23633813, 0.34207860, 1.12865752, 0.18026347, 0.07051739},
       {0.24138087, 0.28795741, 1.17062351, 0.13952962, 0.07051739}};
   expect_groups(value, exact);
+  method = "GLS";
+  const auto gls = run_job(group("hs9_odd.dat", 151, " GROUPS=2;", "") +
+                           group("hs9_even.dat", 150, "", "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n"));
+  EXPECT_EQ(find_prefix(gls, " *** ESTIMATION BY"), -1);
+  expect_groups({{0.77771206, 1.04844022, 0.81239448, 0.57781611, 4.45457141},
+                 {0.87324825, 0.86075684, 0.65348833, 0.39496916, 4.45457141}},
+                {{0.09926200, 0.06937094, 0.04470717, 0.10129988, 0.09635227},
+                 {0.08895043, 0.05822190, 0.03617333, 0.07790937, 0.09635227}});
+  // By LS (ls-halves) the sandwich of its expected information, the
+  // chi-square from the exact ML Hessian at the LS estimates (7597.467
+  // with the expected one).
+  method = "LS";
+  const auto ls = run_job(group("hs9_odd.dat", 151, " GROUPS=2;", "") +
+                          group("hs9_even.dat", 150, "", "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n"));
+  EXPECT_EQ(find_prefix(ls, " *** ESTIMATION BY"), -1);
+  const int chi = find_prefix(ls, "  CHI-SQUARE =");
+  ASSERT_GE(chi, 0);
+  EXPECT_NEAR(numbers_of(ls[static_cast<std::size_t>(chi)])[0], 2143.554536, 1e-3);
+  expect_groups({{0.82233858, 0.99564616, 0.85359456, 0.57266510, 4.42474234},
+                 {0.94888702, 0.81342841, 0.74514891, 0.39072148, 4.42474234}},
+                {{0.13961242, 0.15676338, 0.14265052, 0.10325545, 0.05073878},
+                 {0.14099859, 0.12728975, 0.12056328, 0.08078594, 0.05073878}});
 }
 
 // Two groups of incomplete data under MISSING=ML (exact_information_reference.py
@@ -175,8 +263,9 @@ TEST_F(ExactInformation, TwoGroupsOfIncompleteDataTakeTheExactHessianOfTheirWeig
 }
 
 // Without means there is no exact-information form to take (the reader's
-// note) and with LS in the job the LS pass has none either: refused.
-TEST_F(ExactInformation, WithoutMeansTheReaderFallsBackAndWithLsTheRouteIsRefused) {
+// note). LS before ML: the LS pass its sandwich and chi-square as LS alone
+// (the GLS/LS test's), the ML pass the exact information of kCases.
+TEST_F(ExactInformation, WithoutMeansTheReaderFallsBackAndLsBeforeMlKeepsEachPassItsOwn) {
   write("hs9.dat", slurp("hs9.dat"));
   std::string covariances = job(2, " SE=EXACTOBS;");
   covariances.replace(covariances.find(" ANALYSIS=MOMENT;"), 17, "");
@@ -187,10 +276,23 @@ TEST_F(ExactInformation, WithoutMeansTheReaderFallsBackAndWithLsTheRouteIsRefuse
 
   std::string ls = job(2, " SE=EXACTOBS;");
   ls.replace(ls.find("METHOD=ML;"), 10, "METHOD=LS,ML;");
-  write("x.zav", ls);
-  run({"IN=x.zav", "OUT=x.out"});
-  EXPECT_GE(find_prefix(lines("x.out"), " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE"),
-            0);
+  const auto both = run_job(ls);
+  EXPECT_EQ(find_prefix(both, " *** ESTIMATION BY"), -1);
+  const int first = find_prefix(both, "  CHI-SQUARE =");
+  ASSERT_GE(first, 0);
+  EXPECT_NEAR(numbers_of(both[static_cast<std::size_t>(first)])[0], 176.347012, 1e-3);
+  const auto se = zvi_record_values("PARAMETER STANDARD ERRORS");
+  ASSERT_EQ(se.size(), 2u);
+  const std::vector<double> ls_se = {0.10867878, 0.11006193, 0.08279628, 0.05451870};
+  // E1, E2, D1, g of the ML pass against kCases[0] (g, D1, E1, E2).
+  const std::vector<double> ml_se = {kCases[0].exact[2], kCases[0].exact[3], kCases[0].exact[1],
+                                     kCases[0].exact[0]};
+  ASSERT_EQ(se[0].size(), 4u);
+  ASSERT_EQ(se[1].size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_NEAR(se[0][k], ls_se[k], 1e-5 * ls_se[k]) << k;
+    EXPECT_NEAR(se[1][k], ml_se[k], 1e-5 * ml_se[k]) << k;
+  }
 }
 
 }  // namespace

@@ -37,6 +37,13 @@ lambda = J_c'e, the information H = J'J, the statistic
 (N - 1) lambda^2 / (H_cc - H_cF H_FF^-1 H_Fc) and the parameter change
 lambda / (H_cc - H_cF H_FF^-1 H_Fc); printed for the 18 fixed loadings,
 largest first.
+With `observed` (hs9.dat, SE=OBSERVED): A the derivative of the LS
+gradient sum_{i>j} J'(rho - r) (times n - 1), J'J less the residuals'
+second derivatives of rho, and H that of correlation_groups_reference.py's
+ML gradient at the LS estimates, each by central differences with steps
+h = 1e-4 max(1, |theta|) and 2h, Richardson-extrapolated and symmetrised
+(../estimation/observed_correlation_reference.py's); the sandwich
+A^-1 B A^-1 and T = (n - 1) [F - 1/2 g'H^-1 g] with them.
 correlation_structure_zavcalc_test.cpp and several_groups_zavcalc_test.cpp
 hold its output.
 """
@@ -153,7 +160,51 @@ def lm_tests(R, n, t):
     return sorted(out, reverse=True)
 
 
+def symmetric_derivative(gradient, t):
+    """The derivative of `gradient` at t by central differences (h, 2h,
+    extrapolated), each element the mean of its two values."""
+    q = len(t)
+    D = [[0.0] * q for _ in range(q)]
+    for a in range(q):
+        h = 1e-4 * max(1.0, abs(t[a]))
+        quot = []
+        for step in (h, 2 * h):
+            up, down = t[:], t[:]
+            up[a] += step
+            down[a] -= step
+            quot.append([(u - w) / (2 * step) for u, w in zip(gradient(up), gradient(down))])
+        for b in range(q):
+            D[a][b] = (4 * quot[0][b] - quot[1][b]) / 3
+    return [[0.5 * (D[a][b] + D[b][a]) for b in range(q)] for a in range(q)]
+
+
+def observed(R, n):
+    t = fit([(R, n)], False)
+
+    def ls_gradient(u):
+        P, J = sigma(u), jacobian(u)
+        e = [P[i][j] - R[i][j] for i, j in PAIRS]
+        return [(n - 1) * sum(row[a] * x for row, x in zip(J, e)) for a in range(12)]
+
+    A = symmetric_derivative(ls_gradient, t)
+    P, J = sigma(t), jacobian(t)
+    G = [[acov(P, i, j, k, l) for k, l in PAIRS] for i, j in PAIRS]
+    B = [[(n - 1) * sum(J[u][a] * sum(G[u][v] * J[v][b] for v in range(len(PAIRS))) for u in range(len(PAIRS)))
+          for b in range(12)] for a in range(12)]
+    Ai = inv(A)
+    C = [[sum(Ai[a][c] * B[c][d] * Ai[d][b] for c in range(12) for d in range(12)) for b in range(12)]
+         for a in range(12)]
+    F, g, _ = terms(t, R, True)
+    Hi = inv(symmetric_derivative(lambda u: terms(u, R, True)[1], t))
+    print('chisq %.6f' % ((n - 1) * (F - 0.5 * sum(g[a] * Hi[a][b] * g[b] for a in range(12) for b in range(12)))))
+    print('estimates', ' '.join('%.9f' % v for v in t))
+    print('se       ', ' '.join('%.9f' % C[a][a] ** 0.5 for a in range(12)))
+
+
 def main(which):
+    if which == 'observed':
+        observed(*correlations('hs9.dat'))
+        return
     if which == 'lm':
         R, n = correlations('hs9.dat')
         t = fit([(R, n)], False)

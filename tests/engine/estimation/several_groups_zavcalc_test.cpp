@@ -173,6 +173,19 @@ class SeveralGroups : public Zavcalc {
     return edit(slurp("hs9_halves_gvf.zav"), "/END",
                 "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
   }
+  // halves_text() with a free intercept for every test of both groups.
+  static std::string with_free_intercepts(std::string text) {
+    for (int g = 0; g < 2; ++g)
+      for (int v = 1; v <= 9; ++v) {
+        const std::string f = std::to_string((v - 1) / 3 + 1), name = std::to_string(v);
+        const std::string from = " V" + name + " = *F" + f + " + E" + name + ";";
+        const auto at = text.find(from, g == 0 ? 0 : text.find("even-numbered"));
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at == std::string::npos) continue;
+        text.replace(at, from.size(), " V" + name + " = *V999 + *F" + f + " + E" + name + ";");
+      }
+    return text;
+  }
 };
 
 // Two equal groups under full invariance reproduce the one-group solution:
@@ -1471,6 +1484,73 @@ TEST_F(SeveralGroups, ObservedInformationOfIncompleteDataOfEqualGroups) {
   }
 }
 
+// SE=OBSERVED of the halves' correlation structures with equal loadings
+// (correlation_groups_reference.py ml-gvf-observed, gls-gvf-observed):
+// each group's block the derivative of its gradient in its own parameters
+// at its weight, H = sum_g (n_g - 1) D_g over the 15 joint values,
+// standard errors from 2 H^-1 (the expected information's put group 1's
+// phi_31 at 0.1057 by ML, not 0.1177). The estimates and chi-square stay
+// the joint fit's. As ANALYSIS=CM with free intercepts the same: the
+// intercepts saturate the means, the means' residuals are 0, so the
+// derivative of their gradient in the model's parameters vanishes and the
+// intercepts' standard errors are those of a mean, sqrt(1 / (n_g - 1)).
+TEST_F(SeveralGroups, ObservedInformationOfCorrelationHalves) {
+  const struct {
+    const char* method;
+    double chi;
+    // lambda 1..9 (shared), then each group's phi 21, 31, 32.
+    std::vector<double> lambda_se, phi_se1, phi_se2;
+  } cases[] = {
+      {"ML",
+       110.547983,
+       {0.055790159, 0.062737198, 0.057362620, 0.022752488, 0.022463085, 0.023647468, 0.057294904,
+        0.061268943, 0.064643171},
+       {0.090977790, 0.117749785, 0.093992836},
+       {0.086929399, 0.107498993, 0.103730973}},
+      {"GLS",
+       130.984078,
+       {0.044888206, 0.054461075, 0.048481141, 0.020129063, 0.020229513, 0.020522292, 0.047323572,
+        0.038931233, 0.040688975},
+       {0.083396916, 0.085187711, 0.074908503},
+       {0.074427151, 0.086642094, 0.084763367}},
+  };
+  for (const auto& c : cases)
+    for (const bool means : {false, true}) {
+      SCOPED_TRACE(std::string(c.method) + (means ? " CM" : ""));
+      const std::string analysis = means ? "CM" : "CORRELATION";
+      std::string text = halves_text();
+      text = edit(text, "MATRIX=RAW;\n GROUPS=2;",
+                  "MATRIX=RAW;\n ANALYSIS=" + analysis + "; SE=OBSERVED;\n GROUPS=2;");
+      text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;",
+                  "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=" + analysis + ";");
+      for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ";");
+      text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+      if (means) text = with_free_intercepts(text);
+      const auto out = job(text);
+      EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+      const int summary = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
+      ASSERT_GE(summary, 0);
+      expect_chisquare(std::vector<std::string>(out.begin() + summary, out.end()), c.chi, 57);
+      const auto blocks = block_values(lines("case.tec"), 2);
+      ASSERT_EQ(blocks.size(), 2u);
+      const std::vector<double>* phi[] = {&c.phi_se1, &c.phi_se2};
+      const double n[] = {151, 150};
+      // The file's order: phi 21, 31, 32, E1..E9, lambda 1..9 (with means
+      // each after its variable's intercept), then the SEs.
+      const int q = means ? 30 : 21;
+      for (std::size_t g = 0; g < 2; ++g) {
+        SCOPED_TRACE(g + 1);
+        ASSERT_GE(blocks[g].size(), 2u * q);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(blocks[g][q + k], (*phi[g])[k], 1e-4 * (*phi[g])[k]) << k;
+        for (int k = 0; k < 9; ++k) {
+          const int at = means ? 13 + 2 * k : 12 + k;
+          EXPECT_NEAR(blocks[g][q + at], c.lambda_se[k], 1e-4 * c.lambda_se[k]) << k;
+          if (means) EXPECT_NEAR(blocks[g][q + 12 + 2 * k], std::sqrt(1.0 / (n[g] - 1)), 1e-6) << k;
+        }
+      }
+    }
+}
+
 // The hs9 halves as two correlation structures (ANALYSIS=CORRELATION, the
 // factor variances 1 in both groups), by ML and GLS, with the loadings free
 // in each group or equal across the groups: correlation_groups_reference.py
@@ -1570,15 +1650,7 @@ TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
                 "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=" + analysis + ";");
     for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ";");
     text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
-    if (means)
-      for (int g = 0; g < 2; ++g)
-        for (int v = 1; v <= 9; ++v) {
-          const std::string f = std::to_string((v - 1) / 3 + 1), name = std::to_string(v);
-          const std::string from = " V" + name + " = *F" + f + " + E" + name + ";";
-          const auto at = text.find(from, g == 0 ? 0 : text.find("even-numbered"));
-          ASSERT_NE(at, std::string::npos) << from;
-          text.replace(at, from.size(), " V" + name + " = *V999 + *F" + f + " + E" + name + ";");
-        }
+    if (means) text = with_free_intercepts(text);
     if (!c.equal_loadings) text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
     if (!c.lm.empty()) text.insert(text.rfind("/END"), "/LMTEST\n SET=GVV;\n");
     for (const char* half : {"hs9_odd", "hs9_even"}) {

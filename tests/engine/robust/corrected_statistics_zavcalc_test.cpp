@@ -492,17 +492,45 @@ TEST_F(CorrectedRun, TwoGroupsTestTheirCovariancesUnderInterceptConstraints) {
   EXPECT_NEAR(value("  RESIDUAL-BASED TEST STATISTIC                      ="), 156.832406, 1.5e-3);
 }
 
-// A constraint that ties an intercept to another parameter has no test of
-// the covariances alone (the intercepts' columns cannot leave without it):
-// the run stays refused with the robust note.
-TEST_F(CorrectedRun, CovarianceTestsUnderMixedConstraintsStayRefused) {
+// A constraint that ties an intercept to another parameter, F1's mean
+// free: (V1,V999) = (V1,F1) leaves the means saturated for every value of
+// the covariances' parameters (F1's mean takes V1's, the other intercepts
+// theirs), so the model is the free intercepts' reparameterised: its
+// likelihood's maximum, covariance estimates and their covariance matrix
+// (of either information), and with them the statistics of its
+// covariances, are the free intercepts' of the script
+// (CovarianceTestsOfSaturatedMeansAreTheScripts). The intercepts' and F1's
+// mean's columns leave; M's covariance block is the constrained inverse's.
+TEST_F(CorrectedRun, CovarianceTestsUnderMixedConstraintsAreTheFreeInterceptsScripts) {
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
-  write("x.zav", with_factor_mean(covariance_test_job(""), " (V1,V999) = (V1,F1);\n", "*"));
-  // The refused route ends the job: status 1.
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 1);
-  const auto out = lines("x.out");
-  EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"), 0);
-  EXPECT_GE(find_line(out, " *** ESTIMATION BY MISSING=ML IS NOT AVAILABLE IN THIS VERSION."), 0);
+  const struct {
+    const char* option;
+    double scaled, adjusted, residual, independence;  // adjusted NAN: not checked
+  } cases[] = {
+      {"", 77.787441, 64.252216, 78.416203, 786.242538},
+      {" TEST=ST;", 76.270521, 62.817196, 62.532431, 694.461423},
+      {" SE=OBSERVED;", 86.328552, 43.094910, 77.654934, 570.485156},
+      {" SE=EXACTOBS;", 77.425145, NAN, 77.654934, 570.485156},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    write("x.zav", with_factor_mean(covariance_test_job(c.option), " (V1,V999) = (V1,F1);\n", "*"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** TEST = MOMENT IS USED"), 0);
+    EXPECT_GE(find_line(out, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+    const auto statistics = zvi_record(lines("x.zvi"), "MODEL STATISTICS");
+    ASSERT_GE(statistics.size(), 80u);
+    auto slot = [&](int k) { return statistics[static_cast<std::size_t>(k) - 1]; };
+    // The observed information's numerical Hessian is of other
+    // coordinates than the free intercepts': 2e-5 of the values.
+    EXPECT_NEAR(slot(55), c.scaled, 2e-5 * c.scaled);
+    if (!std::isnan(c.adjusted)) EXPECT_NEAR(slot(73), c.adjusted, 2e-5 * c.adjusted);
+    EXPECT_NEAR(slot(15), c.residual, 2e-5 * c.residual);
+    EXPECT_NEAR(slot(56), c.independence, 2e-5 * c.independence);
+  }
 }
 
 // SE=EXACTOBS with free intercepts: the observed information of the

@@ -44,8 +44,16 @@ parameter is shared). (LS of the means with the identity is not
 equivariant under a change of units, the means' term scaling by k^2 and
 the correlations not at all, so its estimates and traces move with them;
 in the normal-theory metric the traces scale T consistently.)
+With `observed` (one group, ML or GLS, SE=OBSERVED): M = ((n - 1) H / 2)^-1
+in (D'W D)^-1's place, H the observed information of
+../estimation/observed_correlation_reference.py extended by the means:
+the derivative of the gradient the estimates solve, the correlations'
+(correlation_groups_reference.py's terms) beside the free intercepts'
+2 (A d)_k, d = mu - m, A formed at each point (ML: P^-1), by central
+differences with steps h and 2h extrapolated, each element the mean of
+its two values; the sandwich M D'W Gamma W D M, U = W - W D M D'W.
 Run as: correlation_means_robust_reference.py ml | gls | ls [halves], or ml
-tied (one group, lambda_2 = lambda_3: 28 df)
+tied (one group, lambda_2 = lambda_3: 28 df), or ml | gls observed
 Prints per group and for the run the chi-square, the traces, the scaled,
 adjusted and residual-based statistics, and each group's estimates of the
 six free intercepts with the robust standard errors of lambda_1..9,
@@ -83,7 +91,35 @@ def moments_gamma(X):
     return crg.sandwich(Jf, G), m
 
 
-def group_terms(f, R, n, theta, method, K=None):
+def observed_information(theta, mu, R, m, method):
+    """H over the 12 correlation parameters and the six free intercepts:
+    the symmetrised derivative of the gradient the estimates solve."""
+    def gradient(v):
+        t, f = v[:12], v[12:]
+        g = cg.terms(t, R, method == 'ml')[1]
+        A = inv(cg.sigma(t) if method == 'ml' else R)
+        u = mu[:]
+        for c, k in enumerate(FREE):
+            u[k] = f[c]
+        d = [u[k] - m[k] for k in range(9)]
+        return list(g) + [2.0 * sum(A[k][j] * d[j] for j in range(9)) for k in FREE]
+    x = list(theta) + [mu[k] for k in FREE]
+    q = len(x)
+    Dv = [[0.0] * q for _ in range(q)]
+    for a in range(q):
+        h = 1e-4 * max(1.0, abs(x[a]))
+        quot = []
+        for step in (h, 2 * h):
+            up, down = x[:], x[:]
+            up[a] += step
+            down[a] -= step
+            quot.append([(u - w) / (2 * step) for u, w in zip(gradient(up), gradient(down))])
+        for b in range(q):
+            Dv[a][b] = (4 * quot[0][b] - quot[1][b]) / 3
+    return [[0.5 * (Dv[a][b] + Dv[b][a]) for b in range(q)] for a in range(q)]
+
+
+def group_terms(f, R, n, theta, method, K=None, observed=False):
     """Everything of one group at its correlation estimates `theta`
     (theta = K phi, the derivatives D K, under equality constraints)."""
     X = crg.cases(f)
@@ -138,6 +174,11 @@ def group_terms(f, R, n, theta, method, K=None):
         return WD, Ii, [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(q)) for b in range(45)]
                         for a in range(45)]
     WD, Ii, U = residual_weight(W)
+    if observed:
+        H = observed_information(theta, mu, R, m, method)
+        Ii = inv([[(n - 1) * v / 2 for v in row] for row in H])
+        WDI = mm(WD, Ii)
+        U = [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(q)) for b in range(45)] for a in range(45)]
     if method == 'ls':
         # The printed LS chi-square is the normal-theory one at the LS
         # estimates (the ML function there less its one-step improvement):
@@ -171,7 +212,7 @@ def group_terms(f, R, n, theta, method, K=None):
             'se': [cov[a][a] ** 0.5 for a in range(q)], 'mu': [mu[k] for k in FREE], 'q': q}
 
 
-def main(method, halves, tied=False):
+def main(method, halves, tied=False, observed=False):
     files = ['hs9_odd.dat', 'hs9_even.dat'] if halves else ['hs9.dat']
     groups = [cg.correlations(f) for f in files]
     K = None
@@ -191,7 +232,7 @@ def main(method, halves, tied=False):
         if not halves:
             chi_r /= 2
             est = est[:1]
-    parts = [group_terms(f, R, n, est[g], method, K) for g, (f, (R, n)) in enumerate(zip(files, groups))]
+    parts = [group_terms(f, R, n, est[g], method, K, observed) for g, (f, (R, n)) in enumerate(zip(files, groups))]
     chi = chi_r + sum(p['means_term'] for p in parts)
     df = (45 - parts[0]['q']) * len(files)
     t1 = sum(p['t1'] for p in parts)
@@ -209,4 +250,4 @@ def main(method, halves, tied=False):
 
 if __name__ == '__main__':
     main(sys.argv[1] if len(sys.argv) > 1 else 'ml', len(sys.argv) > 2 and sys.argv[2] == 'halves',
-         len(sys.argv) > 2 and sys.argv[2] == 'tied')
+         len(sys.argv) > 2 and sys.argv[2] == 'tied', len(sys.argv) > 2 and sys.argv[2] == 'observed')
