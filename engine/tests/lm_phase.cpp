@@ -1777,22 +1777,26 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // two, the twenty cases and D10, the held loadings' variances leave ten
     // of the twelve constraints untested and the forward steps run over an
     // ill-conditioned matrix: not built), also with the products of RM,2
-    // (these in several groups too: each group's bread its own Hessian).
-    // By ML the observed information of the widened RM1 model is not
-    // positive definite along the generated constraints (of D10 the
-    // multipliers' normal-theory variances -0.067, -2.815 and -8.207, the
-    // last constraint's robust sandwich 604.180), and the bordered matrix
-    // of the held loadings is not inverted. The Q forms' by ML: see
+    // (these in several groups too: each group's bread its own Hessian);
+    // by ML in one group or several, the middle matrix the gradient's own
+    // derivative with the mean residuals' part. There the observed
+    // information of the widened RM1 model need not be positive definite
+    // along the generated constraints (of D10 the multipliers'
+    // normal-theory variances -0.067, -2.815 and -8.207, which are not
+    // tested), while the robust sandwich of each is (the last 604.108,
+    // ill-conditioned, its forward steps beyond the first unchecked); by
+    // GLS the estimation forms no robust statistics. The Q forms' by ML: see
     // rm_q_observed_robust. The RM2 and RM3 forms: see rm_chain_observed.
     // The fourth's by LS or ML: see transformed_covariances (the intercepts
     // saturate the means, its test RA4's).
     const bool elliptical = elliptical_test(run, method);
     const bool rm_chain = rm_chain_observed(run, method);
-    const bool raw_moments = run.BWVARS.IANALY == 12 && !elliptical &&
-                             ((run.CvRmSettings.RmForm == 0 && method != 2) || rm_chain ||
-                              (generated_form(run) == 1 && method == 1 && run.NGRDEF <= 1) ||
-                              (first_form_products(run) && method == 1) ||
-                              (generated_form(run) == 4 && method != 2) || rm_q_observed_robust(run, method));
+    const bool raw_moments =
+        run.BWVARS.IANALY == 12 && !elliptical &&
+        ((run.CvRmSettings.RmForm == 0 && method != 2) || rm_chain ||
+         (generated_form(run) == 1 && (method == 3 || (method == 1 && run.NGRDEF <= 1))) ||
+         (first_form_products(run) && method == 1) || (generated_form(run) == 4 && method != 2) ||
+         rm_q_observed_robust(run, method));
     // The Q forms' by LS: as RM1's in one group, in several groups too
     // (each group's own).
     const bool q_least_squares =

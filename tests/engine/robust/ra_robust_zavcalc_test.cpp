@@ -639,8 +639,9 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // bordered matrix regular: the held test sweeps it with pivots of either
 // sign (where only a positive definite H + C'C was inverted, the run
 // printed the singular-matrix warning). With SE=OBSERVED by ML the robust
-// test of the RM1 form is not built (see lm_phase.cpp); that of the CV1
-// and RA1 forms is TheObservedLmTestOfAGeneratedModel's.
+// test of the RM1 form, one group and two, takes the Hessian as the bread
+// and the gradient's own derivative in the moments for the middle; that
+// of the CV1 and RA1 forms is TheObservedLmTestOfAGeneratedModel's.
 TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
   write("d10.dat", kD10Cases);
   write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
@@ -670,7 +671,38 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
     v.insert(v.end(), more.begin(), more.end());
     return v;
   };
+  // RM1 by ML with SE=OBSERVED, robust: the observed information the
+  // Hessian, not positive definite along the generated constraints of D10
+  // (their normal-theory variances negative), which the robust test's
+  // sandwich does not need; the middle matrix the gradient's own
+  // derivative in the raw moments and the means. The reference's Hessian
+  // steps 1e-4 (D10's last constraint is ill-conditioned). Of the twenty
+  // cases the constraints' robust tests, then D10's.
+  const std::vector<LmTest> rm_ml_observed = {{"", 17.271454, -9.919730}, {"", 1.714563, -3.110262},
+                                              {"", kNone, 0.0},           {"", 27.576240, -5.349672},
+                                              {"", 10.266881, 4.624228},  {"", 604.107773, -71.502705}};
+  const std::vector<LmTest> rm_ml_observed_twenty = {{"", 2.731472, 0.245142},  {"", 5.638617, -0.365398},
+                                                     {"", 1.347361, -1.880450}, {"", 3.064099, 0.101493},
+                                                     {"", 3.825594, -0.235683}, {"", 0.190109, 0.049080}};
   const Case cases[] = {
+      {"RM",
+       "ML,ROBUST",
+       true,
+       {{"V2,F2", 4.408322, 0.115250}, {"V3,F3", 0.471159, -0.059987}, {"V1,F1", 0.167994, -0.021844}},
+       rm_ml_observed,
+       with(rm_ml_observed, {{"", 53.353855, 1.394872}}),
+       {604.107773}},
+      {"RM",
+       "ML,ROBUST",
+       true,
+       {{"1,  V2,F2", 8.565788, 0.104331},
+        {"2,  V2,F2", 4.408322, 0.115250},
+        {"1,  V3,F3", 2.870367, 0.060781}},
+       with(rm_ml_observed_twenty, rm_ml_observed),
+       with(with(rm_ml_observed_twenty, rm_ml_observed),
+            {{"", 139.064201, 1.693797}, {"", 53.353855, 1.394872}}),
+       {604.107773},
+       true},
       {"RM",
        "LS,ROBUST",
        false,
@@ -1232,11 +1264,6 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
                               held ? c.held : c.released, held ? c.steps : std::vector<double>{});
     }
   }
-  // With SE=OBSERVED by ML the robust test of the RM1 form keeps its note.
-  write("x.zav", job("RM", "ML,ROBUST", true));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL"),
-            0);
 }
 
 // The LM test of a CV or RA analysis of one group (the user's own model: a
