@@ -310,7 +310,9 @@ bool first_form_products(const Run& run) {
 // The form of a model whose CV or RM command carries the R letter alone,
 // in the user's order or a computed one: the model that form generates,
 // its estimates those the regression of the block score implies (zero
-// iterations, the coefficients walked along the fitting order), where the
+// iterations, the coefficients walked along the fitting order; with the C
+// letter those of the two blocks' regressions, each block's score on the
+// other block's items, walked along each block's own items), where the
 // test is taken (also with the observed information, the Hessian there,
 // in one group, robust too, in several groups too, each group's its own;
 // by LS the step from the regression's values can take a variance below
@@ -320,8 +322,13 @@ int regression_form(const Run& run) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const bool cv = run.BWVARS.IANALY == 10;
   const int form = cv ? c.CvForm : c.RmForm;
-  const bool r = cv ? c.CvR : c.RmR;
-  return r && !c.QSuffix && !c.CvC && !c.RmC && !c.CvL && !c.RmL && c.ProductTerms == 0 ? form : 0;
+  const bool r = cv ? c.CvR : c.RmR, two = cv ? c.CvC : c.RmC;
+  // The third form of an RA analysis under the C letter: the regressions'
+  // increments are walked along the model's order, the chain's first
+  // variable after the others (its variance max(P1 - P3, 0), not P1), so
+  // the estimates are not the chain's; no test at them has been checked.
+  if (two && !cv && form == 3) return 0;
+  return r != two && !c.QSuffix && !c.CvL && !c.RmL && c.ProductTerms == 0 ? form : 0;
 }
 
 // The L letter's model alone: the items and the generated variables (the

@@ -875,7 +875,8 @@ def lm_generated(kind, method, groups, observed=True, form=1, bound=(), step=Non
     if form > 1:
         gs = [rm_chain_group(method, cases, order, form, bound) for cases, order in groups]
     else:
-        gs = [generated_group(kind, method, cases, order, observed, step) for cases, order in groups]
+        more = {"step": step} if step else {}
+        gs = [generated_group(kind, method, cases, order, observed, **more) for cases, order in groups]
     nf, count = gs[0]["nf"], len(gs[0]["s"])
     G = len(gs)
     print("%s%d %s %s LM%s, T %s, estimates %s" % (
