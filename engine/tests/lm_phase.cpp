@@ -335,8 +335,10 @@ int regression_form(const Run& run) {
 // block scores of its first pass), each score loading on the one factor
 // the items predict, a covariance structure of the analysed matrix of
 // them all (its fit needs complete raw data); tested by LS, GLS or ML with
-// the expected information, one group or several (each group's first pass
-// and fit its own).
+// the expected information or the observed (the Hessian of the function
+// fitted; the robust middle matrix as with the expected, the LS and ML
+// gradients' derivative in the analysed moments not moving with them), one
+// group or several (each group's first pass and fit its own).
 bool block_scores_model(const Run& run) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const bool l = run.BWVARS.IANALY == 10 ? c.CvL : c.RmL;
@@ -364,7 +366,7 @@ bool transformed_covariances(const Run& run, int method) {
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   if (first_form_products(run)) return method == 1 || method == 2;
   if (const int form = regression_form(run); form > 0) return form <= 3 && method >= 1 && method <= 3;
-  if (block_scores_model(run)) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
+  if (block_scores_model(run)) return method >= 1 && method <= 3;
   const int form = generated_form(run);
   // The fourth with the observed information, normal theory, one group or
   // several (each group's Hessian of its own function): the model is

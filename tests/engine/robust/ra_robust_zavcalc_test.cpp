@@ -2732,11 +2732,19 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithProductsTakesItsConstraints) {
 // ../factor/rm_regressions_zavcalc_test.cpp). RA's E6,E5 by ML, of
 // theta2 .000178, prints 0.273 where the reference has 0.274195: not
 // checked. With a /DEFINE section's blocks (B1 = V4, V1; B2 = V2, V3)
-// E6's variance is held. Expected numbers: block_scores_lm_reference.py
+// E6's variance is held. With SE=OBSERVED the information is the Hessian
+// of the function fitted, the middle matrix as with the expected one (by
+// LS and ML the gradient's derivative in the analysed moments does not
+// move with them); where it is not positive along a candidate (CV by LS:
+// every one) the candidate's test is 0. RA's by ML, of theta2 .000178 and
+// a near singular model matrix, prints V5,V1 21.522 and E6,E5 1.771 where
+// the reference's differenced Hessian gives 21.525167 and 2.058595: not
+// checked. Expected numbers: block_scores_lm_reference.py
 // (beside this file): the fits of ../factor/rm_regressions_reference.py's generated
 // polished by its own Fisher scoring or Gauss-Newton steps, I = (n - 1)
-// D'W D, s = (n - 1) D'W e, M = (n - 1) D'W Gamma W D, Gamma by the delta
-// method over the items and the scores as the run forms them.
+// D'W D (SE=OBSERVED: the central differences of the score), s = (n - 1)
+// D'W e, M = (n - 1) D'W Gamma W D, Gamma by the delta method over the
+// items and the scores as the run forms them.
 TEST_F(Zavcalc, TheLmTestOfTheLLettersModelTakesItsBlockScores) {
   write("rm30.dat", slurp("../../engine/factor/cases/rm30.dat"));
   struct Case {
@@ -2835,7 +2843,26 @@ TEST_F(Zavcalc, TheLmTestOfTheLLettersModelTakesItsBlockScores) {
                           {"", 8.085393, 0.236769},
                           {"", 17.607624, -1.065206},
                           {"", 8.085393, -0.584410}},
-                         {17.607624, 19.753521}}};
+                         {17.607624, 19.753521}},
+                        {"CV",
+                         "ML,ROBUST; SE=OBSERVED",
+                         "",
+                         {{"V6,V2", 23.030200, 2.613368},
+                          {"E6,E5", 1.990483, -1.686323},
+                          {"V6,V3", 0.808003, 0.344645},
+                          {"V5,V1", 0.007378, 0.356023}},
+                         {{"", 11.758151, 1.334265}},
+                         {11.758151}},
+                        {"RA",
+                         "LS,ROBUST; SE=OBSERVED",
+                         "",
+                         {{"V5,V4", 0.233065, -0.901597},
+                          {"V6,V3", 0.165034, -0.663733},
+                          {"V5,V1", 0.087558, 0.752675},
+                          {"E6,E5", 0.025251, -0.032891}},
+                         {},
+                         {}},
+                        {"CV", "LS; SE=OBSERVED", "", {{"V5,V3", 0.0, 0.0}, {"V6,V2", 0.0, 0.0}}, {}, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.analysis) + "2L " + c.method + " " + c.define);
     write("x.zav", std::string("/TITLE\n l letter\n/SPECIFICATIONS\n VARIABLES=4; CASES=30; MATRIX=RAW;\n"
