@@ -2875,6 +2875,24 @@ TEST_F(Zavcalc, TheLmTestOfTheLLettersModelTakesItsBlockScores) {
     expect_lm_tables(lines("x.out"), std::string(c.method).find("ROBUST") != std::string::npos, c.normal, {},
                      c.held, c.steps);
   }
+  // Two groups of the same thirty cases with SE=OBSERVED, nothing shared:
+  // each group's tests are the one group's (its w and the run's N - G
+  // cancel), the held test's joint statistic the sum of the two.
+  auto group = [](bool first) {
+    return std::string("/TITLE\n l letter\n/SPECIFICATIONS\n VARIABLES=4; CASES=30; MATRIX=RAW;") +
+           (first ? " GROUPS=2;" : "") +
+           "\n DATA='rm30.dat';\n ANALYSIS=CV; METHOD=ML,ROBUST; SE=OBSERVED;\n/MODEL\n CV2L V1 TO V4;\n" +
+           (first ? "" : "/LMTEST\n SET=PEE,GVV;\n") +
+           "/TECHNICAL\n CONVERGENCE=0.000001; ITERATIONS=200;\n/END\n";
+  };
+  write("x.zav", group(true) + group(false));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  expect_lm_tables(lines("x.out"), true,
+                   {{"1,  V6,V2", 23.030200, 2.613368},
+                    {"2,  V6,V2", 23.030200, 2.613368},
+                    {"1,  E6,E5", 1.990483, -1.686323},
+                    {"2,  E6,E5", 1.990483, -1.686323}},
+                   {}, {{"", 11.758151, 1.334265}, {"", 11.758151, 1.334265}}, {11.758151, 23.516302});
 }
 
 // The robust standard errors and the scaled chi-square of the same fits (E1's
