@@ -327,7 +327,10 @@ int regression_form(const Run& run) {
   // increments are walked along the model's order, the chain's first
   // variable after the others (its variance max(P1 - P3, 0), not P1), so
   // the estimates are not the chain's; no test at them has been checked.
-  if (two && !cv && form == 3) return 0;
+  // Nor has one of the C letter under a computed order (CV=FR, RM=FR),
+  // whose two blocks follow the fitting order's ranks.
+  const bool computed = (cv ? run.CVSWFR : run.RMSWFR) != 0;
+  if (two && ((!cv && form == 3) || computed)) return 0;
   return r != two && !c.QSuffix && !c.CvL && !c.RmL && c.ProductTerms == 0 ? form : 0;
 }
 

@@ -1963,7 +1963,8 @@ TEST_F(Zavcalc, TheLmTestOfTheRLettersChainModelsByLsHoldsEachGroupsVarianceOnIt
 // bounded step (F2's variance, of CV F1's, held at 0). Of CV1C by LS the
 // released constraints' robust tests alone are checked (the candidates'
 // step crosses a bound, which the first form's reference does not
-// follow). RM3C of an RA analysis keeps the note (see lm_phase.cpp).
+// follow). RM3C of an RA analysis keeps the note, as does the C letter
+// under a computed order (see lm_phase.cpp).
 // Expected numbers: regression_letter_lm_reference.py C cases/c12.dat
 // [cases/c12b.dat] (the estimates, then lm_generated and lm_chain of the
 // widened models at them), bounded_step_chain_lm_reference.py's
@@ -2162,8 +2163,14 @@ TEST_F(Zavcalc, TheLmTestOfTheCLettersModelsTakesTheTwoRegressionsEstimates) {
     if (!c.held.empty())
       expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.steps);
   }
-  // The third form of an RA analysis keeps the note.
+  // The third form of an RA analysis keeps the note, as does the C
+  // letter under a computed order.
   write("x.zav", job("RA", "RM3C", "ML", false, "PEE"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+  std::string computed = job("CV", "CV1C", "ML", false, "PEE");
+  computed.insert(computed.rfind("/END"), "/TECHNICAL\n CV=FR;\n");
+  write("x.zav", computed);
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
