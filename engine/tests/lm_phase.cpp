@@ -1785,10 +1785,11 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // An RM analysis of the user's own model (no RM command generated it),
     // a mean structure of the raw moments and the means, by LS or ML as the
     // estimation's robust statistics take it with the observed information
-    // (its GLS keeps their note); of the RM1 form by LS in one group (of
-    // two, the twenty cases and D10, the held loadings' variances leave ten
-    // of the twelve constraints untested and the forward steps run over an
-    // ill-conditioned matrix: not built), also with the products of RM,2
+    // (its GLS keeps their note); of the RM1 form by LS, in one group or
+    // several (of two, the twenty cases and D10, the held loadings leave
+    // ten of the twelve constraints' robust variances below the phase's
+    // threshold beside the largest, so those are not tested, the others
+    // are), also with the products of RM,2
     // (these in several groups too: each group's bread its own Hessian);
     // by ML in one group or several, the middle matrix the gradient's own
     // derivative with the mean residuals' part. There the observed
@@ -1803,12 +1804,11 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // saturate the means, its test RA4's).
     const bool elliptical = elliptical_test(run, method);
     const bool rm_chain = rm_chain_observed(run, method);
-    const bool raw_moments =
-        run.BWVARS.IANALY == 12 && !elliptical &&
-        ((run.CvRmSettings.RmForm == 0 && method != 2) || rm_chain ||
-         (generated_form(run) == 1 && (method == 3 || (method == 1 && run.NGRDEF <= 1))) ||
-         (first_form_products(run) && method == 1) || (generated_form(run) == 4 && method != 2) ||
-         rm_q_observed_robust(run, method));
+    const bool raw_moments = run.BWVARS.IANALY == 12 && !elliptical &&
+                             ((run.CvRmSettings.RmForm == 0 && method != 2) || rm_chain ||
+                              (generated_form(run) == 1 && (method == 1 || method == 3)) ||
+                              (first_form_products(run) && method == 1) ||
+                              (generated_form(run) == 4 && method != 2) || rm_q_observed_robust(run, method));
     // The Q forms' by LS: as RM1's in one group, in several groups too
     // (each group's own).
     const bool q_least_squares =

@@ -1136,9 +1136,11 @@ if __name__ == "__main__":
             for method, bound in (("ML", ()), ("LS", (1,))):
                 lm_generated("RM", method, [(D10, [2, 0, 1])], False, form, bound)
         # RM1 by ML with SE=OBSERVED, robust: D10, then the twenty cases
-        # and D10 as two groups, the Hessian's steps 1e-4.
+        # and D10 as two groups, the Hessian's steps 1e-4; by LS the two
+        # groups.
         lm_generated("RM", "ML", [(D10, [2, 0, 1])], True, step=1e-4)
-        lm_generated("RM", "ML", [(D10 + GROUP2, [2, 0, 1]), (D10, [2, 0, 1])], True, step=1e-4)
+        for method in ("ML", "LS"):
+            lm_generated("RM", method, [(D10 + GROUP2, [2, 0, 1]), (D10, [2, 0, 1])], True, step=1e-4)
         sys.exit(0)
     if sys.argv[1:2] == ["lm"]:
         # LS of the model above, ML with the error variances fixed at 0.3,

@@ -684,7 +684,34 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
   const std::vector<LmTest> rm_ml_observed_twenty = {{"", 2.731472, 0.245142},  {"", 5.638617, -0.365398},
                                                      {"", 1.347361, -1.880450}, {"", 3.064099, 0.101493},
                                                      {"", 3.825594, -0.235683}, {"", 0.190109, 0.049080}};
+  // RM1 by LS with SE=OBSERVED, robust, of the twenty cases and D10: with
+  // the loadings held the robust variances of ten of the twelve
+  // constraints fall below the phase's threshold beside the largest (of
+  // 7e-05 of it and less), which are not tested; the forward steps' first
+  // is the largest of the others.
+  const std::vector<LmTest> rm_ls_twenty = {{"", 41.632389, -0.160274}, {"", 49.125051, -0.209185},
+                                            {"", 57.988944, -0.353519}, {"", 47.746840, -0.217441},
+                                            {"", 52.609274, -0.355966}, {"", 56.208488, -0.310099}};
+  std::vector<LmTest> rm_ls_twenty_held = {rm_ls_twenty[0], rm_ls_twenty[1]};
+  rm_ls_twenty_held.insert(rm_ls_twenty_held.end(), 10, LmTest{"", kNone, 0.0});
+  for (const LmTest& t : std::vector<LmTest>{{"", 12.586270, 0.002043},
+                                             {"", 16.273175, 0.001575},
+                                             {"", 10.770036, 0.001987},
+                                             {"", 5.916718, 0.002153},
+                                             {"", 7.402891, 0.001754},
+                                             {"", 4.566493, 0.003354}})
+    rm_ls_twenty_held.push_back(t);
   const Case cases[] = {
+      {"RM",
+       "LS,ROBUST",
+       true,
+       {{"1,  V2,F2", 7981.910583, 0.772637},
+        {"2,  V2,F2", 3446.250021, 0.816597},
+        {"1,  V1,F1", 2248.120170, 0.364945}},
+       with(rm_ls_twenty, rm_ls),
+       rm_ls_twenty_held,
+       {49.125051},
+       true},
       {"RM",
        "ML,ROBUST",
        true,
