@@ -310,7 +310,9 @@ bool first_form_products(const Run& run) {
 // The form of a model whose CV or RM command carries the R letter alone,
 // in the user's order or a computed one: the model that form generates,
 // its estimates those the regression of the block score implies (zero
-// iterations, the coefficients walked along the fitting order), where the
+// iterations, the coefficients walked along the fitting order; with the C
+// letter those of the two blocks' regressions, each block's score on the
+// other block's items, walked along each block's own items), where the
 // test is taken (also with the observed information, the Hessian there,
 // in one group, robust too, in several groups too, each group's its own;
 // by LS the step from the regression's values can take a variance below
@@ -320,16 +322,26 @@ int regression_form(const Run& run) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const bool cv = run.BWVARS.IANALY == 10;
   const int form = cv ? c.CvForm : c.RmForm;
-  const bool r = cv ? c.CvR : c.RmR;
-  return r && !c.QSuffix && !c.CvC && !c.RmC && !c.CvL && !c.RmL && c.ProductTerms == 0 ? form : 0;
+  const bool r = cv ? c.CvR : c.RmR, two = cv ? c.CvC : c.RmC;
+  // The third form of an RA analysis under the C letter: the regressions'
+  // increments are walked along the model's order, the chain's first
+  // variable after the others (its variance max(P1 - P3, 0), not P1), so
+  // the estimates are not the chain's; no test at them has been checked.
+  // Nor has one of the C letter under a computed order (CV=FR, RM=FR),
+  // whose two blocks follow the fitting order's ranks.
+  const bool computed = (cv ? run.CVSWFR : run.RMSWFR) != 0;
+  if (two && ((!cv && form == 3) || computed)) return 0;
+  return r != two && !c.QSuffix && !c.CvL && !c.RmL && c.ProductTerms == 0 ? form : 0;
 }
 
 // The L letter's model alone: the items and the generated variables (the
 // block scores of its first pass), each score loading on the one factor
 // the items predict, a covariance structure of the analysed matrix of
 // them all (its fit needs complete raw data); tested by LS, GLS or ML with
-// the expected information, one group or several (each group's first pass
-// and fit its own).
+// the expected information or the observed (the Hessian of the function
+// fitted; the robust middle matrix as with the expected, the LS and ML
+// gradients' derivative in the analysed moments not moving with them), one
+// group or several (each group's first pass and fit its own).
 bool block_scores_model(const Run& run) {
   const CvRmSettingsRecord& c = run.CvRmSettings;
   const bool l = run.BWVARS.IANALY == 10 ? c.CvL : c.RmL;
@@ -357,7 +369,7 @@ bool transformed_covariances(const Run& run, int method) {
   if (run.CvRmSettings.CvForm == 0 && run.CvRmSettings.RmForm == 0) return true;
   if (first_form_products(run)) return method == 1 || method == 2;
   if (const int form = regression_form(run); form > 0) return form <= 3 && method >= 1 && method <= 3;
-  if (block_scores_model(run)) return method >= 1 && method <= 3 && run.SPECIFICATIONS.ISEOPT != 2;
+  if (block_scores_model(run)) return method >= 1 && method <= 3;
   const int form = generated_form(run);
   // The fourth with the observed information, normal theory, one group or
   // several (each group's Hessian of its own function): the model is
@@ -1776,16 +1788,20 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     // An RM analysis of the user's own model (no RM command generated it),
     // a mean structure of the raw moments and the means, by LS or ML as the
     // estimation's robust statistics take it with the observed information
-    // (its GLS keeps their note); of the RM1 form by LS in one group (of
-    // two, the twenty cases and D10, the held loadings' variances leave ten
-    // of the twelve constraints untested and the forward steps run over an
-    // ill-conditioned matrix: not built), also with the products of RM,2
-    // (these in several groups too: each group's bread its own Hessian).
-    // By ML the observed information of the widened RM1 model is not
-    // positive definite along the generated constraints (of D10 the
-    // multipliers' normal-theory variances -0.067, -2.815 and -8.207, the
-    // last constraint's robust sandwich 604.180), and the bordered matrix
-    // of the held loadings is not inverted. The Q forms' by ML: see
+    // (its GLS keeps their note); of the RM1 form by LS, in one group or
+    // several (of two, the twenty cases and D10, the held loadings leave
+    // ten of the twelve constraints' robust variances below the phase's
+    // threshold beside the largest, so those are not tested, the others
+    // are), also with the products of RM,2
+    // (these in several groups too: each group's bread its own Hessian);
+    // by ML in one group or several, the middle matrix the gradient's own
+    // derivative with the mean residuals' part. There the observed
+    // information of the widened RM1 model need not be positive definite
+    // along the generated constraints (of D10 the multipliers'
+    // normal-theory variances -0.067, -2.815 and -8.207, which are not
+    // tested), while the robust sandwich of each is (the last 604.108,
+    // ill-conditioned, its forward steps beyond the first unchecked); by
+    // GLS the estimation forms no robust statistics. The Q forms' by ML: see
     // rm_q_observed_robust. The RM2 and RM3 forms: see rm_chain_observed.
     // The fourth's by LS or ML: see transformed_covariances (the intercepts
     // saturate the means, its test RA4's).
@@ -1793,7 +1809,7 @@ bool robust_test_runs(Run& run, const LmPhaseArguments& a, int method) {
     const bool rm_chain = rm_chain_observed(run, method);
     const bool raw_moments = run.BWVARS.IANALY == 12 && !elliptical &&
                              ((run.CvRmSettings.RmForm == 0 && method != 2) || rm_chain ||
-                              (generated_form(run) == 1 && method == 1 && run.NGRDEF <= 1) ||
+                              (generated_form(run) == 1 && (method == 1 || method == 3)) ||
                               (first_form_products(run) && method == 1) ||
                               (generated_form(run) == 4 && method != 2) || rm_q_observed_robust(run, method));
     // The Q forms' by LS: as RM1's in one group, in several groups too

@@ -78,7 +78,7 @@ def weight(A):
              for kk, l in pairs] for i, j in pairs]
 
 
-def lm(kind, method, hold, pee, free_only=False, blocks=None):
+def lm(kind, method, hold, pee, free_only=False, blocks=None, observed=False):
     cv = kind == "CV"
     Sp, e = fit(cv, hold if blocks else "psi" if kind == "RA" else "theta1", blocks)
     S = [[0.0] * p for _ in range(p)]
@@ -157,8 +157,26 @@ def lm(kind, method, hold, pee, free_only=False, blocks=None):
         t0 = [t0[a] + step[a] for a in range(nf)] + t0[nf:]
     D, WD, I, sc = information(t0)
     M = [[n1 * v for v in r] for r in mul(mul(tp(WD), delta_gamma(kind, Z, Sp)), WD)]
-    print("%s2L %s%s%s, held %s, estimates %s, max |s_F| %.2g" % (
-        kind, method, " SET=PEE" if pee else "", " blocks %s" % blocks if blocks else "", hold,
+    if observed:
+        # SE=OBSERVED: I = (n - 1)/2 F'' at the estimates, the central
+        # differences of the score s = -(n - 1)/2 F' (steps h and 2h,
+        # extrapolated; the model matrix is near singular, so F's own
+        # differences would step past it), symmetrized; the middle matrix
+        # stays M (by LS and ML the gradient's derivative in the analysed
+        # moments, -dSigma and -A dSigma A, does not move with them).
+        def score_step(b, d):
+            t = t0[:]
+            t[b] += d
+            return information(t)[3]
+        cols = []
+        for b in range(count):
+            h = 1e-5
+            one = [(x - y) / (2 * h) for x, y in zip(score_step(b, h), score_step(b, -h))]
+            two = [(x - y) / (4 * h) for x, y in zip(score_step(b, 2 * h), score_step(b, -2 * h))]
+            cols.append([-(4 * x - y) / 3 for x, y in zip(one, two)])
+        I = [[0.5 * (cols[b][a] + cols[a][b]) for b in range(count)] for a in range(count)]
+    print("%s2L %s%s%s%s, held %s, estimates %s, max |s_F| %.2g" % (
+        kind, method, " SE=OBSERVED" if observed else "", " SET=PEE" if pee else "", " blocks %s" % blocks if blocks else "", hold,
         " ".join("%s %.6f" % (v, t0[10 + x]) for x, v in enumerate(names[10:])), max(abs(v) for v in sc[:nf])))
     if free_only:
         return
@@ -209,3 +227,7 @@ if __name__ == "__main__":
     # A /DEFINE section's blocks, B1 = V4, V1 and B2 = V2, V3: by ML theta2
     # held.
     lm("RA", "ML", "theta2", True, False, [[3, 0], [1, 2]])
+    # SE=OBSERVED, by ML and LS (the same fits).
+    for kind, method, hold in (("RA", "ML", "psi"), ("CV", "ML", "theta1"), ("RA", "LS", "psi"),
+                               ("CV", "LS", None)):
+        lm(kind, method, hold, True, observed=True)

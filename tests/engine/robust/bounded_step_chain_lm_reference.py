@@ -23,7 +23,8 @@ I and s: regression_letter_lm_reference.py's chain_form (the expected
 information) and observed_regression_chain_reference.py's
 observed_chain_form (the Hessian, central differences of the analytic
 gradient with steps h and 2h, extrapolated). Run as:
-bounded_step_chain_lm_reference.py (cases/rm12.dat of ../factor).
+bounded_step_chain_lm_reference.py (cases/rm12.dat of ../factor); with "C"
+the C letter's models of cases/c12.dat.
 """
 import os
 import sys
@@ -117,6 +118,17 @@ def bounded_chain_test(kind, method, cases, form, observed, robust=False):
         print("  ROBUST ADDITIONAL CONSTR %d (%s) %.6f  change %.6f" % (
             j + 1, name, lam[j] ** 2 / V[j][j], lam[j] / V[j][j]))
 
+
+if __name__ == "__main__" and sys.argv[1:2] == ["C"]:
+    # The C letter's second forms (and CV3C) by LS, ML and GLS of
+    # cases/c12.dat (regression_letter_lm_reference.py's c_estimates).
+    rl.letter = "C"
+    cases = [[float(v) for v in l.split()] for l in open(os.path.join(here, "cases/c12.dat")) if l.strip()]
+    for kind, forms in (("RA", (2,)), ("CV", (2, 3))):
+        for form in forms:
+            for method in ("LS", "ML", "GLS"):
+                bounded_chain_test(kind, method, cases, form, False)
+    sys.exit(0)
 
 if __name__ == "__main__":
     path = os.path.join(here, "../factor/cases/rm12.dat")

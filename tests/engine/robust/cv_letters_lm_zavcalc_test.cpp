@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1945,6 +1947,232 @@ TEST_F(Zavcalc, TheLmTestOfTheRLettersChainModelsByLsHoldsEachGroupsVarianceOnIt
     expect_lm_tables(lines("x.out"), std::string(c.method).find("ROBUST") != std::string::npos, c.normal, {},
                      c.held, c.steps);
   }
+}
+
+// The LM test of the models CV1 to CV3 and RM1, RM2 generate in CV and RA
+// analyses when the command carries the C letter: two blocks of the items
+// (V1 and V3, then V2), each block's score (its odds under ANALYSIS=CV)
+// regressed on the other block's items, each regression's values walked
+// along its own items (RA's model means from the last down, CV's running
+// sums), the estimates those values with zero iterations, as with the R
+// letter. The twelve 0-1 cases of cases/c12.dat (RA: b .166667 .154762
+// .083333, the model means .75 .845238 .916667; CV: b .285714 .350649
+// .142857, the running sums .285714 .350649 .428571), then
+// cases/c12b.dat as a second group. By LS the second form's and CV2's
+// sweep meets a variance's bound: the tests are taken at the end of the
+// bounded step (F2's variance, of CV F1's, held at 0). Of CV1C by LS the
+// released constraints' robust tests alone are checked (the candidates'
+// step crosses a bound, which the first form's reference does not
+// follow). RM3C of an RA analysis keeps the note, as does the C letter
+// under a computed order (see lm_phase.cpp).
+// Expected numbers: regression_letter_lm_reference.py C cases/c12.dat
+// [cases/c12b.dat] (the estimates, then lm_generated and lm_chain of the
+// widened models at them), bounded_step_chain_lm_reference.py's
+// bounded_chain_test with its letter "C" for the second forms by LS, and
+// observed_regression_letter_reference.py's observed_first_form for
+// SE=OBSERVED.
+TEST_F(Zavcalc, TheLmTestOfTheCLettersModelsTakesTheTwoRegressionsEstimates) {
+  auto source = [](const char* name) {
+    std::ifstream in(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/" + name);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  write("c12.dat", source("c12.dat"));
+  write("c12b.dat", source("c12b.dat"));
+  auto job = [](const std::string& analysis, const std::string& model, const std::string& method,
+                bool two_groups, const std::string& set) {
+    auto group = [&](const char* data, bool first, bool last) {
+      return std::string("/TITLE\n c12\n/SPECIFICATIONS\n VARIABLES=3; CASES=12; MATRIX=RAW;") +
+             (first && two_groups ? " GROUPS=2;" : "") + "\n DATA='" + data + "';\n ANALYSIS=" + analysis +
+             "; METHOD=" + method + ";\n/MODEL\n " + model + " V1 TO V3;\n" +
+             (last ? "/LMTEST\n SET=" + set + ";\n" : "") + "/END\n";
+    };
+    return two_groups ? group("c12.dat", true, false) + group("c12b.dat", false, true)
+                      : group("c12.dat", true, true);
+  };
+  struct Case {
+    const char* analysis;
+    const char* model;
+    const char* method;
+    bool two_groups;
+    std::vector<LmTest> normal;    // the candidates' normal-theory tests
+    std::vector<LmTest> released;  // the generated constraints' tests (robust with ROBUST); none: not checked
+    std::vector<LmTest> held;      // the robust test with the significant candidates held; none: not checked
+    std::vector<double> steps;     // its first forward steps
+  };
+  const std::vector<LmTest> ra_robust = {
+      {"", 5.500001, 0.107143}, {"", 4.160377, -0.007719}, {"", 5.500000, 0.010204}};
+  const std::vector<LmTest> cv_robust = {
+      {"", 2.444445, 0.006413}, {"", 1.792138, -0.000842}, {"", 2.031507, 0.000954}};
+  const Case cases[] = {
+      {"RA",
+       "RM1C",
+       "ML,ROBUST",
+       false,
+       {{"V3,F3", 20.244131, -0.394366}, {"V1,F1", 17.111114, 0.444444}, {"V2,F2", 0.759690, 0.059197}},
+       ra_robust,
+       {ra_robust[0], ra_robust[1], ra_robust[2], {"", 5.500001, 0.142857}, {"", 5.500000, -0.107143}},
+       {5.500001, 22.000002}},
+      {"RA",
+       "RM1C",
+       "LS,ROBUST",
+       false,
+       {{"V1,F1", 0.488889, 0.444444}, {"V3,F3", 0.395780, -0.250008}, {"V2,F2", 0.036853, 0.076289}},
+       {{"", 12.571429, 8.571429}, {"", 0.379310, 0.517241}, {"", 5.500000, 4.500000}},
+       {},
+       {}},
+      {"RA",
+       "RM1C",
+       "GLS",
+       false,
+       {{"V1,F1", 3.142857, 0.444444}, {"V3,F3", 2.629404, -0.329938}, {"V2,F2", 0.033383, 0.037176}},
+       {{"", 3.142857, 0.333333}, {"", 0.0, 0.0}, {"", 3.142857, 0.333333}},
+       {},
+       {}},
+      {"RA",
+       "RM2C",
+       "ML",
+       false,
+       {{"V1,F1", 17.111111, 0.444444}, {"V2,F1", 7.333333, -0.190476}, {"V2,F2", 179.666667, 3.500000}},
+       {},
+       {},
+       {}},
+      {"RA",
+       "RM2C",
+       "LS",
+       false,
+       {{"V1,F1", 0.197111, 0.134921}, {"V3,F1", 0.386719, -0.250000}, {"V3,F2", 0.268953, -1.895833}},
+       {},
+       {},
+       {}},
+      {"CV",
+       "CV1C",
+       "ML,ROBUST",
+       false,
+       {{"V3,F3", 386.321995, -2.793651}, {"V1,F1", 245.025026, 2.250000}, {"V2,F2", 8.820431, 0.300161}},
+       cv_robust,
+       {cv_robust[0],
+        cv_robust[1],
+        cv_robust[2],
+        {"", 2.444445, 0.022447},
+        {"", 0.065792, 0.002239},
+        {"", 3.170588, -0.022928}},
+       {3.170588, 7.072735, 9.228141}},
+      {"CV",
+       "CV1C",
+       "LS,ROBUST",
+       false,
+       {},
+       {{"", 2.809731, 0.993339}, {"", 0.593286, 0.419495}, {"", 3.170588, 0.882721}},
+       {},
+       {}},
+      {"CV",
+       "CV1C",
+       "GLS,ROBUST",
+       false,
+       {{"V1,F1", 4.950000, 2.250000}, {"V3,F3", 4.790913, -1.523895}, {"V2,F2", 0.431824, 0.457509}},
+       {{"", 2.809731, 0.364900}, {"", 1.767272, 0.339803}, {"", 3.349777, 0.708487}},
+       {},
+       {}},
+      {"CV",
+       "CV2C",
+       "LS",
+       false,
+       {{"V2,F2", 3.518534, 2.793651}, {"V3,F1", 1.817680, -1.232143}, {"V2,F1", 0.278322, 0.482143}},
+       {},
+       {},
+       {}},
+      {"CV",
+       "CV3C",
+       "ML",
+       false,
+       {{"E3,E2", 210.721089, -0.979592}, {"V2,V3", 192.680839, -3.785714}, {"V3,V2", 116.111620, -1.539359}},
+       {},
+       {},
+       {}},
+      {"CV",
+       "CV3C",
+       "GLS",
+       false,
+       {{"V2,V3", 7.682158, -2.671647}, {"V3,V2", 5.536039, -1.231671}, {"V3,V1", 4.440275, -1.565217}},
+       {},
+       {},
+       {}},
+      {"CV",
+       "CV1C",
+       "ML,ROBUST",
+       true,
+       {{"2,  V3,F3", 459.147801, -3.520000},
+        {"2,  V1,F1", 98.609672, 1.447619},
+        {"1,  V2,F2", 8.820431, 0.300161}},
+       {cv_robust[0],
+        cv_robust[1],
+        cv_robust[2],
+        {"", 1.987952, 0.010752},
+        {"", 2.490849, -0.001539},
+        {"", 2.581514, 0.001615}},
+       {},
+       {}},
+      {"RA",
+       "RM1C",
+       "ML,ROBUST",
+       true,
+       {{"2,  V1,F1", 58.530960, 0.662791},
+        {"2,  V2,F2", 14.601147, -0.251027},
+        {"2,  V3,F3", 9.227826, -0.306122}},
+       {ra_robust[0],
+        ra_robust[1],
+        ra_robust[2],
+        {"", 11.000001, 0.093967},
+        {"", 4.864958, -0.007386},
+        {"", 5.500000, 0.008523}},
+       {},
+       {}},
+      {"CV",
+       "CV1C",
+       "ML,ROBUST; SE=OBSERVED",
+       false,
+       {{"V2,F2", 28.740508, 0.214879}, {"V1,F1", 12.305556, 0.211692}, {"V3,F3", 11.984415, 0.201264}},
+       {{"", 1.475531, 0.018342}, {"", 0.001819, -0.000040}, {"", 0.002228, 0.000049}},
+       {},
+       {}},
+      {"RA",
+       "RM1C",
+       "ML; SE=OBSERVED",
+       false,
+       {{"V2,F2", 3.810866, 0.119687}, {"V1,F1", 3.544582, 0.167706}, {"V3,F3", 1.683102, 0.104414}},
+       {{"", 4.652513, 0.131868}, {"", 0.080812, -0.002061}, {"", 0.097964, 0.002498}},
+       {},
+       {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.analysis) + " " + c.model + " " + c.method +
+                 (c.two_groups ? " two groups" : ""));
+    const std::string model = c.model;
+    write("x.zav", job(c.analysis, model, c.method, c.two_groups,
+                       model.find('3') != std::string::npos ? "PEE,BVV,GVV" : "PEE"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST"), 0);
+    if (!c.normal.empty()) expect_univariate(out, c.normal);
+    const bool robust = std::string(c.method).find("ROBUST") != std::string::npos;
+    if (!c.released.empty())
+      expect_constraint_tests(out,
+                              robust ? "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)"
+                                     : "  LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)",
+                              c.released, {});
+    if (!c.held.empty())
+      expect_constraint_tests(out, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS", c.held, c.steps);
+  }
+  // The third form of an RA analysis keeps the note, as does the C
+  // letter under a computed order.
+  write("x.zav", job("RA", "RM3C", "ML", false, "PEE"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
+  std::string computed = job("CV", "CV1C", "ML", false, "PEE");
+  computed.insert(computed.rfind("/END"), "/TECHNICAL\n CV=FR;\n");
+  write("x.zav", computed);
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS"), 0);
 }
 
 }  // namespace

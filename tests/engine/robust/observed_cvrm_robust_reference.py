@@ -635,7 +635,7 @@ def lm_cv(kind, method, groups, observed=True):
             print("  NORMAL %s%-8s %.6f  change %.6f" % ("%d," % (g + 1) if G > 1 else "", label, r * r / v, r / v))
 
 
-def generated_group(kind, method, cases, order, observed=True):
+def generated_group(kind, method, cases, order, observed=True, step=None):
     """One group's I, s and M (see lm_group) of the model a CV1, RA1 or RM1
     command generates, in the engine's parameters: V_i = F_i (RM: and the
     intercept of V999), the factors' (co)variances Phi free (packed
@@ -697,7 +697,10 @@ def generated_group(kind, method, cases, order, observed=True):
     # -8.228569), as the exact Hessian does (19.7925 with this middle
     # matrix). observed_first_form_reference.py forms the observed information of
     # that test from the analytic gradient, as the estimation does.
-    h = 1e-5 if kind == "CV" else 1e-3
+    # `step` a finer one where the test is ill-conditioned: of RM1 by ML
+    # with SE=OBSERVED D10's last constraint's robust test 604.179678 with
+    # these steps, 604.107773 with 1e-4 and 604.108045 with 3e-4.
+    h = step or (1e-5 if kind == "CV" else 1e-3)
     # LS first (GLS's function, like LS's, is quadratic in u), ML by
     # Newton steps from there.
     kept, method = method, "LS" if method == "ML" else method
@@ -858,7 +861,7 @@ def rm_chain_group(method, cases, order, form=2, bound=()):
                 theta=[t0[a] for a in keep if a < nf], names=names)
 
 
-def lm_generated(kind, method, groups, observed=True, form=1, bound=()):
+def lm_generated(kind, method, groups, observed=True, form=1, bound=(), step=None):
     """The LM test of generated_group's model, the groups (cases, fitting
     order) side by side (nothing shared; each group's generated
     constraints its own rows, numbered group after group): B the inverse
@@ -872,7 +875,8 @@ def lm_generated(kind, method, groups, observed=True, form=1, bound=()):
     if form > 1:
         gs = [rm_chain_group(method, cases, order, form, bound) for cases, order in groups]
     else:
-        gs = [generated_group(kind, method, cases, order, observed) for cases, order in groups]
+        more = {"step": step} if step else {}
+        gs = [generated_group(kind, method, cases, order, observed, **more) for cases, order in groups]
     nf, count = gs[0]["nf"], len(gs[0]["s"])
     G = len(gs)
     print("%s%d %s %s LM%s, T %s, estimates %s" % (
@@ -1131,6 +1135,12 @@ if __name__ == "__main__":
         for form in (2, 3):
             for method, bound in (("ML", ()), ("LS", (1,))):
                 lm_generated("RM", method, [(D10, [2, 0, 1])], False, form, bound)
+        # RM1 by ML with SE=OBSERVED, robust: D10, then the twenty cases
+        # and D10 as two groups, the Hessian's steps 1e-4; by LS the two
+        # groups.
+        lm_generated("RM", "ML", [(D10, [2, 0, 1])], True, step=1e-4)
+        for method in ("ML", "LS"):
+            lm_generated("RM", method, [(D10 + GROUP2, [2, 0, 1]), (D10, [2, 0, 1])], True, step=1e-4)
         sys.exit(0)
     if sys.argv[1:2] == ["lm"]:
         # LS of the model above, ML with the error variances fixed at 0.3,

@@ -639,8 +639,9 @@ TEST_F(Zavcalc, TheRobustLmTestOfRawMomentsTakesTheObservedInformation) {
 // bordered matrix regular: the held test sweeps it with pivots of either
 // sign (where only a positive definite H + C'C was inverted, the run
 // printed the singular-matrix warning). With SE=OBSERVED by ML the robust
-// test of the RM1 form is not built (see lm_phase.cpp); that of the CV1
-// and RA1 forms is TheObservedLmTestOfAGeneratedModel's.
+// test of the RM1 form, one group and two, takes the Hessian as the bread
+// and the gradient's own derivative in the moments for the middle; that
+// of the CV1 and RA1 forms is TheObservedLmTestOfAGeneratedModel's.
 TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
   write("d10.dat", kD10Cases);
   write("g2.dat", std::string(kD10Cases) + kD10ShiftedCases);
@@ -670,7 +671,65 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
     v.insert(v.end(), more.begin(), more.end());
     return v;
   };
+  // RM1 by ML with SE=OBSERVED, robust: the observed information the
+  // Hessian, not positive definite along the generated constraints of D10
+  // (their normal-theory variances negative), which the robust test's
+  // sandwich does not need; the middle matrix the gradient's own
+  // derivative in the raw moments and the means. The reference's Hessian
+  // steps 1e-4 (D10's last constraint is ill-conditioned). Of the twenty
+  // cases the constraints' robust tests, then D10's.
+  const std::vector<LmTest> rm_ml_observed = {{"", 17.271454, -9.919730}, {"", 1.714563, -3.110262},
+                                              {"", kNone, 0.0},           {"", 27.576240, -5.349672},
+                                              {"", 10.266881, 4.624228},  {"", 604.107773, -71.502705}};
+  const std::vector<LmTest> rm_ml_observed_twenty = {{"", 2.731472, 0.245142},  {"", 5.638617, -0.365398},
+                                                     {"", 1.347361, -1.880450}, {"", 3.064099, 0.101493},
+                                                     {"", 3.825594, -0.235683}, {"", 0.190109, 0.049080}};
+  // RM1 by LS with SE=OBSERVED, robust, of the twenty cases and D10: with
+  // the loadings held the robust variances of ten of the twelve
+  // constraints fall below the phase's threshold beside the largest (of
+  // 7e-05 of it and less), which are not tested; the forward steps' first
+  // is the largest of the others.
+  const std::vector<LmTest> rm_ls_twenty = {{"", 41.632389, -0.160274}, {"", 49.125051, -0.209185},
+                                            {"", 57.988944, -0.353519}, {"", 47.746840, -0.217441},
+                                            {"", 52.609274, -0.355966}, {"", 56.208488, -0.310099}};
+  std::vector<LmTest> rm_ls_twenty_held = {rm_ls_twenty[0], rm_ls_twenty[1]};
+  rm_ls_twenty_held.insert(rm_ls_twenty_held.end(), 10, LmTest{"", kNone, 0.0});
+  for (const LmTest& t : std::vector<LmTest>{{"", 12.586270, 0.002043},
+                                             {"", 16.273175, 0.001575},
+                                             {"", 10.770036, 0.001987},
+                                             {"", 5.916718, 0.002153},
+                                             {"", 7.402891, 0.001754},
+                                             {"", 4.566493, 0.003354}})
+    rm_ls_twenty_held.push_back(t);
   const Case cases[] = {
+      {"RM",
+       "LS,ROBUST",
+       true,
+       {{"1,  V2,F2", 7981.910583, 0.772637},
+        {"2,  V2,F2", 3446.250021, 0.816597},
+        {"1,  V1,F1", 2248.120170, 0.364945}},
+       with(rm_ls_twenty, rm_ls),
+       rm_ls_twenty_held,
+       {49.125051},
+       true},
+      {"RM",
+       "ML,ROBUST",
+       true,
+       {{"V2,F2", 4.408322, 0.115250}, {"V3,F3", 0.471159, -0.059987}, {"V1,F1", 0.167994, -0.021844}},
+       rm_ml_observed,
+       with(rm_ml_observed, {{"", 53.353855, 1.394872}}),
+       {604.107773}},
+      {"RM",
+       "ML,ROBUST",
+       true,
+       {{"1,  V2,F2", 8.565788, 0.104331},
+        {"2,  V2,F2", 4.408322, 0.115250},
+        {"1,  V3,F3", 2.870367, 0.060781}},
+       with(rm_ml_observed_twenty, rm_ml_observed),
+       with(with(rm_ml_observed_twenty, rm_ml_observed),
+            {{"", 139.064201, 1.693797}, {"", 53.353855, 1.394872}}),
+       {604.107773},
+       true},
       {"RM",
        "LS,ROBUST",
        false,
@@ -1232,11 +1291,6 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelTakesItsConstraints) {
                               held ? c.held : c.released, held ? c.steps : std::vector<double>{});
     }
   }
-  // With SE=OBSERVED by ML the robust test of the RM1 form keeps its note.
-  write("x.zav", job("RM", "ML,ROBUST", true));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  EXPECT_GE(find_prefix(lines("x.out"), " *** NOTE *** THE ROBUST LAGRANGE MULTIPLIER TEST OF THIS MODEL"),
-            0);
 }
 
 // The LM test of a CV or RA analysis of one group (the user's own model: a
@@ -2705,11 +2759,19 @@ TEST_F(Zavcalc, TheLmTestOfAGeneratedModelWithProductsTakesItsConstraints) {
 // ../factor/rm_regressions_zavcalc_test.cpp). RA's E6,E5 by ML, of
 // theta2 .000178, prints 0.273 where the reference has 0.274195: not
 // checked. With a /DEFINE section's blocks (B1 = V4, V1; B2 = V2, V3)
-// E6's variance is held. Expected numbers: block_scores_lm_reference.py
+// E6's variance is held. With SE=OBSERVED the information is the Hessian
+// of the function fitted, the middle matrix as with the expected one (by
+// LS and ML the gradient's derivative in the analysed moments does not
+// move with them); where it is not positive along a candidate (CV by LS:
+// every one) the candidate's test is 0. RA's by ML, of theta2 .000178 and
+// a near singular model matrix, prints V5,V1 21.522 and E6,E5 1.771 where
+// the reference's differenced Hessian gives 21.525167 and 2.058595: not
+// checked. Expected numbers: block_scores_lm_reference.py
 // (beside this file): the fits of ../factor/rm_regressions_reference.py's generated
 // polished by its own Fisher scoring or Gauss-Newton steps, I = (n - 1)
-// D'W D, s = (n - 1) D'W e, M = (n - 1) D'W Gamma W D, Gamma by the delta
-// method over the items and the scores as the run forms them.
+// D'W D (SE=OBSERVED: the central differences of the score), s = (n - 1)
+// D'W e, M = (n - 1) D'W Gamma W D, Gamma by the delta method over the
+// items and the scores as the run forms them.
 TEST_F(Zavcalc, TheLmTestOfTheLLettersModelTakesItsBlockScores) {
   write("rm30.dat", slurp("../../engine/factor/cases/rm30.dat"));
   struct Case {
@@ -2808,7 +2870,26 @@ TEST_F(Zavcalc, TheLmTestOfTheLLettersModelTakesItsBlockScores) {
                           {"", 8.085393, 0.236769},
                           {"", 17.607624, -1.065206},
                           {"", 8.085393, -0.584410}},
-                         {17.607624, 19.753521}}};
+                         {17.607624, 19.753521}},
+                        {"CV",
+                         "ML,ROBUST; SE=OBSERVED",
+                         "",
+                         {{"V6,V2", 23.030200, 2.613368},
+                          {"E6,E5", 1.990483, -1.686323},
+                          {"V6,V3", 0.808003, 0.344645},
+                          {"V5,V1", 0.007378, 0.356023}},
+                         {{"", 11.758151, 1.334265}},
+                         {11.758151}},
+                        {"RA",
+                         "LS,ROBUST; SE=OBSERVED",
+                         "",
+                         {{"V5,V4", 0.233065, -0.901597},
+                          {"V6,V3", 0.165034, -0.663733},
+                          {"V5,V1", 0.087558, 0.752675},
+                          {"E6,E5", 0.025251, -0.032891}},
+                         {},
+                         {}},
+                        {"CV", "LS; SE=OBSERVED", "", {{"V5,V3", 0.0, 0.0}, {"V6,V2", 0.0, 0.0}}, {}, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.analysis) + "2L " + c.method + " " + c.define);
     write("x.zav", std::string("/TITLE\n l letter\n/SPECIFICATIONS\n VARIABLES=4; CASES=30; MATRIX=RAW;\n"
@@ -2821,6 +2902,24 @@ TEST_F(Zavcalc, TheLmTestOfTheLLettersModelTakesItsBlockScores) {
     expect_lm_tables(lines("x.out"), std::string(c.method).find("ROBUST") != std::string::npos, c.normal, {},
                      c.held, c.steps);
   }
+  // Two groups of the same thirty cases with SE=OBSERVED, nothing shared:
+  // each group's tests are the one group's (its w and the run's N - G
+  // cancel), the held test's joint statistic the sum of the two.
+  auto group = [](bool first) {
+    return std::string("/TITLE\n l letter\n/SPECIFICATIONS\n VARIABLES=4; CASES=30; MATRIX=RAW;") +
+           (first ? " GROUPS=2;" : "") +
+           "\n DATA='rm30.dat';\n ANALYSIS=CV; METHOD=ML,ROBUST; SE=OBSERVED;\n/MODEL\n CV2L V1 TO V4;\n" +
+           (first ? "" : "/LMTEST\n SET=PEE,GVV;\n") +
+           "/TECHNICAL\n CONVERGENCE=0.000001; ITERATIONS=200;\n/END\n";
+  };
+  write("x.zav", group(true) + group(false));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  expect_lm_tables(lines("x.out"), true,
+                   {{"1,  V6,V2", 23.030200, 2.613368},
+                    {"2,  V6,V2", 23.030200, 2.613368},
+                    {"1,  E6,E5", 1.990483, -1.686323},
+                    {"2,  E6,E5", 1.990483, -1.686323}},
+                   {}, {{"", 11.758151, 1.334265}, {"", 11.758151, 1.334265}}, {11.758151, 23.516302});
 }
 
 // The robust standard errors and the scaled chi-square of the same fits (E1's

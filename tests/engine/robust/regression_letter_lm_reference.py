@@ -21,7 +21,8 @@ lm_chain: lambda = P s over the free parameters, a candidate's r = s_c -
 I_cF B s_F), F by LS, GLS (W the inverse of the sample's analysed matrix)
 or ML; and of two groups (rm12's cases, then each as (V2, V1, V3)) side
 by side, of all three forms. Run as: regression_letter_lm_reference.py (cases/rm12.dat of
-../factor; cv_letters_lm_zavcalc_test.cpp holds its output).
+../factor; cv_letters_lm_zavcalc_test.cpp holds its output). With "C" the
+models the C letter generates (see c_letter).
 """
 import os
 import sys
@@ -47,9 +48,53 @@ def coefficients(kind, cases):
     return [sum(A[i][j] * xty[j] for j in range(p)) for i in range(p)]
 
 
+# The C letter's two blocks of the items (by V number, item g, g + 2, ...
+# to block g): V1 and V3, then V2.
+BLOCKS = ([0, 2], [1])
+letter = "R"
+
+
+def c_coefficients(kind, cases):
+    """The C letter: each block's score (its odds under ANALYSIS=CV)
+    regressed on the other block's items without a constant; b by item."""
+    b = [0.0] * p
+    for block, others in ((BLOCKS[0], BLOCKS[1]), (BLOCKS[1], BLOCKS[0])):
+        y = shares(cases, block)
+        if kind == "CV":
+            y = [v / (1 - v) for v in y]
+        xtx = [[sum(r[i] * r[j] for r in cases) for j in others] for i in others]
+        xty = [sum(r[i] * v for r, v in zip(cases, y)) for i in others]
+        A = inverse(xtx)
+        for a, i in enumerate(others):
+            b[i] = sum(A[a][c] * xty[c] for c in range(len(others)))
+    return b
+
+
+def c_estimates(kind, cases, form):
+    """The C letter's values along the user's order (V1, V2, V3): each
+    regression walks its own items, CV the running sums of b from the
+    first, RA the model means from the last down (value = max(value - b,
+    0) from 1); the first form takes them, the second (and CV's third) the
+    increments of RA's means along the order (CV: b itself)."""
+    b = c_coefficients(kind, cases)
+    u = [0.0] * p
+    for others in (BLOCKS[1], BLOCKS[0]):
+        value = 0.0 if kind == "CV" else 1.0
+        for i in (others if kind == "CV" else reversed(others)):
+            value = value + b[i] if kind == "CV" else max(value - b[i], 0.0)
+            u[i] = value
+    if form == 1:
+        return u
+    if kind == "CV":
+        return b
+    return [max(u[k] - (u[k - 1] if k else 0.0), 0.0) for k in range(p)]
+
+
 def estimates(kind, cases, form):
     """Along the order: the first form's values u_k, or the second and
     third forms' variances by place."""
+    if letter == "C":
+        return c_estimates(kind, cases, form)
     b = coefficients(kind, cases)
     if kind == "CV":
         u = [sum(b[:k + 1]) for k in range(p)]
@@ -126,6 +171,32 @@ def chain_form(kind, method, cases, order_, form=2):
 
 ref.generated_group = first_form
 ref.chain_group = chain_form
+
+def c_letter(paths):
+    """The C letter's models CV1C to CV3C and RM1C, RM2C of an RA analysis
+    (paths: the cases of one group, or two groups side by side)."""
+    global letter
+    letter = "C"
+    groups = [([[float(v) for v in l.split()] for l in open(f) if l.strip()], order) for f in paths]
+    for kind in ("RA", "CV"):
+        for cases, _ in groups:
+            print("%s C b %s values %s" % (kind, " ".join("%.6f" % v for v in c_coefficients(kind, cases)),
+                                         " ".join("%.6f" % v for v in c_estimates(kind, cases, 1))))
+        for method in ("ML", "LS", "GLS"):
+            try:
+                ref.lm_generated(kind, method, groups, False)
+            except ZeroDivisionError:
+                print("  (no further step)")
+            for form in ((2, 3) if kind == "CV" else (2,)):
+                ref.lm_chain(kind, method, groups, form)
+
+
+if __name__ == "__main__" and sys.argv[1:2] == ["C"]:
+    # The C letter: regression_letter_lm_reference.py C FILE [FILE]
+    # (cases/c12.dat, then cases/c12b.dat as a second group, of this
+    # folder; cv_letters_lm_zavcalc_test.cpp holds its output).
+    c_letter(sys.argv[2:])
+    sys.exit(0)
 
 if __name__ == "__main__":
     path = os.path.join(here, "../factor/cases/rm12.dat")
