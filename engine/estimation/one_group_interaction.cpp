@@ -273,6 +273,9 @@ bool extended_gamma(Run& run, OneGroupPhase& s, std::vector<double>& fourth) {
              (X[static_cast<std::size_t>(j) * N + c] - means[static_cast<std::size_t>(j)]);
       S[static_cast<std::size_t>(i) * (i + 1) / 2 + j] = v / (N - 1);
     }
+  s.int_variances.resize(static_cast<std::size_t>(p));
+  for (int i = 0; i < p; ++i)
+    s.int_variances[static_cast<std::size_t>(i)] = S[static_cast<std::size_t>(i) * (i + 3) / 2];
   fourth.assign(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
   const int first = run.INTCOM.FProductCount + run.INTCOM.VProductCount;
   INTFRTH(run, N, p, X.data(), N, means.data(), true, s.a.InteractionRecords + 4 * first, S.data(),
@@ -354,7 +357,8 @@ void interaction_traces_to_run(Run& run, double chi) {
   tr.UGammaTraceSq = t.T2;
   tr.UGamma2Trace = t.T3;
   tr.UGamma2TraceCubed = tr.UGamma3TraceSq = 0.0;
-  run.IndependenceTrace = 0.0;
+  // The robust independence model's chi-square scales by its trace.
+  run.IndependenceTrace = t.T0 > 0.0 ? t.T0 : 0.0;
   run.ImhofStatus = -1;
   run.ModelStatistics.S(15) = chi;
 }
@@ -380,6 +384,26 @@ std::vector<double> interaction_sandwich(const std::vector<double>& V, const std
   return out;
 }
 
+std::vector<double> interaction_independence_weight(const std::vector<double>& v, int m) {
+  // The independence model is that of the independence pass, whose
+  // normal-theory chi-square the report prints: the diagonal model of the
+  // covariances, the means free. Its residual weight in that chi-square's
+  // metric, 1/2 Dsum(A0, A0) with A0 = diag(1/s_ii) less its projection on
+  // the variances, is diagonal: 1/(s_ii s_jj) at a covariance (i, j),
+  // 0 at the variances it fits and at the means; the third-order moments
+  // are no moments of it.
+  const int p = static_cast<int>(v.size());
+  if (p < 1 || p * (p + 1) / 2 > m) return {};
+  std::vector<double> w(static_cast<std::size_t>(m), 0.0);
+  for (int i = 0; i < p; ++i) {
+    if (!(v[static_cast<std::size_t>(i)] > 0.0)) return {};
+    for (int j = 0; j < i; ++j)
+      w[static_cast<std::size_t>(i) * (i + 1) / 2 + j] =
+          1.0 / (v[static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(j)]);
+  }
+  return w;
+}
+
 bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
   const int NP = s.NP, m = s.int_m;
   if (m < 1 || NP < 1 || s.int_delta.size() < static_cast<std::size_t>(m) * NP ||
@@ -390,8 +414,9 @@ bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
   // V (Delta' Gamma Delta) V is the LS sandwich.
   cov.assign(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
   run.IGROUP = 1;
+  const std::vector<double> w0 = interaction_independence_weight(s.int_variances, m);
   INTROB(run, s.int_delta.data(), s.int_swept.data(), s.int_gamma.data(), 0.5f, m, NP,
-         {false, false, false, 0}, cov.data());
+         {false, false, false, 0, w0.empty() ? nullptr : w0.data()}, cov.data());
   cov = interaction_sandwich(s.int_swept, cov, NP);
   // The robust LM test reads the extended Gamma that the statistics kept.
   if (!s.independence && !run.InteractionFourthMoments.empty()) run.LmRobustTest = true;

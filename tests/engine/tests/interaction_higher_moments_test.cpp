@@ -328,6 +328,52 @@ TEST_F(ReportJob, LatentInteractionWithAFixedMean) {
   expect_reference_fit(out, {-0.044273, 0.049448});
 }
 
+// The robust independence model of the LS fit, against
+// interaction_ls_reference.py: the diagonal model of the covariances whose
+// normal-theory chi-square T0 (on d0 degrees of freedom) the LS block
+// prints, scaled by d0 / tr(U0 G), its information criteria T0r - 2 d0
+// and T0r - (ln N + 1) d0, the model's of the scaled statistic Ts on d
+// degrees of freedom, and the robust indices of qs = T d / tr(U G) (NFI
+// 1 - qs / T0r, NNFI (T0r - d0 qs / d) / (T0r - d0), CFI cut to 1).
+struct RobustIndependence {
+  double ratio, qs, Ts;
+  int d0, d;
+};
+
+void expect_robust_independence(const std::vector<std::string>& out, const RobustIndependence& r) {
+  const std::vector<double> t0 = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+  ASSERT_EQ(t0.size(), 2u);
+  const int at = find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST");
+  ASSERT_GE(at, 0);
+  const std::vector<std::string> block(out.begin() + at, out.end());
+  const double T0r = t0[0] * r.ratio, qs = r.qs, d0 = r.d0, d = r.d, lnN1 = std::log(500.0) + 1;
+  const std::vector<double> robust = numbers_of(line_with(block, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE ="));
+  ASSERT_EQ(robust.size(), 2u);
+  EXPECT_NEAR(robust[0], T0r, 0.002);
+  EXPECT_EQ(robust[1], d0);
+  const std::vector<double> aic = numbers_of(line_with(block, "  INDEPENDENCE AIC ="));
+  ASSERT_EQ(aic.size(), 2u);
+  EXPECT_NEAR(aic[0], T0r - 2 * d0, 0.002);
+  EXPECT_NEAR(aic[1], T0r - lnN1 * d0, 0.002);
+  const std::vector<double> model = numbers_of(line_with(block, "         MODEL AIC ="));
+  ASSERT_EQ(model.size(), 2u);
+  EXPECT_NEAR(model[0], r.Ts - 2 * d, 0.0006);
+  EXPECT_NEAR(model[1], r.Ts - lnN1 * d, 0.0006);
+  const struct {
+    const char* prefix;
+    double value;
+  } lines[] = {
+      {"  ZAVEZED-BONETT     NORMED FIT INDEX", 1 - qs / T0r},
+      {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", (T0r - d0 * qs / d) / (T0r - d0)},
+      {"  COMPARATIVE FIT INDEX (CFI)", 1.0},
+  };
+  for (const auto& l : lines) {
+    const std::optional<double> v = value_after(block, l.prefix);
+    ASSERT_TRUE(v.has_value()) << l.prefix;
+    EXPECT_NEAR(*v, l.value, 0.0006) << l.prefix;
+  }
+}
+
 // The robust statistics of the LS fit (METHOD=LS,ROBUST), against
 // interaction_ls_reference.py: the scaled statistic (n - 1) e'e d / tr(U G)
 // on 11 df, the mean- and variance-adjusted one (n - 1) e'e tr(U G) /
@@ -363,6 +409,8 @@ TEST_F(ReportJob, LatentInteractionRobustStatistics) {
     EXPECT_LT(find_line(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT"), 0);
     expect_reference_fit(out, c.v5);
     expect_robust_lines(out, {5.175317, 11}, {1.688486, 4}, 7.774739);
+    // 15 / tr(U0 G) = 1.090602, qs = 2.156235.
+    expect_robust_independence(out, {1.090602, 2.156235, 5.175317, 15, 11});
     const std::optional<double> factor = value_after(out, "  SATORRA-ZAVEZED SCALING FACTOR");
     ASSERT_TRUE(factor.has_value());
     EXPECT_NEAR(*factor, 5.175317 / 7.774739, 0.0006);
@@ -979,7 +1027,9 @@ TEST_F(ReportJob, LatentInteractionDefaultInterceptsWarnOncePerGroup) {
 // report's order (V1 to V5 on V999, F7 on V999 = (F1,F3), F8 on F7, F1,
 // F3, D8, (F1,F3)). Each group's own block of U Gamma alone would give
 // tr((U G)^2) 873.981815 and the adjusted statistic 4.553717 (the script
-// with the cross-group blocks left out).
+// with the cross-group blocks left out). The robust independence model
+// sums the groups' traces: 30 / tr(U0 G) = 1.140917, qs = 15.024355 x 23 /
+// 80.230819 = 4.307075.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobust) {
   write_two_groups(*this);
   const std::vector<std::string> out = job(two_group_zav("METHOD=LS,ROBUST;"));
@@ -988,6 +1038,7 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobust) {
   ASSERT_EQ(chi.size(), 2u);
   EXPECT_NEAR(chi[0], 15.024355, 0.0006);
   expect_robust_lines(out, {14.220465, 23}, {4.535747, 7}, 15.024355);
+  expect_robust_independence(out, {1.140917, 4.307075, 14.220465, 30, 23});
   const std::string heading = "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS";
   const int first = find_line(out, heading);
   ASSERT_GE(first, 0);

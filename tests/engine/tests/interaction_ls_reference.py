@@ -24,7 +24,16 @@ The robust statistics of the LS fit: the base T = (N - 1) e'e, U = I -
 J (J'J)^-1 J', the scaled statistic T d / tr(U G) and the mean- and
 variance-adjusted one T tr(U G) / tr((U G)^2) on the integer part of
 tr(U G)^2 / tr((U G)^2) + 0.5 degrees of freedom (Satorra and Bentler
-1994); the robust standard errors are the sandwich ones above.
+1994); the robust standard errors are the sandwich ones above. The
+robust independence model: the diagonal model of the covariances, means
+free, whose residual weight in the normal-theory metric of diag(S)^-1 is
+1/(s_ii s_jj) at each covariance (i > j) and 0 elsewhere, so that
+tr(U0 G) = sum over i > j of G_(ij),(ij) / (s_ii s_jj); the robust
+independence chi-square is T0 d0 / tr(U0 G) for the independence
+chi-square T0 on d0 degrees of freedom (15 here, as the report counts
+them), and the robust fit indices take qs = T d / tr(U G), T the
+statistic above. Of two groups ("groups" below) tr(U0 G) is the sum of
+the groups' (each group's G and S its own), on 2 x 15 degrees of freedom.
 
 The distribution-free (AGLS) fit minimises e' G^-1 e from the LS
 estimates (Gauss-Newton with J' G^-1 J); its chi-square is (N - 1) times
@@ -223,6 +232,13 @@ def case_gamma(N, m, D, S):
     return [[sum((v[a] - mv[a]) * (v[b] - mv[b]) for v in vec) / (N - 1) for b in range(q)] for a in range(q)]
 
 
+def independence_trace(G, S):
+    """tr(U0 G) of the diagonal model of the covariances, means free, in
+    the metric of diag(S)^-1: the sum over i > j of G_(ij),(ij) / (s_ii s_jj)."""
+    rows = [(i, j) for i in range(5) for j in range(i + 1)]
+    return sum(G[a][a] / (S[i][i] * S[j][j]) for a, (i, j) in enumerate(rows) if i != j)
+
+
 def sandwich(J, G):
     """(J'J)^-1 and the LS sandwich (J'J)^-1 J' G J (J'J)^-1."""
     q = len(G)
@@ -302,6 +318,8 @@ def main():
     print("base %.6f, tr(UG) %.6f, tr(UG)^2 %.6f, tr((UG)^2) %.6f" % (base, t1, t1 * t1, t3))
     print("scaled %.6f on %d df" % (base * (q - 10) / t1, q - 10))
     print("adjusted %.6f on %d df" % (base * t1 / t3, max(int(t1 * t1 / t3 + 0.5), 1)))
+    t0 = independence_trace(G, S)
+    print("robust independence: tr(U0G) %.6f, 15 / tr(U0G) %.6f, qs %.6f" % (t0, 15 / t0, T * (q - 10) / t1))
     print("distribution-free fit:")
     for n, v, w in zip(names, ta, sea):
         print("%-4s %12.6f %12.6f %12.6f" % (n, v, w, w * (N / (N - 22.0)) ** 0.5))
@@ -648,6 +666,8 @@ def groups_fit(quiet=False):
     out("LS base %.6f, tr(UG) %.6f, tr((UG)^2) %.6f" % (base, t1, t2))
     out("scaled %.6f on %d df" % (base * 23 / t1, 23))
     out("adjusted %.6f on %d df" % (base * t1 / t2, int(t1 * t1 / t2 + 0.5)))
+    t0 = sum(independence_trace(Gs[g], data[g][3]) for g in range(2))
+    out("robust independence: tr(U0G) %.6f, 30 / tr(U0G) %.6f, qs %.6f" % (t0, 30 / t0, T * 23 / t1))
     return data, c, u, split, jac, [[v / (ntot - 2) for v in row] for row in cov]
 
 
