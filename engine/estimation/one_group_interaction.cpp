@@ -457,8 +457,13 @@ double* interaction_report_covariance(const Run& run, OneGroupPhase& s, int meth
 }
 
 bool interaction_method_check(Run& run) {
-  if ((run.INTCOM.FProductCount < 1 && run.INTCOM.ThirdOrderCount < 1) ||
-      run.INTCOM.InteractionProductTotal != 0)
+  // The interaction mode is 0 for ML and GLS, 2 when AGLS follows: an
+  // AGLS pass after ML or GLS would start from their fit, which has no
+  // third-order moments either (the distribution-free pass is built on
+  // the LS fit's).
+  const int mode = run.INTCOM.InteractionProductTotal;
+  if ((run.INTCOM.FProductCount < 1 && run.INTCOM.ThirdOrderCount < 1) || mode == 1 ||
+      (mode == 2 && run.SPECIFICATIONS.ITF == 1))
     return true;
   if (SHOWMSG(run, 1, 424)) {
     report_blank(run);

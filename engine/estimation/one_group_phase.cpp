@@ -98,11 +98,18 @@ const char* route_not_built(const Run& run) {
   }
   // Latent interactions are fitted by LS (INTMOD 1) to the moments with
   // their means, with the ROBUST option's statistics from the fit's own
-  // traces; the distribution-free and case-robust statistics of such a
-  // model are not built. The elliptical pass has no function of its own
-  // here: the fit is the quadratic form of the extended moments, which
-  // takes no elliptical scaling, and the trace correction is of the second
-  // moments' normal-theory function alone. The product moments are those
+  // traces, and by AGLS after the LS fit (INTMOD 2); ML and GLS, also
+  // before AGLS, end with ERROR 424 (interaction_method_check). Case-robust
+  // weighting has no statistics here: its Gamma is that of the estimating
+  // equations of the robust means and covariances, with no rows for the
+  // third-order moments (taken from the unweighted cases), and INTROB's
+  // Gamma of the unweighted moments is no covariance of the robust ones
+  // the model is fitted to. The elliptical methods assume a distribution
+  // without third central moments, which the product factors have; their
+  // pass has no function of its own either: the fit is the quadratic form
+  // of the extended moments, which takes no elliptical scaling, and the
+  // trace correction is of the second moments' normal-theory function
+  // alone. The product moments are those
   // of ANALYSIS=MOMENT: without V999 the reader refuses F products (ERROR
   // 423), with it ANALYSIS=COVARIANCE becomes MOMENT, and an AM analysis
   // has no interaction terms in its model moments.

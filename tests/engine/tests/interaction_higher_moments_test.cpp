@@ -487,10 +487,13 @@ TEST_F(ReportJob, LatentInteractionDistributionFree) {
 // without them the product's disturbance variance and F8's regression on
 // F7 are not identified. They end before estimation with ERROR 424 and
 // exit status 1 (no "not available" line, no estimates, no model moments);
-// the model lines before estimation are still printed.
+// the model lines before estimation are still printed. Followed by AGLS
+// (interaction mode 2) they end the same way: that pass would start from
+// their fit.
 TEST_F(ReportJob, LatentInteractionRefusedByMlAndGls) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  for (const char* method : {"METHOD=ML;", "METHOD=GLS;", "METHOD=LS,ML;", "METHOD=ML,ROBUST;"}) {
+  for (const char* method : {"METHOD=ML;", "METHOD=GLS;", "METHOD=LS,ML;", "METHOD=ML,ROBUST;",
+                             "METHOD=ML,AGLS;", "METHOD=GLS,AGLS;"}) {
     SCOPED_TRACE(method);
     std::string text = int_zav();
     text.replace(text.find("METHOD=LS;"), 10, method);
@@ -965,7 +968,7 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroups) {
 // ERROR 424 as for one group, not the engine's not-available line.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRefusedByMlAndGls) {
   write_two_groups(*this);
-  for (const char* method : {"METHOD=ML;", "METHOD=GLS;", "METHOD=ML,ROBUST;"}) {
+  for (const char* method : {"METHOD=ML;", "METHOD=GLS;", "METHOD=ML,ROBUST;", "METHOD=ML,AGLS;"}) {
     SCOPED_TRACE(method);
     const std::vector<std::string> out = job(two_group_zav(method), 1);
     const int error =
