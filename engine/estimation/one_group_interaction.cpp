@@ -20,6 +20,7 @@
 #include "estimation/estimation_kernel.h"
 #include "estimation/one_group_steps.h"
 #include "numerics/numerics.h"
+#include "robust/case_robust_statistics.h"
 #include "robust/independence_chisquare.h"
 #include "robust/residual_tests.h"
 #include "tests/tests.h"
@@ -251,9 +252,69 @@ double residual_chisquare(Run& run, OneGroupPhase& s, const ExtendedMoments& x) 
   return t;
 }
 
+// Under case-robust weighting the covariances and means the model is
+// fitted to are the robust ones (RBSTCV), the third-order moments those of
+// the cases. Gamma's block of the robust moments and its covariance with
+// the third-order moments come from the robust moments' estimating
+// equations (case_robust_gamma: J^-1 psi against the third-order terms
+// d_i d_j d_l - (d_i s_jl + d_j s_il + d_l s_ij), centred, about the
+// cases' means and covariances S as INTFRTH takes them); the third-order
+// block stays INTFRTH's. X: the p measured variables' N cases by columns.
+bool case_robust_extended_gamma(Run& run, const OneGroupPhase& s, const std::vector<double>& X, int N,
+                                const std::vector<double>& means, const std::vector<double>& S,
+                                std::vector<double>& fourth) {
+  const int p = s.NV - 1, ps = p * (p + 1) / 2, n2 = ps + p, T = run.INTCOM.ThirdOrderCount;
+  // The robust moments: the matrix analysed, its moments back to
+  // covariances; its last row holds the means.
+  std::vector<double> R(s.a.S, s.a.S + s.NV2), e(R.size(), 0.0), work(static_cast<std::size_t>(s.NV) + 1);
+  MMANDS(e.data(), R.data(), work.data(), s.NV, 3);
+  const std::int32_t* third =
+      s.a.InteractionRecords + 4 * (run.INTCOM.FProductCount + run.INTCOM.VProductCount);
+  std::vector<double> terms(static_cast<std::size_t>(N) * std::max(T, 1), 0.0);
+  for (int k = 0; k < T; ++k) {
+    const int i = third[4 * k] - 1, j = third[4 * k + 1] - 1, l = third[4 * k + 2] - 1;
+    double* t = terms.data() + static_cast<long>(k) * N;
+    double mean = 0.0;
+    for (int c = 0; c < N; ++c) {
+      auto d = [&](int v) {
+        return X[static_cast<std::size_t>(v) * N + c] - means[static_cast<std::size_t>(v)];
+      };
+      t[c] = d(i) * d(j) * d(l) - (d(i) * S[static_cast<std::size_t>(packed_at(j, l))] +
+                                   d(j) * S[static_cast<std::size_t>(packed_at(i, l))] +
+                                   d(l) * S[static_cast<std::size_t>(packed_at(i, j))]);
+      mean += t[c] / N;
+    }
+    for (int c = 0; c < N; ++c) t[c] -= mean;
+  }
+  CaseRobustArguments ca;
+  ca.k = p;
+  ca.s = R.data();
+  ca.means = R.data() + ps;
+  ca.X = X.data();
+  ca.ldx = N;
+  ca.N = N;
+  ca.method = 1;
+  ca.mean_structure = true;
+  ca.extra = terms.data();
+  ca.extra_count = T;
+  case_robust_constants(run, 1, ca);
+  CaseRobustResults cr;
+  if (!case_robust_gamma(run, ca, cr)) return false;
+  for (int x = 0; x < n2; ++x)
+    for (int y = 0; y <= x; ++y)
+      fourth[static_cast<std::size_t>(packed_at(x, y))] = cr.Gamma[static_cast<std::size_t>(packed_at(x, y))];
+  // The third-order rows follow the constant's.
+  for (int k = 0; k < T; ++k)
+    for (int x = 0; x < n2; ++x)
+      fourth[static_cast<std::size_t>(packed_at(n2 + 1 + k, x))] =
+          cr.extra_cross[static_cast<std::size_t>(k) * n2 + x];
+  return true;
+}
+
 // Gamma of the extended moment vector (packed, NV2 + N3RD, the constant's
 // row that of INTFRTH) from the group's cases (central moments of divisor
-// N - 1); false without them.
+// N - 1), under case-robust weighting that of the robust moments with the
+// cases' third-order ones; false without them.
 bool extended_gamma(Run& run, OneGroupPhase& s, std::vector<double>& fourth) {
   const int n = s.NV2 + run.INTCOM.ThirdOrderCount, p = s.NV - 1;
   std::vector<double> X;
@@ -280,6 +341,7 @@ bool extended_gamma(Run& run, OneGroupPhase& s, std::vector<double>& fourth) {
   const int first = run.INTCOM.FProductCount + run.INTCOM.VProductCount;
   INTFRTH(run, N, p, X.data(), N, means.data(), true, s.a.InteractionRecords + 4 * first, S.data(),
           fourth.data());
+  if (interaction_case_robust(run)) return case_robust_extended_gamma(run, s, X, N, means, S, fourth);
   return true;
 }
 
@@ -298,6 +360,10 @@ void interaction_statistics(Run& run, OneGroupPhase& s) {
   const int NV2 = s.NV2, NP = s.NP, n = NV2 + run.INTCOM.ThirdOrderCount;
   std::vector<double> fourth;
   run.InteractionFourthMoments.clear();
+  // Under case-robust weighting the sandwich and the residual-based
+  // statistic take the robust moments' Gamma: no case-weighted scaling
+  // of a chi-square follows.
+  if (interaction_case_robust(run)) run.Traces.CaseRobustTrace = -1.0;
   if (!extended_gamma(run, s, fourth)) return;
   run.InteractionFourthMoments = fourth;
   const ExtendedMoments x = extended_moments(s, fourth, n);
@@ -472,6 +538,12 @@ bool interaction_method_check(Run& run) {
   }
   run.NERR += 1;
   return false;
+}
+
+bool interaction_case_robust(const Run& run) {
+  return run.SPECIFICATIONS.CaseWeighting == -1 && run.NGRDEF == 1 &&
+         run.INTCOM.InteractionProductTotal == 1 && run.SPECIFICATIONS.JROBST <= 0 &&
+         run.SPECIFICATIONS.IADF <= 1;
 }
 
 bool interaction_robust_route(const Run& run) {

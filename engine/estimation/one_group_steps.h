@@ -232,6 +232,10 @@ void interaction_setup(Run& run, OneGroupPhase& s);
 // product's disturbance variance would be a free, unidentified parameter.
 // Such a model is refused with ERROR 424 and NERR; false then.
 bool interaction_method_check(Run& run);
+// The case-robust statistics of a latent interaction model: one group by
+// LS under CROBUST= (its sandwich and residual-based statistic on the
+// robust moments' Gamma, extended by the third-order moments).
+bool interaction_case_robust(const Run& run);
 void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp);
 // Where a group's interaction gradient and information go: the group
 // weight o, the gradient -o dF (h), the information 2 o Delta'Delta (H,

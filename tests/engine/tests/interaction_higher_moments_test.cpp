@@ -808,11 +808,48 @@ TEST_F(ReportJob, LatentInteractionEffectStandardErrors) {
   EXPECT_NEAR(second[1], 0.075618, 0.0006);  // D7
 }
 
+// The LS fit of the case-robust moments (CROBUST=2.0,1.25), against
+// interaction_ls_reference.py crobust: the robust covariances and means
+// with the cases' third-order moment; the sandwich standard errors and
+// Browne's statistic on the Gamma of the robust moments' estimating
+// equations, extended by that moment (its covariance with the robust
+// moments from their influence, its own variance the cases'). With the
+// ROBUST option the same: those are its robust statistics.
+TEST_F(ReportJob, LatentInteractionCaseRobust) {
+  write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  for (const char* method : {"METHOD=LS;", "METHOD=LS,ROBUST;"}) {
+    SCOPED_TRACE(method);
+    std::string text = int_zav();
+    text.replace(text.find("METHOD=LS;"), 10,
+                 std::string(method) + " CROBUST=2.0,1.25;\n/TECHNICAL\n CONVERGENCE=0.000001;");
+    const std::vector<std::string> out = job(text);
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_GE(find_line(out, "  ROBUST ESTIMATES OF MEANS AND COVARIANCE MATRIX"), 0);
+    expect_estimates(out, {
+                              {"path:V1,V999", -0.004363, 0.064780},
+                              {"path:V2,V999", -0.065519, 0.048648},
+                              {"path:V3,V999", -0.056020, 0.064242},
+                              {"path:V4,V999", -0.048516, 0.050446},
+                              {"path:V5,V999", -0.058635, 0.051441},
+                              {"covariance:F1,F3", 0.317271, 0.058863},
+                              {"path:F8,F1", 0.375844, 0.055263},
+                              {"path:F8,F3", 0.353493, 0.057410},
+                              {"path:F8,F7", 0.222438, 0.079550},
+                              {"variance:D8", 0.286213, 0.056746},
+                          });
+    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], 7.685004, 0.0006);
+    EXPECT_EQ(chi[1], 11);
+  }
+}
+
 // The elliptical statistics of an LS fit, which would take the
-// second-order moments alone, keep the refusal before estimation.
+// second-order moments alone, keep the refusal before estimation, as do
+// the case-robust routes other than CROBUST= by LS.
 TEST_F(ReportJob, LatentInteractionRoutesNotBuilt) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  for (const char* method : {"METHOD=ELS;"}) {
+  for (const char* method : {"METHOD=ELS;", "METHOD=LS; HU=0.1;", "METHOD=AGLS; CROBUST=2.0,1.25;"}) {
     SCOPED_TRACE(method);
     std::string text = int_zav();
     text.replace(text.find("METHOD=LS;"), 10, method);
