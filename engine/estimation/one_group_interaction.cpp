@@ -541,9 +541,9 @@ bool interaction_method_check(Run& run) {
 }
 
 bool interaction_case_robust(const Run& run) {
-  return run.SPECIFICATIONS.CaseWeighting == -1 && run.NGRDEF == 1 &&
-         run.INTCOM.InteractionProductTotal == 1 && run.SPECIFICATIONS.JROBST <= 0 &&
-         run.SPECIFICATIONS.IADF <= 1;
+  const int mode = run.INTCOM.InteractionProductTotal, adf = run.SPECIFICATIONS.IADF;
+  return run.SPECIFICATIONS.CaseWeighting == -1 && run.NGRDEF == 1 && run.SPECIFICATIONS.JROBST <= 0 &&
+         ((mode == 1 && adf <= 1) || (mode == 2 && adf == 2 && run.SPECIFICATIONS.ITF == 1));
 }
 
 bool interaction_robust_route(const Run& run) {

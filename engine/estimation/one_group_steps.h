@@ -234,7 +234,8 @@ void interaction_setup(Run& run, OneGroupPhase& s);
 bool interaction_method_check(Run& run);
 // The case-robust statistics of a latent interaction model: one group by
 // LS under CROBUST= (its sandwich and residual-based statistic on the
-// robust moments' Gamma, extended by the third-order moments).
+// robust moments' Gamma, extended by the third-order moments), also
+// followed by AGLS in that Gamma's inverse.
 bool interaction_case_robust(const Run& run);
 void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp);
 // Where a group's interaction gradient and information go: the group

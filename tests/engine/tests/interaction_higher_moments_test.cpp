@@ -844,12 +844,62 @@ TEST_F(ReportJob, LatentInteractionCaseRobust) {
   }
 }
 
+// METHOD=AGLS under CROBUST=2.0,1.25: the AGLS pass after that LS fit
+// weighs the moments by the inverse of the extended Gamma above
+// (interaction_ls_reference.py crobust): its estimates, standard errors
+// and corrected ones in brackets, the chi-square, the independence model
+// of the covariances in the leading block of that weight and the indices
+// of the covariance part.
+TEST_F(ReportJob, LatentInteractionCaseRobustDistributionFree) {
+  write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  std::string text = int_zav();
+  text.replace(text.find("METHOD=LS;"), 10,
+               "METHOD=AGLS; CROBUST=2.0,1.25;\n/TECHNICAL\n CONVERGENCE=0.000001;");
+  const std::vector<std::string> all = job(text);
+  const int at = find_line(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(at, 0);
+  const std::vector<std::string> out(all.begin() + at, all.end());
+  expect_estimates(out, {
+                            {"path:V1,V999", -0.018105, 0.063849},
+                            {"path:V2,V999", -0.073879, 0.047611},
+                            {"path:V3,V999", -0.066114, 0.062895},
+                            {"path:V4,V999", -0.052625, 0.049366},
+                            {"path:V5,V999", -0.062522, 0.050013},
+                            {"covariance:F1,F3", 0.323660, 0.045651},
+                            {"path:F8,F1", 0.392604, 0.041567},
+                            {"path:F8,F3", 0.366600, 0.046943},
+                            {"path:F8,F7", 0.236485, 0.078359},
+                            {"variance:D8", 0.262787, 0.053571},
+                        });
+  // In the report's order (V1 to V5 on V999, F7 on V999 = (F1,F3), F8 on
+  // F7, F1, F3, D8, (F1,F3)).
+  const double corrected[] = {0.065302, 0.048695, 0.064326, 0.050490, 0.051151, 0.046690,
+                              0.080142, 0.042513, 0.048011, 0.054790, 0.046690};
+  const std::vector<double> brackets = bracketed_errors(out.begin(), out.end());
+  ASSERT_EQ(brackets.size(), std::size(corrected));
+  for (std::size_t k = 0; k < brackets.size(); ++k) EXPECT_NEAR(brackets[k], corrected[k], 0.0006) << k;
+  const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_EQ(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 7.685004, 0.0006);
+  const std::vector<double> independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+  ASSERT_EQ(independence.size(), 2u);
+  EXPECT_NEAR(independence[0], 281.104552, 0.0006);
+  EXPECT_EQ(independence[1], 10);
+  for (const auto& [prefix, value] :
+       {std::pair<const char*, double>{"  ZAVEZED-BONETT     NORMED FIT INDEX", 0.972160},
+        {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", 1.010644}}) {
+    const std::optional<double> v = value_after(out, prefix);
+    ASSERT_TRUE(v.has_value()) << prefix;
+    EXPECT_NEAR(*v, value, 0.0006) << prefix;
+  }
+}
+
 // The elliptical statistics of an LS fit, which would take the
 // second-order moments alone, keep the refusal before estimation, as do
-// the case-robust routes other than CROBUST= by LS.
+// the Huber-type case weights.
 TEST_F(ReportJob, LatentInteractionRoutesNotBuilt) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  for (const char* method : {"METHOD=ELS;", "METHOD=LS; HU=0.1;", "METHOD=AGLS; CROBUST=2.0,1.25;"}) {
+  for (const char* method : {"METHOD=ELS;", "METHOD=LS; HU=0.1;"}) {
     SCOPED_TRACE(method);
     std::string text = int_zav();
     text.replace(text.find("METHOD=LS;"), 10, method);

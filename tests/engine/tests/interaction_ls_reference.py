@@ -298,6 +298,25 @@ def main():
     t1 = sum(UG[a][a] for a in range(q))
     t3 = sum(UG[a][b] * UG[b][a] for a in range(q) for b in range(q))
     base = (N - 1) * sum(v * v for v in e)
+    names = ["a1", "a2", "a3", "a4", "a5", "phi", "g1", "g3", "b", "psi"]
+    for n, v, w in zip(names, t, se):
+        print("%-4s %12.6f %12.6f" % (n, v, w))
+    print("sample third moment %.6f, model %.6f" % (third, f[-1]))
+    print("statistic %.6f on %d df" % (T, q - 10))
+    print("base %.6f, tr(UG) %.6f, tr(UG)^2 %.6f, tr((UG)^2) %.6f" % (base, t1, t1 * t1, t3))
+    print("scaled %.6f on %d df" % (base * (q - 10) / t1, q - 10))
+    print("adjusted %.6f on %d df" % (base * t1 / t3, max(int(t1 * t1 / t3 + 0.5), 1)))
+    t0 = independence_trace(G, S)
+    print("robust independence: tr(U0G) %.6f, 15 / tr(U0G) %.6f, qs %.6f" % (t0, 15 / t0, T * (q - 10) / t1))
+    distribution_free(s, t, Gi, N)
+
+
+def distribution_free(s, t, Gi, N):
+    """Prints the AGLS fit of s in the weight Gi = Gamma^-1 from the LS
+    estimates t: the estimates, standard errors and their corrected form,
+    the chi-square, the independence model of the covariances and the
+    indices of the covariance part."""
+    q = len(s)
     ta, JGJa = agls_fit(s, t, Gi)
     fa = model(ta)
     ea = [fa[k] - s[k] for k in range(q)]
@@ -316,15 +335,6 @@ def main():
     chi0 = (N - 1) * sum(ei[a] * V[a][b] * ei[b] for a in range(15) for b in range(15))
     qc = (N - 1) * sum(ea[a] * V[a][b] * ea[b] for a in range(15) for b in range(15))
     names = ["a1", "a2", "a3", "a4", "a5", "phi", "g1", "g3", "b", "psi"]
-    for n, v, w in zip(names, t, se):
-        print("%-4s %12.6f %12.6f" % (n, v, w))
-    print("sample third moment %.6f, model %.6f" % (third, f[-1]))
-    print("statistic %.6f on %d df" % (T, q - 10))
-    print("base %.6f, tr(UG) %.6f, tr(UG)^2 %.6f, tr((UG)^2) %.6f" % (base, t1, t1 * t1, t3))
-    print("scaled %.6f on %d df" % (base * (q - 10) / t1, q - 10))
-    print("adjusted %.6f on %d df" % (base * t1 / t3, max(int(t1 * t1 / t3 + 0.5), 1)))
-    t0 = independence_trace(G, S)
-    print("robust independence: tr(U0G) %.6f, 15 / tr(U0G) %.6f, qs %.6f" % (t0, 15 / t0, T * (q - 10) / t1))
     print("distribution-free fit:")
     for n, v, w in zip(names, ta, sea):
         print("%-4s %12.6f %12.6f %12.6f" % (n, v, w, w * (N / (N - 22.0)) ** 0.5))
@@ -886,7 +896,7 @@ def robust_fit():
     cases' centred third-order terms of Gamma above, and that moment's own
     variance Gamma's. Then the LS estimates, their sandwich standard
     errors and Browne's statistic on that Gamma, as for the sample
-    moments."""
+    moments; then the AGLS fit in the inverse of that Gamma."""
     X = read_cases()
     N = len(X)
     N0, m0, D0, S0, third, s0 = sample_moments()
@@ -986,6 +996,8 @@ def robust_fit():
     for n, v, w in zip(["a1", "a2", "a3", "a4", "a5", "phi", "g1", "g3", "b", "psi"], t, se):
         print("%-4s %12.6f %12.6f" % (n, v, w))
     print("statistic %.6f on 11 df" % T)
+    # METHOD=AGLS: the AGLS pass in that Gamma's inverse.
+    distribution_free(s, t, Gi, N)
 
 
 if __name__ == "__main__":
