@@ -814,7 +814,8 @@ TEST_F(ReportJob, LatentInteractionEffectStandardErrors) {
 // Browne's statistic on the Gamma of the robust moments' estimating
 // equations, extended by that moment (its covariance with the robust
 // moments from their influence, its own variance the cases'). With the
-// ROBUST option the same: those are its robust statistics.
+// ROBUST option the same: those are its robust statistics. The Wald test
+// of (F8,F7) reads that sandwich: (0.222438 / 0.079550)^2.
 TEST_F(ReportJob, LatentInteractionCaseRobust) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
   for (const char* method : {"METHOD=LS;", "METHOD=LS,ROBUST;"}) {
@@ -822,6 +823,7 @@ TEST_F(ReportJob, LatentInteractionCaseRobust) {
     std::string text = int_zav();
     text.replace(text.find("METHOD=LS;"), 10,
                  std::string(method) + " CROBUST=2.0,1.25;\n/TECHNICAL\n CONVERGENCE=0.000001;");
+    text.replace(text.find("/END"), 4, "/WTEST\n APRIORI=(F8,F7);\n/END");
     const std::vector<std::string> out = job(text);
     EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
     EXPECT_GE(find_line(out, "  ROBUST ESTIMATES OF MEANS AND COVARIANCE MATRIX"), 0);
@@ -841,6 +843,12 @@ TEST_F(ReportJob, LatentInteractionCaseRobust) {
     ASSERT_EQ(chi.size(), 2u);
     EXPECT_NEAR(chi[0], 7.685004, 0.0006);
     EXPECT_EQ(chi[1], 11);
+    const int wald = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
+    ASSERT_GE(wald, 0);
+    const std::vector<std::string> tail(out.begin() + wald, out.end());
+    const std::vector<double> w = numbers_of(line_with(tail, "    1     F8,F7").substr(15));
+    ASSERT_GE(w.size(), 1u);
+    EXPECT_NEAR(w[0], std::pow(0.222438 / 0.079550, 2), 0.002);
   }
 }
 
