@@ -25,9 +25,10 @@ enum InteractionKind : std::int32_t { kFProduct = -1, kVProduct = 0, kThirdOrder
 
 // The run accumulators of the robust statistics of an interaction model
 // (INTROB), reset at the first group; -9.0 marks one as not computable,
-// and it stays so for the later groups. T0 is not computed.
+// and it stays so for the later groups. T0, the independence model's
+// trace, only when INTROB is given that model's residual weight.
 struct InteractionTraces {
-  double T0 = -9.0;  // traces of the first-part matrix with the fourth-order matrix
+  double T0 = -9.0;  // traces of the independence model's U0 with the fourth-order matrix
   double T1 = 0.0;   // traces of U Gamma
   double T2 = 0.0;   // squared traces over 2r
   double T3 = 0.0;   // traces of (U Gamma)^2

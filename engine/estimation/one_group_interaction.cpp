@@ -20,6 +20,7 @@
 #include "estimation/estimation_kernel.h"
 #include "estimation/one_group_steps.h"
 #include "numerics/numerics.h"
+#include "robust/case_robust_statistics.h"
 #include "robust/independence_chisquare.h"
 #include "robust/residual_tests.h"
 #include "tests/tests.h"
@@ -251,9 +252,69 @@ double residual_chisquare(Run& run, OneGroupPhase& s, const ExtendedMoments& x) 
   return t;
 }
 
+// Under case-robust weighting the covariances and means the model is
+// fitted to are the robust ones (RBSTCV), the third-order moments those of
+// the cases. Gamma's block of the robust moments and its covariance with
+// the third-order moments come from the robust moments' estimating
+// equations (case_robust_gamma: J^-1 psi against the third-order terms
+// d_i d_j d_l - (d_i s_jl + d_j s_il + d_l s_ij), centred, about the
+// cases' means and covariances S as INTFRTH takes them); the third-order
+// block stays INTFRTH's. X: the p measured variables' N cases by columns.
+bool case_robust_extended_gamma(Run& run, const OneGroupPhase& s, const std::vector<double>& X, int N,
+                                const std::vector<double>& means, const std::vector<double>& S,
+                                std::vector<double>& fourth) {
+  const int p = s.NV - 1, ps = p * (p + 1) / 2, n2 = ps + p, T = run.INTCOM.ThirdOrderCount;
+  // The robust moments: the matrix analysed, its moments back to
+  // covariances; its last row holds the means.
+  std::vector<double> R(s.a.S, s.a.S + s.NV2), e(R.size(), 0.0), work(static_cast<std::size_t>(s.NV) + 1);
+  MMANDS(e.data(), R.data(), work.data(), s.NV, 3);
+  const std::int32_t* third =
+      s.a.InteractionRecords + 4 * (run.INTCOM.FProductCount + run.INTCOM.VProductCount);
+  std::vector<double> terms(static_cast<std::size_t>(N) * std::max(T, 1), 0.0);
+  for (int k = 0; k < T; ++k) {
+    const int i = third[4 * k] - 1, j = third[4 * k + 1] - 1, l = third[4 * k + 2] - 1;
+    double* t = terms.data() + static_cast<long>(k) * N;
+    double mean = 0.0;
+    for (int c = 0; c < N; ++c) {
+      auto d = [&](int v) {
+        return X[static_cast<std::size_t>(v) * N + c] - means[static_cast<std::size_t>(v)];
+      };
+      t[c] = d(i) * d(j) * d(l) - (d(i) * S[static_cast<std::size_t>(packed_at(j, l))] +
+                                   d(j) * S[static_cast<std::size_t>(packed_at(i, l))] +
+                                   d(l) * S[static_cast<std::size_t>(packed_at(i, j))]);
+      mean += t[c] / N;
+    }
+    for (int c = 0; c < N; ++c) t[c] -= mean;
+  }
+  CaseRobustArguments ca;
+  ca.k = p;
+  ca.s = R.data();
+  ca.means = R.data() + ps;
+  ca.X = X.data();
+  ca.ldx = N;
+  ca.N = N;
+  ca.method = 1;
+  ca.mean_structure = true;
+  ca.extra = terms.data();
+  ca.extra_count = T;
+  case_robust_constants(run, 1, ca);
+  CaseRobustResults cr;
+  if (!case_robust_gamma(run, ca, cr)) return false;
+  for (int x = 0; x < n2; ++x)
+    for (int y = 0; y <= x; ++y)
+      fourth[static_cast<std::size_t>(packed_at(x, y))] = cr.Gamma[static_cast<std::size_t>(packed_at(x, y))];
+  // The third-order rows follow the constant's.
+  for (int k = 0; k < T; ++k)
+    for (int x = 0; x < n2; ++x)
+      fourth[static_cast<std::size_t>(packed_at(n2 + 1 + k, x))] =
+          cr.extra_cross[static_cast<std::size_t>(k) * n2 + x];
+  return true;
+}
+
 // Gamma of the extended moment vector (packed, NV2 + N3RD, the constant's
 // row that of INTFRTH) from the group's cases (central moments of divisor
-// N - 1); false without them.
+// N - 1), under case-robust weighting that of the robust moments with the
+// cases' third-order ones; false without them.
 bool extended_gamma(Run& run, OneGroupPhase& s, std::vector<double>& fourth) {
   const int n = s.NV2 + run.INTCOM.ThirdOrderCount, p = s.NV - 1;
   std::vector<double> X;
@@ -273,10 +334,14 @@ bool extended_gamma(Run& run, OneGroupPhase& s, std::vector<double>& fourth) {
              (X[static_cast<std::size_t>(j) * N + c] - means[static_cast<std::size_t>(j)]);
       S[static_cast<std::size_t>(i) * (i + 1) / 2 + j] = v / (N - 1);
     }
+  s.int_variances.resize(static_cast<std::size_t>(p));
+  for (int i = 0; i < p; ++i)
+    s.int_variances[static_cast<std::size_t>(i)] = S[static_cast<std::size_t>(i) * (i + 3) / 2];
   fourth.assign(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
   const int first = run.INTCOM.FProductCount + run.INTCOM.VProductCount;
   INTFRTH(run, N, p, X.data(), N, means.data(), true, s.a.InteractionRecords + 4 * first, S.data(),
           fourth.data());
+  if (interaction_case_robust(run)) return case_robust_extended_gamma(run, s, X, N, means, S, fourth);
   return true;
 }
 
@@ -295,6 +360,10 @@ void interaction_statistics(Run& run, OneGroupPhase& s) {
   const int NV2 = s.NV2, NP = s.NP, n = NV2 + run.INTCOM.ThirdOrderCount;
   std::vector<double> fourth;
   run.InteractionFourthMoments.clear();
+  // Under case-robust weighting the sandwich and the residual-based
+  // statistic take the robust moments' Gamma: no case-weighted scaling
+  // of a chi-square follows.
+  if (interaction_case_robust(run)) run.Traces.CaseRobustTrace = -1.0;
   if (!extended_gamma(run, s, fourth)) return;
   run.InteractionFourthMoments = fourth;
   const ExtendedMoments x = extended_moments(s, fourth, n);
@@ -354,7 +423,8 @@ void interaction_traces_to_run(Run& run, double chi) {
   tr.UGammaTraceSq = t.T2;
   tr.UGamma2Trace = t.T3;
   tr.UGamma2TraceCubed = tr.UGamma3TraceSq = 0.0;
-  run.IndependenceTrace = 0.0;
+  // The robust independence model's chi-square scales by its trace.
+  run.IndependenceTrace = t.T0 > 0.0 ? t.T0 : 0.0;
   run.ImhofStatus = -1;
   run.ModelStatistics.S(15) = chi;
 }
@@ -380,6 +450,26 @@ std::vector<double> interaction_sandwich(const std::vector<double>& V, const std
   return out;
 }
 
+std::vector<double> interaction_independence_weight(const std::vector<double>& v, int m) {
+  // The independence model is that of the independence pass, whose
+  // normal-theory chi-square the report prints: the diagonal model of the
+  // covariances, the means free. Its residual weight in that chi-square's
+  // metric, 1/2 Dsum(A0, A0) with A0 = diag(1/s_ii) less its projection on
+  // the variances, is diagonal: 1/(s_ii s_jj) at a covariance (i, j),
+  // 0 at the variances it fits and at the means; the third-order moments
+  // are no moments of it.
+  const int p = static_cast<int>(v.size());
+  if (p < 1 || p * (p + 1) / 2 > m) return {};
+  std::vector<double> w(static_cast<std::size_t>(m), 0.0);
+  for (int i = 0; i < p; ++i) {
+    if (!(v[static_cast<std::size_t>(i)] > 0.0)) return {};
+    for (int j = 0; j < i; ++j)
+      w[static_cast<std::size_t>(i) * (i + 1) / 2 + j] =
+          1.0 / (v[static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(j)]);
+  }
+  return w;
+}
+
 bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
   const int NP = s.NP, m = s.int_m;
   if (m < 1 || NP < 1 || s.int_delta.size() < static_cast<std::size_t>(m) * NP ||
@@ -390,8 +480,9 @@ bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov) {
   // V (Delta' Gamma Delta) V is the LS sandwich.
   cov.assign(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
   run.IGROUP = 1;
+  const std::vector<double> w0 = interaction_independence_weight(s.int_variances, m);
   INTROB(run, s.int_delta.data(), s.int_swept.data(), s.int_gamma.data(), 0.5f, m, NP,
-         {false, false, false, 0}, cov.data());
+         {false, false, false, 0, w0.empty() ? nullptr : w0.data()}, cov.data());
   cov = interaction_sandwich(s.int_swept, cov, NP);
   // The robust LM test reads the extended Gamma that the statistics kept.
   if (!s.independence && !run.InteractionFourthMoments.empty()) run.LmRobustTest = true;
@@ -432,8 +523,13 @@ double* interaction_report_covariance(const Run& run, OneGroupPhase& s, int meth
 }
 
 bool interaction_method_check(Run& run) {
-  if ((run.INTCOM.FProductCount < 1 && run.INTCOM.ThirdOrderCount < 1) ||
-      run.INTCOM.InteractionProductTotal != 0)
+  // The interaction mode is 0 for ML and GLS, 2 when AGLS follows: an
+  // AGLS pass after ML or GLS would start from their fit, which has no
+  // third-order moments either (the distribution-free pass is built on
+  // the LS fit's).
+  const int mode = run.INTCOM.InteractionProductTotal;
+  if ((run.INTCOM.FProductCount < 1 && run.INTCOM.ThirdOrderCount < 1) || mode == 1 ||
+      (mode == 2 && run.SPECIFICATIONS.ITF == 1))
     return true;
   if (SHOWMSG(run, 1, 424)) {
     report_blank(run);
@@ -442,6 +538,12 @@ bool interaction_method_check(Run& run) {
   }
   run.NERR += 1;
   return false;
+}
+
+bool interaction_case_robust(const Run& run) {
+  const int mode = run.INTCOM.InteractionProductTotal, adf = run.SPECIFICATIONS.IADF;
+  return run.SPECIFICATIONS.CaseWeighting == -1 && run.NGRDEF == 1 && run.SPECIFICATIONS.JROBST <= 0 &&
+         ((mode == 1 && adf <= 1) || (mode == 2 && adf == 2 && run.SPECIFICATIONS.ITF == 1));
 }
 
 bool interaction_robust_route(const Run& run) {

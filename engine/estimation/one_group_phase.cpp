@@ -98,12 +98,20 @@ const char* route_not_built(const Run& run) {
   }
   // Latent interactions are fitted by LS (INTMOD 1) to the moments with
   // their means, with the ROBUST option's statistics from the fit's own
-  // traces; the distribution-free and case-robust statistics of such a
-  // model are not built. The elliptical pass has no function of its own
-  // here: the fit is the quadratic form of the extended moments, which
-  // takes no elliptical scaling, and the trace correction is of the second
-  // moments' normal-theory function alone. The product moments are those
-  // of ANALYSIS=MOMENT: without V999 the reader refuses F products (ERROR
+  // traces, and by AGLS after the LS fit (INTMOD 2); ML and GLS, also
+  // before AGLS, end with ERROR 424 (interaction_method_check). Under
+  // CROBUST= the LS fit of one group, and the AGLS pass after it, take the
+  // robust moments' Gamma, extended by the third-order moments
+  // (interaction_case_robust); INTROB's Gamma of the unweighted moments
+  // would be no covariance of the robust ones the model is fitted to. The
+  // Huber-type weights and several groups have no such extension (HUBRBST's
+  // equations, each group's). The elliptical methods assume
+  // a distribution without third central moments, which the product
+  // factors have; their pass has no function of its own either: the fit is
+  // the quadratic form of the extended moments, which takes no elliptical
+  // scaling, and the trace correction is of the second moments'
+  // normal-theory function alone. The product moments are those of
+  // ANALYSIS=MOMENT: without V999 the reader refuses F products (ERROR
   // 423), with it ANALYSIS=COVARIANCE becomes MOMENT, and an AM analysis
   // has no interaction terms in its model moments.
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.ThirdOrderCount > 0) &&
@@ -111,7 +119,8 @@ const char* route_not_built(const Run& run) {
         !(run.INTCOM.InteractionProductTotal == 2 && run.SPECIFICATIONS.IADF == 2 &&
           run.SPECIFICATIONS.ITF == 1)) ||
        b.IANALY != 1 || run.NGRDEF > 1 || run.SPECIFICATIONS.MissingMode != kMissingComplete ||
-       run.SPECIFICATIONS.CaseWeighting != 0 || run.SPECIFICATIONS.KKELS != 0))
+       (run.SPECIFICATIONS.CaseWeighting != 0 && !interaction_case_robust(run)) ||
+       run.SPECIFICATIONS.KKELS != 0))
     return "INTERACTION AND MODERATION MODELS";
   // Heterogeneous kurtosis is estimated for covariances and for means
   // (ANALYSIS=MOMENT); the reader refuses it for the other analyses

@@ -428,9 +428,10 @@ void agls_residual_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, bool 
 
 // A latent interaction model's LS fit: INTROB's traces of U Gamma take the
 // places of ROBUST's (the scaled statistic of the chi-square base, the
-// adjusted one from tr(U Gamma)^2 and tr((U Gamma)^2)); the residual-based
-// statistic is the model's chi-square itself; no robust independence
-// model, Liu or Imhof statistic is formed for it.
+// adjusted one from tr(U Gamma)^2 and tr((U Gamma)^2)), and the robust
+// independence model's trace (interaction_independence_weight); the
+// residual-based statistic is the model's chi-square itself; no Liu or
+// Imhof statistic is formed for it.
 void interaction_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) {
   // Its inputs are those of the LS pass (an AGLS pass after it has none).
   if (s.independence || mp.m < s.last || mp.method != 1 || run.SPECIFICATIONS.JROBST != 1) return;

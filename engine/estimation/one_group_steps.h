@@ -125,6 +125,12 @@ struct OneGroupPhase {
   int int_m = 0;
   bool int_distribution_free = false;  // int_weight holds Gamma^-1, not I
   std::vector<double> int_delta, int_gamma, int_swept;
+  // The variances of the measured variables (divisor n - 1), whose
+  // products weigh the independence model's covariance residuals.
+  std::vector<double> int_variances;
+  // Of several groups, in the first group's phase: the groups' independence
+  // weights stacked as the robust inputs' moments are.
+  std::vector<double> int_stacked_independence;
   double int_base = 0.0;
   // The LS sandwich (packed, unscaled: the standard errors are its
   // diagonal over n - 1), the covariance the Wald test reads.
@@ -226,6 +232,11 @@ void interaction_setup(Run& run, OneGroupPhase& s);
 // product's disturbance variance would be a free, unidentified parameter.
 // Such a model is refused with ERROR 424 and NERR; false then.
 bool interaction_method_check(Run& run);
+// The case-robust statistics of a latent interaction model: one group by
+// LS under CROBUST= (its sandwich and residual-based statistic on the
+// robust moments' Gamma, extended by the third-order moments), also
+// followed by AGLS in that Gamma's inverse.
+bool interaction_case_robust(const Run& run);
 void interaction_gradient(Run& run, OneGroupPhase& s, const MethodPass& mp);
 // Where a group's interaction gradient and information go: the group
 // weight o, the gradient -o dF (h), the information 2 o Delta'Delta (H,
@@ -318,9 +329,14 @@ void interaction_statistics(Run& run, OneGroupPhase& s);
 // the leading block of the pass's swept weight (ADFFIT); 0 before the
 // AGLS pass.
 double interaction_independence(Run& run, const OneGroupPhase& s);
+// The independence model's residual weight over a group's m extended
+// moments, the variances v of its measured variables (1/(v_i v_j) at the
+// covariances, else 0); empty when a variance is not positive.
+std::vector<double> interaction_independence_weight(const std::vector<double>& v, int m);
 // The robust statistics of an interaction model's LS fit (INTROB on the
 // inputs interaction_statistics kept): the traces of U Gamma for the
-// scaled and adjusted statistics and the sandwich rows; false without them.
+// scaled and adjusted statistics, that of the independence model and the
+// sandwich rows; false without them.
 bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov);
 // V M V of the packed V and middle matrix M, order n. INTROB writes the
 // middle rows M = Delta' Gamma Delta to unit 1 (the LM test forms the
@@ -329,8 +345,8 @@ bool interaction_robust(Run& run, OneGroupPhase& s, std::vector<double>& cov);
 std::vector<double> interaction_sandwich(const std::vector<double>& V, const std::vector<double>& middle,
                                          int n);
 // INTROB's traces (run.InteractionTrace) into the run's robust traces in
-// place of ROBUST's, the residual-based statistic `chi` (the model's
-// chi-square); no robust independence model, Liu or Imhof statistic.
+// place of ROBUST's (the independence model's too), the residual-based
+// statistic `chi` (the model's chi-square); no Liu or Imhof statistic.
 void interaction_traces_to_run(Run& run, double chi);
 // The Wald test of an interaction model's LS fit: the parameter block of
 // the inverted information V (packed, bordered) becomes the LS sandwich

@@ -137,6 +137,16 @@ void keep_stacked_inputs(Run& run, const std::vector<InteractionGroup>& groups,
   f.int_gamma.assign(static_cast<std::size_t>(M) * (M + 1) / 2, 0.0);
   f.int_swept.assign(H, H + static_cast<long>(NP) * (NP + 1) / 2);
   f.int_base = 0.0;
+  // The run's independence model is each group's diagonal model.
+  f.int_stacked_independence.clear();
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    const std::vector<double> w = interaction_independence_weight(groups[k].s->int_variances, x[k].m);
+    if (w.empty()) {
+      f.int_stacked_independence.clear();
+      break;
+    }
+    f.int_stacked_independence.insert(f.int_stacked_independence.end(), w.begin(), w.end());
+  }
   int r0 = 0;
   for (std::size_t k = 0; k < groups.size(); ++k) {
     const InteractionGroup& ig = groups[k];
@@ -255,8 +265,9 @@ int several_group_interaction_robust(Run& run, std::vector<RobustGroup>& groups,
     for (int k = 0; k < records; ++k) run.units.read_unformatted(unit, skip);
   }
   run.IGROUP = 1;
+  const bool independence = f.int_stacked_independence.size() == static_cast<std::size_t>(M);
   INTROB(run, f.int_delta.data(), f.int_swept.data(), f.int_gamma.data(), 0.5f, M, NP,
-         {false, false, false, 0}, cov.data());
+         {false, false, false, 0, independence ? f.int_stacked_independence.data() : nullptr}, cov.data());
   cov = interaction_sandwich(f.int_swept, cov, NP);
   interaction_traces_to_run(run, chi);
   // The robust LM test reads the groups' extended Gammas the statistics kept.

@@ -195,24 +195,22 @@ void case_robust_constants(const Run& run, int g, CaseRobustArguments& a) {
   a.phi = run.SPECIFICATIONS.HuberTuning > 0 ? run.SPECIFICATIONS.HuberTuning : 0.1;
 }
 
-void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
-  r = CaseRobustResults{};
-  if (!start_group(run)) return;
-  const int K = a.k, ps = K * (K + 1) / 2, nn = K + ps, N = a.N;
+bool case_robust_gamma(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
+  const int K = a.k, ps = K * (K + 1) / 2, nn = K + ps, N = a.N, T = a.extra == nullptr ? 0 : a.extra_count;
   const std::string failure = "YUAN-ZAVEZED SCALED CHI-SQUARE AND ";
   std::vector<double> B0p;
   if (a.method == 2) {
     B0p.assign(a.A, a.A + packed_size(K));
   } else if (invert_packed(run, a.s, K, "ROBUST_S", B0p) != 0) {
     warning(run, 40, failure);
-    return;
+    return false;
   }
   const Dense B0 = full(B0p.data(), K);
   const double r0 = std::sqrt(static_cast<double>(K)) + a.b1 / std::sqrt(2.0);
 
   // The case loop: E the cross-products of (w v, w^2 r), D the
   // derivatives with the covariance columns in full-index form.
-  Dense E(nn, nn), D(nn, K + K * K);
+  Dense E(nn, nn), D(nn, K + K * K), C(nn, std::max(T, 1));
   std::vector<double> v(static_cast<std::size_t>(K)), rr(static_cast<std::size_t>(ps)),
       l(static_cast<std::size_t>(K), 0.0);
   double sw = 0.0, sw2 = 0.0;
@@ -239,6 +237,13 @@ void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
         E(j, K + x) += w3 * rr[x] * v[j];
       }
       for (int y = 0; y < ps; ++y) E(K + x, K + y) += w4 * rr[x] * rr[y];
+    }
+    // The further moments' terms against the equations' (w v, w^2 r);
+    // centred, so the equations' constant part adds nothing.
+    for (int k = 0; k < T; ++k) {
+      const double tk = a.extra[static_cast<long>(k) * N + c];
+      for (int i = 0; i < K; ++i) C(i, k) += w * v[i] * tk;
+      for (int x = 0; x < ps; ++x) C(K + x, k) += w2 * rr[x] * tk;
     }
     if (g == 0.0) continue;
     for (int i = 0; i < K; ++i)
@@ -291,7 +296,7 @@ void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
   Dense G(nn, nn);
   if (!sandwich(run, J, E, G)) {
     warning(run, 40, failure);
-    return;
+    return false;
   }
   // Gamma in the model's order: the equations' means (first here) behind
   // the covariances.
@@ -300,6 +305,28 @@ void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
   r.Gamma.assign(packed_size(n), 0.0);
   for (int x = 0; x < n; ++x)
     for (int y = 0; y <= x; ++y) r.Gamma[pa(x, y)] = 0.5 * (G(place(x), place(y)) + G(place(y), place(x)));
+  if (T > 0) {
+    // The robust moments' influence J^-1 psi against the further terms:
+    // J^-1 times the mean of psi t'.
+    Dense Ji = J;
+    std::vector<int> ip(static_cast<std::size_t>(nn));
+    int ierr = 0;
+    INVSQM(run, Ji.v.data(), nn, 1.0e-15, ierr, ip.data(), -1);
+    if (ierr != 0) return false;
+    const Dense X = product(Ji, C);
+    r.extra_cross.assign(static_cast<std::size_t>(n) * T, 0.0);
+    for (int k = 0; k < T; ++k)
+      for (int x = 0; x < n; ++x) r.extra_cross[static_cast<std::size_t>(k) * n + x] = X(place(x), k) / N;
+  }
+  return true;
+}
+
+void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
+  r = CaseRobustResults{};
+  if (!start_group(run)) return;
+  if (!case_robust_gamma(run, a, r)) return;
+  const int K = a.k, ps = K * (K + 1) / 2;
+  const std::string failure = "YUAN-ZAVEZED SCALED CHI-SQUARE AND ";
 
   const std::vector<double> W = weight_of_fit(a);
   // The weight of the estimates' covariance: A itself for ML, else the

@@ -56,6 +56,12 @@ struct CaseRobustArguments {
   // formed: the group's block of the run's when constraints join several
   // groups (see case_robust_information). Null: formed from this group.
   const double* trace_M = nullptr;
+  // Further moments fitted beside the robust ones, not weighted (a latent
+  // interaction's third-order moments): each case's centred term of each,
+  // N values by moment; case_robust_gamma then gives their covariance with
+  // the robust moments too.
+  const double* extra = nullptr;
+  int extra_count = 0;
 };
 
 struct CaseRobustResults {
@@ -67,6 +73,9 @@ struct CaseRobustResults {
   std::vector<double> middle;
   // The normal-theory weight W of the moments (packed n x n) that U takes.
   std::vector<double> W;
+  // With further moments: their covariance with the robust moments, n
+  // rows (the model's order) by moment, J^-1 times the mean of psi t'.
+  std::vector<double> extra_cross;
 };
 
 // The CR constants (b1, b2) of group g (its own CROBUST= pair, else the
@@ -81,6 +90,10 @@ void case_robust_constants(const Run& run, int g, CaseRobustArguments& a);
 // A), with A in the means' block for a mean structure. Then LIUCHI.
 // Warning 40 on failure.
 void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
+// ROBSTW's Gamma alone (into r.Gamma, with a.extra also r.extra_cross),
+// without the traces and the estimates' covariance: false, after warning
+// 40 when a matrix is singular.
+bool case_robust_gamma(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 
 // HUBRBST: the equations of HUBRCOV at the stored distances, R the
 // inverse of s; W from A. With every weight 1 Gamma = Gamma_N /

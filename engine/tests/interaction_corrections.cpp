@@ -143,6 +143,13 @@ void INTROB(Run& run, const double* delta, const double* V, const double* Gamma,
     }
   }
   t.T1 = (t.T1 < 0.0 || trace <= 0.0) ? -9.0 : t.T1 + trace;
+  // The independence model's U0 is diagonal: its trace with Gamma is the
+  // weighted sum of Gamma's diagonal.
+  if (form.independence == nullptr) return;
+  if (run.IGROUP <= 1) t.T0 = 0.0;
+  double trace0 = 0.0;
+  for (int i = 1; i <= m; ++i) trace0 += form.independence[i - 1] * at(Gamma, i, i);
+  t.T0 = (t.T0 < 0.0 || trace0 <= 0.0) ? -9.0 : t.T0 + trace0;
 }
 
 }  // namespace zav

@@ -277,17 +277,22 @@ void INTCHI(Run& run, const double* delta, const double* V, const double* A, flo
             int n, double cases, double& chi);
 // How INTROB forms R: V R V with `full_covariance`, the first moment
 // skipped with `skip_first`, and with means the constant's moment of order
-// p (p(p+1)/2 + p + 1) taken out of U.
+// p (p(p+1)/2 + p + 1) taken out of U. `independence` (m values, or none)
+// is the diagonal of the independence model's residual weight U0 over the
+// moments, 0 where that model fits a moment exactly; with it T0 takes
+// tr(U0 Gamma).
 struct InteractionRobustForm {
   bool full_covariance = false;
   bool skip_first = false;
   bool with_means = false;
   int p = 0;
+  const double* independence = nullptr;
 };
 // INTROB: U = I + 2r Y V Y' (Y = I delta, the constant's diagonal 0 with
 // means), R = 2r Y' Gamma Y (V R V with `full_covariance`), written row by
 // row to the job scratch unit when it is open and to R (packed n) when not
-// null; the traces of U Gamma accumulate in run.InteractionTrace.
+// null; the traces of U Gamma (and of U0 Gamma) accumulate in
+// run.InteractionTrace.
 void INTROB(Run& run, const double* delta, const double* V, const double* Gamma, float r, int m, int n,
             const InteractionRobustForm& form, double* R);
 

@@ -321,10 +321,13 @@ TEST(CaseWeightedStatistics, HuberWithEveryWeightOneDividesGammaByKappaSquared) 
 }
 
 // Gamma = J^-1 B J^-T from the estimating equations psi(theta), theta =
-// (means, packed covariances), J by central differences of their mean.
+// (means, packed covariances), J by central differences of their mean;
+// with `extra` (a centred term per case) also the covariances' influence
+// -J^-1 psi against it, -J^-1 times the mean of psi t, into `cross`.
 std::vector<double> numerical_gamma(
     const std::function<std::vector<double>(int, const std::vector<double>&)>& psi,
-    const std::vector<double>& theta) {
+    const std::vector<double>& theta, const std::vector<double>* extra = nullptr,
+    std::vector<double>* cross = nullptr) {
   const int n = static_cast<int>(theta.size());
   auto mean_psi = [&](const std::vector<double>& t) {
     std::vector<double> m(n, 0.0);
@@ -350,6 +353,16 @@ std::vector<double> numerical_gamma(
   }
   const Matrix Ji = inverse(J, n);
   const Matrix G = multiply(multiply(Ji, B, n, n, n), transpose(Ji, n, n), n, n, n);
+  if (extra != nullptr && cross != nullptr) {
+    std::vector<double> C(static_cast<std::size_t>(n), 0.0);
+    for (int c = 0; c < N; ++c) {
+      const std::vector<double> v = psi(c, theta);
+      for (int i = 0; i < n; ++i) C[i] += v[i] * (*extra)[static_cast<std::size_t>(c)] / N;
+    }
+    cross->assign(static_cast<std::size_t>(ps), 0.0);
+    for (int x = 0; x < ps; ++x)
+      for (int k = 0; k < n; ++k) (*cross)[x] -= Ji[static_cast<std::size_t>(k) * n + p + x] * C[k];
+  }
   std::vector<double> cov(static_cast<std::size_t>(ps) * (ps + 1) / 2);
   for (int x = 1; x <= ps; ++x)
     for (int y = 1; y <= x; ++y) cov[P(x, y)] = G[static_cast<std::size_t>(p + y - 1) * n + p + x - 1];
@@ -398,6 +411,26 @@ TEST(CaseWeightedStatistics, CrGammaMatchesTheDifferentiatedEquations) {
   CaseRobustResults r;
   ROBSTW(lr.run, arguments(c.means, c.moments, e, none), r);
   expect_gamma(r.Gamma, numerical_gamma(psi, theta));
+  // A further unweighted moment's term, z1 z2 z3 about the sample means,
+  // centred: its covariance with the robust covariances.
+  std::vector<double> t(static_cast<std::size_t>(N));
+  double mean = 0.0;
+  for (int k = 0; k < N; ++k) {
+    double v = 1.0;
+    for (int i = 0; i < 3; ++i) v *= hs9().X[static_cast<std::size_t>(i) * N + k] - hs9().means[i];
+    t[static_cast<std::size_t>(k)] = v;
+    mean += v / N;
+  }
+  for (double& v : t) v -= mean;
+  CaseRobustArguments a = arguments(c.means, c.moments, e, none);
+  a.extra = t.data();
+  a.extra_count = 1;
+  CaseRobustResults x;
+  ASSERT_TRUE(case_robust_gamma(lr.run, a, x));
+  expect_gamma(x.Gamma, r.Gamma);
+  std::vector<double> cross;
+  numerical_gamma(psi, theta, &t, &cross);
+  expect_gamma(x.extra_cross, cross);
 }
 
 TEST(CaseWeightedStatistics, HuberGammaMatchesTheDifferentiatedEquations) {

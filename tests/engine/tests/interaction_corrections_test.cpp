@@ -1,7 +1,7 @@
 // The corrections of an interaction model on small matrices: the run
 // matrix of INTCOR against -2r (P delta)' B (P delta) computed directly,
 // the chi-square term of INTCHI from 0 at the first group, and the trace
-// accumulators of INTROB with a trace of 0.
+// accumulators of INTROB with a trace of 0 and the independence model's.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -73,6 +73,32 @@ TEST(InteractionCorrections, ATraceOfZeroMarksTheStatistics) {
   EXPECT_DOUBLE_EQ(run.InteractionTrace.T2, 100.0);
   // R = 2r delta' delta = (5, 2, 2).
   EXPECT_EQ(R, (std::vector<double>{5.0, 2.0, 2.0}));
+}
+
+// The independence model's trace: its diagonal residual weight w0 against
+// Gamma's diagonal, from 0 at the first group, summed over the groups; a
+// trace of 0 marks it -9 for the later groups.
+TEST(InteractionCorrections, IndependenceTraceOfTheDiagonalWeight) {
+  zav::Run run;
+  const std::vector<double> V = {1, 0, 1};
+  // Gamma packed [[2, 1, 0], [1, 3, 0], [0, 0, 5]].
+  const std::vector<double> gamma = {2, 1, 3, 0, 0, 5}, w0 = {0.5, 0.0, 2.0}, none(3, 0.0);
+  run.IGROUP = 1;
+  INTROB(run, kDelta.data(), V.data(), gamma.data(), 0.5f, 3, 2, {false, false, false, 1, w0.data()},
+         nullptr);
+  EXPECT_DOUBLE_EQ(run.InteractionTrace.T0, 0.5 * 2 + 2.0 * 5);
+  run.IGROUP = 2;
+  INTROB(run, kDelta.data(), V.data(), gamma.data(), 0.5f, 3, 2, {false, false, false, 1, w0.data()},
+         nullptr);
+  EXPECT_DOUBLE_EQ(run.InteractionTrace.T0, 2 * (0.5 * 2 + 2.0 * 5));
+  run.IGROUP = 1;
+  INTROB(run, kDelta.data(), V.data(), gamma.data(), 0.5f, 3, 2, {false, false, false, 1, none.data()},
+         nullptr);
+  EXPECT_EQ(run.InteractionTrace.T0, -9.0);
+  run.IGROUP = 2;
+  INTROB(run, kDelta.data(), V.data(), gamma.data(), 0.5f, 3, 2, {false, false, false, 1, w0.data()},
+         nullptr);
+  EXPECT_EQ(run.InteractionTrace.T0, -9.0);
 }
 
 }  // namespace

@@ -328,6 +328,52 @@ TEST_F(ReportJob, LatentInteractionWithAFixedMean) {
   expect_reference_fit(out, {-0.044273, 0.049448});
 }
 
+// The robust independence model of the LS fit, against
+// interaction_ls_reference.py: the diagonal model of the covariances whose
+// normal-theory chi-square T0 (on d0 degrees of freedom) the LS block
+// prints, scaled by d0 / tr(U0 G), its information criteria T0r - 2 d0
+// and T0r - (ln N + 1) d0, the model's of the scaled statistic Ts on d
+// degrees of freedom, and the robust indices of qs = T d / tr(U G) (NFI
+// 1 - qs / T0r, NNFI (T0r - d0 qs / d) / (T0r - d0), CFI cut to 1).
+struct RobustIndependence {
+  double ratio, qs, Ts;
+  int d0, d;
+};
+
+void expect_robust_independence(const std::vector<std::string>& out, const RobustIndependence& r) {
+  const std::vector<double> t0 = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+  ASSERT_EQ(t0.size(), 2u);
+  const int at = find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST");
+  ASSERT_GE(at, 0);
+  const std::vector<std::string> block(out.begin() + at, out.end());
+  const double T0r = t0[0] * r.ratio, qs = r.qs, d0 = r.d0, d = r.d, lnN1 = std::log(500.0) + 1;
+  const std::vector<double> robust = numbers_of(line_with(block, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE ="));
+  ASSERT_EQ(robust.size(), 2u);
+  EXPECT_NEAR(robust[0], T0r, 0.002);
+  EXPECT_EQ(robust[1], d0);
+  const std::vector<double> aic = numbers_of(line_with(block, "  INDEPENDENCE AIC ="));
+  ASSERT_EQ(aic.size(), 2u);
+  EXPECT_NEAR(aic[0], T0r - 2 * d0, 0.002);
+  EXPECT_NEAR(aic[1], T0r - lnN1 * d0, 0.002);
+  const std::vector<double> model = numbers_of(line_with(block, "         MODEL AIC ="));
+  ASSERT_EQ(model.size(), 2u);
+  EXPECT_NEAR(model[0], r.Ts - 2 * d, 0.0006);
+  EXPECT_NEAR(model[1], r.Ts - lnN1 * d, 0.0006);
+  const struct {
+    const char* prefix;
+    double value;
+  } lines[] = {
+      {"  ZAVEZED-BONETT     NORMED FIT INDEX", 1 - qs / T0r},
+      {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", (T0r - d0 * qs / d) / (T0r - d0)},
+      {"  COMPARATIVE FIT INDEX (CFI)", 1.0},
+  };
+  for (const auto& l : lines) {
+    const std::optional<double> v = value_after(block, l.prefix);
+    ASSERT_TRUE(v.has_value()) << l.prefix;
+    EXPECT_NEAR(*v, l.value, 0.0006) << l.prefix;
+  }
+}
+
 // The robust statistics of the LS fit (METHOD=LS,ROBUST), against
 // interaction_ls_reference.py: the scaled statistic (n - 1) e'e d / tr(U G)
 // on 11 df, the mean- and variance-adjusted one (n - 1) e'e tr(U G) /
@@ -363,6 +409,8 @@ TEST_F(ReportJob, LatentInteractionRobustStatistics) {
     EXPECT_LT(find_line(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT"), 0);
     expect_reference_fit(out, c.v5);
     expect_robust_lines(out, {5.175317, 11}, {1.688486, 4}, 7.774739);
+    // 15 / tr(U0 G) = 1.090602, qs = 2.156235.
+    expect_robust_independence(out, {1.090602, 2.156235, 5.175317, 15, 11});
     const std::optional<double> factor = value_after(out, "  SATORRA-ZAVEZED SCALING FACTOR");
     ASSERT_TRUE(factor.has_value());
     EXPECT_NEAR(*factor, 5.175317 / 7.774739, 0.0006);
@@ -439,10 +487,13 @@ TEST_F(ReportJob, LatentInteractionDistributionFree) {
 // without them the product's disturbance variance and F8's regression on
 // F7 are not identified. They end before estimation with ERROR 424 and
 // exit status 1 (no "not available" line, no estimates, no model moments);
-// the model lines before estimation are still printed.
+// the model lines before estimation are still printed. Followed by AGLS
+// (interaction mode 2) they end the same way: that pass would start from
+// their fit.
 TEST_F(ReportJob, LatentInteractionRefusedByMlAndGls) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  for (const char* method : {"METHOD=ML;", "METHOD=GLS;", "METHOD=LS,ML;", "METHOD=ML,ROBUST;"}) {
+  for (const char* method : {"METHOD=ML;", "METHOD=GLS;", "METHOD=LS,ML;", "METHOD=ML,ROBUST;",
+                             "METHOD=ML,AGLS;", "METHOD=GLS,AGLS;"}) {
     SCOPED_TRACE(method);
     std::string text = int_zav();
     text.replace(text.find("METHOD=LS;"), 10, method);
@@ -757,11 +808,106 @@ TEST_F(ReportJob, LatentInteractionEffectStandardErrors) {
   EXPECT_NEAR(second[1], 0.075618, 0.0006);  // D7
 }
 
+// The LS fit of the case-robust moments (CROBUST=2.0,1.25), against
+// interaction_ls_reference.py crobust: the robust covariances and means
+// with the cases' third-order moment; the sandwich standard errors and
+// Browne's statistic on the Gamma of the robust moments' estimating
+// equations, extended by that moment (its covariance with the robust
+// moments from their influence, its own variance the cases'). With the
+// ROBUST option the same: those are its robust statistics. The Wald test
+// of (F8,F7) reads that sandwich: (0.222438 / 0.079550)^2.
+TEST_F(ReportJob, LatentInteractionCaseRobust) {
+  write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  for (const char* method : {"METHOD=LS;", "METHOD=LS,ROBUST;"}) {
+    SCOPED_TRACE(method);
+    std::string text = int_zav();
+    text.replace(text.find("METHOD=LS;"), 10,
+                 std::string(method) + " CROBUST=2.0,1.25;\n/TECHNICAL\n CONVERGENCE=0.000001;");
+    text.replace(text.find("/END"), 4, "/WTEST\n APRIORI=(F8,F7);\n/END");
+    const std::vector<std::string> out = job(text);
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_GE(find_line(out, "  ROBUST ESTIMATES OF MEANS AND COVARIANCE MATRIX"), 0);
+    expect_estimates(out, {
+                              {"path:V1,V999", -0.004363, 0.064780},
+                              {"path:V2,V999", -0.065519, 0.048648},
+                              {"path:V3,V999", -0.056020, 0.064242},
+                              {"path:V4,V999", -0.048516, 0.050446},
+                              {"path:V5,V999", -0.058635, 0.051441},
+                              {"covariance:F1,F3", 0.317271, 0.058863},
+                              {"path:F8,F1", 0.375844, 0.055263},
+                              {"path:F8,F3", 0.353493, 0.057410},
+                              {"path:F8,F7", 0.222438, 0.079550},
+                              {"variance:D8", 0.286213, 0.056746},
+                          });
+    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], 7.685004, 0.0006);
+    EXPECT_EQ(chi[1], 11);
+    const int wald = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
+    ASSERT_GE(wald, 0);
+    const std::vector<std::string> tail(out.begin() + wald, out.end());
+    const std::vector<double> w = numbers_of(line_with(tail, "    1     F8,F7").substr(15));
+    ASSERT_GE(w.size(), 1u);
+    EXPECT_NEAR(w[0], std::pow(0.222438 / 0.079550, 2), 0.002);
+  }
+}
+
+// METHOD=AGLS under CROBUST=2.0,1.25: the AGLS pass after that LS fit
+// weighs the moments by the inverse of the extended Gamma above
+// (interaction_ls_reference.py crobust): its estimates, standard errors
+// and corrected ones in brackets, the chi-square, the independence model
+// of the covariances in the leading block of that weight and the indices
+// of the covariance part.
+TEST_F(ReportJob, LatentInteractionCaseRobustDistributionFree) {
+  write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
+  std::string text = int_zav();
+  text.replace(text.find("METHOD=LS;"), 10,
+               "METHOD=AGLS; CROBUST=2.0,1.25;\n/TECHNICAL\n CONVERGENCE=0.000001;");
+  const std::vector<std::string> all = job(text);
+  const int at = find_line(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(at, 0);
+  const std::vector<std::string> out(all.begin() + at, all.end());
+  expect_estimates(out, {
+                            {"path:V1,V999", -0.018105, 0.063849},
+                            {"path:V2,V999", -0.073879, 0.047611},
+                            {"path:V3,V999", -0.066114, 0.062895},
+                            {"path:V4,V999", -0.052625, 0.049366},
+                            {"path:V5,V999", -0.062522, 0.050013},
+                            {"covariance:F1,F3", 0.323660, 0.045651},
+                            {"path:F8,F1", 0.392604, 0.041567},
+                            {"path:F8,F3", 0.366600, 0.046943},
+                            {"path:F8,F7", 0.236485, 0.078359},
+                            {"variance:D8", 0.262787, 0.053571},
+                        });
+  // In the report's order (V1 to V5 on V999, F7 on V999 = (F1,F3), F8 on
+  // F7, F1, F3, D8, (F1,F3)).
+  const double corrected[] = {0.065302, 0.048695, 0.064326, 0.050490, 0.051151, 0.046690,
+                              0.080142, 0.042513, 0.048011, 0.054790, 0.046690};
+  const std::vector<double> brackets = bracketed_errors(out.begin(), out.end());
+  ASSERT_EQ(brackets.size(), std::size(corrected));
+  for (std::size_t k = 0; k < brackets.size(); ++k) EXPECT_NEAR(brackets[k], corrected[k], 0.0006) << k;
+  const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+  ASSERT_EQ(chi.size(), 2u);
+  EXPECT_NEAR(chi[0], 7.685004, 0.0006);
+  const std::vector<double> independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+  ASSERT_EQ(independence.size(), 2u);
+  EXPECT_NEAR(independence[0], 281.104552, 0.0006);
+  EXPECT_EQ(independence[1], 10);
+  for (const auto& [prefix, value] :
+       {std::pair<const char*, double>{"  ZAVEZED-BONETT     NORMED FIT INDEX", 0.972160},
+        {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", 1.010644}}) {
+    const std::optional<double> v = value_after(out, prefix);
+    ASSERT_TRUE(v.has_value()) << prefix;
+    EXPECT_NEAR(*v, value, 0.0006) << prefix;
+  }
+}
+
 // The elliptical statistics of an LS fit, which would take the
-// second-order moments alone, keep the refusal before estimation.
+// second-order moments alone, keep the refusal before estimation, as do
+// the Huber-type case weights.
 TEST_F(ReportJob, LatentInteractionRoutesNotBuilt) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  for (const char* method : {"METHOD=ELS;"}) {
+  for (const char* method : {"METHOD=ELS;", "METHOD=LS; HU=0.1;"}) {
     SCOPED_TRACE(method);
     std::string text = int_zav();
     text.replace(text.find("METHOD=LS;"), 10, method);
@@ -917,7 +1063,7 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroups) {
 // ERROR 424 as for one group, not the engine's not-available line.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRefusedByMlAndGls) {
   write_two_groups(*this);
-  for (const char* method : {"METHOD=ML;", "METHOD=GLS;", "METHOD=ML,ROBUST;"}) {
+  for (const char* method : {"METHOD=ML;", "METHOD=GLS;", "METHOD=ML,ROBUST;", "METHOD=ML,AGLS;"}) {
     SCOPED_TRACE(method);
     const std::vector<std::string> out = job(two_group_zav(method), 1);
     const int error =
@@ -979,7 +1125,9 @@ TEST_F(ReportJob, LatentInteractionDefaultInterceptsWarnOncePerGroup) {
 // report's order (V1 to V5 on V999, F7 on V999 = (F1,F3), F8 on F7, F1,
 // F3, D8, (F1,F3)). Each group's own block of U Gamma alone would give
 // tr((U G)^2) 873.981815 and the adjusted statistic 4.553717 (the script
-// with the cross-group blocks left out).
+// with the cross-group blocks left out). The robust independence model
+// sums the groups' traces: 30 / tr(U0 G) = 1.140917, qs = 15.024355 x 23 /
+// 80.230819 = 4.307075.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobust) {
   write_two_groups(*this);
   const std::vector<std::string> out = job(two_group_zav("METHOD=LS,ROBUST;"));
@@ -988,6 +1136,7 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroupsRobust) {
   ASSERT_EQ(chi.size(), 2u);
   EXPECT_NEAR(chi[0], 15.024355, 0.0006);
   expect_robust_lines(out, {14.220465, 23}, {4.535747, 7}, 15.024355);
+  expect_robust_independence(out, {1.140917, 4.307075, 14.220465, 30, 23});
   const std::string heading = "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS";
   const int first = find_line(out, heading);
   ASSERT_GE(first, 0);

@@ -24,7 +24,16 @@ The robust statistics of the LS fit: the base T = (N - 1) e'e, U = I -
 J (J'J)^-1 J', the scaled statistic T d / tr(U G) and the mean- and
 variance-adjusted one T tr(U G) / tr((U G)^2) on the integer part of
 tr(U G)^2 / tr((U G)^2) + 0.5 degrees of freedom (Satorra and Bentler
-1994); the robust standard errors are the sandwich ones above.
+1994); the robust standard errors are the sandwich ones above. The
+robust independence model: the diagonal model of the covariances, means
+free, whose residual weight in the normal-theory metric of diag(S)^-1 is
+1/(s_ii s_jj) at each covariance (i > j) and 0 elsewhere, so that
+tr(U0 G) = sum over i > j of G_(ij),(ij) / (s_ii s_jj); the robust
+independence chi-square is T0 d0 / tr(U0 G) for the independence
+chi-square T0 on d0 degrees of freedom (15 here, as the report counts
+them), and the robust fit indices take qs = T d / tr(U G), T the
+statistic above. Of two groups ("groups" below) tr(U0 G) is the sum of
+the groups' (each group's G and S its own), on 2 x 15 degrees of freedom.
 
 The distribution-free (AGLS) fit minimises e' G^-1 e from the LS
 estimates (Gauss-Newton with J' G^-1 J); its chi-square is (N - 1) times
@@ -48,6 +57,9 @@ statistics of lm_tests() instead, with "lm-agls" those of the AGLS fit
 With the argument "wald" it prints the Wald statistics of F8,F7 and of
 F8,F7 with F8,F1 in the LS sandwich instead, and the delta-method SE of
 V5's indirect effect b phi of V999.
+
+With the argument "crobust" it fits the moments of CROBUST=2.0,1.25
+instead (robust_fit below).
 
 With the argument "second-order" it prints instead the rank of the
 derivatives of the 20 second-order moments (covariances and means, the
@@ -95,6 +107,7 @@ the order given; "groups-lm-agls" the same at the AGLS estimates of
 "groups-agls", each group's moments weighted by c_g G_g^-1.
 
 Prints the estimates, their standard errors and the statistic."""
+import math
 import sys
 import os
 
@@ -141,12 +154,13 @@ GROUPS_LM_ROBUST = len(sys.argv) > 1 and sys.argv[1] == "groups-lm-robust"
 GROUPS_LM_AGLS = len(sys.argv) > 1 and sys.argv[1] == "groups-lm-agls"
 LM = len(sys.argv) > 1 and sys.argv[1] in ("lm", "lm-agls")
 LM_EQUAL = len(sys.argv) > 1 and sys.argv[1] == "lm-equal"
+CROBUST = len(sys.argv) > 1 and sys.argv[1] == "crobust"
 LAST300 = (WALD or LM) and len(sys.argv) > 2 and sys.argv[2] == "last300"
 FIRST200 = LM and len(sys.argv) > 2 and sys.argv[2] == "first200"
 AGLS = len(sys.argv) > 1 and sys.argv[1] == "lm-agls"
 FIXED_MEAN = (float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "lm-agls", "second-order", "wald", "groups",
                                                                    "groups-agls", "groups-lm",
-                                                                   "groups-lm-agls", "lm-equal")
+                                                                   "groups-lm-agls", "lm-equal", "crobust")
               and not GROUPS_WALD and not GROUPS_LM and not LM_EQUAL and sys.argv[-1] not in ("last300", "first200") else None)
 
 
@@ -223,6 +237,13 @@ def case_gamma(N, m, D, S):
     return [[sum((v[a] - mv[a]) * (v[b] - mv[b]) for v in vec) / (N - 1) for b in range(q)] for a in range(q)]
 
 
+def independence_trace(G, S):
+    """tr(U0 G) of the diagonal model of the covariances, means free, in
+    the metric of diag(S)^-1: the sum over i > j of G_(ij),(ij) / (s_ii s_jj)."""
+    rows = [(i, j) for i in range(5) for j in range(i + 1)]
+    return sum(G[a][a] / (S[i][i] * S[j][j]) for a, (i, j) in enumerate(rows) if i != j)
+
+
 def sandwich(J, G):
     """(J'J)^-1 and the LS sandwich (J'J)^-1 J' G J (J'J)^-1."""
     q = len(G)
@@ -277,6 +298,25 @@ def main():
     t1 = sum(UG[a][a] for a in range(q))
     t3 = sum(UG[a][b] * UG[b][a] for a in range(q) for b in range(q))
     base = (N - 1) * sum(v * v for v in e)
+    names = ["a1", "a2", "a3", "a4", "a5", "phi", "g1", "g3", "b", "psi"]
+    for n, v, w in zip(names, t, se):
+        print("%-4s %12.6f %12.6f" % (n, v, w))
+    print("sample third moment %.6f, model %.6f" % (third, f[-1]))
+    print("statistic %.6f on %d df" % (T, q - 10))
+    print("base %.6f, tr(UG) %.6f, tr(UG)^2 %.6f, tr((UG)^2) %.6f" % (base, t1, t1 * t1, t3))
+    print("scaled %.6f on %d df" % (base * (q - 10) / t1, q - 10))
+    print("adjusted %.6f on %d df" % (base * t1 / t3, max(int(t1 * t1 / t3 + 0.5), 1)))
+    t0 = independence_trace(G, S)
+    print("robust independence: tr(U0G) %.6f, 15 / tr(U0G) %.6f, qs %.6f" % (t0, 15 / t0, T * (q - 10) / t1))
+    distribution_free(s, t, Gi, N)
+
+
+def distribution_free(s, t, Gi, N):
+    """Prints the AGLS fit of s in the weight Gi = Gamma^-1 from the LS
+    estimates t: the estimates, standard errors and their corrected form,
+    the chi-square, the independence model of the covariances and the
+    indices of the covariance part."""
+    q = len(s)
     ta, JGJa = agls_fit(s, t, Gi)
     fa = model(ta)
     ea = [fa[k] - s[k] for k in range(q)]
@@ -295,13 +335,6 @@ def main():
     chi0 = (N - 1) * sum(ei[a] * V[a][b] * ei[b] for a in range(15) for b in range(15))
     qc = (N - 1) * sum(ea[a] * V[a][b] * ea[b] for a in range(15) for b in range(15))
     names = ["a1", "a2", "a3", "a4", "a5", "phi", "g1", "g3", "b", "psi"]
-    for n, v, w in zip(names, t, se):
-        print("%-4s %12.6f %12.6f" % (n, v, w))
-    print("sample third moment %.6f, model %.6f" % (third, f[-1]))
-    print("statistic %.6f on %d df" % (T, q - 10))
-    print("base %.6f, tr(UG) %.6f, tr(UG)^2 %.6f, tr((UG)^2) %.6f" % (base, t1, t1 * t1, t3))
-    print("scaled %.6f on %d df" % (base * (q - 10) / t1, q - 10))
-    print("adjusted %.6f on %d df" % (base * t1 / t3, max(int(t1 * t1 / t3 + 0.5), 1)))
     print("distribution-free fit:")
     for n, v, w in zip(names, ta, sea):
         print("%-4s %12.6f %12.6f %12.6f" % (n, v, w, w * (N / (N - 22.0)) ** 0.5))
@@ -648,6 +681,8 @@ def groups_fit(quiet=False):
     out("LS base %.6f, tr(UG) %.6f, tr((UG)^2) %.6f" % (base, t1, t2))
     out("scaled %.6f on %d df" % (base * 23 / t1, 23))
     out("adjusted %.6f on %d df" % (base * t1 / t2, int(t1 * t1 / t2 + 0.5)))
+    t0 = sum(independence_trace(Gs[g], data[g][3]) for g in range(2))
+    out("robust independence: tr(U0G) %.6f, 30 / tr(U0G) %.6f, qs %.6f" % (t0, 30 / t0, T * 23 / t1))
     return data, c, u, split, jac, [[v / (ntot - 2) for v in row] for row in cov]
 
 
@@ -844,8 +879,131 @@ def groups_agls(quiet=False):
     return data, c, u, split, jac, Gis
 
 
+def robust_fit():
+    """The LS fit under CROBUST=2.0,1.25 (CONVERGENCE=0.000001): the robust
+    moments of the cases, each round's weights w(d) = 1 for d <= d0 =
+    sqrt(5) + 2/sqrt(2), else (d0/d) exp(-c^2/2), c = (d - d0)/1.25 (0
+    beyond c = 6), d the distance of x less the round's starting means in
+    the round's covariance matrix, mu = sum w x / sum w, Sigma = sum w^2
+    z z' / max(1, sum w^2 - 1), from the sample means and S until the
+    largest relative change is at most the criterion (at most 30 rounds);
+    the moment vector the robust covariances and means with the cases'
+    third-order moment. Gamma: the robust moments' J^-1 B J^-T of their
+    equations psi_mu = w z, psi_sigma = w^2 (vech(z z') - sigma) + sigma /
+    N (J, the mean derivative of psi, by central differences, the weights
+    moving with the distance; B the mean of psi psi'), their covariance
+    with the third-order moment -J^-1 times the mean of psi t', t the
+    cases' centred third-order terms of Gamma above, and that moment's own
+    variance Gamma's. Then the LS estimates, their sandwich standard
+    errors and Browne's statistic on that Gamma, as for the sample
+    moments; then the AGLS fit in the inverse of that Gamma."""
+    X = read_cases()
+    N = len(X)
+    N0, m0, D0, S0, third, s0 = sample_moments()
+    pairs = [(i, j) for i in range(5) for j in range(i + 1)]
+    d0 = 5 ** 0.5 + 2.0 / 2 ** 0.5
+    criterion = 9.999999974752427e-07  # 0.000001 as a single-precision value
+
+    def weight(d):
+        if d <= d0:
+            return 1.0
+        c = (d - d0) / 1.25
+        return 0.0 if c > 6.0 else (d0 / d) * math.exp(-c * c / 2.0)
+
+    def distance(Si, z):
+        return abs(sum(z[i] * Si[i][j] * z[j] for i in range(5) for j in range(5))) ** 0.5
+
+    mu, Sig = m0[:], [r[:] for r in S0]
+    for _ in range(30):
+        Si = inverse(Sig)
+        acc, cov, sw, sw2 = [0.0] * 5, [[0.0] * 5 for _ in range(5)], 0.0, 0.0
+        for x in X:
+            z = [x[i] - mu[i] for i in range(5)]
+            w = weight(distance(Si, z))
+            sw += w
+            sw2 += w * w
+            for i in range(5):
+                acc[i] += w * x[i]
+                for j in range(5):
+                    cov[i][j] += w * w * z[i] * z[j]
+        new_mu = [a / sw for a in acc]
+        new_S = [[c / max(1.0, sw2 - 1.0) for c in r] for r in cov]
+        change = max([abs(a - b) / max(1.0, abs(b)) for a, b in zip(new_mu, mu)] +
+                     [abs(new_S[i][j] - Sig[i][j]) / max(1.0, abs(Sig[i][j])) for i, j in pairs])
+        mu, Sig = new_mu, new_S
+        if change <= criterion:
+            break
+
+    def psi(theta):
+        """Each case's psi at theta = (mu, vech Sigma)."""
+        m, S = theta[:5], [[0.0] * 5 for _ in range(5)]
+        for a, (i, j) in enumerate(pairs):
+            S[i][j] = S[j][i] = theta[5 + a]
+        Si = inverse(S)
+        out = []
+        for x in X:
+            z = [x[i] - m[i] for i in range(5)]
+            w = weight(distance(Si, z))
+            out.append([w * zi for zi in z] + [w * w * (z[i] * z[j] - S[i][j]) + S[i][j] / N for i, j in pairs])
+        return out
+
+    theta = mu + [Sig[i][j] for i, j in pairs]
+    q = len(theta)
+    P = psi(theta)
+    B = [[sum(v[a] * v[b] for v in P) / N for b in range(q)] for a in range(q)]
+    J = [[0.0] * q for _ in range(q)]
+    for c in range(q):
+        h = 1e-5 * max(1.0, abs(theta[c]))
+        up, down = theta[:], theta[:]
+        up[c] += h
+        down[c] -= h
+        fu, fd = psi(up), psi(down)
+        for a in range(q):
+            J[a][c] = sum(u[a] - v[a] for u, v in zip(fu, fd)) / N / (2.0 * h)
+    Ji = inverse(J)
+    Gw = [[sum(Ji[a][k] * B[k][l] * Ji[b][l] for k in range(q) for l in range(q)) for b in range(q)]
+          for a in range(q)]
+    G0 = case_gamma(N0, m0, D0, S0)
+    t3 = [d[1] * d[3] * d[4] - (d[1] * S0[3][4] + d[3] * S0[1][4] + d[4] * S0[1][3]) for d in D0]
+    tbar = sum(t3) / N
+    C = [sum(v[a] * (t - tbar) for v, t in zip(P, t3)) / N for a in range(q)]
+    # The robust moments' influence is -J^-1 psi (J the derivative of the
+    # mean of psi).
+    cross = [-sum(Ji[a][k] * C[k] for k in range(q)) for a in range(q)]
+    # The model's order: covariances, means, the third-order moment.
+    order = list(range(5, 20)) + list(range(5))
+    G = [[0.0] * 21 for _ in range(21)]
+    for a in range(20):
+        for b in range(20):
+            G[a][b] = Gw[order[a]][order[b]]
+        G[a][20] = G[20][a] = cross[order[a]]
+    G[20][20] = G0[20][20]
+    s = [Sig[i][j] for i, j in pairs] + mu + [third]
+    t = ls_fit(s)
+    f = model(t)
+    Jm = jacobian(t)
+    e = [f[k] - s[k] for k in range(21)]
+    JJi, cov = sandwich(Jm, G)
+    se = [(cov[p][p] / (N - 1)) ** 0.5 for p in range(10)]
+    Gi = inverse(G)
+    Ge = [sum(Gi[a][b] * e[b] for b in range(21)) for a in range(21)]
+    GJ = [[sum(Gi[a][b] * Jm[p][b] for b in range(21)) for a in range(21)] for p in range(10)]
+    JGJ = [[sum(Jm[p][a] * GJ[r][a] for a in range(21)) for r in range(10)] for p in range(10)]
+    JGe = [sum(Jm[p][a] * Ge[a] for a in range(21)) for p in range(10)]
+    x = solve(JGJ, JGe)
+    T = (N - 1) * (sum(e[a] * Ge[a] for a in range(21)) - sum(JGe[p] * x[p] for p in range(10)))
+    print("robust means " + " ".join("%.6f" % v for v in mu))
+    for n, v, w in zip(["a1", "a2", "a3", "a4", "a5", "phi", "g1", "g3", "b", "psi"], t, se):
+        print("%-4s %12.6f %12.6f" % (n, v, w))
+    print("statistic %.6f on 11 df" % T)
+    # METHOD=AGLS: the AGLS pass in that Gamma's inverse.
+    distribution_free(s, t, Gi, N)
+
+
 if __name__ == "__main__":
-    if SECOND_ORDER:
+    if CROBUST:
+        robust_fit()
+    elif SECOND_ORDER:
         second_order_rank()
     elif LM:
         lm_tests()
