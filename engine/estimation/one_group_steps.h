@@ -53,6 +53,10 @@ struct OneGroupPhase {
   // follow its moments in its weight block (the phase's vectors hold
   // them; `thresholds` stays 0).
   int route_thresholds = 0;
+  // ML or GLS alone of the grouped continuous model with means: the
+  // latent responses' means, 0, are no moments of the fit (the thresholds
+  // carry the locations), as on the thresholds' route.
+  bool latent_means = false;
   ThresholdParameters threshold_vectors;
   double* caller_CE = nullptr;
   float *caller_PMIN = nullptr, *caller_PMAX = nullptr;

@@ -1892,6 +1892,67 @@ TEST_F(CategoricalRun, PairwiseLikelihoodWithTheUnitConstantInTheModel) {
   }
 }
 
+// ML and GLS alone of the grouped continuous model with means: the
+// factor's mean free (F1 = *V999 + D1) on bfi_a's five items. The latent
+// responses' means are 0 (the thresholds carry the locations) and no
+// moments of the fit: 10 correlations and 5 diagonal moments less 11
+// parameters, 4 df. pairwise_means_ml_reference.py (plain python: the
+// pairwise-likelihood correlations, the correlations' function fitted by
+// ML in its reweighted form or by GLS, the means' term (m - mu)'A(m - mu)
+// at m = 0, the loadings' SEs from ((n - 1)/2 Delta'Wc Delta)^-1 and the
+// factor mean's 1/sqrt((n - 1) l'A l)) prints the values below. With
+// ROBUST the run stays refused: the means, fixed at 0, have no covariance
+// for the robust statistics (LS's sandwich alike, tested above).
+TEST_F(CategoricalRun, BfiMeansOfTheGroupedContinuousModelByMlAndGls) {
+  struct Case {
+    const char* method;
+    double loadings[5], se[5], mean_se, chi, independence;
+  };
+  const Case cases[] = {
+      {"ML",
+       {-0.4296179, 0.7096453, 0.8090184, 0.5174520, 0.6740008},
+       {0.0179526, 0.0128081, 0.0112773, 0.0164819, 0.0134582},
+       0.0213188,
+       140.351040,
+       4475.398474},
+      {"GLS",
+       {-0.4658797, 0.7466528, 0.8108977, 0.5256388, 0.6855956},
+       {0.0171395, 0.0119591, 0.0107930, 0.0160221, 0.0130999},
+       0.0208274,
+       125.324125,
+       3448.066446},
+  };
+  auto command = [](const std::string& method) {
+    return "/TITLE\n BFI AGREEABLENESS WITH MEANS\n/SPECIFICATIONS\n DATA='x.dat'; VARIABLES=6; CASES=2709;"
+           " MATRIX=RAW;\n METHOD=" +
+           method +
+           "; ANALYSIS=CM; CATEGORY=V1 TO V5; GCM;\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n"
+           " V3 = *F1 + E3;\n V4 = *F1 + E4;\n V5 = *F1 + E5;\n F1 = *V999 + D1;\n/VARIANCES\n D1 = 1;\n"
+           " E1 TO E5 = *;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n/PRINT\n ZVI;\n/END\n";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    go(bfi_data(), command(c.method));
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    EXPECT_TRUE(has(std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method));
+    // E1..E5, the factor's mean, the five loadings.
+    const std::vector<double> v = record(zvi_, "FREE PARAMETER VALUES");
+    const std::vector<double> se = record(zvi_, "PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(v.size(), 11u);
+    ASSERT_EQ(se.size(), 11u);
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_NEAR(v[k + 6], c.loadings[k], 2e-6) << k;
+      EXPECT_NEAR(v[k], 1.0 - c.loadings[k] * c.loadings[k], 4e-6) << k;
+      EXPECT_NEAR(se[k + 6], c.se[k], 1e-5 * c.se[k]) << k;
+    }
+    EXPECT_NEAR(v[5], 0.0, 1e-7);
+    EXPECT_NEAR(se[5], c.mean_se, 1e-5 * c.mean_se);
+    expect_statistics(c.chi, c.independence, 4);
+  }
+  go(bfi_data(), command("ML,ROBUST"), {}, 1);
+  EXPECT_TRUE(has(" *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."));
+}
+
 std::string with_sections(std::string command, const std::string& sections) {
   return command.insert(command.find("/PRINT"), sections);
 }

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""ML and GLS alone of the grouped continuous model with means
+(ANALYSIS=CM) in one group (plain Python).
+
+The data: bfi_a.dat's five items (2709 cases). Their correlations are the
+pairwise-likelihood estimates of the grouped continuous model
+(pairwise_sandwich_reference's, through lm_polychoric_ls_reference's
+`pairwise`). The latent responses' means are 0: the thresholds carry the
+locations, so the sample means of the fit are 0 and are no moments of it.
+
+The model: one factor, rho_ij = l_i l_j (the unit diagonal kept by the
+error variances 1 - l_i^2), the factor's mean kappa free (F1 = *V999 +
+D1), so the model means are mu_i = l_i kappa. The function is the
+correlations' (lm_polychoric_ls_reference's `fit`: 1/2 e'Wc e, Wc the
+Hessian of 1/2 tr((E W)^2) - g'C g in the correlations, W = Sigma^-1 at
+the model's correlations for ML (reweighted, its fixed point), R^-1 at
+the sample's for GLS) plus the means' term (m - mu)'A(m - mu), A = Sigma^-1
+(ML) or R^-1 (GLS). With m = 0 the means' term is 0 at kappa = 0 whatever
+the loadings, so the loadings are those of the correlations alone and
+kappa = 0; the two blocks of the information do not meet there (the cross
+derivative carries a factor kappa or m - mu). Covariance of the
+estimates: the loadings' ((n - 1)/2 Delta'Wc Delta)^-1, kappa's variance
+1 / ((n - 1) l'A l). Chi-square: (n - 1) 1/2 e'Wc e at the estimates on
+10 correlations + 5 diagonal moments - 11 parameters (the loadings, the
+error variances, kappa) = 4 df; the independence model's, Sigma = I, on 10.
+Printed for ML and GLS: the loadings, their standard errors, kappa and its
+standard error, the chi-square and the independence chi-square.
+Run: python3 pairwise_means_ml_reference.py ../../data/reference/bfi_a.dat
+"""
+import sys
+
+import lm_polychoric_ls_reference as L
+
+
+def correlations_term(r, lam, method, n):
+    """(n - 1) 1/2 e'Wc e and the loadings' information (n - 1)/2
+    Delta'Wc Delta at loadings lam."""
+    k = len(lam)
+    pairs = L.pairs_of(k)
+    Wc = L.group_weight(r, lam, method)
+    e = [r[m] - lam[i] * lam[j] for m, (i, j) in enumerate(pairs)]
+    D = []
+    for i, j in pairs:
+        d = [0.0] * k
+        d[i] += lam[j]
+        d[j] += lam[i]
+        D.append(d)
+    M = len(pairs)
+    chi = (n - 1) / 2 * sum(e[a] * Wc[a][b] * e[b] for a in range(M) for b in range(M))
+    info = [[(n - 1) / 2 * sum(D[a][u] * Wc[a][b] * D[b][v] for a in range(M) for b in range(M))
+             for v in range(k)] for u in range(k)]
+    return chi, info
+
+
+def main():
+    r, _, n = L.pairwise(sys.argv[1])
+    k = 5
+    pairs = L.pairs_of(k)
+    R = [[1.0] * k for _ in range(k)]
+    for m, (i, j) in enumerate(pairs):
+        R[i][j] = R[j][i] = r[m]
+    for method in ('ML', 'GLS'):
+        lam = L.fit([(r, None, n)], [list(range(k))], method)
+        chi, info = correlations_term(r, lam, method, n)
+        cov = L.inv(info)
+        if method == 'ML':
+            V = [[1.0 if a == b else lam[a] * lam[b] for b in range(k)] for a in range(k)]
+        else:
+            V = R
+        A = L.inv(V)
+        lal = sum(lam[a] * A[a][b] * lam[b] for a in range(k) for b in range(k))
+        identity = [[1.0 if a == b else 0.0 for b in range(k)] for a in range(k)]
+        Wc0 = L.correlation_weight(identity if method == 'ML' else R, method)
+        M = len(pairs)
+        chi0 = (n - 1) / 2 * sum(r[a] * Wc0[a][b] * r[b] for a in range(M) for b in range(M))
+        print(method)
+        print('  loadings', ' '.join('%.7f' % x for x in lam))
+        print('  se      ', ' '.join('%.7f' % cov[i][i] ** 0.5 for i in range(k)))
+        print('  kappa 0 se %.7f' % (1.0 / ((n - 1) * lal)) ** 0.5)
+        print('  chi-square %.6f on 4, independence %.6f on 10' % (chi, chi0))
+
+
+if __name__ == '__main__':
+    main()
