@@ -57,8 +57,8 @@ namespace zav {
 
 namespace {
 
-// ML or GLS alone of the grouped continuous model with means: the latent
-// responses' correlations, their means 0.
+// LS, GLS or ML alone of the grouped continuous model with means: the
+// latent responses' correlations, their means 0.
 bool latent_correlations_with_means(const Run& run) {
   return run.NGRDEF == 1 && run.BWVARS.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous &&
          !run.GcWeightMode && run.BWVARS.CategoricalList[kMaxListVariables] > 0;
@@ -80,17 +80,18 @@ const char* route_not_built(const Run& run) {
   // estimates that the data pass formed; under ridge smoothing (SM=RI,
   // which forces ML,ROBUST) by ML of the smoothed matrix without the
   // diagonal terms. The grouped continuous model with means is fitted by
-  // AGLS with its thresholds, or by ML or GLS alone to the latent
-  // correlations and their means, 0 (the thresholds carry the location);
-  // its robust statistics and LS sandwich would need a covariance of those
-  // means, which are no estimates. The elliptical methods and case-robust
+  // AGLS with its thresholds, or by LS, GLS or ML alone to the latent
+  // correlations and their means, 0 (the thresholds carry the location;
+  // LS's sandwich normal-theory as without means); its robust statistics
+  // would need a covariance of those means, which are no estimates. The
+  // elliptical methods and case-robust
   // weighting never reach this phase with a correlation structure: the
   // reader refuses them (ERROR 396, ERROR 383), as it refuses
   // heterogeneous kurtosis of every analysis but covariances and moments
   // (ERROR 395); the tests below stay for a run that reaches the phase
   // some other way.
   if (b.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous && !run.GcWeightMode &&
-      (run.SPECIFICATIONS.ITI < 2 || run.SPECIFICATIONS.JROBST > 0))
+      run.SPECIFICATIONS.JROBST > 0)
     return "CORRELATION STRUCTURES";
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !run.GcWeightMode) {
     const bool elliptical =
@@ -103,8 +104,9 @@ const char* route_not_built(const Run& run) {
         (run.SPECIFICATIONS.JROBST <= 0 || b.IANALY == 2 || robust_route_built(run)) &&
         b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous;
     if ((b.IANALY != 2 && b.IANALY != 3) ||
-        (run.SPECIFICATIONS.ITI < 2 && !categorical_ls_route(run) && !continuous_ls) || elliptical ||
-        (b.IADF > 1 && !agls_built) || run.SPECIFICATIONS.CaseWeighting < 0)
+        (run.SPECIFICATIONS.ITI < 2 && !categorical_ls_route(run) && !continuous_ls &&
+         !latent_correlations_with_means(run)) ||
+        elliptical || (b.IADF > 1 && !agls_built) || run.SPECIFICATIONS.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";
   }
   // Latent interactions are fitted by LS (INTMOD 1) to the moments with
@@ -461,8 +463,8 @@ bool phase_entry(Run& run, OneGroupPhase& s) {
     s.p.reduced = &s.reduced;
   }
   if (s.missing_ml && !incomplete_data_entry(run, s)) return false;
-  // The thresholds route, and ML or GLS of the grouped continuous model
-  // with means, analyse the latent correlations: the constant's row, which
+  // The thresholds route, and LS, GLS or ML alone of the grouped
+  // continuous model with means, analyse the latent correlations: the constant's row, which
   // the data stage left with the raw category means, holds their means, 0,
   // before any pass (the independence model's too) fits S or takes its
   // determinant.

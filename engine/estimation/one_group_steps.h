@@ -53,7 +53,7 @@ struct OneGroupPhase {
   // follow its moments in its weight block (the phase's vectors hold
   // them; `thresholds` stays 0).
   int route_thresholds = 0;
-  // ML or GLS alone of the grouped continuous model with means: the
+  // LS, GLS or ML alone of the grouped continuous model with means: the
   // latent responses' means, 0, are no moments of the fit (the thresholds
   // carry the locations), as on the thresholds' route.
   bool latent_means = false;

@@ -1869,9 +1869,12 @@ TEST_F(CategoricalRun, PairwiseLikelihoodWithTheUnitConstantInTheModel) {
     std::string command =
         job(c.nvar, c.ncases, c.spec + " GCM; ANALYSIS=CM;", "/TECHNICAL\n CONVERGENCE=0.000001;\n");
     command.replace(command.find("/VARIANCES\n F1 = 1;"), 19, " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;");
-    // The correlation structure's estimation is refused after the
-    // pairwise results: status 1.
-    go(c.data, command, {}, 1);
+    // The correlation structure's LS fit with the latent means 0 follows
+    // the pairwise results (its numbers are checked on bfi_a in
+    // BfiMeansOfTheGroupedContinuousModelByLsMlAndGls).
+    go(c.data, command);
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION")) << c.nvar;
+    EXPECT_TRUE(has("  GOODNESS OF FIT SUMMARY FOR METHOD = LS")) << c.nvar;
     EXPECT_FALSE(holds("SINGULAR")) << c.nvar;
     EXPECT_TRUE(has("        TOTAL NUMBER OF VARIABLES ARE         " + std::to_string(c.nvar))) << c.nvar;
     EXPECT_TRUE(has("        NUMBER OF CONTINUOUS VARIABLES ARE    " + std::to_string(c.nvar - 2))) << c.nvar;
@@ -1892,23 +1895,30 @@ TEST_F(CategoricalRun, PairwiseLikelihoodWithTheUnitConstantInTheModel) {
   }
 }
 
-// ML and GLS alone of the grouped continuous model with means: the
+// LS, ML and GLS alone of the grouped continuous model with means: the
 // factor's mean free (F1 = *V999 + D1) on bfi_a's five items. The latent
 // responses' means are 0 (the thresholds carry the locations) and no
 // moments of the fit: 10 correlations and 5 diagonal moments less 11
 // parameters, 4 df. pairwise_means_ml_reference.py (plain python: the
 // pairwise-likelihood correlations, the correlations' function fitted by
-// ML in its reweighted form or by GLS, the means' term (m - mu)'A(m - mu)
-// at m = 0, the loadings' SEs from ((n - 1)/2 Delta'Wc Delta)^-1 and the
-// factor mean's 1/sqrt((n - 1) l'A l)) prints the values below. With
-// ROBUST the run stays refused: the means, fixed at 0, have no covariance
-// for the robust statistics (LS's sandwich alike, tested above).
-TEST_F(CategoricalRun, BfiMeansOfTheGroupedContinuousModelByMlAndGls) {
+// LS, by ML in its reweighted form or by GLS, the means' term at m = 0;
+// ML's and GLS's SEs from ((n - 1)/2 Delta'Wc Delta)^-1 and the factor
+// mean's 1/sqrt((n - 1) l'A l), LS's the normal-theory sandwich of the
+// correlations and means) prints the values below. With ROBUST the run
+// stays refused: the means, fixed at 0, have no covariance for the
+// robust statistics.
+TEST_F(CategoricalRun, BfiMeansOfTheGroupedContinuousModelByLsMlAndGls) {
   struct Case {
     const char* method;
     double loadings[5], se[5], mean_se, chi, independence;
   };
   const Case cases[] = {
+      {"LS",
+       {-0.4293190, 0.7346858, 0.8035333, 0.5144626, 0.6564049},
+       {0.0180954, 0.0125989, 0.0114645, 0.0166903, 0.0140424},
+       0.0214869,
+       144.734744,
+       4475.398474},
       {"ML",
        {-0.4296179, 0.7096453, 0.8090184, 0.5174520, 0.6740008},
        {0.0179526, 0.0128081, 0.0112773, 0.0164819, 0.0134582},

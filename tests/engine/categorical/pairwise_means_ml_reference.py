@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""ML and GLS alone of the grouped continuous model with means
+"""LS, ML and GLS alone of the grouped continuous model with means
 (ANALYSIS=CM) in one group (plain Python).
 
 The data: bfi_a.dat's five items (2709 cases). Their correlations are the
@@ -23,13 +23,23 @@ estimates: the loadings' ((n - 1)/2 Delta'Wc Delta)^-1, kappa's variance
 1 / ((n - 1) l'A l). Chi-square: (n - 1) 1/2 e'Wc e at the estimates on
 10 correlations + 5 diagonal moments - 11 parameters (the loadings, the
 error variances, kappa) = 4 df; the independence model's, Sigma = I, on 10.
-Printed for ML and GLS: the loadings, their standard errors, kappa and its
+By LS (pairwise_ls_reference's fit and statistics): the loadings of
+sum (r_ij - l_i l_j)^2, the means' term (m - mu)'(m - mu) again 0 at
+kappa = 0; the sandwich (H^-1 Delta'M Delta H^-1) / (n - 1), H =
+blockdiag(D'D, l'l), M = blockdiag(Gamma, Sigma), both blocks
+normal-theory at the model's correlations Sigma as by LS alone of the
+correlations without means (no covariance of the estimated correlations
+is formed without ROBUST): the loadings' pairwise_ls_reference.normal_se,
+kappa's variance l'Sigma l / ((n - 1)(l'l)^2); the chi-square the ML
+function at the LS estimates less half its Newton decrement.
+Printed for LS, ML and GLS: the loadings, their standard errors, kappa's
 standard error, the chi-square and the independence chi-square.
 Run: python3 pairwise_means_ml_reference.py ../../data/reference/bfi_a.dat
 """
 import sys
 
 import lm_polychoric_ls_reference as L
+import pairwise_ls_reference as PL
 
 
 def correlations_term(r, lam, method, n):
@@ -55,6 +65,16 @@ def correlations_term(r, lam, method, n):
 def main():
     r, _, n = L.pairwise(sys.argv[1])
     k = 5
+    lam, D = PL.fit(r, PL.pml.PAIRS, k)
+    chi, chi0 = PL.ls_statistics(r, lam, PL.pml.PAIRS, k, n)
+    V = [[1.0 if a == b else lam[a] * lam[b] for b in range(k)] for a in range(k)]
+    ll = sum(x * x for x in lam)
+    lsl = sum(lam[a] * V[a][b] * lam[b] for a in range(k) for b in range(k))
+    print('LS')
+    print('  loadings', ' '.join('%.7f' % x for x in lam))
+    print('  se      ', ' '.join('%.7f' % x for x in PL.normal_se(lam, D, PL.pml.PAIRS, k, n)))
+    print('  kappa 0 se %.7f' % (lsl / ((n - 1) * ll * ll)) ** 0.5)
+    print('  chi-square %.6f on 4, independence %.6f on 10' % (chi, chi0))
     pairs = L.pairs_of(k)
     R = [[1.0] * k for _ in range(k)]
     for m, (i, j) in enumerate(pairs):
