@@ -55,14 +55,12 @@
 
 namespace zav {
 
-namespace {
-
-// LS, GLS or ML alone of the grouped continuous model with means: the
-// latent responses' correlations, their means 0.
 bool latent_correlations_with_means(const Run& run) {
-  return run.NGRDEF == 1 && run.BWVARS.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous &&
-         !run.GcWeightMode && run.BWVARS.CategoricalList[kMaxListVariables] > 0;
+  return run.BWVARS.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous && !run.GcWeightMode &&
+         run.BWVARS.CategoricalList[kMaxListVariables] > 0;
 }
+
+namespace {
 
 const char* route_not_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;

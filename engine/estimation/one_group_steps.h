@@ -445,6 +445,10 @@ CorrectedArguments covariance_part(const Run& run, const GroupModel& model, Corr
 // is none, and the sandwich takes the normal-theory covariance of
 // correlations at the model's.
 bool categorical_ls_route(const Run& run);
+// LS, GLS or ML alone of the grouped continuous model with means (the
+// current group's): the latent responses' correlations, their means 0,
+// which are no moments of the fit (the thresholds carry the locations).
+bool latent_correlations_with_means(const Run& run);
 bool categorical_correlations(const Run& run, const OneGroupPhase& s);
 // LS on the correlations of continuous variables: N times the
 // normal-theory asymptotic covariance of the sample correlations of nv

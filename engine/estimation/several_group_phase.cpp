@@ -214,6 +214,17 @@ bool threshold_groups_route(const Run& run) {
          run.SPECIFICATIONS.MissingMode == kMissingComplete;
 }
 
+// Several groups of the grouped continuous model with means by LS, GLS or
+// ML alone, of complete data: each group's latent correlations with their
+// means 0 as one group's (the thresholds, which carry the locations, are
+// not estimated with the model, so no group's means tell its factor
+// means); ROBUST would need a covariance of those means.
+bool latent_groups_with_means(const Run& run) {
+  return latent_correlations_with_means(run) && run.BWVARS.IADF <= 1 && run.SPECIFICATIONS.JROBST <= 0 &&
+         run.SPECIFICATIONS.ITF == run.SPECIFICATIONS.ITI && run.SPECIFICATIONS.ITI >= 1 &&
+         run.SPECIFICATIONS.ITI <= 3 && run.SPECIFICATIONS.MissingMode == kMissingComplete;
+}
+
 // A group's correlation structure (ANALYSIS=CORRELATION) is estimated by
 // LS, GLS and ML from complete data, each group with its own diagonal
 // terms; with means (CM) every group is the correlation structure of its
@@ -246,7 +257,7 @@ bool correlation_groups_built(const Run& run) {
          (run.SPECIFICATIONS.CaseWeighting == 0 ||
           (run.SPECIFICATIONS.CaseWeighting > 0 && categorical_groups_correlations(run))) &&
          ((!run.SPECIFICATIONS.GroupedContinuous && b.CategoricalList[kMaxListVariables] == 0) ||
-          categorical_groups_correlations(run));
+          categorical_groups_correlations(run) || latent_groups_with_means(run));
 }
 
 // HKGLS and HKRLS of several groups: each group's covariance or mean
@@ -273,7 +284,7 @@ const char* group_route_not_built(const Run& run) {
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !correlation_groups_built(run))
     return "CORRELATION STRUCTURES";
   if (b.CategoricalList[kMaxListVariables] > 0 && !categorical_groups_correlations(run) &&
-      !threshold_groups_route(run))
+      !threshold_groups_route(run) && !latent_groups_with_means(run))
     return "THRESHOLDS OF CATEGORICAL VARIABLES";
   // No "AGLS" line: a group's ITF is the reader's normal-theory method
   // (1 to 3); AGLS is the distribution-free follow-up pass (IADF 2), method
@@ -1837,6 +1848,8 @@ void statistics_stage(SeveralGroupPhase& s) {
     const int nobs = gp.nv - 1;
     if (s.route && s.adf_pass)
       moments += (gp.g == 1 ? nobs * (nobs + 1) / 2 : nobs * (nobs - 1) / 2) + gp.nt;
+    else if (gp.s->latent_means)
+      moments += nobs * (nobs + 1) / 2;
     else
       moments += gp.constant ? gp.nv2 - 1 : gp.nv2;
     cases += run.BWVARS.NCASES;
@@ -2405,12 +2418,14 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
   }
   lay_out_groups(s, driver);
   if (s.route) route_groups(s);
-  // The route analyses every group's latent correlations, whose means are
-  // 0 (the thresholds carry the locations), in every pass, the
-  // independence model's too.
+  // The route, and LS, GLS or ML alone of the grouped continuous model with
+  // means, analyse every group's latent correlations, whose means are 0
+  // (the thresholds carry the locations), in every pass, the independence
+  // model's too.
   for (GroupPass& gp : s.groups) {
     make_current(run, gp);
-    if (gp.constant && threshold_groups_route(run)) latent_means(gp.in.S, gp.nv);
+    if (gp.constant && (threshold_groups_route(run) || latent_groups_with_means(run)))
+      latent_means(gp.in.S, gp.nv);
   }
   make_current(run, s.groups.front());
   s.report_method = s.groups.front().method;

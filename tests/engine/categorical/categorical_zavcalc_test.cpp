@@ -1963,6 +1963,84 @@ TEST_F(CategoricalRun, BfiMeansOfTheGroupedContinuousModelByLsMlAndGls) {
   EXPECT_TRUE(has(" *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."));
 }
 
+// The same model on bfi_a's halves as two groups (the first 1354
+// respondents, then 1355), the five loadings equal across the groups,
+// each group's factor mean free: each group's latent correlations with
+// their means 0, so 2 (10 + 5) moments less 17 parameters, 13 df.
+// pairwise_means_ml_reference.py halves (plain python: each half's
+// pairwise-likelihood correlations, the joint fit of sum_g (n_g - 1) F_g,
+// ML's and GLS's covariance (sum_g (n_g - 1)/2 Delta'Wc_g Delta)^-1 and
+// each factor mean's 1/sqrt((n_g - 1) l'A_g l), LS's normal-theory
+// sandwich over the pooled n_g - 1) prints the values below.
+TEST_F(CategoricalRun, BfiHalvesMeansOfTheGroupedContinuousModelByLsMlAndGls) {
+  ASSERT_TRUE(write_bfi_halves());
+  struct Case {
+    const char* method;
+    double loadings[5], se[5], mean_se[2], chi, independence;
+  };
+  const Case cases[] = {
+      {"LS",
+       {-0.4279032, 0.7342342, 0.8037332, 0.5159376, 0.6562516},
+       {0.0181207, 0.0126100, 0.0114647, 0.0166678, 0.0140484},
+       {0.0303986, 0.0303873},
+       0.0,
+       4479.749693},
+      {"ML",
+       {-0.4282559, 0.7093901, 0.8091447, 0.5187654, 0.6738052},
+       {0.0179768, 0.0128157, 0.0112788, 0.0164614, 0.0134650},
+       {0.0301604, 0.0301493},
+       155.740058,
+       4479.749693},
+      {"GLS",
+       {-0.4669285, 0.7484719, 0.8144394, 0.5312797, 0.6902707},
+       {0.0170599, 0.0118647, 0.0106713, 0.0158863, 0.0129739},
+       {0.0291184, 0.0295141},
+       152.987767,
+       3576.236226},
+  };
+  auto group = [](const std::string& method, int g) {
+    const bool first = g == 1;
+    return "/TITLE\n BFI HALF " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='g" + std::to_string(g) +
+           ".dat'; VARIABLES=6; CASES=" + (first ? "1354" : "1355") + "; MATRIX=RAW;\n METHOD=" + method +
+           "; ANALYSIS=CM; CATEGORY=V1 TO V5; GCM;" + (first ? " GROUPS=2;" : "") +
+           "\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
+           " V5 = *F1 + E5;\n F1 = *V999 + D1;\n/VARIANCES\n D1 = 1;\n E1 TO E5 = *;\n" +
+           (first ? ""
+                  : "/CONSTRAINTS\n (1,V1,F1) = (2,V1,F1);\n (1,V2,F1) = (2,V2,F1);\n"
+                    " (1,V3,F1) = (2,V3,F1);\n (1,V4,F1) = (2,V4,F1);\n (1,V5,F1) = (2,V5,F1);\n") +
+           "/TECHNICAL\n CONVERGENCE=0.00000001;\n/PRINT\n ZVI;\n/END\n";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    go("", group(c.method, 1) + group(c.method, 2));
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    EXPECT_TRUE(has("  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"));
+    const auto v = records("FREE PARAMETER VALUES");
+    const auto se = records("PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(v.size(), 2u);
+    ASSERT_EQ(se.size(), 2u);
+    for (std::size_t g = 0; g < 2; ++g) {
+      ASSERT_EQ(v[g].size(), 11u);
+      ASSERT_EQ(se[g].size(), 11u);
+      for (int k = 0; k < 5; ++k) {
+        EXPECT_NEAR(v[g][k + 6], c.loadings[k], 2e-6) << k;
+        EXPECT_NEAR(se[g][k + 6], c.se[k], 1e-5 * c.se[k]) << k;
+      }
+      EXPECT_NEAR(v[g][5], 0.0, 1e-7);
+      EXPECT_NEAR(se[g][5], c.mean_se[g], 1e-5 * c.mean_se[g]);
+    }
+    // (LS's chi-square, the ML function at the LS estimates less its
+    // one-step improvement, is checked in one group above.)
+    const auto st = records("MODEL STATISTICS");
+    ASSERT_FALSE(st.empty());
+    ASSERT_GE(st.back().size(), 2u);
+    EXPECT_NEAR(st.back()[0], c.independence, 2e-4 * c.independence);
+    if (c.chi > 0.0) EXPECT_NEAR(st.back()[1], c.chi, 5e-4 * c.chi);
+    EXPECT_NE(testing::line_with(out_, "  CHI-SQUARE = ").find("BASED ON      13 DEGREES OF FREEDOM"),
+              std::string::npos);
+  }
+}
+
 std::string with_sections(std::string command, const std::string& sections) {
   return command.insert(command.find("/PRINT"), sections);
 }

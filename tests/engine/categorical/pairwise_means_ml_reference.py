@@ -34,7 +34,21 @@ kappa's variance l'Sigma l / ((n - 1)(l'l)^2); the chi-square the ML
 function at the LS estimates less half its Newton decrement.
 Printed for LS, ML and GLS: the loadings, their standard errors, kappa's
 standard error, the chi-square and the independence chi-square.
+With `halves` bfi_a's first 1354 respondents and the rest are two groups,
+each with its own pairwise-likelihood correlations and its own factor mean
+kappa_g, the five loadings equal across the groups: by ML and GLS the
+fit minimises sum_g (n_g - 1) (1/2 e_g'Wc_g e_g + the means' term), so the
+loadings are the joint fit's of the correlations (L.fit over both groups),
+their covariance (sum_g (n_g - 1)/2 Delta_g'Wc_g Delta_g)^-1, kappa_g's
+variance 1 / ((n_g - 1) l'A_g l); 2 (10 + 5) moments less 5 loadings, 10
+error variances and 2 factor means, 13 df; the independence model's sum
+over the groups on 20. By LS the loadings minimise sum_g (n_g - 1)
+|r_g - rho|^2, their covariance the normal-theory sandwich
+(D'D)^-1 D'V D (D'D)^-1 / sum_g (n_g - 1) (V the normal-theory covariance
+of the correlations at the common model, D their derivatives), kappa_g's
+variance l'Sigma l / ((n_g - 1)(l'l)^2).
 Run: python3 pairwise_means_ml_reference.py ../../data/reference/bfi_a.dat
+     python3 pairwise_means_ml_reference.py halves ../../data/reference/bfi_a.dat
 """
 import sys
 
@@ -62,7 +76,58 @@ def correlations_term(r, lam, method, n):
     return chi, info
 
 
+def matrix(r, k):
+    R = [[1.0] * k for _ in range(k)]
+    for m, (i, j) in enumerate(L.pairs_of(k)):
+        R[i][j] = R[j][i] = r[m]
+    return R
+
+
+def halves(path):
+    import pairwise_sandwich_reference as pml
+    every = pml.read(path)
+    groups = [L.pairwise(h) for h in (every[:1354], every[1354:])]
+    k = 5
+    lam = L.fit(groups, [list(range(k))] * 2, 'LS')
+    D = [[lam[j] * (a == i) + lam[i] * (a == j) for a in range(k)] for i, j in PL.pml.PAIRS]
+    total = sum(n - 1 for _, _, n in groups)
+    V = [[1.0 if a == b else lam[a] * lam[b] for b in range(k)] for a in range(k)]
+    ll = sum(x * x for x in lam)
+    lsl = sum(lam[a] * V[a][b] * lam[b] for a in range(k) for b in range(k))
+    print('LS')
+    print('  loadings', ' '.join('%.7f' % x for x in lam))
+    print('  se      ', ' '.join('%.7f' % x for x in PL.normal_se(lam, D, PL.pml.PAIRS, k, total + 1)))
+    print('  kappa 0 se', ' '.join('%.7f' % (lsl / ((n - 1) * ll * ll)) ** 0.5 for _, _, n in groups))
+    for method in ('ML', 'GLS'):
+        lam = L.fit(groups, [list(range(k))] * 2, method)
+        chi = chi0 = 0.0
+        info = [[0.0] * k for _ in range(k)]
+        kappa_se = []
+        for r, _, n in groups:
+            c, i = correlations_term(r, lam, method, n)
+            chi += c
+            info = [[x + y for x, y in zip(a, b)] for a, b in zip(info, i)]
+            R = matrix(r, k)
+            V = [[1.0 if a == b else lam[a] * lam[b] for b in range(k)] for a in range(k)] if method == 'ML' else R
+            A = L.inv(V)
+            lal = sum(lam[a] * A[a][b] * lam[b] for a in range(k) for b in range(k))
+            kappa_se.append((1.0 / ((n - 1) * lal)) ** 0.5)
+            identity = [[1.0 if a == b else 0.0 for b in range(k)] for a in range(k)]
+            Wc0 = L.correlation_weight(identity if method == 'ML' else R, method)
+            M = len(r)
+            chi0 += (n - 1) / 2 * sum(r[a] * Wc0[a][b] * r[b] for a in range(M) for b in range(M))
+        cov = L.inv(info)
+        print(method)
+        print('  loadings', ' '.join('%.7f' % x for x in lam))
+        print('  se      ', ' '.join('%.7f' % cov[i][i] ** 0.5 for i in range(k)))
+        print('  kappa 0 se', ' '.join('%.7f' % x for x in kappa_se))
+        print('  chi-square %.6f on 13, independence %.6f on 20' % (chi, chi0))
+
+
 def main():
+    if sys.argv[1] == 'halves':
+        halves(sys.argv[2])
+        return
     r, _, n = L.pairwise(sys.argv[1])
     k = 5
     lam, D = PL.fit(r, PL.pml.PAIRS, k)
