@@ -3123,6 +3123,30 @@ TEST_F(CategoricalRun, BfiAglsWithEqualLoadingsAndThresholdsApart) {
   expect_agls_fit(zvi_, out_, loadings, errors, 158.032555, "BASED ON       7 DEGREES OF FREEDOM");
 }
 
+// The same fit under the constraint optimizer: the loadings' equality as a
+// nonlinear constraint (P2 squared equal to P3 squared, the same tie at
+// these loadings' signs), the thresholds' constraint a linear row of the
+// optimizer's set beside it (without it the optimizer's steps let the
+// thresholds part and the final pass called that row "LINEARLY
+// DEPENDENT", one degree of freedom short). The same reference values.
+TEST_F(CategoricalRun, BfiAglsWithANonlinearConstraintKeepsTheThresholdsConstraint) {
+  std::string command = bfi_agls_job(
+      "/DEFINE\n P2=(V2,F1); P3=(V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n/TCONSTRAINTS\n (T2,1) - (T3,1) = "
+      "-0.2;\n"
+      "/THRESHOLDS\n T2,1 = -2.05*; T3,1 = -1.85*;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n");
+  command.replace(command.find("GCM; ANALYSIS=CM;"), 17, "GCM; ANALYSIS=CM; NONLINEAR;");
+  go(bfi_data(), command);
+  EXPECT_FALSE(holds("THRESHOLD CONSTRAINT(S) ARE VIOLATED"));
+  EXPECT_FALSE(holds("LINEARLY DEPENDENT"));
+  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+  int imposed = 0;
+  for (const std::string& l : out_) imposed += l == "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED";
+  EXPECT_EQ(imposed, 2);
+  const double loadings[5] = {-0.4698990, 0.7852171, 0.7852171, 0.5335512, 0.7007286};
+  const double errors[5] = {0.0183211, 0.0081584, 0.0081584, 0.0168797, 0.0128475};
+  expect_agls_fit(zvi_, out_, loadings, errors, 158.032555, "BASED ON       7 DEGREES OF FREEDOM");
+}
+
 // The LM tests of that fit: of the equality constraint and of the ten error
 // covariances (SET=PEE). lm_pairwise_threshold_reference.py (plain python:
 // pairwise_agls_reference.py's fit, the expanded model's D over every
