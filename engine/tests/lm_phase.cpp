@@ -243,9 +243,12 @@ bool correlation_structure(const Run& run) {
 }
 
 // A correlation structure of continuous variables with means
-// (ANALYSIS=CM): the central block the correlations.
+// (ANALYSIS=CM): the central block the correlations. The grouped
+// continuous model's by LS, GLS or ML alone is one too: its latent
+// correlations with their means 0, fitted by the same functions.
 bool correlation_means(const Run& run) {
-  return run.BWVARS.IANALY == 3 && run.CorrelationStructureCount > 0 && !categorical_run(run);
+  return run.BWVARS.IANALY == 3 && run.CorrelationStructureCount > 0 &&
+         (!categorical_run(run) || latent_correlations_with_means(run));
 }
 
 // A group's correlations of categorical variables alone: the data pass

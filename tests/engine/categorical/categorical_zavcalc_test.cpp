@@ -1963,6 +1963,52 @@ TEST_F(CategoricalRun, BfiMeansOfTheGroupedContinuousModelByLsMlAndGls) {
   EXPECT_TRUE(has(" *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."));
 }
 
+// The LM tests of that model with the loadings of A2 and A3 equal
+// (SET=PEE): the latent means, 0, and the free factor mean add nothing to
+// them (the means' block of the information does not meet the
+// correlations' at kappa = 0), so they are those of the correlations
+// alone. lm_polychoric_ls_reference.py (plain python: the pairwise
+// likelihood's correlations, the function's score and information by LS,
+// GLS or ML, the constraints' test and the candidates', then the forward
+// steps) prints the values below; the run noted the test was not built.
+TEST_F(CategoricalRun, BfiMeansOfTheGroupedContinuousModelLagrangeMultiplierTests) {
+  struct Case {
+    const char* method;
+    double constraint;
+    std::vector<LmEntry> univariate, steps;
+  };
+  const Case cases[] = {
+      {"LS",
+       13.655164,
+       {{"E2,E1", 25.918640}, {"E5,E3", 23.769880}, {"E5,E2", 13.727926}, {"E4,E2", 0.124431}},
+       {{"E2,E1", 25.918640}, {"E5,E3", 47.428609}, {"E4,E1", 52.319498}}},
+      {"GLS",
+       14.013051,
+       {{"E5,E3", 71.642436}, {"E2,E1", 49.206891}, {"E5,E2", 29.364748}, {"E5,E4", 0.000498}},
+       {{"E5,E3", 71.642436}, {"E2,E1", 120.887335}, {"E4,E1", 130.082110}, {"E5,E1", 135.050729}}},
+      {"ML",
+       22.805666,
+       {{"E5,E3", 94.246526}, {"E2,E1", 82.800579}, {"E3,E2", 28.681582}, {"E4,E2", 0.031067}},
+       {{"E5,E3", 94.246526}, {"E2,E1", 154.255809}, {"E4,E1", 163.904226}, {"E5,E1", 168.988693}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    go(bfi_data(),
+       "/TITLE\n BFI AGREEABLENESS WITH MEANS\n/SPECIFICATIONS\n DATA='x.dat'; VARIABLES=6; CASES=2709;"
+       " MATRIX=RAW;\n METHOD=" +
+           std::string(c.method) +
+           "; ANALYSIS=CM; CATEGORY=V1 TO V5; GCM;\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n"
+           " V3 = *F1 + E3;\n V4 = *F1 + E4;\n V5 = *F1 + E5;\n F1 = *V999 + D1;\n/VARIANCES\n D1 = 1;\n"
+           " E1 TO E5 = *;\n/CONSTRAINTS\n (V2,F1) = (V3,F1);\n/LMTEST\n SET=PEE;\n/TECHNICAL\n"
+           " CONVERGENCE=0.00000001;\n/END\n");
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    expect_lm_entries(lm_constraints(out_), {{"CONSTR: 1", c.constraint}}, true, true);
+    expect_lm_entries(lm_table(out_, "  ORDERED UNIVARIATE TEST STATISTICS:", 0, 3), c.univariate, false,
+                      false);
+    expect_lm_entries(lm_steps(out_), c.steps, true, true);
+  }
+}
+
 // The same model on bfi_a's halves as two groups (the first 1354
 // respondents, then 1355), the five loadings equal across the groups,
 // each group's factor mean free: each group's latent correlations with
