@@ -2087,6 +2087,51 @@ TEST_F(CategoricalRun, BfiHalvesMeansOfTheGroupedContinuousModelByLsMlAndGls) {
   }
 }
 
+// The LM tests by ML of the halves with each group's loadings of A2 and A3
+// equal and A1's equal across the groups (SET=PEE). As in one group the
+// means add nothing: lm_polychoric_ls_reference.py's two-group tests of
+// the halves' pairwise correlations (run(..., 'ML'), plain python) print
+// the values below, each group's candidates its own.
+TEST_F(CategoricalRun, BfiHalvesMeansOfTheGroupedContinuousModelLagrangeMultiplierTests) {
+  ASSERT_TRUE(write_bfi_halves());
+  std::string command;
+  for (int g = 1; g <= 2; ++g)
+    command += "/TITLE\n BFI HALF\n/SPECIFICATIONS\n DATA='g" + std::to_string(g) +
+               ".dat'; VARIABLES=6; CASES=" + (g == 1 ? "1354" : "1355") +
+               "; MATRIX=RAW;\n METHOD=ML; ANALYSIS=CM; CATEGORY=V1 TO V5; GCM;" +
+               (g == 1 ? " GROUPS=2;" : "") +
+               "\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
+               " V5 = *F1 + E5;\n F1 = *V999 + D1;\n/VARIANCES\n D1 = 1;\n E1 TO E5 = *;\n" +
+               (g == 1 ? ""
+                       : "/CONSTRAINTS\n (1,V2,F1) = (1,V3,F1);\n (2,V2,F1) = (2,V3,F1);\n"
+                         " (1,V1,F1) = (2,V1,F1);\n/LMTEST\n SET=PEE;\n") +
+               "/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n";
+  go("", command);
+  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+  expect_lm_entries(lm_constraints(out_),
+                    {{"CONSTR: 1", 8.384739}, {"CONSTR: 2", 15.721928}, {"CONSTR: 3", 0.163443}}, true, true);
+  expect_lm_entries(lm_constraint_steps(out_),
+                    {{"CONSTR: 2", 15.721928}, {"CONSTR: 1", 24.106667}, {"CONSTR: 3", 24.270110}}, true,
+                    true);
+  expect_lm_entries(lm_table(out_, "  ORDERED UNIVARIATE TEST STATISTICS:", 0, 3),
+                    {{"2,E5,E3", 70.347115},
+                     {"2,E2,E1", 63.685042},
+                     {"1,E5,E3", 28.623454},
+                     {"1,E2,E1", 18.438458},
+                     {"2,E4,E2", 0.483896},
+                     {"1,E4,E2", 0.104395}},
+                    false, false);
+  expect_lm_entries(lm_steps(out_),
+                    {{"2,E5,E3", 70.347115},
+                     {"2,E2,E1", 117.909528},
+                     {"1,E5,E3", 145.887999},
+                     {"1,E2,E1", 162.091223},
+                     {"1,E5,E4", 171.719517},
+                     {"2,E4,E1", 181.264448},
+                     {"2,E5,E1", 185.214915}},
+                    true, true);
+}
+
 std::string with_sections(std::string command, const std::string& sections) {
   return command.insert(command.find("/PRINT"), sections);
 }

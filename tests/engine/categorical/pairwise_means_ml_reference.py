@@ -47,8 +47,15 @@ over the groups on 20. By LS the loadings minimise sum_g (n_g - 1)
 (D'D)^-1 D'V D (D'D)^-1 / sum_g (n_g - 1) (V the normal-theory covariance
 of the correlations at the common model, D their derivatives), kappa_g's
 variance l'Sigma l / ((n_g - 1)(l'l)^2).
+The LM tests of these fits equal those of the correlations alone (the
+means' block of the information does not meet the correlations' at
+kappa = 0): `lm` prints lm_polychoric_ls_reference's tests of the one
+group by LS, GLS and ML (the loadings of V2 and V3 equal, SET=PEE), `lm
+halves` its two-group tests by ML (each group's V2 and V3 equal, V1's
+loading equal across the groups).
 Run: python3 pairwise_means_ml_reference.py ../../data/reference/bfi_a.dat
      python3 pairwise_means_ml_reference.py halves ../../data/reference/bfi_a.dat
+     python3 pairwise_means_ml_reference.py lm [halves] ../../data/reference/bfi_a.dat
 """
 import sys
 
@@ -124,9 +131,23 @@ def halves(path):
         print('  chi-square %.6f on 13, independence %.6f on 20' % (chi, chi0))
 
 
+def lm(args):
+    import pairwise_sandwich_reference as pml
+    if args[0] == 'halves':
+        every = pml.read(args[1])
+        L.run([L.pairwise(h) for h in (every[:1354], every[1354:])], 'ML')
+        return
+    group = L.pairwise(args[0])
+    for method in ('LS', 'GLS', 'ML'):
+        L.run([group], method)
+
+
 def main():
     if sys.argv[1] == 'halves':
         halves(sys.argv[2])
+        return
+    if sys.argv[1] == 'lm':
+        lm(sys.argv[2:])
         return
     r, _, n = L.pairwise(sys.argv[1])
     k = 5
