@@ -94,6 +94,11 @@ const char* route_not_built(const Run& run) {
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !run.GcWeightMode) {
     const bool elliptical =
         run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
+    // Categorical variables' correlations with means (ANALYSIS=CM without
+    // the grouped continuous model) have no AGLS weight: the data pass
+    // forms the covariance of the estimated correlations alone, none of
+    // the categories' means with them (the codes' means are no moments of
+    // the latent correlations), so that route stays refused.
     const bool agls_built = ((b.IANALY == 2 || b.IANALY == 3) && b.CategoricalList[kMaxListVariables] == 0 &&
                              !run.SPECIFICATIONS.GroupedContinuous) ||
                             (categorical_ls_route(run) && run.SPECIFICATIONS.JROBST <= 0) || run.GcWeightMode;
