@@ -66,6 +66,11 @@ struct NonlinearRecords {
   // NLNH + LinearValues.size(). Empty outside such a pass.
   std::vector<double> LinearRows;
   std::vector<double> LinearValues;
+  // Where the compiled code's parameter k stands in the optimizer's vector
+  // (0-based, element k - 1), when that vector holds other values among
+  // them (several groups' thresholds after each group's parameters);
+  // empty when parameter k is element k - 1.
+  std::vector<int> ParameterPositions;
 };
 
 }  // namespace zav

@@ -170,6 +170,8 @@ struct SeveralGroupPhase {
   // constraint column (route_ncon).
   bool route = false;
   int user_ncon = 0, route_ncon = 0, route_fixed = 0;
+  // Under the constraint optimizer: the upper bounds of the route's entry.
+  std::vector<float> nonlinear_upper;
   ThresholdParameters route_vectors;
   std::vector<double> route_start;
   std::vector<std::vector<double>> entry_gamma;         // each group's weight block before the merge
@@ -296,13 +298,12 @@ const char* group_route_not_built(const Run& run) {
   // data too), and the robust statistics (of incomplete data the
   // corrected ones, of case-robust weighting the case-robust ones) take
   // their rows linearised at the estimates. The thresholds' route adds
-  // linear rows of its own (the reference variables'), which the
-  // optimizer's step, taking the bordered step's place, would not keep:
-  // those stay out. NONLINEAR never reaches a
+  // linear rows of its own (the reference variables' and /TCONSTRAINTS),
+  // which join the optimizer's equalities. NONLINEAR never reaches a
   // MULTILEVEL=ML or MUML run (the reader refuses the keyword there); an
   // HLM run's clusters are one group's.
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 &&
-      (threshold_groups_route(run) || run.SPECIFICATIONS.MultilevelMode != 0 ||
+      (run.SPECIFICATIONS.MultilevelMode != 0 ||
        (run.SPECIFICATIONS.MissingMode != kMissingComplete && run.SPECIFICATIONS.MissingMode != kMissingML)))
     return "NONLINEAR CONSTRAINTS";
   if (run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_groups_built(run)) return "HETEROGENEOUS KURTOSIS";
@@ -541,6 +542,31 @@ bool route_entry(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver) {
   in.PMAX = a.PMAX;
   in.C = in.ncon > 0 ? a.C : nullptr;
   in.CC = in.ncon > 0 ? a.CC : nullptr;
+  // Under the constraint optimizer the user's rows are its nonlinear ones,
+  // linearised in the final pass: empty columns here, the thresholds' rows
+  // after them; the compiled constraints find each group's parameters past
+  // the thresholds of the groups before it.
+  std::vector<float> nonlinear_bounds;
+  if (s.nonlinear_rows > 0) {
+    in.ncon = s.nonlinear_rows;
+    in.C = nullptr;
+    in.CC = nullptr;
+    int free = 0;
+    for (int g = 0; g < G; ++g) free += run.GroupCounts[g][GC_NFREE - 1];
+    nonlinear_bounds.assign(static_cast<std::size_t>(free + s.nonlinear_rows), 0.0f);
+    std::copy(a.PMIN, a.PMIN + free, nonlinear_bounds.begin());
+    in.PMIN = nonlinear_bounds.data();
+    std::vector<float> upper(nonlinear_bounds);
+    std::copy(a.PMAX, a.PMAX + free, upper.begin());
+    s.nonlinear_upper = std::move(upper);
+    in.PMAX = s.nonlinear_upper.data();
+    run.ParameterPositions.clear();
+    for (int g = 0, k = 0; g < G; ++g) {
+      const int P = run.GroupCounts[g][GC_NFREE - 1];
+      for (int j = 0; j < P; ++j) run.ParameterPositions.push_back(k + j);
+      k += P + T;
+    }
+  }
   in.thresholds = thresholds.data();
   in.tcon = tcon.data();
   in.NCAT = ncat.data();
@@ -587,6 +613,7 @@ void route_groups(SeveralGroupPhase& s) {
 // the fixed values in the caller's estimate vector, the caller's arrays.
 void route_exit(SeveralGroupPhase& s) {
   if (!s.route) return;
+  s.run.ParameterPositions.clear();
   EstimationArrays& a = s.a;
   double* CE = s.caller.CE;
   // The estimated thresholds and the rows of the constraints beyond the

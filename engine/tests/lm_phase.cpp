@@ -625,6 +625,12 @@ const char* route_not_built(Run& run, const LmPhaseArguments& a, int method, int
     if (form == 4 && (c.CvR || c.RmR || c.CvC || c.RmC))
       return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   }
+  // The thresholds' route tests its candidates with the thresholds
+  // profiled out under its linear rows; under the constraint optimizer the
+  // model's rows are nonlinear ones linearised at the estimates, which
+  // that test does not take: not built.
+  if (optimizer_constraints(run) && method == 4 && run.GcWeightMode && run.ThresholdTotal > 0)
+    return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   if (interaction_lm_distribution_free(run, method) || threshold_route_test(run, method)) return nullptr;
   const BWVarsRecord& b = run.BWVARS;
   // AGLS of a covariance structure with its fourth-order moments, or of a

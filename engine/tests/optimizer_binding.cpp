@@ -118,9 +118,25 @@ void EGRADF(Run& run, const double* x, double* grad) {
   for (int i = 0; i < n; ++i) grad[i] -= o.EXG[static_cast<std::size_t>(i)];
 }
 
+namespace {
+
+// The compiled code's parameters of the optimizer's vector x: x itself, or
+// gathered into y from their positions.
+const double* compiled_point(const Run& run, const double* x, std::vector<double>& y) {
+  const std::vector<int>& at = run.ParameterPositions;
+  if (at.empty()) return x;
+  y.resize(at.size());
+  for (std::size_t k = 0; k < at.size(); ++k) y[k] = x[at[k]];
+  return y.data();
+}
+
+}  // namespace
+
 double EH(Run& run, int i, const double* x) {
   const int k = i - run.DONLC1.NLNH;
-  if (k < 1) return NLCALC(run, x, i, 0, 20000, run.DONLC2.NLBEG[static_cast<std::size_t>(i)]);
+  std::vector<double> y;
+  if (k < 1)
+    return NLCALC(run, compiled_point(run, x, y), i, 0, 20000, run.DONLC2.NLBEG[static_cast<std::size_t>(i)]);
   // A linear equality of the estimation: its row's value less its side.
   const int n = run.DONLC1.NLNPAR;
   const double* row = run.LinearRows.data() + static_cast<std::size_t>(k - 1) * n;
@@ -130,7 +146,9 @@ double EH(Run& run, int i, const double* x) {
 }
 
 double EG(Run& run, int i, const double* x) {
-  return NLCALC(run, x, i, 1, 20000, run.DONLC2.NLBEG[static_cast<std::size_t>(run.DONLC1.NLNH + i)]);
+  std::vector<double> y;
+  return NLCALC(run, compiled_point(run, x, y), i, 1, 20000,
+                run.DONLC2.NLBEG[static_cast<std::size_t>(run.DONLC1.NLNH + i)]);
 }
 
 void SETUPN(Run& run, int n) {
@@ -182,8 +200,10 @@ double DPNLTY(Run& run, const double* x) {
   const int compiled = nh - linear;
   double p = 0.0;
   for (int i = 1; i <= nh; ++i) p = std::max(p, std::fabs(EH(run, i, x)));
+  std::vector<double> y;
+  const double* at = compiled_point(run, x, y);
   for (int j = 1; j <= ng; ++j) {
-    const double v = NLCALC(run, x, j, 1, 20000, run.DONLC2.NLBEG[static_cast<std::size_t>(compiled + j)]);
+    const double v = NLCALC(run, at, j, 1, 20000, run.DONLC2.NLBEG[static_cast<std::size_t>(compiled + j)]);
     if (v < 0.0) p = std::max(p, -v);
   }
   return p * run.DONLC1.NLNPAR;
@@ -191,6 +211,11 @@ double DPNLTY(Run& run, const double* x) {
 
 void ESGRADH(Run& run, int i, const double* x, double* grad) {
   OptimizerState& o = *run.Optimizer;
+  // The gradient over the NLNPAR values of x: the last run may have
+  // stepped more of them (the thresholds' route steps the thresholds
+  // too), or fewer.
+  const int kept = o.N;
+  if (run.DONLC1.NLNPAR > 0 && run.DONLC1.NLNPAR != o.N) o8_dimensions(o, run.DONLC1.NLNPAR, o.NH, o.NG);
   O8Vector v(static_cast<std::size_t>(o.N) + 1, 0.0);
   for (int j = 1; j <= o.N; ++j) v[static_cast<std::size_t>(j)] = x[j - 1];
   // The binding's problem of the last run: constraint i at x.
@@ -198,6 +223,7 @@ void ESGRADH(Run& run, int i, const double* x, double* grad) {
   o.problem = &problem;
   ESGRADH(o, i, v, grad);
   o.problem = nullptr;
+  o.N = kept;
 }
 
 void linearised_constraints(Run& run, const double* x, int np, int count, std::vector<float>& C,

@@ -3236,6 +3236,14 @@ TEST_F(CategoricalRun, BfiAglsWithANonlinearConstraintKeepsTheThresholdsConstrai
   const double loadings[5] = {-0.4698990, 0.7852171, 0.7852171, 0.5335512, 0.7007286};
   const double errors[5] = {0.0183211, 0.0081584, 0.0081584, 0.0168797, 0.0128475};
   expect_agls_fit(zvi_, out_, loadings, errors, 158.032555, "BASED ON       7 DEGREES OF FREEDOM");
+  // Its LM test is not built (the route's test profiles the thresholds out
+  // under linear rows alone); the run notes so and ends well (it read past
+  // the estimates when it linearised the constraints over fewer values
+  // than the optimizer's last step held).
+  command.insert(command.find("/TECHNICAL"), "/LMTEST\n SET=PEE;\n");
+  go(bfi_data(), command);
+  EXPECT_TRUE(
+      has(" *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE IN THIS VERSION."));
 }
 
 // The LM tests of that fit: of the equality constraint and of the ten error
