@@ -82,8 +82,8 @@ const char* route_not_built(const Run& run) {
   // correlations and their means, 0 (the thresholds carry the location;
   // LS's sandwich normal-theory as without means); its robust statistics
   // would need a covariance of those means, which are no estimates. The
-  // elliptical methods and case-robust
-  // weighting never reach this phase with a correlation structure: the
+  // elliptical methods and case-robust weighting never reach this phase
+  // with a correlation structure: the
   // reader refuses them (ERROR 396, ERROR 383), as it refuses
   // heterogeneous kurtosis of every analysis but covariances and moments
   // (ERROR 395); the tests below stay for a run that reaches the phase
@@ -467,10 +467,10 @@ bool phase_entry(Run& run, OneGroupPhase& s) {
   }
   if (s.missing_ml && !incomplete_data_entry(run, s)) return false;
   // The thresholds route, and LS, GLS or ML alone of the grouped
-  // continuous model with means, analyse the latent correlations: the constant's row, which
-  // the data stage left with the raw category means, holds their means, 0,
-  // before any pass (the independence model's too) fits S or takes its
-  // determinant.
+  // continuous model with means, analyse the latent correlations: the
+  // constant's row, which the data stage left with the raw category means,
+  // holds their means, 0, before any pass (the independence model's too)
+  // fits S or takes its determinant.
   if (s.constant_variable &&
       ((run.GcWeightMode && run.ThresholdTotal > 0) || latent_correlations_with_means(run)))
     latent_means(s.a.S, s.NV);
