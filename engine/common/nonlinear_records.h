@@ -59,6 +59,18 @@ struct NonlinearRecords {
   // reversed (a free Beta parameter while nonlinear constraints are used).
   std::vector<std::int32_t> BETFLG = std::vector<std::int32_t>(kNlParameters + 1, 0);
   std::shared_ptr<OptimizerState> Optimizer;
+  // Linear equalities the estimation adds to the compiled ones while a
+  // pass steps with the optimizer (the thresholds' constraints on their
+  // route): row k's NLNPAR coefficients at LinearRows[k * NLNPAR], its
+  // right-hand side LinearValues[k]; the optimizer's equalities NLNH + 1 ..
+  // NLNH + LinearValues.size(). Empty outside such a pass.
+  std::vector<double> LinearRows;
+  std::vector<double> LinearValues;
+  // Where the compiled code's parameter k stands in the optimizer's vector
+  // (0-based, element k - 1), when that vector holds other values among
+  // them (several groups' thresholds after each group's parameters);
+  // empty when parameter k is element k - 1.
+  std::vector<int> ParameterPositions;
 };
 
 }  // namespace zav

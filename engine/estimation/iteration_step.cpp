@@ -294,6 +294,32 @@ void FREBETA(Run& run, int ngroups, const std::int32_t* lists) {
   if (ngroups > 1) RECVAR(run, 1, lists, 0);
 }
 
+// The linear constraint rows of a pass under the constraint optimizer (the
+// thresholds' own, which follow the nonlinear rows' columns of C), held as
+// the optimizer's further equalities for one iteration.
+class LinearEqualities {
+ public:
+  LinearEqualities(Run& run, const EstimationArrays& a, int np, int ldc, int first, int count) : run_(run) {
+    if (count <= 0 || a.C == nullptr || a.CC == nullptr) return;
+    run.LinearRows.assign(static_cast<std::size_t>(np) * count, 0.0);
+    run.LinearValues.assign(static_cast<std::size_t>(count), 0.0);
+    for (int c = 0; c < count; ++c) {
+      const float* column = a.C + static_cast<std::size_t>(first + c) * ldc;
+      for (int j = 0; j < np; ++j) run.LinearRows[static_cast<std::size_t>(c) * np + j] = column[j];
+      run.LinearValues[static_cast<std::size_t>(c)] = a.CC[first + c];
+    }
+  }
+  ~LinearEqualities() {
+    run_.LinearRows.clear();
+    run_.LinearValues.clear();
+  }
+  LinearEqualities(const LinearEqualities&) = delete;
+  LinearEqualities& operator=(const LinearEqualities&) = delete;
+
+ private:
+  Run& run_;
+};
+
 void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
   if (p.reduced != nullptr && p.reduced->q > 0) {
     minval_reduced(run, p, k, final_pass);
@@ -307,6 +333,11 @@ void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
   const bool missing_ml = p.ml != nullptr;
   float& Lk = p.history(4, k);
   const bool nonlinear = nonlinear_constraints(run);
+  // Linear rows beside the nonlinear ones (the final pass borders with
+  // both) enter the optimizer's set: its step would not keep them.
+  const int rows = nonlinear ? run.DONLC1.NLNH : 0;
+  const LinearEqualities linear(run, a, NP, p.constraint_rows > 0 ? p.constraint_rows : NP, rows,
+                                nonlinear ? NCON - (final_pass ? rows : 0) : 0);
 
   float sa[3] = {0.0f, 0.0f, 0.0f}, sf[3] = {0.0f, 0.0f, 0.0f};
   bool sok[3] = {false, false, false};

@@ -55,6 +55,11 @@
 
 namespace zav {
 
+bool latent_correlations_with_means(const Run& run) {
+  return run.BWVARS.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous && !run.GcWeightMode &&
+         run.BWVARS.CategoricalList[kMaxListVariables] > 0;
+}
+
 namespace {
 
 const char* route_not_built(const Run& run) {
@@ -72,18 +77,28 @@ const char* route_not_built(const Run& run) {
   // LS, GLS or ML, weighted by the inverse of the covariance of their
   // estimates that the data pass formed; under ridge smoothing (SM=RI,
   // which forces ML,ROBUST) by ML of the smoothed matrix without the
-  // diagonal terms. The grouped continuous model with means but by AGLS
-  // with its thresholds is not. The elliptical methods and case-robust
-  // weighting never reach this phase with a correlation structure: the
+  // diagonal terms. The grouped continuous model with means is fitted by
+  // AGLS with its thresholds, or by LS, GLS or ML alone to the latent
+  // correlations and their means, 0 (the thresholds carry the location;
+  // LS's sandwich normal-theory as without means); its robust statistics
+  // would need a covariance of those means, which are no estimates. The
+  // elliptical methods and case-robust weighting never reach this phase
+  // with a correlation structure: the
   // reader refuses them (ERROR 396, ERROR 383), as it refuses
   // heterogeneous kurtosis of every analysis but covariances and moments
   // (ERROR 395); the tests below stay for a run that reaches the phase
   // some other way.
-  if (b.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous && !run.GcWeightMode)
+  if (b.IANALY == 3 && run.SPECIFICATIONS.GroupedContinuous && !run.GcWeightMode &&
+      run.SPECIFICATIONS.JROBST > 0)
     return "CORRELATION STRUCTURES";
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !run.GcWeightMode) {
     const bool elliptical =
         run.SPECIFICATIONS.KKELS == 1 || run.SPECIFICATIONS.KKEGL == 1 || run.SPECIFICATIONS.KKEML == 1;
+    // Categorical variables' correlations with means (ANALYSIS=CM without
+    // the grouped continuous model) have no AGLS weight: the data pass
+    // forms the covariance of the estimated correlations alone, none of
+    // the categories' means with them (the codes' means are no moments of
+    // the latent correlations), so that route stays refused.
     const bool agls_built = ((b.IANALY == 2 || b.IANALY == 3) && b.CategoricalList[kMaxListVariables] == 0 &&
                              !run.SPECIFICATIONS.GroupedContinuous) ||
                             (categorical_ls_route(run) && run.SPECIFICATIONS.JROBST <= 0) || run.GcWeightMode;
@@ -92,8 +107,9 @@ const char* route_not_built(const Run& run) {
         (run.SPECIFICATIONS.JROBST <= 0 || b.IANALY == 2 || robust_route_built(run)) &&
         b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous;
     if ((b.IANALY != 2 && b.IANALY != 3) ||
-        (run.SPECIFICATIONS.ITI < 2 && !categorical_ls_route(run) && !continuous_ls) || elliptical ||
-        (b.IADF > 1 && !agls_built) || run.SPECIFICATIONS.CaseWeighting < 0)
+        (run.SPECIFICATIONS.ITI < 2 && !categorical_ls_route(run) && !continuous_ls &&
+         !latent_correlations_with_means(run)) ||
+        elliptical || (b.IADF > 1 && !agls_built) || run.SPECIFICATIONS.CaseWeighting < 0)
       return "CORRELATION STRUCTURES";
   }
   // Latent interactions are fitted by LS (INTMOD 1) to the moments with
@@ -211,6 +227,7 @@ OneGroupPhase::OneGroupPhase(Run& run, EstimationArrays& arrays) : a(arrays) {
     if (!threshold_vectors.C.empty()) a.C = threshold_vectors.C.data();
     NP += thresholds;
   }
+  latent_means = !independence && latent_correlations_with_means(run);
   model_constraints = NCON;
   NB = NP + NCON + threshold_constraints + 1;
   NBP = static_cast<long long>(NB) * (NB + 1) / 2;
@@ -458,11 +475,14 @@ bool phase_entry(Run& run, OneGroupPhase& s) {
     s.p.reduced = &s.reduced;
   }
   if (s.missing_ml && !incomplete_data_entry(run, s)) return false;
-  // The thresholds route analyses the latent correlations: the constant's
-  // row, which the data stage left with the raw category means, holds
-  // their means, 0, before any pass (the independence model's too) fits S
-  // or takes its determinant.
-  if (run.GcWeightMode && run.ThresholdTotal > 0 && s.constant_variable) latent_means(s.a.S, s.NV);
+  // The thresholds route, and LS, GLS or ML alone of the grouped
+  // continuous model with means, analyse the latent correlations: the
+  // constant's row, which the data stage left with the raw category means,
+  // holds their means, 0, before any pass (the independence model's too)
+  // fits S or takes its determinant.
+  if (s.constant_variable &&
+      ((run.GcWeightMode && run.ThresholdTotal > 0) || latent_correlations_with_means(run)))
+    latent_means(s.a.S, s.NV);
   scratch_record(run, s);
   determinant_of_S(run, s);
   parameter_labels(run, s);

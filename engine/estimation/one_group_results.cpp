@@ -420,7 +420,7 @@ double fit_indices(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   // variables' correlations (their means are 0; the thresholds carry the
   // locations) and the sample thresholds; a pass that holds them fits the
   // correlations alone.
-  if (s.thresholds > 0) st.MomentCount = (NV - 1) * NV / 2 + p.thresholds;
+  if (s.thresholds > 0 || s.latent_means) st.MomentCount = (NV - 1) * NV / 2 + p.thresholds;
   // An interaction model also fits its third-order moments, and its
   // product (co)variances are functions of other parameters.
   st.DfIncrement = 0;

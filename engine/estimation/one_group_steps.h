@@ -53,6 +53,10 @@ struct OneGroupPhase {
   // follow its moments in its weight block (the phase's vectors hold
   // them; `thresholds` stays 0).
   int route_thresholds = 0;
+  // LS, GLS or ML alone of the grouped continuous model with means: the
+  // latent responses' means, 0, are no moments of the fit (the thresholds
+  // carry the locations), as on the thresholds' route.
+  bool latent_means = false;
   ThresholdParameters threshold_vectors;
   double* caller_CE = nullptr;
   float *caller_PMIN = nullptr, *caller_PMAX = nullptr;
@@ -476,6 +480,10 @@ CorrectedArguments covariance_part(const Run& run, const GroupModel& model, Corr
 // is none, and the sandwich takes the normal-theory covariance of
 // correlations at the model's.
 bool categorical_ls_route(const Run& run);
+// LS, GLS or ML alone of the grouped continuous model with means (the
+// current group's): the latent responses' correlations, their means 0,
+// which are no moments of the fit (the thresholds carry the locations).
+bool latent_correlations_with_means(const Run& run);
 bool categorical_correlations(const Run& run, const OneGroupPhase& s);
 // LS on the correlations of continuous variables: N times the
 // normal-theory asymptotic covariance of the sample correlations of nv

@@ -170,6 +170,8 @@ struct SeveralGroupPhase {
   // constraint column (route_ncon).
   bool route = false;
   int user_ncon = 0, route_ncon = 0, route_fixed = 0;
+  // Under the constraint optimizer: the upper bounds of the route's entry.
+  std::vector<float> nonlinear_upper;
   ThresholdParameters route_vectors;
   std::vector<double> route_start;
   std::vector<std::vector<double>> entry_gamma;         // each group's weight block before the merge
@@ -212,6 +214,17 @@ bool threshold_groups_route(const Run& run) {
          run.ThresholdTotal > 0 && b.CategoricalList[kMaxListVariables] > 0 && run.SPECIFICATIONS.ITI >= 1 &&
          run.SPECIFICATIONS.ITF == run.SPECIFICATIONS.ITI &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete;
+}
+
+// Several groups of the grouped continuous model with means by LS, GLS or
+// ML alone, of complete data: each group's latent correlations with their
+// means 0 as one group's (the thresholds, which carry the locations, are
+// not estimated with the model, so no group's means tell its factor
+// means); ROBUST would need a covariance of those means.
+bool latent_groups_with_means(const Run& run) {
+  return latent_correlations_with_means(run) && run.BWVARS.IADF <= 1 && run.SPECIFICATIONS.JROBST <= 0 &&
+         run.SPECIFICATIONS.ITF == run.SPECIFICATIONS.ITI && run.SPECIFICATIONS.ITI >= 1 &&
+         run.SPECIFICATIONS.ITI <= 3 && run.SPECIFICATIONS.MissingMode == kMissingComplete;
 }
 
 // A group's correlation structure (ANALYSIS=CORRELATION) is estimated by
@@ -270,7 +283,7 @@ bool correlation_groups_built(const Run& run) {
          (run.SPECIFICATIONS.CaseWeighting == 0 ||
           (run.SPECIFICATIONS.CaseWeighting > 0 && (categorical_groups_correlations(run) || weighted))) &&
          ((!run.SPECIFICATIONS.GroupedContinuous && b.CategoricalList[kMaxListVariables] == 0) ||
-          categorical_groups_correlations(run));
+          categorical_groups_correlations(run) || latent_groups_with_means(run));
 }
 
 // HKGLS and HKRLS of several groups: each group's covariance or mean
@@ -297,7 +310,7 @@ const char* group_route_not_built(const Run& run) {
   if ((b.IANALY == 2 || b.IANALY == 3 || run.CorrelationStructureCount > 0) && !correlation_groups_built(run))
     return "CORRELATION STRUCTURES";
   if (b.CategoricalList[kMaxListVariables] > 0 && !categorical_groups_correlations(run) &&
-      !threshold_groups_route(run))
+      !threshold_groups_route(run) && !latent_groups_with_means(run))
     return "THRESHOLDS OF CATEGORICAL VARIABLES";
   // No "AGLS" line: a group's ITF is the reader's normal-theory method
   // (1 to 3); AGLS is the distribution-free follow-up pass (IADF 2), method
@@ -309,13 +322,12 @@ const char* group_route_not_built(const Run& run) {
   // data too), and the robust statistics (of incomplete data the
   // corrected ones, of case-robust weighting the case-robust ones) take
   // their rows linearised at the estimates. The thresholds' route adds
-  // linear rows of its own (the reference variables'), which the
-  // optimizer's step, taking the bordered step's place, would not keep:
-  // those stay out. NONLINEAR never reaches a
+  // linear rows of its own (the reference variables' and /TCONSTRAINTS),
+  // which join the optimizer's equalities. NONLINEAR never reaches a
   // MULTILEVEL=ML or MUML run (the reader refuses the keyword there); an
   // HLM run's clusters are one group's.
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 &&
-      (threshold_groups_route(run) || run.SPECIFICATIONS.MultilevelMode != 0 ||
+      (run.SPECIFICATIONS.MultilevelMode != 0 ||
        (run.SPECIFICATIONS.MissingMode != kMissingComplete && run.SPECIFICATIONS.MissingMode != kMissingML)))
     return "NONLINEAR CONSTRAINTS";
   if (run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_groups_built(run)) return "HETEROGENEOUS KURTOSIS";
@@ -555,6 +567,31 @@ bool route_entry(SeveralGroupPhase& s, std::vector<EstimationArrays>& driver) {
   in.PMAX = a.PMAX;
   in.C = in.ncon > 0 ? a.C : nullptr;
   in.CC = in.ncon > 0 ? a.CC : nullptr;
+  // Under the constraint optimizer the user's rows are its nonlinear ones,
+  // linearised in the final pass: empty columns here, the thresholds' rows
+  // after them; the compiled constraints find each group's parameters past
+  // the thresholds of the groups before it.
+  std::vector<float> nonlinear_bounds;
+  if (s.nonlinear_rows > 0) {
+    in.ncon = s.nonlinear_rows;
+    in.C = nullptr;
+    in.CC = nullptr;
+    int free = 0;
+    for (int g = 0; g < G; ++g) free += run.GroupCounts[g][GC_NFREE - 1];
+    nonlinear_bounds.assign(static_cast<std::size_t>(free + s.nonlinear_rows), 0.0f);
+    std::copy(a.PMIN, a.PMIN + free, nonlinear_bounds.begin());
+    in.PMIN = nonlinear_bounds.data();
+    std::vector<float> upper(nonlinear_bounds);
+    std::copy(a.PMAX, a.PMAX + free, upper.begin());
+    s.nonlinear_upper = std::move(upper);
+    in.PMAX = s.nonlinear_upper.data();
+    run.ParameterPositions.clear();
+    for (int g = 0, k = 0; g < G; ++g) {
+      const int P = run.GroupCounts[g][GC_NFREE - 1];
+      for (int j = 0; j < P; ++j) run.ParameterPositions.push_back(k + j);
+      k += P + T;
+    }
+  }
   in.thresholds = thresholds.data();
   in.tcon = tcon.data();
   in.NCAT = ncat.data();
@@ -601,6 +638,7 @@ void route_groups(SeveralGroupPhase& s) {
 // the fixed values in the caller's estimate vector, the caller's arrays.
 void route_exit(SeveralGroupPhase& s) {
   if (!s.route) return;
+  s.run.ParameterPositions.clear();
   EstimationArrays& a = s.a;
   double* CE = s.caller.CE;
   // The estimated thresholds and the rows of the constraints beyond the
@@ -1871,6 +1909,8 @@ void statistics_stage(SeveralGroupPhase& s) {
     const int nobs = gp.nv - 1;
     if (s.route && s.adf_pass)
       moments += (gp.g == 1 ? nobs * (nobs + 1) / 2 : nobs * (nobs - 1) / 2) + gp.nt;
+    else if (gp.s->latent_means)
+      moments += nobs * (nobs + 1) / 2;
     else
       moments += gp.constant ? gp.nv2 - 1 : gp.nv2;
     cases += run.BWVARS.NCASES;
@@ -2439,12 +2479,14 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
   }
   lay_out_groups(s, driver);
   if (s.route) route_groups(s);
-  // The route analyses every group's latent correlations, whose means are
-  // 0 (the thresholds carry the locations), in every pass, the
-  // independence model's too.
+  // The route, and LS, GLS or ML alone of the grouped continuous model with
+  // means, analyse every group's latent correlations, whose means are 0
+  // (the thresholds carry the locations), in every pass, the independence
+  // model's too.
   for (GroupPass& gp : s.groups) {
     make_current(run, gp);
-    if (gp.constant && threshold_groups_route(run)) latent_means(gp.in.S, gp.nv);
+    if (gp.constant && (threshold_groups_route(run) || latent_groups_with_means(run)))
+      latent_means(gp.in.S, gp.nv);
   }
   make_current(run, s.groups.front());
   s.report_method = s.groups.front().method;

@@ -243,9 +243,12 @@ bool correlation_structure(const Run& run) {
 }
 
 // A correlation structure of continuous variables with means
-// (ANALYSIS=CM): the central block the correlations.
+// (ANALYSIS=CM): the central block the correlations. The grouped
+// continuous model's by LS, GLS or ML alone is one too: its latent
+// correlations with their means 0, fitted by the same functions.
 bool correlation_means(const Run& run) {
-  return run.BWVARS.IANALY == 3 && run.CorrelationStructureCount > 0 && !categorical_run(run);
+  return run.BWVARS.IANALY == 3 && run.CorrelationStructureCount > 0 &&
+         (!categorical_run(run) || latent_correlations_with_means(run));
 }
 
 // A group's correlations of categorical variables alone: the data pass
@@ -637,6 +640,12 @@ const char* route_not_built(Run& run, const LmPhaseArguments& a, int method, int
     if (form == 4 && (c.CvR || c.RmR || c.CvC || c.RmC))
       return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   }
+  // The thresholds' route tests its candidates with the thresholds
+  // profiled out under its linear rows; under the constraint optimizer the
+  // model's rows are nonlinear ones linearised at the estimates, which
+  // that test does not take: not built.
+  if (optimizer_constraints(run) && method == 4 && run.GcWeightMode && run.ThresholdTotal > 0)
+    return "THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS";
   if (interaction_lm_distribution_free(run, method) || threshold_route_test(run, method)) return nullptr;
   const BWVarsRecord& b = run.BWVARS;
   // AGLS of a covariance structure with its fourth-order moments, or of a

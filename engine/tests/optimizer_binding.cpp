@@ -84,7 +84,7 @@ void o8_zav_settings(OptimizerState& o, int n, int nh, int ng) {
 
 void SETUP0(Run& run, OptimizerState& o) {
   const int n = run.DONLC1.NLNPAR;
-  o8_zav_settings(o, n, run.DONLC1.NLNH, run.DONLC1.NLNG);
+  o8_zav_settings(o, n, run.DONLC1.NLNH + static_cast<int>(run.LinearValues.size()), run.DONLC1.NLNG);
   for (int j = 1; j <= n && j <= o.nv; ++j)
     o.X[static_cast<std::size_t>(j)] = o.EXX0[static_cast<std::size_t>(j - 1)];
 }
@@ -118,12 +118,37 @@ void EGRADF(Run& run, const double* x, double* grad) {
   for (int i = 0; i < n; ++i) grad[i] -= o.EXG[static_cast<std::size_t>(i)];
 }
 
+namespace {
+
+// The compiled code's parameters of the optimizer's vector x: x itself, or
+// gathered into y from their positions.
+const double* compiled_point(const Run& run, const double* x, std::vector<double>& y) {
+  const std::vector<int>& at = run.ParameterPositions;
+  if (at.empty()) return x;
+  y.resize(at.size());
+  for (std::size_t k = 0; k < at.size(); ++k) y[k] = x[at[k]];
+  return y.data();
+}
+
+}  // namespace
+
 double EH(Run& run, int i, const double* x) {
-  return NLCALC(run, x, i, 0, 20000, run.DONLC2.NLBEG[static_cast<std::size_t>(i)]);
+  const int k = i - run.DONLC1.NLNH;
+  std::vector<double> y;
+  if (k < 1)
+    return NLCALC(run, compiled_point(run, x, y), i, 0, 20000, run.DONLC2.NLBEG[static_cast<std::size_t>(i)]);
+  // A linear equality of the estimation: its row's value less its side.
+  const int n = run.DONLC1.NLNPAR;
+  const double* row = run.LinearRows.data() + static_cast<std::size_t>(k - 1) * n;
+  double v = -run.LinearValues[static_cast<std::size_t>(k - 1)];
+  for (int j = 0; j < n; ++j) v += row[j] * x[j];
+  return v;
 }
 
 double EG(Run& run, int i, const double* x) {
-  return NLCALC(run, x, i, 1, 20000, run.DONLC2.NLBEG[static_cast<std::size_t>(run.DONLC1.NLNH + i)]);
+  std::vector<double> y;
+  return NLCALC(run, compiled_point(run, x, y), i, 1, 20000,
+                run.DONLC2.NLBEG[static_cast<std::size_t>(run.DONLC1.NLNH + i)]);
 }
 
 void SETUPN(Run& run, int n) {
@@ -135,7 +160,8 @@ void DONLP1(Run& run, double* x0, double* out, const double* H, double* g, int n
             const std::int32_t* lists) {
   const int n = run.DONLC1.NLNPAR;
   const std::size_t un = static_cast<std::size_t>(n);
-  OptimizerState& o = optimizer_records(run, n, run.DONLC1.NLNH + run.DONLC1.NLNG);
+  OptimizerState& o = optimizer_records(
+      run, n, run.DONLC1.NLNH + static_cast<int>(run.LinearValues.size()) + run.DONLC1.NLNG);
   o.EXX0.assign(x0, x0 + n);
   o.EXH.assign(H, H + run.DONLC1.NLNPAK);
   o.EXG.assign(g, g + n);
@@ -163,16 +189,21 @@ void DONLP1(Run& run, double* x0, double* out, const double* H, double* g, int n
 }
 
 double DPNLTY(Run& run, const double* x) {
-  int nh = run.DONLC1.NLNH, ng = run.DONLC1.NLNG;
+  // The estimation's linear equalities follow the compiled ones; the
+  // inequalities' code follows the compiled equalities'.
+  const int linear = static_cast<int>(run.LinearValues.size());
+  int nh = run.DONLC1.NLNH + linear, ng = run.DONLC1.NLNG;
   if (run.Optimizer) {
     nh = run.Optimizer->NH;
     ng = run.Optimizer->NG;
   }
+  const int compiled = nh - linear;
   double p = 0.0;
-  for (int i = 1; i <= nh; ++i)
-    p = std::max(p, std::fabs(NLCALC(run, x, i, 0, 20000, run.DONLC2.NLBEG[static_cast<std::size_t>(i)])));
+  for (int i = 1; i <= nh; ++i) p = std::max(p, std::fabs(EH(run, i, x)));
+  std::vector<double> y;
+  const double* at = compiled_point(run, x, y);
   for (int j = 1; j <= ng; ++j) {
-    const double v = NLCALC(run, x, j, 1, 20000, run.DONLC2.NLBEG[static_cast<std::size_t>(nh + j)]);
+    const double v = NLCALC(run, at, j, 1, 20000, run.DONLC2.NLBEG[static_cast<std::size_t>(compiled + j)]);
     if (v < 0.0) p = std::max(p, -v);
   }
   return p * run.DONLC1.NLNPAR;
@@ -180,6 +211,11 @@ double DPNLTY(Run& run, const double* x) {
 
 void ESGRADH(Run& run, int i, const double* x, double* grad) {
   OptimizerState& o = *run.Optimizer;
+  // The gradient over the NLNPAR values of x: the last run may have
+  // stepped more of them (the thresholds' route steps the thresholds
+  // too), or fewer.
+  const int kept = o.N;
+  if (run.DONLC1.NLNPAR > 0 && run.DONLC1.NLNPAR != o.N) o8_dimensions(o, run.DONLC1.NLNPAR, o.NH, o.NG);
   O8Vector v(static_cast<std::size_t>(o.N) + 1, 0.0);
   for (int j = 1; j <= o.N; ++j) v[static_cast<std::size_t>(j)] = x[j - 1];
   // The binding's problem of the last run: constraint i at x.
@@ -187,6 +223,7 @@ void ESGRADH(Run& run, int i, const double* x, double* grad) {
   o.problem = &problem;
   ESGRADH(o, i, v, grad);
   o.problem = nullptr;
+  o.N = kept;
 }
 
 void linearised_constraints(Run& run, const double* x, int np, int count, std::vector<float>& C,
@@ -197,8 +234,18 @@ void linearised_constraints(Run& run, const double* x, int np, int count, std::v
   CC.assign(static_cast<std::size_t>(std::max(q, 0)), 0.0f);
   std::vector<double> grad(static_cast<std::size_t>(std::max(np, 1)));
   for (int i = 1; i <= q; ++i) {
-    ESGRADH(run, i, x, grad.data());
     float* column = C.data() + static_cast<std::size_t>(i - 1) * np;
+    // The estimation's linear equalities are their own rows, with their
+    // own right-hand sides.
+    const int k = i - run.DONLC1.NLNH;
+    if (k >= 1) {
+      const double* row = run.LinearRows.data() + static_cast<std::size_t>(k - 1) * np;
+      for (int j = 0; j < np; ++j) column[j] = static_cast<float>(row[j]);
+      CC[static_cast<std::size_t>(i - 1)] =
+          static_cast<float>(run.LinearValues[static_cast<std::size_t>(k - 1)]);
+      continue;
+    }
+    ESGRADH(run, i, x, grad.data());
     double c = 0.0;
     for (int j = 0; j < np; ++j) {
       column[j] = static_cast<float>(grad[static_cast<std::size_t>(j)]);

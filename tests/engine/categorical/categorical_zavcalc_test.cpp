@@ -1869,9 +1869,12 @@ TEST_F(CategoricalRun, PairwiseLikelihoodWithTheUnitConstantInTheModel) {
     std::string command =
         job(c.nvar, c.ncases, c.spec + " GCM; ANALYSIS=CM;", "/TECHNICAL\n CONVERGENCE=0.000001;\n");
     command.replace(command.find("/VARIANCES\n F1 = 1;"), 19, " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;");
-    // The correlation structure's estimation is refused after the
-    // pairwise results: status 1.
-    go(c.data, command, {}, 1);
+    // The correlation structure's LS fit with the latent means 0 follows
+    // the pairwise results (its numbers are checked on bfi_a in
+    // BfiMeansOfTheGroupedContinuousModelByLsMlAndGls).
+    go(c.data, command);
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION")) << c.nvar;
+    EXPECT_TRUE(has("  GOODNESS OF FIT SUMMARY FOR METHOD = LS")) << c.nvar;
     EXPECT_FALSE(holds("SINGULAR")) << c.nvar;
     EXPECT_TRUE(has("        TOTAL NUMBER OF VARIABLES ARE         " + std::to_string(c.nvar))) << c.nvar;
     EXPECT_TRUE(has("        NUMBER OF CONTINUOUS VARIABLES ARE    " + std::to_string(c.nvar - 2))) << c.nvar;
@@ -1890,6 +1893,243 @@ TEST_F(CategoricalRun, PairwiseLikelihoodWithTheUnitConstantInTheModel) {
       EXPECT_NEAR(m[c.polyserial], 0.4653310, 1e-5);
     }
   }
+}
+
+// LS, ML and GLS alone of the grouped continuous model with means: the
+// factor's mean free (F1 = *V999 + D1) on bfi_a's five items. The latent
+// responses' means are 0 (the thresholds carry the locations) and no
+// moments of the fit: 10 correlations and 5 diagonal moments less 11
+// parameters, 4 df. pairwise_means_ml_reference.py (plain python: the
+// pairwise-likelihood correlations, the correlations' function fitted by
+// LS, by ML in its reweighted form or by GLS, the means' term at m = 0;
+// ML's and GLS's SEs from ((n - 1)/2 Delta'Wc Delta)^-1 and the factor
+// mean's 1/sqrt((n - 1) l'A l), LS's the normal-theory sandwich of the
+// correlations and means) prints the values below. With ROBUST the run
+// stays refused: the means, fixed at 0, have no covariance for the
+// robust statistics.
+TEST_F(CategoricalRun, BfiMeansOfTheGroupedContinuousModelByLsMlAndGls) {
+  struct Case {
+    const char* method;
+    double loadings[5], se[5], mean_se, chi, independence;
+  };
+  const Case cases[] = {
+      {"LS",
+       {-0.4293190, 0.7346858, 0.8035333, 0.5144626, 0.6564049},
+       {0.0180954, 0.0125989, 0.0114645, 0.0166903, 0.0140424},
+       0.0214869,
+       144.734744,
+       4475.398474},
+      {"ML",
+       {-0.4296179, 0.7096453, 0.8090184, 0.5174520, 0.6740008},
+       {0.0179526, 0.0128081, 0.0112773, 0.0164819, 0.0134582},
+       0.0213188,
+       140.351040,
+       4475.398474},
+      {"GLS",
+       {-0.4658797, 0.7466528, 0.8108977, 0.5256388, 0.6855956},
+       {0.0171395, 0.0119591, 0.0107930, 0.0160221, 0.0130999},
+       0.0208274,
+       125.324125,
+       3448.066446},
+  };
+  auto command = [](const std::string& method) {
+    return "/TITLE\n BFI AGREEABLENESS WITH MEANS\n/SPECIFICATIONS\n DATA='x.dat'; VARIABLES=6; CASES=2709;"
+           " MATRIX=RAW;\n METHOD=" +
+           method +
+           "; ANALYSIS=CM; CATEGORY=V1 TO V5; GCM;\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n"
+           " V3 = *F1 + E3;\n V4 = *F1 + E4;\n V5 = *F1 + E5;\n F1 = *V999 + D1;\n/VARIANCES\n D1 = 1;\n"
+           " E1 TO E5 = *;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n/PRINT\n ZVI;\n/END\n";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    go(bfi_data(), command(c.method));
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    EXPECT_TRUE(has(std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method));
+    // E1..E5, the factor's mean, the five loadings.
+    const std::vector<double> v = record(zvi_, "FREE PARAMETER VALUES");
+    const std::vector<double> se = record(zvi_, "PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(v.size(), 11u);
+    ASSERT_EQ(se.size(), 11u);
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_NEAR(v[k + 6], c.loadings[k], 2e-6) << k;
+      EXPECT_NEAR(v[k], 1.0 - c.loadings[k] * c.loadings[k], 4e-6) << k;
+      EXPECT_NEAR(se[k + 6], c.se[k], 1e-5 * c.se[k]) << k;
+    }
+    EXPECT_NEAR(v[5], 0.0, 1e-7);
+    EXPECT_NEAR(se[5], c.mean_se, 1e-5 * c.mean_se);
+    expect_statistics(c.chi, c.independence, 4);
+  }
+  go(bfi_data(), command("ML,ROBUST"), {}, 1);
+  EXPECT_TRUE(has(" *** ESTIMATION BY CORRELATION STRUCTURES IS NOT AVAILABLE IN THIS VERSION."));
+}
+
+// The LM tests of that model with the loadings of A2 and A3 equal
+// (SET=PEE): the latent means, 0, and the free factor mean add nothing to
+// them (the means' block of the information does not meet the
+// correlations' at kappa = 0), so they are those of the correlations
+// alone. lm_polychoric_ls_reference.py (plain python: the pairwise
+// likelihood's correlations, the function's score and information by LS,
+// GLS or ML, the constraints' test and the candidates', then the forward
+// steps) prints the values below; the run noted the test was not built.
+TEST_F(CategoricalRun, BfiMeansOfTheGroupedContinuousModelLagrangeMultiplierTests) {
+  struct Case {
+    const char* method;
+    double constraint;
+    std::vector<LmEntry> univariate, steps;
+  };
+  const Case cases[] = {
+      {"LS",
+       13.655164,
+       {{"E2,E1", 25.918640}, {"E5,E3", 23.769880}, {"E5,E2", 13.727926}, {"E4,E2", 0.124431}},
+       {{"E2,E1", 25.918640}, {"E5,E3", 47.428609}, {"E4,E1", 52.319498}}},
+      {"GLS",
+       14.013051,
+       {{"E5,E3", 71.642436}, {"E2,E1", 49.206891}, {"E5,E2", 29.364748}, {"E5,E4", 0.000498}},
+       {{"E5,E3", 71.642436}, {"E2,E1", 120.887335}, {"E4,E1", 130.082110}, {"E5,E1", 135.050729}}},
+      {"ML",
+       22.805666,
+       {{"E5,E3", 94.246526}, {"E2,E1", 82.800579}, {"E3,E2", 28.681582}, {"E4,E2", 0.031067}},
+       {{"E5,E3", 94.246526}, {"E2,E1", 154.255809}, {"E4,E1", 163.904226}, {"E5,E1", 168.988693}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    go(bfi_data(),
+       "/TITLE\n BFI AGREEABLENESS WITH MEANS\n/SPECIFICATIONS\n DATA='x.dat'; VARIABLES=6; CASES=2709;"
+       " MATRIX=RAW;\n METHOD=" +
+           std::string(c.method) +
+           "; ANALYSIS=CM; CATEGORY=V1 TO V5; GCM;\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n"
+           " V3 = *F1 + E3;\n V4 = *F1 + E4;\n V5 = *F1 + E5;\n F1 = *V999 + D1;\n/VARIANCES\n D1 = 1;\n"
+           " E1 TO E5 = *;\n/CONSTRAINTS\n (V2,F1) = (V3,F1);\n/LMTEST\n SET=PEE;\n/TECHNICAL\n"
+           " CONVERGENCE=0.00000001;\n/END\n");
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    expect_lm_entries(lm_constraints(out_), {{"CONSTR: 1", c.constraint}}, true, true);
+    expect_lm_entries(lm_table(out_, "  ORDERED UNIVARIATE TEST STATISTICS:", 0, 3), c.univariate, false,
+                      false);
+    expect_lm_entries(lm_steps(out_), c.steps, true, true);
+  }
+}
+
+// The same model on bfi_a's halves as two groups (the first 1354
+// respondents, then 1355), the five loadings equal across the groups,
+// each group's factor mean free: each group's latent correlations with
+// their means 0, so 2 (10 + 5) moments less 17 parameters, 13 df.
+// pairwise_means_ml_reference.py halves (plain python: each half's
+// pairwise-likelihood correlations, the joint fit of sum_g (n_g - 1) F_g,
+// ML's and GLS's covariance (sum_g (n_g - 1)/2 Delta'Wc_g Delta)^-1 and
+// each factor mean's 1/sqrt((n_g - 1) l'A_g l), LS's normal-theory
+// sandwich over the pooled n_g - 1) prints the values below.
+TEST_F(CategoricalRun, BfiHalvesMeansOfTheGroupedContinuousModelByLsMlAndGls) {
+  ASSERT_TRUE(write_bfi_halves());
+  struct Case {
+    const char* method;
+    double loadings[5], se[5], mean_se[2], chi, independence;
+  };
+  const Case cases[] = {
+      {"LS",
+       {-0.4279032, 0.7342342, 0.8037332, 0.5159376, 0.6562516},
+       {0.0181207, 0.0126100, 0.0114647, 0.0166678, 0.0140484},
+       {0.0303986, 0.0303873},
+       0.0,
+       4479.749693},
+      {"ML",
+       {-0.4282559, 0.7093901, 0.8091447, 0.5187654, 0.6738052},
+       {0.0179768, 0.0128157, 0.0112788, 0.0164614, 0.0134650},
+       {0.0301604, 0.0301493},
+       155.740058,
+       4479.749693},
+      {"GLS",
+       {-0.4669285, 0.7484719, 0.8144394, 0.5312797, 0.6902707},
+       {0.0170599, 0.0118647, 0.0106713, 0.0158863, 0.0129739},
+       {0.0291184, 0.0295141},
+       152.987767,
+       3576.236226},
+  };
+  auto group = [](const std::string& method, int g) {
+    const bool first = g == 1;
+    return "/TITLE\n BFI HALF " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='g" + std::to_string(g) +
+           ".dat'; VARIABLES=6; CASES=" + (first ? "1354" : "1355") + "; MATRIX=RAW;\n METHOD=" + method +
+           "; ANALYSIS=CM; CATEGORY=V1 TO V5; GCM;" + (first ? " GROUPS=2;" : "") +
+           "\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
+           " V5 = *F1 + E5;\n F1 = *V999 + D1;\n/VARIANCES\n D1 = 1;\n E1 TO E5 = *;\n" +
+           (first ? ""
+                  : "/CONSTRAINTS\n (1,V1,F1) = (2,V1,F1);\n (1,V2,F1) = (2,V2,F1);\n"
+                    " (1,V3,F1) = (2,V3,F1);\n (1,V4,F1) = (2,V4,F1);\n (1,V5,F1) = (2,V5,F1);\n") +
+           "/TECHNICAL\n CONVERGENCE=0.00000001;\n/PRINT\n ZVI;\n/END\n";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    go("", group(c.method, 1) + group(c.method, 2));
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    EXPECT_TRUE(has("  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"));
+    const auto v = records("FREE PARAMETER VALUES");
+    const auto se = records("PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(v.size(), 2u);
+    ASSERT_EQ(se.size(), 2u);
+    for (std::size_t g = 0; g < 2; ++g) {
+      ASSERT_EQ(v[g].size(), 11u);
+      ASSERT_EQ(se[g].size(), 11u);
+      for (int k = 0; k < 5; ++k) {
+        EXPECT_NEAR(v[g][k + 6], c.loadings[k], 2e-6) << k;
+        EXPECT_NEAR(se[g][k + 6], c.se[k], 1e-5 * c.se[k]) << k;
+      }
+      EXPECT_NEAR(v[g][5], 0.0, 1e-7);
+      EXPECT_NEAR(se[g][5], c.mean_se[g], 1e-5 * c.mean_se[g]);
+    }
+    // (LS's chi-square, the ML function at the LS estimates less its
+    // one-step improvement, is checked in one group above.)
+    const auto st = records("MODEL STATISTICS");
+    ASSERT_FALSE(st.empty());
+    ASSERT_GE(st.back().size(), 2u);
+    EXPECT_NEAR(st.back()[0], c.independence, 2e-4 * c.independence);
+    if (c.chi > 0.0) EXPECT_NEAR(st.back()[1], c.chi, 5e-4 * c.chi);
+    EXPECT_NE(testing::line_with(out_, "  CHI-SQUARE = ").find("BASED ON      13 DEGREES OF FREEDOM"),
+              std::string::npos);
+  }
+}
+
+// The LM tests by ML of the halves with each group's loadings of A2 and A3
+// equal and A1's equal across the groups (SET=PEE). As in one group the
+// means add nothing: lm_polychoric_ls_reference.py's two-group tests of
+// the halves' pairwise correlations (run(..., 'ML'), plain python) print
+// the values below, each group's candidates its own.
+TEST_F(CategoricalRun, BfiHalvesMeansOfTheGroupedContinuousModelLagrangeMultiplierTests) {
+  ASSERT_TRUE(write_bfi_halves());
+  std::string command;
+  for (int g = 1; g <= 2; ++g)
+    command += "/TITLE\n BFI HALF\n/SPECIFICATIONS\n DATA='g" + std::to_string(g) +
+               ".dat'; VARIABLES=6; CASES=" + (g == 1 ? "1354" : "1355") +
+               "; MATRIX=RAW;\n METHOD=ML; ANALYSIS=CM; CATEGORY=V1 TO V5; GCM;" +
+               (g == 1 ? " GROUPS=2;" : "") +
+               "\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
+               " V5 = *F1 + E5;\n F1 = *V999 + D1;\n/VARIANCES\n D1 = 1;\n E1 TO E5 = *;\n" +
+               (g == 1 ? ""
+                       : "/CONSTRAINTS\n (1,V2,F1) = (1,V3,F1);\n (2,V2,F1) = (2,V3,F1);\n"
+                         " (1,V1,F1) = (2,V1,F1);\n/LMTEST\n SET=PEE;\n") +
+               "/TECHNICAL\n CONVERGENCE=0.00000001;\n/END\n";
+  go("", command);
+  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+  expect_lm_entries(lm_constraints(out_),
+                    {{"CONSTR: 1", 8.384739}, {"CONSTR: 2", 15.721928}, {"CONSTR: 3", 0.163443}}, true, true);
+  expect_lm_entries(lm_constraint_steps(out_),
+                    {{"CONSTR: 2", 15.721928}, {"CONSTR: 1", 24.106667}, {"CONSTR: 3", 24.270110}}, true,
+                    true);
+  expect_lm_entries(lm_table(out_, "  ORDERED UNIVARIATE TEST STATISTICS:", 0, 3),
+                    {{"2,E5,E3", 70.347115},
+                     {"2,E2,E1", 63.685042},
+                     {"1,E5,E3", 28.623454},
+                     {"1,E2,E1", 18.438458},
+                     {"2,E4,E2", 0.483896},
+                     {"1,E4,E2", 0.104395}},
+                    false, false);
+  expect_lm_entries(lm_steps(out_),
+                    {{"2,E5,E3", 70.347115},
+                     {"2,E2,E1", 117.909528},
+                     {"1,E5,E3", 145.887999},
+                     {"1,E2,E1", 162.091223},
+                     {"1,E5,E4", 171.719517},
+                     {"2,E4,E1", 181.264448},
+                     {"2,E5,E1", 185.214915}},
+                    true, true);
 }
 
 std::string with_sections(std::string command, const std::string& sections) {
@@ -2972,6 +3212,38 @@ TEST_F(CategoricalRun, BfiAglsWithEqualLoadingsAndThresholdsApart) {
   const double loadings[5] = {-0.4698990, 0.7852171, 0.7852171, 0.5335512, 0.7007286};
   const double errors[5] = {0.0183211, 0.0081584, 0.0081584, 0.0168797, 0.0128475};
   expect_agls_fit(zvi_, out_, loadings, errors, 158.032555, "BASED ON       7 DEGREES OF FREEDOM");
+}
+
+// The same fit under the constraint optimizer: the loadings' equality as a
+// nonlinear constraint (P2 squared equal to P3 squared, the same tie at
+// these loadings' signs), the thresholds' constraint a linear row of the
+// optimizer's set beside it (without it the optimizer's steps let the
+// thresholds part and the final pass called that row "LINEARLY
+// DEPENDENT", one degree of freedom short). The same reference values.
+TEST_F(CategoricalRun, BfiAglsWithANonlinearConstraintKeepsTheThresholdsConstraint) {
+  std::string command = bfi_agls_job(
+      "/DEFINE\n P2=(V2,F1); P3=(V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n/TCONSTRAINTS\n (T2,1) - (T3,1) = "
+      "-0.2;\n"
+      "/THRESHOLDS\n T2,1 = -2.05*; T3,1 = -1.85*;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n");
+  command.replace(command.find("GCM; ANALYSIS=CM;"), 17, "GCM; ANALYSIS=CM; NONLINEAR;");
+  go(bfi_data(), command);
+  EXPECT_FALSE(holds("THRESHOLD CONSTRAINT(S) ARE VIOLATED"));
+  EXPECT_FALSE(holds("LINEARLY DEPENDENT"));
+  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+  int imposed = 0;
+  for (const std::string& l : out_) imposed += l == "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED";
+  EXPECT_EQ(imposed, 2);
+  const double loadings[5] = {-0.4698990, 0.7852171, 0.7852171, 0.5335512, 0.7007286};
+  const double errors[5] = {0.0183211, 0.0081584, 0.0081584, 0.0168797, 0.0128475};
+  expect_agls_fit(zvi_, out_, loadings, errors, 158.032555, "BASED ON       7 DEGREES OF FREEDOM");
+  // Its LM test is not built (the route's test profiles the thresholds out
+  // under linear rows alone); the run notes so and ends well (it read past
+  // the estimates when it linearised the constraints over fewer values
+  // than the optimizer's last step held).
+  command.insert(command.find("/TECHNICAL"), "/LMTEST\n SET=PEE;\n");
+  go(bfi_data(), command);
+  EXPECT_TRUE(
+      has(" *** NOTE *** THE LAGRANGE MULTIPLIER TEST FOR THIS ANALYSIS IS NOT AVAILABLE IN THIS VERSION."));
 }
 
 // The LM tests of that fit: of the equality constraint and of the ten error

@@ -109,15 +109,18 @@ const Case kCases[] = {
 
 // Groups of bfi_a's respondents of `sizes` cases, in order (g1.dat,
 // g2.dat, ...); the loadings tied to group 1's in the last group's
-// /CONSTRAINTS.
-std::string job(const Case& c, const std::vector<int>& sizes = {1354, 1355}, const std::string& first = "") {
+// /CONSTRAINTS, with `nonlinear` under the constraint optimizer as their
+// squares' equalities (the same tie at these loadings' signs).
+std::string job(const Case& c, const std::vector<int>& sizes = {1354, 1355}, const std::string& first = "",
+                bool nonlinear = false) {
   std::string m;
   const int G = static_cast<int>(sizes.size());
   for (int g = 1; g <= G; ++g) {
     m += "/TITLE\n BFI\n/SPECIFICATIONS\n DATA='g" + std::to_string(g) +
          ".dat'; VARIABLES=6; CASES=" + std::to_string(sizes[static_cast<std::size_t>(g - 1)]) +
          ";\n MATRIX=RAW; METHOD=" + first + "AGLS; ANALYSIS=CM;" + (c.observed ? " SE=OBSERVED;" : "") +
-         (g == 1 ? " GROUPS=" + std::to_string(G) + ";" : "") + "\n CATEGORY=V1 TO V5; GCM;\n/EQUATIONS\n";
+         (g == 1 ? " GROUPS=" + std::to_string(G) + ";" + (nonlinear ? " NONLINEAR;" : "") : "") +
+         "\n CATEGORY=V1 TO V5; GCM;\n/EQUATIONS\n";
     for (int i = 1; i <= K; ++i) m += " V" + std::to_string(i) + " = *F1 + E" + std::to_string(i) + ";\n";
     if (g == 1)
       m += " F1 = 0V999 + D1;\n/VARIANCES\n D1 = 1;\n";
@@ -126,7 +129,17 @@ std::string job(const Case& c, const std::vector<int>& sizes = {1354, 1355}, con
     m += " E1 TO E5 = *;\n";
     if (g == 2 && c.tie)
       m += "/TCONSTRAINTS\n (T2,3) - (T3,3) = 0;\n/THRESHOLDS\n T2,3 = -1.05*; T3,3 = -1.05*;\n";
-    if (g == G && c.equal) {
+    if (g == G && c.equal && nonlinear) {
+      std::string define = "/DEFINE\n", constraints = "/CONSTRAINTS\n";
+      for (int h = 2; h <= G; ++h)
+        for (int i = 1; i <= K; ++i) {
+          const std::string a = "A" + std::to_string(i), b = "B" + std::to_string(h) + std::to_string(i);
+          define += " " + a + "=(1,V" + std::to_string(i) + ",F1); " + b + "=(" + std::to_string(h) + ",V" +
+                    std::to_string(i) + ",F1);\n";
+          constraints += " " + a + "*" + a + "-" + b + "*" + b + "=0;\n";
+        }
+      m += define + constraints;
+    } else if (g == G && c.equal) {
       m += "/CONSTRAINTS\n";
       for (int h = 2; h <= G; ++h)
         for (int i = 1; i <= K; ++i)
@@ -201,15 +214,22 @@ TEST_F(SeveralGroupThresholdsRun, AglsOfTwoGroupsWithTheirThresholds) {
   struct Run {
     const Case* c;
     const char* first;
+    bool nonlinear = false;
   };
   std::vector<Run> runs;
   for (const Case& c : kCases) runs.push_back({&c, ""});
   runs.push_back({&kCases[0], "GLS,"});
   runs.push_back({&kCases[0], "ML,"});
+  // B and D under the constraint optimizer: the ties as nonlinear rows,
+  // the thresholds' equalities across the groups (and D's /TCONSTRAINTS)
+  // linear rows of its set beside them; the same reference fits.
+  runs.push_back({&kCases[1], "", true});
+  runs.push_back({&kCases[2], "", true});
   for (const Run& run : runs) {
     const Case& c = *run.c;
-    SCOPED_TRACE(std::string(c.name) + " after " + run.first);
-    go(job(c, {1354, 1355}, run.first));
+    SCOPED_TRACE(std::string(c.name) + " after " + run.first + (run.nonlinear ? " (NONLINEAR)" : ""));
+    go(job(c, {1354, 1355}, run.first, run.nonlinear));
+    EXPECT_EQ(last("LINEARLY DEPENDENT"), "");
     EXPECT_EQ(last("IS NOT AVAILABLE IN THIS VERSION"), "");
     EXPECT_EQ(last("DID NOT CONVERGE"), "");
     // The LS pass that gives the starts (the thresholds held, a later

@@ -73,6 +73,43 @@ TEST(Donlp1, ModeOneStepMeetsTheConstraintAtTheModelsMinimum) {
   EXPECT_TRUE(e.run.Optimizer->EXX0.empty());
 }
 
+// A linear row of the estimation beside a compiled equality: x1 = x2
+// compiled, x3 - x2 = 0.3 linear. q(d) = 1/2 |d|^2 - d1 from x0 = 0 under
+// d1 = d2, d3 = d2 + 0.3: minimising 1/2 (2 t^2 + (t + 0.3)^2) - t gives
+// 3t + 0.3 = 1, t = 0.7 / 3. The penalty sees the row's residual, and the
+// linearised rows are the compiled gradient and the row itself with its
+// right-hand side.
+TEST(Donlp1, LinearRowsJoinTheCompiledEqualities) {
+  ExpressionRun e;
+  e.compile({"P1-P2=0;"});
+  ASSERT_EQ(e.run.NERR, 0);
+  SETUPN(e.run, 3);
+  e.run.LinearRows = {0.0, -1.0, 1.0};
+  e.run.LinearValues = {0.3};
+  double x0[3] = {0.0, 0.0, 0.0};
+  const double H[6] = {1.0, 0.0, 1.0, 0.0, 0.0, 1.0};
+  double g[3] = {1.0, 0.0, 0.0};
+  double step[3] = {0.0, 0.0, 0.0};
+  EXPECT_NEAR(DPNLTY(e.run, x0), 3 * 0.3, 1e-12);
+  DONLP1(e.run, x0, step, H, g, 1, nullptr);
+  const double t = 0.7 / 3.0;
+  EXPECT_NEAR(step[0], t, 1e-8);
+  EXPECT_NEAR(step[1], t, 1e-8);
+  EXPECT_NEAR(step[2], t + 0.3, 1e-8);
+  std::vector<float> C, CC;
+  const double x[3] = {0.5, 0.5, 0.8};
+  linearised_constraints(e.run, x, 3, 2, C, CC);
+  ASSERT_EQ(C.size(), 6u);
+  EXPECT_NEAR(C[0], 1.0f, 1e-5);
+  EXPECT_NEAR(C[1], -1.0f, 1e-5);
+  EXPECT_NEAR(C[2], 0.0f, 1e-5);
+  EXPECT_EQ(C[3], 0.0f);
+  EXPECT_EQ(C[4], -1.0f);
+  EXPECT_EQ(C[5], 1.0f);
+  EXPECT_NEAR(CC[0], 0.0f, 1e-5);
+  EXPECT_FLOAT_EQ(CC[1], 0.3f);
+}
+
 TEST(Donlp1, ModeTwoGivesTheFunctionAndGradientInThePrintedSign) {
   ExpressionRun e(2);
   e.compile({"P3;"});
