@@ -446,10 +446,13 @@ void interaction_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, 
 // HKGLS, Sigma by HKRLS, K the kurtosis factors' products or sums), over
 // the packed moments: 1/2 Dsum(W, W) - 1/4 [w1 w2] Chk [w1 w2]', w1 and
 // w2 the coefficients of tr(e W) and tr(e W V W) (the diagonal's element,
-// twice the others'). Chk is the pass's own. False when K o V is
-// singular.
+// twice the others'). Chk is the pass's own. A mean structure (`means`,
+// the central covariances then the means) adds the means' part of its
+// function, e_mu' V^-1 e_mu: V^-1 in the means' block, none across (the
+// kurtosis factors scale the covariances' fourth moments alone). False
+// when K o V or V is singular.
 bool kurtosis_fit_weight(Run& run, const OneGroupPhase& s, const std::vector<double>& V, int k,
-                         std::vector<double>& out) {
+                         std::vector<double>& out, bool means = false) {
   const int n = k * (k + 1) / 2;
   const bool products = run.SPECIFICATIONS.KanoCorrection == 1;
   const double* v = s.kurtosis_ct.v;
@@ -479,13 +482,20 @@ bool kurtosis_fit_weight(Run& run, const OneGroupPhase& s, const std::vector<dou
       w1[pk(i, j)] = f * W[pk(i, j)];
       w2[pk(i, j)] = f * WVW[(i - 1) * k + j - 1];
     }
-  out.assign(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
+  const int total = n + (means ? k : 0);
+  out.assign(static_cast<std::size_t>(total) * (total + 1) / 2, 0.0);
   dsum(W.data(), W.data(), k, 0.5, out.data());
   const double* c = s.kurtosis_ct.Chk;
   for (int a = 0; a < n; ++a)
     for (int b = 0; b <= a; ++b)
       out[pk(a + 1, b + 1)] -=
           0.25 * (w1[a] * (c[0] * w1[b] + c[1] * w2[b]) + w2[a] * (c[1] * w1[b] + c[2] * w2[b]));
+  if (means) {
+    std::vector<double> Vi;
+    if (!packed_inverse(run, V.data(), k, Vi)) return false;
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= i; ++j) out[pk(n + i, n + j)] = Vi[pk(i, j)];
+  }
   return true;
 }
 
@@ -795,7 +805,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     return;
   }
   std::vector<double> fit_weight;
-  if (kurtosis && !kurtosis_fit_weight(run, s, mp.method == 2 ? S : sigma, k, fit_weight)) {
+  if (kurtosis && !kurtosis_fit_weight(run, s, mp.method == 2 ? S : sigma, k, fit_weight, means_row)) {
     run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
     return;
   }

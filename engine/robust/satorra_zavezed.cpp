@@ -519,11 +519,14 @@ bool robust_route_built(const Run& run) {
   // its middle Gamma (the pairwise one under MISSING=PAIR). (With the
   // observed information HKGLS's gradient moves with S through its weight
   // (K o S)^-1, a derivative not formed here.)
-  const bool kurtosis_built = run.SPECIFICATIONS.KanoCorrection > 0 &&
-                              (pairwise || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
-                              run.NGRDEF == 1 && b.IANALY == 0 && run.CorrelationStructureCount == 0 &&
-                              run.SPECIFICATIONS.ISEOPT == 1 && !elliptical &&
-                              (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);
+  // A mean structure of complete data likewise, the means' weight of its
+  // function V^-1 (V = S or Sigma) beside the covariances' block.
+  const bool kurtosis_built =
+      run.SPECIFICATIONS.KanoCorrection > 0 &&
+      (pairwise || run.SPECIFICATIONS.MissingMode == kMissingComplete) && run.NGRDEF == 1 &&
+      (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete)) &&
+      run.CorrelationStructureCount == 0 && run.SPECIFICATIONS.ISEOPT == 1 && !elliptical &&
+      (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);
   const bool complete = run.SPECIFICATIONS.MissingMode == kMissingComplete;
   const bool elliptical_built =
       (complete || pairwise) &&
@@ -610,7 +613,12 @@ void ROBUST(Run& run, const RobustArguments& a, RobustResults& r) {
   if (!a.independence) independence_trace(run, a);
   // 4. The model's weight.
   std::vector<double> W(packed_size(n), 0.0);
-  if (a.fit_weight != nullptr) {
+  // A mean structure's Gamma takes its means block as for the
+  // normal-theory weight (ROBUST1), from the matrix the means' weight of
+  // the pass's own function is formed from.
+  if (a.fit_weight != nullptr && a.means && !weight_of(run, a, a.A, 2, W.data())) {
+    r.failed = r.weight_failed = true;
+  } else if (a.fit_weight != nullptr) {
     std::copy(a.fit_weight, a.fit_weight + W.size(), W.begin());
     if (q > 0) model_matrices(a, r, W.data(), false);
   } else if (!weight_of(run, a, a.A, 2, W.data())) {

@@ -839,5 +839,66 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsTakeTheFunctionsWeight) {
   }
 }
 
+// A mean structure (the factor-mean model above) with ROBUST: the HK fit's
+// weight over the central covariances then the means, blockdiag(the
+// covariances' W_F, V^-1), the means' part of its function; Gamma with
+// Gamma_N, the third central moments beside it and V (S by HKGLS, Sigma
+// by HKRLS, the matrix the means' weight is formed from) in its means'
+// block, as a GLS or ML fit's; the residual-based statistic's Gamma with S
+// there. observed_kurtosis_reference.py gls|ml means robust: T, the
+// scaled, adjusted and residual-based statistics, the robust standard
+// errors (divisor N - 1; loadings, error variances, intercepts of V2 and
+// V3, the factor mean) and, by HKGLS, the robust independence model, whose
+// free means leave it the covariance model's: T0 6 / 7.02032983.
+TEST_F(HeterogeneousKurtosis, RobustStatisticsOfAMeanStructureTakeTheFunctionsWeight) {
+  const struct {
+    const char* method;
+    double T, scaled, adjusted, residual;
+    double se[11];
+    double independence;
+  } cases[] = {
+      {"HKGLS,ROBUST",
+       12.639197,
+       10.534406,
+       10.181244,
+       12.467210,
+       {0.0775676, 0.0769582, 0.0707176, 0.0490029, 0.1226085, 0.1061453, 0.0882795, 0.1007060, 0.5391397,
+        0.5583600, 0.5071915},
+       87.08376 * 6 / 7.02032983},
+      {"HKRLS,ROBUST",
+       13.841493,
+       11.246418,
+       10.499221,
+       12.454291,
+       {0.0780786, 0.0785613, 0.0717930, 0.0493653, 0.1227683, 0.1063596, 0.0900577, 0.1036852, 0.5555903,
+        0.5640853, 0.5204601},
+       -9.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out =
+        estimate(edit(mean_job(c.method, "",
+                               " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
+                               " V4 = *F1 + E4;\n F1 = 5*V999 + D1;\n",
+                               " D1 = 1;\n E1 TO E4 = *;\n"),
+                      " DIGITS=6;", " DIGITS=6; ZVI;"));
+    EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+    EXPECT_GE(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 0);
+    const auto zvi = lines("x.zvi");
+    const auto s = zvi_values(zvi, ">MODEL STATISTICS");
+    ASSERT_GE(s.size(), 73u);
+    EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    EXPECT_NEAR(s[44], c.scaled, 1e-4 * c.scaled);
+    EXPECT_NEAR(s[72], c.adjusted, 1e-4 * c.adjusted);
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    EXPECT_NEAR(s[43], c.independence, 1e-4 * std::fabs(c.independence));
+    // The record: error variances, intercepts, factor mean, loadings.
+    const auto se = zvi_values(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+    const int order[] = {4, 5, 6, 7, 8, 9, 10, 0, 1, 2, 3};
+    ASSERT_EQ(se.size(), 11u);
+    for (std::size_t k = 0; k < 11; ++k) EXPECT_NEAR(se[k], c.se[order[k]], 1e-4 * c.se[order[k]]) << k;
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

@@ -251,14 +251,11 @@ def pairwise_robust(S, K, t, kind, T):
     fit_weight_statistics('pair', S, K, t, kind, T, G, N, N - 1)
 
 
-def fit_weight_statistics(label, S, K, t, kind, T, G, N, divisor):
-    """tr(U Gamma), tr((U Gamma)^2), the scaled, adjusted and
-    residual-based statistics and the robust standard errors (divisor
-    `divisor`) of the fit t in its function's weight W_F, Gamma G."""
+def kurtosis_weight(K, V):
+    """The HK function's weight over the packed covariances,
+    1/2 D'(W x W)D - 1/4 [w1 w2] Chk [w1 w2]', W = (K o V)^-1."""
     pairs = [(i, j) for i in range(P) for j in range(i + 1)]
     m = len(pairs)
-    Sg = sigma(t)
-    V = S if kind == 'gls' else Sg
     W, Chk = hk_terms(K, V)
     WVW = mm(mm(W, V), W)
     w1 = [W[i][j] * (1.0 if i == j else 2.0) for i, j in pairs]
@@ -268,9 +265,27 @@ def fit_weight_statistics(label, S, K, t, kind, T, G, N, divisor):
         (i, j), (k, l) = pairs[a], pairs[b]
         x = W[i][k] * W[j][l] + W[i][l] * W[j][k]
         return x * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
-    WF = [[normal(a, b) - 0.25 * quad([w1[a], w2[a]], Chk, [w1[b], w2[b]]) for b in range(m)] for a in range(m)]
+    return [[normal(a, b) - 0.25 * quad([w1[a], w2[a]], Chk, [w1[b], w2[b]]) for b in range(m)] for a in range(m)]
+
+
+def fit_weight_statistics(label, S, K, t, kind, T, G, N, divisor):
+    """tr(U Gamma), tr((U Gamma)^2), the scaled, adjusted and
+    residual-based statistics and the robust standard errors (divisor
+    `divisor`) of the fit t in its function's weight W_F, Gamma G."""
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    Sg = sigma(t)
+    V = S if kind == 'gls' else Sg
+    WF = kurtosis_weight(K, V)
     D = [[d[i][j] for d in dsigma(t)] for i, j in pairs]
-    q = len(t)
+    e = [Sg[i][j] - S[i][j] for i, j in pairs]
+    weight_statistics(label, T, WF, D, G, G, e, N, divisor)
+
+
+def weight_statistics(label, T, WF, D, G, Gr, e, N, divisor):
+    """The statistics of fit_weight_statistics from the weight WF, Delta
+    D, Gamma G, the residual-based statistic's Gamma Gr and the
+    residuals e (model less sample) over the same moments."""
+    m, q = len(D), len(D[0])
     WD = mm(WF, D)
     M = inv(mm([list(c) for c in zip(*D)], WD))
     U = [[WF[a][b] - sum(WD[a][x] * M[x][y] * WD[b][y] for x in range(q) for y in range(q)) for b in range(m)]
@@ -278,10 +293,9 @@ def fit_weight_statistics(label, S, K, t, kind, T, G, N, divisor):
     UG = mm(U, G)
     t1 = tr(UG)
     t2 = sum(UG[a][b] * UG[b][a] for a in range(m) for b in range(m))
-    Gi = inv(G)
+    Gi = inv(Gr)
     GD = mm(Gi, D)
     R = mm(mm(GD, inv(mm([list(c) for c in zip(*D)], GD))), [list(c) for c in zip(*GD)])
-    e = [Sg[i][j] - S[i][j] for i, j in pairs]
     residual = (N - 1) * sum(e[a] * (Gi[a][b] - R[a][b]) * e[b] for a in range(m) for b in range(m))
     C = mm(mm(M, mm(mm([list(c) for c in zip(*WD)], G), WD)), M)
     df = m - q
@@ -295,20 +309,13 @@ def means_parts(S, x, K, t, kind, pairs=()):
     Sigma = l l' + diag(p) (+ the error covariances c of `pairs`),
     t = (l, p, a2, a3, k, c); F with the means' part e_mu' V^-1 e_mu
     (V = S or Sigma), its gradient and Gauss-Newton H."""
-    lam, k = t[:P], t[10]
-    mu = [lam[0] * k, t[8] + lam[1] * k, t[9] + lam[2] * k, lam[3] * k]
-    Sg, cols = factor_model(t[:2 * P] + list(t[11:]), pairs)
+    Sg, mu, dS, dmu = means_model(t, pairs)
     V = S if kind == 'gls' else Sg
     W, Chk = hk_terms(K, V)
     e = add(Sg, S, -1.0)
     WVW = mm(mm(W, V), W)
     eW = mm(e, W)
     u = [-tr(eW), -trp(e, WVW)]
-    zero = [[0.0] * P for _ in range(P)]
-    dS = cols[:2 * P] + [zero, zero, zero] + cols[2 * P:]
-    unit = lambda i, f: [f if j == i else 0.0 for j in range(P)]
-    dmu = [unit(i, k) for i in range(P)] + [[0.0] * P] * P + [unit(1, 1.0), unit(2, 1.0), list(lam)]
-    dmu += [[0.0] * P] * len(pairs)
     Vi = inv(V)
     em = [mu[i] - x[i] for i in range(P)]
     q = lambda a, b: sum(a[i] * Vi[i][j] * b[j] for i in range(P) for j in range(P))
@@ -322,13 +329,22 @@ def means_parts(S, x, K, t, kind, pairs=()):
     return F, g, H
 
 
-def means(kind):
-    """With "means": the factor-mean model of heterogeneous_kurtosis_test.cpp
-    (V1 = F1 + E1, V2 = *V999 + *F1 + E2, V3 = *V999 + *F1 + E3, V4 = *F1 +
-    E4, F1 = *V999 + D1, D1 = 1; GEOMETRIC factors), F as above on the
-    central moments plus e_mu' V^-1 e_mu; its observed information as for
-    the covariances (HKGLS second differences of F, HKRLS the symmetrised
-    Jacobian of the re-formed gradient)."""
+def means_model(t, pairs=()):
+    """The factor-mean model's Sigma, mu and their derivatives at t."""
+    lam, k = t[:P], t[10]
+    mu = [lam[0] * k, t[8] + lam[1] * k, t[9] + lam[2] * k, lam[3] * k]
+    Sg, cols = factor_model(t[:2 * P] + list(t[11:]), pairs)
+    zero = [[0.0] * P for _ in range(P)]
+    dS = cols[:2 * P] + [zero, zero, zero] + cols[2 * P:]
+    unit = lambda i, f: [f if j == i else 0.0 for j in range(P)]
+    dmu = [unit(i, k) for i in range(P)] + [[0.0] * P] * P + [unit(1, 1.0), unit(2, 1.0), list(lam)]
+    dmu += [[0.0] * P] * len(pairs)
+    return Sg, mu, dS, dmu
+
+
+def means_fit(kind):
+    """hs9's cases, S, xbar, the GEOMETRIC factors, n and the minimum t
+    of the factor-mean model by `kind`."""
     X = [r[:P] for r in read('hs9.dat')]
     S, n = cov(X)
     x = [sum(r[j] for r in X) / n for j in range(P)]
@@ -341,6 +357,65 @@ def means(kind):
         t = [a + b for a, b in zip(t, step)]
         if max(abs(v) for v in step) < 1e-13:
             break
+    return X, S, x, K, n, t
+
+
+def means_robust(kind):
+    """With "means robust": METHOD=...,ROBUST of the factor-mean model.
+    Over the central covariances then the means: the function's weight
+    W_F = blockdiag(the covariances' HK weight above, V^-1); Gamma with
+    Gamma_N, the third central moments m3 = mean of vech(z z') z' (divisor
+    N) beside it and V (S by HKGLS, Sigma by HKRLS, the matrix the means'
+    weight is formed from) in the means' block; the residual-based
+    statistic's Gamma with S there instead. T = (n - 1) F, standard errors
+    of divisor N - 1. The robust independence model of HKGLS frees the
+    means: its trace is the covariance model's (independence_trace)."""
+    X, S, x, K, n, t = means_fit(kind)
+    F = means_parts(S, x, K, t, kind)[0]
+    Sg, mu, dS, dmu = means_model(t)
+    V = S if kind == 'gls' else Sg
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    m = len(pairs)
+    cw = kurtosis_weight(K, V)
+    Vi = inv(V)
+    WF = [[0.0] * (m + P) for _ in range(m + P)]
+    for a in range(m):
+        for b in range(m):
+            WF[a][b] = cw[a][b]
+    for i in range(P):
+        for j in range(P):
+            WF[m + i][m + j] = Vi[i][j]
+    D = [[d[i][j] for d in dS] for i, j in pairs] + [[d[i] for d in dmu] for i in range(P)]
+    GN = gamma_n(X)
+    Z = [[r[i] - x[i] for i in range(P)] for r in X]
+    m3 = [[sum(z[i] * z[j] * z[c] for z in Z) / n for c in range(P)] for i, j in pairs]
+
+    def gamma(block):
+        G = [[0.0] * (m + P) for _ in range(m + P)]
+        for a in range(m):
+            for b in range(m):
+                G[a][b] = GN[a][b]
+            for c in range(P):
+                G[a][m + c] = G[m + c][a] = m3[a][c]
+        for i in range(P):
+            for j in range(P):
+                G[m + i][m + j] = block[i][j]
+        return G
+    e = [Sg[i][j] - S[i][j] for i, j in pairs] + [mu[i] - x[i] for i in range(P)]
+    print('estimates ' + ' '.join('%.7f' % v for v in t))
+    weight_statistics('means', (n - 1) * F, WF, D, gamma(V), gamma(S), e, n, n - 1)
+    if kind == 'gls':
+        independence_trace(S, K, GN)
+
+
+def means(kind):
+    """With "means": the factor-mean model of heterogeneous_kurtosis_test.cpp
+    (V1 = F1 + E1, V2 = *V999 + *F1 + E2, V3 = *V999 + *F1 + E3, V4 = *F1 +
+    E4, F1 = *V999 + D1, D1 = 1; GEOMETRIC factors), F as above on the
+    central moments plus e_mu' V^-1 e_mu; its observed information as for
+    the covariances (HKGLS second differences of F, HKRLS the symmetrised
+    Jacobian of the re-formed gradient)."""
+    X, S, x, K, n, t = means_fit(kind)
     F, g, Hexp = means_parts(S, x, K, t, kind)
     print('estimates ' + ' '.join('%.7f' % v for v in t))
     print('T %.6f |g| %.1e' % ((n - 1) * F, max(abs(v) for v in g)))
@@ -591,6 +666,8 @@ if __name__ == '__main__':
         groups(sys.argv[1], False, int(sys.argv[4]), sys.argv[5:6] == ['ml'])
     elif sys.argv[2:3] == ['groups']:
         groups(sys.argv[1], sys.argv[3:4] == ['means'])
+    elif sys.argv[2:4] == ['means', 'robust']:
+        means_robust(sys.argv[1])
     elif sys.argv[2:3] == ['means']:
         means(sys.argv[1])
     else:
