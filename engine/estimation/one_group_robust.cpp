@@ -441,64 +441,6 @@ void interaction_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, 
   keep_robust_covariance(run, s, cov);
 }
 
-// The weight of a heterogeneous-kurtosis pass's function 1/2 tr[(e W)^2] -
-// 1/4 u'Chk u, u = (-tr(e W), -tr(e W V W)), W = (K o V)^-1 (V = S by
-// HKGLS, Sigma by HKRLS, K the kurtosis factors' products or sums), over
-// the packed moments: 1/2 Dsum(W, W) - 1/4 [w1 w2] Chk [w1 w2]', w1 and
-// w2 the coefficients of tr(e W) and tr(e W V W) (the diagonal's element,
-// twice the others'). Chk is the pass's own. A mean structure (`means`,
-// the central covariances then the means) adds the means' part of its
-// function, e_mu' V^-1 e_mu: V^-1 in the means' block, none across (the
-// kurtosis factors scale the covariances' fourth moments alone). False
-// when K o V or V is singular.
-bool kurtosis_fit_weight(Run& run, const OneGroupPhase& s, const std::vector<double>& V, int k,
-                         std::vector<double>& out, bool means = false) {
-  const int n = k * (k + 1) / 2;
-  const bool products = run.SPECIFICATIONS.KanoCorrection == 1;
-  const double* v = s.kurtosis_ct.v;
-  std::vector<double> KV(static_cast<std::size_t>(n)), W;
-  for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= i; ++j)
-      KV[pk(i, j)] = V[pk(i, j)] * (products ? v[i - 1] * v[j - 1] : v[i - 1] + v[j - 1]);
-  if (!packed_inverse(run, KV.data(), k, W)) return false;
-  // WVW, full.
-  std::vector<double> Wf(static_cast<std::size_t>(k) * k), Vf(Wf.size()), T(Wf.size(), 0.0),
-      WVW(Wf.size(), 0.0);
-  for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= k; ++j) {
-      Wf[(i - 1) * k + j - 1] = W[pk(i, j)];
-      Vf[(i - 1) * k + j - 1] = V[pk(i, j)];
-    }
-  for (int i = 0; i < k; ++i)
-    for (int j = 0; j < k; ++j)
-      for (int l = 0; l < k; ++l) T[i * k + j] += Wf[i * k + l] * Vf[l * k + j];
-  for (int i = 0; i < k; ++i)
-    for (int j = 0; j < k; ++j)
-      for (int l = 0; l < k; ++l) WVW[i * k + j] += T[i * k + l] * Wf[l * k + j];
-  std::vector<double> w1(static_cast<std::size_t>(n)), w2(static_cast<std::size_t>(n));
-  for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= i; ++j) {
-      const double f = i == j ? 1.0 : 2.0;
-      w1[pk(i, j)] = f * W[pk(i, j)];
-      w2[pk(i, j)] = f * WVW[(i - 1) * k + j - 1];
-    }
-  const int total = n + (means ? k : 0);
-  out.assign(static_cast<std::size_t>(total) * (total + 1) / 2, 0.0);
-  dsum(W.data(), W.data(), k, 0.5, out.data());
-  const double* c = s.kurtosis_ct.Chk;
-  for (int a = 0; a < n; ++a)
-    for (int b = 0; b <= a; ++b)
-      out[pk(a + 1, b + 1)] -=
-          0.25 * (w1[a] * (c[0] * w1[b] + c[1] * w2[b]) + w2[a] * (c[1] * w1[b] + c[2] * w2[b]));
-  if (means) {
-    std::vector<double> Vi;
-    if (!packed_inverse(run, V.data(), k, Vi)) return false;
-    for (int i = 1; i <= k; ++i)
-      for (int j = 1; j <= i; ++j) out[pk(n + i, n + j)] = Vi[pk(i, j)];
-  }
-  return true;
-}
-
 // Case-robust weighting (CR or HU): the scaled statistic's traces and the
 // corrected covariance matrix of the estimates from the case-robust
 // moments (ROBSTW, HUBRBST), robust kind 3, no unit-1 records, then the
@@ -585,6 +527,64 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
 }
 
 }  // namespace
+
+// The weight of a heterogeneous-kurtosis pass's function 1/2 tr[(e W)^2] -
+// 1/4 u'Chk u, u = (-tr(e W), -tr(e W V W)), W = (K o V)^-1 (V = S by
+// HKGLS, Sigma by HKRLS, K the kurtosis factors' products or sums), over
+// the packed moments: 1/2 Dsum(W, W) - 1/4 [w1 w2] Chk [w1 w2]', w1 and
+// w2 the coefficients of tr(e W) and tr(e W V W) (the diagonal's element,
+// twice the others'). Chk is the pass's own. A mean structure (`means`,
+// the central covariances then the means) adds the means' part of its
+// function, e_mu' V^-1 e_mu: V^-1 in the means' block, none across (the
+// kurtosis factors scale the covariances' fourth moments alone). False
+// when K o V or V is singular.
+bool kurtosis_fit_weight(Run& run, const OneGroupPhase& s, const std::vector<double>& V, int k,
+                         std::vector<double>& out, bool means) {
+  const int n = k * (k + 1) / 2;
+  const bool products = run.SPECIFICATIONS.KanoCorrection == 1;
+  const double* v = s.kurtosis_ct.v;
+  std::vector<double> KV(static_cast<std::size_t>(n)), W;
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j)
+      KV[pk(i, j)] = V[pk(i, j)] * (products ? v[i - 1] * v[j - 1] : v[i - 1] + v[j - 1]);
+  if (!packed_inverse(run, KV.data(), k, W)) return false;
+  // WVW, full.
+  std::vector<double> Wf(static_cast<std::size_t>(k) * k), Vf(Wf.size()), T(Wf.size(), 0.0),
+      WVW(Wf.size(), 0.0);
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= k; ++j) {
+      Wf[(i - 1) * k + j - 1] = W[pk(i, j)];
+      Vf[(i - 1) * k + j - 1] = V[pk(i, j)];
+    }
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j)
+      for (int l = 0; l < k; ++l) T[i * k + j] += Wf[i * k + l] * Vf[l * k + j];
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j)
+      for (int l = 0; l < k; ++l) WVW[i * k + j] += T[i * k + l] * Wf[l * k + j];
+  std::vector<double> w1(static_cast<std::size_t>(n)), w2(static_cast<std::size_t>(n));
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const double f = i == j ? 1.0 : 2.0;
+      w1[pk(i, j)] = f * W[pk(i, j)];
+      w2[pk(i, j)] = f * WVW[(i - 1) * k + j - 1];
+    }
+  const int total = n + (means ? k : 0);
+  out.assign(static_cast<std::size_t>(total) * (total + 1) / 2, 0.0);
+  dsum(W.data(), W.data(), k, 0.5, out.data());
+  const double* c = s.kurtosis_ct.Chk;
+  for (int a = 0; a < n; ++a)
+    for (int b = 0; b <= a; ++b)
+      out[pk(a + 1, b + 1)] -=
+          0.25 * (w1[a] * (c[0] * w1[b] + c[1] * w2[b]) + w2[a] * (c[1] * w1[b] + c[2] * w2[b]));
+  if (means) {
+    std::vector<double> Vi;
+    if (!packed_inverse(run, V.data(), k, Vi)) return false;
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= i; ++j) out[pk(n + i, n + j)] = Vi[pk(i, j)];
+  }
+  return true;
+}
 
 std::vector<double> elliptical_fit_weight(const PassContext& p, int method, int k,
                                           const std::vector<double>& A, bool means) {

@@ -576,6 +576,12 @@ void keep_robust_covariance(const Run& run, OneGroupPhase& s, const std::vector<
 // statistics of the pass.
 std::vector<double> elliptical_fit_weight(const PassContext& p, int method, int k,
                                           const std::vector<double>& A, bool means);
+// The weight of a heterogeneous-kurtosis pass's function over the packed
+// moments at V (the central S by HKGLS, Sigma by HKRLS; packed k x k),
+// with the pass's own Chk (s.kurtosis_ct); a mean structure's (`means`)
+// with V^-1 in the means' block. False when K o V or V is singular.
+bool kurtosis_fit_weight(Run& run, const OneGroupPhase& s, const std::vector<double>& V, int k,
+                         std::vector<double>& out, bool means = false);
 // The group's complete cases for the robust statistics: `columns` (NV
 // when 0; the measured variables without the constant of a mean
 // structure) columns of N cases (column-major, leading dimension N) and

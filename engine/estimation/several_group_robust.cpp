@@ -230,6 +230,13 @@ double coupled_trace(const std::vector<RobustGroup>& groups, const CoupledPart& 
 // (NEVITT without constraints, else its NEVITTG record). False when its
 // statistics fail. With `collect` it only adds the group's share of the
 // LS run's normal-theory information into it (see normal_theory_inverse).
+// Whether group rg's pass is one of HKGLS or HKRLS.
+bool group_kurtosis(const Run& run, const RobustGroup& rg) {
+  const OneGroupPhase& s = *rg.phase;
+  return run.SPECIFICATIONS.KanoCorrection > 0 && s.hk_pass && s.kurtosis_ct.kurtosis() &&
+         (rg.method == 2 || rg.method == 3) && !s.p.elliptical;
+}
+
 bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::vector<double>& B,
                   ConstraintPart& cp, CoupledPart* coupled, const std::vector<double>& normal_M,
                   bool normal_unavailable, std::vector<double>* collect = nullptr) {
@@ -281,6 +288,12 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     return false;
   std::vector<double> d(static_cast<std::size_t>(k));
   for (int i = 1; i <= k; ++i) d[i - 1] = ls && !normal ? 1.0 : 1.0 / S[pk(i, i)];
+  // A heterogeneous-kurtosis group weighs by its function's own weight at
+  // the estimates, as one group's (kurtosis_fit_weight).
+  const bool kurtosis = group_kurtosis(run, rg);
+  std::vector<double> fit_weight;
+  if (kurtosis && !kurtosis_fit_weight(run, s, rg.method == 2 ? S : sigma, k, fit_weight, means_row))
+    return false;
 
   // The group's diagonal block of M.
   std::vector<double> Mg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
@@ -310,7 +323,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   const PassContext& pc = s.p;
   const double before = run.IGROUP <= 1 ? 0.0 : run.IndependenceTrace;
   if (collect == nullptr && (run.IGROUP <= 1 || run.IndependenceTrace != -9.0))
-    ROBNUL(run, S.data(), k, false, {1.0, 0.0, 0}, nullptr, family,
+    ROBNUL(run, S.data(), k, false, {1.0, 0.0, 0}, kurtosis ? s.kurtosis_ct.v : nullptr, family,
            {cases ? cases_x.data() : nullptr, ncases, ncases, 0}, means.data());
   if (family == 2 && !cases) run.IndependenceTrace = -9.0;
   if (family == 2 && pc.elliptical && run.IndependenceTrace != -9.0)
@@ -356,6 +369,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     ra.trace_Sigma = sigma.data();
     ra.trace_M = normal_Mg.empty() ? nullptr : normal_Mg.data();
   }
+  if (kurtosis) ra.fit_weight = fit_weight.data();
   if (collect != nullptr) {
     std::vector<double> H;
     if (!normal_theory_information(run, ra, H)) return false;
@@ -393,7 +407,9 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     std::vector<double> W(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0),
         G(static_cast<std::size_t>(n) * std::max(q, 1));
     std::vector<double> Gm(Gamma);
-    if (correlation && normal)
+    if (kurtosis)
+      W = fit_weight;
+    else if (correlation && normal)
       ANLWGT(k, normal_A.data(), normal_B.data(), W.data(), false);
     else if (correlation)
       ANLWGT(k, A.data(), B_scales.data(), W.data(), false);
@@ -409,7 +425,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
       const int ks = k * (k + 1) / 2;
       for (int i = 1; i <= k; ++i)
         for (int j = 1; j <= i; ++j) {
-          W[pk(ks + i, ks + j)] = normal ? normal_A[pk(i, j)] : A[pk(i, j)];
+          if (!kurtosis) W[pk(ks + i, ks + j)] = normal ? normal_A[pk(i, j)] : A[pk(i, j)];
           // A correlation structure keeps its raw means' own covariance.
           if (!correlation) Gm[pk(ks + i, ks + j)] = X[pk(i, j)];
         }
@@ -667,6 +683,9 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
     ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr, normal_M, normal_failed) && ok;
   }
   make_group_current(run, groups.front().g);
+  // HKRLS forms no robust independence model (see the one-group route).
+  for (const RobustGroup& rg : groups)
+    if (group_kurtosis(run, rg) && rg.method == 3) run.IndependenceTrace = -9.0;
   // The residual-based statistic of the groups joined by the constraints.
   // NEVITTR from the groups' records; when they could not be formed or
   // its bordered matrix is singular, RDUCDT on the reduced derivatives.
@@ -697,8 +716,11 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   // The rows of B (after LS in the identity's metric, after an elliptical
   // pass in the elliptical one, of correlation structures in the
   // correlations', as its sandwich), for the Wald tests and the robust LM
-  // test.
-  write_information_records(run, B, NP, true);
+  // test. The LM test of heterogeneous-kurtosis groups keeps its own form,
+  // as one group's.
+  bool kurtosis = false;
+  for (const RobustGroup& rg : groups) kurtosis = kurtosis || group_kurtosis(run, rg);
+  write_information_records(run, B, NP, !kurtosis);
   return 1;
 }
 

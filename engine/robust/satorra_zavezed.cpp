@@ -520,10 +520,12 @@ bool robust_route_built(const Run& run) {
   // observed information HKGLS's gradient moves with S through its weight
   // (K o S)^-1, a derivative not formed here.)
   // A mean structure of complete data likewise, the means' weight of its
-  // function V^-1 (V = S or Sigma) beside the covariances' block.
+  // function V^-1 (V = S or Sigma) beside the covariances' block; several
+  // groups of complete data each in its own function's weight.
   const bool kurtosis_built =
       run.SPECIFICATIONS.KanoCorrection > 0 &&
-      (pairwise || run.SPECIFICATIONS.MissingMode == kMissingComplete) && run.NGRDEF == 1 &&
+      (pairwise || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
+      (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
       (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete)) &&
       run.CorrelationStructureCount == 0 && run.SPECIFICATIONS.ISEOPT == 1 && !elliptical &&
       (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);

@@ -900,5 +900,139 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfAMeanStructureTakeTheFunctionsWe
   }
 }
 
+// The halves of hs9 as two groups (the test above: the loadings, and with
+// means the intercepts of V2 and V3, equal across them), by `method`, the
+// first by `first` when it is given.
+std::string two_group_job(const std::string& method, bool means, const char* first = nullptr) {
+  std::string text;
+  for (int g = 1; g <= 2; ++g) {
+    text += "/TITLE\n group " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='hs9_" +
+            (g == 1 ? "odd" : "even") + ".dat'; VARIABLES=9; CASES=" + (g == 1 ? "151" : "150") +
+            "; METHOD=" + (g == 1 && first != nullptr ? first : method) + "; MATRIX=RAW;\n" +
+            (g == 1 ? " GROUPS=2;" : "") + (means ? " ANALYSIS=MOMENT;" : "") + "\n/EQUATIONS\n";
+    text += means ? " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n V4 = *F1 + E4;\n"
+                    " F1 = 5*V999 + D1;\n/VARIANCES\n D1 = 1;\n E1 TO E4 = *;\n"
+                  : " V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
+                    "/VARIANCES\n F1 = 1;\n E1 TO E4 = *;\n";
+    if (g == 2) {
+      text +=
+          "/CONSTRAINTS\n (1,V1,F1) = (2,V1,F1);\n (1,V2,F1) = (2,V2,F1);\n (1,V3,F1) = (2,V3,F1);\n"
+          " (1,V4,F1) = (2,V4,F1);\n";
+      if (means) text += " (1,V2,V999) = (2,V2,V999);\n (1,V3,V999) = (2,V3,V999);\n";
+    }
+    text +=
+        g == 1 ? "/PRINT\n DIGITS=7; ZVI;\n" : "/PRINT\n DIGITS=7;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n";
+    text += "/END\n";
+  }
+  return text;
+}
+
+// Two groups with ROBUST: each group in its own function's weight W_g (the
+// one-group forms above), the run's sandwich and traces over the groups'
+// moments stacked, W = blockdiag(r_g W_g), Gamma = blockdiag(Gamma_g /
+// r_g), r_g = (n_g - 1)/(N - G), M the run's inverse information over the
+// joint parameters; the residual-based statistic of the groups tied by the
+// constraints. observed_kurtosis_reference.py gls|ml groups [means]
+// robust: T, the scaled, adjusted and residual-based statistics, each
+// group's robust standard errors (the record's order: error variances,
+// with means the intercepts and the factor mean, then the loadings) and,
+// by HKGLS of the covariance model, the robust independence model T0 12 /
+// (the sum of the groups' traces), T0 = 91.979370 (the test above). The
+// intercepts tied across the groups leave the means' independence model
+// none (slot 44 marked), as by GLS. A group fitted by GLS beside one by
+// HKGLS (gls groups mixed 1 robust) keeps its normal-theory weight, its
+// independence trace that of diag(S), T0 = 87.707813.
+TEST_F(HeterogeneousKurtosis, RobustStatisticsOfTwoGroupsTakeEachGroupsWeight) {
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  const struct {
+    const char* method;
+    bool means;
+    double T, scaled, adjusted, residual, independence;
+    std::vector<double> first, second;
+    const char* first_method = nullptr;
+  } cases[] = {
+      {"HKGLS,ROBUST",
+       false,
+       17.365513,
+       15.545813,
+       14.429772,
+       17.120146,
+       91.979370 * 0.86646681,
+       {0.1590537, 0.1590042, 0.1115831, 0.1416042, 0.1039274, 0.0743592, 0.0719405, 0.0850930},
+       {0.2077524, 0.1334811, 0.1121630, 0.1419134, 0.1039274, 0.0743592, 0.0719405, 0.0850930}},
+      {"HKRLS,ROBUST",
+       false,
+       18.838434,
+       16.405750,
+       14.577396,
+       17.094335,
+       -9.0,
+       {0.1601167, 0.1638002, 0.1135094, 0.1516442, 0.1033709, 0.0764360, 0.0723464, 0.0828830},
+       {0.2139019, 0.1386018, 0.1114481, 0.1433545, 0.1033709, 0.0764360, 0.0723464, 0.0828830}},
+      {"HKGLS,ROBUST",
+       true,
+       19.583850,
+       17.677540,
+       16.061907,
+       19.969284,
+       -9.0,
+       {0.1270527, 0.1587619, 0.1082200, 0.1320861, 0.5151446, 0.5425625, 0.5089571, 0.0780286, 0.0740537,
+        0.0701277, 0.0495151},
+       {0.1683461, 0.1342679, 0.1090554, 0.1391484, 0.5151446, 0.5425625, 0.4935550, 0.0780286, 0.0740537,
+        0.0701277, 0.0495151}},
+      {"HKRLS,ROBUST",
+       true,
+       21.399882,
+       18.996057,
+       16.706153,
+       19.991650,
+       -9.0,
+       {0.1285469, 0.1633052, 0.1125520, 0.1463528, 0.5294884, 0.5363184, 0.5013179, 0.0758188, 0.0769591,
+        0.0710022, 0.0481128},
+       {0.1731171, 0.1380526, 0.1098005, 0.1417732, 0.5294884, 0.5363184, 0.4883603, 0.0758188, 0.0769591,
+        0.0710022, 0.0481128}},
+      {"HKGLS,ROBUST",
+       false,
+       15.939320,
+       15.028202,
+       13.802976,
+       17.025398,
+       87.707813 * 0.90897361,
+       {0.1607850, 0.1579470, 0.1124128, 0.1434456, 0.1041299, 0.0731176, 0.0710872, 0.0859129},
+       {0.2103493, 0.1333898, 0.1114415, 0.1425435, 0.1041299, 0.0731176, 0.0710872, 0.0859129},
+       "GLS,ROBUST"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : "") + (c.first_method ? " beside GLS" : ""));
+    const auto out = run_job(two_group_job(c.method, c.means, c.first_method));
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_GE(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 0);
+    const auto zvi = lines("x.zvi");
+    const auto s = zvi_values(zvi, ">MODEL STATISTICS");
+    ASSERT_GE(s.size(), 73u);
+    EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    EXPECT_NEAR(s[44], c.scaled, 1e-4 * c.scaled);
+    EXPECT_NEAR(s[72], c.adjusted, 1e-4 * c.adjusted);
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    EXPECT_NEAR(s[43], c.independence, 1e-4 * std::fabs(c.independence));
+    // Each group's record of its robust standard errors, in turn.
+    std::vector<std::vector<double>> records;
+    for (std::size_t i = 0; i + 2 < zvi.size(); ++i)
+      if (zvi[i].rfind(">PARAMETER ROBUST STANDARD ERRORS", 0) == 0) {
+        std::istringstream in(zvi[i + 2]);
+        records.emplace_back();
+        for (double x; in >> x;) records.back().push_back(x);
+      }
+    ASSERT_EQ(records.size(), 2u);
+    for (int g = 0; g < 2; ++g) {
+      const std::vector<double>& want = g == 0 ? c.first : c.second;
+      ASSERT_EQ(records[g].size(), want.size()) << g;
+      for (std::size_t k = 0; k < want.size(); ++k)
+        EXPECT_NEAR(records[g][k], want[k], 1e-4 * want[k]) << g << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

@@ -468,23 +468,10 @@ def pooled(y, groups):
     return F, g, H
 
 
-def groups(kind, with_means, plain=0, plain_ml=False):
-    """With "groups" (or "groups means"): the odd- and the even-numbered
-    cases of hs9 (hs9_odd.dat, hs9_even.dat) as two groups, each with its
-    own S, means and kurtosis factors (GEOMETRIC). The covariance model of
-    main() with the loadings equal across the groups, or the factor-mean
-    model of means() with the loadings and the intercepts of V2 and V3
-    equal across the groups; the joint function
-    F = sum_g w_g F_g, w_g = (n_g - 1)/(N - G), each group's F_g as above;
-    the joint fit by Gauss-Newton on F's gradient (HKRLS the reweighted
-    fixed point of it). Its observed information as for one group, of the
-    joint function (HKGLS second differences of F's values, HKRLS the
-    symmetrised Jacobian of the joint gradient, every group's W, V and Chk
-    re-formed at every point); standard errors
-    sqrt(2 [H^-1]_ii / (N - G)), for the shared parameters once.
-    With "groups mixed G" (the covariance model) group G is fitted by GLS
-    (plain_parts; "groups mixed G ml" by ML) and the other by the kurtosis
-    method."""
+def groups_fit(kind, with_means, plain=0, plain_ml=False):
+    """The halves' data (S, xbar, n, K), each group's map into the joint
+    parameters, the weights w_g, the names, the joint minimum t, N, the
+    joint function and a group's parts (see groups())."""
     data = []
     for f in ('hs9_odd.dat', 'hs9_even.dat'):
         X = [r[:P] for r in read(f)]
@@ -530,6 +517,156 @@ def groups(kind, with_means, plain=0, plain_ml=False):
         t = [a + b for a, b in zip(t, step)]
         if max(abs(v) for v in step) < 1e-13:
             break
+    return data, maps, w, names, t, N, joint, group_parts
+
+
+def groups_robust(kind, with_means, plain=0, plain_ml=False):
+    """With "groups robust" (or "groups means robust"): METHOD=...,ROBUST
+    of the two halves of groups(). Each group's W_g its function's weight
+    (fit_weight_statistics, with means means_robust's), Gamma_g its own
+    (Gamma_N, m3 and V in the means' block, of its cases, divisor n_g),
+    r_g = (n_g - 1)/(N - G). Over the groups' moments stacked, W =
+    blockdiag(r_g W_g), Gamma = blockdiag(Gamma_g / r_g), Delta the
+    derivatives in the joint parameters: M = (Delta'W Delta)^-1, U = W -
+    W Delta M Delta'W, tr(U Gamma) and tr((U Gamma)^2) scale T = (N - G) F;
+    the robust covariance M Delta'W V W Delta M, V = blockdiag(Gamma_g /
+    (n_g - 1)). The residual-based statistic of the groups tied by the
+    shared parameters: sum_g N_g e_g'G_g e_g - b'J^-1 b, b = sum_g N_g
+    D_g'G_g e_g, J = sum_g N_g D_g'G_g D_g, N_g = n_g - 1, G_g the inverse of
+    Gamma_g with S_g in the means' block, D_g the joint derivatives. By
+    HKGLS the robust independence model's trace, the sum of the groups'
+    (independence_trace). With "groups mixed G robust" group G is fitted
+    by GLS ("... ml robust": ML) beside the kurtosis method, its W_g the
+    normal-theory 1/2 D'(A x A)D (A = S^-1 or Sigma^-1), Gamma_g's means
+    block S or Sigma, its independence trace that of D_i = s_ii."""
+    data, maps, w, names, t, N, joint, group_parts = groups_fit(kind, with_means, plain, plain_ml)
+    Q = len(t)
+    F = joint(t)[0]
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    m = len(pairs)
+    blocks = []
+    for gi, (f, (S, x, n, K), mp, wg) in enumerate(zip(('hs9_odd.dat', 'hs9_even.dat'), data, maps, w)):
+        X = [r[:P] for r in read(f)]
+        group_kind = kind
+        if plain == gi + 1:
+            K = [[1.0] * P for _ in range(P)]
+            group_kind = 'ml' if plain_ml else 'gls'
+        tg = [t[j] for j in mp]
+        if with_means:
+            Sg, mu, dS, dmu = means_model(tg)
+        else:
+            Sg, mu, dS, dmu = sigma(tg), x, dsigma(tg), [[0.0] * P for _ in tg]
+        V = S if group_kind == 'gls' else Sg
+        r = m + (P if with_means else 0)
+        cw = kurtosis_weight(K, V)
+        if plain == gi + 1:
+            A = inv(V)
+            cw = [[(A[i][k] * A[j][l] + A[i][l] * A[j][k]) * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
+                   for k, l in pairs] for i, j in pairs]
+        Vi = inv(V)
+        Wg = [[0.0] * r for _ in range(r)]
+        for a in range(m):
+            for b in range(m):
+                Wg[a][b] = cw[a][b]
+        if with_means:
+            for i in range(P):
+                for j in range(P):
+                    Wg[m + i][m + j] = Vi[i][j]
+        own = [[d[i][j] for d in dS] for i, j in pairs] + ([[d[i] for d in dmu] for i in range(P)] if with_means else [])
+        D = [[0.0] * Q for _ in range(r)]
+        for row, orow in zip(D, own):
+            for c, jc in enumerate(mp):
+                row[jc] += orow[c]
+        GN = gamma_n(X)
+        Z = [[v[i] - x[i] for i in range(P)] for v in X]
+        m3 = [[sum(z[i] * z[j] * z[c] for z in Z) / n for c in range(P)] for i, j in pairs]
+
+        def gamma(block):
+            G = [[0.0] * r for _ in range(r)]
+            for a in range(m):
+                for b in range(m):
+                    G[a][b] = GN[a][b]
+                for c in range(P if with_means else 0):
+                    G[a][m + c] = G[m + c][a] = m3[a][c]
+            for i in range(P if with_means else 0):
+                for j in range(P):
+                    G[m + i][m + j] = block[i][j]
+            return G
+        e = [Sg[i][j] - S[i][j] for i, j in pairs] + ([mu[i] - x[i] for i in range(P)] if with_means else [])
+        blocks.append(dict(W=Wg, D=D, G=gamma(V), Gr=gamma(S), e=e, n=n, r=2 * wg, S=S, K=K, GN=GN))
+    tot = sum(len(b['W']) for b in blocks)
+    Wr = [[0.0] * tot for _ in range(tot)]
+    Gs = [[0.0] * tot for _ in range(tot)]
+    Vs = [[0.0] * tot for _ in range(tot)]
+    Ds = []
+    o = 0
+    for b in blocks:
+        r = len(b['W'])
+        rg = (b['n'] - 1.0) / (N - 2)
+        for a in range(r):
+            for c in range(r):
+                Wr[o + a][o + c] = rg * b['W'][a][c]
+                Gs[o + a][o + c] = b['G'][a][c] / rg
+                Vs[o + a][o + c] = b['G'][a][c] / (b['n'] - 1.0)
+        Ds += b['D']
+        o += r
+    WD = mm(Wr, Ds)
+    Dt = [list(c) for c in zip(*Ds)]
+    M = inv(mm(Dt, WD))
+    U = add(Wr, mm(mm(WD, M), [list(c) for c in zip(*WD)]), -1.0)
+    UG = mm(U, Gs)
+    t1 = tr(UG)
+    t2 = sum(UG[a][b] * UG[b][a] for a in range(tot) for b in range(tot))
+    C = mm(mm(M, mm(mm([list(c) for c in zip(*WD)], Vs), WD)), M)
+    T = (N - 2) * F
+    df = tot - Q
+    J = [[0.0] * Q for _ in range(Q)]
+    bv = [0.0] * Q
+    base = 0.0
+    for b in blocks:
+        Gi = inv(b['Gr'])
+        Ng = b['n'] - 1.0
+        Ge = [sum(Gi[a][c] * b['e'][c] for c in range(len(Gi))) for a in range(len(Gi))]
+        base += Ng * sum(x * y for x, y in zip(b['e'], Ge))
+        GD = mm(Gi, b['D'])
+        Dt_g = [list(c) for c in zip(*b['D'])]
+        for a in range(Q):
+            bv[a] += Ng * sum(Dt_g[a][c] * Ge[c] for c in range(len(Ge)))
+            for c in range(Q):
+                J[a][c] += Ng * sum(Dt_g[a][x] * GD[x][c] for x in range(len(Ge)))
+    Ji = inv(J)
+    residual = base - sum(bv[a] * Ji[a][c] * bv[c] for a in range(Q) for c in range(Q))
+    print('groups T %.6f tr(U Gamma) %.8f scaled %.6f adjusted %.6f df %d residual-based %.6f' %
+          (T, t1, T * df / t1, T * t1 / t2, int(t1 * t1 / t2 + 0.5), residual))
+    for name, v, c in zip(names, t, [math.sqrt(C[a][a]) for a in range(Q)]):
+        print('%-10s %.7f robust se %.7f' % (name, v, c))
+    if kind == 'gls':
+        t0 = 0.0
+        for b in blocks:
+            Dg = [b['K'][i][i] * b['S'][i][i] for i in range(P)]
+            t0 += sum(b['GN'][a][a] / (Dg[i] * Dg[j]) for a, (i, j) in enumerate(pairs) if i != j)
+        print('robust independence tr(U0 Gamma) %.8f, 12 / that %.8f' % (t0, 12 / t0))
+
+
+def groups(kind, with_means, plain=0, plain_ml=False):
+    """With "groups" (or "groups means"): the odd- and the even-numbered
+    cases of hs9 (hs9_odd.dat, hs9_even.dat) as two groups, each with its
+    own S, means and kurtosis factors (GEOMETRIC). The covariance model of
+    main() with the loadings equal across the groups, or the factor-mean
+    model of means() with the loadings and the intercepts of V2 and V3
+    equal across the groups; the joint function
+    F = sum_g w_g F_g, w_g = (n_g - 1)/(N - G), each group's F_g as above;
+    the joint fit by Gauss-Newton on F's gradient (HKRLS the reweighted
+    fixed point of it). Its observed information as for one group, of the
+    joint function (HKGLS second differences of F's values, HKRLS the
+    symmetrised Jacobian of the joint gradient, every group's W, V and Chk
+    re-formed at every point); standard errors
+    sqrt(2 [H^-1]_ii / (N - G)), for the shared parameters once.
+    With "groups mixed G" (the covariance model) group G is fitted by GLS
+    (plain_parts; "groups mixed G ml" by ML) and the other by the kurtosis
+    method."""
+    data, maps, w, names, t, N, joint, group_parts = groups_fit(kind, with_means, plain, plain_ml)
+    k = len(t)
     F, g, Hexp = joint(t)
     print('T %.6f |g| %.1e' % ((N - 2) * F, max(abs(v) for v in g)))
 
@@ -662,8 +799,12 @@ def groups_lm(kind, with_means=False):
 if __name__ == '__main__':
     if sys.argv[2:4] == ['groups', 'lm']:
         groups_lm(sys.argv[1], sys.argv[4:5] == ['means'])
+    elif sys.argv[2:4] == ['groups', 'mixed'] and sys.argv[-1] == 'robust':
+        groups_robust(sys.argv[1], False, int(sys.argv[4]), sys.argv[5:6] == ['ml'])
     elif sys.argv[2:4] == ['groups', 'mixed']:
         groups(sys.argv[1], False, int(sys.argv[4]), sys.argv[5:6] == ['ml'])
+    elif sys.argv[2:3] == ['groups'] and sys.argv[-1] == 'robust':
+        groups_robust(sys.argv[1], sys.argv[3:4] == ['means'])
     elif sys.argv[2:3] == ['groups']:
         groups(sys.argv[1], sys.argv[3:4] == ['means'])
     elif sys.argv[2:4] == ['means', 'robust']:
