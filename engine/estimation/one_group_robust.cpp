@@ -586,6 +586,125 @@ bool kurtosis_fit_weight(Run& run, const OneGroupPhase& s, const std::vector<dou
   return true;
 }
 
+bool kurtosis_gradient_rows(Run& run, const OneGroupPhase& s, const std::vector<double>& S,
+                            const std::vector<double>& e, const std::vector<double>& Delta, int k, int q,
+                            bool means, std::vector<double>& G) {
+  const int ks = k * (k + 1) / 2, n = ks + (means ? k : 0);
+  const std::size_t kk = static_cast<std::size_t>(k) * k;
+  const bool products = run.SPECIFICATIONS.KanoCorrection == 1;
+  const double* v = s.kurtosis_ct.v;
+  auto K = [&](int i, int j) { return products ? v[i] * v[j] : v[i] + v[j]; };
+  auto full = [k](const double* P) {
+    std::vector<double> F(static_cast<std::size_t>(k) * k);
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= k; ++j) F[(i - 1) * k + j - 1] = P[pk(i, j)];
+    return F;
+  };
+  auto mul = [k, kk](const std::vector<double>& A, const std::vector<double>& B) {
+    std::vector<double> C(kk, 0.0);
+    for (int i = 0; i < k; ++i)
+      for (int l = 0; l < k; ++l)
+        for (int j = 0; j < k; ++j) C[i * k + j] += A[i * k + l] * B[l * k + j];
+    return C;
+  };
+  auto trace = [k](const std::vector<double>& A, const std::vector<double>& B) {
+    double t = 0.0;
+    for (int i = 0; i < k; ++i)
+      for (int j = 0; j < k; ++j) t += A[i * k + j] * B[j * k + i];
+    return t;
+  };
+  std::vector<double> KS(static_cast<std::size_t>(ks)), Wp, Vi;
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) KS[pk(i, j)] = S[pk(i, j)] * K(i - 1, j - 1);
+  if (!packed_inverse(run, KS.data(), k, Wp) || (means && !packed_inverse(run, S.data(), k, Vi)))
+    return false;
+  const std::vector<double> W = full(Wp.data()), Sf = full(S.data()), E = full(e.data());
+  std::vector<double> I(kk, 0.0);
+  for (int i = 0; i < k; ++i) I[i * k + i] = 1.0;
+  const std::vector<double> WS = mul(W, Sf), WSW = mul(WS, W), eW = mul(E, W);
+  const double h = 0.5 * k;
+  const double* c = s.kurtosis_ct.Chk;
+  // Chk moves with S where it is the inverse of the matrix C the function
+  // formed (WSIGMA's test); the fixed matrix does not.
+  const double c12 = 0.5 * trace(WS, I), c22 = 0.5 * trace(WS, WS) - 1.0;
+  const double det = (h + 1.0) * c22 - c12 * c12;
+  const bool moving = c22 > 0.0 && c22 <= 4.0 * h && det != 0.0 && std::fabs((h + 1.0) / det) <= 4.0 * h;
+  const double u[2] = {-trace(eW, I), -trace(E, WSW)};
+  // Each parameter's dSigma_k, W dSigma_k and its pair tau_k.
+  std::vector<std::vector<double>> D(static_cast<std::size_t>(q));
+  std::vector<double> tau(2 * static_cast<std::size_t>(std::max(q, 1)));
+  for (int x = 0; x < q; ++x) {
+    D[x] = full(Delta.data() + static_cast<long>(x) * n);
+    tau[2 * x] = trace(W, D[x]);
+    tau[2 * x + 1] = trace(WSW, D[x]);
+  }
+  G.assign(static_cast<std::size_t>(n) * std::max(q, 1), 0.0);
+  const std::vector<double> We = mul(W, E);
+  for (int a = 1; a <= k; ++a)
+    for (int b = 1; b <= a; ++b) {
+      // The moment s_ab: dS the symmetric unit, de = -dS, dW = -W (K o dS) W.
+      std::vector<double> dS(kk, 0.0), KdS(kk, 0.0);
+      dS[(a - 1) * k + b - 1] = dS[(b - 1) * k + a - 1] = 1.0;
+      KdS[(a - 1) * k + b - 1] = KdS[(b - 1) * k + a - 1] = K(a - 1, b - 1);
+      std::vector<double> dW = mul(mul(W, KdS), W);
+      for (double& x : dW) x = -x;
+      const std::vector<double> dWS = mul(dW, Sf), WdS = mul(W, dS);
+      std::vector<double> dWSW = mul(dWS, W);
+      const std::vector<double> WdSW = mul(WdS, W), WSdW = mul(WS, dW);
+      for (std::size_t x = 0; x < kk; ++x) dWSW[x] += WdSW[x] + WSdW[x];
+      const double du[2] = {trace(dS, W) - trace(E, dW), trace(dS, WSW) - trace(E, dWSW)};
+      double dChk[3] = {0.0, 0.0, 0.0};
+      if (moving) {
+        std::vector<double> dWSpWdS(dWS);
+        for (std::size_t x = 0; x < kk; ++x) dWSpWdS[x] += WdS[x];
+        const double d12 = 0.5 * trace(dWSpWdS, I), d22 = trace(dWSpWdS, WS);
+        // dChk = -Chk dC Chk, dC = [[0, d12], [d12, d22]].
+        const double m11 = c[0] * 0.0 + c[1] * d12, m12 = c[0] * d12 + c[1] * d22;
+        const double m21 = c[1] * 0.0 + c[2] * d12, m22 = c[1] * d12 + c[2] * d22;
+        dChk[0] = -(m11 * c[0] + m12 * c[1]);
+        dChk[1] = -(m11 * c[1] + m12 * c[2]);
+        dChk[2] = -(m21 * c[1] + m22 * c[2]);
+      }
+      const std::vector<double> dWeW = mul(mul(dW, E), W), WeWd = mul(mul(W, E), dW);
+      std::vector<double> WdeW = mul(mul(W, dS), W);
+      for (int x = 0; x < q; ++x) {
+        const double* t = &tau[2 * x];
+        const double dt[2] = {trace(dW, D[x]), trace(dWSW, D[x])};
+        double dg = trace(dWeW, D[x]) - trace(WdeW, D[x]) + trace(WeWd, D[x]);
+        dg += 0.5 * (du[0] * (c[0] * t[0] + c[1] * t[1]) + du[1] * (c[1] * t[0] + c[2] * t[1]));
+        dg += 0.5 * (u[0] * (dChk[0] * t[0] + dChk[1] * t[1]) + u[1] * (dChk[1] * t[0] + dChk[2] * t[1]));
+        dg += 0.5 * (u[0] * (c[0] * dt[0] + c[1] * dt[1]) + u[1] * (c[1] * dt[0] + c[2] * dt[1]));
+        // The means' part 2 dmu_k'V^-1 e_mu, V = S: -2 dmu_k'V^-1 dS V^-1 e_mu.
+        if (means) {
+          const double* dm = Delta.data() + static_cast<long>(x) * n + ks;
+          const double* em = e.data() + ks;
+          double l = 0.0, r = 0.0;
+          for (int i = 1; i <= k; ++i) {
+            l += dm[i - 1] * Vi[pk(i, a)];
+            r += Vi[pk(b, i)] * em[i - 1];
+          }
+          double l2 = 0.0, r2 = 0.0;
+          for (int i = 1; i <= k; ++i) {
+            l2 += dm[i - 1] * Vi[pk(i, b)];
+            r2 += Vi[pk(a, i)] * em[i - 1];
+          }
+          dg -= 2.0 * (a == b ? l * r : l * r + l2 * r2);
+        }
+        G[static_cast<long>(x) * n + pk(a, b)] = -0.5 * dg;
+      }
+    }
+  // The means' rows: the means' part's derivative in xbar, -2 V^-1 dmu_k.
+  for (int x = 0; x < q && means; ++x) {
+    const double* dm = Delta.data() + static_cast<long>(x) * n + ks;
+    for (int i = 1; i <= k; ++i) {
+      double y = 0.0;
+      for (int j = 1; j <= k; ++j) y += Vi[pk(i, j)] * dm[j - 1];
+      G[static_cast<long>(x) * n + ks + i - 1] = y;
+    }
+  }
+  return true;
+}
+
 std::vector<double> elliptical_fit_weight(const PassContext& p, int method, int k,
                                           const std::vector<double>& A, bool means) {
   std::vector<double> X(A);
@@ -926,9 +1045,17 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // The robust LM test follows (after an elliptical pass in the elliptical
   // weight, as these records). The LM test of a heterogeneous-kurtosis
   // pass takes no robust middle: it keeps its own form, and no records.
+  std::vector<double> fit_rows;
   if (kurtosis) {
     ra.fit_weight = fit_weight.data();
     ra.unit = 0;
+    if (run.SPECIFICATIONS.ISEOPT == 2 && mp.method == 2) {
+      if (!kurtosis_gradient_rows(run, s, S, e, Delta, k, q, means_row, fit_rows)) {
+        run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
+        return;
+      }
+      ra.fit_rows = fit_rows.data();
+    }
   }
   if (!s.independence && q > 0 && !kurtosis) run.LmRobustTest = true;
   RobustResults rr;

@@ -131,7 +131,10 @@ void model_matrices(const RobustArguments& a, RobustResults& r, const double* W,
     std::copy(a.Delta + static_cast<long>(j) * a.ld, a.Delta + static_cast<long>(j) * a.ld + n,
               Delta.begin() + static_cast<long>(j) * n);
   std::vector<double> G(static_cast<std::size_t>(n) * q);
-  MLPSFL(n, q, W, Delta.data(), G.data());
+  if (a.fit_rows != nullptr)
+    std::copy(a.fit_rows, a.fit_rows + G.size(), G.begin());
+  else
+    MLPSFL(n, q, W, Delta.data(), G.data());
   if (observed && a.method == 2) {
     weight_residual_rows(a.k, a.A, a.e, {a.Delta, a.ld, q}, G.data(), n);
   } else if (observed) {
@@ -514,11 +517,13 @@ bool robust_route_built(const Run& run) {
   // the available-case means) and kappa the one the fit took (the user's
   // KAPPA=, else 0: pairwise-present data have no Mardia coefficient).
   // HKGLS and HKRLS of one group's covariance structure of complete or
-  // pairwise-present data with the expected information: the sandwich's
-  // bread and U take the pass's own function's weight at the estimates,
-  // its middle Gamma (the pairwise one under MISSING=PAIR). (With the
-  // observed information HKGLS's gradient moves with S through its weight
-  // (K o S)^-1, a derivative not formed here.)
+  // pairwise-present data: the sandwich's bread and U take the pass's own
+  // function's weight at the estimates, its middle Gamma (the pairwise one
+  // under MISSING=PAIR). With the observed information M inverts the
+  // observed bread; the middle is the derivative of the gradient in the
+  // sample moments: HKRLS's W_F Delta (its weight formed from Sigma), by
+  // HKGLS with its weight (K o S)^-1 and Chk moving with S
+  // (kurtosis_gradient_rows), of complete data.
   // A mean structure of complete data likewise, the means' weight of its
   // function V^-1 (V = S or Sigma) beside the covariances' block; several
   // groups of complete data each in its own function's weight.
@@ -527,8 +532,10 @@ bool robust_route_built(const Run& run) {
       (pairwise || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
       (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
       (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete)) &&
-      run.CorrelationStructureCount == 0 && run.SPECIFICATIONS.ISEOPT == 1 && !elliptical &&
-      (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);
+      run.CorrelationStructureCount == 0 &&
+      (run.SPECIFICATIONS.ISEOPT == 1 || (run.SPECIFICATIONS.ISEOPT == 2 && run.NGRDEF == 1 &&
+                                          run.SPECIFICATIONS.MissingMode == kMissingComplete)) &&
+      !elliptical && (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);
   const bool complete = run.SPECIFICATIONS.MissingMode == kMissingComplete;
   const bool elliptical_built =
       (complete || pairwise) &&

@@ -301,10 +301,13 @@ TEST_F(Zavcalc, DifferenceTestModelFile) {
 
 TEST_F(Zavcalc, RobustOptionNotedOnce) {
   // The robust statistics of a heterogeneous-kurtosis (HKGLS) solution
-  // with the observed information are not built; those of LS, GLS, ML,
-  // their elliptical forms and HKGLS with the expected information are.
-  write("hs9.dat", reference_data("hs9.dat"));
-  write("m.zav", with(folded_reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=HKGLS,ROBUST;\n SE=OBSERVED;"));
+  // of pairwise-present data with the observed information are not built;
+  // those of LS, GLS, ML, their elliptical forms, HKGLS with the expected
+  // information and HKGLS of complete data with the observed one are.
+  write("hs9_miss7.dat", reference_data("hs9_miss7.dat"));
+  write("m.zav", with(with(folded_reference("hs9_cfa.zav"), "METHOD=ML;",
+                           "METHOD=GLS,HKGLS,ROBUST;\n SE=OBSERVED; MISSING=PAIR;"),
+                      "hs9.dat", "hs9_miss7.dat"));
   run({"IN=m.zav", "OUT=m.out"});
   const auto out = lines("m.out");
   const std::string note =

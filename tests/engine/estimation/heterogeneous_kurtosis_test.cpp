@@ -814,6 +814,27 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsTakeTheFunctionsWeight) {
        9.450527,
        9.382007,
        {0.1067853, 0.0788023, 0.0726442, 0.0816346, 0.1641539, 0.1083514, 0.0920314, 0.1072039}},
+      // SE=OBSERVED (observed_kurtosis_reference.py gls|ml observed
+      // robust): the bread the observed information, the middle the
+      // derivative of the estimating equation in the sample covariances
+      // (HKGLS's weight and Chk moving with S), both by differences of
+      // the gradient itself; the residual-based statistic and the robust
+      // independence model do not take the information.
+      {"HKGLS,ROBUST",
+       " SE=OBSERVED;",
+       11.521559,
+       13.739541,
+       4.699061,
+       10.906631,
+       {0.1176540, 0.0987411, 0.0897380, 0.0926058, 0.1762216, 0.1109246, 0.1074469, 0.1046037},
+       87.08376 * 6 / 7.02032983},
+      {"HKRLS,ROBUST",
+       " SE=OBSERVED;",
+       12.883384,
+       17.047474,
+       3.992662,
+       10.897139,
+       {0.1309449, 0.1077313, 0.0980085, 0.0954904, 0.2189035, 0.1225753, 0.1244739, 0.1145014}},
       {"HKRLS",
        " MISSING=PAIR;",
        13.061288,
@@ -849,15 +870,20 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsTakeTheFunctionsWeight) {
 // scaled, adjusted and residual-based statistics, the robust standard
 // errors (divisor N - 1; loadings, error variances, intercepts of V2 and
 // V3, the factor mean) and, by HKGLS, the robust independence model, whose
-// free means leave it the covariance model's: T0 6 / 7.02032983.
+// free means leave it the covariance model's: T0 6 / 7.02032983. With
+// SE=OBSERVED (gls|ml means observed robust) the bread the observed
+// information, the middle the estimating equation's derivative in the
+// central covariances and the means (by HKGLS its weights moving with S).
 TEST_F(HeterogeneousKurtosis, RobustStatisticsOfAMeanStructureTakeTheFunctionsWeight) {
   const struct {
     const char* method;
+    const char* extra;
     double T, scaled, adjusted, residual;
     double se[11];
     double independence;
   } cases[] = {
       {"HKGLS,ROBUST",
+       "",
        12.639197,
        10.534406,
        10.181244,
@@ -866,6 +892,7 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfAMeanStructureTakeTheFunctionsWe
         0.5583600, 0.5071915},
        87.08376 * 6 / 7.02032983},
       {"HKRLS,ROBUST",
+       "",
        13.841493,
        11.246418,
        10.499221,
@@ -873,11 +900,29 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfAMeanStructureTakeTheFunctionsWe
        {0.0780786, 0.0785613, 0.0717930, 0.0493653, 0.1227683, 0.1063596, 0.0900577, 0.1036852, 0.5555903,
         0.5640853, 0.5204601},
        -9.0},
+      {"HKGLS,ROBUST",
+       "\n SE=OBSERVED;",
+       12.639197,
+       13.152067,
+       6.660948,
+       12.467210,
+       {0.1000399, 0.0919019, 0.0828442, 0.0625010, 0.1499771, 0.1096745, 0.0981985, 0.1031588, 0.7447232,
+        0.7664322, 0.6520093},
+       87.08376 * 6 / 7.02032983},
+      {"HKRLS,ROBUST",
+       "\n SE=OBSERVED;",
+       13.841493,
+       14.706627,
+       6.544506,
+       12.454291,
+       {0.1112612, 0.0991228, 0.0888520, 0.0693419, 0.1788977, 0.1158422, 0.1132409, 0.1121336, 0.8437469,
+        0.8617103, 0.7385300},
+       -9.0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.method);
+    SCOPED_TRACE(std::string(c.method) + c.extra);
     const auto out =
-        estimate(edit(mean_job(c.method, "",
+        estimate(edit(mean_job(c.method, c.extra,
                                " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
                                " V4 = *F1 + E4;\n F1 = 5*V999 + D1;\n",
                                " D1 = 1;\n E1 TO E4 = *;\n"),

@@ -329,6 +329,103 @@ def means_parts(S, x, K, t, kind, pairs=()):
     return F, g, H
 
 
+def observed_robust(kind, with_means):
+    """With "observed robust" (or "means observed robust"; GEOMETRIC):
+    METHOD=...,ROBUST with SE=OBSERVED. The estimating equation g(theta;
+    s) = 0 (the fit's gradient, its W, V and Chk re-formed from S by
+    HKGLS, from Sigma by HKRLS) gives Cov = J^-1 D_s Gamma D_s' J^-1 /
+    (N - 1), J the observed information (the symmetrised Jacobian of g in
+    theta) and D_s = dg/ds, both by central differences (h and 2h,
+    Richardson) of g itself, s the central covariances (each packed one
+    moving S_ij and S_ji alike) and, with means, the means; Gamma as in
+    fit_weight_statistics or means_robust. U = W_F - G (J/2)^-1 G', G =
+    -D_s'/2 (W_F Delta with the expected information). The kurtosis
+    factors are held: they are no function of the covariances."""
+    if with_means:
+        X, S, x, K, n, t = means_fit(kind)
+        g_of = lambda th, S_, x_: means_parts(S_, x_, K, th, kind)[1]
+        F = means_parts(S, x, K, t, kind)[0]
+        Sg, mu = means_model(t)[:2]
+    else:
+        X = [r[:P] for r in read('hs9.dat')]
+        S, n = cov(X)
+        x = [sum(r[j] for r in X) / n for j in range(P)]
+        K = hk_factors(X, False)
+        t = [0.9, 0.5, 0.65, 0.47] + [S[i][i] - v ** 2 for i, v in enumerate([0.9, 0.5, 0.65, 0.47])]
+        for _ in range(500):
+            Fv, g, H = parts(S, K, t, kind)
+            step = [-sum(a * b for a, b in zip(r, g)) for r in inv(H)]
+            t = [a + b for a, b in zip(t, step)]
+            if max(abs(v) for v in step) < 1e-14:
+                break
+        g_of = lambda th, S_, x_: parts(S_, K, th, kind)[1]
+        F = parts(S, K, t, kind)[0]
+        Sg, mu = sigma(t), x
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    m = len(pairs)
+    r = m + (P if with_means else 0)
+    q = len(t)
+    J = jacobian(lambda th: g_of(th, S, x), t)[1]
+    Ds = [[0.0] * r for _ in range(q)]
+    for a in range(r):
+        def moved(h):
+            S2 = [list(row) for row in S]
+            x2 = list(x)
+            if a < m:
+                i, j = pairs[a]
+                S2[i][j] += h
+                if i != j:
+                    S2[j][i] += h
+            else:
+                x2[a - m] += h
+            return g_of(t, S2, x2)
+        est = []
+        for h in (1e-5, 2e-5):
+            gp, gm = moved(h), moved(-h)
+            est.append([(u - v) / (2 * h) for u, v in zip(gp, gm)])
+        for k in range(q):
+            Ds[k][a] = (4 * est[0][k] - est[1][k]) / 3
+    V = S if kind == 'gls' else Sg
+    cw = kurtosis_weight(K, V)
+    WF = [[0.0] * r for _ in range(r)]
+    for a in range(m):
+        for b in range(m):
+            WF[a][b] = cw[a][b]
+    Vi = inv(V)
+    for i in range(P if with_means else 0):
+        for j in range(P):
+            WF[m + i][m + j] = Vi[i][j]
+    GN = gamma_n(X)
+    Z = [[v[i] - x[i] for i in range(P)] for v in X]
+    m3 = [[sum(z[i] * z[j] * z[c] for z in Z) / n for c in range(P)] for i, j in pairs]
+
+    def gamma(block):
+        G = [[0.0] * r for _ in range(r)]
+        for a in range(m):
+            for b in range(m):
+                G[a][b] = GN[a][b]
+            for c in range(P if with_means else 0):
+                G[a][m + c] = G[m + c][a] = m3[a][c]
+        for i in range(P if with_means else 0):
+            for j in range(P):
+                G[m + i][m + j] = block[i][j]
+        return G
+    Gm = gamma(V)
+    Ji = inv(J)
+    C = mm(mm(Ji, mm(mm(Ds, Gm), [list(c) for c in zip(*Ds)])), Ji)
+    G = [[-0.5 * Ds[k][a] for k in range(q)] for a in range(r)]
+    Jh = inv([[0.5 * v for v in row] for row in J])
+    U = add(WF, mm(mm(G, Jh), [list(c) for c in zip(*G)]), -1.0)
+    UG = mm(U, Gm)
+    t1 = tr(UG)
+    t2 = sum(UG[a][b] * UG[b][a] for a in range(r) for b in range(r))
+    T = (n - 1) * F
+    df = r - q
+    print('observed T %.6f tr(U Gamma) %.8f scaled %.6f adjusted %.6f df %d' %
+          (T, t1, T * df / t1, T * t1 / t2, int(t1 * t1 / t2 + 0.5)))
+    print('observed robust se ' + ' '.join('%.7f' % math.sqrt(C[a][a] / (n - 1)) for a in range(q)))
+
+
 def means_model(t, pairs=()):
     """The factor-mean model's Sigma, mu and their derivatives at t."""
     lam, k = t[:P], t[10]
@@ -807,6 +904,8 @@ if __name__ == '__main__':
         groups_robust(sys.argv[1], sys.argv[3:4] == ['means'])
     elif sys.argv[2:3] == ['groups']:
         groups(sys.argv[1], sys.argv[3:4] == ['means'])
+    elif sys.argv[2:] in (['observed', 'robust'], ['means', 'observed', 'robust']):
+        observed_robust(sys.argv[1], sys.argv[2] == 'means')
     elif sys.argv[2:4] == ['means', 'robust']:
         means_robust(sys.argv[1])
     elif sys.argv[2:3] == ['means']:
