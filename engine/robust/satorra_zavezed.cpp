@@ -524,15 +524,15 @@ bool robust_route_built(const Run& run) {
   // sample moments: HKRLS's W_F Delta (its weight formed from Sigma), by
   // HKGLS with its weight (K o S)^-1 and Chk moving with S
   // (kurtosis_gradient_rows), of complete data.
-  // A mean structure of complete data likewise, the means' weight of its
-  // function V^-1 (V = S or Sigma) beside the covariances' block; several
-  // groups of complete data each in its own function's weight.
+  // A mean structure likewise, the means' weight of its function V^-1 (V
+  // = S or Sigma) beside the covariances' block, Gamma's means block under
+  // MISSING=PAIR the available-case means' own; several groups of complete
+  // data each in its own function's weight.
   const bool kurtosis_built =
       run.SPECIFICATIONS.KanoCorrection > 0 &&
       (pairwise || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
       (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
-      (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete)) &&
-      run.CorrelationStructureCount == 0 &&
+      (b.IANALY == 0 || b.IANALY == 1) && run.CorrelationStructureCount == 0 &&
       (run.SPECIFICATIONS.ISEOPT == 1 || (run.SPECIFICATIONS.ISEOPT == 2 && run.NGRDEF == 1 &&
                                           run.SPECIFICATIONS.MissingMode == kMissingComplete)) &&
       !elliptical && (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);

@@ -918,17 +918,45 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfAMeanStructureTakeTheFunctionsWe
        {0.1112612, 0.0991228, 0.0888520, 0.0693419, 0.1788977, 0.1158422, 0.1132409, 0.1121336, 0.8437469,
         0.8617103, 0.7385300},
        -9.0},
+      // hs9_miss7.dat under MISSING=PAIR (gls|ml pair means robust): the
+      // fit to the pairwise covariances and the available-case means,
+      // Gamma theirs (its means' block the means' own, the residual-based
+      // statistic's too); no robust independence model, as of the
+      // covariance structure. MISSING=PAIR adds ROBUST.
+      {"GLS,HKGLS",
+       "\n MISSING=PAIR;",
+       13.053830,
+       9.772451,
+       9.475791,
+       11.327279,
+       {0.0776148, 0.0776870, 0.0708528, 0.0491662, 0.1262709, 0.1085542, 0.0874295, 0.1002972, 0.5331710,
+        0.5539187, 0.5104261},
+       -9.0},
+      {"HKRLS",
+       "\n MISSING=PAIR;",
+       14.166109,
+       10.351644,
+       9.740646,
+       11.319656,
+       {0.0779383, 0.0794488, 0.0719401, 0.0493778, 0.1265161, 0.1101912, 0.0893739, 0.1025464, 0.5469548,
+        0.5539535, 0.5213228},
+       -9.0},
   };
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + c.extra);
-    const auto out =
-        estimate(edit(mean_job(c.method, c.extra,
-                               " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
-                               " V4 = *F1 + E4;\n F1 = 5*V999 + D1;\n",
-                               " D1 = 1;\n E1 TO E4 = *;\n"),
-                      " DIGITS=6;", " DIGITS=6; ZVI;"));
-    EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
-    EXPECT_GE(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 0);
+    const bool pairwise = std::string(c.extra).find("PAIR") != std::string::npos;
+    std::string text = edit(mean_job(c.method, c.extra,
+                                     " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
+                                     " V4 = *F1 + E4;\n F1 = 5*V999 + D1;\n",
+                                     " D1 = 1;\n E1 TO E4 = *;\n"),
+                            " DIGITS=6;", " DIGITS=6; ZVI;");
+    if (pairwise) text = edit(text, "hs9.dat", "hs9_miss7.dat");
+    const auto out = estimate(text);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_GE(find_prefix(out, pairwise ? "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="
+                                        : "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="),
+              0);
     const auto zvi = lines("x.zvi");
     const auto s = zvi_values(zvi, ">MODEL STATISTICS");
     ASSERT_GE(s.size(), 73u);

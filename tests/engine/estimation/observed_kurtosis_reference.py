@@ -439,13 +439,28 @@ def means_model(t, pairs=()):
     return Sg, mu, dS, dmu
 
 
-def means_fit(kind):
+def pairwise_rows():
+    import pairwise_robust_reference as pr
+    return pr, [[None if v == '*' else float(v) for v in line.split()[:P]]
+                for line in open(os.path.join(pr.ref, 'hs9_miss7.dat')) if line.strip()]
+
+
+def means_fit(kind, pair=False):
     """hs9's cases, S, xbar, the GEOMETRIC factors, n and the minimum t
-    of the factor-mean model by `kind`."""
-    X = [r[:P] for r in read('hs9.dat')]
-    S, n = cov(X)
-    x = [sum(r[j] for r in X) / n for j in range(P)]
-    K = hk_factors(X, False)
+    of the factor-mean model by `kind`; with `pair` of hs9_miss7.dat under
+    MISSING=PAIR (pairwise_moments; xbar the available-case means, no
+    cases)."""
+    if pair:
+        S, K, n = pairwise_moments(P)
+        rows = pairwise_rows()[1]
+        X = None
+        x = [sum(r[i] for r in rows if r[i] is not None) / sum(1 for r in rows if r[i] is not None)
+             for i in range(P)]
+    else:
+        X = [r[:P] for r in read('hs9.dat')]
+        S, n = cov(X)
+        x = [sum(r[j] for r in X) / n for j in range(P)]
+        K = hk_factors(X, False)
     t = [0.87, 0.54, 0.66, 0.54] + [S[i][i] - v ** 2 for i, v in enumerate([0.87, 0.54, 0.66, 0.54])]
     t += [3.0, -1.5, 5.7]
     for _ in range(500):
@@ -457,7 +472,7 @@ def means_fit(kind):
     return X, S, x, K, n, t
 
 
-def means_robust(kind):
+def means_robust(kind, pair=False):
     """With "means robust": METHOD=...,ROBUST of the factor-mean model.
     Over the central covariances then the means: the function's weight
     W_F = blockdiag(the covariances' HK weight above, V^-1); Gamma with
@@ -466,8 +481,12 @@ def means_robust(kind):
     weight is formed from) in the means' block; the residual-based
     statistic's Gamma with S there instead. T = (n - 1) F, standard errors
     of divisor N - 1. The robust independence model of HKGLS frees the
-    means: its trace is the covariance model's (independence_trace)."""
-    X, S, x, K, n, t = means_fit(kind)
+    means: its trace is the covariance model's (independence_trace).
+    With "pair means robust" of hs9_miss7.dat under MISSING=PAIR, Gamma
+    that of the pairwise covariances and the available-case means
+    (pairwise_robust_reference.mean_moments), its means' block their own,
+    for the residual-based statistic too."""
+    X, S, x, K, n, t = means_fit(kind, pair)
     F = means_parts(S, x, K, t, kind)[0]
     Sg, mu, dS, dmu = means_model(t)
     V = S if kind == 'gls' else Sg
@@ -483,6 +502,7 @@ def means_robust(kind):
         for j in range(P):
             WF[m + i][m + j] = Vi[i][j]
     D = [[d[i][j] for d in dS] for i, j in pairs] + [[d[i] for d in dmu] for i in range(P)]
+    X = X or [[0.0] * P]
     GN = gamma_n(X)
     Z = [[r[i] - x[i] for i in range(P)] for r in X]
     m3 = [[sum(z[i] * z[j] * z[c] for z in Z) / n for c in range(P)] for i, j in pairs]
@@ -500,6 +520,11 @@ def means_robust(kind):
         return G
     e = [Sg[i][j] - S[i][j] for i, j in pairs] + [mu[i] - x[i] for i in range(P)]
     print('estimates ' + ' '.join('%.7f' % v for v in t))
+    if pair:
+        pr, rows = pairwise_rows()
+        Gm = pr.mean_moments(rows, P)[3]
+        weight_statistics('pair means', (n - 1) * F, WF, D, Gm, Gm, e, n, n - 1)
+        return
     weight_statistics('means', (n - 1) * F, WF, D, gamma(V), gamma(S), e, n, n - 1)
     if kind == 'gls':
         independence_trace(S, K, GN)
@@ -906,6 +931,8 @@ if __name__ == '__main__':
         groups(sys.argv[1], sys.argv[3:4] == ['means'])
     elif sys.argv[2:] in (['observed', 'robust'], ['means', 'observed', 'robust']):
         observed_robust(sys.argv[1], sys.argv[2] == 'means')
+    elif sys.argv[2:] == ['pair', 'means', 'robust']:
+        means_robust(sys.argv[1], True)
     elif sys.argv[2:4] == ['means', 'robust']:
         means_robust(sys.argv[1])
     elif sys.argv[2:3] == ['means']:
