@@ -493,7 +493,7 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
     for (double& w : fit_weight) w = -w;
   } else if (mp.elliptical) {
     fit_weight = elliptical_fit_weight(s.p, mp.method, k, A, means_row);
-  } else if (kurtosis && !kurtosis_fit_weight(run, s, mp.method == 2 ? S : sigma, k, fit_weight)) {
+  } else if (kurtosis && !kurtosis_fit_weight(run, s, mp.method == 2 ? S : sigma, k, fit_weight, means_row)) {
     return;
   }
   CaseRobustArguments ca;

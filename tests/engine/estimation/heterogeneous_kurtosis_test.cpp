@@ -860,6 +860,37 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsTakeTheFunctionsWeight) {
   }
 }
 
+// The factor-mean model above by `method`, with a ZVI file.
+std::string factor_mean_job(const std::string& method, const std::string& extra) {
+  return edit(mean_job(method, extra,
+                       " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
+                       " V4 = *F1 + E4;\n F1 = 5*V999 + D1;\n",
+                       " D1 = 1;\n E1 TO E4 = *;\n"),
+              " DIGITS=6;", " DIGITS=6; ZVI;");
+}
+
+// The model statistics and the robust standard errors of the factor-mean
+// model's ZVI file against the reference (1e-4 of each): T (slot 2), the
+// scaled statistic (slot `scaled_slot`), the adjusted (73) and
+// residual-based (15) ones, the robust independence model (44) and the
+// standard errors `se` (loadings, error variances, intercepts of V2 and
+// V3, the factor mean; the record holds the error variances, intercepts
+// and factor mean first).
+void expect_factor_mean_record(const std::vector<std::string>& zvi, int scaled_slot,
+                               const RobustStatistics& r, double independence, const double* se) {
+  const auto s = zvi_values(zvi, ">MODEL STATISTICS");
+  ASSERT_GE(s.size(), 73u);
+  EXPECT_NEAR(s[1], r.T, 1e-4 * r.T);
+  EXPECT_NEAR(s[static_cast<std::size_t>(scaled_slot) - 1], r.scaled, 1e-4 * r.scaled);
+  EXPECT_NEAR(s[72], r.adjusted, 1e-4 * r.adjusted);
+  EXPECT_NEAR(s[14], r.residual, 1e-4 * r.residual);
+  EXPECT_NEAR(s[43], independence, 1e-4 * std::fabs(independence));
+  const auto printed = zvi_values(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  const int order[] = {4, 5, 6, 7, 8, 9, 10, 0, 1, 2, 3};
+  ASSERT_EQ(printed.size(), 11u);
+  for (std::size_t k = 0; k < 11; ++k) EXPECT_NEAR(printed[k], se[order[k]], 1e-4 * se[order[k]]) << k;
+}
+
 // A mean structure (the factor-mean model above) with ROBUST: the HK fit's
 // weight over the central covariances then the means, blockdiag(the
 // covariances' W_F, V^-1), the means' part of its function; Gamma with
@@ -946,30 +977,51 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfAMeanStructureTakeTheFunctionsWe
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + c.extra);
     const bool pairwise = std::string(c.extra).find("PAIR") != std::string::npos;
-    std::string text = edit(mean_job(c.method, c.extra,
-                                     " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
-                                     " V4 = *F1 + E4;\n F1 = 5*V999 + D1;\n",
-                                     " D1 = 1;\n E1 TO E4 = *;\n"),
-                            " DIGITS=6;", " DIGITS=6; ZVI;");
+    std::string text = factor_mean_job(c.method, c.extra);
     if (pairwise) text = edit(text, "hs9.dat", "hs9_miss7.dat");
     const auto out = estimate(text);
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
     EXPECT_GE(find_prefix(out, pairwise ? "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="
                                         : "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="),
               0);
-    const auto zvi = lines("x.zvi");
-    const auto s = zvi_values(zvi, ">MODEL STATISTICS");
-    ASSERT_GE(s.size(), 73u);
-    EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
-    EXPECT_NEAR(s[44], c.scaled, 1e-4 * c.scaled);
-    EXPECT_NEAR(s[72], c.adjusted, 1e-4 * c.adjusted);
-    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
-    EXPECT_NEAR(s[43], c.independence, 1e-4 * std::fabs(c.independence));
-    // The record: error variances, intercepts, factor mean, loadings.
-    const auto se = zvi_values(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
-    const int order[] = {4, 5, 6, 7, 8, 9, 10, 0, 1, 2, 3};
-    ASSERT_EQ(se.size(), 11u);
-    for (std::size_t k = 0; k < 11; ++k) EXPECT_NEAR(se[k], c.se[order[k]], 1e-4 * c.se[order[k]]) << k;
+    expect_factor_mean_record(lines("x.zvi"), 45, {c.T, c.scaled, c.adjusted, c.residual}, c.independence,
+                              c.se);
+  }
+}
+
+// The factor-mean model under case-robust weighting (CROBUST=100, every
+// case weight 1): the fit's own weight, blockdiag(W_F, V^-1), with Gamma_w
+// = [[Gamma_N c^2, m3 c], [., S_N]], c = N/(N - 1), the robust moments'
+// estimating equations (observed_kurtosis_reference.py gls|ml means
+// crobust: the statistics and the robust standard errors, divisor N as
+// the covariance structure's above).
+TEST_F(HeterogeneousKurtosis, CaseRobustWeightingOfAMeanStructureTakesTheFunctionsWeight) {
+  const struct {
+    const char* method;
+    double T, scaled, adjusted, residual;
+    double se[11];
+  } cases[] = {
+      {"HKGLS",
+       12.639197,
+       10.464765,
+       10.113900,
+       12.384681,
+       {0.0776961, 0.0770863, 0.0708353, 0.0490765, 0.1228088, 0.1063220, 0.0884263, 0.1008740, 0.5400472,
+        0.5593023, 0.5079987}},
+      {"HKRLS",
+       13.841493,
+       11.174945,
+       10.432347,
+       12.371835,
+       {0.0781956, 0.0786921, 0.0719116, 0.0493986, 0.1229579, 0.1065365, 0.0902064, 0.1038544, 0.5568245,
+        0.5654452, 0.5214535}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = estimate(factor_mean_job(c.method, "\n CROBUST=100;"));
+    EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+    EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
+    expect_factor_mean_record(lines("x.zvi"), 54, {c.T, c.scaled, c.adjusted, c.residual}, -9.0, c.se);
   }
 }
 

@@ -472,7 +472,7 @@ def means_fit(kind, pair=False):
     return X, S, x, K, n, t
 
 
-def means_robust(kind, pair=False):
+def means_robust(kind, pair=False, crobust=False):
     """With "means robust": METHOD=...,ROBUST of the factor-mean model.
     Over the central covariances then the means: the function's weight
     W_F = blockdiag(the covariances' HK weight above, V^-1); Gamma with
@@ -485,7 +485,12 @@ def means_robust(kind, pair=False):
     With "pair means robust" of hs9_miss7.dat under MISSING=PAIR, Gamma
     that of the pairwise covariances and the available-case means
     (pairwise_robust_reference.mean_moments), its means' block their own,
-    for the residual-based statistic too."""
+    for the residual-based statistic too. With "means crobust" the
+    case-robust statistics under CROBUST=100 (every case weight 1, so the
+    fit is this one): Gamma_w = [[Gamma_N c^2, m3 c], [., S_N]], c = N/(N
+    - 1) (the robust moments' estimating equations, S_N of divisor N), for
+    the residual-based statistic too; standard errors of divisor N, as the
+    covariance structure's under its own weight (crobust above)."""
     X, S, x, K, n, t = means_fit(kind, pair)
     F = means_parts(S, x, K, t, kind)[0]
     Sg, mu, dS, dmu = means_model(t)
@@ -520,6 +525,16 @@ def means_robust(kind, pair=False):
         return G
     e = [Sg[i][j] - S[i][j] for i, j in pairs] + [mu[i] - x[i] for i in range(P)]
     print('estimates ' + ' '.join('%.7f' % v for v in t))
+    if crobust:
+        cn = n / (n - 1.0)
+        Gw = gamma([[v * (n - 1.0) / n for v in row] for row in S])
+        for a in range(m):
+            for b in range(m + P):
+                Gw[a][b] *= cn if b >= m else cn * cn
+                if b >= m:
+                    Gw[b][a] = Gw[a][b]
+        weight_statistics('crobust means', (n - 1) * F, WF, D, Gw, Gw, e, n, n)
+        return
     if pair:
         pr, rows = pairwise_rows()
         Gm = pr.mean_moments(rows, P)[3]
@@ -931,6 +946,8 @@ if __name__ == '__main__':
         groups(sys.argv[1], sys.argv[3:4] == ['means'])
     elif sys.argv[2:] in (['observed', 'robust'], ['means', 'observed', 'robust']):
         observed_robust(sys.argv[1], sys.argv[2] == 'means')
+    elif sys.argv[2:] == ['means', 'crobust']:
+        means_robust(sys.argv[1], crobust=True)
     elif sys.argv[2:] == ['pair', 'means', 'robust']:
         means_robust(sys.argv[1], True)
     elif sys.argv[2:4] == ['means', 'robust']:
