@@ -256,8 +256,10 @@ bool correlation_groups_built(const Run& run) {
 bool kurtosis_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const SpecificationWords& sp = run.SPECIFICATIONS;
+  // Under case-robust weighting (CROBUST=, HU=) each group fits its
+  // robust moments, as one group does.
   return b.IANALY <= 1 && sp.MissingMode == kMissingComplete && b.IADF <= 1 && sp.KKELS == 0 &&
-         sp.KKEGL == 0 && sp.KKEML == 0 && sp.CaseWeighting == 0 && run.TECH.PLSMOD <= 0 &&
+         sp.KKEGL == 0 && sp.KKEML == 0 && sp.CaseWeighting <= 0 && run.TECH.PLSMOD <= 0 &&
          sp.MultilevelMode == 0 && run.ThresholdTotal == 0 && run.CorrelationStructureCount == 0;
 }
 

@@ -230,13 +230,6 @@ double coupled_trace(const std::vector<RobustGroup>& groups, const CoupledPart& 
 // (NEVITT without constraints, else its NEVITTG record). False when its
 // statistics fail. With `collect` it only adds the group's share of the
 // LS run's normal-theory information into it (see normal_theory_inverse).
-// Whether group rg's pass is one of HKGLS or HKRLS.
-bool group_kurtosis(const Run& run, const RobustGroup& rg) {
-  const OneGroupPhase& s = *rg.phase;
-  return run.SPECIFICATIONS.KanoCorrection > 0 && s.hk_pass && s.kurtosis_ct.kurtosis() &&
-         (rg.method == 2 || rg.method == 3) && !s.p.elliptical;
-}
-
 bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::vector<double>& B,
                   ConstraintPart& cp, CoupledPart* coupled, const std::vector<double>& normal_M,
                   bool normal_unavailable, std::vector<double>* collect = nullptr) {
@@ -622,6 +615,12 @@ void group_moments(Run& run, const RobustGroup& rg, std::vector<double>& sigma, 
   if (s.central_means) central_robust_moments(s.NV, q, sigma, S, Delta);
   e.assign(static_cast<std::size_t>(n), 0.0);
   for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];
+}
+
+bool group_kurtosis(const Run& run, const RobustGroup& rg) {
+  const OneGroupPhase& s = *rg.phase;
+  return run.SPECIFICATIONS.KanoCorrection > 0 && s.hk_pass && s.kurtosis_ct.kurtosis() &&
+         (rg.method == 2 || rg.method == 3) && !s.p.elliptical;
 }
 
 void make_group_current(Run& run, int g) {

@@ -25,6 +25,10 @@ struct RobustGroup {
   OneGroupPhase* phase = nullptr;  // its one-group view (report, codes)
 };
 
+// Whether group rg's pass is one of HKGLS or HKRLS (its function's own
+// weight, kurtosis_fit_weight, takes W's place).
+bool group_kurtosis(const Run& run, const RobustGroup& rg);
+
 // Group g made current with its counts and its own variable lists (the
 // groups may differ in their variables; the lists start at word 1 of WORK)
 // and, for a CV, RA or RM analysis, its own fitting order.

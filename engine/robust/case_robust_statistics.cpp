@@ -179,8 +179,8 @@ bool case_robust_route_built(const Run& run) {
 bool case_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const int itf = run.SPECIFICATIONS.ITF;
-  return itf >= 1 && itf <= 3 && (b.IANALY == 0 || b.IANALY == 1) && run.SPECIFICATIONS.KanoCorrection == 0 &&
-         case_robust_common(run);
+  // HKGLS and HKRLS groups each take their function's weight.
+  return itf >= 1 && itf <= 3 && (b.IANALY == 0 || b.IANALY == 1) && case_robust_common(run);
 }
 
 void case_robust_constants(const Run& run, int g, CaseRobustArguments& a) {

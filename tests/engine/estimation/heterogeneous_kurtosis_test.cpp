@@ -1028,13 +1028,14 @@ TEST_F(HeterogeneousKurtosis, CaseRobustWeightingOfAMeanStructureTakesTheFunctio
 // The halves of hs9 as two groups (the test above: the loadings, and with
 // means the intercepts of V2 and V3, equal across them), by `method`, the
 // first by `first` when it is given.
-std::string two_group_job(const std::string& method, bool means, const char* first = nullptr) {
+std::string two_group_job(const std::string& method, bool means, const char* first = nullptr,
+                          const std::string& extra = "") {
   std::string text;
   for (int g = 1; g <= 2; ++g) {
     text += "/TITLE\n group " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='hs9_" +
             (g == 1 ? "odd" : "even") + ".dat'; VARIABLES=9; CASES=" + (g == 1 ? "151" : "150") +
             "; METHOD=" + (g == 1 && first != nullptr ? first : method) + "; MATRIX=RAW;\n" +
-            (g == 1 ? " GROUPS=2;" : "") + (means ? " ANALYSIS=MOMENT;" : "") + "\n/EQUATIONS\n";
+            (g == 1 ? " GROUPS=2;" + extra : "") + (means ? " ANALYSIS=MOMENT;" : "") + "\n/EQUATIONS\n";
     text += means ? " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n V4 = *F1 + E4;\n"
                     " F1 = 5*V999 + D1;\n/VARIANCES\n D1 = 1;\n E1 TO E4 = *;\n"
                   : " V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
@@ -1066,7 +1067,11 @@ std::string two_group_job(const std::string& method, bool means, const char* fir
 // intercepts tied across the groups leave the means' independence model
 // none (slot 44 marked), as by GLS. A group fitted by GLS beside one by
 // HKGLS (gls groups mixed 1 robust) keeps its normal-theory weight, its
-// independence trace that of diag(S), T0 = 87.707813.
+// independence trace that of diag(S), T0 = 87.707813. Under case-robust
+// weighting (CROBUST=100: every case weight 1, the fits those above; gls|ml
+// groups [means] crobust) each group's Gamma_w of the one-group forms
+// above, its standard errors of divisor n_g, U over the run's inverse
+// information (the loadings joining the groups).
 TEST_F(HeterogeneousKurtosis, RobustStatisticsOfTwoGroupsTakeEachGroupsWeight) {
   write("hs9_odd.dat", slurp("hs9_odd.dat"));
   write("hs9_even.dat", slurp("hs9_even.dat"));
@@ -1076,6 +1081,7 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfTwoGroupsTakeEachGroupsWeight) {
     double T, scaled, adjusted, residual, independence;
     std::vector<double> first, second;
     const char* first_method = nullptr;
+    bool crobust = false;
   } cases[] = {
       {"HKGLS,ROBUST",
        false,
@@ -1127,17 +1133,69 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfTwoGroupsTakeEachGroupsWeight) {
        {0.1607850, 0.1579470, 0.1124128, 0.1434456, 0.1041299, 0.0731176, 0.0710872, 0.0859129},
        {0.2103493, 0.1333898, 0.1114415, 0.1425435, 0.1041299, 0.0731176, 0.0710872, 0.0859129},
        "GLS,ROBUST"},
+      {"HKGLS",
+       false,
+       17.365513,
+       15.339965,
+       14.238752,
+       16.893343,
+       -9.0,
+       {0.1595837, 0.1595334, 0.1119548, 0.1420756, 0.1042745, 0.0746074, 0.0721807, 0.0853773},
+       {0.2084475, 0.1339282, 0.1125384, 0.1423888, 0.1042745, 0.0746074, 0.0721807, 0.0853773},
+       nullptr,
+       true},
+      {"HKRLS",
+       false,
+       18.838434,
+       16.188518,
+       14.384415,
+       16.867883,
+       -9.0,
+       {0.1606506, 0.1643453, 0.1138874, 0.1521489, 0.1037161, 0.0766910, 0.0725878, 0.0831598},
+       {0.2146178, 0.1390660, 0.1118212, 0.1438347, 0.1037161, 0.0766910, 0.0725878, 0.0831598},
+       nullptr,
+       true},
+      {"HKGLS",
+       true,
+       19.583850,
+       17.521901,
+       15.899880,
+       19.736780,
+       -9.0,
+       {0.1274703, 0.1592899, 0.1085817, 0.1325214, 0.5168504, 0.5443894, 0.5104493, 0.0782886, 0.0742988,
+        0.0703603, 0.0496656},
+       {0.1689007, 0.1347159, 0.1094178, 0.1396172, 0.5168504, 0.5443894, 0.4950883, 0.0782886, 0.0742988,
+        0.0703603, 0.0496656},
+       nullptr,
+       true},
+      {"HKRLS",
+       true,
+       21.399882,
+       18.820264,
+       16.458281,
+       19.758277,
+       -9.0,
+       {0.1289522, 0.1638482, 0.1129267, 0.1468347, 0.5315080, 0.5384989, 0.5037097, 0.0760534, 0.0772122,
+        0.0712367, 0.0482295},
+       {0.1736780, 0.1385129, 0.1101650, 0.1422489, 0.5315080, 0.5384989, 0.4890171, 0.0760534, 0.0772122,
+        0.0712367, 0.0482295},
+       nullptr,
+       true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : "") + (c.first_method ? " beside GLS" : ""));
-    const auto out = run_job(two_group_job(c.method, c.means, c.first_method));
-    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
-    EXPECT_GE(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 0);
+    SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : "") + (c.first_method ? " beside GLS" : "") +
+                 (c.crobust ? " CROBUST" : ""));
+    const auto out =
+        run_job(two_group_job(c.method, c.means, c.first_method, c.crobust ? " CROBUST=100;" : ""));
+    EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+    EXPECT_GE(find_prefix(out, c.crobust ? "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="
+                                         : "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="),
+              0);
     const auto zvi = lines("x.zvi");
     const auto s = zvi_values(zvi, ">MODEL STATISTICS");
     ASSERT_GE(s.size(), 73u);
     EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
-    EXPECT_NEAR(s[44], c.scaled, 1e-4 * c.scaled);
+    EXPECT_NEAR(s[c.crobust ? 53 : 44], c.scaled, 1e-4 * c.scaled);
     EXPECT_NEAR(s[72], c.adjusted, 1e-4 * c.adjusted);
     EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
     EXPECT_NEAR(s[43], c.independence, 1e-4 * std::fabs(c.independence));

@@ -657,7 +657,7 @@ def groups_fit(kind, with_means, plain=0, plain_ml=False):
     return data, maps, w, names, t, N, joint, group_parts
 
 
-def groups_robust(kind, with_means, plain=0, plain_ml=False):
+def groups_robust(kind, with_means, plain=0, plain_ml=False, crobust=False):
     """With "groups robust" (or "groups means robust"): METHOD=...,ROBUST
     of the two halves of groups(). Each group's W_g its function's weight
     (fit_weight_statistics, with means means_robust's), Gamma_g its own
@@ -675,7 +675,11 @@ def groups_robust(kind, with_means, plain=0, plain_ml=False):
     (independence_trace). With "groups mixed G robust" group G is fitted
     by GLS ("... ml robust": ML) beside the kurtosis method, its W_g the
     normal-theory 1/2 D'(A x A)D (A = S^-1 or Sigma^-1), Gamma_g's means
-    block S or Sigma, its independence trace that of D_i = s_ii."""
+    block S or Sigma, its independence trace that of D_i = s_ii. With
+    "groups [means] crobust" the case-robust statistics under CROBUST=100
+    (every weight 1): each Gamma_g the group's Gamma_w of means_robust's
+    crobust (for the residual-based statistic too), V =
+    blockdiag(Gamma_w,g / n_g), as one group's divisor N."""
     data, maps, w, names, t, N, joint, group_parts = groups_fit(kind, with_means, plain, plain_ml)
     Q = len(t)
     F = joint(t)[0]
@@ -730,7 +734,17 @@ def groups_robust(kind, with_means, plain=0, plain_ml=False):
                     G[m + i][m + j] = block[i][j]
             return G
         e = [Sg[i][j] - S[i][j] for i, j in pairs] + ([mu[i] - x[i] for i in range(P)] if with_means else [])
-        blocks.append(dict(W=Wg, D=D, G=gamma(V), Gr=gamma(S), e=e, n=n, r=2 * wg, S=S, K=K, GN=GN))
+        Gg, Gr = gamma(V), gamma(S)
+        if crobust:
+            cn = n / (n - 1.0)
+            Gg = gamma([[v * (n - 1.0) / n for v in row] for row in S])
+            for a in range(m):
+                for b in range(r):
+                    Gg[a][b] *= cn if b >= m else cn * cn
+                    if b >= m:
+                        Gg[b][a] = Gg[a][b]
+            Gr = Gg
+        blocks.append(dict(W=Wg, D=D, G=Gg, Gr=Gr, e=e, n=n, r=2 * wg, S=S, K=K, GN=GN))
     tot = sum(len(b['W']) for b in blocks)
     Wr = [[0.0] * tot for _ in range(tot)]
     Gs = [[0.0] * tot for _ in range(tot)]
@@ -744,7 +758,7 @@ def groups_robust(kind, with_means, plain=0, plain_ml=False):
             for c in range(r):
                 Wr[o + a][o + c] = rg * b['W'][a][c]
                 Gs[o + a][o + c] = b['G'][a][c] / rg
-                Vs[o + a][o + c] = b['G'][a][c] / (b['n'] - 1.0)
+                Vs[o + a][o + c] = b['G'][a][c] / (b['n'] - (0.0 if crobust else 1.0))
         Ds += b['D']
         o += r
     WD = mm(Wr, Ds)
@@ -777,7 +791,7 @@ def groups_robust(kind, with_means, plain=0, plain_ml=False):
           (T, t1, T * df / t1, T * t1 / t2, int(t1 * t1 / t2 + 0.5), residual))
     for name, v, c in zip(names, t, [math.sqrt(C[a][a]) for a in range(Q)]):
         print('%-10s %.7f robust se %.7f' % (name, v, c))
-    if kind == 'gls':
+    if kind == 'gls' and not crobust:
         t0 = 0.0
         for b in blocks:
             Dg = [b['K'][i][i] * b['S'][i][i] for i in range(P)]
@@ -940,6 +954,8 @@ if __name__ == '__main__':
         groups_robust(sys.argv[1], False, int(sys.argv[4]), sys.argv[5:6] == ['ml'])
     elif sys.argv[2:4] == ['groups', 'mixed']:
         groups(sys.argv[1], False, int(sys.argv[4]), sys.argv[5:6] == ['ml'])
+    elif sys.argv[2:3] == ['groups'] and sys.argv[-1] == 'crobust':
+        groups_robust(sys.argv[1], sys.argv[3:4] == ['means'], crobust=True)
     elif sys.argv[2:3] == ['groups'] and sys.argv[-1] == 'robust':
         groups_robust(sys.argv[1], sys.argv[3:4] == ['means'])
     elif sys.argv[2:3] == ['groups']:
