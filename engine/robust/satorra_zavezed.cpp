@@ -522,8 +522,8 @@ bool robust_route_built(const Run& run) {
   // under MISSING=PAIR). With the observed information M inverts the
   // observed bread; the middle is the derivative of the gradient in the
   // sample moments: HKRLS's W_F Delta (its weight formed from Sigma), by
-  // HKGLS with its weight (K o S)^-1 and Chk moving with S
-  // (kurtosis_gradient_rows), of complete data.
+  // HKGLS with its weight (K o S)^-1 and Chk moving with S (the pairwise
+  // S under MISSING=PAIR; kurtosis_gradient_rows).
   // A mean structure likewise, the means' weight of its function V^-1 (V
   // = S or Sigma) beside the covariances' block, Gamma's means block under
   // MISSING=PAIR the available-case means' own; several groups of complete
@@ -533,8 +533,7 @@ bool robust_route_built(const Run& run) {
       (pairwise || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
       (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
       (b.IANALY == 0 || b.IANALY == 1) && run.CorrelationStructureCount == 0 &&
-      (run.SPECIFICATIONS.ISEOPT == 1 || (run.SPECIFICATIONS.ISEOPT == 2 && run.NGRDEF == 1 &&
-                                          run.SPECIFICATIONS.MissingMode == kMissingComplete)) &&
+      (run.SPECIFICATIONS.ISEOPT == 1 || (run.SPECIFICATIONS.ISEOPT == 2 && run.NGRDEF == 1)) &&
       !elliptical && (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);
   const bool complete = run.SPECIFICATIONS.MissingMode == kMissingComplete;
   const bool elliptical_built =

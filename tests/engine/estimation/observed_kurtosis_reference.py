@@ -329,7 +329,7 @@ def means_parts(S, x, K, t, kind, pairs=()):
     return F, g, H
 
 
-def observed_robust(kind, with_means):
+def observed_robust(kind, with_means, pair=False):
     """With "observed robust" (or "means observed robust"; GEOMETRIC):
     METHOD=...,ROBUST with SE=OBSERVED. The estimating equation g(theta;
     s) = 0 (the fit's gradient, its W, V and Chk re-formed from S by
@@ -340,17 +340,24 @@ def observed_robust(kind, with_means):
     moving S_ij and S_ji alike) and, with means, the means; Gamma as in
     fit_weight_statistics or means_robust. U = W_F - G (J/2)^-1 G', G =
     -D_s'/2 (W_F Delta with the expected information). The kurtosis
-    factors are held: they are no function of the covariances."""
+    factors are held: they are no function of the covariances. With
+    "pair [means] observed robust" of hs9_miss7.dat under MISSING=PAIR:
+    the fit to the pairwise covariances (and the available-case means),
+    Gamma theirs (pairwise_robust_reference)."""
     if with_means:
-        X, S, x, K, n, t = means_fit(kind)
+        X, S, x, K, n, t = means_fit(kind, pair)
         g_of = lambda th, S_, x_: means_parts(S_, x_, K, th, kind)[1]
         F = means_parts(S, x, K, t, kind)[0]
         Sg, mu = means_model(t)[:2]
     else:
-        X = [r[:P] for r in read('hs9.dat')]
-        S, n = cov(X)
-        x = [sum(r[j] for r in X) / n for j in range(P)]
-        K = hk_factors(X, False)
+        if pair:
+            S, K, n = pairwise_moments(P)
+            X, x = None, [0.0] * P
+        else:
+            X = [r[:P] for r in read('hs9.dat')]
+            S, n = cov(X)
+            x = [sum(r[j] for r in X) / n for j in range(P)]
+            K = hk_factors(X, False)
         t = [0.9, 0.5, 0.65, 0.47] + [S[i][i] - v ** 2 for i, v in enumerate([0.9, 0.5, 0.65, 0.47])]
         for _ in range(500):
             Fv, g, H = parts(S, K, t, kind)
@@ -395,22 +402,22 @@ def observed_robust(kind, with_means):
     for i in range(P if with_means else 0):
         for j in range(P):
             WF[m + i][m + j] = Vi[i][j]
-    GN = gamma_n(X)
-    Z = [[v[i] - x[i] for i in range(P)] for v in X]
-    m3 = [[sum(z[i] * z[j] * z[c] for z in Z) / n for c in range(P)] for i, j in pairs]
-
-    def gamma(block):
-        G = [[0.0] * r for _ in range(r)]
+    if pair:
+        pr, rows = pairwise_rows()
+        Gm = pr.mean_moments(rows, P)[3] if with_means else pr.moments(rows, P)[3]
+    else:
+        GN = gamma_n(X)
+        Z = [[v[i] - x[i] for i in range(P)] for v in X]
+        m3 = [[sum(z[i] * z[j] * z[c] for z in Z) / n for c in range(P)] for i, j in pairs]
+        Gm = [[0.0] * r for _ in range(r)]
         for a in range(m):
             for b in range(m):
-                G[a][b] = GN[a][b]
+                Gm[a][b] = GN[a][b]
             for c in range(P if with_means else 0):
-                G[a][m + c] = G[m + c][a] = m3[a][c]
+                Gm[a][m + c] = Gm[m + c][a] = m3[a][c]
         for i in range(P if with_means else 0):
             for j in range(P):
-                G[m + i][m + j] = block[i][j]
-        return G
-    Gm = gamma(V)
+                Gm[m + i][m + j] = V[i][j]
     Ji = inv(J)
     C = mm(mm(Ji, mm(mm(Ds, Gm), [list(c) for c in zip(*Ds)])), Ji)
     G = [[-0.5 * Ds[k][a] for k in range(q)] for a in range(r)]
@@ -545,14 +552,15 @@ def means_robust(kind, pair=False, crobust=False):
         independence_trace(S, K, GN)
 
 
-def means(kind):
+def means(kind, pair=False):
     """With "means": the factor-mean model of heterogeneous_kurtosis_test.cpp
     (V1 = F1 + E1, V2 = *V999 + *F1 + E2, V3 = *V999 + *F1 + E3, V4 = *F1 +
     E4, F1 = *V999 + D1, D1 = 1; GEOMETRIC factors), F as above on the
     central moments plus e_mu' V^-1 e_mu; its observed information as for
     the covariances (HKGLS second differences of F, HKRLS the symmetrised
-    Jacobian of the re-formed gradient)."""
-    X, S, x, K, n, t = means_fit(kind)
+    Jacobian of the re-formed gradient). With "pair means" of hs9_miss7.dat
+    under MISSING=PAIR (means_fit)."""
+    X, S, x, K, n, t = means_fit(kind, pair)
     F, g, Hexp = means_parts(S, x, K, t, kind)
     print('estimates ' + ' '.join('%.7f' % v for v in t))
     print('T %.6f |g| %.1e' % ((n - 1) * F, max(abs(v) for v in g)))
@@ -962,8 +970,12 @@ if __name__ == '__main__':
         groups(sys.argv[1], sys.argv[3:4] == ['means'])
     elif sys.argv[2:] in (['observed', 'robust'], ['means', 'observed', 'robust']):
         observed_robust(sys.argv[1], sys.argv[2] == 'means')
+    elif sys.argv[2:] in (['pair', 'observed', 'robust'], ['pair', 'means', 'observed', 'robust']):
+        observed_robust(sys.argv[1], sys.argv[3] == 'means', True)
     elif sys.argv[2:] == ['means', 'crobust']:
         means_robust(sys.argv[1], crobust=True)
+    elif sys.argv[2:] == ['pair', 'means']:
+        means(sys.argv[1], True)
     elif sys.argv[2:] == ['pair', 'means', 'robust']:
         means_robust(sys.argv[1], True)
     elif sys.argv[2:4] == ['means', 'robust']:
