@@ -887,10 +887,21 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // A heterogeneous-kurtosis pass (complete or pairwise-present data)
   // weighs by its function's own weight at the estimates, which its
   // independence pass does not keep: that pass forms no robust
-  // statistics (see the independence trace below).
+  // statistics. By HKRLS it keeps its variances at its estimates, whose
+  // weight the model's robust independence model takes (see below).
   const bool kurtosis = run.SPECIFICATIONS.KanoCorrection > 0 && s.hk_pass && s.kurtosis_ct.kurtosis() &&
                         (mp.method == 2 || mp.method == 3) && !mp.elliptical;
-  if (kurtosis && s.independence) return;
+  if (kurtosis && s.independence) {
+    run.KurtosisIndependenceVariances.clear();
+    if (mp.method == 3 && run.NGRDEF <= 1) {
+      const int k = s.central_means ? s.NV - 1 : s.NV;
+      std::vector<double> sigma, S, Delta, M, e;
+      model_moments(run, s, s.central_means, s.central_means ? k * (k + 1) / 2 + k : s.NV2, sigma, S, Delta,
+                    M, e);
+      for (int i = 1; i <= k; ++i) run.KurtosisIndependenceVariances.push_back(sigma[pk(i, i)]);
+    }
+    return;
+  }
   if (s.missing_ml) {
     corrected_stage(run, s);
     return;
@@ -1063,12 +1074,28 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // Its robust independence model is ROBNUL's of HKGLS of complete data,
   // in the weight of the kurtosis-scaled diagonal model (K o diag(S))^-1:
   // the kurtosis terms of that model's weight lie along its variances,
-  // which its projection takes out. ROBUST's trace of HKRLS is that of
-  // the unscaled diagonal model, no metric of its kurtosis-weighted
-  // independence chi-square, and pairwise-present data give ROBNUL no
-  // complete cases (as by GLS): none is formed.
-  if (kurtosis && !(mp.method == 2 && run.SPECIFICATIONS.MissingMode == kMissingComplete))
+  // which its projection takes out. Pairwise-present data give ROBNUL no
+  // complete cases (as by GLS): none is formed. By HKRLS the weight is
+  // that of its own independence model, (K o D0)^-1 at its estimates D0
+  // (ROBUST's trace would be the unscaled diagonal model's): the same
+  // projection leaves tr(U0 Gamma) = sum over i > j of Gamma_(ij,ij) /
+  // (K_ii d0_i K_jj d0_j), of complete or pairwise-present data (the
+  // means, free in that model, leave with their rows).
+  if (kurtosis && mp.method == 3 && static_cast<int>(run.KurtosisIndependenceVariances.size()) == k) {
+    const double* v = s.kurtosis_ct.v;
+    const bool products = run.SPECIFICATIONS.KanoCorrection == 1;
+    std::vector<double> D(static_cast<std::size_t>(k));
+    for (int i = 1; i <= k; ++i)
+      D[i - 1] = (products ? v[i - 1] * v[i - 1] : 2.0 * v[i - 1]) * run.KurtosisIndependenceVariances[i - 1];
+    double t0 = 0.0;
+    for (int i = 2; i <= k; ++i)
+      for (int j = 1; j < i; ++j) t0 += Gamma[pk(pk(i, j) + 1, pk(i, j) + 1)] / (D[i - 1] * D[j - 1]);
+    run.IndependenceTrace = std::isfinite(t0) && t0 > 0.0 ? t0 : -9.0;
+    // Kept for this pass alone.
+    run.KurtosisIndependenceVariances.clear();
+  } else if (kurtosis && !(mp.method == 2 && run.SPECIFICATIONS.MissingMode == kMissingComplete)) {
     run.IndependenceTrace = -9.0;
+  }
   if (!s.independence) residual_statistic(run, s, Delta, e, Gamma.data());
   if (!rr.sandwich.empty()) keep_robust_covariance(run, s, rr.sandwich);
 }

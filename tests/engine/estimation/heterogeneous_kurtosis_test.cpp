@@ -774,9 +774,13 @@ TEST_F(HeterogeneousKurtosis, CaseRobustWeightingTakesTheFunctionsWeight) {
 // diagonal model (K o diag(S))^-1 with the variances projected out,
 // tr(U0 Gamma_N) = sum over i > j of Gamma_(ij,ij) / (K_ii s_ii K_jj s_jj)
 // = 7.02032983 (the script's gls geometric robust), T0 = 87.08376 the
-// HKGLS independence chi-square of the table above. None is formed by
-// HKRLS or under MISSING=PAIR (slot 44 marked): its weight would be that
-// of the independence model's own fit.
+// HKGLS independence chi-square of the table above. By HKRLS the weight
+// of its own independence model, (K o D0)^-1 at that model's estimates
+// D0 (the script's independence_fit: here the sample variances again),
+// the same projection: T0 6 / 7.02032983, T0 = 183.20287 (the HKRLS
+// table's), under MISSING=PAIR 188.572222 6 / 7.32569833 of the pairwise
+// Gamma (ml pair); HKGLS forms none under MISSING=PAIR (slot 44 marked),
+// ROBNUL having no complete cases there (as by GLS).
 TEST_F(HeterogeneousKurtosis, RobustStatisticsTakeTheFunctionsWeight) {
   const struct {
     const char* method;
@@ -799,14 +803,16 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsTakeTheFunctionsWeight) {
        10.818700,
        9.978702,
        10.897139,
-       {0.1029560, 0.0783456, 0.0731571, 0.0843742, 0.1600724, 0.1066479, 0.0922965, 0.1087582}},
+       {0.1029560, 0.0783456, 0.0731571, 0.0843742, 0.1600724, 0.1066479, 0.0922965, 0.1087582},
+       183.20287 * 6 / 7.02032983},
       {"HKRLS,ROBUST",
        " HK=AVERAGE;",
        12.950686,
        10.839156,
        10.001401,
        10.897819,
-       {0.1029404, 0.0783376, 0.0731649, 0.0843819, 0.1600184, 0.1066203, 0.0922948, 0.1087680}},
+       {0.1029404, 0.0783376, 0.0731649, 0.0843819, 0.1600184, 0.1066203, 0.0922948, 0.1087680},
+       183.20287 * 6 / 7.02032983},
       {"GLS,HKGLS",
        " MISSING=PAIR;",
        11.801808,
@@ -834,7 +840,8 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsTakeTheFunctionsWeight) {
        17.047474,
        3.992662,
        10.897139,
-       {0.1309449, 0.1077313, 0.0980085, 0.0954904, 0.2189035, 0.1225753, 0.1244739, 0.1145014}},
+       {0.1309449, 0.1077313, 0.0980085, 0.0954904, 0.2189035, 0.1225753, 0.1244739, 0.1145014},
+       183.20287 * 6 / 7.02032983},
       // And under MISSING=PAIR (gls|ml pair observed robust), HKGLS's
       // weight moving with the pairwise S.
       {"GLS,HKGLS",
@@ -850,14 +857,16 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsTakeTheFunctionsWeight) {
        14.151087,
        4.545991,
        9.389722,
-       {0.1326342, 0.1083036, 0.0956982, 0.0911620, 0.2213721, 0.1248012, 0.1203880, 0.1101246}},
+       {0.1326342, 0.1083036, 0.0956982, 0.0911620, 0.2213721, 0.1248012, 0.1203880, 0.1101246},
+       188.572222 * 6 / 7.32569833},
       {"HKRLS",
        " MISSING=PAIR;",
        13.061288,
        10.020471,
        9.367263,
        9.389722,
-       {0.1091345, 0.0793731, 0.0733933, 0.0830040, 0.1688574, 0.1101855, 0.0912156, 0.1076835}},
+       {0.1091345, 0.0793731, 0.0733933, 0.0830040, 0.1688574, 0.1101855, 0.0912156, 0.1076835},
+       188.572222 * 6 / 7.32569833},
   };
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
   for (const auto& c : cases) {
@@ -917,7 +926,9 @@ void expect_factor_mean_record(const std::vector<std::string>& zvi, int scaled_s
 // scaled, adjusted and residual-based statistics, the robust standard
 // errors (divisor N - 1; loadings, error variances, intercepts of V2 and
 // V3, the factor mean) and, by HKGLS, the robust independence model, whose
-// free means leave it the covariance model's: T0 6 / 7.02032983. With
+// free means leave it the covariance model's: T0 6 / 7.02032983 (by HKRLS
+// T0 = 183.20287, under MISSING=PAIR 188.572222 6 / 7.32569833, see the
+// test above). With
 // SE=OBSERVED (gls|ml means observed robust) the bread the observed
 // information, the middle the estimating equation's derivative in the
 // central covariances and the means (by HKGLS its weights moving with S).
@@ -946,7 +957,7 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfAMeanStructureTakeTheFunctionsWe
        12.454291,
        {0.0780786, 0.0785613, 0.0717930, 0.0493653, 0.1227683, 0.1063596, 0.0900577, 0.1036852, 0.5555903,
         0.5640853, 0.5204601},
-       -9.0},
+       183.20287 * 6 / 7.02032983},
       {"HKGLS,ROBUST",
        "\n SE=OBSERVED;",
        12.639197,
@@ -964,12 +975,12 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfAMeanStructureTakeTheFunctionsWe
        12.454291,
        {0.1112612, 0.0991228, 0.0888520, 0.0693419, 0.1788977, 0.1158422, 0.1132409, 0.1121336, 0.8437469,
         0.8617103, 0.7385300},
-       -9.0},
+       183.20287 * 6 / 7.02032983},
       // hs9_miss7.dat under MISSING=PAIR (gls|ml pair means robust): the
       // fit to the pairwise covariances and the available-case means,
       // Gamma theirs (its means' block the means' own, the residual-based
-      // statistic's too); no robust independence model, as of the
-      // covariance structure. MISSING=PAIR adds ROBUST.
+      // statistic's too); HKGLS has no robust independence model there, as
+      // of the covariance structure. MISSING=PAIR adds ROBUST.
       {"GLS,HKGLS",
        "\n MISSING=PAIR;",
        13.053830,
@@ -987,7 +998,7 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfAMeanStructureTakeTheFunctionsWe
        11.319656,
        {0.0779383, 0.0794488, 0.0719401, 0.0493778, 0.1265161, 0.1101912, 0.0893739, 0.1025464, 0.5469548,
         0.5539535, 0.5213228},
-       -9.0},
+       188.572222 * 6 / 7.32569833},
       // With SE=OBSERVED there too (gls|ml pair means observed robust).
       {"GLS,HKGLS",
        "\n MISSING=PAIR; SE=OBSERVED;",
@@ -1006,7 +1017,7 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfAMeanStructureTakeTheFunctionsWe
        11.319656,
        {0.1082628, 0.0987243, 0.0863314, 0.0676789, 0.1776006, 0.1180728, 0.1091203, 0.1084388, 0.8144159,
         0.8192528, 0.7173247},
-       -9.0},
+       188.572222 * 6 / 7.32569833},
   };
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
   for (const auto& c : cases) {

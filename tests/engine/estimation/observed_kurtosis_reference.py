@@ -43,8 +43,8 @@ D'G)e (G = Gamma_w^-1) and the standard errors of M D'W_F Gamma_w W_F D M
 / N, M = (D'W_F D)^-1.
 With "robust" (after geometric or average) the robust statistics of
 METHOD=...,ROBUST likewise with Gamma = Gamma_N and standard errors of
-divisor N - 1; by gls also the robust independence model's trace (see
-independence_trace).
+divisor N - 1; also the robust independence model's trace (see
+independence_trace, by ml hkrls_independence).
 With "pair" the same model on hs9_miss7.dat under MISSING=PAIR (the
 GEOMETRIC factors of each variable's available cases, the fit to the
 pairwise covariances, lm_elliptical_reference.pairwise_moments) and its
@@ -205,6 +205,36 @@ def main():
         fit_weight_statistics('robust', S, K, t, kind, (n - 1) * F, G, n, n - 1)
         if kind == 'gls':
             independence_trace(S, K, G)
+        else:
+            hkrls_independence(S, K, G, n)
+
+
+def independence_fit(S, K, kind, n):
+    """The independence model (Sigma diagonal) by `kind`: its variances at
+    its minimum and its chi-square (n - 1) F there."""
+    units = [[[1.0 if a == b == i else 0.0 for b in range(P)] for a in range(P)] for i in range(P)]
+    diagonal = lambda v: ([[v[i] if i == j else 0.0 for j in range(P)] for i in range(P)], units)
+    v = [S[i][i] for i in range(P)]
+    for _ in range(500):
+        F, g, H = parts(S, K, v, kind, model=diagonal)
+        step = [-sum(a * b for a, b in zip(r, g)) for r in inv(H)]
+        v = [a + b for a, b in zip(v, step)]
+        if max(abs(y) for y in step) < 1e-13:
+            break
+    return v, (n - 1) * parts(S, K, v, kind, model=diagonal)[0]
+
+
+def hkrls_independence(S, K, G, n):
+    """HKRLS's robust independence model: U0 of the weight of its own
+    independence model, (K o D0)^-1 at its estimates D0 (independence_fit),
+    with the variances projected out: tr(U0 Gamma) = sum over i > j of
+    Gamma_(ij,ij) / (K_ii d0_i K_jj d0_j); the robust statistic T0 6 / that
+    (T0 that model's chi-square). G over the covariances first."""
+    d0, T0 = independence_fit(S, K, 'ml', n)
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    D = [K[i][i] * d0[i] for i in range(P)]
+    t0 = sum(G[a][a] / (D[i] * D[j]) for a, (i, j) in enumerate(pairs) if i != j)
+    print('HKRLS independence T0 %.6f tr(U0 Gamma) %.8f robust %.6f' % (T0, t0, T0 * 6 / t0))
 
 
 def independence_trace(S, K, G):
@@ -249,6 +279,8 @@ def pairwise_robust(S, K, t, kind, T):
     N, _, Sp, G = pr.moments(rows, P)
     print('pairwise S less the fit\'s: %.1e' % biggest(Sp, S))
     fit_weight_statistics('pair', S, K, t, kind, T, G, N, N - 1)
+    if kind == 'ml':
+        hkrls_independence(S, K, G, N)
 
 
 def kurtosis_weight(K, V):
@@ -546,10 +578,14 @@ def means_robust(kind, pair=False, crobust=False):
         pr, rows = pairwise_rows()
         Gm = pr.mean_moments(rows, P)[3]
         weight_statistics('pair means', (n - 1) * F, WF, D, Gm, Gm, e, n, n - 1)
+        if kind == 'ml':
+            hkrls_independence(S, K, Gm, n)
         return
     weight_statistics('means', (n - 1) * F, WF, D, gamma(V), gamma(S), e, n, n - 1)
     if kind == 'gls':
         independence_trace(S, K, GN)
+    else:
+        hkrls_independence(S, K, GN, n)
 
 
 def means(kind, pair=False):
