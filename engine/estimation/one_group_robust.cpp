@@ -630,7 +630,7 @@ bool kurtosis_gradient_rows(Run& run, const OneGroupPhase& s, const std::vector<
   const double det = (h + 1.0) * c22 - c12 * c12;
   const bool moving = c22 > 0.0 && c22 <= 4.0 * h && det != 0.0 && std::fabs((h + 1.0) / det) <= 4.0 * h;
   const double u[2] = {-trace(eW, I), -trace(E, WSW)};
-  // Each parameter's dSigma_k, W dSigma_k and its pair tau_k.
+  // Each parameter's dSigma_k and its pair tau_k.
   std::vector<std::vector<double>> D(static_cast<std::size_t>(q));
   std::vector<double> tau(2 * static_cast<std::size_t>(std::max(q, 1)));
   for (int x = 0; x < q; ++x) {
@@ -639,7 +639,6 @@ bool kurtosis_gradient_rows(Run& run, const OneGroupPhase& s, const std::vector<
     tau[2 * x + 1] = trace(WSW, D[x]);
   }
   G.assign(static_cast<std::size_t>(n) * std::max(q, 1), 0.0);
-  const std::vector<double> We = mul(W, E);
   for (int a = 1; a <= k; ++a)
     for (int b = 1; b <= a; ++b) {
       // The moment s_ab: dS the symmetric unit, de = -dS, dW = -W (K o dS) W.
@@ -659,18 +658,17 @@ bool kurtosis_gradient_rows(Run& run, const OneGroupPhase& s, const std::vector<
         for (std::size_t x = 0; x < kk; ++x) dWSpWdS[x] += WdS[x];
         const double d12 = 0.5 * trace(dWSpWdS, I), d22 = trace(dWSpWdS, WS);
         // dChk = -Chk dC Chk, dC = [[0, d12], [d12, d22]].
-        const double m11 = c[0] * 0.0 + c[1] * d12, m12 = c[0] * d12 + c[1] * d22;
-        const double m21 = c[1] * 0.0 + c[2] * d12, m22 = c[1] * d12 + c[2] * d22;
+        const double m11 = c[1] * d12, m12 = c[0] * d12 + c[1] * d22;
+        const double m21 = c[2] * d12, m22 = c[1] * d12 + c[2] * d22;
         dChk[0] = -(m11 * c[0] + m12 * c[1]);
         dChk[1] = -(m11 * c[1] + m12 * c[2]);
         dChk[2] = -(m21 * c[1] + m22 * c[2]);
       }
       const std::vector<double> dWeW = mul(mul(dW, E), W), WeWd = mul(mul(W, E), dW);
-      std::vector<double> WdeW = mul(mul(W, dS), W);
       for (int x = 0; x < q; ++x) {
         const double* t = &tau[2 * x];
         const double dt[2] = {trace(dW, D[x]), trace(dWSW, D[x])};
-        double dg = trace(dWeW, D[x]) - trace(WdeW, D[x]) + trace(WeWd, D[x]);
+        double dg = trace(dWeW, D[x]) - trace(WdSW, D[x]) + trace(WeWd, D[x]);
         dg += 0.5 * (du[0] * (c[0] * t[0] + c[1] * t[1]) + du[1] * (c[1] * t[0] + c[2] * t[1]));
         dg += 0.5 * (u[0] * (dChk[0] * t[0] + dChk[1] * t[1]) + u[1] * (dChk[1] * t[0] + dChk[2] * t[1]));
         dg += 0.5 * (u[0] * (c[0] * dt[0] + c[1] * dt[1]) + u[1] * (c[1] * dt[0] + c[2] * dt[1]));
