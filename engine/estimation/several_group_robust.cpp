@@ -362,7 +362,14 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     ra.trace_Sigma = sigma.data();
     ra.trace_M = normal_Mg.empty() ? nullptr : normal_Mg.data();
   }
+  // With the observed information HKGLS's middle rows move with S, as one
+  // group's (kurtosis_gradient_rows).
+  std::vector<double> fit_rows;
   if (kurtosis) ra.fit_weight = fit_weight.data();
+  if (kurtosis && run.SPECIFICATIONS.ISEOPT == 2 && rg.method == 2) {
+    if (!kurtosis_gradient_rows(run, s, S, e, Delta, k, q, means_row, fit_rows)) return false;
+    ra.fit_rows = fit_rows.data();
+  }
   if (collect != nullptr) {
     std::vector<double> H;
     if (!normal_theory_information(run, ra, H)) return false;
@@ -424,7 +431,10 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
         }
     }
     if (pc.elliptical) elliptical_weight(k, A.data(), pc.ell_a, pc.ell_delta, W.data(), means_row);
-    if (q > 0) MLPSFL(n, q, W.data(), Delta.data(), G.data());
+    if (q > 0 && !fit_rows.empty())
+      std::copy(fit_rows.begin(), fit_rows.begin() + static_cast<long>(n) * q, G.begin());
+    else if (q > 0)
+      MLPSFL(n, q, W.data(), Delta.data(), G.data());
     coupled->W.push_back(full_of(W.data(), n));
     coupled->Gamma.push_back(full_of(Gm.data(), n));
     coupled->G.push_back(G);

@@ -527,14 +527,13 @@ bool robust_route_built(const Run& run) {
   // A mean structure likewise, the means' weight of its function V^-1 (V
   // = S or Sigma) beside the covariances' block, Gamma's means block under
   // MISSING=PAIR the available-case means' own; several groups of complete
-  // data each in its own function's weight.
-  const bool kurtosis_built =
-      run.SPECIFICATIONS.KanoCorrection > 0 &&
-      (pairwise || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
-      (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
-      (b.IANALY == 0 || b.IANALY == 1) && run.CorrelationStructureCount == 0 &&
-      (run.SPECIFICATIONS.ISEOPT == 1 || (run.SPECIFICATIONS.ISEOPT == 2 && run.NGRDEF == 1)) &&
-      !elliptical && (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);
+  // data each in its own function's weight, with either information.
+  const bool kurtosis_built = run.SPECIFICATIONS.KanoCorrection > 0 &&
+                              (pairwise || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
+                              (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
+                              (b.IANALY == 0 || b.IANALY == 1) && run.CorrelationStructureCount == 0 &&
+                              (run.SPECIFICATIONS.ISEOPT == 1 || run.SPECIFICATIONS.ISEOPT == 2) &&
+                              !elliptical && (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);
   const bool complete = run.SPECIFICATIONS.MissingMode == kMissingComplete;
   const bool elliptical_built =
       (complete || pairwise) &&

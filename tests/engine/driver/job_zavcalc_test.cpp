@@ -300,20 +300,10 @@ TEST_F(Zavcalc, DifferenceTestModelFile) {
 }
 
 TEST_F(Zavcalc, RobustOptionNotedOnce) {
-  // The robust statistics of heterogeneous-kurtosis (HKGLS) solutions of
-  // several groups with the observed information are not built; those of
-  // LS, GLS, ML, their elliptical forms, HKGLS with the expected
-  // information and one group's HKGLS with the observed one are.
-  write("hs9_odd.dat", reference_data("hs9_odd.dat"));
-  write("hs9_even.dat", reference_data("hs9_even.dat"));
-  auto group = [](const std::string& data, int cases, const std::string& more) {
-    return "/TITLE\n two groups\n/SPECIFICATIONS\n DATA='" + data +
-           "'; VARIABLES=9; CASES=" + std::to_string(cases) +
-           "; METHOD=HKGLS,ROBUST; MATRIX=RAW;\n SE=OBSERVED;" + more +
-           "\n/EQUATIONS\n V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
-           "/VARIANCES\n F1 = 1;\n E1 TO E4 = *;\n/END\n";
-  };
-  write("m.zav", group("hs9_odd.dat", 151, " GROUPS=2;") + group("hs9_even.dat", 150, ""));
+  // The robust statistics of case-weighted (WT=) continuous variables are
+  // not built; those of LS, GLS, ML, their elliptical forms and HKGLS are.
+  write("hs9.dat", reference_data("hs9.dat"));
+  write("m.zav", with(folded_reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;\n WT=V9;"));
   run({"IN=m.zav", "OUT=m.out"});
   const auto out = lines("m.out");
   const std::string note =

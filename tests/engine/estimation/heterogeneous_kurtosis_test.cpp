@@ -1117,7 +1117,10 @@ std::string two_group_job(const std::string& method, bool means, const char* fir
 // weighting (CROBUST=100: every case weight 1, the fits those above; gls|ml
 // groups [means] crobust) each group's Gamma_w of the one-group forms
 // above, its standard errors of divisor n_g, U over the run's inverse
-// information (the loadings joining the groups).
+// information (the loadings joining the groups). With SE=OBSERVED (gls|ml
+// groups [means] observed robust) the run's observed information the
+// bread, each group's middle the derivative of its gradient in its
+// moments (by HKGLS its weights moving with S).
 TEST_F(HeterogeneousKurtosis, RobustStatisticsOfTwoGroupsTakeEachGroupsWeight) {
   write("hs9_odd.dat", slurp("hs9_odd.dat"));
   write("hs9_even.dat", slurp("hs9_even.dat"));
@@ -1128,6 +1131,7 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfTwoGroupsTakeEachGroupsWeight) {
     std::vector<double> first, second;
     const char* first_method = nullptr;
     bool crobust = false;
+    bool observed = false;
   } cases[] = {
       {"HKGLS,ROBUST",
        false,
@@ -1227,12 +1231,66 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfTwoGroupsTakeEachGroupsWeight) {
         0.0712367, 0.0482295},
        nullptr,
        true},
+      {"HKGLS,ROBUST",
+       false,
+       17.365513,
+       17.129371,
+       11.227324,
+       17.120146,
+       91.979370 * 0.86646681,
+       {0.1771134, 0.1703480, 0.1247226, 0.1247804, 0.1173763, 0.0995335, 0.0903704, 0.0962861},
+       {0.2060720, 0.1380368, 0.1229637, 0.1467783, 0.1173763, 0.0995335, 0.0903704, 0.0962861},
+       nullptr,
+       false,
+       true},
+      {"HKRLS,ROBUST",
+       false,
+       18.838434,
+       17.695431,
+       12.268098,
+       17.094335,
+       -9.0,
+       {0.2219976, 0.1750105, 0.1399520, 0.1493745, 0.1249701, 0.1044959, 0.0934630, 0.0906808},
+       {0.2382304, 0.1476394, 0.1297342, 0.1493653, 0.1249701, 0.1044959, 0.0934630, 0.0906808},
+       nullptr,
+       false,
+       true},
+      {"HKGLS,ROBUST",
+       true,
+       19.583850,
+       19.157701,
+       13.839344,
+       19.969284,
+       -9.0,
+       {0.1492544, 0.1682649, 0.1173477, 0.1260412, 0.7438909, 0.7560849, 0.6785263, 0.1030921, 0.0925511,
+        0.0837160, 0.0646124},
+       {0.1834942, 0.1390801, 0.1183634, 0.1436837, 0.7438909, 0.7560849, 0.6357311, 0.1030921, 0.0925511,
+        0.0837160, 0.0646124},
+       nullptr,
+       false,
+       true},
+      {"HKRLS,ROBUST",
+       true,
+       21.399882,
+       20.219600,
+       15.040131,
+       19.991650,
+       -9.0,
+       {0.1861123, 0.1706726, 0.1317939, 0.1501923, 0.8011558, 0.8043135, 0.7140824, 0.1071989, 0.0976237,
+        0.0866520, 0.0671068},
+       {0.2042275, 0.1447769, 0.1238588, 0.1481263, 0.8011558, 0.8043135, 0.6699469, 0.1071989, 0.0976237,
+        0.0866520, 0.0671068},
+       nullptr,
+       false,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : "") + (c.first_method ? " beside GLS" : "") +
-                 (c.crobust ? " CROBUST" : ""));
-    const auto out =
-        run_job(two_group_job(c.method, c.means, c.first_method, c.crobust ? " CROBUST=100;" : ""));
+                 (c.crobust ? " CROBUST" : "") + (c.observed ? " observed" : ""));
+    const auto out = run_job(two_group_job(c.method, c.means, c.first_method,
+                                           c.crobust    ? " CROBUST=100;"
+                                           : c.observed ? " SE=OBSERVED;"
+                                                        : ""));
     EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
     EXPECT_GE(find_prefix(out, c.crobust ? "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="
                                          : "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="),

@@ -701,7 +701,7 @@ def groups_fit(kind, with_means, plain=0, plain_ml=False):
     return data, maps, w, names, t, N, joint, group_parts
 
 
-def groups_robust(kind, with_means, plain=0, plain_ml=False, crobust=False):
+def groups_robust(kind, with_means, plain=0, plain_ml=False, crobust=False, observed=False):
     """With "groups robust" (or "groups means robust"): METHOD=...,ROBUST
     of the two halves of groups(). Each group's W_g its function's weight
     (fit_weight_statistics, with means means_robust's), Gamma_g its own
@@ -723,7 +723,12 @@ def groups_robust(kind, with_means, plain=0, plain_ml=False, crobust=False):
     "groups [means] crobust" the case-robust statistics under CROBUST=100
     (every weight 1): each Gamma_g the group's Gamma_w of means_robust's
     crobust (for the residual-based statistic too), V =
-    blockdiag(Gamma_w,g / n_g), as one group's divisor N."""
+    blockdiag(Gamma_w,g / n_g), as one group's divisor N. With "groups
+    [means] observed robust" SE=OBSERVED: J the joint function's observed
+    information (as groups() forms it), each group's D_s = r_g dg_g/ds_g
+    by differences of its own gradient (observed_robust), into the joint
+    parameters: Cov = J^-1 (sum_g D_s,g Gamma_g/(n_g - 1) D_s,g') J^-1, U =
+    W - G (J/2)^-1 G', G's rows of group g -D_s,g'/2."""
     data, maps, w, names, t, N, joint, group_parts = groups_fit(kind, with_means, plain, plain_ml)
     Q = len(t)
     F = joint(t)[0]
@@ -788,7 +793,32 @@ def groups_robust(kind, with_means, plain=0, plain_ml=False, crobust=False):
                     if b >= m:
                         Gg[b][a] = Gg[a][b]
             Gr = Gg
-        blocks.append(dict(W=Wg, D=D, G=Gg, Gr=Gr, e=e, n=n, r=2 * wg, S=S, K=K, GN=GN))
+        Dsj = None
+        if observed:
+            def g_of(S_, x_):
+                if with_means:
+                    return means_parts(S_, x_, K, tg, group_kind)[1]
+                return parts(S_, K, tg, group_kind)[1]
+            Dsj = [[0.0] * r for _ in range(Q)]
+            for a in range(r):
+                def moved(h):
+                    S2 = [list(row) for row in S]
+                    x2 = list(x)
+                    if a < m:
+                        i, j = pairs[a]
+                        S2[i][j] += h
+                        if i != j:
+                            S2[j][i] += h
+                    else:
+                        x2[a - m] += h
+                    return g_of(S2, x2)
+                est = []
+                for h in (1e-5, 2e-5):
+                    gp, gm = moved(h), moved(-h)
+                    est.append([(u - v) / (2 * h) for u, v in zip(gp, gm)])
+                for c, jc in enumerate(mp):
+                    Dsj[jc][a] += wg * (4 * est[0][c] - est[1][c]) / 3
+        blocks.append(dict(W=Wg, D=D, G=Gg, Gr=Gr, e=e, n=n, r=2 * wg, S=S, K=K, GN=GN, Ds=Dsj))
     tot = sum(len(b['W']) for b in blocks)
     Wr = [[0.0] * tot for _ in range(tot)]
     Gs = [[0.0] * tot for _ in range(tot)]
@@ -808,6 +838,13 @@ def groups_robust(kind, with_means, plain=0, plain_ml=False, crobust=False):
     WD = mm(Wr, Ds)
     Dt = [list(c) for c in zip(*Ds)]
     M = inv(mm(Dt, WD))
+    if observed:
+        if kind == 'gls':
+            J = second_differences(lambda y: joint(y)[0], t)
+        else:
+            J = jacobian(lambda y: joint(y)[1], t)[1]
+        WD = [[-0.5 * b['Ds'][c][a] for c in range(Q)] for b in blocks for a in range(len(b['W']))]
+        M = inv([[0.5 * v for v in row] for row in J])
     U = add(Wr, mm(mm(WD, M), [list(c) for c in zip(*WD)]), -1.0)
     UG = mm(U, Gs)
     t1 = tr(UG)
@@ -998,6 +1035,8 @@ if __name__ == '__main__':
         groups_robust(sys.argv[1], False, int(sys.argv[4]), sys.argv[5:6] == ['ml'])
     elif sys.argv[2:4] == ['groups', 'mixed']:
         groups(sys.argv[1], False, int(sys.argv[4]), sys.argv[5:6] == ['ml'])
+    elif sys.argv[2:3] == ['groups'] and sys.argv[-2:] == ['observed', 'robust']:
+        groups_robust(sys.argv[1], sys.argv[3:4] == ['means'], observed=True)
     elif sys.argv[2:3] == ['groups'] and sys.argv[-1] == 'crobust':
         groups_robust(sys.argv[1], sys.argv[3:4] == ['means'], crobust=True)
     elif sys.argv[2:3] == ['groups'] and sys.argv[-1] == 'robust':
