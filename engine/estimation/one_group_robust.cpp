@@ -891,7 +891,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
                         (mp.method == 2 || mp.method == 3) && !mp.elliptical;
   if (kurtosis && s.independence) {
     run.KurtosisIndependenceVariances.clear();
-    if (mp.method == 3 && run.NGRDEF <= 1) {
+    if (mp.method == 3 && run.NGRDEF <= 1 && run.SPECIFICATIONS.JROBST == 1) {
       const int k = s.central_means ? s.NV - 1 : s.NV;
       std::vector<double> sigma, S, Delta, M, e;
       model_moments(run, s, s.central_means, s.central_means ? k * (k + 1) / 2 + k : s.NV2, sigma, S, Delta,

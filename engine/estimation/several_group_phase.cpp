@@ -1745,6 +1745,8 @@ int robust_statistics(SeveralGroupPhase& s) {
     kind = several_group_corrected(run, groups, s.a.H, s.a.INN, s.NP, s.independence, C);
     if (s.independence) return kind;
   } else {
+    if (s.independence && run.SPECIFICATIONS.JROBST == 1 && run.SPECIFICATIONS.CaseWeighting == 0)
+      keep_kurtosis_independence(run, groups);
     if (s.independence || !several_group_robust_built(run, groups)) return 0;
     kind = several_group_robust(run, groups, s.a.H, s.a.INN, s.NP, C);
   }

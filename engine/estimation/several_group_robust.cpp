@@ -627,6 +627,23 @@ void group_moments(Run& run, const RobustGroup& rg, std::vector<double>& sigma, 
   for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];
 }
 
+void keep_kurtosis_independence(Run& run, std::vector<RobustGroup>& groups) {
+  std::vector<double>& kept = run.KurtosisIndependenceVariances;
+  kept.clear();
+  bool every = !groups.empty();
+  for (RobustGroup& rg : groups) {
+    make_group_current(run, rg.g);
+    every = every && group_kurtosis(run, rg) && rg.method == 3;
+    if (!every) break;
+    std::vector<double> sigma, S, Delta, e;
+    group_moments(run, rg, sigma, S, Delta, e);
+    const int k = rg.phase->central_means ? rg.phase->NV - 1 : rg.phase->NV;
+    for (int i = 1; i <= k; ++i) kept.push_back(sigma[pk(i, i)]);
+  }
+  if (!every) kept.clear();
+  if (!groups.empty()) make_group_current(run, groups.front().g);
+}
+
 bool group_kurtosis(const Run& run, const RobustGroup& rg) {
   const OneGroupPhase& s = *rg.phase;
   return run.SPECIFICATIONS.KanoCorrection > 0 && s.hk_pass && s.kurtosis_ct.kurtosis() &&
@@ -692,9 +709,40 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
     ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr, normal_M, normal_failed) && ok;
   }
   make_group_current(run, groups.front().g);
-  // HKRLS forms no robust independence model (see the one-group route).
-  for (const RobustGroup& rg : groups)
-    if (group_kurtosis(run, rg) && rg.method == 3) run.IndependenceTrace = -9.0;
+  // HKRLS groups' robust independence model, every group's by HKRLS: the
+  // sum of the groups' traces in the weight of each one's own
+  // independence model at its estimates, the variances its pass kept (see
+  // the one-group route); an intercept tied across the groups (above)
+  // leaves none, nor does HKRLS beside another method.
+  bool rls = false, every = true;
+  std::size_t variances = 0;
+  for (const RobustGroup& rg : groups) {
+    const bool group = group_kurtosis(run, rg) && rg.method == 3;
+    rls = rls || group;
+    every = every && group;
+    variances += static_cast<std::size_t>(rg.phase->central_means ? rg.phase->NV - 1 : rg.phase->NV);
+  }
+  if (rls && every && run.IndependenceTrace != -9.0 &&
+      run.KurtosisIndependenceVariances.size() == variances) {
+    double t0 = 0.0;
+    std::size_t at = 0;
+    for (const RobustGroup& rg : groups) {
+      const OneGroupPhase& s = *rg.phase;
+      const int k = s.central_means ? s.NV - 1 : s.NV;
+      const bool products = run.SPECIFICATIONS.KanoCorrection == 1;
+      std::vector<double> D(static_cast<std::size_t>(k));
+      for (int i = 0; i < k; ++i)
+        D[i] = (products ? s.kurtosis_ct.v[i] * s.kurtosis_ct.v[i] : 2.0 * s.kurtosis_ct.v[i]) *
+               run.KurtosisIndependenceVariances[at + i];
+      for (int i = 2; i <= k; ++i)
+        for (int j = 1; j < i; ++j) t0 += rg.Gamma[pk(pk(i, j) + 1, pk(i, j) + 1)] / (D[i - 1] * D[j - 1]);
+      at += static_cast<std::size_t>(k);
+    }
+    run.IndependenceTrace = std::isfinite(t0) && t0 > 0.0 ? t0 : -9.0;
+  } else if (rls) {
+    run.IndependenceTrace = -9.0;
+  }
+  if (rls) run.KurtosisIndependenceVariances.clear();
   // The residual-based statistic of the groups joined by the constraints.
   // NEVITTR from the groups' records; when they could not be formed or
   // its bordered matrix is singular, RDUCDT on the reduced derivatives.

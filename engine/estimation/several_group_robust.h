@@ -29,6 +29,12 @@ struct RobustGroup {
 // weight, kurtosis_fit_weight, takes W's place).
 bool group_kurtosis(const Run& run, const RobustGroup& rg);
 
+// The independence pass of HKRLS groups (every group's): each group's
+// variances at its estimates, in turn, into run.KurtosisIndependenceVariances
+// for the robust independence model of the model's pass (see
+// several_group_robust); cleared otherwise.
+void keep_kurtosis_independence(Run& run, std::vector<RobustGroup>& groups);
+
 // Group g made current with its counts and its own variable lists (the
 // groups may differ in their variables; the lists start at word 1 of WORK)
 // and, for a CV, RA or RM analysis, its own fitting order.

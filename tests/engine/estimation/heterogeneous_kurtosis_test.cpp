@@ -1109,7 +1109,9 @@ std::string two_group_job(const std::string& method, bool means, const char* fir
 // group's robust standard errors (the record's order: error variances,
 // with means the intercepts and the factor mean, then the loadings) and,
 // by HKGLS of the covariance model, the robust independence model T0 12 /
-// (the sum of the groups' traces), T0 = 91.979370 (the test above). The
+// (the sum of the groups' traces), T0 = 91.979370 (the test above), by
+// HKRLS in the weight of each group's own independence model (the
+// one-group form above): T0 = 185.732789, 12 / 13.84934763. The
 // intercepts tied across the groups leave the means' independence model
 // none (slot 44 marked), as by GLS. A group fitted by GLS beside one by
 // HKGLS (gls groups mixed 1 robust) keeps its normal-theory weight, its
@@ -1148,7 +1150,7 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfTwoGroupsTakeEachGroupsWeight) {
        16.405750,
        14.577396,
        17.094335,
-       -9.0,
+       185.732789 * 12 / 13.84934763,
        {0.1601167, 0.1638002, 0.1135094, 0.1516442, 0.1033709, 0.0764360, 0.0723464, 0.0828830},
        {0.2139019, 0.1386018, 0.1114481, 0.1433545, 0.1033709, 0.0764360, 0.0723464, 0.0828830}},
       {"HKGLS,ROBUST",
@@ -1249,7 +1251,7 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfTwoGroupsTakeEachGroupsWeight) {
        17.695431,
        12.268098,
        17.094335,
-       -9.0,
+       185.732789 * 12 / 13.84934763,
        {0.2219976, 0.1750105, 0.1399520, 0.1493745, 0.1249701, 0.1044959, 0.0934630, 0.0906808},
        {0.2382304, 0.1476394, 0.1297342, 0.1493653, 0.1249701, 0.1044959, 0.0934630, 0.0906808},
        nullptr,

@@ -872,6 +872,15 @@ def groups_robust(kind, with_means, plain=0, plain_ml=False, crobust=False, obse
           (T, t1, T * df / t1, T * t1 / t2, int(t1 * t1 / t2 + 0.5), residual))
     for name, v, c in zip(names, t, [math.sqrt(C[a][a]) for a in range(Q)]):
         print('%-10s %.7f robust se %.7f' % (name, v, c))
+    if kind == 'ml' and not crobust and not with_means and not plain:
+        # HKRLS: each group's own independence model's weight (hkrls_independence).
+        t0, T0 = 0.0, 0.0
+        for b in blocks:
+            d0, T0g = independence_fit(b['S'], b['K'], 'ml', b['n'])
+            T0 += T0g
+            Dg = [b['K'][i][i] * d0[i] for i in range(P)]
+            t0 += sum(b['GN'][a][a] / (Dg[i] * Dg[j]) for a, (i, j) in enumerate(pairs) if i != j)
+        print('HKRLS independence T0 %.6f tr(U0 Gamma) %.8f robust %.6f' % (T0, t0, T0 * 12 / t0))
     if kind == 'gls' and not crobust:
         t0 = 0.0
         for b in blocks:
