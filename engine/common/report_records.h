@@ -97,6 +97,10 @@ struct ReportRecords {
   // Set by the estimation phase while a heterogeneous-kurtosis method
   // (HKGLS, HKRLS) is reported.
   std::int32_t HeterogeneousKurtosisMode = 0;
+  // One group's HKRLS independence model: its variances at its estimates,
+  // kept by its pass for the robust independence model of the model's
+  // pass; empty when none was kept.
+  std::vector<double> KurtosisIndependenceVariances;
 
   // Switches of other phases read by CONDIT, named by role until their
   // owners declare them: the /SPECIFICATIONS condition-code switch (also

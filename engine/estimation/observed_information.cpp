@@ -58,9 +58,10 @@ bool observed_information_built(const Run& run) {
                   !egls && run.SPECIFICATIONS.MissingMode == kMissingComplete;
   // HKGLS and HKRLS of covariance and mean structures of complete data
   // differentiate the pass's own kurtosis gradient, in several groups
-  // each group's at its weight.
-  const bool kurtosis_built =
-      (b.IANALY == 0 || (b.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete)) && !egls;
+  // each group's at its weight; a mean structure under MISSING=PAIR that
+  // of the function fitted to the pairwise covariances and the
+  // available-case means.
+  const bool kurtosis_built = (b.IANALY == 0 || (b.IANALY == 1 && complete_or_pairwise)) && !egls;
   // EGLS and ERLS of mean structures of complete or pairwise-present data
   // (the pairwise covariances and the available-case means in the central
   // moments' place): EGLS the Hessian of its GLS function of the central

@@ -442,54 +442,6 @@ void interaction_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, 
   keep_robust_covariance(run, s, cov);
 }
 
-// The weight of a heterogeneous-kurtosis pass's function 1/2 tr[(e W)^2] -
-// 1/4 u'Chk u, u = (-tr(e W), -tr(e W V W)), W = (K o V)^-1 (V = S by
-// HKGLS, Sigma by HKRLS, K the kurtosis factors' products or sums), over
-// the packed moments: 1/2 Dsum(W, W) - 1/4 [w1 w2] Chk [w1 w2]', w1 and
-// w2 the coefficients of tr(e W) and tr(e W V W) (the diagonal's element,
-// twice the others'). Chk is the pass's own. False when K o V is
-// singular.
-bool kurtosis_fit_weight(Run& run, const OneGroupPhase& s, const std::vector<double>& V, int k,
-                         std::vector<double>& out) {
-  const int n = k * (k + 1) / 2;
-  const bool products = run.SPECIFICATIONS.KanoCorrection == 1;
-  const double* v = s.kurtosis_ct.v;
-  std::vector<double> KV(static_cast<std::size_t>(n)), W;
-  for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= i; ++j)
-      KV[pk(i, j)] = V[pk(i, j)] * (products ? v[i - 1] * v[j - 1] : v[i - 1] + v[j - 1]);
-  if (!packed_inverse(run, KV.data(), k, W)) return false;
-  // WVW, full.
-  std::vector<double> Wf(static_cast<std::size_t>(k) * k), Vf(Wf.size()), T(Wf.size(), 0.0),
-      WVW(Wf.size(), 0.0);
-  for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= k; ++j) {
-      Wf[(i - 1) * k + j - 1] = W[pk(i, j)];
-      Vf[(i - 1) * k + j - 1] = V[pk(i, j)];
-    }
-  for (int i = 0; i < k; ++i)
-    for (int j = 0; j < k; ++j)
-      for (int l = 0; l < k; ++l) T[i * k + j] += Wf[i * k + l] * Vf[l * k + j];
-  for (int i = 0; i < k; ++i)
-    for (int j = 0; j < k; ++j)
-      for (int l = 0; l < k; ++l) WVW[i * k + j] += T[i * k + l] * Wf[l * k + j];
-  std::vector<double> w1(static_cast<std::size_t>(n)), w2(static_cast<std::size_t>(n));
-  for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= i; ++j) {
-      const double f = i == j ? 1.0 : 2.0;
-      w1[pk(i, j)] = f * W[pk(i, j)];
-      w2[pk(i, j)] = f * WVW[(i - 1) * k + j - 1];
-    }
-  out.assign(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
-  dsum(W.data(), W.data(), k, 0.5, out.data());
-  const double* c = s.kurtosis_ct.Chk;
-  for (int a = 0; a < n; ++a)
-    for (int b = 0; b <= a; ++b)
-      out[pk(a + 1, b + 1)] -=
-          0.25 * (w1[a] * (c[0] * w1[b] + c[1] * w2[b]) + w2[a] * (c[1] * w1[b] + c[2] * w2[b]));
-  return true;
-}
-
 // Case-robust weighting (CR or HU): the scaled statistic's traces and the
 // corrected covariance matrix of the estimates from the case-robust
 // moments (ROBSTW, HUBRBST), robust kind 3, no unit-1 records, then the
@@ -542,7 +494,7 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
     for (double& w : fit_weight) w = -w;
   } else if (mp.elliptical) {
     fit_weight = elliptical_fit_weight(s.p, mp.method, k, A, means_row);
-  } else if (kurtosis && !kurtosis_fit_weight(run, s, mp.method == 2 ? S : sigma, k, fit_weight)) {
+  } else if (kurtosis && !kurtosis_fit_weight(run, s, mp.method == 2 ? S : sigma, k, fit_weight, means_row)) {
     return;
   }
   CaseRobustArguments ca;
@@ -576,6 +528,181 @@ void case_robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp) {
 }
 
 }  // namespace
+
+// The weight of a heterogeneous-kurtosis pass's function 1/2 tr[(e W)^2] -
+// 1/4 u'Chk u, u = (-tr(e W), -tr(e W V W)), W = (K o V)^-1 (V = S by
+// HKGLS, Sigma by HKRLS, K the kurtosis factors' products or sums), over
+// the packed moments: 1/2 Dsum(W, W) - 1/4 [w1 w2] Chk [w1 w2]', w1 and
+// w2 the coefficients of tr(e W) and tr(e W V W) (the diagonal's element,
+// twice the others'). Chk is the pass's own. A mean structure (`means`,
+// the central covariances then the means) adds the means' part of its
+// function, e_mu' V^-1 e_mu: V^-1 in the means' block, none across (the
+// kurtosis factors scale the covariances' fourth moments alone). False
+// when K o V or V is singular.
+bool kurtosis_fit_weight(Run& run, const OneGroupPhase& s, const std::vector<double>& V, int k,
+                         std::vector<double>& out, bool means) {
+  const int n = k * (k + 1) / 2;
+  const bool products = run.SPECIFICATIONS.KanoCorrection == 1;
+  const double* v = s.kurtosis_ct.v;
+  std::vector<double> KV(static_cast<std::size_t>(n)), W;
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j)
+      KV[pk(i, j)] = V[pk(i, j)] * (products ? v[i - 1] * v[j - 1] : v[i - 1] + v[j - 1]);
+  if (!packed_inverse(run, KV.data(), k, W)) return false;
+  // WVW, full.
+  std::vector<double> Wf(static_cast<std::size_t>(k) * k), Vf(Wf.size()), T(Wf.size(), 0.0),
+      WVW(Wf.size(), 0.0);
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= k; ++j) {
+      Wf[(i - 1) * k + j - 1] = W[pk(i, j)];
+      Vf[(i - 1) * k + j - 1] = V[pk(i, j)];
+    }
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j)
+      for (int l = 0; l < k; ++l) T[i * k + j] += Wf[i * k + l] * Vf[l * k + j];
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j)
+      for (int l = 0; l < k; ++l) WVW[i * k + j] += T[i * k + l] * Wf[l * k + j];
+  std::vector<double> w1(static_cast<std::size_t>(n)), w2(static_cast<std::size_t>(n));
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) {
+      const double f = i == j ? 1.0 : 2.0;
+      w1[pk(i, j)] = f * W[pk(i, j)];
+      w2[pk(i, j)] = f * WVW[(i - 1) * k + j - 1];
+    }
+  const int total = n + (means ? k : 0);
+  out.assign(static_cast<std::size_t>(total) * (total + 1) / 2, 0.0);
+  dsum(W.data(), W.data(), k, 0.5, out.data());
+  const double* c = s.kurtosis_ct.Chk;
+  for (int a = 0; a < n; ++a)
+    for (int b = 0; b <= a; ++b)
+      out[pk(a + 1, b + 1)] -=
+          0.25 * (w1[a] * (c[0] * w1[b] + c[1] * w2[b]) + w2[a] * (c[1] * w1[b] + c[2] * w2[b]));
+  if (means) {
+    std::vector<double> Vi;
+    if (!packed_inverse(run, V.data(), k, Vi)) return false;
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= i; ++j) out[pk(n + i, n + j)] = Vi[pk(i, j)];
+  }
+  return true;
+}
+
+bool kurtosis_gradient_rows(Run& run, const OneGroupPhase& s, const std::vector<double>& S,
+                            const std::vector<double>& e, const std::vector<double>& Delta, int k, int q,
+                            bool means, std::vector<double>& G) {
+  const int ks = k * (k + 1) / 2, n = ks + (means ? k : 0);
+  const std::size_t kk = static_cast<std::size_t>(k) * k;
+  const bool products = run.SPECIFICATIONS.KanoCorrection == 1;
+  const double* v = s.kurtosis_ct.v;
+  auto K = [&](int i, int j) { return products ? v[i] * v[j] : v[i] + v[j]; };
+  auto full = [k](const double* P) {
+    std::vector<double> F(static_cast<std::size_t>(k) * k);
+    for (int i = 1; i <= k; ++i)
+      for (int j = 1; j <= k; ++j) F[(i - 1) * k + j - 1] = P[pk(i, j)];
+    return F;
+  };
+  auto mul = [k, kk](const std::vector<double>& A, const std::vector<double>& B) {
+    std::vector<double> C(kk, 0.0);
+    for (int i = 0; i < k; ++i)
+      for (int l = 0; l < k; ++l)
+        for (int j = 0; j < k; ++j) C[i * k + j] += A[i * k + l] * B[l * k + j];
+    return C;
+  };
+  auto trace = [k](const std::vector<double>& A, const std::vector<double>& B) {
+    double t = 0.0;
+    for (int i = 0; i < k; ++i)
+      for (int j = 0; j < k; ++j) t += A[i * k + j] * B[j * k + i];
+    return t;
+  };
+  std::vector<double> KS(static_cast<std::size_t>(ks)), Wp, Vi;
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= i; ++j) KS[pk(i, j)] = S[pk(i, j)] * K(i - 1, j - 1);
+  if (!packed_inverse(run, KS.data(), k, Wp) || (means && !packed_inverse(run, S.data(), k, Vi)))
+    return false;
+  const std::vector<double> W = full(Wp.data()), Sf = full(S.data()), E = full(e.data());
+  std::vector<double> I(kk, 0.0);
+  for (int i = 0; i < k; ++i) I[i * k + i] = 1.0;
+  const std::vector<double> WS = mul(W, Sf), WSW = mul(WS, W), eW = mul(E, W);
+  const double h = 0.5 * k;
+  const double* c = s.kurtosis_ct.Chk;
+  // Chk moves with S where it is the inverse of the matrix C the function
+  // formed (WSIGMA's test); the fixed matrix does not.
+  const double c12 = 0.5 * trace(WS, I), c22 = 0.5 * trace(WS, WS) - 1.0;
+  const double det = (h + 1.0) * c22 - c12 * c12;
+  const bool moving = c22 > 0.0 && c22 <= 4.0 * h && det != 0.0 && std::fabs((h + 1.0) / det) <= 4.0 * h;
+  const double u[2] = {-trace(eW, I), -trace(E, WSW)};
+  // Each parameter's dSigma_k and its pair tau_k.
+  std::vector<std::vector<double>> D(static_cast<std::size_t>(q));
+  std::vector<double> tau(2 * static_cast<std::size_t>(std::max(q, 1)));
+  for (int x = 0; x < q; ++x) {
+    D[x] = full(Delta.data() + static_cast<long>(x) * n);
+    tau[2 * x] = trace(W, D[x]);
+    tau[2 * x + 1] = trace(WSW, D[x]);
+  }
+  G.assign(static_cast<std::size_t>(n) * std::max(q, 1), 0.0);
+  for (int a = 1; a <= k; ++a)
+    for (int b = 1; b <= a; ++b) {
+      // The moment s_ab: dS the symmetric unit, de = -dS, dW = -W (K o dS) W.
+      std::vector<double> dS(kk, 0.0), KdS(kk, 0.0);
+      dS[(a - 1) * k + b - 1] = dS[(b - 1) * k + a - 1] = 1.0;
+      KdS[(a - 1) * k + b - 1] = KdS[(b - 1) * k + a - 1] = K(a - 1, b - 1);
+      std::vector<double> dW = mul(mul(W, KdS), W);
+      for (double& x : dW) x = -x;
+      const std::vector<double> dWS = mul(dW, Sf), WdS = mul(W, dS);
+      std::vector<double> dWSW = mul(dWS, W);
+      const std::vector<double> WdSW = mul(WdS, W), WSdW = mul(WS, dW);
+      for (std::size_t x = 0; x < kk; ++x) dWSW[x] += WdSW[x] + WSdW[x];
+      const double du[2] = {trace(dS, W) - trace(E, dW), trace(dS, WSW) - trace(E, dWSW)};
+      double dChk[3] = {0.0, 0.0, 0.0};
+      if (moving) {
+        std::vector<double> dWSpWdS(dWS);
+        for (std::size_t x = 0; x < kk; ++x) dWSpWdS[x] += WdS[x];
+        const double d12 = 0.5 * trace(dWSpWdS, I), d22 = trace(dWSpWdS, WS);
+        // dChk = -Chk dC Chk, dC = [[0, d12], [d12, d22]].
+        const double m11 = c[1] * d12, m12 = c[0] * d12 + c[1] * d22;
+        const double m21 = c[2] * d12, m22 = c[1] * d12 + c[2] * d22;
+        dChk[0] = -(m11 * c[0] + m12 * c[1]);
+        dChk[1] = -(m11 * c[1] + m12 * c[2]);
+        dChk[2] = -(m21 * c[1] + m22 * c[2]);
+      }
+      const std::vector<double> dWeW = mul(mul(dW, E), W), WeWd = mul(mul(W, E), dW);
+      for (int x = 0; x < q; ++x) {
+        const double* t = &tau[2 * x];
+        const double dt[2] = {trace(dW, D[x]), trace(dWSW, D[x])};
+        double dg = trace(dWeW, D[x]) - trace(WdSW, D[x]) + trace(WeWd, D[x]);
+        dg += 0.5 * (du[0] * (c[0] * t[0] + c[1] * t[1]) + du[1] * (c[1] * t[0] + c[2] * t[1]));
+        dg += 0.5 * (u[0] * (dChk[0] * t[0] + dChk[1] * t[1]) + u[1] * (dChk[1] * t[0] + dChk[2] * t[1]));
+        dg += 0.5 * (u[0] * (c[0] * dt[0] + c[1] * dt[1]) + u[1] * (c[1] * dt[0] + c[2] * dt[1]));
+        // The means' part 2 dmu_k'V^-1 e_mu, V = S: -2 dmu_k'V^-1 dS V^-1 e_mu.
+        if (means) {
+          const double* dm = Delta.data() + static_cast<long>(x) * n + ks;
+          const double* em = e.data() + ks;
+          double l = 0.0, r = 0.0;
+          for (int i = 1; i <= k; ++i) {
+            l += dm[i - 1] * Vi[pk(i, a)];
+            r += Vi[pk(b, i)] * em[i - 1];
+          }
+          double l2 = 0.0, r2 = 0.0;
+          for (int i = 1; i <= k; ++i) {
+            l2 += dm[i - 1] * Vi[pk(i, b)];
+            r2 += Vi[pk(a, i)] * em[i - 1];
+          }
+          dg -= 2.0 * (a == b ? l * r : l * r + l2 * r2);
+        }
+        G[static_cast<long>(x) * n + pk(a, b)] = -0.5 * dg;
+      }
+    }
+  // The means' rows: the means' part's derivative in xbar, -2 V^-1 dmu_k.
+  for (int x = 0; x < q && means; ++x) {
+    const double* dm = Delta.data() + static_cast<long>(x) * n + ks;
+    for (int i = 1; i <= k; ++i) {
+      double y = 0.0;
+      for (int j = 1; j <= k; ++j) y += Vi[pk(i, j)] * dm[j - 1];
+      G[static_cast<long>(x) * n + ks + i - 1] = y;
+    }
+  }
+  return true;
+}
 
 std::vector<double> elliptical_fit_weight(const PassContext& p, int method, int k,
                                           const std::vector<double>& A, bool means) {
@@ -759,10 +886,21 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // A heterogeneous-kurtosis pass (complete or pairwise-present data)
   // weighs by its function's own weight at the estimates, which its
   // independence pass does not keep: that pass forms no robust
-  // statistics (see the independence trace below).
+  // statistics. By HKRLS it keeps its variances at its estimates, whose
+  // weight the model's robust independence model takes (see below).
   const bool kurtosis = run.SPECIFICATIONS.KanoCorrection > 0 && s.hk_pass && s.kurtosis_ct.kurtosis() &&
                         (mp.method == 2 || mp.method == 3) && !mp.elliptical;
-  if (kurtosis && s.independence) return;
+  if (kurtosis && s.independence) {
+    run.KurtosisIndependenceVariances.clear();
+    if (mp.method == 3 && run.NGRDEF <= 1 && run.SPECIFICATIONS.JROBST == 1) {
+      const int k = s.central_means ? s.NV - 1 : s.NV;
+      std::vector<double> sigma, S, Delta, M, e;
+      model_moments(run, s, s.central_means, s.central_means ? k * (k + 1) / 2 + k : s.NV2, sigma, S, Delta,
+                    M, e);
+      for (int i = 1; i <= k; ++i) run.KurtosisIndependenceVariances.push_back(sigma[pk(i, i)]);
+    }
+    return;
+  }
   if (s.missing_ml) {
     corrected_stage(run, s);
     return;
@@ -796,7 +934,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
     return;
   }
   std::vector<double> fit_weight;
-  if (kurtosis && !kurtosis_fit_weight(run, s, mp.method == 2 ? S : sigma, k, fit_weight)) {
+  if (kurtosis && !kurtosis_fit_weight(run, s, mp.method == 2 ? S : sigma, k, fit_weight, means_row)) {
     run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
     return;
   }
@@ -917,9 +1055,17 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // The robust LM test follows (after an elliptical pass in the elliptical
   // weight, as these records). The LM test of a heterogeneous-kurtosis
   // pass takes no robust middle: it keeps its own form, and no records.
+  std::vector<double> fit_rows;
   if (kurtosis) {
     ra.fit_weight = fit_weight.data();
     ra.unit = 0;
+    if (run.SPECIFICATIONS.ISEOPT == 2 && mp.method == 2) {
+      if (!kurtosis_gradient_rows(run, s, S, e, Delta, k, q, means_row, fit_rows)) {
+        run.Traces.UGammaTrace = run.Traces.UGammaTraceSq = -9.0;
+        return;
+      }
+      ra.fit_rows = fit_rows.data();
+    }
   }
   if (!s.independence && q > 0 && !kurtosis) run.LmRobustTest = true;
   RobustResults rr;
@@ -927,12 +1073,28 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // Its robust independence model is ROBNUL's of HKGLS of complete data,
   // in the weight of the kurtosis-scaled diagonal model (K o diag(S))^-1:
   // the kurtosis terms of that model's weight lie along its variances,
-  // which its projection takes out. ROBUST's trace of HKRLS is that of
-  // the unscaled diagonal model, no metric of its kurtosis-weighted
-  // independence chi-square, and pairwise-present data give ROBNUL no
-  // complete cases (as by GLS): none is formed.
-  if (kurtosis && !(mp.method == 2 && run.SPECIFICATIONS.MissingMode == kMissingComplete))
+  // which its projection takes out. Pairwise-present data give ROBNUL no
+  // complete cases (as by GLS): none is formed. By HKRLS the weight is
+  // that of its own independence model, (K o D0)^-1 at its estimates D0
+  // (ROBUST's trace would be the unscaled diagonal model's): the same
+  // projection leaves tr(U0 Gamma) = sum over i > j of Gamma_(ij,ij) /
+  // (K_ii d0_i K_jj d0_j), of complete or pairwise-present data (the
+  // means, free in that model, leave with their rows).
+  if (kurtosis && mp.method == 3 && static_cast<int>(run.KurtosisIndependenceVariances.size()) == k) {
+    const double* v = s.kurtosis_ct.v;
+    const bool products = run.SPECIFICATIONS.KanoCorrection == 1;
+    std::vector<double> D(static_cast<std::size_t>(k));
+    for (int i = 1; i <= k; ++i)
+      D[i - 1] = (products ? v[i - 1] * v[i - 1] : 2.0 * v[i - 1]) * run.KurtosisIndependenceVariances[i - 1];
+    double t0 = 0.0;
+    for (int i = 2; i <= k; ++i)
+      for (int j = 1; j < i; ++j) t0 += Gamma[pk(pk(i, j) + 1, pk(i, j) + 1)] / (D[i - 1] * D[j - 1]);
+    run.IndependenceTrace = std::isfinite(t0) && t0 > 0.0 ? t0 : -9.0;
+    // Kept for this pass alone.
+    run.KurtosisIndependenceVariances.clear();
+  } else if (kurtosis && !(mp.method == 2 && run.SPECIFICATIONS.MissingMode == kMissingComplete)) {
     run.IndependenceTrace = -9.0;
+  }
   if (!s.independence) residual_statistic(run, s, Delta, e, Gamma.data());
   if (!rr.sandwich.empty()) keep_robust_covariance(run, s, rr.sandwich);
 }

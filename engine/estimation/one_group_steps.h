@@ -619,6 +619,22 @@ void keep_robust_covariance(const Run& run, OneGroupPhase& s, const std::vector<
 // statistics of the pass.
 std::vector<double> elliptical_fit_weight(const PassContext& p, int method, int k,
                                           const std::vector<double>& A, bool means);
+// The weight of a heterogeneous-kurtosis pass's function over the packed
+// moments at V (the central S by HKGLS, Sigma by HKRLS; packed k x k),
+// with the pass's own Chk (s.kurtosis_ct); a mean structure's (`means`)
+// with V^-1 in the means' block. False when K o V or V is singular.
+bool kurtosis_fit_weight(Run& run, const OneGroupPhase& s, const std::vector<double>& V, int k,
+                         std::vector<double>& out, bool means = false);
+// An HKGLS pass's derivative of its gradient g (2 Delta'W_F e) in the
+// sample moments, whose weight (K o S)^-1 and Chk move with S (the
+// kurtosis factors held), as G = -1/2 dg/ds (n x q, leading dimension n;
+// W_F Delta when the moments fit): the observed information's sandwich.
+// S, e and Delta over the n moments (a mean structure's central
+// covariances then the means, `means`). False when K o S or S is
+// singular.
+bool kurtosis_gradient_rows(Run& run, const OneGroupPhase& s, const std::vector<double>& S,
+                            const std::vector<double>& e, const std::vector<double>& Delta, int k, int q,
+                            bool means, std::vector<double>& G);
 // The group's complete cases for the robust statistics: `columns` (NV
 // when 0; the measured variables without the constant of a mean
 // structure) columns of N cases (column-major, leading dimension N) and

@@ -113,6 +113,11 @@ bool prepare_group(Run& run, const RobustGroup& rg, const std::vector<double>& M
   if (rg.method == 4 && !packed_inverse(run, rg.Gamma, n, in.fit_weight)) return false;
   if (s.p.elliptical && rg.method != 4)
     in.fit_weight = elliptical_fit_weight(s.p, rg.method, k, in.A, means_row);
+  // A heterogeneous-kurtosis pass its function's, whose information M
+  // inverts, as GLS's and ML's.
+  if (group_kurtosis(run, rg) &&
+      !kurtosis_fit_weight(run, s, rg.method == 2 ? in.S : in.sigma, k, in.fit_weight, means_row))
+    return false;
   in.Mg.assign(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
   for (int i = 1; i <= q; ++i)
     for (int j = 1; j <= i; ++j) in.Mg[pk(i, j)] = M[pk(rg.k0 + i, rg.k0 + j)];
@@ -344,7 +349,8 @@ int several_group_case_robust(Run& run, std::vector<RobustGroup>& groups, const 
     const OneGroupPhase& s = *rg.phase;
     const long n = s.NV2;
     const bool agls_weight = rg.method == 4 && rg.Gamma != nullptr && rg.gamma_length >= n * (n + 1) / 2;
-    const bool own_weight = (agls_weight || s.p.elliptical) && !s.correlation_model;
+    const bool own_weight =
+        (agls_weight || s.p.elliptical || group_kurtosis(run, rg)) && !s.correlation_model;
     const bool normal_metric = rg.method == 1 && !s.p.elliptical;
     own_metric = own_metric || normal_metric || own_weight;
     built = built && case_robust_groups_built(run) &&

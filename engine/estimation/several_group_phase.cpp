@@ -293,8 +293,10 @@ bool correlation_groups_built(const Run& run) {
 bool kurtosis_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const SpecificationWords& sp = run.SPECIFICATIONS;
+  // Under case-robust weighting (CROBUST=, HU=) each group fits its
+  // robust moments, as one group does.
   return b.IANALY <= 1 && sp.MissingMode == kMissingComplete && b.IADF <= 1 && sp.KKELS == 0 &&
-         sp.KKEGL == 0 && sp.KKEML == 0 && sp.CaseWeighting == 0 && run.TECH.PLSMOD <= 0 &&
+         sp.KKEGL == 0 && sp.KKEML == 0 && sp.CaseWeighting <= 0 && run.TECH.PLSMOD <= 0 &&
          sp.MultilevelMode == 0 && run.ThresholdTotal == 0 && run.CorrelationStructureCount == 0;
 }
 
@@ -1815,6 +1817,8 @@ int robust_statistics(SeveralGroupPhase& s) {
     kind = several_group_corrected(run, groups, s.a.H, s.a.INN, s.NP, s.independence, C);
     if (s.independence) return kind;
   } else {
+    if (s.independence && run.SPECIFICATIONS.JROBST == 1 && run.SPECIFICATIONS.CaseWeighting == 0)
+      keep_kurtosis_independence(run, groups);
     if (s.independence || !several_group_robust_built(run, groups)) return 0;
     kind = several_group_robust(run, groups, s.a.H, s.a.INN, s.NP, C);
   }

@@ -281,6 +281,12 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     return false;
   std::vector<double> d(static_cast<std::size_t>(k));
   for (int i = 1; i <= k; ++i) d[i - 1] = ls && !normal ? 1.0 : 1.0 / S[pk(i, i)];
+  // A heterogeneous-kurtosis group weighs by its function's own weight at
+  // the estimates, as one group's (kurtosis_fit_weight).
+  const bool kurtosis = group_kurtosis(run, rg);
+  std::vector<double> fit_weight;
+  if (kurtosis && !kurtosis_fit_weight(run, s, rg.method == 2 ? S : sigma, k, fit_weight, means_row))
+    return false;
 
   // The group's diagonal block of M.
   std::vector<double> Mg(static_cast<std::size_t>(q) * (q + 1) / 2 + 1, 0.0);
@@ -310,7 +316,7 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
   const PassContext& pc = s.p;
   const double before = run.IGROUP <= 1 ? 0.0 : run.IndependenceTrace;
   if (collect == nullptr && (run.IGROUP <= 1 || run.IndependenceTrace != -9.0))
-    ROBNUL(run, S.data(), k, false, {1.0, 0.0, 0}, nullptr, family,
+    ROBNUL(run, S.data(), k, false, {1.0, 0.0, 0}, kurtosis ? s.kurtosis_ct.v : nullptr, family,
            {cases ? cases_x.data() : nullptr, ncases, ncases, 0}, means.data());
   if (family == 2 && !cases) run.IndependenceTrace = -9.0;
   if (family == 2 && pc.elliptical && run.IndependenceTrace != -9.0)
@@ -356,6 +362,14 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     ra.trace_Sigma = sigma.data();
     ra.trace_M = normal_Mg.empty() ? nullptr : normal_Mg.data();
   }
+  // With the observed information HKGLS's middle rows move with S, as one
+  // group's (kurtosis_gradient_rows).
+  std::vector<double> fit_rows;
+  if (kurtosis) ra.fit_weight = fit_weight.data();
+  if (kurtosis && run.SPECIFICATIONS.ISEOPT == 2 && rg.method == 2) {
+    if (!kurtosis_gradient_rows(run, s, S, e, Delta, k, q, means_row, fit_rows)) return false;
+    ra.fit_rows = fit_rows.data();
+  }
   if (collect != nullptr) {
     std::vector<double> H;
     if (!normal_theory_information(run, ra, H)) return false;
@@ -396,7 +410,9 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
     // Ridge smoothing fits the ML function of the smoothed matrix without
     // the diagonal terms: the covariances' own weight, as ROBUST takes it.
     const bool ridge = run.SPECIFICATIONS.SmoothingMode == 2;
-    if (correlation && normal && !ridge)
+    if (kurtosis)
+      W = fit_weight;
+    else if (correlation && normal && !ridge)
       ANLWGT(k, normal_A.data(), normal_B.data(), W.data(), false);
     else if (correlation && !ridge)
       ANLWGT(k, A.data(), B_scales.data(), W.data(), false);
@@ -412,13 +428,16 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
       const int ks = k * (k + 1) / 2;
       for (int i = 1; i <= k; ++i)
         for (int j = 1; j <= i; ++j) {
-          W[pk(ks + i, ks + j)] = normal ? normal_A[pk(i, j)] : A[pk(i, j)];
+          if (!kurtosis) W[pk(ks + i, ks + j)] = normal ? normal_A[pk(i, j)] : A[pk(i, j)];
           // A correlation structure keeps its raw means' own covariance.
           if (!correlation) Gm[pk(ks + i, ks + j)] = X[pk(i, j)];
         }
     }
     if (pc.elliptical) elliptical_weight(k, A.data(), pc.ell_a, pc.ell_delta, W.data(), means_row);
-    if (q > 0) MLPSFL(n, q, W.data(), Delta.data(), G.data());
+    if (q > 0 && !fit_rows.empty())
+      std::copy(fit_rows.begin(), fit_rows.begin() + static_cast<long>(n) * q, G.begin());
+    else if (q > 0)
+      MLPSFL(n, q, W.data(), Delta.data(), G.data());
     coupled->W.push_back(full_of(W.data(), n));
     coupled->Gamma.push_back(full_of(Gm.data(), n));
     coupled->G.push_back(G);
@@ -611,6 +630,29 @@ void group_moments(Run& run, const RobustGroup& rg, std::vector<double>& sigma, 
   for (int x = 0; x < n; ++x) e[x] = sigma[x] - S[x];
 }
 
+void keep_kurtosis_independence(Run& run, std::vector<RobustGroup>& groups) {
+  std::vector<double>& kept = run.KurtosisIndependenceVariances;
+  kept.clear();
+  bool every = !groups.empty();
+  for (RobustGroup& rg : groups) {
+    make_group_current(run, rg.g);
+    every = every && group_kurtosis(run, rg) && rg.method == 3;
+    if (!every) break;
+    std::vector<double> sigma, S, Delta, e;
+    group_moments(run, rg, sigma, S, Delta, e);
+    const int k = rg.phase->central_means ? rg.phase->NV - 1 : rg.phase->NV;
+    for (int i = 1; i <= k; ++i) kept.push_back(sigma[pk(i, i)]);
+  }
+  if (!every) kept.clear();
+  if (!groups.empty()) make_group_current(run, groups.front().g);
+}
+
+bool group_kurtosis(const Run& run, const RobustGroup& rg) {
+  const OneGroupPhase& s = *rg.phase;
+  return run.SPECIFICATIONS.KanoCorrection > 0 && s.hk_pass && s.kurtosis_ct.kurtosis() &&
+         (rg.method == 2 || rg.method == 3) && !s.p.elliptical;
+}
+
 void make_group_current(Run& run, int g) {
   RECVAR(run, g, run.WORK.IP(1), 1);
   run.IGROUP = g;
@@ -670,6 +712,40 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
     ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr, normal_M, normal_failed) && ok;
   }
   make_group_current(run, groups.front().g);
+  // HKRLS groups' robust independence model, every group's by HKRLS: the
+  // sum of the groups' traces in the weight of each one's own
+  // independence model at its estimates, the variances its pass kept (see
+  // the one-group route); an intercept tied across the groups (above)
+  // leaves none, nor does HKRLS beside another method.
+  bool rls = false, every = true;
+  std::size_t variances = 0;
+  for (const RobustGroup& rg : groups) {
+    const bool group = group_kurtosis(run, rg) && rg.method == 3;
+    rls = rls || group;
+    every = every && group;
+    variances += static_cast<std::size_t>(rg.phase->central_means ? rg.phase->NV - 1 : rg.phase->NV);
+  }
+  if (rls && every && run.IndependenceTrace != -9.0 &&
+      run.KurtosisIndependenceVariances.size() == variances) {
+    double t0 = 0.0;
+    std::size_t at = 0;
+    for (const RobustGroup& rg : groups) {
+      const OneGroupPhase& s = *rg.phase;
+      const int k = s.central_means ? s.NV - 1 : s.NV;
+      const bool products = run.SPECIFICATIONS.KanoCorrection == 1;
+      std::vector<double> D(static_cast<std::size_t>(k));
+      for (int i = 0; i < k; ++i)
+        D[i] = (products ? s.kurtosis_ct.v[i] * s.kurtosis_ct.v[i] : 2.0 * s.kurtosis_ct.v[i]) *
+               run.KurtosisIndependenceVariances[at + i];
+      for (int i = 2; i <= k; ++i)
+        for (int j = 1; j < i; ++j) t0 += rg.Gamma[pk(pk(i, j) + 1, pk(i, j) + 1)] / (D[i - 1] * D[j - 1]);
+      at += static_cast<std::size_t>(k);
+    }
+    run.IndependenceTrace = std::isfinite(t0) && t0 > 0.0 ? t0 : -9.0;
+  } else if (rls) {
+    run.IndependenceTrace = -9.0;
+  }
+  if (rls) run.KurtosisIndependenceVariances.clear();
   // The residual-based statistic of the groups joined by the constraints.
   // NEVITTR from the groups' records; when they could not be formed or
   // its bordered matrix is singular, RDUCDT on the reduced derivatives.
@@ -700,8 +776,11 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   // The rows of B (after LS in the identity's metric, after an elliptical
   // pass in the elliptical one, of correlation structures in the
   // correlations', as its sandwich), for the Wald tests and the robust LM
-  // test.
-  write_information_records(run, B, NP, true);
+  // test. The LM test of heterogeneous-kurtosis groups keeps its own form,
+  // as one group's.
+  bool kurtosis = false;
+  for (const RobustGroup& rg : groups) kurtosis = kurtosis || group_kurtosis(run, rg);
+  write_information_records(run, B, NP, !kurtosis);
   return 1;
 }
 

@@ -25,6 +25,16 @@ struct RobustGroup {
   OneGroupPhase* phase = nullptr;  // its one-group view (report, codes)
 };
 
+// Whether group rg's pass is one of HKGLS or HKRLS (its function's own
+// weight, kurtosis_fit_weight, takes W's place).
+bool group_kurtosis(const Run& run, const RobustGroup& rg);
+
+// The independence pass of HKRLS groups (every group's): each group's
+// variances at its estimates, in turn, into run.KurtosisIndependenceVariances
+// for the robust independence model of the model's pass (see
+// several_group_robust); cleared otherwise.
+void keep_kurtosis_independence(Run& run, std::vector<RobustGroup>& groups);
+
 // Group g made current with its counts and its own variable lists (the
 // groups may differ in their variables; the lists start at word 1 of WORK)
 // and, for a CV, RA or RM analysis, its own fitting order.

@@ -170,18 +170,17 @@ bool case_robust_common(const Run& run) {
 bool case_robust_route_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const int itf = run.SPECIFICATIONS.ITF;
-  // A heterogeneous-kurtosis pass (HKGLS, HKRLS) of a covariance
-  // structure takes its own weight (see the one-group phase).
-  const bool kurtosis = run.SPECIFICATIONS.KanoCorrection > 0;
-  return run.NGRDEF == 1 && ((b.IANALY == 0 || (b.IANALY == 1 && !kurtosis)) && itf >= 1 && itf <= 3) &&
+  // A heterogeneous-kurtosis pass (HKGLS, HKRLS) of a covariance or
+  // mean structure takes its own weight (see the one-group phase).
+  return run.NGRDEF == 1 && ((b.IANALY == 0 || b.IANALY == 1) && itf >= 1 && itf <= 3) &&
          case_robust_common(run);
 }
 
 bool case_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   const int itf = run.SPECIFICATIONS.ITF;
-  return itf >= 1 && itf <= 3 && (b.IANALY == 0 || b.IANALY == 1) && run.SPECIFICATIONS.KanoCorrection == 0 &&
-         case_robust_common(run);
+  // HKGLS and HKRLS groups each take their function's weight.
+  return itf >= 1 && itf <= 3 && (b.IANALY == 0 || b.IANALY == 1) && case_robust_common(run);
 }
 
 void case_robust_constants(const Run& run, int g, CaseRobustArguments& a) {

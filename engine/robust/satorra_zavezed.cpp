@@ -131,7 +131,10 @@ void model_matrices(const RobustArguments& a, RobustResults& r, const double* W,
     std::copy(a.Delta + static_cast<long>(j) * a.ld, a.Delta + static_cast<long>(j) * a.ld + n,
               Delta.begin() + static_cast<long>(j) * n);
   std::vector<double> G(static_cast<std::size_t>(n) * q);
-  MLPSFL(n, q, W, Delta.data(), G.data());
+  if (a.fit_rows != nullptr)
+    std::copy(a.fit_rows, a.fit_rows + G.size(), G.begin());
+  else
+    MLPSFL(n, q, W, Delta.data(), G.data());
   if (observed && a.method == 2) {
     weight_residual_rows(a.k, a.A, a.e, {a.Delta, a.ld, q}, G.data(), n);
   } else if (observed) {
@@ -516,16 +519,23 @@ bool robust_route_built(const Run& run) {
   // the available-case means) and kappa the one the fit took (the user's
   // KAPPA=, else 0: pairwise-present data have no Mardia coefficient).
   // HKGLS and HKRLS of one group's covariance structure of complete or
-  // pairwise-present data with the expected information: the sandwich's
-  // bread and U take the pass's own function's weight at the estimates,
-  // its middle Gamma (the pairwise one under MISSING=PAIR). (With the
-  // observed information HKGLS's gradient moves with S through its weight
-  // (K o S)^-1, a derivative not formed here.)
+  // pairwise-present data: the sandwich's bread and U take the pass's own
+  // function's weight at the estimates, its middle Gamma (the pairwise one
+  // under MISSING=PAIR). With the observed information M inverts the
+  // observed bread; the middle is the derivative of the gradient in the
+  // sample moments: HKRLS's W_F Delta (its weight formed from Sigma), by
+  // HKGLS with its weight (K o S)^-1 and Chk moving with S (the pairwise
+  // S under MISSING=PAIR; kurtosis_gradient_rows).
+  // A mean structure likewise, the means' weight of its function V^-1 (V
+  // = S or Sigma) beside the covariances' block, Gamma's means block under
+  // MISSING=PAIR the available-case means' own; several groups of complete
+  // data each in its own function's weight, with either information.
   const bool kurtosis_built = run.SPECIFICATIONS.KanoCorrection > 0 &&
                               (pairwise || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
-                              run.NGRDEF == 1 && b.IANALY == 0 && run.CorrelationStructureCount == 0 &&
-                              run.SPECIFICATIONS.ISEOPT == 1 && !elliptical &&
-                              (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);
+                              (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete) &&
+                              (b.IANALY == 0 || b.IANALY == 1) && run.CorrelationStructureCount == 0 &&
+                              (run.SPECIFICATIONS.ISEOPT == 1 || run.SPECIFICATIONS.ISEOPT == 2) &&
+                              !elliptical && (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);
   const bool complete = run.SPECIFICATIONS.MissingMode == kMissingComplete;
   const bool elliptical_built =
       (complete || pairwise) &&
@@ -612,7 +622,12 @@ void ROBUST(Run& run, const RobustArguments& a, RobustResults& r) {
   if (!a.independence) independence_trace(run, a);
   // 4. The model's weight.
   std::vector<double> W(packed_size(n), 0.0);
-  if (a.fit_weight != nullptr) {
+  // A mean structure's Gamma takes its means block as for the
+  // normal-theory weight (ROBUST1), from the matrix the means' weight of
+  // the pass's own function is formed from.
+  if (a.fit_weight != nullptr && a.means && !weight_of(run, a, a.A, 2, W.data())) {
+    r.failed = r.weight_failed = true;
+  } else if (a.fit_weight != nullptr) {
     std::copy(a.fit_weight, a.fit_weight + W.size(), W.begin());
     if (q > 0) model_matrices(a, r, W.data(), false);
   } else if (!weight_of(run, a, a.A, 2, W.data())) {

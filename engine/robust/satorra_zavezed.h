@@ -85,6 +85,11 @@ struct RobustArguments {
   // its own weight over the n moments (packed n x n), whose information
   // M inverts; it takes W's place in U, H and the sandwich.
   const double* fit_weight = nullptr;
+  // With fit_weight under the observed information, the derivative of
+  // the fit's gradient in the sample moments, -1/2 dg/ds (n x q, leading
+  // dimension n), in W Delta's place in U, H and the sandwich (its weight
+  // moving with the moments); nullptr takes fit_weight Delta.
+  const double* fit_rows = nullptr;
 };
 
 struct RobustResults {

@@ -527,19 +527,17 @@ bool elliptical_means_robust(const Run& run, int method) {
 // the group's kurtosis factors (in several groups each group's own), with
 // the expected information or the observed one the estimation takes (the
 // derivative of the pass's own kurtosis gradient); under MISSING=PAIR one
-// group's covariance structure (with either information) or mean
-// structure (with the expected one), the function the estimation fitted
-// to the pairwise covariances (and the available-case means) with each
-// variable's factor from its available cases. A mean structure there
-// with the observed information has no estimation to test (the
-// estimation stops before its pass), so no test of it has been checked.
+// group's covariance or mean structure (with either information), the
+// function the estimation fitted to the pairwise covariances (and the
+// available-case means) with each variable's factor from its available
+// cases. (Several groups of pairwise-present data have no kurtosis
+// estimation to test.)
 bool kurtosis_route(const Run& run, const LmPhaseArguments& a, int method) {
   const int kind = run.SPECIFICATIONS.ISEOPT;
   return run.SPECIFICATIONS.KanoCorrection > 0 && (method == 2 || method == 3) &&
          (run.BWVARS.IANALY == 0 || (moment_form(run) && run.BWVARS.IANALY == 1)) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
-          (run.SPECIFICATIONS.MissingMode == kMissingPair && run.NGRDEF <= 1 &&
-           (kind == 1 || !moment_form(run)))) &&
+          (run.SPECIFICATIONS.MissingMode == kMissingPair && run.NGRDEF <= 1)) &&
          (kind == 1 || (kind == 2 && observed_information_built(run))) &&
          run.CorrelationStructureCount == 0 && a.KurtosisFactors != nullptr && !elliptical_test(run, method);
 }

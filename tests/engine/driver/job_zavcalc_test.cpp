@@ -300,11 +300,10 @@ TEST_F(Zavcalc, DifferenceTestModelFile) {
 }
 
 TEST_F(Zavcalc, RobustOptionNotedOnce) {
-  // The robust statistics of a heterogeneous-kurtosis (HKGLS) solution
-  // with the observed information are not built; those of LS, GLS, ML,
-  // their elliptical forms and HKGLS with the expected information are.
+  // The robust statistics of case-weighted (WT=) continuous variables are
+  // not built; those of LS, GLS, ML, their elliptical forms and HKGLS are.
   write("hs9.dat", reference_data("hs9.dat"));
-  write("m.zav", with(folded_reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=HKGLS,ROBUST;\n SE=OBSERVED;"));
+  write("m.zav", with(folded_reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;\n WT=V9;"));
   run({"IN=m.zav", "OUT=m.out"});
   const auto out = lines("m.out");
   const std::string note =

@@ -774,9 +774,13 @@ TEST_F(HeterogeneousKurtosis, CaseRobustWeightingTakesTheFunctionsWeight) {
 // diagonal model (K o diag(S))^-1 with the variances projected out,
 // tr(U0 Gamma_N) = sum over i > j of Gamma_(ij,ij) / (K_ii s_ii K_jj s_jj)
 // = 7.02032983 (the script's gls geometric robust), T0 = 87.08376 the
-// HKGLS independence chi-square of the table above. None is formed by
-// HKRLS or under MISSING=PAIR (slot 44 marked): its weight would be that
-// of the independence model's own fit.
+// HKGLS independence chi-square of the table above. By HKRLS the weight
+// of its own independence model, (K o D0)^-1 at that model's estimates
+// D0 (the script's independence_fit: here the sample variances again),
+// the same projection: T0 6 / 7.02032983, T0 = 183.20287 (the HKRLS
+// table's), under MISSING=PAIR 188.572222 6 / 7.32569833 of the pairwise
+// Gamma (ml pair); HKGLS forms none under MISSING=PAIR (slot 44 marked),
+// ROBNUL having no complete cases there (as by GLS).
 TEST_F(HeterogeneousKurtosis, RobustStatisticsTakeTheFunctionsWeight) {
   const struct {
     const char* method;
@@ -799,14 +803,16 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsTakeTheFunctionsWeight) {
        10.818700,
        9.978702,
        10.897139,
-       {0.1029560, 0.0783456, 0.0731571, 0.0843742, 0.1600724, 0.1066479, 0.0922965, 0.1087582}},
+       {0.1029560, 0.0783456, 0.0731571, 0.0843742, 0.1600724, 0.1066479, 0.0922965, 0.1087582},
+       183.20287 * 6 / 7.02032983},
       {"HKRLS,ROBUST",
        " HK=AVERAGE;",
        12.950686,
        10.839156,
        10.001401,
        10.897819,
-       {0.1029404, 0.0783376, 0.0731649, 0.0843819, 0.1600184, 0.1066203, 0.0922948, 0.1087680}},
+       {0.1029404, 0.0783376, 0.0731649, 0.0843819, 0.1600184, 0.1066203, 0.0922948, 0.1087680},
+       183.20287 * 6 / 7.02032983},
       {"GLS,HKGLS",
        " MISSING=PAIR;",
        11.801808,
@@ -814,13 +820,53 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsTakeTheFunctionsWeight) {
        9.450527,
        9.382007,
        {0.1067853, 0.0788023, 0.0726442, 0.0816346, 0.1641539, 0.1083514, 0.0920314, 0.1072039}},
+      // SE=OBSERVED (observed_kurtosis_reference.py gls|ml observed
+      // robust): the bread the observed information, the middle the
+      // derivative of the estimating equation in the sample covariances
+      // (HKGLS's weight and Chk moving with S), both by differences of
+      // the gradient itself; the residual-based statistic and the robust
+      // independence model do not take the information.
+      {"HKGLS,ROBUST",
+       " SE=OBSERVED;",
+       11.521559,
+       13.739541,
+       4.699061,
+       10.906631,
+       {0.1176540, 0.0987411, 0.0897380, 0.0926058, 0.1762216, 0.1109246, 0.1074469, 0.1046037},
+       87.08376 * 6 / 7.02032983},
+      {"HKRLS,ROBUST",
+       " SE=OBSERVED;",
+       12.883384,
+       17.047474,
+       3.992662,
+       10.897139,
+       {0.1309449, 0.1077313, 0.0980085, 0.0954904, 0.2189035, 0.1225753, 0.1244739, 0.1145014},
+       183.20287 * 6 / 7.02032983},
+      // And under MISSING=PAIR (gls|ml pair observed robust), HKGLS's
+      // weight moving with the pairwise S.
+      {"GLS,HKGLS",
+       " MISSING=PAIR; SE=OBSERVED;",
+       11.801808,
+       11.892494,
+       4.947244,
+       9.382007,
+       {0.1203963, 0.0997878, 0.0889180, 0.0892856, 0.1799689, 0.1119479, 0.1055935, 0.1032233}},
+      {"HKRLS",
+       " MISSING=PAIR; SE=OBSERVED;",
+       13.061288,
+       14.151087,
+       4.545991,
+       9.389722,
+       {0.1326342, 0.1083036, 0.0956982, 0.0911620, 0.2213721, 0.1248012, 0.1203880, 0.1101246},
+       188.572222 * 6 / 7.32569833},
       {"HKRLS",
        " MISSING=PAIR;",
        13.061288,
        10.020471,
        9.367263,
        9.389722,
-       {0.1091345, 0.0793731, 0.0733933, 0.0830040, 0.1688574, 0.1101855, 0.0912156, 0.1076835}},
+       {0.1091345, 0.0793731, 0.0733933, 0.0830040, 0.1688574, 0.1101855, 0.0912156, 0.1076835},
+       188.572222 * 6 / 7.32569833},
   };
   write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
   for (const auto& c : cases) {
@@ -836,6 +882,444 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsTakeTheFunctionsWeight) {
     const auto s = expect_robust_record(lines("x.zvi"), 45, {c.T, c.scaled, c.adjusted, c.residual}, c.se);
     ASSERT_GE(s.size(), 44u);
     EXPECT_NEAR(s[43], c.independence, 1e-4 * std::fabs(c.independence));
+  }
+}
+
+// The factor-mean model above by `method`, with a ZVI file.
+std::string factor_mean_job(const std::string& method, const std::string& extra) {
+  return edit(mean_job(method, extra,
+                       " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n"
+                       " V4 = *F1 + E4;\n F1 = 5*V999 + D1;\n",
+                       " D1 = 1;\n E1 TO E4 = *;\n"),
+              " DIGITS=6;", " DIGITS=6; ZVI;");
+}
+
+// The model statistics and the robust standard errors of the factor-mean
+// model's ZVI file against the reference (1e-4 of each): T (slot 2), the
+// scaled statistic (slot `scaled_slot`), the adjusted (73) and
+// residual-based (15) ones, the robust independence model (44) and the
+// standard errors `se` (loadings, error variances, intercepts of V2 and
+// V3, the factor mean; the record holds the error variances, intercepts
+// and factor mean first).
+void expect_factor_mean_record(const std::vector<std::string>& zvi, int scaled_slot,
+                               const RobustStatistics& r, double independence, const double* se) {
+  const auto s = zvi_values(zvi, ">MODEL STATISTICS");
+  ASSERT_GE(s.size(), 73u);
+  EXPECT_NEAR(s[1], r.T, 1e-4 * r.T);
+  EXPECT_NEAR(s[static_cast<std::size_t>(scaled_slot) - 1], r.scaled, 1e-4 * r.scaled);
+  EXPECT_NEAR(s[72], r.adjusted, 1e-4 * r.adjusted);
+  EXPECT_NEAR(s[14], r.residual, 1e-4 * r.residual);
+  EXPECT_NEAR(s[43], independence, 1e-4 * std::fabs(independence));
+  const auto printed = zvi_values(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+  const int order[] = {4, 5, 6, 7, 8, 9, 10, 0, 1, 2, 3};
+  ASSERT_EQ(printed.size(), 11u);
+  for (std::size_t k = 0; k < 11; ++k) EXPECT_NEAR(printed[k], se[order[k]], 1e-4 * se[order[k]]) << k;
+}
+
+// A mean structure (the factor-mean model above) with ROBUST: the HK fit's
+// weight over the central covariances then the means, blockdiag(the
+// covariances' W_F, V^-1), the means' part of its function; Gamma with
+// Gamma_N, the third central moments beside it and V (S by HKGLS, Sigma
+// by HKRLS, the matrix the means' weight is formed from) in its means'
+// block, as a GLS or ML fit's; the residual-based statistic's Gamma with S
+// there. observed_kurtosis_reference.py gls|ml means robust: T, the
+// scaled, adjusted and residual-based statistics, the robust standard
+// errors (divisor N - 1; loadings, error variances, intercepts of V2 and
+// V3, the factor mean) and, by HKGLS, the robust independence model, whose
+// free means leave it the covariance model's: T0 6 / 7.02032983 (by HKRLS
+// T0 = 183.20287, under MISSING=PAIR 188.572222 6 / 7.32569833, see the
+// test above). With
+// SE=OBSERVED (gls|ml means observed robust) the bread the observed
+// information, the middle the estimating equation's derivative in the
+// central covariances and the means (by HKGLS its weights moving with S).
+TEST_F(HeterogeneousKurtosis, RobustStatisticsOfAMeanStructureTakeTheFunctionsWeight) {
+  const struct {
+    const char* method;
+    const char* extra;
+    double T, scaled, adjusted, residual;
+    double se[11];
+    double independence;
+  } cases[] = {
+      {"HKGLS,ROBUST",
+       "",
+       12.639197,
+       10.534406,
+       10.181244,
+       12.467210,
+       {0.0775676, 0.0769582, 0.0707176, 0.0490029, 0.1226085, 0.1061453, 0.0882795, 0.1007060, 0.5391397,
+        0.5583600, 0.5071915},
+       87.08376 * 6 / 7.02032983},
+      {"HKRLS,ROBUST",
+       "",
+       13.841493,
+       11.246418,
+       10.499221,
+       12.454291,
+       {0.0780786, 0.0785613, 0.0717930, 0.0493653, 0.1227683, 0.1063596, 0.0900577, 0.1036852, 0.5555903,
+        0.5640853, 0.5204601},
+       183.20287 * 6 / 7.02032983},
+      {"HKGLS,ROBUST",
+       "\n SE=OBSERVED;",
+       12.639197,
+       13.152067,
+       6.660948,
+       12.467210,
+       {0.1000399, 0.0919019, 0.0828442, 0.0625010, 0.1499771, 0.1096745, 0.0981985, 0.1031588, 0.7447232,
+        0.7664322, 0.6520093},
+       87.08376 * 6 / 7.02032983},
+      {"HKRLS,ROBUST",
+       "\n SE=OBSERVED;",
+       13.841493,
+       14.706627,
+       6.544506,
+       12.454291,
+       {0.1112612, 0.0991228, 0.0888520, 0.0693419, 0.1788977, 0.1158422, 0.1132409, 0.1121336, 0.8437469,
+        0.8617103, 0.7385300},
+       183.20287 * 6 / 7.02032983},
+      // hs9_miss7.dat under MISSING=PAIR (gls|ml pair means robust): the
+      // fit to the pairwise covariances and the available-case means,
+      // Gamma theirs (its means' block the means' own, the residual-based
+      // statistic's too); HKGLS has no robust independence model there, as
+      // of the covariance structure. MISSING=PAIR adds ROBUST.
+      {"GLS,HKGLS",
+       "\n MISSING=PAIR;",
+       13.053830,
+       9.772451,
+       9.475791,
+       11.327279,
+       {0.0776148, 0.0776870, 0.0708528, 0.0491662, 0.1262709, 0.1085542, 0.0874295, 0.1002972, 0.5331710,
+        0.5539187, 0.5104261},
+       -9.0},
+      {"HKRLS",
+       "\n MISSING=PAIR;",
+       14.166109,
+       10.351644,
+       9.740646,
+       11.319656,
+       {0.0779383, 0.0794488, 0.0719401, 0.0493778, 0.1265161, 0.1101912, 0.0893739, 0.1025464, 0.5469548,
+        0.5539535, 0.5213228},
+       188.572222 * 6 / 7.32569833},
+      // With SE=OBSERVED there too (gls|ml pair means observed robust).
+      {"GLS,HKGLS",
+       "\n MISSING=PAIR; SE=OBSERVED;",
+       13.053830,
+       11.860311,
+       6.622193,
+       11.327279,
+       {0.0988553, 0.0919395, 0.0819043, 0.0619493, 0.1512195, 0.1106933, 0.0958491, 0.1024848, 0.7301413,
+        0.7503315, 0.6453394},
+       -9.0},
+      {"HKRLS",
+       "\n MISSING=PAIR; SE=OBSERVED;",
+       14.166109,
+       12.850831,
+       6.768235,
+       11.319656,
+       {0.1082628, 0.0987243, 0.0863314, 0.0676789, 0.1776006, 0.1180728, 0.1091203, 0.1084388, 0.8144159,
+        0.8192528, 0.7173247},
+       188.572222 * 6 / 7.32569833},
+  };
+  write("hs9_miss7.dat", slurp("hs9_miss7.dat"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + c.extra);
+    const bool pairwise = std::string(c.extra).find("PAIR") != std::string::npos;
+    std::string text = factor_mean_job(c.method, c.extra);
+    if (pairwise) text = edit(text, "hs9.dat", "hs9_miss7.dat");
+    const auto out = estimate(text);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_GE(find_prefix(out, pairwise ? "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="
+                                        : "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="),
+              0);
+    expect_factor_mean_record(lines("x.zvi"), 45, {c.T, c.scaled, c.adjusted, c.residual}, c.independence,
+                              c.se);
+  }
+}
+
+// The factor-mean model under case-robust weighting (CROBUST=100, every
+// case weight 1): the fit's own weight, blockdiag(W_F, V^-1), with Gamma_w
+// = [[Gamma_N c^2, m3 c], [., S_N]], c = N/(N - 1), the robust moments'
+// estimating equations (observed_kurtosis_reference.py gls|ml means
+// crobust: the statistics and the robust standard errors, divisor N as
+// the covariance structure's above).
+TEST_F(HeterogeneousKurtosis, CaseRobustWeightingOfAMeanStructureTakesTheFunctionsWeight) {
+  const struct {
+    const char* method;
+    double T, scaled, adjusted, residual;
+    double se[11];
+  } cases[] = {
+      {"HKGLS",
+       12.639197,
+       10.464765,
+       10.113900,
+       12.384681,
+       {0.0776961, 0.0770863, 0.0708353, 0.0490765, 0.1228088, 0.1063220, 0.0884263, 0.1008740, 0.5400472,
+        0.5593023, 0.5079987}},
+      {"HKRLS",
+       13.841493,
+       11.174945,
+       10.432347,
+       12.371835,
+       {0.0781956, 0.0786921, 0.0719116, 0.0493986, 0.1229579, 0.1065365, 0.0902064, 0.1038544, 0.5568245,
+        0.5654452, 0.5214535}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = estimate(factor_mean_job(c.method, "\n CROBUST=100;"));
+    EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+    EXPECT_GE(find_prefix(out, "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="), 0);
+    expect_factor_mean_record(lines("x.zvi"), 54, {c.T, c.scaled, c.adjusted, c.residual}, -9.0, c.se);
+  }
+}
+
+// The halves of hs9 as two groups (the test above: the loadings, and with
+// means the intercepts of V2 and V3, equal across them), by `method`, the
+// first by `first` when it is given.
+std::string two_group_job(const std::string& method, bool means, const char* first = nullptr,
+                          const std::string& extra = "") {
+  std::string text;
+  for (int g = 1; g <= 2; ++g) {
+    text += "/TITLE\n group " + std::to_string(g) + "\n/SPECIFICATIONS\n DATA='hs9_" +
+            (g == 1 ? "odd" : "even") + ".dat'; VARIABLES=9; CASES=" + (g == 1 ? "151" : "150") +
+            "; METHOD=" + (g == 1 && first != nullptr ? first : method) + "; MATRIX=RAW;\n" +
+            (g == 1 ? " GROUPS=2;" + extra : "") + (means ? " ANALYSIS=MOMENT;" : "") + "\n/EQUATIONS\n";
+    text += means ? " V1 = *F1 + E1;\n V2 = *V999 + *F1 + E2;\n V3 = *V999 + *F1 + E3;\n V4 = *F1 + E4;\n"
+                    " F1 = 5*V999 + D1;\n/VARIANCES\n D1 = 1;\n E1 TO E4 = *;\n"
+                  : " V1 = *F1 + E1;\n V2 = *F1 + E2;\n V3 = *F1 + E3;\n V4 = *F1 + E4;\n"
+                    "/VARIANCES\n F1 = 1;\n E1 TO E4 = *;\n";
+    if (g == 2) {
+      text +=
+          "/CONSTRAINTS\n (1,V1,F1) = (2,V1,F1);\n (1,V2,F1) = (2,V2,F1);\n (1,V3,F1) = (2,V3,F1);\n"
+          " (1,V4,F1) = (2,V4,F1);\n";
+      if (means) text += " (1,V2,V999) = (2,V2,V999);\n (1,V3,V999) = (2,V3,V999);\n";
+    }
+    text +=
+        g == 1 ? "/PRINT\n DIGITS=7; ZVI;\n" : "/PRINT\n DIGITS=7;\n/TECHNICAL\n CONVERGENCE=0.00000001;\n";
+    text += "/END\n";
+  }
+  return text;
+}
+
+// Two groups with ROBUST: each group in its own function's weight W_g (the
+// one-group forms above), the run's sandwich and traces over the groups'
+// moments stacked, W = blockdiag(r_g W_g), Gamma = blockdiag(Gamma_g /
+// r_g), r_g = (n_g - 1)/(N - G), M the run's inverse information over the
+// joint parameters; the residual-based statistic of the groups tied by the
+// constraints. observed_kurtosis_reference.py gls|ml groups [means]
+// robust: T, the scaled, adjusted and residual-based statistics, each
+// group's robust standard errors (the record's order: error variances,
+// with means the intercepts and the factor mean, then the loadings) and,
+// by HKGLS of the covariance model, the robust independence model T0 12 /
+// (the sum of the groups' traces), T0 = 91.979370 (the test above), by
+// HKRLS in the weight of each group's own independence model (the
+// one-group form above): T0 = 185.732789, 12 / 13.84934763. The
+// intercepts tied across the groups leave the means' independence model
+// none (slot 44 marked), as by GLS. A group fitted by GLS beside one by
+// HKGLS (gls groups mixed 1 robust) keeps its normal-theory weight, its
+// independence trace that of diag(S), T0 = 87.707813. Under case-robust
+// weighting (CROBUST=100: every case weight 1, the fits those above; gls|ml
+// groups [means] crobust) each group's Gamma_w of the one-group forms
+// above, its standard errors of divisor n_g, U over the run's inverse
+// information (the loadings joining the groups). With SE=OBSERVED (gls|ml
+// groups [means] observed robust) the run's observed information the
+// bread, each group's middle the derivative of its gradient in its
+// moments (by HKGLS its weights moving with S).
+TEST_F(HeterogeneousKurtosis, RobustStatisticsOfTwoGroupsTakeEachGroupsWeight) {
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  const struct {
+    const char* method;
+    bool means;
+    double T, scaled, adjusted, residual, independence;
+    std::vector<double> first, second;
+    const char* first_method = nullptr;
+    bool crobust = false;
+    bool observed = false;
+  } cases[] = {
+      {"HKGLS,ROBUST",
+       false,
+       17.365513,
+       15.545813,
+       14.429772,
+       17.120146,
+       91.979370 * 0.86646681,
+       {0.1590537, 0.1590042, 0.1115831, 0.1416042, 0.1039274, 0.0743592, 0.0719405, 0.0850930},
+       {0.2077524, 0.1334811, 0.1121630, 0.1419134, 0.1039274, 0.0743592, 0.0719405, 0.0850930}},
+      {"HKRLS,ROBUST",
+       false,
+       18.838434,
+       16.405750,
+       14.577396,
+       17.094335,
+       185.732789 * 12 / 13.84934763,
+       {0.1601167, 0.1638002, 0.1135094, 0.1516442, 0.1033709, 0.0764360, 0.0723464, 0.0828830},
+       {0.2139019, 0.1386018, 0.1114481, 0.1433545, 0.1033709, 0.0764360, 0.0723464, 0.0828830}},
+      {"HKGLS,ROBUST",
+       true,
+       19.583850,
+       17.677540,
+       16.061907,
+       19.969284,
+       -9.0,
+       {0.1270527, 0.1587619, 0.1082200, 0.1320861, 0.5151446, 0.5425625, 0.5089571, 0.0780286, 0.0740537,
+        0.0701277, 0.0495151},
+       {0.1683461, 0.1342679, 0.1090554, 0.1391484, 0.5151446, 0.5425625, 0.4935550, 0.0780286, 0.0740537,
+        0.0701277, 0.0495151}},
+      {"HKRLS,ROBUST",
+       true,
+       21.399882,
+       18.996057,
+       16.706153,
+       19.991650,
+       -9.0,
+       {0.1285469, 0.1633052, 0.1125520, 0.1463528, 0.5294884, 0.5363184, 0.5013179, 0.0758188, 0.0769591,
+        0.0710022, 0.0481128},
+       {0.1731171, 0.1380526, 0.1098005, 0.1417732, 0.5294884, 0.5363184, 0.4883603, 0.0758188, 0.0769591,
+        0.0710022, 0.0481128}},
+      {"HKGLS,ROBUST",
+       false,
+       15.939320,
+       15.028202,
+       13.802976,
+       17.025398,
+       87.707813 * 0.90897361,
+       {0.1607850, 0.1579470, 0.1124128, 0.1434456, 0.1041299, 0.0731176, 0.0710872, 0.0859129},
+       {0.2103493, 0.1333898, 0.1114415, 0.1425435, 0.1041299, 0.0731176, 0.0710872, 0.0859129},
+       "GLS,ROBUST"},
+      {"HKGLS",
+       false,
+       17.365513,
+       15.339965,
+       14.238752,
+       16.893343,
+       -9.0,
+       {0.1595837, 0.1595334, 0.1119548, 0.1420756, 0.1042745, 0.0746074, 0.0721807, 0.0853773},
+       {0.2084475, 0.1339282, 0.1125384, 0.1423888, 0.1042745, 0.0746074, 0.0721807, 0.0853773},
+       nullptr,
+       true},
+      {"HKRLS",
+       false,
+       18.838434,
+       16.188518,
+       14.384415,
+       16.867883,
+       -9.0,
+       {0.1606506, 0.1643453, 0.1138874, 0.1521489, 0.1037161, 0.0766910, 0.0725878, 0.0831598},
+       {0.2146178, 0.1390660, 0.1118212, 0.1438347, 0.1037161, 0.0766910, 0.0725878, 0.0831598},
+       nullptr,
+       true},
+      {"HKGLS",
+       true,
+       19.583850,
+       17.521901,
+       15.899880,
+       19.736780,
+       -9.0,
+       {0.1274703, 0.1592899, 0.1085817, 0.1325214, 0.5168504, 0.5443894, 0.5104493, 0.0782886, 0.0742988,
+        0.0703603, 0.0496656},
+       {0.1689007, 0.1347159, 0.1094178, 0.1396172, 0.5168504, 0.5443894, 0.4950883, 0.0782886, 0.0742988,
+        0.0703603, 0.0496656},
+       nullptr,
+       true},
+      {"HKRLS",
+       true,
+       21.399882,
+       18.820264,
+       16.458281,
+       19.758277,
+       -9.0,
+       {0.1289522, 0.1638482, 0.1129267, 0.1468347, 0.5315080, 0.5384989, 0.5037097, 0.0760534, 0.0772122,
+        0.0712367, 0.0482295},
+       {0.1736780, 0.1385129, 0.1101650, 0.1422489, 0.5315080, 0.5384989, 0.4890171, 0.0760534, 0.0772122,
+        0.0712367, 0.0482295},
+       nullptr,
+       true},
+      {"HKGLS,ROBUST",
+       false,
+       17.365513,
+       17.129371,
+       11.227324,
+       17.120146,
+       91.979370 * 0.86646681,
+       {0.1771134, 0.1703480, 0.1247226, 0.1247804, 0.1173763, 0.0995335, 0.0903704, 0.0962861},
+       {0.2060720, 0.1380368, 0.1229637, 0.1467783, 0.1173763, 0.0995335, 0.0903704, 0.0962861},
+       nullptr,
+       false,
+       true},
+      {"HKRLS,ROBUST",
+       false,
+       18.838434,
+       17.695431,
+       12.268098,
+       17.094335,
+       185.732789 * 12 / 13.84934763,
+       {0.2219976, 0.1750105, 0.1399520, 0.1493745, 0.1249701, 0.1044959, 0.0934630, 0.0906808},
+       {0.2382304, 0.1476394, 0.1297342, 0.1493653, 0.1249701, 0.1044959, 0.0934630, 0.0906808},
+       nullptr,
+       false,
+       true},
+      {"HKGLS,ROBUST",
+       true,
+       19.583850,
+       19.157701,
+       13.839344,
+       19.969284,
+       -9.0,
+       {0.1492544, 0.1682649, 0.1173477, 0.1260412, 0.7438909, 0.7560849, 0.6785263, 0.1030921, 0.0925511,
+        0.0837160, 0.0646124},
+       {0.1834942, 0.1390801, 0.1183634, 0.1436837, 0.7438909, 0.7560849, 0.6357311, 0.1030921, 0.0925511,
+        0.0837160, 0.0646124},
+       nullptr,
+       false,
+       true},
+      {"HKRLS,ROBUST",
+       true,
+       21.399882,
+       20.219600,
+       15.040131,
+       19.991650,
+       -9.0,
+       {0.1861123, 0.1706726, 0.1317939, 0.1501923, 0.8011558, 0.8043135, 0.7140824, 0.1071989, 0.0976237,
+        0.0866520, 0.0671068},
+       {0.2042275, 0.1447769, 0.1238588, 0.1481263, 0.8011558, 0.8043135, 0.6699469, 0.1071989, 0.0976237,
+        0.0866520, 0.0671068},
+       nullptr,
+       false,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : "") + (c.first_method ? " beside GLS" : "") +
+                 (c.crobust ? " CROBUST" : "") + (c.observed ? " observed" : ""));
+    const auto out = run_job(two_group_job(c.method, c.means, c.first_method,
+                                           c.crobust    ? " CROBUST=100;"
+                                           : c.observed ? " SE=OBSERVED;"
+                                                        : ""));
+    EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+    EXPECT_GE(find_prefix(out, c.crobust ? "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)      ="
+                                         : "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="),
+              0);
+    const auto zvi = lines("x.zvi");
+    const auto s = zvi_values(zvi, ">MODEL STATISTICS");
+    ASSERT_GE(s.size(), 73u);
+    EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    EXPECT_NEAR(s[c.crobust ? 53 : 44], c.scaled, 1e-4 * c.scaled);
+    EXPECT_NEAR(s[72], c.adjusted, 1e-4 * c.adjusted);
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    EXPECT_NEAR(s[43], c.independence, 1e-4 * std::fabs(c.independence));
+    // Each group's record of its robust standard errors, in turn.
+    std::vector<std::vector<double>> records;
+    for (std::size_t i = 0; i + 2 < zvi.size(); ++i)
+      if (zvi[i].rfind(">PARAMETER ROBUST STANDARD ERRORS", 0) == 0) {
+        std::istringstream in(zvi[i + 2]);
+        records.emplace_back();
+        for (double x; in >> x;) records.back().push_back(x);
+      }
+    ASSERT_EQ(records.size(), 2u);
+    for (int g = 0; g < 2; ++g) {
+      const std::vector<double>& want = g == 0 ? c.first : c.second;
+      ASSERT_EQ(records[g].size(), want.size()) << g;
+      for (std::size_t k = 0; k < want.size(); ++k)
+        EXPECT_NEAR(records[g][k], want[k], 1e-4 * want[k]) << g << k;
+    }
   }
 }
 

@@ -43,8 +43,8 @@ D'G)e (G = Gamma_w^-1) and the standard errors of M D'W_F Gamma_w W_F D M
 / N, M = (D'W_F D)^-1.
 With "robust" (after geometric or average) the robust statistics of
 METHOD=...,ROBUST likewise with Gamma = Gamma_N and standard errors of
-divisor N - 1; by gls also the robust independence model's trace (see
-independence_trace).
+divisor N - 1; also the robust independence model's trace (see
+independence_trace, by ml hkrls_independence).
 With "pair" the same model on hs9_miss7.dat under MISSING=PAIR (the
 GEOMETRIC factors of each variable's available cases, the fit to the
 pairwise covariances, lm_elliptical_reference.pairwise_moments) and its
@@ -205,6 +205,36 @@ def main():
         fit_weight_statistics('robust', S, K, t, kind, (n - 1) * F, G, n, n - 1)
         if kind == 'gls':
             independence_trace(S, K, G)
+        else:
+            hkrls_independence(S, K, G, n)
+
+
+def independence_fit(S, K, kind, n):
+    """The independence model (Sigma diagonal) by `kind`: its variances at
+    its minimum and its chi-square (n - 1) F there."""
+    units = [[[1.0 if a == b == i else 0.0 for b in range(P)] for a in range(P)] for i in range(P)]
+    diagonal = lambda v: ([[v[i] if i == j else 0.0 for j in range(P)] for i in range(P)], units)
+    v = [S[i][i] for i in range(P)]
+    for _ in range(500):
+        F, g, H = parts(S, K, v, kind, model=diagonal)
+        step = [-sum(a * b for a, b in zip(r, g)) for r in inv(H)]
+        v = [a + b for a, b in zip(v, step)]
+        if max(abs(y) for y in step) < 1e-13:
+            break
+    return v, (n - 1) * parts(S, K, v, kind, model=diagonal)[0]
+
+
+def hkrls_independence(S, K, G, n):
+    """HKRLS's robust independence model: U0 of the weight of its own
+    independence model, (K o D0)^-1 at its estimates D0 (independence_fit),
+    with the variances projected out: tr(U0 Gamma) = sum over i > j of
+    Gamma_(ij,ij) / (K_ii d0_i K_jj d0_j); the robust statistic T0 6 / that
+    (T0 that model's chi-square). G over the covariances first."""
+    d0, T0 = independence_fit(S, K, 'ml', n)
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    D = [K[i][i] * d0[i] for i in range(P)]
+    t0 = sum(G[a][a] / (D[i] * D[j]) for a, (i, j) in enumerate(pairs) if i != j)
+    print('HKRLS independence T0 %.6f tr(U0 Gamma) %.8f robust %.6f' % (T0, t0, T0 * 6 / t0))
 
 
 def independence_trace(S, K, G):
@@ -249,16 +279,15 @@ def pairwise_robust(S, K, t, kind, T):
     N, _, Sp, G = pr.moments(rows, P)
     print('pairwise S less the fit\'s: %.1e' % biggest(Sp, S))
     fit_weight_statistics('pair', S, K, t, kind, T, G, N, N - 1)
+    if kind == 'ml':
+        hkrls_independence(S, K, G, N)
 
 
-def fit_weight_statistics(label, S, K, t, kind, T, G, N, divisor):
-    """tr(U Gamma), tr((U Gamma)^2), the scaled, adjusted and
-    residual-based statistics and the robust standard errors (divisor
-    `divisor`) of the fit t in its function's weight W_F, Gamma G."""
+def kurtosis_weight(K, V):
+    """The HK function's weight over the packed covariances,
+    1/2 D'(W x W)D - 1/4 [w1 w2] Chk [w1 w2]', W = (K o V)^-1."""
     pairs = [(i, j) for i in range(P) for j in range(i + 1)]
     m = len(pairs)
-    Sg = sigma(t)
-    V = S if kind == 'gls' else Sg
     W, Chk = hk_terms(K, V)
     WVW = mm(mm(W, V), W)
     w1 = [W[i][j] * (1.0 if i == j else 2.0) for i, j in pairs]
@@ -268,9 +297,27 @@ def fit_weight_statistics(label, S, K, t, kind, T, G, N, divisor):
         (i, j), (k, l) = pairs[a], pairs[b]
         x = W[i][k] * W[j][l] + W[i][l] * W[j][k]
         return x * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
-    WF = [[normal(a, b) - 0.25 * quad([w1[a], w2[a]], Chk, [w1[b], w2[b]]) for b in range(m)] for a in range(m)]
+    return [[normal(a, b) - 0.25 * quad([w1[a], w2[a]], Chk, [w1[b], w2[b]]) for b in range(m)] for a in range(m)]
+
+
+def fit_weight_statistics(label, S, K, t, kind, T, G, N, divisor):
+    """tr(U Gamma), tr((U Gamma)^2), the scaled, adjusted and
+    residual-based statistics and the robust standard errors (divisor
+    `divisor`) of the fit t in its function's weight W_F, Gamma G."""
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    Sg = sigma(t)
+    V = S if kind == 'gls' else Sg
+    WF = kurtosis_weight(K, V)
     D = [[d[i][j] for d in dsigma(t)] for i, j in pairs]
-    q = len(t)
+    e = [Sg[i][j] - S[i][j] for i, j in pairs]
+    weight_statistics(label, T, WF, D, G, G, e, N, divisor)
+
+
+def weight_statistics(label, T, WF, D, G, Gr, e, N, divisor):
+    """The statistics of fit_weight_statistics from the weight WF, Delta
+    D, Gamma G, the residual-based statistic's Gamma Gr and the
+    residuals e (model less sample) over the same moments."""
+    m, q = len(D), len(D[0])
     WD = mm(WF, D)
     M = inv(mm([list(c) for c in zip(*D)], WD))
     U = [[WF[a][b] - sum(WD[a][x] * M[x][y] * WD[b][y] for x in range(q) for y in range(q)) for b in range(m)]
@@ -278,10 +325,9 @@ def fit_weight_statistics(label, S, K, t, kind, T, G, N, divisor):
     UG = mm(U, G)
     t1 = tr(UG)
     t2 = sum(UG[a][b] * UG[b][a] for a in range(m) for b in range(m))
-    Gi = inv(G)
+    Gi = inv(Gr)
     GD = mm(Gi, D)
     R = mm(mm(GD, inv(mm([list(c) for c in zip(*D)], GD))), [list(c) for c in zip(*GD)])
-    e = [Sg[i][j] - S[i][j] for i, j in pairs]
     residual = (N - 1) * sum(e[a] * (Gi[a][b] - R[a][b]) * e[b] for a in range(m) for b in range(m))
     C = mm(mm(M, mm(mm([list(c) for c in zip(*WD)], G), WD)), M)
     df = m - q
@@ -295,20 +341,13 @@ def means_parts(S, x, K, t, kind, pairs=()):
     Sigma = l l' + diag(p) (+ the error covariances c of `pairs`),
     t = (l, p, a2, a3, k, c); F with the means' part e_mu' V^-1 e_mu
     (V = S or Sigma), its gradient and Gauss-Newton H."""
-    lam, k = t[:P], t[10]
-    mu = [lam[0] * k, t[8] + lam[1] * k, t[9] + lam[2] * k, lam[3] * k]
-    Sg, cols = factor_model(t[:2 * P] + list(t[11:]), pairs)
+    Sg, mu, dS, dmu = means_model(t, pairs)
     V = S if kind == 'gls' else Sg
     W, Chk = hk_terms(K, V)
     e = add(Sg, S, -1.0)
     WVW = mm(mm(W, V), W)
     eW = mm(e, W)
     u = [-tr(eW), -trp(e, WVW)]
-    zero = [[0.0] * P for _ in range(P)]
-    dS = cols[:2 * P] + [zero, zero, zero] + cols[2 * P:]
-    unit = lambda i, f: [f if j == i else 0.0 for j in range(P)]
-    dmu = [unit(i, k) for i in range(P)] + [[0.0] * P] * P + [unit(1, 1.0), unit(2, 1.0), list(lam)]
-    dmu += [[0.0] * P] * len(pairs)
     Vi = inv(V)
     em = [mu[i] - x[i] for i in range(P)]
     q = lambda a, b: sum(a[i] * Vi[i][j] * b[j] for i in range(P) for j in range(P))
@@ -322,17 +361,145 @@ def means_parts(S, x, K, t, kind, pairs=()):
     return F, g, H
 
 
-def means(kind):
-    """With "means": the factor-mean model of heterogeneous_kurtosis_test.cpp
-    (V1 = F1 + E1, V2 = *V999 + *F1 + E2, V3 = *V999 + *F1 + E3, V4 = *F1 +
-    E4, F1 = *V999 + D1, D1 = 1; GEOMETRIC factors), F as above on the
-    central moments plus e_mu' V^-1 e_mu; its observed information as for
-    the covariances (HKGLS second differences of F, HKRLS the symmetrised
-    Jacobian of the re-formed gradient)."""
-    X = [r[:P] for r in read('hs9.dat')]
-    S, n = cov(X)
-    x = [sum(r[j] for r in X) / n for j in range(P)]
-    K = hk_factors(X, False)
+def observed_robust(kind, with_means, pair=False):
+    """With "observed robust" (or "means observed robust"; GEOMETRIC):
+    METHOD=...,ROBUST with SE=OBSERVED. The estimating equation g(theta;
+    s) = 0 (the fit's gradient, its W, V and Chk re-formed from S by
+    HKGLS, from Sigma by HKRLS) gives Cov = J^-1 D_s Gamma D_s' J^-1 /
+    (N - 1), J the observed information (the symmetrised Jacobian of g in
+    theta) and D_s = dg/ds, both by central differences (h and 2h,
+    Richardson) of g itself, s the central covariances (each packed one
+    moving S_ij and S_ji alike) and, with means, the means; Gamma as in
+    fit_weight_statistics or means_robust. U = W_F - G (J/2)^-1 G', G =
+    -D_s'/2 (W_F Delta with the expected information). The kurtosis
+    factors are held: they are no function of the covariances. With
+    "pair [means] observed robust" of hs9_miss7.dat under MISSING=PAIR:
+    the fit to the pairwise covariances (and the available-case means),
+    Gamma theirs (pairwise_robust_reference)."""
+    if with_means:
+        X, S, x, K, n, t = means_fit(kind, pair)
+        g_of = lambda th, S_, x_: means_parts(S_, x_, K, th, kind)[1]
+        F = means_parts(S, x, K, t, kind)[0]
+        Sg, mu = means_model(t)[:2]
+    else:
+        if pair:
+            S, K, n = pairwise_moments(P)
+            X, x = None, [0.0] * P
+        else:
+            X = [r[:P] for r in read('hs9.dat')]
+            S, n = cov(X)
+            x = [sum(r[j] for r in X) / n for j in range(P)]
+            K = hk_factors(X, False)
+        t = [0.9, 0.5, 0.65, 0.47] + [S[i][i] - v ** 2 for i, v in enumerate([0.9, 0.5, 0.65, 0.47])]
+        for _ in range(500):
+            Fv, g, H = parts(S, K, t, kind)
+            step = [-sum(a * b for a, b in zip(r, g)) for r in inv(H)]
+            t = [a + b for a, b in zip(t, step)]
+            if max(abs(v) for v in step) < 1e-14:
+                break
+        g_of = lambda th, S_, x_: parts(S_, K, th, kind)[1]
+        F = parts(S, K, t, kind)[0]
+        Sg, mu = sigma(t), x
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    m = len(pairs)
+    r = m + (P if with_means else 0)
+    q = len(t)
+    J = jacobian(lambda th: g_of(th, S, x), t)[1]
+    Ds = [[0.0] * r for _ in range(q)]
+    for a in range(r):
+        def moved(h):
+            S2 = [list(row) for row in S]
+            x2 = list(x)
+            if a < m:
+                i, j = pairs[a]
+                S2[i][j] += h
+                if i != j:
+                    S2[j][i] += h
+            else:
+                x2[a - m] += h
+            return g_of(t, S2, x2)
+        est = []
+        for h in (1e-5, 2e-5):
+            gp, gm = moved(h), moved(-h)
+            est.append([(u - v) / (2 * h) for u, v in zip(gp, gm)])
+        for k in range(q):
+            Ds[k][a] = (4 * est[0][k] - est[1][k]) / 3
+    V = S if kind == 'gls' else Sg
+    cw = kurtosis_weight(K, V)
+    WF = [[0.0] * r for _ in range(r)]
+    for a in range(m):
+        for b in range(m):
+            WF[a][b] = cw[a][b]
+    Vi = inv(V)
+    for i in range(P if with_means else 0):
+        for j in range(P):
+            WF[m + i][m + j] = Vi[i][j]
+    if pair:
+        pr, rows = pairwise_rows()
+        Gm = pr.mean_moments(rows, P)[3] if with_means else pr.moments(rows, P)[3]
+    else:
+        GN = gamma_n(X)
+        Z = [[v[i] - x[i] for i in range(P)] for v in X]
+        m3 = [[sum(z[i] * z[j] * z[c] for z in Z) / n for c in range(P)] for i, j in pairs]
+        Gm = [[0.0] * r for _ in range(r)]
+        for a in range(m):
+            for b in range(m):
+                Gm[a][b] = GN[a][b]
+            for c in range(P if with_means else 0):
+                Gm[a][m + c] = Gm[m + c][a] = m3[a][c]
+        for i in range(P if with_means else 0):
+            for j in range(P):
+                Gm[m + i][m + j] = V[i][j]
+    Ji = inv(J)
+    C = mm(mm(Ji, mm(mm(Ds, Gm), [list(c) for c in zip(*Ds)])), Ji)
+    G = [[-0.5 * Ds[k][a] for k in range(q)] for a in range(r)]
+    Jh = inv([[0.5 * v for v in row] for row in J])
+    U = add(WF, mm(mm(G, Jh), [list(c) for c in zip(*G)]), -1.0)
+    UG = mm(U, Gm)
+    t1 = tr(UG)
+    t2 = sum(UG[a][b] * UG[b][a] for a in range(r) for b in range(r))
+    T = (n - 1) * F
+    df = r - q
+    print('observed T %.6f tr(U Gamma) %.8f scaled %.6f adjusted %.6f df %d' %
+          (T, t1, T * df / t1, T * t1 / t2, int(t1 * t1 / t2 + 0.5)))
+    print('observed robust se ' + ' '.join('%.7f' % math.sqrt(C[a][a] / (n - 1)) for a in range(q)))
+
+
+def means_model(t, pairs=()):
+    """The factor-mean model's Sigma, mu and their derivatives at t."""
+    lam, k = t[:P], t[10]
+    mu = [lam[0] * k, t[8] + lam[1] * k, t[9] + lam[2] * k, lam[3] * k]
+    Sg, cols = factor_model(t[:2 * P] + list(t[11:]), pairs)
+    zero = [[0.0] * P for _ in range(P)]
+    dS = cols[:2 * P] + [zero, zero, zero] + cols[2 * P:]
+    unit = lambda i, f: [f if j == i else 0.0 for j in range(P)]
+    dmu = [unit(i, k) for i in range(P)] + [[0.0] * P] * P + [unit(1, 1.0), unit(2, 1.0), list(lam)]
+    dmu += [[0.0] * P] * len(pairs)
+    return Sg, mu, dS, dmu
+
+
+def pairwise_rows():
+    import pairwise_robust_reference as pr
+    return pr, [[None if v == '*' else float(v) for v in line.split()[:P]]
+                for line in open(os.path.join(pr.ref, 'hs9_miss7.dat')) if line.strip()]
+
+
+def means_fit(kind, pair=False):
+    """hs9's cases, S, xbar, the GEOMETRIC factors, n and the minimum t
+    of the factor-mean model by `kind`; with `pair` of hs9_miss7.dat under
+    MISSING=PAIR (pairwise_moments; xbar the available-case means, no
+    cases)."""
+    if pair:
+        S, K, n = pairwise_moments(P)
+        rows = pairwise_rows()[1]
+        X = None
+        x = [sum(r[i] for r in rows if r[i] is not None) / sum(1 for r in rows if r[i] is not None)
+             for i in range(P)]
+    else:
+        X = [r[:P] for r in read('hs9.dat')]
+        S, n = cov(X)
+        x = [sum(r[j] for r in X) / n for j in range(P)]
+        K = hk_factors(X, False)
     t = [0.87, 0.54, 0.66, 0.54] + [S[i][i] - v ** 2 for i, v in enumerate([0.87, 0.54, 0.66, 0.54])]
     t += [3.0, -1.5, 5.7]
     for _ in range(500):
@@ -341,6 +508,95 @@ def means(kind):
         t = [a + b for a, b in zip(t, step)]
         if max(abs(v) for v in step) < 1e-13:
             break
+    return X, S, x, K, n, t
+
+
+def means_robust(kind, pair=False, crobust=False):
+    """With "means robust": METHOD=...,ROBUST of the factor-mean model.
+    Over the central covariances then the means: the function's weight
+    W_F = blockdiag(the covariances' HK weight above, V^-1); Gamma with
+    Gamma_N, the third central moments m3 = mean of vech(z z') z' (divisor
+    N) beside it and V (S by HKGLS, Sigma by HKRLS, the matrix the means'
+    weight is formed from) in the means' block; the residual-based
+    statistic's Gamma with S there instead. T = (n - 1) F, standard errors
+    of divisor N - 1. The robust independence model of HKGLS frees the
+    means: its trace is the covariance model's (independence_trace).
+    With "pair means robust" of hs9_miss7.dat under MISSING=PAIR, Gamma
+    that of the pairwise covariances and the available-case means
+    (pairwise_robust_reference.mean_moments), its means' block their own,
+    for the residual-based statistic too. With "means crobust" the
+    case-robust statistics under CROBUST=100 (every case weight 1, so the
+    fit is this one): Gamma_w = [[Gamma_N c^2, m3 c], [., S_N]], c = N/(N
+    - 1) (the robust moments' estimating equations, S_N of divisor N), for
+    the residual-based statistic too; standard errors of divisor N, as the
+    covariance structure's under its own weight (crobust above)."""
+    X, S, x, K, n, t = means_fit(kind, pair)
+    F = means_parts(S, x, K, t, kind)[0]
+    Sg, mu, dS, dmu = means_model(t)
+    V = S if kind == 'gls' else Sg
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    m = len(pairs)
+    cw = kurtosis_weight(K, V)
+    Vi = inv(V)
+    WF = [[0.0] * (m + P) for _ in range(m + P)]
+    for a in range(m):
+        for b in range(m):
+            WF[a][b] = cw[a][b]
+    for i in range(P):
+        for j in range(P):
+            WF[m + i][m + j] = Vi[i][j]
+    D = [[d[i][j] for d in dS] for i, j in pairs] + [[d[i] for d in dmu] for i in range(P)]
+    X = X or [[0.0] * P]
+    GN = gamma_n(X)
+    Z = [[r[i] - x[i] for i in range(P)] for r in X]
+    m3 = [[sum(z[i] * z[j] * z[c] for z in Z) / n for c in range(P)] for i, j in pairs]
+
+    def gamma(block):
+        G = [[0.0] * (m + P) for _ in range(m + P)]
+        for a in range(m):
+            for b in range(m):
+                G[a][b] = GN[a][b]
+            for c in range(P):
+                G[a][m + c] = G[m + c][a] = m3[a][c]
+        for i in range(P):
+            for j in range(P):
+                G[m + i][m + j] = block[i][j]
+        return G
+    e = [Sg[i][j] - S[i][j] for i, j in pairs] + [mu[i] - x[i] for i in range(P)]
+    print('estimates ' + ' '.join('%.7f' % v for v in t))
+    if crobust:
+        cn = n / (n - 1.0)
+        Gw = gamma([[v * (n - 1.0) / n for v in row] for row in S])
+        for a in range(m):
+            for b in range(m + P):
+                Gw[a][b] *= cn if b >= m else cn * cn
+                if b >= m:
+                    Gw[b][a] = Gw[a][b]
+        weight_statistics('crobust means', (n - 1) * F, WF, D, Gw, Gw, e, n, n)
+        return
+    if pair:
+        pr, rows = pairwise_rows()
+        Gm = pr.mean_moments(rows, P)[3]
+        weight_statistics('pair means', (n - 1) * F, WF, D, Gm, Gm, e, n, n - 1)
+        if kind == 'ml':
+            hkrls_independence(S, K, Gm, n)
+        return
+    weight_statistics('means', (n - 1) * F, WF, D, gamma(V), gamma(S), e, n, n - 1)
+    if kind == 'gls':
+        independence_trace(S, K, GN)
+    else:
+        hkrls_independence(S, K, GN, n)
+
+
+def means(kind, pair=False):
+    """With "means": the factor-mean model of heterogeneous_kurtosis_test.cpp
+    (V1 = F1 + E1, V2 = *V999 + *F1 + E2, V3 = *V999 + *F1 + E3, V4 = *F1 +
+    E4, F1 = *V999 + D1, D1 = 1; GEOMETRIC factors), F as above on the
+    central moments plus e_mu' V^-1 e_mu; its observed information as for
+    the covariances (HKGLS second differences of F, HKRLS the symmetrised
+    Jacobian of the re-formed gradient). With "pair means" of hs9_miss7.dat
+    under MISSING=PAIR (means_fit)."""
+    X, S, x, K, n, t = means_fit(kind, pair)
     F, g, Hexp = means_parts(S, x, K, t, kind)
     print('estimates ' + ' '.join('%.7f' % v for v in t))
     print('T %.6f |g| %.1e' % ((n - 1) * F, max(abs(v) for v in g)))
@@ -393,23 +649,10 @@ def pooled(y, groups):
     return F, g, H
 
 
-def groups(kind, with_means, plain=0, plain_ml=False):
-    """With "groups" (or "groups means"): the odd- and the even-numbered
-    cases of hs9 (hs9_odd.dat, hs9_even.dat) as two groups, each with its
-    own S, means and kurtosis factors (GEOMETRIC). The covariance model of
-    main() with the loadings equal across the groups, or the factor-mean
-    model of means() with the loadings and the intercepts of V2 and V3
-    equal across the groups; the joint function
-    F = sum_g w_g F_g, w_g = (n_g - 1)/(N - G), each group's F_g as above;
-    the joint fit by Gauss-Newton on F's gradient (HKRLS the reweighted
-    fixed point of it). Its observed information as for one group, of the
-    joint function (HKGLS second differences of F's values, HKRLS the
-    symmetrised Jacobian of the joint gradient, every group's W, V and Chk
-    re-formed at every point); standard errors
-    sqrt(2 [H^-1]_ii / (N - G)), for the shared parameters once.
-    With "groups mixed G" (the covariance model) group G is fitted by GLS
-    (plain_parts; "groups mixed G ml" by ML) and the other by the kurtosis
-    method."""
+def groups_fit(kind, with_means, plain=0, plain_ml=False):
+    """The halves' data (S, xbar, n, K), each group's map into the joint
+    parameters, the weights w_g, the names, the joint minimum t, N, the
+    joint function and a group's parts (see groups())."""
     data = []
     for f in ('hs9_odd.dat', 'hs9_even.dat'):
         X = [r[:P] for r in read(f)]
@@ -455,6 +698,216 @@ def groups(kind, with_means, plain=0, plain_ml=False):
         t = [a + b for a, b in zip(t, step)]
         if max(abs(v) for v in step) < 1e-13:
             break
+    return data, maps, w, names, t, N, joint, group_parts
+
+
+def groups_robust(kind, with_means, plain=0, plain_ml=False, crobust=False, observed=False):
+    """With "groups robust" (or "groups means robust"): METHOD=...,ROBUST
+    of the two halves of groups(). Each group's W_g its function's weight
+    (fit_weight_statistics, with means means_robust's), Gamma_g its own
+    (Gamma_N, m3 and V in the means' block, of its cases, divisor n_g),
+    r_g = (n_g - 1)/(N - G). Over the groups' moments stacked, W =
+    blockdiag(r_g W_g), Gamma = blockdiag(Gamma_g / r_g), Delta the
+    derivatives in the joint parameters: M = (Delta'W Delta)^-1, U = W -
+    W Delta M Delta'W, tr(U Gamma) and tr((U Gamma)^2) scale T = (N - G) F;
+    the robust covariance M Delta'W V W Delta M, V = blockdiag(Gamma_g /
+    (n_g - 1)). The residual-based statistic of the groups tied by the
+    shared parameters: sum_g N_g e_g'G_g e_g - b'J^-1 b, b = sum_g N_g
+    D_g'G_g e_g, J = sum_g N_g D_g'G_g D_g, N_g = n_g - 1, G_g the inverse of
+    Gamma_g with S_g in the means' block, D_g the joint derivatives. By
+    HKGLS the robust independence model's trace, the sum of the groups'
+    (independence_trace). With "groups mixed G robust" group G is fitted
+    by GLS ("... ml robust": ML) beside the kurtosis method, its W_g the
+    normal-theory 1/2 D'(A x A)D (A = S^-1 or Sigma^-1), Gamma_g's means
+    block S or Sigma, its independence trace that of D_i = s_ii. With
+    "groups [means] crobust" the case-robust statistics under CROBUST=100
+    (every weight 1): each Gamma_g the group's Gamma_w of means_robust's
+    crobust (for the residual-based statistic too), V =
+    blockdiag(Gamma_w,g / n_g), as one group's divisor N. With "groups
+    [means] observed robust" SE=OBSERVED: J the joint function's observed
+    information (as groups() forms it), each group's D_s = r_g dg_g/ds_g
+    by differences of its own gradient (observed_robust), into the joint
+    parameters: Cov = J^-1 (sum_g D_s,g Gamma_g/(n_g - 1) D_s,g') J^-1, U =
+    W - G (J/2)^-1 G', G's rows of group g -D_s,g'/2."""
+    data, maps, w, names, t, N, joint, group_parts = groups_fit(kind, with_means, plain, plain_ml)
+    Q = len(t)
+    F = joint(t)[0]
+    pairs = [(i, j) for i in range(P) for j in range(i + 1)]
+    m = len(pairs)
+    blocks = []
+    for gi, (f, (S, x, n, K), mp, wg) in enumerate(zip(('hs9_odd.dat', 'hs9_even.dat'), data, maps, w)):
+        X = [r[:P] for r in read(f)]
+        group_kind = kind
+        if plain == gi + 1:
+            K = [[1.0] * P for _ in range(P)]
+            group_kind = 'ml' if plain_ml else 'gls'
+        tg = [t[j] for j in mp]
+        if with_means:
+            Sg, mu, dS, dmu = means_model(tg)
+        else:
+            Sg, mu, dS, dmu = sigma(tg), x, dsigma(tg), [[0.0] * P for _ in tg]
+        V = S if group_kind == 'gls' else Sg
+        r = m + (P if with_means else 0)
+        cw = kurtosis_weight(K, V)
+        if plain == gi + 1:
+            A = inv(V)
+            cw = [[(A[i][k] * A[j][l] + A[i][l] * A[j][k]) * (0.5 if i == j else 1.0) * (0.5 if k == l else 1.0)
+                   for k, l in pairs] for i, j in pairs]
+        Vi = inv(V)
+        Wg = [[0.0] * r for _ in range(r)]
+        for a in range(m):
+            for b in range(m):
+                Wg[a][b] = cw[a][b]
+        if with_means:
+            for i in range(P):
+                for j in range(P):
+                    Wg[m + i][m + j] = Vi[i][j]
+        own = [[d[i][j] for d in dS] for i, j in pairs] + ([[d[i] for d in dmu] for i in range(P)] if with_means else [])
+        D = [[0.0] * Q for _ in range(r)]
+        for row, orow in zip(D, own):
+            for c, jc in enumerate(mp):
+                row[jc] += orow[c]
+        GN = gamma_n(X)
+        Z = [[v[i] - x[i] for i in range(P)] for v in X]
+        m3 = [[sum(z[i] * z[j] * z[c] for z in Z) / n for c in range(P)] for i, j in pairs]
+
+        def gamma(block):
+            G = [[0.0] * r for _ in range(r)]
+            for a in range(m):
+                for b in range(m):
+                    G[a][b] = GN[a][b]
+                for c in range(P if with_means else 0):
+                    G[a][m + c] = G[m + c][a] = m3[a][c]
+            for i in range(P if with_means else 0):
+                for j in range(P):
+                    G[m + i][m + j] = block[i][j]
+            return G
+        e = [Sg[i][j] - S[i][j] for i, j in pairs] + ([mu[i] - x[i] for i in range(P)] if with_means else [])
+        Gg, Gr = gamma(V), gamma(S)
+        if crobust:
+            cn = n / (n - 1.0)
+            Gg = gamma([[v * (n - 1.0) / n for v in row] for row in S])
+            for a in range(m):
+                for b in range(r):
+                    Gg[a][b] *= cn if b >= m else cn * cn
+                    if b >= m:
+                        Gg[b][a] = Gg[a][b]
+            Gr = Gg
+        Dsj = None
+        if observed:
+            def g_of(S_, x_):
+                if with_means:
+                    return means_parts(S_, x_, K, tg, group_kind)[1]
+                return parts(S_, K, tg, group_kind)[1]
+            Dsj = [[0.0] * r for _ in range(Q)]
+            for a in range(r):
+                def moved(h):
+                    S2 = [list(row) for row in S]
+                    x2 = list(x)
+                    if a < m:
+                        i, j = pairs[a]
+                        S2[i][j] += h
+                        if i != j:
+                            S2[j][i] += h
+                    else:
+                        x2[a - m] += h
+                    return g_of(S2, x2)
+                est = []
+                for h in (1e-5, 2e-5):
+                    gp, gm = moved(h), moved(-h)
+                    est.append([(u - v) / (2 * h) for u, v in zip(gp, gm)])
+                for c, jc in enumerate(mp):
+                    Dsj[jc][a] += wg * (4 * est[0][c] - est[1][c]) / 3
+        blocks.append(dict(W=Wg, D=D, G=Gg, Gr=Gr, e=e, n=n, r=2 * wg, S=S, K=K, GN=GN, Ds=Dsj))
+    tot = sum(len(b['W']) for b in blocks)
+    Wr = [[0.0] * tot for _ in range(tot)]
+    Gs = [[0.0] * tot for _ in range(tot)]
+    Vs = [[0.0] * tot for _ in range(tot)]
+    Ds = []
+    o = 0
+    for b in blocks:
+        r = len(b['W'])
+        rg = (b['n'] - 1.0) / (N - 2)
+        for a in range(r):
+            for c in range(r):
+                Wr[o + a][o + c] = rg * b['W'][a][c]
+                Gs[o + a][o + c] = b['G'][a][c] / rg
+                Vs[o + a][o + c] = b['G'][a][c] / (b['n'] - (0.0 if crobust else 1.0))
+        Ds += b['D']
+        o += r
+    WD = mm(Wr, Ds)
+    Dt = [list(c) for c in zip(*Ds)]
+    M = inv(mm(Dt, WD))
+    if observed:
+        if kind == 'gls':
+            J = second_differences(lambda y: joint(y)[0], t)
+        else:
+            J = jacobian(lambda y: joint(y)[1], t)[1]
+        WD = [[-0.5 * b['Ds'][c][a] for c in range(Q)] for b in blocks for a in range(len(b['W']))]
+        M = inv([[0.5 * v for v in row] for row in J])
+    U = add(Wr, mm(mm(WD, M), [list(c) for c in zip(*WD)]), -1.0)
+    UG = mm(U, Gs)
+    t1 = tr(UG)
+    t2 = sum(UG[a][b] * UG[b][a] for a in range(tot) for b in range(tot))
+    C = mm(mm(M, mm(mm([list(c) for c in zip(*WD)], Vs), WD)), M)
+    T = (N - 2) * F
+    df = tot - Q
+    J = [[0.0] * Q for _ in range(Q)]
+    bv = [0.0] * Q
+    base = 0.0
+    for b in blocks:
+        Gi = inv(b['Gr'])
+        Ng = b['n'] - 1.0
+        Ge = [sum(Gi[a][c] * b['e'][c] for c in range(len(Gi))) for a in range(len(Gi))]
+        base += Ng * sum(x * y for x, y in zip(b['e'], Ge))
+        GD = mm(Gi, b['D'])
+        Dt_g = [list(c) for c in zip(*b['D'])]
+        for a in range(Q):
+            bv[a] += Ng * sum(Dt_g[a][c] * Ge[c] for c in range(len(Ge)))
+            for c in range(Q):
+                J[a][c] += Ng * sum(Dt_g[a][x] * GD[x][c] for x in range(len(Ge)))
+    Ji = inv(J)
+    residual = base - sum(bv[a] * Ji[a][c] * bv[c] for a in range(Q) for c in range(Q))
+    print('groups T %.6f tr(U Gamma) %.8f scaled %.6f adjusted %.6f df %d residual-based %.6f' %
+          (T, t1, T * df / t1, T * t1 / t2, int(t1 * t1 / t2 + 0.5), residual))
+    for name, v, c in zip(names, t, [math.sqrt(C[a][a]) for a in range(Q)]):
+        print('%-10s %.7f robust se %.7f' % (name, v, c))
+    if kind == 'ml' and not crobust and not with_means and not plain:
+        # HKRLS: each group's own independence model's weight (hkrls_independence).
+        t0, T0 = 0.0, 0.0
+        for b in blocks:
+            d0, T0g = independence_fit(b['S'], b['K'], 'ml', b['n'])
+            T0 += T0g
+            Dg = [b['K'][i][i] * d0[i] for i in range(P)]
+            t0 += sum(b['GN'][a][a] / (Dg[i] * Dg[j]) for a, (i, j) in enumerate(pairs) if i != j)
+        print('HKRLS independence T0 %.6f tr(U0 Gamma) %.8f robust %.6f' % (T0, t0, T0 * 12 / t0))
+    if kind == 'gls' and not crobust:
+        t0 = 0.0
+        for b in blocks:
+            Dg = [b['K'][i][i] * b['S'][i][i] for i in range(P)]
+            t0 += sum(b['GN'][a][a] / (Dg[i] * Dg[j]) for a, (i, j) in enumerate(pairs) if i != j)
+        print('robust independence tr(U0 Gamma) %.8f, 12 / that %.8f' % (t0, 12 / t0))
+
+
+def groups(kind, with_means, plain=0, plain_ml=False):
+    """With "groups" (or "groups means"): the odd- and the even-numbered
+    cases of hs9 (hs9_odd.dat, hs9_even.dat) as two groups, each with its
+    own S, means and kurtosis factors (GEOMETRIC). The covariance model of
+    main() with the loadings equal across the groups, or the factor-mean
+    model of means() with the loadings and the intercepts of V2 and V3
+    equal across the groups; the joint function
+    F = sum_g w_g F_g, w_g = (n_g - 1)/(N - G), each group's F_g as above;
+    the joint fit by Gauss-Newton on F's gradient (HKRLS the reweighted
+    fixed point of it). Its observed information as for one group, of the
+    joint function (HKGLS second differences of F's values, HKRLS the
+    symmetrised Jacobian of the joint gradient, every group's W, V and Chk
+    re-formed at every point); standard errors
+    sqrt(2 [H^-1]_ii / (N - G)), for the shared parameters once.
+    With "groups mixed G" (the covariance model) group G is fitted by GLS
+    (plain_parts; "groups mixed G ml" by ML) and the other by the kurtosis
+    method."""
+    data, maps, w, names, t, N, joint, group_parts = groups_fit(kind, with_means, plain, plain_ml)
+    k = len(t)
     F, g, Hexp = joint(t)
     print('T %.6f |g| %.1e' % ((N - 2) * F, max(abs(v) for v in g)))
 
@@ -587,10 +1040,30 @@ def groups_lm(kind, with_means=False):
 if __name__ == '__main__':
     if sys.argv[2:4] == ['groups', 'lm']:
         groups_lm(sys.argv[1], sys.argv[4:5] == ['means'])
+    elif sys.argv[2:4] == ['groups', 'mixed'] and sys.argv[-1] == 'robust':
+        groups_robust(sys.argv[1], False, int(sys.argv[4]), sys.argv[5:6] == ['ml'])
     elif sys.argv[2:4] == ['groups', 'mixed']:
         groups(sys.argv[1], False, int(sys.argv[4]), sys.argv[5:6] == ['ml'])
+    elif sys.argv[2:3] == ['groups'] and sys.argv[-2:] == ['observed', 'robust']:
+        groups_robust(sys.argv[1], sys.argv[3:4] == ['means'], observed=True)
+    elif sys.argv[2:3] == ['groups'] and sys.argv[-1] == 'crobust':
+        groups_robust(sys.argv[1], sys.argv[3:4] == ['means'], crobust=True)
+    elif sys.argv[2:3] == ['groups'] and sys.argv[-1] == 'robust':
+        groups_robust(sys.argv[1], sys.argv[3:4] == ['means'])
     elif sys.argv[2:3] == ['groups']:
         groups(sys.argv[1], sys.argv[3:4] == ['means'])
+    elif sys.argv[2:] in (['observed', 'robust'], ['means', 'observed', 'robust']):
+        observed_robust(sys.argv[1], sys.argv[2] == 'means')
+    elif sys.argv[2:] in (['pair', 'observed', 'robust'], ['pair', 'means', 'observed', 'robust']):
+        observed_robust(sys.argv[1], sys.argv[3] == 'means', True)
+    elif sys.argv[2:] == ['means', 'crobust']:
+        means_robust(sys.argv[1], crobust=True)
+    elif sys.argv[2:] == ['pair', 'means']:
+        means(sys.argv[1], True)
+    elif sys.argv[2:] == ['pair', 'means', 'robust']:
+        means_robust(sys.argv[1], True)
+    elif sys.argv[2:4] == ['means', 'robust']:
+        means_robust(sys.argv[1])
     elif sys.argv[2:3] == ['means']:
         means(sys.argv[1])
     else:

@@ -230,8 +230,12 @@ def analyse(rows, methods):
 free_of = [0, 1, 2, 3, 4, 2, 5, 6, 6]  # V_i's intercept among the 7 free ones
 
 
-def mean_moments(rows):
-    N, count, S, G = moments(rows)
+def mean_moments(rows, p=p):
+    # Of the first p variables: N, S, the available-case means and Gamma of
+    # the pairwise covariances and those means.
+    pairs = [(i, j) for i in range(p) for j in range(i + 1)]
+    n = len(pairs)
+    N, count, S, G = moments(rows, p)
     m = [sum(r[i] for r in rows if r[i] is not None) / sum(1 for r in rows if r[i] is not None)
          for i in range(p)]
     nm = n + p

@@ -1532,6 +1532,41 @@ TEST_F(LmWald, HeterogeneousKurtosisWithTheObservedInformation) {
                           {"E4,E2", 0.394183, -0.048614},
                           {"E4,E3", 9.906771, -0.250697}});
   }
+  // The equal-means model there (hk-means-observed-pairwise gls|ml: the
+  // pairwise covariances and the available-case means, T 2922.008567 and
+  // 2820.873048); GLS,HKGLS makes HKGLS the run's last method. By HKRLS
+  // every candidate but E3,E2 has a negative conditional information: 0.
+  const struct {
+    const char *method, *chi;
+    std::vector<std::tuple<const char*, double, double>> rows;
+  } pairwise_means[] = {{"GLS,HKGLS",
+                         "  CHI-SQUARE =     2922.009 BASED ON       4 DEGREES OF FREEDOM",
+                         {{"E2,E1", 1.921148, -0.101542},
+                          {"E3,E1", 4.254620, 0.157508},
+                          {"E3,E2", 0.322615, -0.039867},
+                          {"V1,V999", 407.635839, 1.265393},
+                          {"V2,V999", 1404.620322, 2.620406},
+                          {"V3,V999", 2700.826116, -3.147181},
+                          {"V1,F1", 358.122264, 0.248155},
+                          {"V2,F1", 1122.990629, 0.471644},
+                          {"V3,F1", 12688.240441, -3.317921}}},
+                        {"HKRLS",
+                         "  CHI-SQUARE =     2820.873 BASED ON       4 DEGREES OF FREEDOM",
+                         {{"E2,E1", 0.0, 0.0},
+                          {"E3,E1", 0.0, 0.0},
+                          {"E3,E2", 1.118624, -0.096143},
+                          {"V1,V999", 0.0, 0.0},
+                          {"V3,V999", 0.0, 0.0},
+                          {"V3,F1", 0.0, 0.0}}}};
+  for (const auto& c : pairwise_means) {
+    SCOPED_TRACE(std::string(c.method) + " pairwise means");
+    std::string text = observed_means(c.method);
+    text.replace(text.find("'hs9.dat';"), 10, "'hs9_miss7.dat'; MISSING=PAIR;");
+    const auto l = run_case(text, {"hs9_miss7.dat"});
+    EXPECT_GE(find_trimmed(l, c.chi), 0);
+    EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
+    expect_chi_change(l, c.rows);
+  }
   // Under (V1,F1)-(V2,F1)=0 (hk-observed-tied gls|ml: T 19.013546 and
   // 20.089818 on 3 df): the test of releasing the tie from the multipliers
   // the estimation leaves with that information, the score test over the
