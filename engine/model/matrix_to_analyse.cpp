@@ -63,10 +63,18 @@ bool computed_order(const Run& run) { return run.BWVARS.IANALY == 10 ? run.CVSWF
 // order, generated constraints and start values (and the fourth form its
 // simplex transformation) from the data pass's matrix, which the start
 // forms again from each component's matrix; the estimation needs nothing
-// else. Not so:
-// - a computed order of the forms 2 to 4, whose structure is rewritten
-//   along the ranking (CVGEN2 to CVGEN4) before the model's tables are
-//   formed, while a component's ranking is known only after the start;
+// else. The second form of CV and RA in a computed order moves only fixed
+// unit loadings along the order (CVGEN2), which the start writes again
+// along each component's. Not so:
+// - a computed order of the third form, whose rewrite (CVGEN3) makes the
+//   chain's head the independent V, moving the group's lists, data and
+//   weights before the model's tables are formed, while a component's
+//   head is known only after the start; of the fourth, whose rewrite
+//   (CVGEN4) frees the error covariances of neighbours in the order, and
+//   the free parameters are counted before the start;
+// - the second form of ANALYSIS=RM in a computed order, whose generated
+//   constraint ties the first variable's intercept to its factor's
+//   variance: its constrained fit of each component has no check yet;
 // - the R, C and L letters, whose generated variables are scores of each
 //   case's 0-1 items: the start gives a case a posterior in every
 //   component, not membership of one, so no component has cases to score
@@ -80,7 +88,8 @@ bool cvrm_from_data_matrix(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
-  return (form >= 2 && computed_order(run)) || cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL ||
+  const bool rewritten = form >= 3 || (form == 2 && analysis == 12);
+  return (rewritten && computed_order(run)) || cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL ||
          run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 || run.SPECIFICATIONS.CvRmVariant == 2;
 }
 

@@ -264,6 +264,30 @@ for raw in (False, True):
           % (computed_order(" component 1", spread[:20], raw) + computed_order(" component 2", spread[20:], raw)))
 
 
+# CV2 V1 TO V2 (RM2 of ANALYSIS=RA) in a computed order: each component's
+# first item of the order o1 loads on its own factor, the second on both,
+# V_o1 = F_o1 and V_o2 = F_o1 + F_o2, the factors uncorrelated. That is
+# V_o2 = V_o1 + E with var E = var F_o2, CV1's likelihood in the same
+# order: var F_o1 = phi and var F_o2 = tau above, with standard errors
+# phi sqrt(2 / 19) and tau sqrt(2 / 19), and CV1's chi-square.
+def second_form(name, cases, raw=False):
+    m, (s11, s21, s22) = moments(cases)
+    m11, m21, m22 = s11 / m[0] ** 2, s21 / (m[0] * m[1]), s22 / m[1] ** 2
+    if raw:
+        m11, m21, m22 = s11 + m[0] ** 2, s21 + m[0] * m[1], s22 + m[1] ** 2
+    order = [1, 2] if (m11 + m21) / 2 <= (m21 + m22) / 2 else [2, 1]
+    if order[0] == 2:
+        m11, m22 = m22, m11
+    phi, tau, q = m11, m22 - 2 * m21 + m11, math.sqrt(2 / 19)
+    print("%s %s: order V%d, V%d  var F%d %.7f (%.7f)  var F%d %.7f (%.7f)"
+          % (name, "RM2" if raw else "CV2", *order, order[0], phi, phi * q, order[1], tau, tau * q))
+
+
+for raw in (False, True):
+    second_form(" component 1", spread[:20], raw)
+    second_form(" component 2", spread[20:], raw)
+
+
 # The Q letter in the user's order: CV1Q V1 TO V2 adds an error to each
 # item and holds the last one's at 0, V1 = F1 + E1, V2 = F2 + E2 with
 # var F1 = cov(F1, F2): Sigma = [[phi + e1, phi], [phi, psi]], saturated,

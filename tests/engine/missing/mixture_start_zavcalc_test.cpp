@@ -458,13 +458,22 @@ std::string spread_clouds() {
 // (ITEM1 first) is not shown. RM1 of the raw moments (ANALYSIS=RA, RM=FR)
 // orders them the other way round: var F2 = cov 103.15 (33.4662792), var
 // F1 108.545 (33.5120222), then var F1 = cov 498.635 (161.7785567), var
-// F2 508.93875 (161.8130925), chi-square .1083643.
+// F2 508.93875 (161.8130925), chi-square .1083643. CV2 (and RM2 of RA)
+// writes its unit loadings along each component's order, the later item
+// loading on both factors: the same model, var F of the first item phi,
+// of the second tau (the reference's second-form part): .0195346
+// (.0063379) and .0534566 (.0173436), then var F2 .0085172 (.0027633) and
+// var F1 .0206861 (.0067115); of the raw moments var F2 103.15
+// (33.4662792), var F1 5.395 (1.7503691), then var F1 498.635
+// (161.7785567), var F2 10.30375 (3.3429779); they generate no
+// constraints.
 TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
   struct Ordered {
     const char *analysis, *statement, *technical;
     std::string first, second;  // each group's ranking, then its constraint
     std::vector<std::pair<std::string, std::string>> variances;
     const char* chi;
+    bool constrained = true;
   };
   const std::string items = "                   ITEM1      ITEM2   ",
                     swapped = "                   ITEM2      ITEM1   ";
@@ -491,7 +500,33 @@ TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
                              {f2 + "103.150*I", se + " 33.466 I"},
                              {f1 + "498.635*I", se + "161.779 I"},
                              {f2 + "508.939*I", se + "161.813 I"}},
-                            "  CHI-SQUARE =        0.108 BASED ON       2 DEGREES OF FREEDOM"}};
+                            "  CHI-SQUARE =        0.108 BASED ON       2 DEGREES OF FREEDOM"},
+                           {"CV",
+                            "CV2",
+                            " CV=FR;",
+                            items,
+                            swapped,
+                            {{" ITEM2   =V2  =  1.000 F1    +1.000 F2  ", ""},
+                             {f1 + "   .020*I", se + "   .006 I"},
+                             {f2 + "   .053*I", se + "   .017 I"},
+                             {" ITEM1   =V1  =  1.000 F1    +1.000 F2  ", ""},
+                             {f1 + "   .021*I", se + "   .007 I"},
+                             {f2 + "   .009*I", se + "   .003 I"}},
+                            "  CHI-SQUARE =       10.096 BASED ON       2 DEGREES OF FREEDOM",
+                            false},
+                           {"RA",
+                            "RM2",
+                            " RM=FR;",
+                            swapped,
+                            items,
+                            {{" ITEM1   =V1  =    1.000 F1    +  1.000 F2  ", ""},
+                             {f1 + "  5.395*I", se + "  1.750 I"},
+                             {f2 + "103.150*I", se + " 33.466 I"},
+                             {" ITEM2   =V2  =    1.000 F1    +  1.000 F2  ", ""},
+                             {f1 + "498.635*I", se + "161.779 I"},
+                             {f2 + " 10.304*I", se + "  3.343 I"}},
+                            "  CHI-SQUARE =        0.108 BASED ON       2 DEGREES OF FREEDOM",
+                            false}};
   write("mix.dat", spread_clouds());
   const std::string ranking = " LOW TO HIGH ORDERING BASED ON AVERAGE OF ABOVE TWO RANKINGS:";
   for (const Ordered& c : cases) {
@@ -507,10 +542,12 @@ TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
       at = find_line(out, ranking, at + 1);
       ASSERT_GT(at, 0) << c.statement;
       EXPECT_EQ(out[at + 1], order) << c.statement;
+      if (!c.constrained) continue;
       at = find_prefix(out, " CONSTRAINTS GENERATED IN GROUP", at);
       ASSERT_GT(at, 0) << c.statement;
       EXPECT_EQ(out[at + 1], order == items ? one : two) << c.statement;
     }
+    if (!c.constrained) EXPECT_EQ(find_prefix(out, " CONSTRAINTS GENERATED IN GROUP"), -1) << c.statement;
     for (const auto& [line, next] : c.variances) {
       at = find_prefix(out, line, at + 1);
       ASSERT_GT(at, 0) << c.statement << ": " << line;
@@ -522,15 +559,15 @@ TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
 
 // The structures the start cannot give each component stop in the first
 // group with the note, before the start and before the means' test of the
-// second group, which reads no data: a computed order of the second and
-// third forms (their structure rewritten along the data pass's matrix),
-// the R, C and L letters (scores of cases no component has), the N letter
-// and the product variables.
+// second group, which reads no data: a computed order of the third and
+// fourth forms (their structure rewritten along the data pass's matrix)
+// and of ANALYSIS=RM's second, the R, C and L letters (scores of cases no
+// component has), the N letter and the product variables.
 TEST_F(MixtureStatistics, StructuresTheStartCannotFormKeepTheNote) {
   struct Kept {
     const char *analysis, *statement, *technical;
   };
-  const Kept kept[] = {{"CV", "CV2", " CV=FR;"}, {"CV", "CV3", " CV=FR;"}, {"RA", "RM2", " RM=FR;"},
+  const Kept kept[] = {{"CV", "CV3", " CV=FR;"}, {"CV", "CV4", " CV=FR;"}, {"RM", "RM2", " RM=FR;"},
                        {"CV", "CV1R", ""},       {"CV", "CV1C", ""},       {"CV", "CV3L", ""},
                        {"CV", "CV1N", ""},       {"CV,2", "CV1", ""},      {"RA,2", "RM1", ""}};
   write("mix.dat", moved_clouds());
