@@ -284,14 +284,23 @@ Flow cvrm_constraints(Phase1Context& c) {
 // form's loadings in the codes `isg` written again along it: the data
 // pass rewrote them along the pooled cases' order (a later group's empty
 // matrix), which no component fits.
-void component_order(Run& run, int g, std::int32_t* isg, const double* moments, const double* mu,
-                     const char* labels) {
+void component_order(Run& run, int g, std::int32_t* isp, double* moments, double* mu, const char* labels) {
   const BWVarsRecord& b = run.BWVARS;
-  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  std::int32_t* isg = isp + b.N2;
+  CvRmSettingsRecord& cv = run.CvRmSettings;
   GAJO(run, 0, 0);
   cvrm_component_order(run, moments, mu, labels, g);
-  if ((b.IANALY == 10 ? cv.CvForm : cv.RmForm) == 2)
-    CVGEN2(run, constant_in_variables(b.IANALY), false, cv.FittingOrder.data(), isg);
+  const int form = b.IANALY == 10 ? cv.CvForm : cv.RmForm;
+  if (form == 2) CVGEN2(run, constant_in_variables(b.IANALY), false, cv.FittingOrder.data(), isg);
+  if (form == 3) {
+    Cvgen3Data data;
+    data.Means = mu;
+    data.S = moments;
+    CVGEN3(run, constant_in_variables(b.IANALY), cv.QSuffix, false, cv.FittingOrder.data(), isg,
+           isg + static_cast<std::int64_t>(b.N) * b.M, data);
+    cv.GroupFittingOrders[static_cast<std::size_t>(g - 1)] = cv.FittingOrder;
+  }
+  if (form == 4) CVGEN4(run, cv.FittingOrder.data(), isp);
 }
 
 // Group g's generated constraints written again along its fitting order
@@ -300,7 +309,7 @@ void component_order(Run& run, int g, std::int32_t* isg, const double* moments, 
 // under the fourth form and printed (headed with the component's share of
 // the cases), and its start values from that matrix.
 void component_constraints(Phase1Context& c, int g, std::int32_t* isp, float* rows, float* rhs,
-                           double* moments, const double* mu, const char* labels) {
+                           double* moments, double* mu, const char* labels) {
   Run& run = c.run;
   const BWVarsRecord& b = run.BWVARS;
   CvRmSettingsRecord& cv = run.CvRmSettings;
@@ -311,7 +320,7 @@ void component_constraints(Phase1Context& c, int g, std::int32_t* isp, float* ro
   const int current = run.IGROUP;
   run.IGROUP = g;
   if (computed) {
-    component_order(run, g, isp + b.N2, moments, mu, labels);
+    component_order(run, g, isp, moments, mu, labels);
   } else if (cv.GroupFittingOrders.size() > gi) {
     cv.FittingOrder = cv.GroupFittingOrders[gi];
   }
@@ -396,8 +405,8 @@ Flow mixture_start(Phase1Context& c) {
       RECVAR(run, g, c.a.lists, 1);
       const BWVarsRecord& own = run.BWVARS;
       run.IGROUP = g;
-      component_order(run, g, c.a.codes + code + own.N2, c.a.moments + (g - 1) * P2,
-                      c.a.statistics[2] + (g - 1) * p, run.CMDTXT.data() + c.a.labellist - 1 + 8 * label);
+      component_order(run, g, c.a.codes + code, c.a.moments + (g - 1) * P2, c.a.statistics[2] + (g - 1) * p,
+                      run.CMDTXT.data() + c.a.labellist - 1 + 8 * label);
       code += static_cast<std::int64_t>(own.N2) + static_cast<std::int64_t>(own.N) * own.M +
               static_cast<std::int64_t>(own.M) * own.M;
       label += static_cast<std::size_t>(own.NV + own.NDF + own.NIF);

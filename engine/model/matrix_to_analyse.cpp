@@ -63,18 +63,17 @@ bool computed_order(const Run& run) { return run.BWVARS.IANALY == 10 ? run.CVSWF
 // order, generated constraints and start values (and the fourth form its
 // simplex transformation) from the data pass's matrix, which the start
 // forms again from each component's matrix; the estimation needs nothing
-// else. The second form of CV and RA in a computed order moves only fixed
-// unit loadings along the order (CVGEN2), which the start writes again
-// along each component's. Not so:
-// - a computed order of the third form, whose rewrite (CVGEN3) makes the
-//   chain's head the independent V, moving the group's lists, data and
-//   weights before the model's tables are formed, while a component's
-//   head is known only after the start; of the fourth, whose rewrite
-//   (CVGEN4) frees the error covariances of neighbours in the order, and
-//   the free parameters are counted before the start;
-// - the second form of ANALYSIS=RM in a computed order, whose generated
-//   constraint ties the first variable's intercept to its factor's
-//   variance: its constrained fit of each component has no check yet;
+// else. The forms 2 to 4 of CV and RA in a computed order rewrite only
+// codes and lists along the order (CVGEN2 moves fixed unit loadings,
+// CVGEN3 makes the chain's head the independent V with its moments,
+// CVGEN4 moves the free error covariances to the neighbours), which the
+// start does along each component's order on its matrix; until then
+// every group keeps the user's lists. Not so:
+// - the forms 2 to 4 of ANALYSIS=RM in a computed order, whose rewrite
+//   ties the intercepts to the chain (a generated constraint of the first
+//   variable's intercept and its factor's variance, or every variable
+//   dependent with free intercepts): their fit of each component has no
+//   check yet;
 // - the R, C and L letters, whose generated variables are scores of each
 //   case's 0-1 items: the start gives a case a posterior in every
 //   component, not membership of one, so no component has cases to score
@@ -88,9 +87,9 @@ bool cvrm_from_data_matrix(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
-  const bool rewritten = form >= 3 || (form == 2 && analysis == 12);
-  return (rewritten && computed_order(run)) || cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL ||
-         run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 || run.SPECIFICATIONS.CvRmVariant == 2;
+  return (form >= 2 && analysis == 12 && computed_order(run)) || cv.CvR || cv.RmR || cv.CvC || cv.RmC ||
+         cv.CvL || cv.RmL || run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 ||
+         run.SPECIFICATIONS.CvRmVariant == 2;
 }
 
 // The analyses whose matrix is built from the moments and means: CV, RA
@@ -433,7 +432,10 @@ bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
   const bool computed = b.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
   if (a.Pass == 2) {
     order[static_cast<std::size_t>(r)] = r + 1;
-  } else if (computed && run.SPECIFICATIONS.CvRmVariant != 2) {
+  } else if (computed && run.SPECIFICATIONS.CvRmVariant != 2 && run.WTSWM == 0) {
+    // Under the mixture start the structure follows each component's
+    // order, which the start writes; every group keeps the user's lists
+    // until then, as the start's components share them.
     if (!cvrm_rewrite(run, a, order.data())) return false;
     permute = 0;
     for (int k = 2; k <= r; ++k)
