@@ -346,3 +346,25 @@ def simplex_in_order(name, cases, raw=False):
 for raw in (False, True):
     simplex_in_order(" component 1", spread[:20], raw)
     simplex_in_order(" component 2", spread[20:], raw)
+
+
+# The Q letter in a computed order (CV=FR): the rows' means and standard
+# deviations leave out the diagonal, so two items tie on both (each row
+# holds M21 alone). A near-tie of the row means puts the item with the
+# larger diagonal later, then the tie of the rank sums is broken by the
+# items' means, the larger first. The structure is then the one of the Q
+# letter above with the items in that order: the first item's error free,
+# the last one's held at 0.
+def q_in_order(name, cases):
+    m, (s11, s21, s22) = moments(cases)
+    m11, m22 = s11 / m[0] ** 2, s22 / m[1] ** 2
+    by_mean = [2, 1] if m11 > m22 else [1, 2]
+    ranks = {v: by_mean.index(v) + 1 + v for v in (1, 2)}  # the SDs keep V1, V2
+    order = sorted((1, 2), key=lambda v: (ranks[v], -m[v - 1]))
+    print("%s Q letter: order V%d, V%d" % (name, *order))
+    q_letter(name + (" (items swapped)" if order[0] == 2 else ""),
+             [(c[1], c[0]) for c in cases] if order[0] == 2 else cases)
+
+
+q_in_order(" component 1", spread[:20])
+q_in_order(" component 2", spread[20:])

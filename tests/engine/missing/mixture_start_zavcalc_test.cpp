@@ -477,7 +477,13 @@ std::string spread_clouds() {
 // (.0053356), var E .006436 (.0033842); of the raw moments var F2 101.395
 // (33.3366452), var F1 3.64 (5.5246501), var E 1.755 (5.4269031), then
 // var F1 497.7475 (162.3255619), var F2 9.41625 (16.7243193), var E
-// .8875 (16.445441); its constraints are written along each order.
+// .8875 (16.445441); its constraints are written along each order. With
+// the Q letter the rows' statistics leave out the diagonal and the two
+// items tie: the reference's Q part orders the second component's ITEM2
+// first (by the items' means) and gives CV2Q var F2 = cov .0020812
+// (.0027475), var F1 .0142501 (.0053356), var E2 .006436 (.0033842), E1
+// held at 0; the first component's values as in the user's order. CV3Q
+// gives the later item's D the variance of CV2Q's second F.
 TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
   struct Ordered {
     const char *analysis, *statement, *technical;
@@ -590,7 +596,34 @@ TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
                              {" E1  -ITEM1                .887*I", "                         16.445 I"}},
                             // Saturated: 0 less round-off.
                             "  CHI-SQUARE =       -0.000 BASED ON       0 DEGREES OF FREEDOM",
-                            {" (E2  ,E2  )+(E2  ,E1  )=0;", " (E1  ,E1  )+(E1  ,E2  )=0;"}}};
+                            {" (E2  ,E2  )+(E2  ,E1  )=0;", " (E1  ,E1  )+(E1  ,E2  )=0;"}},
+                           {"CV",
+                            "CV2Q",
+                            " CV=FR;",
+                            items,
+                            swapped,
+                            {{f1 + "   .004*I", se + "   .007 I"},
+                             {f2 + "   .038*I", se + "   .014 I"},
+                             {" E1  -ITEM1                .016*I", "                           .008 I"},
+                             {f1 + "   .014*I", se + "   .005 I"},
+                             {f2 + "   .002*I", se + "   .003 I"},
+                             {" E2  -ITEM2                .006*I", "                           .003 I"}},
+                            "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM",
+                            {" (E2  ,E2  )=0;", " (E1  ,E1  )=0;"}},
+                           {"CV",
+                            "CV3Q",
+                            " CV=FR;",
+                            items,
+                            swapped,
+                            {{f1 + "   .004*I", se + "   .007 I"},
+                             {" E1  -ITEM1                .016*I D2  -   F2                .038*I",
+                              "                           .008 I                           .014 I"},
+                             {f2 + "   .002*I", se + "   .003 I"},
+                             {" E1  -ITEM1                .000*I D1  -   F1                .014*I",
+                              "                           .000 I                           .005 I"},
+                             {" E2  -ITEM2                .006*I", "                           .003 I"}},
+                            "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM",
+                            {" (E2  ,E2  )=0;", " (E1  ,E1  )=0;"}}};
   write("mix.dat", spread_clouds());
   const std::string ranking = " LOW TO HIGH ORDERING BASED ON AVERAGE OF ABOVE TWO RANKINGS:";
   for (const Ordered& c : cases) {
@@ -606,6 +639,7 @@ TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
       const std::string& order = g == 0 ? c.first : c.second;
       at = find_line(out, ranking, at + 1);
       ASSERT_GT(at, 0) << c.statement;
+      if (out[at + 1] == " ONE OR MORE TIES WERE BROKEN USING VARIABLE MEANS.") ++at;
       EXPECT_EQ(out[at + 1], order) << c.statement;
       if (c.constraints.empty()) continue;
       at = find_prefix(out, " CONSTRAINTS GENERATED IN GROUP", at);
