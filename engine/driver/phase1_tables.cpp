@@ -19,6 +19,7 @@
 #include "factor/factor.h"
 #include "missing/missing.h"
 #include "model/cvrm_common.h"
+#include "model/cvrm_structures.h"
 #include "platform/edits.h"
 #include "reader/phase1_sections.h"
 #include "reader/reader.h"
@@ -278,13 +279,37 @@ Flow cvrm_constraints(Phase1Context& c) {
   return run.NERR > 0 ? Flow::NextGroup : Flow::Next;
 }
 
+// The current group g's computed fitting order from its component's
+// matrix `moments` and means `mu` (headed and printed), and the second
+// form's loadings in the codes `isg` written again along it: the data
+// pass rewrote them along the pooled cases' order (a later group's empty
+// matrix), which no component fits.
+void component_order(Run& run, int g, std::int32_t* isp, double* moments, double* mu, const char* labels) {
+  const BWVarsRecord& b = run.BWVARS;
+  std::int32_t* isg = isp + b.N2;
+  CvRmSettingsRecord& cv = run.CvRmSettings;
+  GAJO(run, 0, 0);
+  cvrm_component_order(run, moments, mu, labels, g);
+  const int form = b.IANALY == 10 ? cv.CvForm : cv.RmForm;
+  if (form == 2) CVGEN2(run, constant_in_variables(b.IANALY), false, cv.FittingOrder.data(), isg);
+  if (form == 3) {
+    Cvgen3Data data;
+    data.Means = mu;
+    data.S = moments;
+    CVGEN3(run, constant_in_variables(b.IANALY), cv.QSuffix, false, cv.FittingOrder.data(), isg,
+           isg + static_cast<std::int64_t>(b.N) * b.M, data);
+    cv.GroupFittingOrders[static_cast<std::size_t>(g - 1)] = cv.FittingOrder;
+  }
+  if (form == 4) CVGEN4(run, cv.FittingOrder.data(), isp);
+}
+
 // Group g's generated constraints written again along its fitting order
 // (a computed one the component's, which `mu` and `labels` order, then
 // listed), its component's matrix `moments` simplex-transformed in place
 // under the fourth form and printed (headed with the component's share of
 // the cases), and its start values from that matrix.
-void component_constraints(Phase1Context& c, int g, const std::int32_t* isp, float* rows, float* rhs,
-                           double* moments, const double* mu, const char* labels) {
+void component_constraints(Phase1Context& c, int g, std::int32_t* isp, float* rows, float* rhs,
+                           double* moments, double* mu, const char* labels) {
   Run& run = c.run;
   const BWVarsRecord& b = run.BWVARS;
   CvRmSettingsRecord& cv = run.CvRmSettings;
@@ -295,8 +320,7 @@ void component_constraints(Phase1Context& c, int g, const std::int32_t* isp, flo
   const int current = run.IGROUP;
   run.IGROUP = g;
   if (computed) {
-    GAJO(run, 0, 0);
-    cvrm_component_order(run, moments, mu, labels, g);
+    component_order(run, g, isp, moments, mu, labels);
   } else if (cv.GroupFittingOrders.size() > gi) {
     cv.FittingOrder = cv.GroupFittingOrders[gi];
   }
@@ -371,6 +395,23 @@ Flow mixture_start(Phase1Context& c) {
               static_cast<std::int64_t>(own.M) * own.M;
       label += static_cast<std::size_t>(own.NV + own.NDF + own.NIF);
     }
+    // The second form without generated constraints (CV2, RM2 of RA) in
+    // a computed order: each component's order and structure.
+    code = 0;
+    label = 0;
+    for (int g = 1; g <= G && run.NERR == 0 && !cvrm_constraints_wanted(run) &&
+                    (b.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0);
+         ++g) {
+      RECVAR(run, g, c.a.lists, 1);
+      const BWVarsRecord& own = run.BWVARS;
+      run.IGROUP = g;
+      component_order(run, g, c.a.codes + code, c.a.moments + (g - 1) * P2, c.a.statistics[2] + (g - 1) * p,
+                      run.CMDTXT.data() + c.a.labellist - 1 + 8 * label);
+      code += static_cast<std::int64_t>(own.N2) + static_cast<std::int64_t>(own.N) * own.M +
+              static_cast<std::int64_t>(own.M) * own.M;
+      label += static_cast<std::size_t>(own.NV + own.NDF + own.NIF);
+    }
+    run.IGROUP = current;
     RECVAR(run, current >= 1 && current <= G ? current : static_cast<int>(G), c.a.lists, 1);
     if (run.NERR > 0) return Flow::Next;
   }

@@ -63,16 +63,25 @@ bool computed_order(const Run& run) { return run.BWVARS.IANALY == 10 ? run.CVSWF
 // order, generated constraints and start values (and the fourth form its
 // simplex transformation) from the data pass's matrix, which the start
 // forms again from each component's matrix; the estimation needs nothing
-// else. Not so:
-// - a computed order of the forms 2 to 4, whose structure is rewritten
-//   along the ranking (CVGEN2 to CVGEN4) before the model's tables are
-//   formed, while a component's ranking is known only after the start;
+// else. The forms 2 to 4 of CV and RA in a computed order rewrite only
+// codes and lists along the order (CVGEN2 moves fixed unit loadings,
+// CVGEN3 makes the chain's head the independent V with its moments,
+// CVGEN4 moves the free error covariances to the neighbours), which the
+// start does along each component's order on its matrix; until then
+// every group keeps the user's lists. Not so:
+// - the forms 2 to 4 of ANALYSIS=RM in a computed order, whose rewrite
+//   ties the intercepts to the chain (a generated constraint of the first
+//   variable's intercept and its factor's variance, or every variable
+//   dependent with free intercepts): their fit of each component has no
+//   check yet;
 // - the R, C and L letters, whose generated variables are scores of each
 //   case's 0-1 items: the start gives a case a posterior in every
 //   component, not membership of one, so no component has cases to score
 //   and no score of a component is defined;
-// - the N letter's nonlinear constraints, whose start values are not
-//   formed from a component;
+// - the N letter's nonlinear constraints, which the job forms for one
+//   group: a second group's parameters stay free of them (a run of two
+//   groups of data counts negative degrees of freedom), and a mixture has
+//   a group for each component;
 // - the product variables of ANALYSIS=CV,2 (RA,2, RM,2), whose moments
 //   would be the normal components' of the product columns and whose
 //   order merges into the ranking of the data pass's matrix.
@@ -80,8 +89,9 @@ bool cvrm_from_data_matrix(const Run& run) {
   const CvRmSettingsRecord& cv = run.CvRmSettings;
   const int analysis = run.BWVARS.IANALY;
   const int form = analysis == 10 ? cv.CvForm : cv.RmForm;
-  return (form >= 2 && computed_order(run)) || cv.CvR || cv.RmR || cv.CvC || cv.RmC || cv.CvL || cv.RmL ||
-         run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 || run.SPECIFICATIONS.CvRmVariant == 2;
+  return (form >= 2 && analysis == 12 && computed_order(run)) || cv.CvR || cv.RmR || cv.CvC || cv.RmC ||
+         cv.CvL || cv.RmL || run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 ||
+         run.SPECIFICATIONS.CvRmVariant == 2;
 }
 
 // The analyses whose matrix is built from the moments and means: CV, RA
@@ -424,7 +434,10 @@ bool cvrm_order(Run& run, BenweeArguments& a, bool shown) {
   const bool computed = b.IANALY == 10 ? run.CVSWFR != 0 : run.RMSWFR != 0;
   if (a.Pass == 2) {
     order[static_cast<std::size_t>(r)] = r + 1;
-  } else if (computed && run.SPECIFICATIONS.CvRmVariant != 2) {
+  } else if (computed && run.SPECIFICATIONS.CvRmVariant != 2 && run.WTSWM == 0) {
+    // Under the mixture start the structure follows each component's
+    // order, which the start writes; every group keeps the user's lists
+    // until then, as the start's components share them.
     if (!cvrm_rewrite(run, a, order.data())) return false;
     permute = 0;
     for (int k = 2; k <= r; ++k)

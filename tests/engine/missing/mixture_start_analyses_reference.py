@@ -264,6 +264,32 @@ for raw in (False, True):
           % (computed_order(" component 1", spread[:20], raw) + computed_order(" component 2", spread[20:], raw)))
 
 
+# CV2 V1 TO V2 (RM2 of ANALYSIS=RA) in a computed order: each component's
+# first item of the order o1 loads on its own factor, the second on both,
+# V_o1 = F_o1 and V_o2 = F_o1 + F_o2, the factors uncorrelated. That is
+# V_o2 = V_o1 + E with var E = var F_o2, CV1's likelihood in the same
+# order: var F_o1 = phi and var F_o2 = tau above, with standard errors
+# phi sqrt(2 / 19) and tau sqrt(2 / 19), and CV1's chi-square. CV3 (its
+# chain's head V_o1 the independent V, V_o2 = V_o1 + E_o2) is that model
+# again: var V_o1 = phi, var E_o2 = tau.
+def second_form(name, cases, raw=False):
+    m, (s11, s21, s22) = moments(cases)
+    m11, m21, m22 = s11 / m[0] ** 2, s21 / (m[0] * m[1]), s22 / m[1] ** 2
+    if raw:
+        m11, m21, m22 = s11 + m[0] ** 2, s21 + m[0] * m[1], s22 + m[1] ** 2
+    order = [1, 2] if (m11 + m21) / 2 <= (m21 + m22) / 2 else [2, 1]
+    if order[0] == 2:
+        m11, m22 = m22, m11
+    phi, tau, q = m11, m22 - 2 * m21 + m11, math.sqrt(2 / 19)
+    print("%s %s: order V%d, V%d  var F%d %.7f (%.7f)  var F%d %.7f (%.7f)"
+          % (name, "RM2" if raw else "CV2", *order, order[0], phi, phi * q, order[1], tau, tau * q))
+
+
+for raw in (False, True):
+    second_form(" component 1", spread[:20], raw)
+    second_form(" component 2", spread[20:], raw)
+
+
 # The Q letter in the user's order: CV1Q V1 TO V2 adds an error to each
 # item and holds the last one's at 0, V1 = F1 + E1, V2 = F2 + E2 with
 # var F1 = cov(F1, F2): Sigma = [[phi + e1, phi], [phi, psi]], saturated,
@@ -285,3 +311,60 @@ def q_letter(name, cases):
 
 q_letter(" component 1", cases[:20])
 q_letter(" component 2", cases[20:])
+
+
+# CV4 V1 TO V2 (RM4 of ANALYSIS=RA) in a computed order: the simplex
+# transformation runs along each component's order o1, o2 (T11 = M_o1o1,
+# T21 = M_o1o2 - M_o1o1, T22 = M_o2o2 - 2 M_o1o2 + M_o1o1) and the
+# structure is the user's-order one above in that order, saturated here
+# (T21 < 0 in every component): var F_o1 = T11 + T21, var F_o2 = T22 +
+# T21, the error variances e = -T21, by ML (n = 20). The order is the one
+# of the ranking above (row means and standard deviations agree).
+def simplex_in_order(name, cases, raw=False):
+    m, (s11, s21, s22) = moments(cases)
+    if raw:
+        M = [[s11 + m[0] ** 2, s21 + m[0] * m[1]], [s21 + m[0] * m[1], s22 + m[1] ** 2]]
+    else:
+        M = [[s11 / m[0] ** 2, s21 / (m[0] * m[1])], [s21 / (m[0] * m[1]), s22 / m[1] ** 2]]
+    by_mean = [0, 1] if M[0][0] + M[0][1] <= M[1][0] + M[1][1] else [1, 0]
+    by_sd = [0, 1] if abs(M[0][0] - M[0][1]) <= abs(M[1][1] - M[0][1]) else [1, 0]
+    assert by_mean == by_sd
+    a, b = by_mean
+    t11, t21, t22 = M[a][a], M[a][b] - M[a][a], M[b][b] - 2 * M[a][b] + M[a][a]
+    assert t21 < 0
+    theta = [t11 + t21, t22 + t21, -t21]
+
+    def implied(t):
+        return [[t[0] + t[2], -t[2]], [-t[2], t[1] + t[2]]]
+
+    se = standard_errors(implied, theta, len(cases))
+    print("%s %s: order V%d, V%d  var F%d %.7f (%.7f)  var F%d %.7f (%.7f)  e %.7f (%.7f)"
+          % (name, "RM4" if raw else "CV4", a + 1, b + 1, a + 1, theta[0], se[0], b + 1, theta[1], se[1],
+             theta[2], se[2]))
+
+
+for raw in (False, True):
+    simplex_in_order(" component 1", spread[:20], raw)
+    simplex_in_order(" component 2", spread[20:], raw)
+
+
+# The Q letter in a computed order (CV=FR): the rows' means and standard
+# deviations leave out the diagonal, so two items tie on both (each row
+# holds M21 alone). A near-tie of the row means puts the item with the
+# larger diagonal later, then the tie of the rank sums is broken by the
+# items' means, the larger first. The structure is then the one of the Q
+# letter above with the items in that order: the first item's error free,
+# the last one's held at 0.
+def q_in_order(name, cases):
+    m, (s11, s21, s22) = moments(cases)
+    m11, m22 = s11 / m[0] ** 2, s22 / m[1] ** 2
+    by_mean = [2, 1] if m11 > m22 else [1, 2]
+    ranks = {v: by_mean.index(v) + 1 + v for v in (1, 2)}  # the SDs keep V1, V2
+    order = sorted((1, 2), key=lambda v: (ranks[v], -m[v - 1]))
+    print("%s Q letter: order V%d, V%d" % (name, *order))
+    q_letter(name + (" (items swapped)" if order[0] == 2 else ""),
+             [(c[1], c[0]) for c in cases] if order[0] == 2 else cases)
+
+
+q_in_order(" component 1", spread[:20])
+q_in_order(" component 2", spread[20:])

@@ -458,13 +458,39 @@ std::string spread_clouds() {
 // (ITEM1 first) is not shown. RM1 of the raw moments (ANALYSIS=RA, RM=FR)
 // orders them the other way round: var F2 = cov 103.15 (33.4662792), var
 // F1 108.545 (33.5120222), then var F1 = cov 498.635 (161.7785567), var
-// F2 508.93875 (161.8130925), chi-square .1083643.
+// F2 508.93875 (161.8130925), chi-square .1083643. CV2 (and RM2 of RA)
+// writes its unit loadings along each component's order, the later item
+// loading on both factors: the same model, var F of the first item phi,
+// of the second tau (the reference's second-form part): .0195346
+// (.0063379) and .0534566 (.0173436), then var F2 .0085172 (.0027633) and
+// var F1 .0206861 (.0067115); of the raw moments var F2 103.15
+// (33.4662792), var F1 5.395 (1.7503691), then var F1 498.635
+// (161.7785567), var F2 10.30375 (3.3429779); they generate no
+// constraints. CV3 makes each component's first item the independent V
+// of its chain, the second V = V_first + E: var V phi, var E tau, so
+// var V1 and var E2 as CV2's var F1 and var F2 in the first group, var V2
+// and var E1 as its var F2 and var F1 in the second; RM3 of RA likewise
+// RM2's. CV4 (RM4 of RA) transforms each component's matrix along its
+// order, saturated: the reference's computed-order simplex part gives var
+// F1 .0039854 (.0066263), var F2 .0379074 (.0139103), var E .0155491
+// (.0082271), then var F2 .0020812 (.0027475), var F1 .0142501
+// (.0053356), var E .006436 (.0033842); of the raw moments var F2 101.395
+// (33.3366452), var F1 3.64 (5.5246501), var E 1.755 (5.4269031), then
+// var F1 497.7475 (162.3255619), var F2 9.41625 (16.7243193), var E
+// .8875 (16.445441); its constraints are written along each order. With
+// the Q letter the rows' statistics leave out the diagonal and the two
+// items tie: the reference's Q part orders the second component's ITEM2
+// first (by the items' means) and gives CV2Q var F2 = cov .0020812
+// (.0027475), var F1 .0142501 (.0053356), var E2 .006436 (.0033842), E1
+// held at 0; the first component's values as in the user's order. CV3Q
+// gives the later item's D the variance of CV2Q's second F.
 TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
   struct Ordered {
     const char *analysis, *statement, *technical;
     std::string first, second;  // each group's ranking, then its constraint
     std::vector<std::pair<std::string, std::string>> variances;
     const char* chi;
+    std::vector<std::string> constraints;  // each group's first, none when empty
   };
   const std::string items = "                   ITEM1      ITEM2   ",
                     swapped = "                   ITEM2      ITEM1   ";
@@ -481,7 +507,8 @@ TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
                              {f2 + "   .073*I", se + "   .018 I"},
                              {f1 + "   .029*I", se + "   .007 I"},
                              {f2 + "   .009*I", se + "   .003 I"}},
-                            "  CHI-SQUARE =       10.096 BASED ON       2 DEGREES OF FREEDOM"},
+                            "  CHI-SQUARE =       10.096 BASED ON       2 DEGREES OF FREEDOM",
+                            {one, two}},
                            {"RA",
                             "RM1",
                             " RM=FR;",
@@ -491,7 +518,112 @@ TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
                              {f2 + "103.150*I", se + " 33.466 I"},
                              {f1 + "498.635*I", se + "161.779 I"},
                              {f2 + "508.939*I", se + "161.813 I"}},
-                            "  CHI-SQUARE =        0.108 BASED ON       2 DEGREES OF FREEDOM"}};
+                            "  CHI-SQUARE =        0.108 BASED ON       2 DEGREES OF FREEDOM",
+                            {two, one}},
+                           {"CV",
+                            "CV2",
+                            " CV=FR;",
+                            items,
+                            swapped,
+                            {{" ITEM2   =V2  =  1.000 F1    +1.000 F2  ", ""},
+                             {f1 + "   .020*I", se + "   .006 I"},
+                             {f2 + "   .053*I", se + "   .017 I"},
+                             {" ITEM1   =V1  =  1.000 F1    +1.000 F2  ", ""},
+                             {f1 + "   .021*I", se + "   .007 I"},
+                             {f2 + "   .009*I", se + "   .003 I"}},
+                            "  CHI-SQUARE =       10.096 BASED ON       2 DEGREES OF FREEDOM",
+                            {}},
+                           {"RA",
+                            "RM2",
+                            " RM=FR;",
+                            swapped,
+                            items,
+                            {{" ITEM1   =V1  =    1.000 F1    +  1.000 F2  ", ""},
+                             {f1 + "  5.395*I", se + "  1.750 I"},
+                             {f2 + "103.150*I", se + " 33.466 I"},
+                             {" ITEM2   =V2  =    1.000 F1    +  1.000 F2  ", ""},
+                             {f1 + "498.635*I", se + "161.779 I"},
+                             {f2 + " 10.304*I", se + "  3.343 I"}},
+                            "  CHI-SQUARE =        0.108 BASED ON       2 DEGREES OF FREEDOM",
+                            {}},
+                           {"CV",
+                            "CV3",
+                            " CV=FR;",
+                            items,
+                            swapped,
+                            {{" ITEM2   =V2  =  1.000 V1    +1.000 E2  ", ""},
+                             {" V1  -ITEM1                .020*I", "                           .006 I"},
+                             {" E2  -ITEM2                .053*I", "                           .017 I"},
+                             {" ITEM1   =V1  =  1.000 V2    +1.000 E1  ", ""},
+                             {" V2  -ITEM2                .009*I", "                           .003 I"},
+                             {" E1  -ITEM1                .021*I", "                           .007 I"}},
+                            "  CHI-SQUARE =       10.096 BASED ON       2 DEGREES OF FREEDOM",
+                            {}},
+                           {"RA",
+                            "RM3",
+                            " RM=FR;",
+                            swapped,
+                            items,
+                            {{" V2  -ITEM2             103.150*I", "                         33.466 I"},
+                             {" E1  -ITEM1               5.395*I", "                          1.750 I"},
+                             {" V1  -ITEM1             498.635*I", "                        161.779 I"},
+                             {" E2  -ITEM2              10.304*I", "                          3.343 I"}},
+                            "  CHI-SQUARE =        0.108 BASED ON       2 DEGREES OF FREEDOM",
+                            {}},
+                           {"CV",
+                            "CV4",
+                            " CV=FR;",
+                            items,
+                            swapped,
+                            {{f1 + "   .004*I", se + "   .007 I"},
+                             {f2 + "   .038*I", se + "   .014 I"},
+                             {" E1  -ITEM1                .016*I", "                           .008 I"},
+                             {f1 + "   .014*I", se + "   .005 I"},
+                             {f2 + "   .002*I", se + "   .003 I"},
+                             {" E1  -ITEM1                .006*I", "                           .003 I"}},
+                            "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM",
+                            {" (E1  ,E1  )+(E1  ,E2  )=0;", " (E2  ,E2  )+(E2  ,E1  )=0;"}},
+                           {"RA",
+                            "RM4",
+                            " RM=FR;",
+                            swapped,
+                            items,
+                            {{f1 + "  3.640*I", se + "  5.525 I"},
+                             {f2 + "101.395*I", se + " 33.337 I"},
+                             {" E1  -ITEM1               1.755*I", "                          5.427 I"},
+                             {f1 + "497.747*I", se + "162.326 I"},
+                             {f2 + "  9.416*I", se + " 16.724 I"},
+                             {" E1  -ITEM1                .887*I", "                         16.445 I"}},
+                            // Saturated: 0 less round-off.
+                            "  CHI-SQUARE =       -0.000 BASED ON       0 DEGREES OF FREEDOM",
+                            {" (E2  ,E2  )+(E2  ,E1  )=0;", " (E1  ,E1  )+(E1  ,E2  )=0;"}},
+                           {"CV",
+                            "CV2Q",
+                            " CV=FR;",
+                            items,
+                            swapped,
+                            {{f1 + "   .004*I", se + "   .007 I"},
+                             {f2 + "   .038*I", se + "   .014 I"},
+                             {" E1  -ITEM1                .016*I", "                           .008 I"},
+                             {f1 + "   .014*I", se + "   .005 I"},
+                             {f2 + "   .002*I", se + "   .003 I"},
+                             {" E2  -ITEM2                .006*I", "                           .003 I"}},
+                            "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM",
+                            {" (E2  ,E2  )=0;", " (E1  ,E1  )=0;"}},
+                           {"CV",
+                            "CV3Q",
+                            " CV=FR;",
+                            items,
+                            swapped,
+                            {{f1 + "   .004*I", se + "   .007 I"},
+                             {" E1  -ITEM1                .016*I D2  -   F2                .038*I",
+                              "                           .008 I                           .014 I"},
+                             {f2 + "   .002*I", se + "   .003 I"},
+                             {" E1  -ITEM1                .000*I D1  -   F1                .014*I",
+                              "                           .000 I                           .005 I"},
+                             {" E2  -ITEM2                .006*I", "                           .003 I"}},
+                            "  CHI-SQUARE =        0.000 BASED ON       0 DEGREES OF FREEDOM",
+                            {" (E2  ,E2  )=0;", " (E1  ,E1  )=0;"}}};
   write("mix.dat", spread_clouds());
   const std::string ranking = " LOW TO HIGH ORDERING BASED ON AVERAGE OF ABOVE TWO RANKINGS:";
   for (const Ordered& c : cases) {
@@ -503,14 +635,19 @@ TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
               find_line(out, " THE ORDER ABOVE IS USED IN FITTING THE MODEL.", start))
         << c.statement;
     int at = start;
-    for (const std::string& order : {c.first, c.second}) {
+    for (std::size_t g = 0; g < 2; ++g) {
+      const std::string& order = g == 0 ? c.first : c.second;
       at = find_line(out, ranking, at + 1);
       ASSERT_GT(at, 0) << c.statement;
+      if (out[at + 1] == " ONE OR MORE TIES WERE BROKEN USING VARIABLE MEANS.") ++at;
       EXPECT_EQ(out[at + 1], order) << c.statement;
+      if (c.constraints.empty()) continue;
       at = find_prefix(out, " CONSTRAINTS GENERATED IN GROUP", at);
       ASSERT_GT(at, 0) << c.statement;
-      EXPECT_EQ(out[at + 1], order == items ? one : two) << c.statement;
+      EXPECT_EQ(out[at + 1], c.constraints[g]) << c.statement;
     }
+    if (c.constraints.empty())
+      EXPECT_EQ(find_prefix(out, " CONSTRAINTS GENERATED IN GROUP"), -1) << c.statement;
     for (const auto& [line, next] : c.variances) {
       at = find_prefix(out, line, at + 1);
       ASSERT_GT(at, 0) << c.statement << ": " << line;
@@ -522,15 +659,15 @@ TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
 
 // The structures the start cannot give each component stop in the first
 // group with the note, before the start and before the means' test of the
-// second group, which reads no data: a computed order of the second and
-// third forms (their structure rewritten along the data pass's matrix),
-// the R, C and L letters (scores of cases no component has), the N letter
-// and the product variables.
+// second group, which reads no data: a computed order of the fourth
+// form (its structure rewritten along the data pass's matrix) and of
+// ANALYSIS=RM's second, the R, C and L letters (scores of cases no
+// component has), the N letter and the product variables.
 TEST_F(MixtureStatistics, StructuresTheStartCannotFormKeepTheNote) {
   struct Kept {
     const char *analysis, *statement, *technical;
   };
-  const Kept kept[] = {{"CV", "CV2", " CV=FR;"}, {"CV", "CV3", " CV=FR;"}, {"RA", "RM2", " RM=FR;"},
+  const Kept kept[] = {{"RM", "RM2", " RM=FR;"}, {"RM", "RM3", " RM=FR;"}, {"RM", "RM4", " RM=FR;"},
                        {"CV", "CV1R", ""},       {"CV", "CV1C", ""},       {"CV", "CV3L", ""},
                        {"CV", "CV1N", ""},       {"CV,2", "CV1", ""},      {"RA,2", "RM1", ""}};
   write("mix.dat", moved_clouds());
