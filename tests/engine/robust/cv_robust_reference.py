@@ -32,7 +32,13 @@ chi-square's own, the normal-theory weight of the model at the LS
 estimates, and the independence model diag(C), whose chi-square is ML's,
 in ML's weight of diag(c_ii)^-1. (The coefficients c_ij are free of the
 variables' units, so nothing here moves when they change.)
-Run as: cv_robust_reference.py [pairwise]
+With a second argument 2 or 3 (after "pairwise"): the model of the
+second or third form, the same fit in other parameters: v_k the variance
+of the k-th term along the order (CV2 the k-th factor, on which V_{o_k}
+and every later variable load 1; CV3 the first variable's, then the k-th
+error of the chain of unit paths), sigma(o_k, o_l) = v_1 + ... +
+v_min(k, l); "a b c" below are v_1, v_2, v_3.
+Run as: cv_robust_reference.py [pairwise [2|3]]
 cv_robust_zavcalc_test.cpp holds its output.
 
 With "pairwise": pairwise_moments.py's 16 cases, four values missing,
@@ -52,7 +58,7 @@ X = [[r[1], r[0], r[2]] for r in X]
 pairs = [(i, j) for i in range(p) for j in range(i + 1)]
 q = len(pairs)
 K = q + p
-if sys.argv[1:] == ['pairwise']:
+if sys.argv[1:2] == ['pairwise']:
     X = [[r[1], r[0], r[2]] for r in PAIRWISE]
     N, m, s, G = pairwise_moments(X, pairs)
     cv = [s[k] / (m[i] * m[j]) for k, (i, j) in enumerate(pairs)]
@@ -125,6 +131,13 @@ def weight(Sig):
 
 # packed (V2V2, V1V2, V1V1, V3V2, V3V1, V3V3) in the order V2, V1, V3
 Dm = [[1, 0, 0], [1, 0, 0], [0, 1, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]]
+start = [0.0716, 0.085, 0.104]
+# The second and third forms: the variances v_k of the k-th term along the
+# order, sigma(o_k, o_l) = v_1 + ... + v_min(k, l).
+FORM = int(sys.argv[2]) if len(sys.argv) > 2 else 1
+if FORM in (2, 3):
+    Dm = [[1 if u <= min(i, j) else 0 for u in range(3)] for i, j in pairs]
+    start = [start[0], start[1] - start[0], start[2] - start[1]]
 
 
 def sigma(t):
@@ -132,7 +145,7 @@ def sigma(t):
 
 
 C = full(cv)
-t = [0.0716, 0.085, 0.104]
+t = start[:]
 for it in range(200):
     Sig = full(sigma(t))
     W = weight(Sig)

@@ -33,6 +33,11 @@
 // a (b - a)(c - b) < 0): no normal-theory metric there, so no traces (the
 // warning of a failed corrected chi-square, no robust independence
 // model), the LS sandwich alone.
+// MISSING=PAIR (one group of kPairwiseCases): the scripts' "pairwise"
+// runs, R = s + m m' of the pairwise covariances and the available-case
+// means, Gamma by RMWGT's Jacobian from their pairwise Gamma; with 2 or 3
+// RM2's and RM3's model, RM1's in the variances along the order (the same
+// chi-squares and traces, their own standard errors).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,17 +66,19 @@ struct RawMomentsCase {
   double T;              // 0: the printed value (no reference)
   double trace, trace2;  // trace 0: none (no normal-theory metric), the sandwich alone
   int adjusted_df;
-  double residual;            // NaN: none formed
-  double independence_trace;  // NaN: no robust independence model
-  double se[2][3];            // each group's a, b, c
-  bool pairwise = false;      // kPairwiseCases under MISSING=PAIR, one group
+  double residual;             // NaN: none formed
+  double independence_trace;   // NaN: no robust independence model
+  double se[2][3];             // each group's a, b, c
+  bool pairwise = false;       // kPairwiseCases under MISSING=PAIR, one group
+  int form = 1;                // RM1, RM2 or RM3 (a, b, c then the variances v1, v2, v3)
+  double sums[3] = {0, 0, 0};  // RM2's intercepts v1, v1 + v2, v1 + v2 + v3: RM1's a, b, c
 };
 
 std::string job(const RawMomentsCase& c, const char* data, const char* groups) {
   return std::string("/TITLE\n d10\n/SPECIFICATIONS\n VARIABLES=3; MATRIX=RAW;") +
          (c.pairwise ? " CASES=16; MISSING=PAIR;" : " CASES=10;") + "\n DATA='" + data +
-         "';\n ANALYSIS=" + c.analysis + "; METHOD=" + c.method + ",ROBUST;" + groups +
-         "\n/MODEL\n RM1 V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n RM=FR;\n/END\n";
+         "';\n ANALYSIS=" + c.analysis + "; METHOD=" + c.method + ",ROBUST;" + groups + "\n/MODEL\n RM" +
+         std::to_string(c.form) + " V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n RM=FR;\n/END\n";
 }
 
 class RawMomentsRobust : public Zavcalc, public ::testing::WithParamInterface<RawMomentsCase> {};
@@ -97,7 +104,9 @@ TEST_P(RawMomentsRobust, TheRawMomentsTakeTheirGamma) {
   // the independence model's three (less three variances and, by RM,
   // three means).
   const int groups = c.two_groups ? 2 : 1;
-  const double df = groups * (rm ? 6.0 : 3.0), df0 = groups * 3.0;
+  // RM3's independence model prints six df, as of complete data (its
+  // trace still that over the raw moments).
+  const double df = groups * (rm ? 6.0 : 3.0), df0 = groups * (rm && c.form == 3 ? 6.0 : 3.0);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
   if (c.trace == 0.0) {
     // No metric for the traces: the warning, no scaled or adjusted line.
@@ -128,15 +137,23 @@ TEST_P(RawMomentsRobust, TheRawMomentsTakeTheirGamma) {
   // Each group's Phi in packed order (then, by RM, the intercepts of V1,
   // V2, V3): group 1's chain V3, V1, V2 gives b, b, c, a, a, a (b, c, a);
   // group 2's V1, V3, V2 gives a, a, c, a, b, b (a, c, b).
+  // The second and third forms (one group, the chain V3, V1, V2): the
+  // variances v2, v3, v1 of F1 to F3 (RM2, RA2), of E1 to E3 (RM3) or
+  // v1, v2, v3 of RA3's chain from V3 (its variance, then E1's and E2's);
+  // then by RM RM2's intercepts of V1, V2, V3 (the sums v1 + v2,
+  // v1 + v2 + v3, v1) and RM3's (their errors' variances).
   const auto records = run_records(lines("x.zvi"));
   ASSERT_EQ(records.se.size(), static_cast<std::size_t>(groups));
   const int place[2][9] = {{1, 1, 2, 0, 0, 0, 1, 2, 0}, {0, 0, 2, 0, 1, 1, 0, 2, 1}};
-  const std::size_t count = rm ? 9 : 6;
+  const int along[2][3] = {{1, 2, 0}, {0, 1, 2}};
+  const std::size_t count = c.form == 1 ? (rm ? 9 : 6) : (rm ? 6 : 3);
   for (std::size_t g = 0; g < records.se.size(); ++g) {
     SCOPED_TRACE(g + 1);
     ASSERT_EQ(records.se[g].size(), count);
     for (std::size_t x = 0; x < count; ++x) {
-      const double want = c.se[g][place[g][x]];
+      const double want = c.form == 1 ? c.se[g][place[g][x]]
+                          : x >= 3    ? (c.form == 2 ? c.sums[along[0][x - 3]] : c.se[g][along[0][x - 3]])
+                                      : c.se[g][along[!rm && c.form == 3 ? 1 : 0][x]];
       EXPECT_NEAR(records.se[g][x], want, 1e-4 * want) << x;
     }
   }
@@ -277,6 +294,88 @@ INSTANTIATE_TEST_SUITE_P(
                        kNone,
                        kNone,
                        {{2.969233774, 3.050981627, 2.068010316}, {3.516237037, 3.369727981, 2.180298994}}},
+        // ra_robust_reference.py pairwise: kPairwiseCases under
+        // MISSING=PAIR (fitting order V3, V1, V2 as D10's), R = s + m m'
+        // of the pairwise covariances and the available-case means fitted
+        // as a covariance structure, Gamma by RMWGT's Jacobian from their
+        // pairwise Gamma, N = 16.
+        RawMomentsCase{"RaMlPairwise",
+                       "RA",
+                       "ML",
+                       false,
+                       6.487600221,
+                       2.9068734024,
+                       3.9856516789,
+                       2,
+                       14.856177757,
+                       0.9206574720,
+                       {{2.654661997, 2.517465187, 2.526419642}, {0, 0, 0}},
+                       true},
+        RawMomentsCase{"RaGlsPairwise",
+                       "RA",
+                       "GLS",
+                       false,
+                       3.977903798,
+                       3.1313361642,
+                       4.6118455088,
+                       2,
+                       14.856177757,
+                       0.9206574720,
+                       {{3.402195295, 3.214383292, 3.357718761}, {0, 0, 0}},
+                       true},
+        RawMomentsCase{"RaLsPairwise",
+                       "RA",
+                       "LS",
+                       false,
+                       9.555263582,
+                       1.1495215773,
+                       0.6776214198,
+                       2,
+                       14.856177757,
+                       0.9206574720,
+                       {{2.464291301, 3.070885849, 3.499559055}, {0, 0, 0}},
+                       true},
+        // ra_robust_reference.py pairwise 2 (and 3): RM2's and RM3's
+        // model, RM1's in the variances along the order.
+        RawMomentsCase{"RaMlPairwiseSecondForm",
+                       "RA",
+                       "ML",
+                       false,
+                       6.487600221,
+                       2.9068734024,
+                       3.9856516789,
+                       2,
+                       14.856177757,
+                       0.9206574720,
+                       {{2.654661997, 0.808506783, 0.654207577}, {0, 0, 0}},
+                       true,
+                       2},
+        RawMomentsCase{"RaGlsPairwiseThirdForm",
+                       "RA",
+                       "GLS",
+                       false,
+                       3.977903798,
+                       3.1313361642,
+                       4.6118455088,
+                       2,
+                       14.856177757,
+                       0.9206574720,
+                       {{3.402195295, 0.613532186, 0.743010260}, {0, 0, 0}},
+                       true,
+                       3},
+        RawMomentsCase{"RaLsPairwiseThirdForm",
+                       "RA",
+                       "LS",
+                       false,
+                       9.555263582,
+                       1.1495215773,
+                       0.6776214198,
+                       2,
+                       14.856177757,
+                       0.9206574720,
+                       {{2.464291301, 1.984739222, 2.509112947}, {0, 0, 0}},
+                       true,
+                       3},
         // rm_robust_reference.py pairwise: kPairwiseCases under
         // MISSING=PAIR (fitting order V3, V1, V2 as D10's), R = s + m m'
         // of the pairwise covariances and the available-case means, Gamma
@@ -304,7 +403,65 @@ INSTANTIATE_TEST_SUITE_P(
                        76.394333862,
                        0.9206574720,
                        {{0.658048122, 0.704696954, 0.873107898}, {0, 0, 0}},
-                       true}),
+                       true},
+        // By LS the model matrix at the estimates is not positive definite
+        // (det Phi = a (b - a)(c - b) < 0, c 11.31 below b 14.62): no
+        // traces, the sandwich alone, as of D10.
+        RawMomentsCase{"RmLsPairwise",
+                       "RM",
+                       "LS",
+                       false,
+                       0.0,
+                       0.0,
+                       0.0,
+                       0,
+                       kNone,
+                       kNone,
+                       {{1.861607860, 1.993322974, 1.410395269}, {0, 0, 0}},
+                       true},
+        // rm_robust_reference.py pairwise 2 (and 3): RM1's fits in the
+        // variances along the order.
+        RawMomentsCase{"RmMlPairwiseSecondForm",
+                       "RM",
+                       "ML",
+                       false,
+                       38.680556802,
+                       17.0017262431,
+                       99.6493543343,
+                       3,
+                       76.394333862,
+                       0.9206574720,
+                       {{0.596765116, 0.422583111, 0.391685255}, {0, 0, 0}},
+                       true,
+                       2,
+                       {0.596765116, 0.607076956, 0.579787034}},
+        RawMomentsCase{"RmGlsPairwiseThirdForm",
+                       "RM",
+                       "GLS",
+                       false,
+                       8.855238252,
+                       5.4783386953,
+                       9.0346771983,
+                       3,
+                       76.394333862,
+                       0.9206574720,
+                       {{0.658048122, 0.299714176, 0.392262077}, {0, 0, 0}},
+                       true,
+                       3},
+        RawMomentsCase{"RmLsPairwiseSecondForm",
+                       "RM",
+                       "LS",
+                       false,
+                       0.0,
+                       0.0,
+                       0.0,
+                       0,
+                       kNone,
+                       kNone,
+                       {{1.861607860, 1.333308305, 1.423628242}, {0, 0, 0}},
+                       true,
+                       2,
+                       {1.861607860, 1.993322974, 1.410395269}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ROBUST with SE=OBSERVED of CV, RA and RM analyses by LS and ML: the
