@@ -470,6 +470,7 @@ bool robust_route_built(const Run& run) {
   // available-case means (the mean structures' above), at the sample or
   // (CV=M) the model's coefficients; an RA analysis's first three RM forms
   // from the raw moments' Gamma by RMWGT's Jacobian of that pairwise Gamma.
+  // Several groups each from its own pairwise Gamma, as of complete data.
   // CV3 with CV=M keeps the note: its chain moves the variables of the
   // analysed matrix and of Gamma, while the means the deferred Jacobian
   // takes stay in the order read, so that weight would pair each
@@ -497,9 +498,9 @@ bool robust_route_built(const Run& run) {
   // Under MISSING=PAIR the first three RM forms (no letter) likewise by
   // LS, GLS or ML with the expected information, Gamma by the same delta
   // method from the pairwise Gamma of the covariances and the
-  // available-case means. The fourth form, the letters, the observed
-  // information and the products of RM,2 keep the note there: no
-  // independent computation checks them yet.
+  // available-case means (each group's of several). The fourth form, the
+  // letters, the observed information and the products of RM,2 keep the
+  // note there: no independent computation checks them yet.
   const bool rm_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 12 &&
                            run.SPECIFICATIONS.CvRmVariant == 1 && run.SPECIFICATIONS.ISEOPT == 1 &&
                            forms.RmForm >= 1 && forms.RmForm <= 3 && !forms.QSuffix && !forms.RmR &&
@@ -540,7 +541,7 @@ bool robust_route_built(const Run& run) {
       run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected ||
-          pairwise || categorical_pairwise) &&
+          pairwise || categorical_pairwise || cv_pairwise || rm_pairwise) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) ||
           (b.IANALY == 1 && (corrected || means || ls || ts || pairwise)) || cm || cv || rm) &&
          raw_cases_input(run) &&

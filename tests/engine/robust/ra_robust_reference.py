@@ -36,7 +36,11 @@ covariances s and available-case means m, Gamma = J G J' with G the
 pairwise Gamma of (s, m), n = 16 all the cases read; the rest as above.
 With "pairwise 2" or "pairwise 3": RM2's or RM3's model of the same
 cases, RM1's in the variances along the order (see fit_group).
-Run as: ra_robust_reference.py [pairwise [2|3]]
+With "pairwise groups": PAIRWISE and PAIRWISE2 as two groups without
+cross-group constraints, each its own pairwise moments, fit and Gamma;
+the run's T, traces, residual-based statistic and independence trace the
+sums of the groups'.
+Run as: ra_robust_reference.py [pairwise [2|3|groups]]
 ra_robust_zavcalc_test.cpp holds its output.
 """
 import math
@@ -48,7 +52,7 @@ sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "../estimation"))
 from cv_robust_groups_reference import full as full_of, ls_chisquare, quad, statistics, weight as weight_of  # noqa: E402,E501
 from cvrm_groups_reference import D10, GROUP2, fitting_order, inverse, moments, mul, structure  # noqa: E402
-from pairwise_moments import PAIRWISE, pairwise_moments  # noqa: E402
+from pairwise_moments import PAIRWISE, PAIRWISE2, pairwise_moments, print_groups  # noqa: E402
 
 p = 3
 pairs = [(i, j) for i in range(p) for j in range(i + 1)]
@@ -79,11 +83,11 @@ def group(cases, method):
     return fit_group(n, m, s, G, method)
 
 
-def pairwise_group(method, form=1):
+def pairwise_group(method, form=1, cases=PAIRWISE):
     """pairwise_moments.py's cases under MISSING=PAIR: R = s + m m' of the
     pairwise covariances s and the available-case means m, G their
-    pairwise Gamma, n = 16 all the cases."""
-    n, m, sv, G = pairwise_moments(PAIRWISE, pairs)
+    pairwise Gamma, n all the cases (16; PAIRWISE2's 14)."""
+    n, m, sv, G = pairwise_moments(cases, pairs)
     return fit_group(n, m, full(sv), G, method, form)
 
 
@@ -146,7 +150,10 @@ def fit_group(n, m, s, G, method, form=1):
     return out
 
 
-if __name__ == "__main__" and sys.argv[1:2] == ["pairwise"]:
+if __name__ == "__main__" and sys.argv[1:] == ["pairwise", "groups"]:
+    for method in ("ML", "GLS", "LS"):
+        print_groups(method, [pairwise_group(method, 1, cases) for cases in (PAIRWISE, PAIRWISE2)], 6)
+elif __name__ == "__main__" and sys.argv[1:2] == ["pairwise"]:
     form = int(sys.argv[2]) if len(sys.argv) > 2 else 1
     for method in ("ML", "GLS", "LS"):
         g = pairwise_group(method, form)

@@ -69,14 +69,14 @@ struct RawMomentsCase {
   double residual;             // NaN: none formed
   double independence_trace;   // NaN: no robust independence model
   double se[2][3];             // each group's a, b, c
-  bool pairwise = false;       // kPairwiseCases under MISSING=PAIR, one group
+  bool pairwise = false;       // kPairwiseCases (then kPairwiseCases2) under MISSING=PAIR
   int form = 1;                // RM1, RM2 or RM3 (a, b, c then the variances v1, v2, v3)
   double sums[3] = {0, 0, 0};  // RM2's intercepts v1, v1 + v2, v1 + v2 + v3: RM1's a, b, c
 };
 
-std::string job(const RawMomentsCase& c, const char* data, const char* groups) {
+std::string job(const RawMomentsCase& c, const char* data, const char* groups, int cases) {
   return std::string("/TITLE\n d10\n/SPECIFICATIONS\n VARIABLES=3; MATRIX=RAW;") +
-         (c.pairwise ? " CASES=16; MISSING=PAIR;" : " CASES=10;") + "\n DATA='" + data +
+         " CASES=" + std::to_string(cases) + ";" + (c.pairwise ? " MISSING=PAIR;" : "") + "\n DATA='" + data +
          "';\n ANALYSIS=" + c.analysis + "; METHOD=" + c.method + ",ROBUST;" + groups + "\n/MODEL\n RM" +
          std::to_string(c.form) + " V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n RM=FR;\n/END\n";
 }
@@ -87,9 +87,10 @@ TEST_P(RawMomentsRobust, TheRawMomentsTakeTheirGamma) {
   const RawMomentsCase& c = GetParam();
   const bool rm = std::string(c.analysis) == "RM";
   write("d10.dat", c.pairwise ? kPairwiseCases : kD10Cases);
-  write("g2.dat", kD10ShiftedCases);
-  write("x.zav",
-        c.two_groups ? job(c, "d10.dat", " GROUPS=2;") + job(c, "g2.dat", "") : job(c, "d10.dat", ""));
+  write("g2.dat", c.pairwise ? kPairwiseCases2 : kD10ShiftedCases);
+  const int n1 = c.pairwise ? 16 : 10, n2 = c.pairwise ? 14 : 10;
+  write("x.zav", c.two_groups ? job(c, "d10.dat", " GROUPS=2;", n1) + job(c, "g2.dat", "", n2)
+                              : job(c, "d10.dat", "", n1));
   // Pairwise-present data name the scaled statistic in their own line.
   const char* scaled_line =
       c.pairwise ? "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE =" : "  SATORRA-ZAVEZED SCALED CHI-SQUARE =";
@@ -144,14 +145,16 @@ TEST_P(RawMomentsRobust, TheRawMomentsTakeTheirGamma) {
   // v1 + v2 + v3, v1) and RM3's (their errors' variances).
   const auto records = run_records(lines("x.zvi"));
   ASSERT_EQ(records.se.size(), static_cast<std::size_t>(groups));
-  const int place[2][9] = {{1, 1, 2, 0, 0, 0, 1, 2, 0}, {0, 0, 2, 0, 1, 1, 0, 2, 1}};
+  // kPairwiseCases2's chain V1, V2, V3 gives a, a, b, a, b, c (a, b, c).
+  const int place[2][9] = {{1, 1, 2, 0, 0, 0, 1, 2, 0}, {0, 0, 2, 0, 1, 1, 0, 2, 1}},
+            pairwise_place[9] = {0, 0, 1, 0, 1, 2, 0, 1, 2};
   const int along[2][3] = {{1, 2, 0}, {0, 1, 2}};
   const std::size_t count = c.form == 1 ? (rm ? 9 : 6) : (rm ? 6 : 3);
   for (std::size_t g = 0; g < records.se.size(); ++g) {
     SCOPED_TRACE(g + 1);
     ASSERT_EQ(records.se[g].size(), count);
     for (std::size_t x = 0; x < count; ++x) {
-      const double want = c.form == 1 ? c.se[g][place[g][x]]
+      const double want = c.form == 1 ? c.se[g][g == 1 && c.pairwise ? pairwise_place[x] : place[g][x]]
                           : x >= 3    ? (c.form == 2 ? c.sums[along[0][x - 3]] : c.se[g][along[0][x - 3]])
                                       : c.se[g][along[!rm && c.form == 3 ? 1 : 0][x]];
       EXPECT_NEAR(records.se[g][x], want, 1e-4 * want) << x;
@@ -461,7 +464,58 @@ INSTANTIATE_TEST_SUITE_P(
                        {{1.861607860, 1.333308305, 1.423628242}, {0, 0, 0}},
                        true,
                        2,
-                       {1.861607860, 1.993322974, 1.410395269}}),
+                       {1.861607860, 1.993322974, 1.410395269}},
+        // The scripts' "pairwise groups": kPairwiseCases and
+        // kPairwiseCases2 (N = 14) as two groups, each its own pairwise
+        // moments, fit and Gamma, the run's statistics the groups' sums.
+        RawMomentsCase{"RaMlPairwiseTwoGroups",
+                       "RA",
+                       "ML",
+                       true,
+                       19.677829738,
+                       5.7626279990,
+                       8.2779777788,
+                       4,
+                       77.129347945,
+                       1.5712208004,
+                       {{2.654661997, 2.517465187, 2.526419642}, {2.996867429, 2.928264393, 2.993898604}},
+                       true},
+        RawMomentsCase{"RaLsPairwiseTwoGroups",
+                       "RA",
+                       "LS",
+                       true,
+                       27.653511066,
+                       1.9422702164,
+                       1.0551950060,
+                       4,
+                       77.129347945,
+                       1.5712208004,
+                       {{2.464291301, 3.070885849, 3.499559055}, {3.027240624, 4.095809093, 4.838080566}},
+                       true},
+        RawMomentsCase{"RmGlsPairwiseTwoGroups",
+                       "RM",
+                       "GLS",
+                       true,
+                       19.254400167,
+                       12.1073211963,
+                       26.2024314506,
+                       6,
+                       206.710050439,
+                       1.5712208004,
+                       {{0.658048122, 0.704696954, 0.873107898}, {0.945549224, 1.145613355, 1.485998041}},
+                       true},
+        RawMomentsCase{"RmMlPairwiseTwoGroups",
+                       "RM",
+                       "ML",
+                       true,
+                       83.693790107,
+                       34.4945639693,
+                       224.0878912598,
+                       5,
+                       206.710050439,
+                       1.5712208004,
+                       {{0.596765116, 0.607076956, 0.579787034}, {0.576862590, 0.651289680, 0.644227587}},
+                       true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ROBUST with SE=OBSERVED of CV, RA and RM analyses by LS and ML: the

@@ -37,7 +37,9 @@ takes the trace over the raw moments alone (ra_robust_reference.py's
 With "pairwise" (and 2 or 3 for RM2 or RM3): pairwise_group's RM
 analysis of pairwise_moments.py's cases under MISSING=PAIR, by ML, GLS
 and LS.
-Run as: rm_robust_reference.py [pairwise [2|3]]
+With "pairwise groups": PAIRWISE and PAIRWISE2 as two groups without
+cross-group constraints (the run's statistics the sums of the groups').
+Run as: rm_robust_reference.py [pairwise [2|3|groups]]
 ra_robust_zavcalc_test.cpp, cv_letters_lm_zavcalc_test.cpp and rm_generated_lm_zavcalc_test.cpp holds its output.
 """
 import math
@@ -50,7 +52,7 @@ sys.path.insert(0, os.path.join(here, "../estimation"))
 from cv_robust_groups_reference import quad, statistics, weight  # noqa: E402
 from cvrm_groups_reference import D10, GROUP2, det, fit, fit_matrix, fitting_order, inverse, moments, mul, structure, trace  # noqa: E402,E501
 from ra_robust_reference import full, p, pairs, q  # noqa: E402
-from pairwise_moments import PAIRWISE, pairwise_moments  # noqa: E402
+from pairwise_moments import PAIRWISE, PAIRWISE2, pairwise_moments, print_groups  # noqa: E402
 
 
 def ls_chisquare(cases, order, theta):
@@ -177,7 +179,7 @@ def ls_chisquare_matrix(Sa, n, order, theta):
     return (n - 1) * (F - 0.25 * sum(g[a] * info[a][b] * g[b] for a in range(3) for b in range(3)))
 
 
-def pairwise_group(method, form=1):
+def pairwise_group(method, form=1, cases=PAIRWISE):
     """RM1 (RM2, RM3 with `form`) of pairwise_moments.py's cases under
     MISSING=PAIR: R = s + m m'
     of the pairwise covariances s and the available-case means m, fitted
@@ -190,7 +192,7 @@ def pairwise_group(method, form=1):
     forms are the first's model in the parameters v_1 = a, v_2 = b - a,
     v_3 = c - b: ML's estimates and every chi-square are the first's, the
     sandwich taken in their own derivatives."""
-    n, m, sv, G = pairwise_moments(PAIRWISE, pairs)
+    n, m, sv, G = pairwise_moments(cases, pairs)
     s = full(sv)
     Rm = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
     K = q + p
@@ -224,7 +226,10 @@ def pairwise_group(method, form=1):
     return out
 
 
-if __name__ == "__main__" and sys.argv[1:2] == ["pairwise"]:
+if __name__ == "__main__" and sys.argv[1:] == ["pairwise", "groups"]:
+    for method in ("ML", "GLS"):
+        print_groups(method, [pairwise_group(method, 1, cases) for cases in (PAIRWISE, PAIRWISE2)], 12)
+elif __name__ == "__main__" and sys.argv[1:2] == ["pairwise"]:
     form = int(sys.argv[2]) if len(sys.argv) > 2 else 1
     for method in ("ML", "GLS", "LS"):
         g = pairwise_group(method, form)
