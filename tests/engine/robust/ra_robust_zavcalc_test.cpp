@@ -656,6 +656,226 @@ TEST_F(Zavcalc, TheRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) {
   }
 }
 
+// The first form of `analysis` (CV1, RA's and RM's RM1) by `method`,ROBUST
+// with SE=OBSERVED of kPairwiseCases (pw.dat) under MISSING=PAIR,
+// `sections` before /TECHNICAL.
+std::string pairwise_observed_job(const std::string& analysis, const std::string& method,
+                                  const std::string& sections) {
+  const std::string cv = analysis == "CV" ? "CV" : "RM";
+  return "/TITLE\n pairwise\n/SPECIFICATIONS\n VARIABLES=3; CASES=16; MATRIX=RAW; MISSING=PAIR;\n"
+         " DATA='pw.dat';\n ANALYSIS=" +
+         analysis + "; METHOD=" + method + ",ROBUST; SE=OBSERVED;\n/MODEL\n " + cv + "1 V1 TO V3;\n" +
+         sections + "/TECHNICAL\n " + cv + "=FR;\n/END\n";
+}
+
+// ROBUST with SE=OBSERVED of pairwise-present data (kPairwiseCases under
+// MISSING=PAIR): CV1 and RA's and RM's RM1, fitted to the analysed moments
+// of the pairwise covariances and the available-case means, the observed
+// bread and U as above, Gamma by the delta method from their pairwise
+// Gamma. Expected numbers: observed_cvrm_robust_reference.py pairwise
+// (its pairwise_group: its own fits, the Hessian by central differences,
+// G by central cross differences) and, by ML, the normal-theory standard
+// errors of that Hessian, sqrt(diag((n - 1) / 2 B)^-1). These structures
+// are linear: ML's robust standard errors come out as the expected
+// information's (1e-6), LS's bread is the expected one, but ML's traces,
+// its normal-theory errors and LS's chi-square (the ML function's one
+// step with its own Hessian) are the observed information's (the expected
+// one gives CV by LS 0.835 for 5.551, RM by ML tr(U Gamma) 17.002 for
+// 19.691). The observed independence weight leaves tr(U0 Gamma) below 0
+// (CV -0.634, RA and RM -3.564): no robust independence model. RM by LS:
+// no traces (see RmLsPairwise), the sandwich alone.
+TEST_F(Zavcalc, PairwisePresentMomentsTakeTheObservedBread) {
+  struct Case {
+    const char* analysis;
+    const char* method;
+    double T, trace, trace2;  // trace 0: no traces
+    int df, adjusted_df;
+    double residual;
+    double se[3], normal[3];  // a, b, c; normal 0: not checked
+  };
+  const Case cases[] = {
+      {"CV",
+       "ML",
+       3.307943313,
+       3.9306797294,
+       6.5681811230,
+       3,
+       2,
+       3.592401244,
+       {0.031780243, 0.048620382, 0.063460127},
+       {0.033682603, 0.052049746, 0.058378862}},
+      {"CV",
+       "LS",
+       5.550631841,
+       9.4283743950,
+       35.9213351678,
+       3,
+       2,
+       3.592401244,
+       {0.026469697, 0.039023836, 0.057158355},
+       {0, 0, 0}},
+      {"RA",
+       "ML",
+       6.487600221,
+       2.9068727258,
+       3.9856512381,
+       3,
+       2,
+       14.856177757,
+       {2.654663523, 2.517467842, 2.526422912},
+       {4.823601068, 4.877407826, 4.951930533}},
+      {"RA",
+       "LS",
+       22.715885437,
+       1.1495215773,
+       0.6776214198,
+       3,
+       2,
+       14.856177757,
+       {2.464291301, 3.070885849, 3.499559055},
+       {0, 0, 0}},
+      {"RM",
+       "ML",
+       38.680556802,
+       19.6912267459,
+       132.1778861240,
+       6,
+       3,
+       76.394333862,
+       {0.514077383, 0.526661446, 0.519203581},
+       {0.517895523, 0.574286933, 0.619527487}},
+      {"RM", "LS", 0.0, 0.0, 0.0, 6, 0, kNone, {1.861607860, 1.993322974, 1.410395269}, {0, 0, 0}}};
+  write("pw.dat", kPairwiseCases);
+  for (const Case& c : cases) {
+    const std::string a = c.analysis;
+    SCOPED_TRACE(a + " " + c.method);
+    write("x.zav", pairwise_observed_job(a, c.method, "/PRINT\n ZVI;\n"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    if (c.trace == 0.0) {
+      EXPECT_GE(find_prefix(out, " *** WARNING *** CORRECTED CHI-SQUARE COULD NOT BE"), 0);
+      EXPECT_LT(find_prefix(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), 0);
+      EXPECT_LT(mv, 0);
+    } else {
+      EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
+      const double scaled = c.T * c.df / c.trace;
+      EXPECT_NEAR(printed_value(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), scaled,
+                  1e-5 * scaled + 1e-4);
+      ASSERT_GE(mv, 0);
+      const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
+      ASSERT_GE(v.size(), 2u);
+      EXPECT_NEAR(v[0], c.T * c.trace / c.trace2, 1e-3);
+      EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+      EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
+    }
+    EXPECT_LT(find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), 0);
+    // The chain V3, V1, V2 (CV: V2, V1, V3) in packed order, then RM's
+    // intercepts of V1, V2, V3 (the variances).
+    const std::vector<int> place = a == "CV" ? std::vector<int>{1, 0, 0, 1, 0, 2}
+                                             : (a == "RA" ? std::vector<int>{1, 1, 2, 0, 0, 0}
+                                                          : std::vector<int>{1, 1, 2, 0, 0, 0, 1, 2, 0});
+    const auto zvi = lines("x.zvi");
+    const auto robust = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+    const auto normal = zvi_records(zvi, ">PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(robust.size(), 1u);
+    ASSERT_EQ(normal.size(), 1u);
+    ASSERT_EQ(robust[0].size(), place.size());
+    ASSERT_EQ(normal[0].size(), place.size());
+    for (std::size_t x = 0; x < place.size(); ++x) {
+      const double want = c.se[place[x]], plain = c.normal[place[x]];
+      EXPECT_NEAR(robust[0][x], want, 1e-5 * want) << x;
+      if (plain > 0.0) EXPECT_NEAR(normal[0][x], plain, 1e-5 * plain) << x;
+    }
+  }
+  // By GLS (the weight the inverse of the sample's analysed matrix, held)
+  // the observed information's standard errors (the script's GLS
+  // pairwise_group), and the robust option's note as of complete data.
+  struct Gls {
+    const char* analysis;
+    std::vector<int> place;
+    double normal[3];
+  };
+  const Gls gls[] = {{"CV", {1, 0, 0, 1, 0, 2}, {0.027533715, 0.041275719, 0.047308437}},
+                     {"RA", {1, 1, 2, 0, 0, 0}, {3.377096392, 3.241130167, 3.350210096}},
+                     {"RM", {1, 1, 2, 0, 0, 0, 1, 2, 0}, {0.824319273, 0.978411662, 1.051396007}}};
+  for (const Gls& c : gls) {
+    const std::string a = c.analysis;
+    SCOPED_TRACE(a + " GLS");
+    write("x.zav", pairwise_observed_job(a, "GLS", "/PRINT\n ZVI;\n"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"),
+              0);
+    const auto normal = zvi_records(lines("x.zvi"), ">PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(normal.size(), 1u);
+    ASSERT_EQ(normal[0].size(), c.place.size());
+    for (std::size_t x = 0; x < c.place.size(); ++x) {
+      const double want = c.normal[c.place[x]];
+      EXPECT_NEAR(normal[0][x], want, 1e-5 * want) << x;
+    }
+  }
+}
+
+// The LM test with SE=OBSERVED of pairwise-present data (kPairwiseCases
+// under MISSING=PAIR, /LMTEST): the generated constraints of CV1 and of
+// RA's and RM's RM1 released, the information the Hessian of the function
+// of the pairwise analysed moments, the robust middle matrix from their
+// pairwise Gamma, and the unit loadings' normal-theory tests.
+// Expected numbers: observed_cvrm_robust_reference.py's lm_generated with
+// pairwise (its generated_group of the pairwise moments: the fit, the
+// Hessian of the widened model by central differences, the gradient's
+// derivative in the moments by central cross differences, Gamma by the
+// delta method from the pairwise Gamma), in the fitting orders V2, V1, V3
+// (CV) and V3, V1, V2. (With the expected information CV's first
+// constraint's robust test is 2.671, not 5.063.)
+TEST_F(Zavcalc, PairwisePresentLmTestTakesTheObservedInformation) {
+  struct Case {
+    const char* analysis;
+    const char* method;
+    std::vector<LmTest> released;  // the robust test of each constraint
+    std::vector<double> steps;     // its forward steps' cumulative chi-squares
+    std::vector<LmTest> loadings;  // the normal-theory tests of Vi,Fi
+  };
+  const Case cases[] = {
+      {"CV",
+       "ML",
+       {{"", 5.062520, 0.091290}, {"", 0.566335, 0.008811}, {"", 0.069199, -0.004454}},
+       {5.062520, 5.426604, 5.791286},
+       {{"V1,F1", 0.132879, -0.057581}, {"V2,F2", 1.343689, 0.262676}, {"V3,F3", 0.312591, -0.111334}}},
+      {"RM",
+       "ML",
+       {{"", 0.011287, -0.075868},
+        {"", 1.414901, 0.227032},
+        {"", 4.876498, -0.496322},
+        {"", 0.159367, -0.105661},
+        {"", 0.108722, 0.059333},
+        {"", 1.294745, 0.088023}},
+       {},
+       {{"V1,F1", 1.441871, 0.051743}, {"V2,F2", 4.211865, 0.097874}, {"V3,F3", 0.154149, -0.028464}}},
+      {"RA",
+       "LS",
+       {{"", 11.968023, -0.643687}, {"", 0.954417, -0.086745}, {"", 0.074678, -0.030843}},
+       {11.968023, 13.251265, 14.856178},
+       {{"V1,F1", 0.982005, 0.014641}, {"V2,F2", 10.675646, 0.047525}, {"V3,F3", 62.985612, -0.215922}}}};
+  write("pw.dat", kPairwiseCases);
+  for (const Case& c : cases) {
+    const std::string a = c.analysis;
+    SCOPED_TRACE(a + " " + c.method);
+    write("x.zav", pairwise_observed_job(a, c.method, "/LMTEST\n"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    expect_constraint_tests(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
+                            c.steps);
+    expect_univariate(out, c.loadings);
+  }
+}
+
 // The LM test of an RM analysis by LS,ROBUST and ML,ROBUST with
 // SE=OBSERVED: the information of the widened model is the Hessian of the
 // fit function of the raw moments and the means (the normal-theory test
