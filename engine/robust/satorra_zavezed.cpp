@@ -477,19 +477,24 @@ bool robust_route_built(const Run& run) {
   // coefficient with another variable's mean. The first form takes the
   // observed information too, by LS or ML as of complete data (the
   // estimation's observed Hessian of the pairwise analysed moments). The
-  // fourth forms, the letters, the second and third forms with the
-  // observed information and the products of CV,2 or RA,2 of
-  // pairwise-present data keep the note: no independent computation
-  // checks them yet.
+  // fourth forms other than by ML with the sample coefficients' weight,
+  // the letters, the second and third forms with the observed information
+  // and the products of CV,2 or RA,2 of pairwise-present data keep the
+  // note: no independent computation checks them yet.
   const CvRmSettingsRecord& forms = run.CvRmSettings;
-  const bool pairwise_information =
-      run.SPECIFICATIONS.ISEOPT == 1 || (b.IANALY == 10 ? forms.CvForm : forms.RmForm) == 1;
-  const bool cv_pairwise =
-      run.SPECIFICATIONS.MissingMode == kMissingPair &&
-      ((b.IANALY == 10 && forms.CvForm >= 1 && forms.CvForm <= 3 && !(forms.CvForm == 3 && run.CVSWM != 0)) ||
-       (b.IANALY == 11 && forms.RmForm >= 1 && forms.RmForm <= 3)) &&
-      run.SPECIFICATIONS.CvRmVariant == 1 && pairwise_information && !forms.QSuffix && !forms.CvR &&
-      !forms.CvC && !forms.CvL && !forms.RmR && !forms.RmC && !forms.RmL;
+  const int pairwise_form = b.IANALY == 10 ? forms.CvForm : forms.RmForm;
+  const bool pairwise_information = run.SPECIFICATIONS.ISEOPT == 1 || pairwise_form == 1;
+  // The fourth form by ML (with the weight at the sample coefficients):
+  // the simplex transformation carries the pairwise Gamma as it carries
+  // the complete data's.
+  const bool pairwise_simplex = pairwise_form == 4 && run.SPECIFICATIONS.ITF == 3 && run.CVSWM == 0;
+  const bool pairwise_forms = (pairwise_form >= 1 && pairwise_form <= 3 &&
+                               !(b.IANALY == 10 && pairwise_form == 3 && run.CVSWM != 0)) ||
+                              pairwise_simplex;
+  const bool cv_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair &&
+                           (b.IANALY == 10 || b.IANALY == 11) && pairwise_forms &&
+                           run.SPECIFICATIONS.CvRmVariant == 1 && pairwise_information && !forms.QSuffix &&
+                           !forms.CvR && !forms.CvC && !forms.CvL && !forms.RmR && !forms.RmC && !forms.RmL;
   const bool cv = (b.IANALY == 10 || b.IANALY == 11) &&
                   (run.SPECIFICATIONS.MissingMode == kMissingComplete || cv_pairwise) &&
                   run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 && cv_information;
@@ -504,12 +509,12 @@ bool robust_route_built(const Run& run) {
   // LS, GLS or ML with the expected information, Gamma by the same delta
   // method from the pairwise Gamma of the covariances and the
   // available-case means (each group's of several); RM1 with the
-  // observed information too. The fourth form, the letters, RM2 and RM3
-  // with the observed information and the products of RM,2 keep the note
-  // there: no independent computation checks them yet.
+  // observed information too, RM4 by ML. RM4 by LS or GLS, the letters,
+  // RM2 and RM3 with the observed information and the products of RM,2
+  // keep the note there: no independent computation checks them yet.
   const bool rm_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 12 &&
-                           run.SPECIFICATIONS.CvRmVariant == 1 && pairwise_information && forms.RmForm >= 1 &&
-                           forms.RmForm <= 3 && !forms.QSuffix && !forms.RmR && !forms.RmC && !forms.RmL;
+                           run.SPECIFICATIONS.CvRmVariant == 1 && pairwise_information && pairwise_forms &&
+                           !forms.QSuffix && !forms.RmR && !forms.RmC && !forms.RmL;
   const bool rm = b.IANALY == 12 && (run.SPECIFICATIONS.MissingMode == kMissingComplete || rm_pairwise) &&
                   run.SPECIFICATIONS.ITF >= 1 &&
                   run.SPECIFICATIONS.ITF <= (run.SPECIFICATIONS.CvRmVariant == 2 ? 2 : 3) && cv_information;

@@ -44,7 +44,9 @@ moments to the packed U S U'), the sandwich's robust standard errors
 (divisor n - 1) and AGLS's fit (F = e'Gamma^-1 e, the model's matrix
 linear in its parameters: a weighted regression) with either Gamma,
 and the robust LM test of E3,E1 held (robust_lm).
-Run as: form4_reference.py
+With "pairwise": the robust statistics of S4P below (pairwise-present,
+MISSING=PAIR) by ML.
+Run as: form4_reference.py [pairwise]
 """
 import math
 import os
@@ -54,7 +56,16 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../estimation"))
 sys.path.insert(0, here)
 from cvrm_groups_reference import det, inverse, moments, mul  # noqa: E402
-from observed_cvrm_robust_reference import moment_gamma  # noqa: E402
+from observed_cvrm_robust_reference import moment_gamma as cases_gamma, pairwise_analysed  # noqa: E402
+
+
+def moment_gamma(kind, cases, m, S, K):
+    """The analysed moments' Gamma by the delta method: of the cases'
+    deviation products, or of pairwise-present cases from their pairwise
+    Gamma (pairwise_analysed's)."""
+    if any(v is None for x in cases for v in x):
+        return pairwise_analysed(kind, cases)[4]
+    return cases_gamma(kind, cases, m, S, K)
 
 p = 3
 pairs = [(i, j) for i in range(p) for j in range(i + 1)]
@@ -62,6 +73,12 @@ q = len(pairs)
 
 
 def analysed(kind, cases):
+    if any(v is None for x in cases for v in x):
+        # Pairwise-present cases: the available-case means and the
+        # pairwise covariances (observed_cvrm_robust_reference.py's
+        # pairwise_analysed).
+        m, s, S = pairwise_analysed(kind, cases)[:3]
+        return m, s, S
     m, s = moments(cases)
     if kind == "CV":
         S = [[s[i][j] / (m[i] * m[j]) for j in range(p)] for i in range(p)]
@@ -344,7 +361,7 @@ def scaled(kind, method, cases, order):
     K = transform_packed(U)
     G1 = mul(mul(K, G0), [list(r) for r in zip(*K)])
     gammas = [("untransformed", G0), ("transformed", G1)]
-    if kind == "CV":
+    if kind == "CV" and not any(v is None for x in cases for v in x):
         gammas.append(("transformed at the model (CV=M)", model_cv_gamma(cases, m, U, K, sig)))
     T = (n - 1) * fit_value(method, sig, Y, Wg)
     # The sandwich of the fit's own parameters, (D'V D)^-1 D'V Gamma V D
@@ -468,7 +485,23 @@ S4 = [(6, 7, 10), (6, 4, 8), (7, 7, 4), (7, 4, 5), (4, 4, 6), (6, 6, 12), (8, 9,
 # each group's tests are its own.
 S5 = [(3, 1, 2), (4, 3, 4), (5, 5, 3), (7, 6, 5), (4, 2, 5), (4, 4, 10), (4, 9, 8), (7, 5, 9), (8, 6, 7), (4, 7, 9)]
 
-if __name__ == "__main__":
+# S4 and four more cases, four values missing (MISSING=PAIR: the
+# available-case means, the pairwise covariances and their pairwise
+# Gamma), whose fits of the fourth form by ML leave every variance
+# inside its bounds.
+S4P = [[6, 7, 10], [6, 4, 8], [7, 7, None], [7, 4, 5], [4, 4, 6], [None, 6, 12], [8, 9, 10], [3, 2, 5], [5, 7, 9],
+       [3, 3, 6], [5, 6, 8], [7, None, 11], [4, None, 7], [6, 5, 9]]
+
+if __name__ == "__main__" and sys.argv[1:] == ["pairwise"]:
+    # CV4 and RA4 by ML; RM4's statistics are RA4's (its intercepts fit
+    # the untransformed means), their robust standard errors those of the
+    # available-case means, sqrt(Gamma_mm / (n - 1)).
+    for kind in ("CV", "RA"):
+        scaled(kind, "ML", S4P, [0, 1, 2])
+    Gm = pairwise_analysed("RM", S4P)[4]
+    print("RM4 ML robust SEs of the intercepts %s" % " ".join(
+        "%.7f" % math.sqrt(Gm[q + i][q + i] / (len(S4P) - 1)) for i in range(p)))
+elif __name__ == "__main__":
     for kind in ("CV", "RA", "RM"):
         for method in ("LS", "ML", "GLS"):
             lm(kind, method, S4, [0, 1, 2])

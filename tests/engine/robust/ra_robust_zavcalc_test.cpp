@@ -2717,6 +2717,75 @@ TEST_F(Zavcalc, TheSimplexFormsRobustStatisticsTakeTheTransformedMomentsGamma) {
   }
 }
 
+// The fourth form of pairwise-present data (MISSING=PAIR) by ML,ROBUST:
+// form4_reference.py's S4P (S4 and four more cases, four values missing)
+// in the order V1, V2, V3, the analysed moments of the pairwise
+// covariances and the available-case means, their Gamma by the delta
+// method from the pairwise Gamma carried through the simplex
+// transformation. Expected numbers: form4_reference.py pairwise (its own
+// fits, the scaled statistic T / tr(U Gamma) on 1 df, the sandwich of the
+// factors' variances, the errors' variances and the adjacent
+// covariances). RM4's are RA4's, its intercepts fitting the untransformed
+// means, whose robust errors are those of the available-case means,
+// sqrt(Gamma_mm / (n - 1)); the script prints six decimals. By LS and
+// GLS, and with CV=M, the note stays.
+TEST_F(Zavcalc, PairwisePresentSimplexFormsTakeTheTransformedMomentsGamma) {
+  write("s4p.dat",
+        "6 7 10\n6 4 8\n7 7 *\n7 4 5\n4 4 6\n* 6 12\n8 9 10\n3 2 5\n5 7 9\n3 3 6\n5 6 8\n7 * 11\n4 * 7\n6 5 "
+        "9\n");
+  struct Case {
+    const char* analysis;
+    const char* method;
+    const char* technical;
+    double T, trace;         // trace 0: the note, no robust statistic
+    std::vector<double> se;  // F1,F1 .. F3,F3, E1,E1, E2,E1, E2,E2, E3,E2, E3,E3, then RM's intercepts
+  };
+  const std::vector<double> ra = {5.075778, 3.382712, 3.017355, 2.713337,
+                                  2.713337, 3.789783, 1.229875, 1.229875};
+  std::vector<double> rm = ra;
+  rm.insert(rm.end(), {0.4461083, 0.5779668, 0.6269956});
+  const Case cases[] = {{"CV",
+                         "ML",
+                         "",
+                         4.795773,
+                         1.518390,
+                         {0.031107, 0.022266, 0.012795, 0.011608, 0.011608, 0.011855, 0.014536, 0.014536}},
+                        {"RA", "ML", "", 15.518192, 0.396770, ra},
+                        {"RM", "ML", "", 15.518192, 0.396770, rm},
+                        {"CV", "LS", "", 0.0, 0.0, {}},
+                        {"RM", "GLS", "", 0.0, 0.0, {}},
+                        {"CV", "ML", " CV=M;", 0.0, 0.0, {}}};
+  for (const Case& c : cases) {
+    const std::string a = c.analysis;
+    SCOPED_TRACE(a + "4 " + c.method + c.technical);
+    write("x.zav",
+          "/TITLE\n simplex\n/SPECIFICATIONS\n VARIABLES=3; CASES=14; MATRIX=RAW; MISSING=PAIR;\n"
+          " DATA='s4p.dat';\n ANALYSIS=" +
+              a + "; METHOD=" + c.method + ",ROBUST;\n/MODEL\n " + (a == "CV" ? "CV" : "RM") +
+              "4 V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;" + c.technical + "\n/END\n");
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    const int note =
+        find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE");
+    const auto se = zvi_records(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
+    if (c.trace == 0.0) {
+      EXPECT_GE(note, 0);
+      EXPECT_LT(find_prefix(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), 0);
+      EXPECT_TRUE(se.empty());
+      continue;
+    }
+    EXPECT_LT(note, 0);
+    // Every variance inside its bounds (the script's fit is unbounded).
+    for (const std::string& line : out) EXPECT_EQ(line.find("CONSTRAINED AT"), std::string::npos) << line;
+    EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
+    EXPECT_NEAR(printed_value(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), c.T / c.trace,
+                1e-4 * c.T / c.trace);
+    ASSERT_EQ(se.size(), 1u);
+    ASSERT_EQ(se[0].size(), c.se.size());
+    for (std::size_t x = 0; x < c.se.size(); ++x) EXPECT_NEAR(se[0][x], c.se[x], 1e-5 * c.se[x] + 1e-6) << x;
+  }
+}
+
 // The LM test of the model the CV4 and RM4 commands generate (V_i = F_i +
 // E_i, of an RM analysis with V999's intercept, fitted to the matrix after
 // the simplex transformation along the order, y_1 = x_1, y_k = x_k -
