@@ -81,7 +81,8 @@ generate in an RM analysis, the intercepts tied to the sums of the
 factors' variances along the order (RM3: each to its error's variance).
 pairwise mode (pairwise_group): CV1, RA's and RM's RM1 of pairwise_moments.py's
 cases under MISSING=PAIR by ML and LS with the observed information, and
-by GLS the normal-theory standard errors of that information.
+by GLS the normal-theory standard errors of that information; and by ML
+two groups, PAIRWISE and PAIRWISE2.
 Run as: observed_cvrm_robust_reference.py [LS|ML|GLS|"GLS moving" ...]
 (LS, ML and GLS when none is named), observed_cvrm_robust_reference.py
 lm, observed_cvrm_robust_reference.py generated or
@@ -95,7 +96,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../estimation"))
 from cvrm_groups_reference import D10, GROUP2, det, fitting_order, inverse, moments, mul, trace  # noqa: E402
 from cvrm_groups_reference import structure as cv_structure  # noqa: E402
-from pairwise_moments import PAIRWISE, pairwise_moments  # noqa: E402
+from pairwise_moments import PAIRWISE, PAIRWISE2, pairwise_moments  # noqa: E402
 from cv_robust_groups_reference import weight  # noqa: E402
 from observed_cvrm_reference import extrapolated, grad, newton_minimum, sigma_derivatives  # noqa: E402
 
@@ -386,7 +387,7 @@ def expected_rows(order, rm):
     return rows + ([[1.0 if c == pos[i] else 0.0 for c in range(3)] for i in range(p)] if rm else [])
 
 
-def pairwise_group(kind, method):
+def pairwise_group(kind, method, cases=PAIRWISE):
     """The first form (CV1, RA's and RM's RM1) of pairwise_moments.py's
     cases under MISSING=PAIR with the observed information: the analysed
     moments of the pairwise covariances s and the available-case means m,
@@ -396,8 +397,8 @@ def pairwise_group(kind, method):
     independence model's observed trace and the residual-based statistic
     as `group` forms them, and the normal-theory standard errors of ML,
     sqrt(diag(((n - 1) / 2 B)^-1)); n = 16 all the cases."""
-    n = len(PAIRWISE)
-    m, s, S, obs, Gam = pairwise_analysed(kind, PAIRWISE)
+    n = len(cases)
+    m, s, S, obs, Gam = pairwise_analysed(kind, cases)
     rm = kind == "RM"
     K = len(obs)
     order = fitting_order(S, m)
@@ -1254,6 +1255,16 @@ if __name__ == "__main__" and sys.argv[1:] == ["pairwise"]:
         g = pairwise_group(kind, "GLS")
         print("%s GLS pairwise observed normal-theory se a b c %s" % (
             kind, " ".join("%.9f" % x for x in g["normal_se"])))
+    # Two groups sharing nothing, PAIRWISE and PAIRWISE2, by ML: the run's
+    # statistics the sums of the groups', each group's errors its own.
+    for kind in ("CV", "RM"):
+        gs = [pairwise_group(kind, "ML", cases) for cases in (PAIRWISE, PAIRWISE2)]
+        T, t1, t2, df = (sum(g[x] for g in gs) for x in ("T", "t1", "t2", "df"))
+        print("%s ML pairwise observed two groups: T %.9f on %d df scaled %.9f adjusted %.9f adjusted_df %.6f "
+              "residual %.9f" % (kind, T, df, T * df / t1, T * t1 / t2, t1 * t1 / t2, sum(g["res"] for g in gs)))
+        print("%s ML pairwise observed group 2 order %s robust se a b c %s normal-theory se %s" % (
+            kind, ["V%d" % (o + 1) for o in gs[1]["order"]], " ".join("%.9f" % x for x in gs[1]["se"]),
+            " ".join("%.9f" % x for x in gs[1]["normal_se"])))
     sys.exit(0)
 if __name__ == "__main__":
     labels = {"CV": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"], "RA": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"],

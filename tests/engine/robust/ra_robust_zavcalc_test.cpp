@@ -787,7 +787,9 @@ TEST_F(Zavcalc, PairwisePresentMomentsTakeTheObservedBread) {
     for (std::size_t x = 0; x < place.size(); ++x) {
       const double want = c.se[place[x]], plain = c.normal[place[x]];
       EXPECT_NEAR(robust[0][x], want, 1e-5 * want) << x;
-      if (plain > 0.0) EXPECT_NEAR(normal[0][x], plain, 1e-5 * plain) << x;
+      if (plain > 0.0) {
+        EXPECT_NEAR(normal[0][x], plain, 1e-5 * plain) << x;
+      }
     }
   }
   // By GLS (the weight the inverse of the sample's analysed matrix, held)
@@ -816,6 +818,71 @@ TEST_F(Zavcalc, PairwisePresentMomentsTakeTheObservedBread) {
     for (std::size_t x = 0; x < c.place.size(); ++x) {
       const double want = c.normal[c.place[x]];
       EXPECT_NEAR(normal[0][x], want, 1e-5 * want) << x;
+    }
+  }
+  // Two groups sharing nothing, kPairwiseCases and kPairwiseCases2 (the
+  // script's two groups by ML): the run's statistics the groups' sums,
+  // group 2's errors its own (its chain V1, V2, V3; CV's V3, V2, V1).
+  write("g2.dat", kPairwiseCases2);
+  struct Groups {
+    const char* analysis;
+    double T, scaled, adjusted;
+    int adjusted_df;
+    double residual;
+    std::vector<int> place;
+    double se[3], normal[3];
+  };
+  const Groups groups[] = {{"CV",
+                            7.033909429,
+                            4.741838391,
+                            3.300812473,
+                            4,
+                            7.545798869,
+                            {2, 1, 1, 0, 0, 0},
+                            {0.024265947, 0.036604018, 0.043212222},
+                            {0.027799099, 0.041135171, 0.042751470}},
+                           {"RM",
+                            83.693790107,
+                            25.443515555,
+                            11.356142471,
+                            5,
+                            206.710050439,
+                            {0, 0, 1, 0, 1, 2, 0, 1, 2},
+                            {0.496407882, 0.569791395, 0.570727249},
+                            {0.618289425, 0.684486076, 0.732400413}}};
+  for (const Groups& c : groups) {
+    const std::string a = c.analysis;
+    SCOPED_TRACE(a + " two groups");
+    std::string first = pairwise_observed_job(a, "ML", "/PRINT\n ZVI;\n");
+    first.replace(first.find("MISSING=PAIR;"), 13, "MISSING=PAIR; GROUPS=2;");
+    std::string second = pairwise_observed_job(a, "ML", "");
+    second.replace(second.find("CASES=16;"), 9, "CASES=14;");
+    second.replace(second.find("pw.dat"), 6, "g2.dat");
+    write("x.zav", first + second);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
+    EXPECT_NEAR(printed_value(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), c.scaled,
+                1e-4 * c.scaled);
+    const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(mv, 0);
+    const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_NEAR(v[0], c.adjusted, 1e-3);
+    EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+    EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
+    const auto zvi = lines("x.zvi");
+    const auto robust = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+    const auto normal = zvi_records(zvi, ">PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(robust.size(), 2u);
+    ASSERT_EQ(normal.size(), 2u);
+    ASSERT_EQ(robust[1].size(), c.place.size());
+    ASSERT_EQ(normal[1].size(), c.place.size());
+    for (std::size_t x = 0; x < c.place.size(); ++x) {
+      EXPECT_NEAR(robust[1][x], c.se[c.place[x]], 1e-5 * c.se[c.place[x]]) << x;
+      EXPECT_NEAR(normal[1][x], c.normal[c.place[x]], 1e-5 * c.normal[c.place[x]]) << x;
     }
   }
 }
