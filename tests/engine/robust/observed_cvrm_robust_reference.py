@@ -81,8 +81,8 @@ generate in an RM analysis, the intercepts tied to the sums of the
 factors' variances along the order (RM3: each to its error's variance).
 pairwise mode (pairwise_group): CV1, RA's and RM's RM1 of pairwise_moments.py's
 cases under MISSING=PAIR by ML and LS with the observed information, and
-by GLS the normal-theory standard errors of that information; and by ML
-two groups, PAIRWISE and PAIRWISE2.
+by GLS the normal-theory standard errors of that information, CV1 with
+CV=M (model_weight), and by ML two groups, PAIRWISE and PAIRWISE2.
 Run as: observed_cvrm_robust_reference.py [LS|ML|GLS|"GLS moving" ...]
 (LS, ML and GLS when none is named), observed_cvrm_robust_reference.py
 lm, observed_cvrm_robust_reference.py generated or
@@ -387,7 +387,7 @@ def expected_rows(order, rm):
     return rows + ([[1.0 if c == pos[i] else 0.0 for c in range(3)] for i in range(p)] if rm else [])
 
 
-def pairwise_group(kind, method, cases=PAIRWISE):
+def pairwise_group(kind, method, cases=PAIRWISE, model_weight=False):
     """The first form (CV1, RA's and RM's RM1) of pairwise_moments.py's
     cases under MISSING=PAIR with the observed information: the analysed
     moments of the pairwise covariances s and the available-case means m,
@@ -440,6 +440,9 @@ def pairwise_group(kind, method, cases=PAIRWISE):
         theta = [theta[a] - sum(Hi[a][b] * g[b] for b in range(count)) for a in range(count)]
     B = extrapolated(lambda t: F(t, obs), theta, h)
     G = moment_derivatives(F, theta, obs, h)
+    if model_weight:
+        # CV=M: the coefficients' Jacobian at the model's coefficients.
+        Gam = delta_gamma(kind, m, sigma(theta), pairwise_moments(cases, pairs)[3], K)
     Bi = inverse(B)
     BG = mul(Bi, G)
     cov = mul(mul(BG, Gam), [list(c) for c in zip(*BG)])
@@ -1255,6 +1258,12 @@ if __name__ == "__main__" and sys.argv[1:] == ["pairwise"]:
         g = pairwise_group(kind, "GLS")
         print("%s GLS pairwise observed normal-theory se a b c %s" % (
             kind, " ".join("%.9f" % x for x in g["normal_se"])))
+    # CV1 with CV=M (the weight at the model's coefficients).
+    for method in ("ML", "LS"):
+        g = pairwise_group("CV", method, PAIRWISE, True)
+        print("CV %s pairwise observed CV=M T %.9f trace %.10f trace2 %.10f scaled %.9f residual %.9f robust se "
+              "a b c %s" % (method, g["T"], g["t1"], g["t2"], g["T"] * 3 / g["t1"], g["res"],
+                            " ".join("%.9f" % x for x in g["se"])))
     # Two groups sharing nothing, PAIRWISE and PAIRWISE2, by ML: the run's
     # statistics the sums of the groups', each group's errors its own.
     for kind in ("CV", "RM"):

@@ -658,14 +658,14 @@ TEST_F(Zavcalc, TheRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) {
 
 // The first form of `analysis` (CV1, RA's and RM's RM1) by `method`,ROBUST
 // with SE=OBSERVED of kPairwiseCases (pw.dat) under MISSING=PAIR,
-// `sections` before /TECHNICAL.
+// `sections` before /TECHNICAL (with `model_weight` CV=M).
 std::string pairwise_observed_job(const std::string& analysis, const std::string& method,
-                                  const std::string& sections) {
+                                  const std::string& sections, bool model_weight = false) {
   const std::string cv = analysis == "CV" ? "CV" : "RM";
   return "/TITLE\n pairwise\n/SPECIFICATIONS\n VARIABLES=3; CASES=16; MATRIX=RAW; MISSING=PAIR;\n"
          " DATA='pw.dat';\n ANALYSIS=" +
          analysis + "; METHOD=" + method + ",ROBUST; SE=OBSERVED;\n/MODEL\n " + cv + "1 V1 TO V3;\n" +
-         sections + "/TECHNICAL\n " + cv + "=FR;\n/END\n";
+         sections + "/TECHNICAL\n " + cv + (model_weight ? "=FR,M;" : "=FR;") + "\n/END\n";
 }
 
 // ROBUST with SE=OBSERVED of pairwise-present data (kPairwiseCases under
@@ -683,7 +683,8 @@ std::string pairwise_observed_job(const std::string& analysis, const std::string
 // one gives CV by LS 0.835 for 5.551, RM by ML tr(U Gamma) 17.002 for
 // 19.691). The observed independence weight leaves tr(U0 Gamma) below 0
 // (CV -0.634, RA and RM -3.564): no robust independence model. RM by LS:
-// no traces (see RmLsPairwise), the sandwich alone.
+// no traces (see RmLsPairwise), the sandwich alone. CV=M: Gamma's
+// Jacobian at the model's coefficients (the script's model_weight).
 TEST_F(Zavcalc, PairwisePresentMomentsTakeTheObservedBread) {
   struct Case {
     const char* analysis;
@@ -691,7 +692,8 @@ TEST_F(Zavcalc, PairwisePresentMomentsTakeTheObservedBread) {
     double T, trace, trace2;  // trace 0: no traces
     int df, adjusted_df;
     double residual;
-    double se[3], normal[3];  // a, b, c; normal 0: not checked
+    double se[3], normal[3];    // a, b, c; normal 0: not checked
+    bool model_weight = false;  // CV=M: the Jacobian at the model's coefficients
   };
   const Case cases[] = {
       {"CV",
@@ -744,12 +746,34 @@ TEST_F(Zavcalc, PairwisePresentMomentsTakeTheObservedBread) {
        76.394333862,
        {0.514077383, 0.526661446, 0.519203581},
        {0.517895523, 0.574286933, 0.619527487}},
-      {"RM", "LS", 0.0, 0.0, 0.0, 6, 0, kNone, {1.861607860, 1.993322974, 1.410395269}, {0, 0, 0}}};
+      {"RM", "LS", 0.0, 0.0, 0.0, 6, 0, kNone, {1.861607860, 1.993322974, 1.410395269}, {0, 0, 0}},
+      {"CV",
+       "ML",
+       3.307943313,
+       4.1168598829,
+       7.3064337952,
+       3,
+       2,
+       3.616435894,
+       {0.031780243, 0.048312039, 0.066021398},
+       {0.033682603, 0.052049746, 0.058378862},
+       true},
+      {"CV",
+       "LS",
+       5.550631841,
+       9.2410659700,
+       36.3860211382,
+       3,
+       2,
+       3.595859650,
+       {0.026515305, 0.039008753, 0.057158355},
+       {0, 0, 0},
+       true}};
   write("pw.dat", kPairwiseCases);
   for (const Case& c : cases) {
     const std::string a = c.analysis;
-    SCOPED_TRACE(a + " " + c.method);
-    write("x.zav", pairwise_observed_job(a, c.method, "/PRINT\n ZVI;\n"));
+    SCOPED_TRACE(a + " " + c.method + (c.model_weight ? " CV=M" : ""));
+    write("x.zav", pairwise_observed_job(a, c.method, "/PRINT\n ZVI;\n", c.model_weight));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
