@@ -474,16 +474,16 @@ bool robust_route_built(const Run& run) {
   // CV3 with CV=M keeps the note: its chain moves the variables of the
   // analysed matrix and of Gamma, while the means the deferred Jacobian
   // takes stay in the order read, so that weight would pair each
-  // coefficient with another variable's mean. The first form takes the
-  // observed information too, by LS or ML as of complete data (the
+  // coefficient with another variable's mean. The first three forms take
+  // the observed information too, by LS or ML as of complete data (the
   // estimation's observed Hessian of the pairwise analysed moments). The
   // fourth forms other than by ML with the sample coefficients' weight,
-  // the letters, the second and third forms with the observed information
-  // and the products of CV,2 or RA,2 of pairwise-present data keep the
-  // note: no independent computation checks them yet.
+  // the letters and the products of CV,2 or RA,2 of pairwise-present data
+  // keep the note: no independent computation checks them yet.
   const CvRmSettingsRecord& forms = run.CvRmSettings;
   const int pairwise_form = b.IANALY == 10 ? forms.CvForm : forms.RmForm;
-  const bool pairwise_information = run.SPECIFICATIONS.ISEOPT == 1 || pairwise_form == 1;
+  const bool pairwise_information =
+      run.SPECIFICATIONS.ISEOPT == 1 || (pairwise_form >= 1 && pairwise_form <= 3);
   // The fourth form by ML (with the weight at the sample coefficients):
   // the simplex transformation carries the pairwise Gamma as it carries
   // the complete data's.
@@ -508,10 +508,10 @@ bool robust_route_built(const Run& run) {
   // Under MISSING=PAIR the first three RM forms (no letter) likewise by
   // LS, GLS or ML with the expected information, Gamma by the same delta
   // method from the pairwise Gamma of the covariances and the
-  // available-case means (each group's of several); RM1 with the
-  // observed information too, RM4 by ML. RM4 by LS or GLS, the letters,
-  // RM2 and RM3 with the observed information and the products of RM,2
-  // keep the note there: no independent computation checks them yet.
+  // available-case means (each group's of several), also with the
+  // observed information, and RM4 by ML. RM4 by LS or GLS, the letters
+  // and the products of RM,2 keep the note there: no independent
+  // computation checks them yet.
   const bool rm_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 12 &&
                            run.SPECIFICATIONS.CvRmVariant == 1 && pairwise_information && pairwise_forms &&
                            !forms.QSuffix && !forms.RmR && !forms.RmC && !forms.RmL;

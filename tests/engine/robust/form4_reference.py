@@ -56,16 +56,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../estimation"))
 sys.path.insert(0, here)
 from cvrm_groups_reference import det, inverse, moments, mul  # noqa: E402
-from observed_cvrm_robust_reference import moment_gamma as cases_gamma, pairwise_analysed  # noqa: E402
-
-
-def moment_gamma(kind, cases, m, S, K):
-    """The analysed moments' Gamma by the delta method: of the cases'
-    deviation products, or of pairwise-present cases from their pairwise
-    Gamma (pairwise_analysed's)."""
-    if any(v is None for x in cases for v in x):
-        return pairwise_analysed(kind, cases)[4]
-    return cases_gamma(kind, cases, m, S, K)
+from observed_cvrm_robust_reference import moment_gamma, pairwise_analysed, pairwise_cases  # noqa: E402
 
 p = 3
 pairs = [(i, j) for i in range(p) for j in range(i + 1)]
@@ -73,7 +64,7 @@ q = len(pairs)
 
 
 def analysed(kind, cases):
-    if any(v is None for x in cases for v in x):
+    if pairwise_cases(cases):
         # Pairwise-present cases: the available-case means and the
         # pairwise covariances (observed_cvrm_robust_reference.py's
         # pairwise_analysed).
@@ -361,7 +352,7 @@ def scaled(kind, method, cases, order):
     K = transform_packed(U)
     G1 = mul(mul(K, G0), [list(r) for r in zip(*K)])
     gammas = [("untransformed", G0), ("transformed", G1)]
-    if kind == "CV" and not any(v is None for x in cases for v in x):
+    if kind == "CV" and not pairwise_cases(cases):
         gammas.append(("transformed at the model (CV=M)", model_cv_gamma(cases, m, U, K, sig)))
     T = (n - 1) * fit_value(method, sig, Y, Wg)
     # The sandwich of the fit's own parameters, (D'V D)^-1 D'V Gamma V D

@@ -81,8 +81,11 @@ generate in an RM analysis, the intercepts tied to the sums of the
 factors' variances along the order (RM3: each to its error's variance).
 pairwise mode (pairwise_group): CV1, RA's and RM's RM1 of pairwise_moments.py's
 cases under MISSING=PAIR by ML and LS with the observed information, and
-by GLS the normal-theory standard errors of that information, CV1 with
-CV=M (model_weight), and by ML two groups, PAIRWISE and PAIRWISE2.
+by GLS the normal-theory standard errors of that information, the second
+and third forms (form), CV1 with CV=M (model_weight), the LM test of
+the generated constraints (lm_generated of the pairwise cases: analysed
+and moment_gamma take pairwise-present cases as theirs), and by ML two
+groups, PAIRWISE and PAIRWISE2.
 Run as: observed_cvrm_robust_reference.py [LS|ML|GLS|"GLS moving" ...]
 (LS, ML and GLS when none is named), observed_cvrm_robust_reference.py
 lm, observed_cvrm_robust_reference.py generated or
@@ -165,8 +168,16 @@ def moment_derivatives(F, theta, obs, h):
     return G
 
 
+def pairwise_cases(cases):
+    return any(v is None for x in cases for v in x)
+
+
 def moment_gamma(kind, cases, m, S, K):
-    """Gamma of the K analysed moments by the delta method (see above)."""
+    """Gamma of the K analysed moments by the delta method (see above); of
+    pairwise-present cases (None where missing) from their pairwise Gamma
+    of (s, m) (pairwise_moments.py)."""
+    if pairwise_cases(cases):
+        return delta_gamma(kind, m, S, pairwise_moments(cases, pairs)[3], K)
     n = len(cases)
     dev = [[x[i] - m[i] for i in range(p)] for x in cases]
     z = [[d[i] * d[j] for i, j in pairs] + d for d in dev]
@@ -198,7 +209,9 @@ def delta_gamma(kind, m, S, Q, K):
 def analysed(kind, cases):
     """The means m, the divisor-N covariances s, the matrix analysed S (CV
     s_ij / (m_i m_j), RA and RM s + m m') and the analysed moments (packed
-    S, then RM's means)."""
+    S, then RM's means); of pairwise-present cases pairwise_analysed's."""
+    if pairwise_cases(cases):
+        return pairwise_analysed(kind, cases)[:4]
     m, s = moments(cases)
     if kind == "CV":
         S = [[s[i][j] / (m[i] * m[j]) for j in range(p)] for i in range(p)]
@@ -379,15 +392,20 @@ def group(kind, cases, method="LS"):
                 df=K - count)
 
 
-def expected_rows(order, rm):
+def expected_rows(order, rm, form=1):
     """The first form's derivatives over the pairs (then RM's intercepts,
-    the variances): Phi(o_k, o_l) = theta_min(k, l)."""
+    the variances): Phi(o_k, o_l) = theta_min(k, l); the second and third
+    forms' Phi(o_k, o_l) = v_1 + ... + v_min(k, l), v_k the variance of
+    the k-th factor (second) or of the chain's k-th term (third)."""
     pos = [order.index(v) for v in range(p)]
-    rows = [[1.0 if c == min(pos[i], pos[j]) else 0.0 for c in range(3)] for i, j in pairs]
-    return rows + ([[1.0 if c == pos[i] else 0.0 for c in range(3)] for i in range(p)] if rm else [])
+
+    def row(k):
+        return [1.0 if (c == k if form == 1 else c <= k) else 0.0 for c in range(3)]
+    rows = [row(min(pos[i], pos[j])) for i, j in pairs]
+    return rows + ([row(pos[i]) for i in range(p)] if rm else [])
 
 
-def pairwise_group(kind, method, cases=PAIRWISE, model_weight=False):
+def pairwise_group(kind, method, cases=PAIRWISE, model_weight=False, form=1):
     """The first form (CV1, RA's and RM's RM1) of pairwise_moments.py's
     cases under MISSING=PAIR with the observed information: the analysed
     moments of the pairwise covariances s and the available-case means m,
@@ -404,8 +422,13 @@ def pairwise_group(kind, method, cases=PAIRWISE, model_weight=False):
     order = fitting_order(S, m)
     count = 3
 
+    rows = expected_rows(order, rm, form)
+
     def sigma(t):
-        return cv_structure(order, t, False)
+        sig = [[0.0] * p for _ in range(p)]
+        for a, (i, j) in enumerate(pairs):
+            sig[i][j] = sig[j][i] = sum(rows[a][c] * t[c] for c in range(count))
+        return sig
 
     def model(t):
         sig = sigma(t)
@@ -416,16 +439,21 @@ def pairwise_group(kind, method, cases=PAIRWISE, model_weight=False):
         return fit_function(fit, sigma(t), x, [x[r] - mv[r] for r in range(q, K)], inverse(S))
     h = 1e-5 if kind == "CV" else 1e-3
     T = lambda t: (n - 1) * F(t, obs)
-    theta = newton_minimum(lambda t: (n - 1) * F(t, obs, "LS"), [S[o][o] for o in order])
+    start = [S[o][o] for o in order]
+    if form != 1:
+        start = [start[0]] + [0.1 * start[0]] * (count - 1)
+    theta = newton_minimum(lambda t: (n - 1) * F(t, obs, "LS"), start)
     if method == "ML":
         # The estimates do not depend on the information: Fisher scoring
         # from the diagonal, then Newton steps on central differences.
         theta = [0.5 * S[o][o] for o in order]
+        if form != 1:
+            theta = [theta[0]] + [0.1 * theta[0]] * (count - 1)
         for _ in range(200):
             Sig = sigma(theta)
             Wt = normal_weight(Sig, rm)
-            WD = mul(Wt, [row for row in expected_rows(order, rm)])
-            D0 = expected_rows(order, rm)
+            WD = mul(Wt, rows)
+            D0 = rows
             H = [[sum(D0[x][a] * WD[x][b] for x in range(K)) for b in range(count)] for a in range(count)]
             e = [obs[r] - model(theta)[r] for r in range(K)]
             gv = [sum(WD[x][a] * e[x] for x in range(K)) for a in range(count)]
@@ -442,7 +470,7 @@ def pairwise_group(kind, method, cases=PAIRWISE, model_weight=False):
     G = moment_derivatives(F, theta, obs, h)
     if model_weight:
         # CV=M: the coefficients' Jacobian at the model's coefficients.
-        Gam = delta_gamma(kind, m, sigma(theta), pairwise_moments(cases, pairs)[3], K)
+        Gam = moment_gamma(kind, cases, m, sigma(theta), K)
     Bi = inverse(B)
     BG = mul(Bi, G)
     cov = mul(mul(BG, Gam), [list(c) for c in zip(*BG)])
@@ -766,7 +794,7 @@ def pairwise_analysed(kind, cases):
     return m, s, S, obs, delta_gamma(kind, m, S, Q, len(obs))
 
 
-def generated_group(kind, method, cases, order, observed=True, pairwise=False):
+def generated_group(kind, method, cases, order, observed=True):
     """One group's I, s and M (see lm_group) of the model a CV1, RA1 or RM1
     command generates, in the engine's parameters: V_i = F_i (RM: and the
     intercept of V999), the factors' (co)variances Phi free (packed
@@ -781,11 +809,8 @@ def generated_group(kind, method, cases, order, observed=True, pairwise=False):
     rows of those constraints too (+1 at the left term, -1 at the
     right)."""
     n = len(cases)
-    if pairwise:
-        m, s_, S, obs, Gam = pairwise_analysed(kind, cases)
-    else:
-        m, s_, S, obs = analysed(kind, cases)
-        Gam = moment_gamma(kind, cases, m, S, len(obs))
+    m, s_, S, obs = analysed(kind, cases)
+    Gam = moment_gamma(kind, cases, m, S, len(obs))
     rm = kind == "RM"
     K = len(obs)
     nm = p if rm else 0
@@ -993,7 +1018,7 @@ def rm_chain_group(method, cases, order, form=2, bound=()):
                 theta=[t0[a] for a in keep if a < nf], names=names)
 
 
-def lm_generated(kind, method, groups, observed=True, form=1, bound=(), pairwise=False):
+def lm_generated(kind, method, groups, observed=True, form=1, bound=()):
     """The LM test of generated_group's model, the groups (cases, fitting
     order) side by side (nothing shared; each group's generated
     constraints its own rows, numbered group after group): B the inverse
@@ -1007,7 +1032,7 @@ def lm_generated(kind, method, groups, observed=True, form=1, bound=(), pairwise
     if form > 1:
         gs = [rm_chain_group(method, cases, order, form, bound) for cases, order in groups]
     else:
-        gs = [generated_group(kind, method, cases, order, observed, pairwise) for cases, order in groups]
+        gs = [generated_group(kind, method, cases, order, observed) for cases, order in groups]
     nf, count = gs[0]["nf"], len(gs[0]["s"])
     G = len(gs)
     print("%s%d %s %s LM%s, T %s, estimates %s" % (
@@ -1258,12 +1283,23 @@ if __name__ == "__main__" and sys.argv[1:] == ["pairwise"]:
         g = pairwise_group(kind, "GLS")
         print("%s GLS pairwise observed normal-theory se a b c %s" % (
             kind, " ".join("%.9f" % x for x in g["normal_se"])))
+    # The second and third forms (the variances along the order).
+    for kind, method, form in (("CV", "ML", 2), ("CV", "LS", 3), ("RA", "ML", 2), ("RA", "LS", 3), ("RM", "ML", 3)):
+        g = pairwise_group(kind, method, PAIRWISE, False, form)
+        print("%s%d %s pairwise observed T %.9f trace %.10f trace2 %.10f residual %.9f robust se v1 v2 v3 %s "
+              "normal-theory se %s" % (kind, form, method, g["T"], g["t1"], g["t2"], g["res"],
+                                       " ".join("%.9f" % x for x in g["se"]),
+                                       " ".join("%.9f" % x for x in g["normal_se"])))
     # CV1 with CV=M (the weight at the model's coefficients).
     for method in ("ML", "LS"):
         g = pairwise_group("CV", method, PAIRWISE, True)
         print("CV %s pairwise observed CV=M T %.9f trace %.10f trace2 %.10f scaled %.9f residual %.9f robust se "
               "a b c %s" % (method, g["T"], g["t1"], g["t2"], g["T"] * 3 / g["t1"], g["res"],
                             " ".join("%.9f" % x for x in g["se"])))
+    # The LM test of the generated constraints with the observed
+    # information, in the fitting orders V2, V1, V3 (CV) and V3, V1, V2.
+    for kind, method, order in (("CV", "ML", [1, 0, 2]), ("RM", "ML", [2, 0, 1]), ("RA", "LS", [2, 0, 1])):
+        lm_generated(kind, method, [(PAIRWISE, order)], True)
     # Two groups sharing nothing, PAIRWISE and PAIRWISE2, by ML: the run's
     # statistics the sums of the groups', each group's errors its own.
     for kind in ("CV", "RM"):

@@ -656,16 +656,16 @@ TEST_F(Zavcalc, TheRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) {
   }
 }
 
-// The first form of `analysis` (CV1, RA's and RM's RM1) by `method`,ROBUST
+// The `form` of `analysis` (CV1, RA's and RM's RM1 ...) by `method`,ROBUST
 // with SE=OBSERVED of kPairwiseCases (pw.dat) under MISSING=PAIR,
 // `sections` before /TECHNICAL (with `model_weight` CV=M).
 std::string pairwise_observed_job(const std::string& analysis, const std::string& method,
-                                  const std::string& sections, bool model_weight = false) {
+                                  const std::string& sections, bool model_weight = false, int form = 1) {
   const std::string cv = analysis == "CV" ? "CV" : "RM";
   return "/TITLE\n pairwise\n/SPECIFICATIONS\n VARIABLES=3; CASES=16; MATRIX=RAW; MISSING=PAIR;\n"
          " DATA='pw.dat';\n ANALYSIS=" +
-         analysis + "; METHOD=" + method + ",ROBUST; SE=OBSERVED;\n/MODEL\n " + cv + "1 V1 TO V3;\n" +
-         sections + "/TECHNICAL\n " + cv + (model_weight ? "=FR,M;" : "=FR;") + "\n/END\n";
+         analysis + "; METHOD=" + method + ",ROBUST; SE=OBSERVED;\n/MODEL\n " + cv + std::to_string(form) +
+         " V1 TO V3;\n" + sections + "/TECHNICAL\n " + cv + (model_weight ? "=FR,M;" : "=FR;") + "\n/END\n";
 }
 
 // ROBUST with SE=OBSERVED of pairwise-present data (kPairwiseCases under
@@ -692,8 +692,9 @@ TEST_F(Zavcalc, PairwisePresentMomentsTakeTheObservedBread) {
     double T, trace, trace2;  // trace 0: no traces
     int df, adjusted_df;
     double residual;
-    double se[3], normal[3];    // a, b, c; normal 0: not checked
+    double se[3], normal[3];    // a, b, c (v1, v2, v3); normal 0: not checked
     bool model_weight = false;  // CV=M: the Jacobian at the model's coefficients
+    int form = 1;               // the second and third forms: the variances along the order
   };
   const Case cases[] = {
       {"CV",
@@ -768,12 +769,72 @@ TEST_F(Zavcalc, PairwisePresentMomentsTakeTheObservedBread) {
        3.595859650,
        {0.026515305, 0.039008753, 0.057158355},
        {0, 0, 0},
-       true}};
+       true},
+      {"CV",
+       "ML",
+       3.307943313,
+       3.9306797294,
+       6.5681811230,
+       3,
+       2,
+       3.592401244,
+       {0.031780241, 0.035258240, 0.035865661},
+       {0.033682602, 0.039681967, 0.026437010},
+       false,
+       2},
+      {"CV",
+       "LS",
+       5.550631841,
+       9.4283743950,
+       35.9213351678,
+       3,
+       2,
+       3.592401244,
+       {0.026469697, 0.029520049, 0.035543638},
+       {0, 0, 0},
+       false,
+       3},
+      {"RA",
+       "ML",
+       6.487600221,
+       2.9068727258,
+       3.9856512381,
+       3,
+       2,
+       14.856177757,
+       {2.654662002, 0.808506782, 0.654207579},
+       {4.823598525, 0.722478502, 0.855864984},
+       false,
+       2},
+      {"RA",
+       "LS",
+       22.715885437,
+       1.1495215773,
+       0.6776214198,
+       3,
+       2,
+       14.856177757,
+       {2.464291301, 1.984739222, 2.509112947},
+       {0, 0, 0},
+       false,
+       3},
+      {"RM",
+       "ML",
+       38.680556802,
+       19.6912267459,
+       132.1778861240,
+       6,
+       3,
+       76.394333862,
+       {0.514077379, 0.373111275, 0.247337141},
+       {0.517895511, 0.248172715, 0.232397941},
+       false,
+       3}};
   write("pw.dat", kPairwiseCases);
   for (const Case& c : cases) {
     const std::string a = c.analysis;
-    SCOPED_TRACE(a + " " + c.method + (c.model_weight ? " CV=M" : ""));
-    write("x.zav", pairwise_observed_job(a, c.method, "/PRINT\n ZVI;\n", c.model_weight));
+    SCOPED_TRACE(a + std::to_string(c.form) + " " + c.method + (c.model_weight ? " CV=M" : ""));
+    write("x.zav", pairwise_observed_job(a, c.method, "/PRINT\n ZVI;\n", c.model_weight, c.form));
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
@@ -798,9 +859,15 @@ TEST_F(Zavcalc, PairwisePresentMomentsTakeTheObservedBread) {
     EXPECT_LT(find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), 0);
     // The chain V3, V1, V2 (CV: V2, V1, V3) in packed order, then RM's
     // intercepts of V1, V2, V3 (the variances).
-    const std::vector<int> place = a == "CV" ? std::vector<int>{1, 0, 0, 1, 0, 2}
-                                             : (a == "RA" ? std::vector<int>{1, 1, 2, 0, 0, 0}
-                                                          : std::vector<int>{1, 1, 2, 0, 0, 0, 1, 2, 0});
+    // The second and third forms' variances: CV2's F1 to F3 v2, v1, v3,
+    // RA2's v2, v3, v1, CV3's and RA3's chain v1, v2, v3, RM3's errors v2,
+    // v3, v1 and its intercepts (their variances) again.
+    const std::vector<int> place =
+        c.form == 2   ? (a == "CV" ? std::vector<int>{1, 0, 2} : std::vector<int>{1, 2, 0})
+        : c.form == 3 ? (a == "RM" ? std::vector<int>{1, 2, 0, 1, 2, 0} : std::vector<int>{0, 1, 2})
+        : a == "CV"
+            ? std::vector<int>{1, 0, 0, 1, 0, 2}
+            : (a == "RA" ? std::vector<int>{1, 1, 2, 0, 0, 0} : std::vector<int>{1, 1, 2, 0, 0, 0, 1, 2, 0});
     const auto zvi = lines("x.zvi");
     const auto robust = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
     const auto normal = zvi_records(zvi, ">PARAMETER STANDARD ERRORS");
@@ -964,6 +1031,29 @@ TEST_F(Zavcalc, PairwisePresentLmTestTakesTheObservedInformation) {
     expect_constraint_tests(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
                             c.steps);
     expect_univariate(out, c.loadings);
+  }
+  // The second and third forms (observed_chain_forms_reference.py
+  // pairwise: its chain models' fits and candidates with the observed
+  // information of the pairwise moments): CV2 by ML (no generated
+  // constraints), RA3 by LS, the candidates both test. (The run tests
+  // more candidates than the script forms.)
+  const std::pair<const char*, std::vector<LmTest>> forms[] = {
+      {"CV2 ML",
+       {{"V2,F2", 1.343696, 0.262678},
+        {"V1,F2", 0.014953, -0.024140},
+        {"V1,F1", 0.151948, -0.090001},
+        {"V3,F2", 1.231352, -0.273879},
+        {"V3,F1", 0.128769, 0.076272}}},
+      {"RA3 LS",
+       {{"V1,V3", 43.989143, 0.150800}, {"V2,V3", 12.287599, 0.058344}, {"V2,V1", 10.675646, 0.047525}}}};
+  for (const auto& [name, loadings] : forms) {
+    SCOPED_TRACE(name);
+    const std::string a = std::string(name).substr(0, 2), method = std::string(name).substr(4);
+    write("x.zav", pairwise_observed_job(a, method, "/LMTEST\n", false, name[2] - '0'));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    expect_univariate(out, loadings);
   }
 }
 
