@@ -66,12 +66,12 @@ struct RawMomentsCase {
   double T;              // 0: the printed value (no reference)
   double trace, trace2;  // trace 0: none (no normal-theory metric), the sandwich alone
   int adjusted_df;
-  double residual;             // NaN: none formed
-  double independence_trace;   // NaN: no robust independence model
-  double se[2][3];             // each group's a, b, c
-  bool pairwise = false;       // kPairwiseCases (then kPairwiseCases2) under MISSING=PAIR
-  int form = 1;                // RM1, RM2 or RM3 (a, b, c then the variances v1, v2, v3)
-  double sums[3] = {0, 0, 0};  // RM2's intercepts v1, v1 + v2, v1 + v2 + v3: RM1's a, b, c
+  double residual;            // NaN: none formed
+  double independence_trace;  // NaN: no robust independence model
+  double se[2][3];            // each group's a, b, c
+  bool pairwise = false;      // kPairwiseCases (then kPairwiseCases2) under MISSING=PAIR
+  int form = 1;               // RM1, RM2 or RM3 (a, b, c then the variances v1, v2, v3)
+  double sums[2][3] = {};     // each group's RM2 intercepts (v1, v1 + v2, ...: RM1's a, b, c)
 };
 
 std::string job(const RawMomentsCase& c, const char* data, const char* groups, int cases) {
@@ -148,15 +148,18 @@ TEST_P(RawMomentsRobust, TheRawMomentsTakeTheirGamma) {
   // kPairwiseCases2's chain V1, V2, V3 gives a, a, b, a, b, c (a, b, c).
   const int place[2][9] = {{1, 1, 2, 0, 0, 0, 1, 2, 0}, {0, 0, 2, 0, 1, 1, 0, 2, 1}},
             pairwise_place[9] = {0, 0, 1, 0, 1, 2, 0, 1, 2};
+  // kPairwiseCases2's second form: F1 to F3 and the intercepts v1, v2, v3
+  // (a, b, c).
   const int along[2][3] = {{1, 2, 0}, {0, 1, 2}};
   const std::size_t count = c.form == 1 ? (rm ? 9 : 6) : (rm ? 6 : 3);
   for (std::size_t g = 0; g < records.se.size(); ++g) {
     SCOPED_TRACE(g + 1);
     ASSERT_EQ(records.se[g].size(), count);
     for (std::size_t x = 0; x < count; ++x) {
+      const int* chain = along[(!rm && c.form == 3) || g == 1 ? 1 : 0];
       const double want = c.form == 1 ? c.se[g][g == 1 && c.pairwise ? pairwise_place[x] : place[g][x]]
-                          : x >= 3    ? (c.form == 2 ? c.sums[along[0][x - 3]] : c.se[g][along[0][x - 3]])
-                                      : c.se[g][along[!rm && c.form == 3 ? 1 : 0][x]];
+                          : x >= 3    ? (c.form == 2 ? c.sums[g][chain[x - 3]] : c.se[g][chain[x - 3]])
+                                      : c.se[g][chain[x]];
       EXPECT_NEAR(records.se[g][x], want, 1e-4 * want) << x;
     }
   }
@@ -437,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {{0.596765116, 0.422583111, 0.391685255}, {0, 0, 0}},
                        true,
                        2,
-                       {0.596765116, 0.607076956, 0.579787034}},
+                       {{0.596765116, 0.607076956, 0.579787034}}},
         RawMomentsCase{"RmGlsPairwiseThirdForm",
                        "RM",
                        "GLS",
@@ -464,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {{1.861607860, 1.333308305, 1.423628242}, {0, 0, 0}},
                        true,
                        2,
-                       {1.861607860, 1.993322974, 1.410395269}},
+                       {{1.861607860, 1.993322974, 1.410395269}}},
         // The scripts' "pairwise groups": kPairwiseCases and
         // kPairwiseCases2 (N = 14) as two groups, each its own pairwise
         // moments, fit and Gamma, the run's statistics the groups' sums.
@@ -515,7 +518,24 @@ INSTANTIATE_TEST_SUITE_P(
                        206.710050439,
                        1.5712208004,
                        {{0.596765116, 0.607076956, 0.579787034}, {0.576862590, 0.651289680, 0.644227587}},
-                       true}),
+                       true},
+        // RM2 of the two groups (rm_robust_reference.py's pairwise_group
+        // with form 2 of each): RM1's statistics, each group's variances
+        // along its order and its intercepts RM1's a, b, c.
+        RawMomentsCase{"RmGlsPairwiseTwoGroupsSecondForm",
+                       "RM",
+                       "GLS",
+                       true,
+                       19.254400167,
+                       12.1073211963,
+                       26.2024314506,
+                       6,
+                       206.710050439,
+                       1.5712208004,
+                       {{0.658048122, 0.299714176, 0.392262077}, {0.945549224, 0.354394715, 0.441793766}},
+                       true,
+                       2,
+                       {{0.658048122, 0.704696954, 0.873107898}, {0.945549224, 1.145613355, 1.485998041}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ROBUST with SE=OBSERVED of CV, RA and RM analyses by LS and ML: the

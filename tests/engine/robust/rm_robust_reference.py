@@ -37,9 +37,10 @@ takes the trace over the raw moments alone (ra_robust_reference.py's
 With "pairwise" (and 2 or 3 for RM2 or RM3): pairwise_group's RM
 analysis of pairwise_moments.py's cases under MISSING=PAIR, by ML, GLS
 and LS.
-With "pairwise groups": PAIRWISE and PAIRWISE2 as two groups without
-cross-group constraints (the run's statistics the sums of the groups').
-Run as: rm_robust_reference.py [pairwise [2|3|groups]]
+With "pairwise groups" (and 2 for RM2): PAIRWISE and PAIRWISE2 as two
+groups without cross-group constraints (the run's statistics the sums of
+the groups').
+Run as: rm_robust_reference.py [pairwise [2|3|groups [2]]]
 ra_robust_zavcalc_test.cpp, cv_letters_lm_zavcalc_test.cpp and rm_generated_lm_zavcalc_test.cpp holds its output.
 """
 import math
@@ -226,9 +227,10 @@ def pairwise_group(method, form=1, cases=PAIRWISE):
     return out
 
 
-if __name__ == "__main__" and sys.argv[1:] == ["pairwise", "groups"]:
+if __name__ == "__main__" and sys.argv[1:3] == ["pairwise", "groups"]:
+    form = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     for method in ("ML", "GLS"):
-        print_groups(method, [pairwise_group(method, 1, cases) for cases in (PAIRWISE, PAIRWISE2)], 12)
+        print_groups(method, [pairwise_group(method, form, cases) for cases in (PAIRWISE, PAIRWISE2)], 12)
 elif __name__ == "__main__" and sys.argv[1:2] == ["pairwise"]:
     form = int(sys.argv[2]) if len(sys.argv) > 2 else 1
     for method in ("ML", "GLS", "LS"):
