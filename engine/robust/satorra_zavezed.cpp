@@ -477,17 +477,17 @@ bool robust_route_built(const Run& run) {
   // coefficient with another variable's mean. The first three forms take
   // the observed information too, by LS or ML as of complete data (the
   // estimation's observed Hessian of the pairwise analysed moments). The
-  // fourth forms other than by ML with the sample coefficients' weight,
-  // the letters and the products of CV,2 or RA,2 of pairwise-present data
-  // keep the note: no independent computation checks them yet.
+  // fourth forms with CV=M, the letters and the products of CV,2 or RA,2
+  // of pairwise-present data keep the note: no independent computation
+  // checks them yet.
   const CvRmSettingsRecord& forms = run.CvRmSettings;
   const int pairwise_form = b.IANALY == 10 ? forms.CvForm : forms.RmForm;
   const bool pairwise_information =
       run.SPECIFICATIONS.ISEOPT == 1 || (pairwise_form >= 1 && pairwise_form <= 3);
-  // The fourth form by ML (with the weight at the sample coefficients):
-  // the simplex transformation carries the pairwise Gamma as it carries
-  // the complete data's.
-  const bool pairwise_simplex = pairwise_form == 4 && run.SPECIFICATIONS.ITF == 3 && run.CVSWM == 0;
+  // The fourth form by LS, GLS or ML (with the weight at the sample
+  // coefficients): the simplex transformation carries the pairwise Gamma
+  // as it carries the complete data's.
+  const bool pairwise_simplex = pairwise_form == 4 && run.CVSWM == 0;
   const bool pairwise_forms = (pairwise_form >= 1 && pairwise_form <= 3 &&
                                !(b.IANALY == 10 && pairwise_form == 3 && run.CVSWM != 0)) ||
                               pairwise_simplex;
@@ -509,9 +509,8 @@ bool robust_route_built(const Run& run) {
   // LS, GLS or ML with the expected information, Gamma by the same delta
   // method from the pairwise Gamma of the covariances and the
   // available-case means (each group's of several), also with the
-  // observed information, and RM4 by ML. RM4 by LS or GLS, the letters
-  // and the products of RM,2 keep the note there: no independent
-  // computation checks them yet.
+  // observed information, and RM4. The letters and the products of RM,2
+  // keep the note there: no independent computation checks them yet.
   const bool rm_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 12 &&
                            run.SPECIFICATIONS.CvRmVariant == 1 && pairwise_information && pairwise_forms &&
                            !forms.QSuffix && !forms.RmR && !forms.RmC && !forms.RmL;

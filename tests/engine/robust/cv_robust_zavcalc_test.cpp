@@ -160,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Of pairwise-present data the analyses no independent computation checks
-// yet keep the note and print no robust statistic: the fourth CV and RM
-// forms by LS or GLS, the Q letter, and CV3 with the weight at the model's
-// coefficients (CV=M), whose deferred Jacobian would take the means in the
+// yet keep the note and print no robust statistic: the fourth CV form
+// with the weight at the model's coefficients (CV=M), the Q letter, and
+// CV3 with CV=M, whose deferred Jacobian would take the means in the
 // order read against the chain's moved variables.
 TEST_F(Zavcalc, PairwisePresentCvRmAnalysesLeftOutKeepTheNote) {
   struct Refused {
@@ -171,8 +171,8 @@ TEST_F(Zavcalc, PairwisePresentCvRmAnalysesLeftOutKeepTheNote) {
     const char* method;
     const char* technical;
   };
-  const Refused refused[] = {{"CV", "CV4", "LS", "CV=FR;"},
-                             {"RM", "RM4", "GLS", "RM=FR;"},
+  const Refused refused[] = {{"CV", "CV4", "ML", "CV=FR,M;"},
+                             {"RM", "RM1Q", "GLS", "RM=FR;"},
                              {"CV", "CV1Q", "ML", "CV=FR;"},
                              {"CV", "CV3", "GLS", "CV=FR,M;"}};
   write("pw.dat", kPairwiseCases);

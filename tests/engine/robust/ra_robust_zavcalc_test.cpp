@@ -2918,7 +2918,8 @@ TEST_F(Zavcalc, TheSimplexFormsRobustStatisticsTakeTheTransformedMomentsGamma) {
   }
 }
 
-// The fourth form of pairwise-present data (MISSING=PAIR) by ML,ROBUST:
+// The fourth form of pairwise-present data (MISSING=PAIR) by ML, LS and
+// GLS with ROBUST:
 // form4_reference.py's S4P (S4 and four more cases, four values missing)
 // in the order V1, V2, V3, the analysed moments of the pairwise
 // covariances and the available-case means, their Gamma by the delta
@@ -2928,8 +2929,10 @@ TEST_F(Zavcalc, TheSimplexFormsRobustStatisticsTakeTheTransformedMomentsGamma) {
 // factors' variances, the errors' variances and the adjacent
 // covariances). RM4's are RA4's, its intercepts fitting the untransformed
 // means, whose robust errors are those of the available-case means,
-// sqrt(Gamma_mm / (n - 1)); the script prints six decimals. By LS and
-// GLS, and with CV=M, the note stays.
+// sqrt(Gamma_mm / (n - 1)); the script prints six decimals. By LS the
+// printed LS chi-square (the ML function at the LS estimates less its
+// one-step improvement) with U in its normal-theory metric, by GLS the
+// weight of the sample's transformed matrix. With CV=M the note stays.
 TEST_F(Zavcalc, PairwisePresentSimplexFormsTakeTheTransformedMomentsGamma) {
   write("s4p.dat",
         "6 7 10\n6 4 8\n7 7 *\n7 4 5\n4 4 6\n* 6 12\n8 9 10\n3 2 5\n5 7 9\n3 3 6\n5 6 8\n7 * 11\n4 * 7\n6 5 "
@@ -2945,6 +2948,8 @@ TEST_F(Zavcalc, PairwisePresentSimplexFormsTakeTheTransformedMomentsGamma) {
                                   2.713337, 3.789783, 1.229875, 1.229875};
   std::vector<double> rm = ra;
   rm.insert(rm.end(), {0.4461083, 0.5779668, 0.6269956});
+  const std::vector<double> rm_ls = {5.075800, 3.425948, 2.962308,  2.724253,  2.724253, 3.830973,
+                                     1.265622, 1.265622, 0.4461083, 0.5779668, 0.6269956};
   const Case cases[] = {{"CV",
                          "ML",
                          "",
@@ -2953,8 +2958,25 @@ TEST_F(Zavcalc, PairwisePresentSimplexFormsTakeTheTransformedMomentsGamma) {
                          {0.031107, 0.022266, 0.012795, 0.011608, 0.011608, 0.011855, 0.014536, 0.014536}},
                         {"RA", "ML", "", 15.518192, 0.396770, ra},
                         {"RM", "ML", "", 15.518192, 0.396770, rm},
-                        {"CV", "LS", "", 0.0, 0.0, {}},
-                        {"RM", "GLS", "", 0.0, 0.0, {}},
+                        {"CV",
+                         "LS",
+                         "",
+                         5.265581,
+                         1.518390,
+                         {0.043367, 0.024028, 0.015385, 0.019690, 0.019690, 0.023874, 0.015119, 0.015119}},
+                        {"CV",
+                         "GLS",
+                         "",
+                         3.065030,
+                         1.160396,
+                         {0.020011, 0.022795, 0.013457, 0.014728, 0.014728, 0.020351, 0.016120, 0.016120}},
+                        {"RA",
+                         "GLS",
+                         "",
+                         5.338991,
+                         0.233820,
+                         {7.443326, 3.327393, 1.857711, 2.676454, 2.676454, 3.736737, 1.220814, 1.220814}},
+                        {"RM", "LS", "", 15.424840, 0.396770, rm_ls},
                         {"CV", "ML", " CV=M;", 0.0, 0.0, {}}};
   for (const Case& c : cases) {
     const std::string a = c.analysis;
