@@ -2941,8 +2941,9 @@ TEST_F(Zavcalc, PairwisePresentSimplexFormsTakeTheTransformedMomentsGamma) {
     const char* analysis;
     const char* method;
     const char* technical;
-    double T, trace;         // trace 0: the note, no robust statistic
-    std::vector<double> se;  // F1,F1 .. F3,F3, E1,E1, E2,E1, E2,E2, E3,E2, E3,E3, then RM's intercepts
+    double T, trace;          // trace 0: the note, no robust statistic
+    std::vector<double> se;   // F1,F1 .. F3,F3, E1,E1, E2,E1, E2,E2, E3,E2, E3,E3, then RM's intercepts
+    bool two_groups = false;  // the same cases twice, sharing nothing: T and the traces doubled
   };
   const std::vector<double> ra = {5.075778, 3.382712, 3.017355, 2.713337,
                                   2.713337, 3.789783, 1.229875, 1.229875};
@@ -2977,15 +2978,26 @@ TEST_F(Zavcalc, PairwisePresentSimplexFormsTakeTheTransformedMomentsGamma) {
                          0.233820,
                          {7.443326, 3.327393, 1.857711, 2.676454, 2.676454, 3.736737, 1.220814, 1.220814}},
                         {"RM", "LS", "", 15.424840, 0.396770, rm_ls},
+                        {"RA",
+                         "GLS",
+                         "",
+                         5.338991,
+                         0.233820,
+                         {7.443326, 3.327393, 1.857711, 2.676454, 2.676454, 3.736737, 1.220814, 1.220814},
+                         true},
                         {"CV", "ML", " CV=M;", 0.0, 0.0, {}}};
   for (const Case& c : cases) {
     const std::string a = c.analysis;
-    SCOPED_TRACE(a + "4 " + c.method + c.technical);
-    write("x.zav",
-          "/TITLE\n simplex\n/SPECIFICATIONS\n VARIABLES=3; CASES=14; MATRIX=RAW; MISSING=PAIR;\n"
-          " DATA='s4p.dat';\n ANALYSIS=" +
-              a + "; METHOD=" + c.method + ",ROBUST;\n/MODEL\n " + (a == "CV" ? "CV" : "RM") +
-              "4 V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;" + c.technical + "\n/END\n");
+    SCOPED_TRACE(a + "4 " + c.method + c.technical + (c.two_groups ? " two groups" : ""));
+    auto group = [&](bool first) {
+      return "/TITLE\n simplex\n/SPECIFICATIONS\n VARIABLES=3; CASES=14; MATRIX=RAW; MISSING=PAIR;" +
+             std::string(first && c.two_groups ? " GROUPS=2;" : "") + "\n DATA='s4p.dat';\n ANALYSIS=" + a +
+             "; METHOD=" + c.method + ",ROBUST;\n/MODEL\n " + (a == "CV" ? "CV" : "RM") + "4 V1 TO V3;\n" +
+             (first ? "/PRINT\n ZVI;\n" : "") + "/TECHNICAL\n CONVERGENCE=0.0000001;" + c.technical +
+             "\n/END\n";
+    };
+    write("x.zav", c.two_groups ? group(true) + group(false) : group(true));
+    const double groups = c.two_groups ? 2.0 : 1.0;
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
     const auto out = lines("x.out");
     const int note =
@@ -3000,12 +3012,16 @@ TEST_F(Zavcalc, PairwisePresentSimplexFormsTakeTheTransformedMomentsGamma) {
     EXPECT_LT(note, 0);
     // Every variance inside its bounds (the script's fit is unbounded).
     for (const std::string& line : out) EXPECT_EQ(line.find("CONSTRAINED AT"), std::string::npos) << line;
-    EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
-    EXPECT_NEAR(printed_value(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), c.T / c.trace,
-                1e-4 * c.T / c.trace);
-    ASSERT_EQ(se.size(), 1u);
-    ASSERT_EQ(se[0].size(), c.se.size());
-    for (std::size_t x = 0; x < c.se.size(); ++x) EXPECT_NEAR(se[0][x], c.se[x], 1e-5 * c.se[x] + 1e-6) << x;
+    // Each group's df 1: the scaled statistic (g T) g / (g tr(U Gamma)).
+    EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), groups * c.T, 2e-3);
+    EXPECT_NEAR(printed_value(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), groups * c.T / c.trace,
+                1e-4 * groups * c.T / c.trace);
+    ASSERT_EQ(se.size(), static_cast<std::size_t>(groups));
+    for (const auto& group_se : se) {
+      ASSERT_EQ(group_se.size(), c.se.size());
+      for (std::size_t x = 0; x < c.se.size(); ++x)
+        EXPECT_NEAR(group_se[x], c.se[x], 1e-5 * c.se[x] + 1e-6) << x;
+    }
   }
 }
 
