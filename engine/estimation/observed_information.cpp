@@ -53,9 +53,14 @@ bool observed_information_built(const Run& run) {
   // A CV or RA analysis is fitted as a covariance structure of its
   // transformed matrix (the coefficients of variation, the raw moments),
   // an RM analysis as a mean structure of the raw moments and the means:
-  // the Hessian of that function, by LS the bread of its sandwich.
+  // the Hessian of that function, by LS the bread of its sandwich. Under
+  // MISSING=PAIR that of the matrix of the pairwise
+  // covariances and the available-case means alike, by the first three
+  // forms.
+  const int form = b.IANALY == 10 ? run.CvRmSettings.CvForm : run.CvRmSettings.RmForm;
+  const bool cv_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && form >= 1 && form <= 3;
   const bool cv = (b.IANALY == 10 || b.IANALY == 11 || b.IANALY == 12) && run.SPECIFICATIONS.ITI >= 1 &&
-                  !egls && run.SPECIFICATIONS.MissingMode == kMissingComplete;
+                  !egls && (run.SPECIFICATIONS.MissingMode == kMissingComplete || cv_pairwise);
   // HKGLS and HKRLS of covariance and mean structures of complete data
   // differentiate the pass's own kurtosis gradient, in several groups
   // each group's at its weight; a mean structure under MISSING=PAIR that

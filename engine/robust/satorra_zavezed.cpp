@@ -469,18 +469,37 @@ bool robust_route_built(const Run& run) {
   // below.
   const bool cv_information =
       run.SPECIFICATIONS.ISEOPT == 1 || (run.SPECIFICATIONS.ISEOPT == 2 && run.SPECIFICATIONS.ITF != 2);
-  // Under MISSING=PAIR a CV1 structure (no letter) likewise with the
-  // expected information, its coefficients' Gamma by the same delta method
-  // from the pairwise Gamma of the covariances and the available-case
-  // means (the mean structures' above), at the sample or (CV=M) the
-  // model's coefficients. The other forms and letters, the observed
-  // information, the products of CV,2 and the RA analyses of
-  // pairwise-present data keep the note: no independent computation
+  // Under MISSING=PAIR the first three CV forms (no letter) likewise with
+  // the expected information, the coefficients' Gamma by the same delta
+  // method from the pairwise Gamma of the covariances and the
+  // available-case means (the mean structures' above), at the sample or
+  // (CV=M) the model's coefficients; an RA analysis's first three RM forms
+  // from the raw moments' Gamma by RMWGT's Jacobian of that pairwise Gamma.
+  // Several groups each from its own pairwise Gamma, as of complete data.
+  // CV3 with CV=M keeps the note: its chain moves the variables of the
+  // analysed matrix and of Gamma, while the means the deferred Jacobian
+  // takes stay in the order read, so that weight would pair each
+  // coefficient with another variable's mean. The first three forms take
+  // the observed information too, by LS or ML as of complete data (the
+  // estimation's observed Hessian of the pairwise analysed moments). The
+  // fourth forms with CV=M, the letters and the products of CV,2 or RA,2
+  // of pairwise-present data keep the note: no independent computation
   // checks them yet.
   const CvRmSettingsRecord& forms = run.CvRmSettings;
-  const bool cv_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 10 &&
-                           run.SPECIFICATIONS.CvRmVariant == 1 && run.SPECIFICATIONS.ISEOPT == 1 &&
-                           forms.CvForm == 1 && !forms.QSuffix && !forms.CvR && !forms.CvC && !forms.CvL;
+  const int pairwise_form = b.IANALY == 10 ? forms.CvForm : forms.RmForm;
+  const bool pairwise_information =
+      run.SPECIFICATIONS.ISEOPT == 1 || (pairwise_form >= 1 && pairwise_form <= 3);
+  // The fourth form by LS, GLS or ML (with the weight at the sample
+  // coefficients): the simplex transformation carries the pairwise Gamma
+  // as it carries the complete data's.
+  const bool pairwise_simplex = pairwise_form == 4 && run.CVSWM == 0;
+  const bool pairwise_forms = (pairwise_form >= 1 && pairwise_form <= 3 &&
+                               !(b.IANALY == 10 && pairwise_form == 3 && run.CVSWM != 0)) ||
+                              pairwise_simplex;
+  const bool cv_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair &&
+                           (b.IANALY == 10 || b.IANALY == 11) && pairwise_forms &&
+                           run.SPECIFICATIONS.CvRmVariant == 1 && pairwise_information && !forms.QSuffix &&
+                           !forms.CvR && !forms.CvC && !forms.CvL && !forms.RmR && !forms.RmC && !forms.RmL;
   const bool cv = (b.IANALY == 10 || b.IANALY == 11) &&
                   (run.SPECIFICATIONS.MissingMode == kMissingComplete || cv_pairwise) &&
                   run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3 && cv_information;
@@ -491,16 +510,15 @@ bool robust_route_built(const Run& run) {
   // variables' raw moments and means, by LS or GLS: its ML fit has no
   // start, the products' variances being set by no generated constraint,
   // and stops at its first iteration, so ML keeps the note.
-  // Under MISSING=PAIR an RM1 structure (no letter) likewise by GLS or
-  // ML with the expected information, Gamma by the same delta method from
-  // the pairwise Gamma of the covariances and the available-case means.
-  // LS, the other forms and letters, the observed information and the
-  // products of RM,2 keep the note there: no independent computation
-  // checks them yet.
+  // Under MISSING=PAIR the first three RM forms (no letter) likewise by
+  // LS, GLS or ML with the expected information, Gamma by the same delta
+  // method from the pairwise Gamma of the covariances and the
+  // available-case means (each group's of several), also with the
+  // observed information, and RM4. The letters and the products of RM,2
+  // keep the note there: no independent computation checks them yet.
   const bool rm_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 12 &&
-                           run.SPECIFICATIONS.CvRmVariant == 1 && run.SPECIFICATIONS.ISEOPT == 1 &&
-                           (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3) &&
-                           forms.RmForm == 1 && !forms.QSuffix && !forms.RmR && !forms.RmC && !forms.RmL;
+                           run.SPECIFICATIONS.CvRmVariant == 1 && pairwise_information && pairwise_forms &&
+                           !forms.QSuffix && !forms.RmR && !forms.RmC && !forms.RmL;
   const bool rm = b.IANALY == 12 && (run.SPECIFICATIONS.MissingMode == kMissingComplete || rm_pairwise) &&
                   run.SPECIFICATIONS.ITF >= 1 &&
                   run.SPECIFICATIONS.ITF <= (run.SPECIFICATIONS.CvRmVariant == 2 ? 2 : 3) && cv_information;
@@ -544,7 +562,7 @@ bool robust_route_built(const Run& run) {
       run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected ||
-          pairwise || categorical_pairwise) &&
+          pairwise || categorical_pairwise || cv_pairwise || rm_pairwise) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) ||
           (b.IANALY == 1 && (corrected || means || ls || ts || pairwise)) || cm || cv || rm) &&
          raw_cases_input(run) &&

@@ -29,6 +29,7 @@
 #include "../model/d10_cases.h"
 #include "../reference/report_numbers.h"
 #include "halves_run.h"
+#include "pairwise_jobs.h"
 
 namespace zav::testing {
 namespace {
@@ -41,12 +42,14 @@ struct CvGroupsCase {
   int adjusted_df;  // 0: no adjusted statistic (tr((U Gamma)^2) at or below 1E-4)
   double residual;
   double independence_trace;
-  double se[2][3];  // each group's a, b, c
+  double se[2][3];        // each group's a, b, c
+  bool pairwise = false;  // kPairwiseCases and kPairwiseCases2 under MISSING=PAIR
 };
 
-std::string group_job(const CvGroupsCase& c, const char* data, const char* groups) {
-  return std::string("/TITLE\n d10 CV\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; MATRIX=RAW;\n DATA='") +
-         data + "';\n ANALYSIS=CV; METHOD=" + c.method + ",ROBUST;" + groups +
+std::string group_job(const CvGroupsCase& c, const char* data, const char* groups, int cases) {
+  return std::string("/TITLE\n d10 CV\n/SPECIFICATIONS\n VARIABLES=3; CASES=") + std::to_string(cases) +
+         "; MATRIX=RAW;" + (c.pairwise ? " MISSING=PAIR;" : "") + "\n DATA='" + data +
+         "';\n ANALYSIS=CV; METHOD=" + c.method + ",ROBUST;" + groups +
          "\n/MODEL\n CV1 V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n " + c.technical + "\n/END\n";
 }
 
@@ -54,15 +57,19 @@ class CvRobustGroups : public Zavcalc, public ::testing::WithParamInterface<CvGr
 
 TEST_P(CvRobustGroups, EachGroupTakesItsCoefficientsGamma) {
   const CvGroupsCase& c = GetParam();
-  write("d10.dat", kD10Cases);
-  write("g2.dat", kD10ShiftedCases);
-  write("x.zav", group_job(c, "d10.dat", " GROUPS=2;") + group_job(c, "g2.dat", ""));
+  write("d10.dat", c.pairwise ? kPairwiseCases : kD10Cases);
+  write("g2.dat", c.pairwise ? kPairwiseCases2 : kD10ShiftedCases);
+  write("x.zav", group_job(c, "d10.dat", " GROUPS=2;", c.pairwise ? 16 : 10) +
+                     group_job(c, "g2.dat", "", c.pairwise ? 14 : 10));
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto out = lines("x.out");
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
   EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
   EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
-  EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), c.scaled, 1e-4 * c.scaled);
+  // Pairwise-present data name the scaled statistic in their own line.
+  EXPECT_NEAR(printed_value(out, c.pairwise ? "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="
+                                            : "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="),
+              c.scaled, 1e-4 * c.scaled);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
   if (c.adjusted_df == 0) {
     EXPECT_LT(mv, 0);
@@ -159,7 +166,33 @@ INSTANTIATE_TEST_SUITE_P(
                      3,
                      16.935101934,
                      7.4784705397,
-                     {{0.035716021, 0.051752524, 0.079423103}, {0.028807221, 0.030880387, 0.043706726}}}),
+                     {{0.035716021, 0.051752524, 0.079423103}, {0.028807221, 0.030880387, 0.043706726}}},
+        // MISSING=PAIR: cv_robust_reference.py pairwise (group 1, the
+        // order V2, V1, V3) and pairwise2 (group 2, N = 14, its order V3,
+        // V2, V1), the run's T, traces, residual-based statistic and
+        // independence trace the sums of the two runs' lines.
+        CvGroupsCase{"MlPairwise",
+                     "ML",
+                     "CV=FR;",
+                     7.033909429,
+                     4.741838337,
+                     3.300812484,
+                     4,
+                     7.545798868,
+                     6.4751014144,
+                     {{0.031780240, 0.048620383, 0.063460128}, {0.024265946, 0.036604015, 0.043212219}},
+                     true},
+        CvGroupsCase{"GlsModelPairwise",
+                     "GLS",
+                     "CV=FR,M;",
+                     5.527722901,
+                     3.903080923,
+                     2.979620955,
+                     5,
+                     7.864127219,
+                     7.0090834644,
+                     {{0.029215616, 0.038958564, 0.050460896}, {0.022185135, 0.026057840, 0.027861698}},
+                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -32,18 +32,32 @@ chi-square's own, the normal-theory weight of the model at the LS
 estimates, and the independence model diag(C), whose chi-square is ML's,
 in ML's weight of diag(c_ii)^-1. (The coefficients c_ij are free of the
 variables' units, so nothing here moves when they change.)
-Run as: cv_robust_reference.py [pairwise]
+With a second argument 2 or 3 (after "pairwise"): the model of the
+second or third form, the same fit in other parameters: v_k the variance
+of the k-th term along the order (CV2 the k-th factor, on which V_{o_k}
+and every later variable load 1; CV3 the first variable's, then the k-th
+error of the chain of unit paths), sigma(o_k, o_l) = v_1 + ... +
+v_min(k, l); "a b c" below are v_1, v_2, v_3.
+Run as: cv_robust_reference.py [pairwise [2|3] | pairwise2]
 cv_robust_zavcalc_test.cpp holds its output.
 
 With "pairwise": pairwise_moments.py's 16 cases, four values missing,
 under MISSING=PAIR (the fitting order V2, V1, V3 again): its available-
 case means m, pairwise covariances s and their pairwise Gamma G of (s, m),
 C = s_ij / (m_i m_j). The rest as above, N = 16 all the cases read.
+With "pairwise2": pairwise_moments.py's PAIRWISE2 likewise (N = 14), in
+its own computed fitting order (printed), a second group for the
+several-group test (cv_robust_groups_zavcalc_test.cpp), whose run's T,
+traces and independence trace are the sums of the two runs'.
 """
 import math
+import os
 import sys
 
-from pairwise_moments import PAIRWISE, pairwise_moments
+from pairwise_moments import PAIRWISE, PAIRWISE2, pairwise_moments
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../estimation"))
+from cvrm_groups_reference import fitting_order  # noqa: E402
 
 X = [[2, 3, 1], [4, 5, 3], [3, 4, 2], [5, 6, 4], [6, 7, 6], [4, 5, 3], [7, 8, 5], [5, 5, 4], [3, 4, 2], [6, 6, 5]]
 N, p = len(X), 3
@@ -52,8 +66,18 @@ X = [[r[1], r[0], r[2]] for r in X]
 pairs = [(i, j) for i in range(p) for j in range(i + 1)]
 q = len(pairs)
 K = q + p
-if sys.argv[1:] == ['pairwise']:
+if sys.argv[1:2] == ['pairwise']:
     X = [[r[1], r[0], r[2]] for r in PAIRWISE]
+elif sys.argv[1:2] == ['pairwise2']:
+    # The second group's data in its own computed fitting order.
+    N0, m0, s0, _ = pairwise_moments(PAIRWISE2, pairs)
+    S0 = [[0.0] * p for _ in range(p)]
+    for k, (i, j) in enumerate(pairs):
+        S0[i][j] = S0[j][i] = s0[k] / (m0[i] * m0[j])
+    order = fitting_order(S0, m0)
+    print('pairwise2 order', ' '.join('V%d' % (o + 1) for o in order))
+    X = [[r[o] for o in order] for r in PAIRWISE2]
+if sys.argv[1:2] in (['pairwise'], ['pairwise2']):
     N, m, s, G = pairwise_moments(X, pairs)
     cv = [s[k] / (m[i] * m[j]) for k, (i, j) in enumerate(pairs)]
     print('pairwise coefficients', ' '.join('%.6f' % c for c in cv))
@@ -125,6 +149,13 @@ def weight(Sig):
 
 # packed (V2V2, V1V2, V1V1, V3V2, V3V1, V3V3) in the order V2, V1, V3
 Dm = [[1, 0, 0], [1, 0, 0], [0, 1, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]]
+start = [0.0716, 0.085, 0.104]
+# The second and third forms: the variances v_k of the k-th term along the
+# order, sigma(o_k, o_l) = v_1 + ... + v_min(k, l).
+FORM = int(sys.argv[2]) if len(sys.argv) > 2 else 1
+if FORM in (2, 3):
+    Dm = [[1 if u <= min(i, j) else 0 for u in range(3)] for i, j in pairs]
+    start = [start[0], start[1] - start[0], start[2] - start[1]]
 
 
 def sigma(t):
@@ -132,7 +163,7 @@ def sigma(t):
 
 
 C = full(cv)
-t = [0.0716, 0.085, 0.104]
+t = start[:]
 for it in range(200):
     Sig = full(sigma(t))
     W = weight(Sig)

@@ -30,7 +30,10 @@
 // pairwise Gamma of the covariances and the means, the Jacobian at the
 // sample or (CV=M) the model's coefficients; ML, GLS (the script's own
 // fit in the weight of the sample coefficients, whose complete-data lines
-// are cv_robust_groups_reference.py's group 1) and LS as above.
+// are cv_robust_groups_reference.py's group 1) and LS as above. With
+// "pairwise 2" the second and third forms' model, the first's in the
+// variances along the order: the same chi-squares and traces, their own
+// standard errors.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +59,7 @@ struct CvCase {
   double residual, independence_trace;
   double a, b, c;         // the robust standard errors of a, b and c
   bool pairwise = false;  // kPairwiseCases under MISSING=PAIR
+  int form = 1;           // CV1, CV2 or CV3 (a, b, c then the variances v1, v2, v3)
 };
 
 class CvRobust : public Zavcalc, public ::testing::WithParamInterface<CvCase> {};
@@ -65,8 +69,8 @@ TEST_P(CvRobust, TheCoefficientsTakeTheirGamma) {
   write("d10.dat", c.pairwise ? kPairwiseCases : kD10Cases);
   write("x.zav", std::string("/TITLE\n d10 CV\n/SPECIFICATIONS\n VARIABLES=3; MATRIX=RAW;") +
                      (c.pairwise ? " CASES=16; MISSING=PAIR;" : " CASES=10;") +
-                     "\n DATA='d10.dat';\n ANALYSIS=CV; METHOD=" + c.method +
-                     ",ROBUST;\n/MODEL\n CV1 V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n " + c.technical +
+                     "\n DATA='d10.dat';\n ANALYSIS=CV; METHOD=" + c.method + ",ROBUST;\n/MODEL\n CV" +
+                     std::to_string(c.form) + " V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n " + c.technical +
                      "\n/END\n");
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
   const auto out = lines("x.out");
@@ -98,47 +102,68 @@ TEST_P(CvRobust, TheCoefficientsTakeTheirGamma) {
   const double T0 = stats.back()[0];
   EXPECT_NEAR(printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE"), T0, 1e-3);
   EXPECT_NEAR(stats.back()[43], T0 * 3.0 / c.independence_trace, 1e-4 * T0 * 3.0 / c.independence_trace);
-  // The six free values of Phi in packed order: b, a, a, b, a, c.
+  // The six free values of Phi in packed order: b, a, a, b, a, c. CV2's
+  // factor variances, F1 to F3 (V1's second along the order): v2, v1, v3;
+  // CV3's chain from V2 (its variance, then E1's and E3's): v1, v2, v3.
   const auto se = zvi_records(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
   ASSERT_EQ(se.size(), 1u);
-  const std::vector<double> want = {c.b, c.a, c.a, c.b, c.a, c.c};
+  const std::vector<double> want = c.form == 1   ? std::vector<double>{c.b, c.a, c.a, c.b, c.a, c.c}
+                                   : c.form == 2 ? std::vector<double>{c.b, c.a, c.c}
+                                                 : std::vector<double>{c.a, c.b, c.c};
   ASSERT_EQ(se[0].size(), want.size());
   for (std::size_t x = 0; x < want.size(); ++x) EXPECT_NEAR(se[0][x], want[x], 1e-4 * want[x]) << x;
 }
 
+// The *Form cases: the script's "pairwise 2", the same fits in the
+// variances along the order (CV2's and CV3's).
 INSTANTIATE_TEST_SUITE_P(
     Weights, CvRobust,
-    ::testing::Values(CvCase{"SampleCoefficients", "ML", "CV=FR;", 5.640456070, 3.0136249632, 6.1185380620, 1,
-                             2.711903977, 4.0368043696, 0.027512386, 0.028298210, 0.034682971},
-                      CvCase{"ModelCoefficients", "ML", "CV=FR,M;", 5.640456070, 1.9095393781, 1.9538321239,
-                             2, 6.382003087, 3.3372620172, 0.027512386, 0.027899768, 0.033481607},
-                      CvCase{"GlsSampleCoefficients", "GLS", "CV=FR;", 2.398602130, 2.0888541278,
-                             1.9622441098, 2, 2.711903977, 4.0368043696, 0.024659755, 0.023144678,
-                             0.025149126},
-                      CvCase{"GlsModelCoefficients", "GLS", "CV=FR,M;", 2.398602130, 1.9574224063,
-                             2.1441087680, 2, 6.941332798, 2.8724752641, 0.025303277, 0.023729808,
-                             0.025155862},
-                      CvCase{"LsSampleCoefficients", "LS", "CV=FR;", 9.480072891, 0.7147162432, 0.3572018676,
-                             1, 2.711903977, 4.0368043696, 0.035923351, 0.051890227, 0.079423103},
-                      CvCase{"LsModelCoefficients", "LS", "CV=FR,M;", 9.480072891, 0.5044546703, 0.1479146550,
-                             2, 5.047826732, 3.8896076037, 0.035716021, 0.051752524, 0.079423103},
-                      CvCase{"PairwiseMl", "ML", "CV=FR;", 3.307943313, 3.9306797486, 6.5681811125, 2,
-                             3.592401244, 3.2076466356, 0.031780240, 0.048620383, 0.063460128, true},
-                      CvCase{"PairwiseGls", "GLS", "CV=FR;", 2.504900636, 3.8761049013, 5.8507007383, 3,
-                             3.592401244, 3.2076466356, 0.029161926, 0.038747960, 0.049093499, true},
-                      CvCase{"PairwiseLs", "LS", "CV=FR;", 0.834622744, 9.4283743950, 35.9213351678, 2,
-                             3.592401244, 3.2076466356, 0.026469697, 0.039023836, 0.057158355, true},
-                      CvCase{"PairwiseMlModel", "ML", "CV=FR,M;", 3.307943313, 4.1168598950, 7.3064337736, 2,
-                             3.616435894, 4.2911527538, 0.031780240, 0.048312041, 0.066021400, true},
-                      CvCase{"PairwiseGlsModel", "GLS", "CV=FR,M;", 2.504900636, 3.8399734596, 5.8058027854,
-                             3, 3.609680631, 3.5503287771, 0.029215616, 0.038958564, 0.050460896, true},
-                      CvCase{"PairwiseLsModel", "LS", "CV=FR,M;", 0.834622744, 9.2410659700, 36.3860211382, 2,
-                             3.595859650, 3.3426398300, 0.026515305, 0.039008753, 0.057158355, true}),
+    ::testing::Values(
+        CvCase{"SampleCoefficients", "ML", "CV=FR;", 5.640456070, 3.0136249632, 6.1185380620, 1, 2.711903977,
+               4.0368043696, 0.027512386, 0.028298210, 0.034682971},
+        CvCase{"ModelCoefficients", "ML", "CV=FR,M;", 5.640456070, 1.9095393781, 1.9538321239, 2, 6.382003087,
+               3.3372620172, 0.027512386, 0.027899768, 0.033481607},
+        CvCase{"GlsSampleCoefficients", "GLS", "CV=FR;", 2.398602130, 2.0888541278, 1.9622441098, 2,
+               2.711903977, 4.0368043696, 0.024659755, 0.023144678, 0.025149126},
+        CvCase{"GlsModelCoefficients", "GLS", "CV=FR,M;", 2.398602130, 1.9574224063, 2.1441087680, 2,
+               6.941332798, 2.8724752641, 0.025303277, 0.023729808, 0.025155862},
+        CvCase{"LsSampleCoefficients", "LS", "CV=FR;", 9.480072891, 0.7147162432, 0.3572018676, 1,
+               2.711903977, 4.0368043696, 0.035923351, 0.051890227, 0.079423103},
+        CvCase{"LsModelCoefficients", "LS", "CV=FR,M;", 9.480072891, 0.5044546703, 0.1479146550, 2,
+               5.047826732, 3.8896076037, 0.035716021, 0.051752524, 0.079423103},
+        CvCase{"PairwiseMl", "ML", "CV=FR;", 3.307943313, 3.9306797486, 6.5681811125, 2, 3.592401244,
+               3.2076466356, 0.031780240, 0.048620383, 0.063460128, true},
+        CvCase{"PairwiseGls", "GLS", "CV=FR;", 2.504900636, 3.8761049013, 5.8507007383, 3, 3.592401244,
+               3.2076466356, 0.029161926, 0.038747960, 0.049093499, true},
+        CvCase{"PairwiseLs", "LS", "CV=FR;", 0.834622744, 9.4283743950, 35.9213351678, 2, 3.592401244,
+               3.2076466356, 0.026469697, 0.039023836, 0.057158355, true},
+        CvCase{"PairwiseMlModel", "ML", "CV=FR,M;", 3.307943313, 4.1168598950, 7.3064337736, 2, 3.616435894,
+               4.2911527538, 0.031780240, 0.048312041, 0.066021400, true},
+        CvCase{"PairwiseGlsModel", "GLS", "CV=FR,M;", 2.504900636, 3.8399734596, 5.8058027854, 3, 3.609680631,
+               3.5503287771, 0.029215616, 0.038958564, 0.050460896, true},
+        CvCase{"PairwiseLsModel", "LS", "CV=FR,M;", 0.834622744, 9.2410659700, 36.3860211382, 2, 3.595859650,
+               3.3426398300, 0.026515305, 0.039008753, 0.057158355, true},
+        CvCase{"PairwiseMlSecondForm", "ML", "CV=FR;", 3.307943313, 3.9306797486, 6.5681811125, 2,
+               3.592401244, 3.2076466356, 0.031780240, 0.035258241, 0.035865662, true, 2},
+        CvCase{"PairwiseGlsSecondForm", "GLS", "CV=FR;", 2.504900636, 3.8761049013, 5.8507007383, 3,
+               3.592401244, 3.2076466356, 0.029161926, 0.032870463, 0.026413225, true, 2},
+        CvCase{"PairwiseLsSecondForm", "LS", "CV=FR;", 0.834622744, 9.4283743950, 35.9213351678, 2,
+               3.592401244, 3.2076466356, 0.026469697, 0.029520049, 0.035543638, true, 2},
+        CvCase{"PairwiseMlThirdForm", "ML", "CV=FR;", 3.307943313, 3.9306797486, 6.5681811125, 2, 3.592401244,
+               3.2076466356, 0.031780240, 0.035258241, 0.035865662, true, 3},
+        CvCase{"PairwiseGlsSecondFormModel", "GLS", "CV=FR,M;", 2.504900636, 3.8399734596, 5.8058027854, 3,
+               3.609680631, 3.5503287771, 0.029215616, 0.033675115, 0.026367387, true, 2},
+        CvCase{"PairwiseLsSecondFormModel", "LS", "CV=FR,M;", 0.834622744, 9.2410659700, 36.3860211382, 2,
+               3.595859650, 3.3426398300, 0.026515305, 0.029476801, 0.035407744, true, 2},
+        CvCase{"PairwiseLsThirdForm", "LS", "CV=FR;", 0.834622744, 9.4283743950, 35.9213351678, 2,
+               3.592401244, 3.2076466356, 0.026469697, 0.029520049, 0.035543638, true, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Of pairwise-present data the analyses no independent computation checks
-// yet keep the note and print no robust statistic: an RM analysis by LS,
-// an RA analysis and the second CV form.
+// yet keep the note and print no robust statistic: the fourth CV form
+// with the weight at the model's coefficients (CV=M), the Q letter, and
+// CV3 with CV=M, whose deferred Jacobian would take the means in the
+// order read against the chain's moved variables.
 TEST_F(Zavcalc, PairwisePresentCvRmAnalysesLeftOutKeepTheNote) {
   struct Refused {
     const char* analysis;
@@ -146,8 +171,10 @@ TEST_F(Zavcalc, PairwisePresentCvRmAnalysesLeftOutKeepTheNote) {
     const char* method;
     const char* technical;
   };
-  const Refused refused[] = {
-      {"RM", "RM1", "LS", "RM=FR;"}, {"RA", "RM1", "ML", "RM=FR;"}, {"CV", "CV2", "ML", "CV=FR;"}};
+  const Refused refused[] = {{"CV", "CV4", "ML", "CV=FR,M;"},
+                             {"RM", "RM1Q", "GLS", "RM=FR;"},
+                             {"CV", "CV1Q", "ML", "CV=FR;"},
+                             {"CV", "CV3", "GLS", "CV=FR,M;"}};
   write("pw.dat", kPairwiseCases);
   for (const Refused& r : refused) {
     SCOPED_TRACE(std::string(r.analysis) + " " + r.form + " " + r.method);

@@ -44,7 +44,12 @@ moments to the packed U S U'), the sandwich's robust standard errors
 (divisor n - 1) and AGLS's fit (F = e'Gamma^-1 e, the model's matrix
 linear in its parameters: a weighted regression) with either Gamma,
 and the robust LM test of E3,E1 held (robust_lm).
-Run as: form4_reference.py
+With "pairwise": the robust statistics of S4P below (pairwise-present,
+MISSING=PAIR) by ML, LS and GLS (LS: the printed LS chi-square, the ML
+function at the LS estimates less its one-step improvement, U in that
+chi-square's normal-theory metric, the sandwich in the identity's
+weight; GLS: the weight of the sample's transformed matrix).
+Run as: form4_reference.py [pairwise]
 """
 import math
 import os
@@ -54,7 +59,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../estimation"))
 sys.path.insert(0, here)
 from cvrm_groups_reference import det, inverse, moments, mul  # noqa: E402
-from observed_cvrm_robust_reference import moment_gamma  # noqa: E402
+from observed_cvrm_robust_reference import moment_gamma, pairwise_analysed, pairwise_cases  # noqa: E402
 
 p = 3
 pairs = [(i, j) for i in range(p) for j in range(i + 1)]
@@ -62,6 +67,12 @@ q = len(pairs)
 
 
 def analysed(kind, cases):
+    if pairwise_cases(cases):
+        # Pairwise-present cases: the available-case means and the
+        # pairwise covariances (observed_cvrm_robust_reference.py's
+        # pairwise_analysed).
+        m, s, S = pairwise_analysed(kind, cases)[:3]
+        return m, s, S
     m, s = moments(cases)
     if kind == "CV":
         S = [[s[i][j] / (m[i] * m[j]) for j in range(p)] for i in range(p)]
@@ -325,28 +336,53 @@ def scaled(kind, method, cases, order):
     the moments before the transformation and carried through it."""
     n, m, S, U, Y, model, Wg, t = fitted(kind, method, cases, order)
     sig = model.sigma(t)
-    A = inverse(sig)
     Dp = [[0.0] * q for _ in range(p * p)]
     for c, (i, j) in enumerate(pairs):
         Dp[i * p + j][c] = Dp[j * p + i][c] = 1.0
-    AA = [[A[i][k] * A[j][l] for k in range(p) for l in range(p)] for i in range(p) for j in range(p)]
-    V = [[0.5 * x for x in r] for r in mul(mul([list(c) for c in zip(*Dp)], AA), Dp)]
+
+    def normal(A):
+        AA = [[A[i][k] * A[j][l] for k in range(p) for l in range(p)] for i in range(p) for j in range(p)]
+        return [[0.5 * x for x in r] for r in mul(mul([list(c) for c in zip(*Dp)], AA), Dp)]
+    # The fit's weight: ML's at the model, GLS's at the sample's transformed
+    # matrix, LS's the identity's; U in that weight (LS: in the metric of
+    # its printed chi-square, ML's weight at the LS estimates).
+    Vml = normal(inverse(sig))
+    V = Vml if method == "ML" else normal(inverse(Y)) if method == "GLS" else normal(
+        [[float(i == j) for j in range(p)] for i in range(p)])
     # Each adjacent covariance also moves the two variances it borders.
     d = model.derivatives(t)
     cols = [[d[a][i][j] for i, j in pairs] for a in range(p)]
     for k, (i0, j0) in enumerate(model.adjacent):
         cols.append([d[2 * p + k][i][j] - d[p + i0][i][j] - d[p + j0][i][j] for i, j in pairs])
     Dl = [list(r) for r in zip(*cols)]
-    VD = mul(V, Dl)
-    M = inverse(mul([list(c) for c in zip(*Dl)], VD))
-    Uw = [[V[a][b] - x for b, x in enumerate(r)] for a, r in enumerate(mul(mul(VD, M), [list(c) for c in zip(*VD)]))]
+
+    def residual(V):
+        VD = mul(V, Dl)
+        M = inverse(mul([list(c) for c in zip(*Dl)], VD))
+        return M, [[V[a][b] - x for b, x in enumerate(r)]
+                   for a, r in enumerate(mul(mul(VD, M), [list(c) for c in zip(*VD)]))]
+    M, Uw = residual(V)
+    if method == "LS":
+        Uw = residual(Vml)[1]
     G0 = moment_gamma(kind, cases, m, S, q)
     K = transform_packed(U)
     G1 = mul(mul(K, G0), [list(r) for r in zip(*K)])
     gammas = [("untransformed", G0), ("transformed", G1)]
-    if kind == "CV":
+    if kind == "CV" and not pairwise_cases(cases):
         gammas.append(("transformed at the model (CV=M)", model_cv_gamma(cases, m, U, K, sig)))
     T = (n - 1) * fit_value(method, sig, Y, Wg)
+    if method == "LS":
+        # The printed LS chi-square: the ML function at the LS estimates
+        # less its one-step improvement (the model linear in its own
+        # parameters).
+        yv = [Y[i][j] for i, j in pairs]
+        sv = [sig[i][j] for i, j in pairs]
+        e = [yv[r] - sv[r] for r in range(q)]
+        VD = mul(Vml, Dl)
+        g = [sum(VD[r][u] * e[r] for r in range(q)) for u in range(len(Dl[0]))]
+        Hi = inverse(mul([list(c) for c in zip(*Dl)], VD))
+        T = (n - 1) * (fit_value("ML", sig, Y, Wg) - sum(g[a] * Hi[a][b] * g[b] for a in range(len(g))
+                                                         for b in range(len(g))))
     # The sandwich of the fit's own parameters, (D'V D)^-1 D'V Gamma V D
     # (D'V D)^-1 / (n - 1), and through dt/dz that of every parameter: the
     # errors' variances are minus the sums of their adjacent covariances.
@@ -468,7 +504,25 @@ S4 = [(6, 7, 10), (6, 4, 8), (7, 7, 4), (7, 4, 5), (4, 4, 6), (6, 6, 12), (8, 9,
 # each group's tests are its own.
 S5 = [(3, 1, 2), (4, 3, 4), (5, 5, 3), (7, 6, 5), (4, 2, 5), (4, 4, 10), (4, 9, 8), (7, 5, 9), (8, 6, 7), (4, 7, 9)]
 
-if __name__ == "__main__":
+# S4 and four more cases, four values missing (MISSING=PAIR: the
+# available-case means, the pairwise covariances and their pairwise
+# Gamma), whose fits of the fourth form by ML leave every variance
+# inside its bounds.
+S4P = [[6, 7, 10], [6, 4, 8], [7, 7, None], [7, 4, 5], [4, 4, 6], [None, 6, 12], [8, 9, 10], [3, 2, 5], [5, 7, 9],
+       [3, 3, 6], [5, 6, 8], [7, None, 11], [4, None, 7], [6, 5, 9]]
+
+if __name__ == "__main__" and sys.argv[1:] == ["pairwise"]:
+    # CV4 and RA4 by ML, LS (the printed LS chi-square and U in its
+    # metric, scaled's LS) and GLS; RM4's statistics are RA4's (its intercepts fit
+    # the untransformed means), their robust standard errors those of the
+    # available-case means, sqrt(Gamma_mm / (n - 1)).
+    for kind in ("CV", "RA"):
+        for method in ("ML", "LS", "GLS"):
+            scaled(kind, method, S4P, [0, 1, 2])
+    Gm = pairwise_analysed("RM", S4P)[4]
+    print("RM4 ML robust SEs of the intercepts %s" % " ".join(
+        "%.7f" % math.sqrt(Gm[q + i][q + i] / (len(S4P) - 1)) for i in range(p)))
+elif __name__ == "__main__":
     for kind in ("CV", "RA", "RM"):
         for method in ("LS", "ML", "GLS"):
             lm(kind, method, S4, [0, 1, 2])

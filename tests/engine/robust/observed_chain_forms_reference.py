@@ -25,7 +25,8 @@ Then, of RA3 by LS in two groups, the held test's robust variances and
 their ratios to the largest (held_variances), and the first group's held
 test alone.
 
-Run as: observed_chain_forms_reference.py [2|3 ...] (both forms when none is named).
+Run as: observed_chain_forms_reference.py [2|3 ...] (both forms when none is named),
+or with "pairwise" of pairwise-present cases (MISSING=PAIR).
 """
 import os
 import sys
@@ -116,7 +117,13 @@ def held_variances(kind, method, groups, form):
                                                             else ""))
 
 
-if __name__ == "__main__":
+if __name__ == "__main__" and sys.argv[1:] == ["pairwise"]:
+    # pairwise_moments.py's cases under MISSING=PAIR (analysed and
+    # moment_gamma take them as theirs): CV2 by ML, RA3 by LS.
+    from pairwise_moments import PAIRWISE
+    lm_chain_observed("CV", "ML", [(PAIRWISE, [1, 0, 2])], 2)
+    lm_chain_observed("RA", "LS", [(PAIRWISE, [2, 0, 1])], 3)
+elif __name__ == "__main__":
     forms = [int(a) for a in sys.argv[1:]] or [2, 3]
     # D10's fitting orders: CV (V2, V1, V3), RA (V3, V1, V2).
     orders = (("RA", [2, 0, 1]), ("CV", [1, 0, 2]))

@@ -79,9 +79,17 @@ candidates' normal-theory tests, the robust test of the significant ones
 held; and (rm_chain_group, lm_generated) of the models RM2 and RM3
 generate in an RM analysis, the intercepts tied to the sums of the
 factors' variances along the order (RM3: each to its error's variance).
+pairwise mode (pairwise_group): CV1, RA's and RM's RM1 of pairwise_moments.py's
+cases under MISSING=PAIR by ML and LS with the observed information, and
+by GLS the normal-theory standard errors of that information, the second
+and third forms (form), CV1 with CV=M (model_weight), the LM test of
+the generated constraints (lm_generated of the pairwise cases: analysed
+and moment_gamma take pairwise-present cases as theirs), and by ML two
+groups, PAIRWISE and PAIRWISE2.
 Run as: observed_cvrm_robust_reference.py [LS|ML|GLS|"GLS moving" ...]
 (LS, ML and GLS when none is named), observed_cvrm_robust_reference.py
-lm, or observed_cvrm_robust_reference.py generated.
+lm, observed_cvrm_robust_reference.py generated or
+observed_cvrm_robust_reference.py pairwise.
 """
 import math
 import os
@@ -89,7 +97,9 @@ import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../estimation"))
-from cvrm_groups_reference import D10, GROUP2, det, inverse, moments, mul, trace  # noqa: E402
+from cvrm_groups_reference import D10, GROUP2, det, fitting_order, inverse, moments, mul, trace  # noqa: E402
+from cvrm_groups_reference import structure as cv_structure  # noqa: E402
+from pairwise_moments import PAIRWISE, PAIRWISE2, pairwise_moments  # noqa: E402
 from cv_robust_groups_reference import weight  # noqa: E402
 from observed_cvrm_reference import extrapolated, grad, newton_minimum, sigma_derivatives  # noqa: E402
 
@@ -158,14 +168,28 @@ def moment_derivatives(F, theta, obs, h):
     return G
 
 
+def pairwise_cases(cases):
+    return any(v is None for x in cases for v in x)
+
+
 def moment_gamma(kind, cases, m, S, K):
-    """Gamma of the K analysed moments by the delta method (see above)."""
+    """Gamma of the K analysed moments by the delta method (see above); of
+    pairwise-present cases (None where missing) from their pairwise Gamma
+    of (s, m) (pairwise_moments.py)."""
+    if pairwise_cases(cases):
+        return delta_gamma(kind, m, S, pairwise_moments(cases, pairs)[3], K)
     n = len(cases)
     dev = [[x[i] - m[i] for i in range(p)] for x in cases]
     z = [[d[i] * d[j] for i, j in pairs] + d for d in dev]
     L = q + p
     zbar = [sum(v[u] for v in z) / n for u in range(L)]
     Q = [[sum((v[u] - zbar[u]) * (v[w] - zbar[w]) for v in z) / n for w in range(L)] for u in range(L)]
+    return delta_gamma(kind, m, S, Q, K)
+
+
+def delta_gamma(kind, m, S, Q, K):
+    """J Q J' of the Gamma Q of (s, m) (see above)."""
+    L = q + p
     J = [[0.0] * L for _ in range(K)]
     for u, (i, j) in enumerate(pairs):
         if kind == "CV":
@@ -185,7 +209,9 @@ def moment_gamma(kind, cases, m, S, K):
 def analysed(kind, cases):
     """The means m, the divisor-N covariances s, the matrix analysed S (CV
     s_ij / (m_i m_j), RA and RM s + m m') and the analysed moments (packed
-    S, then RM's means)."""
+    S, then RM's means); of pairwise-present cases pairwise_analysed's."""
+    if pairwise_cases(cases):
+        return pairwise_analysed(kind, cases)[:4]
     m, s = moments(cases)
     if kind == "CV":
         S = [[s[i][j] / (m[i] * m[j]) for j in range(p)] for i in range(p)]
@@ -213,6 +239,33 @@ def expected_bread(sigma, t0, count, V, mean_at=None):
         D += [[1.0 if c == mean_at + i else 0.0 for c in range(count)] for i in range(p)]
     WID = mul(normal_weight(V, mean_at is not None), D)
     return [[2.0 * sum(D[x][a] * WID[x][b] for x in range(len(D))) for b in range(count)] for a in range(count)], WID
+
+
+def observed_independence_trace(S, Gam):
+    """tr(U0 Gamma) of the independence model diag(S) in its observed
+    form (see above), over the covariance slot."""
+    A0 = [[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]
+    AS = mul(A0, S)
+    W0 = [[0.0] * q for _ in range(q)]
+    for a in range(q):
+        for b in range(q):
+            X, Y = mul(A0, unit(a)), mul(A0, unit(b))
+            XY = mul(X, Y)
+            W0[a][b] = 0.5 * (-trace(XY) + trace(mul(XY, AS)) + trace(mul(mul(Y, X), AS)))
+    K0 = [[1.0 if (i == j == v) else 0.0 for v in range(p)] for i, j in pairs]
+    U0 = residual_weight(W0, K0)
+    return sum(U0[a][b] * Gam[b][a] for a in range(q) for b in range(q))
+
+
+def residual_statistic(n, Gam, D, e):
+    """The residual-based statistic (n - 1)(e'Gi e - h'(D'Gi D)^-1 h)."""
+    K, count = len(D), len(D[0])
+    Gi = inverse(Gam)
+    GD = mul(Gi, D)
+    hv = [sum(GD[x][a] * e[x] for x in range(K)) for a in range(count)]
+    Hi = inverse([[sum(D[x][a] * GD[x][b] for x in range(K)) for b in range(count)] for a in range(count)])
+    return (n - 1) * (sum(e[a] * Gi[a][b] * e[b] for a in range(K) for b in range(K)) -
+                      sum(hv[a] * Hi[a][b] * hv[b] for a in range(count) for b in range(count)))
 
 
 def group(kind, cases, method="LS"):
@@ -331,27 +384,116 @@ def group(kind, cases, method="LS"):
         U = residual_weight(V, D)
     t1, t2 = traces(U, Gam)
     # The independence model's trace in its observed form.
-    A0 = [[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]
-    AS = mul(A0, S)
-    W0 = [[0.0] * q for _ in range(q)]
-    for a in range(q):
-        for b in range(q):
-            X, Y = mul(A0, unit(a)), mul(A0, unit(b))
-            XY = mul(X, Y)
-            W0[a][b] = 0.5 * (-trace(XY) + trace(mul(XY, AS)) + trace(mul(mul(Y, X), AS)))
-    K0 = [[1.0 if (i == j == v) else 0.0 for v in range(p)] for i, j in pairs]
-    U0 = residual_weight(W0, K0)
-    t0 = sum(U0[a][b] * Gam[b][a] for a in range(q) for b in range(q))
+    t0 = observed_independence_trace(S, Gam)
     res = None
     if not rm:
-        Gi = inverse(Gam)
-        e = [model(theta)[r] - obs[r] for r in range(K)]
-        GD = mul(Gi, D)
-        hv = [sum(GD[x][a] * e[x] for x in range(K)) for a in range(count)]
-        Hi = inverse([[sum(D[x][a] * GD[x][b] for x in range(K)) for b in range(count)] for a in range(count)])
-        res = (n - 1) * (sum(e[a] * Gi[a][b] * e[b] for a in range(K) for b in range(K)) -
-                         sum(hv[a] * Hi[a][b] * hv[b] for a in range(count) for b in range(count)))
+        res = residual_statistic(n, Gam, D, [model(theta)[r] - obs[r] for r in range(K)])
     return dict(theta=theta, T=chi, t1=t1, t2=t2, t0=t0, res=res, se=ses[0], se_expected=ses[1],
+                df=K - count)
+
+
+def expected_rows(order, rm, form=1):
+    """The first form's derivatives over the pairs (then RM's intercepts,
+    the variances): Phi(o_k, o_l) = theta_min(k, l); the second and third
+    forms' Phi(o_k, o_l) = v_1 + ... + v_min(k, l), v_k the variance of
+    the k-th factor (second) or of the chain's k-th term (third)."""
+    pos = [order.index(v) for v in range(p)]
+
+    def row(k):
+        return [1.0 if (c == k if form == 1 else c <= k) else 0.0 for c in range(3)]
+    rows = [row(min(pos[i], pos[j])) for i, j in pairs]
+    return rows + ([row(pos[i]) for i in range(p)] if rm else [])
+
+
+def pairwise_group(kind, method, cases=PAIRWISE, model_weight=False, form=1):
+    """The first form (CV1, RA's and RM's RM1) of pairwise_moments.py's
+    cases under MISSING=PAIR with the observed information: the analysed
+    moments of the pairwise covariances s and the available-case means m,
+    Gamma = J Q J' with Q their pairwise Gamma; the model linear in
+    (a, b, c) along the computed fitting order (RM's intercepts the
+    variances); the fit, B, G, the sandwich, U, the traces, the
+    independence model's observed trace and the residual-based statistic
+    as `group` forms them, and the normal-theory standard errors of ML,
+    sqrt(diag(((n - 1) / 2 B)^-1)); n = 16 all the cases."""
+    n = len(cases)
+    m, s, S, obs, Gam = pairwise_analysed(kind, cases)
+    rm = kind == "RM"
+    K = len(obs)
+    order = fitting_order(S, m)
+    count = 3
+
+    rows = expected_rows(order, rm, form)
+
+    def sigma(t):
+        sig = [[0.0] * p for _ in range(p)]
+        for a, (i, j) in enumerate(pairs):
+            sig[i][j] = sig[j][i] = sum(rows[a][c] * t[c] for c in range(count))
+        return sig
+
+    def model(t):
+        sig = sigma(t)
+        return packed(sig) + ([sig[i][i] for i in range(p)] if rm else [])
+
+    def F(t, x, fit=method):
+        mv = model(t)
+        return fit_function(fit, sigma(t), x, [x[r] - mv[r] for r in range(q, K)], inverse(S))
+    h = 1e-5 if kind == "CV" else 1e-3
+    T = lambda t: (n - 1) * F(t, obs)
+    start = [S[o][o] for o in order]
+    if form != 1:
+        start = [start[0]] + [0.1 * start[0]] * (count - 1)
+    theta = newton_minimum(lambda t: (n - 1) * F(t, obs, "LS"), start)
+    if method == "ML":
+        # The estimates do not depend on the information: Fisher scoring
+        # from the diagonal, then Newton steps on central differences.
+        theta = [0.5 * S[o][o] for o in order]
+        if form != 1:
+            theta = [theta[0]] + [0.1 * theta[0]] * (count - 1)
+        for _ in range(200):
+            Sig = sigma(theta)
+            Wt = normal_weight(Sig, rm)
+            WD = mul(Wt, rows)
+            D0 = rows
+            H = [[sum(D0[x][a] * WD[x][b] for x in range(K)) for b in range(count)] for a in range(count)]
+            e = [obs[r] - model(theta)[r] for r in range(K)]
+            gv = [sum(WD[x][a] * e[x] for x in range(K)) for a in range(count)]
+            Hi = inverse(H)
+            step = [sum(Hi[a][b] * gv[b] for b in range(count)) for a in range(count)]
+            theta = [x + d for x, d in zip(theta, step)]
+            if max(abs(d) for d in step) < 1e-14:
+                break
+    for _ in range(5 if method != "LS" else 0):
+        g = grad(T, theta)
+        Hi = inverse(extrapolated(T, theta, h))
+        theta = [theta[a] - sum(Hi[a][b] * g[b] for b in range(count)) for a in range(count)]
+    B = extrapolated(lambda t: F(t, obs), theta, h)
+    G = moment_derivatives(F, theta, obs, h)
+    if model_weight:
+        # CV=M: the coefficients' Jacobian at the model's coefficients.
+        Gam = moment_gamma(kind, cases, m, sigma(theta), K)
+    Bi = inverse(B)
+    BG = mul(Bi, G)
+    cov = mul(mul(BG, Gam), [list(c) for c in zip(*BG)])
+    se = [math.sqrt(cov[a][a] / (n - 1)) for a in range(count)]
+    normal_se = [math.sqrt(2.0 * Bi[a][a] / (n - 1)) for a in range(count)]
+    dS = sigma_derivatives(sigma, theta, count)
+    D = [[dS[c][i][j] for c in range(count)] for i, j in pairs]
+    if rm:
+        D += [[dS[c][i][i] for c in range(count)] for i in range(p)]
+    V = normal_weight(sigma(theta), rm)
+    fml = lambda t: F(t, obs, "ML")
+    if method == "ML":
+        chi = T(theta)
+        U = [[V[a][b] - 0.5 * sum(G[c][a] * BG[c][b] for c in range(count)) for b in range(K)] for a in range(K)]
+    else:
+        g = grad(fml, theta)
+        Ki = inverse(extrapolated(fml, theta, h))
+        chi = (n - 1) * (fml(theta) - 0.5 * sum(g[a] * Ki[a][b] * g[b] for a in range(count) for b in range(count)))
+        U = residual_weight(V, D)
+    t1, t2 = traces(U, Gam)
+    t0 = observed_independence_trace(S, Gam)
+    res = residual_statistic(n, Gam, D, [model(theta)[r] - obs[r] for r in range(K)])
+    return dict(order=order, theta=theta, T=chi, t1=t1, t2=t2, t0=t0, res=res, se=se, normal_se=normal_se,
                 df=K - count)
 
 
@@ -635,6 +777,23 @@ def lm_cv(kind, method, groups, observed=True):
             print("  NORMAL %s%-8s %.6f  change %.6f" % ("%d," % (g + 1) if G > 1 else "", label, r * r / v, r / v))
 
 
+def pairwise_analysed(kind, cases):
+    """`analysed` of pairwise-present cases (None where missing): the
+    available-case means m, the pairwise covariances s, the matrix
+    analysed S, the analysed moments, and their Gamma by the delta method
+    from the pairwise Gamma of (s, m)."""
+    n, m, sv, Q = pairwise_moments(cases, pairs)
+    s = [[0.0] * p for _ in range(p)]
+    for a, (i, j) in enumerate(pairs):
+        s[i][j] = s[j][i] = sv[a]
+    if kind == "CV":
+        S = [[s[i][j] / (m[i] * m[j]) for j in range(p)] for i in range(p)]
+    else:
+        S = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
+    obs = packed(S) + (m[:] if kind == "RM" else [])
+    return m, s, S, obs, delta_gamma(kind, m, S, Q, len(obs))
+
+
 def generated_group(kind, method, cases, order, observed=True, step=None):
     """One group's I, s and M (see lm_group) of the model a CV1, RA1 or RM1
     command generates, in the engine's parameters: V_i = F_i (RM: and the
@@ -651,6 +810,7 @@ def generated_group(kind, method, cases, order, observed=True, step=None):
     right)."""
     n = len(cases)
     m, s_, S, obs = analysed(kind, cases)
+    Gam = moment_gamma(kind, cases, m, S, len(obs))
     rm = kind == "RM"
     K = len(obs)
     nm = p if rm else 0
@@ -754,7 +914,7 @@ def generated_group(kind, method, cases, order, observed=True, step=None):
     G = moment_derivatives(F, t0, obs, h)
     if not observed:
         G = [[-2.0 * WID[x][a] for x in range(K)] for a in range(count)]
-    GG = mul(mul(G, moment_gamma(kind, cases, m, S, K)), [list(c) for c in zip(*G)])
+    GG = mul(mul(G, Gam), [list(c) for c in zip(*G)])
     M = [[w * w * GG[a][b] / (n - 1) for b in range(count)] for a in range(count)]
     # LS's normal-theory sandwich of a covariance structure (CV, RA): Gamma
     # at the model under normality (see cv_group).
@@ -1104,6 +1264,57 @@ def lm_chain(kind, method, groups, form=2):
     forward(list(range(len(carried))), robust_joint, lambda j: "CONSTR %d" % (j + 1), False)
 
 
+if __name__ == "__main__" and sys.argv[1:] == ["pairwise"]:
+    for kind in ("CV", "RA", "RM"):
+        # RM by LS: Phi at the LS estimates is not positive definite (see
+        # rm_robust_reference.py), no chi-square: the sandwich alone, the
+        # expected one (LS's function is quadratic in the moments).
+        for method in ("ML", "LS") if kind != "RM" else ("ML",):
+            g = pairwise_group(kind, method)
+            print("%s %s pairwise observed order %s theta %s T %.9f on %d df" % (
+                kind, method, ["V%d" % (o + 1) for o in g["order"]], " ".join("%.9f" % x for x in g["theta"]),
+                g["T"], g["df"]))
+            print("%s %s pairwise observed trace %.10f trace2 %.10f scaled %.9f adjusted %.9f adjusted_df %.6f "
+                  "residual %.9f independence trace %.10f" % (
+                      kind, method, g["t1"], g["t2"], g["T"] * g["df"] / g["t1"], g["T"] * g["t1"] / g["t2"],
+                      g["t1"] ** 2 / g["t2"], g["res"], g["t0"]))
+            print("%s %s pairwise observed robust se a b c %s" % (kind, method, " ".join("%.9f" % x for x in g["se"])))
+            if method == "ML":
+                print("%s ML pairwise observed normal-theory se a b c %s" % (
+                    kind, " ".join("%.9f" % x for x in g["normal_se"])))
+        # GLS (the weight of the sample's analysed matrix, held): the
+        # observed information's normal-theory standard errors.
+        g = pairwise_group(kind, "GLS")
+        print("%s GLS pairwise observed normal-theory se a b c %s" % (
+            kind, " ".join("%.9f" % x for x in g["normal_se"])))
+    # The second and third forms (the variances along the order).
+    for kind, method, form in (("CV", "ML", 2), ("CV", "LS", 3), ("RA", "ML", 2), ("RA", "LS", 3), ("RM", "ML", 3)):
+        g = pairwise_group(kind, method, PAIRWISE, False, form)
+        print("%s%d %s pairwise observed T %.9f trace %.10f trace2 %.10f residual %.9f robust se v1 v2 v3 %s "
+              "normal-theory se %s" % (kind, form, method, g["T"], g["t1"], g["t2"], g["res"],
+                                       " ".join("%.9f" % x for x in g["se"]),
+                                       " ".join("%.9f" % x for x in g["normal_se"])))
+    # CV1 with CV=M (the weight at the model's coefficients).
+    for method in ("ML", "LS"):
+        g = pairwise_group("CV", method, PAIRWISE, True)
+        print("CV %s pairwise observed CV=M T %.9f trace %.10f trace2 %.10f scaled %.9f residual %.9f robust se "
+              "a b c %s" % (method, g["T"], g["t1"], g["t2"], g["T"] * 3 / g["t1"], g["res"],
+                            " ".join("%.9f" % x for x in g["se"])))
+    # The LM test of the generated constraints with the observed
+    # information, in the fitting orders V2, V1, V3 (CV) and V3, V1, V2.
+    for kind, method, order in (("CV", "ML", [1, 0, 2]), ("RM", "ML", [2, 0, 1]), ("RA", "LS", [2, 0, 1])):
+        lm_generated(kind, method, [(PAIRWISE, order)], True)
+    # Two groups sharing nothing, PAIRWISE and PAIRWISE2, by ML: the run's
+    # statistics the sums of the groups', each group's errors its own.
+    for kind in ("CV", "RM"):
+        gs = [pairwise_group(kind, "ML", cases) for cases in (PAIRWISE, PAIRWISE2)]
+        T, t1, t2, df = (sum(g[x] for g in gs) for x in ("T", "t1", "t2", "df"))
+        print("%s ML pairwise observed two groups: T %.9f on %d df scaled %.9f adjusted %.9f adjusted_df %.6f "
+              "residual %.9f" % (kind, T, df, T * df / t1, T * t1 / t2, t1 * t1 / t2, sum(g["res"] for g in gs)))
+        print("%s ML pairwise observed group 2 order %s robust se a b c %s normal-theory se %s" % (
+            kind, ["V%d" % (o + 1) for o in gs[1]["order"]], " ".join("%.9f" % x for x in gs[1]["se"]),
+            " ".join("%.9f" % x for x in gs[1]["normal_se"])))
+    sys.exit(0)
 if __name__ == "__main__":
     labels = {"CV": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"], "RA": ["V1,F1", "V2,F1", "V3,F1", "E1,E2", "E3"],
               "RM": ["V1,F1", "V2,F1", "V3,F1", "V1,V999", "V2,V999", "V3,V999"]}

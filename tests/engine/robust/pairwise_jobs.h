@@ -14,6 +14,10 @@ namespace zav::testing {
 inline constexpr const char* kPairwiseCases =
     "2 3 1\n4 5 3\n3 * 2\n5 4 4\n6 7 3\n4 6 *\n7 5 5\n* 5 4\n3 2 2\n6 6 5\n5 7 2\n4 4 3\n"
     "2 5 3\n5 3 *\n3 4 4\n6 5 6\n";
+// Its PAIRWISE2, a second group: the first 14 cases, their columns taken
+// as (V3, V1, V2), every value raised by 1.
+inline constexpr const char* kPairwiseCases2 =
+    "2 3 4\n4 5 6\n3 4 *\n5 6 5\n4 7 8\n* 5 7\n6 8 6\n5 * 6\n3 4 3\n6 7 7\n3 6 8\n4 5 5\n4 3 6\n* 6 4\n";
 
 // `text` as a mean structure with a free intercept for each V
 // (V_i = *V999 + *F + E_i).

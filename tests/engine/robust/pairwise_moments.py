@@ -17,6 +17,11 @@ PAIRWISE = [[2, 3, 1], [4, 5, 3], [3, None, 2], [5, 4, 4], [6, 7, 3], [4, 6, Non
             [3, 2, 2], [6, 6, 5], [5, 7, 2], [4, 4, 3], [2, 5, 3], [5, 3, None], [3, 4, 4], [6, 5, 6]]
 
 
+# A second group for the several-group tests: PAIRWISE's first 14 cases
+# with their columns taken as (V3, V1, V2), every value raised by 1.
+PAIRWISE2 = [[None if v is None else v + 1 for v in (r[2], r[0], r[1])] for r in PAIRWISE[:14]]
+
+
 def pairwise_moments(X, pairs):
     p = len(X[0])
     N = len(X)
@@ -49,3 +54,18 @@ def pairwise_moments(X, pairs):
             G[a][b] = total * N / (count[a] * count[b])
     s = [v * count[k] / (count[k] - 1.0) for k, v in enumerate(s)]
     return N, m, s, G
+
+
+def print_groups(method, gs, df):
+    """The lines of a several-group run: each group's statistics and robust
+    standard errors (pairwise_group's dicts), then the run's sums on `df`."""
+    for k, g in enumerate(gs):
+        print("%s pairwise group %d order %s T %.9f trace %.10f trace2 %.10f residual %.9f independence trace "
+              "%.10f" % (method, k + 1, ["V%d" % (o + 1) for o in g["order"]], g["T"], g["t1"], g["t2"], g["res"],
+                         g["t0"]))
+        print("%s pairwise group %d robust se a b c %s" % (method, k + 1, " ".join("%.9f" % x for x in g["se"])))
+    T, t1, t2 = (sum(g[x] for g in gs) for x in ("T", "t1", "t2"))
+    print("%s pairwise two groups: T %.9f on %d df trace %.10f trace2 %.10f scaled %.9f adjusted %.9f "
+          "adjusted_df %.6f residual %.9f independence trace %.10f" % (
+              method, T, df, t1, t2, T * df / t1, T * t1 / t2, t1 * t1 / t2, sum(g["res"] for g in gs),
+              sum(g["t0"] for g in gs)))

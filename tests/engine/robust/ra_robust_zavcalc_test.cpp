@@ -33,6 +33,11 @@
 // a (b - a)(c - b) < 0): no normal-theory metric there, so no traces (the
 // warning of a failed corrected chi-square, no robust independence
 // model), the LS sandwich alone.
+// MISSING=PAIR (one group of kPairwiseCases): the scripts' "pairwise"
+// runs, R = s + m m' of the pairwise covariances and the available-case
+// means, Gamma by RMWGT's Jacobian from their pairwise Gamma; with 2 or 3
+// RM2's and RM3's model, RM1's in the variances along the order (the same
+// chi-squares and traces, their own standard errors).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,14 +69,16 @@ struct RawMomentsCase {
   double residual;            // NaN: none formed
   double independence_trace;  // NaN: no robust independence model
   double se[2][3];            // each group's a, b, c
-  bool pairwise = false;      // kPairwiseCases under MISSING=PAIR, one group
+  bool pairwise = false;      // kPairwiseCases (then kPairwiseCases2) under MISSING=PAIR
+  int form = 1;               // RM1, RM2 or RM3 (a, b, c then the variances v1, v2, v3)
+  double sums[2][3] = {};     // each group's RM2 intercepts (v1, v1 + v2, ...: RM1's a, b, c)
 };
 
-std::string job(const RawMomentsCase& c, const char* data, const char* groups) {
+std::string job(const RawMomentsCase& c, const char* data, const char* groups, int cases) {
   return std::string("/TITLE\n d10\n/SPECIFICATIONS\n VARIABLES=3; MATRIX=RAW;") +
-         (c.pairwise ? " CASES=16; MISSING=PAIR;" : " CASES=10;") + "\n DATA='" + data +
-         "';\n ANALYSIS=" + c.analysis + "; METHOD=" + c.method + ",ROBUST;" + groups +
-         "\n/MODEL\n RM1 V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n RM=FR;\n/END\n";
+         " CASES=" + std::to_string(cases) + ";" + (c.pairwise ? " MISSING=PAIR;" : "") + "\n DATA='" + data +
+         "';\n ANALYSIS=" + c.analysis + "; METHOD=" + c.method + ",ROBUST;" + groups + "\n/MODEL\n RM" +
+         std::to_string(c.form) + " V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n RM=FR;\n/END\n";
 }
 
 class RawMomentsRobust : public Zavcalc, public ::testing::WithParamInterface<RawMomentsCase> {};
@@ -80,9 +87,10 @@ TEST_P(RawMomentsRobust, TheRawMomentsTakeTheirGamma) {
   const RawMomentsCase& c = GetParam();
   const bool rm = std::string(c.analysis) == "RM";
   write("d10.dat", c.pairwise ? kPairwiseCases : kD10Cases);
-  write("g2.dat", kD10ShiftedCases);
-  write("x.zav",
-        c.two_groups ? job(c, "d10.dat", " GROUPS=2;") + job(c, "g2.dat", "") : job(c, "d10.dat", ""));
+  write("g2.dat", c.pairwise ? kPairwiseCases2 : kD10ShiftedCases);
+  const int n1 = c.pairwise ? 16 : 10, n2 = c.pairwise ? 14 : 10;
+  write("x.zav", c.two_groups ? job(c, "d10.dat", " GROUPS=2;", n1) + job(c, "g2.dat", "", n2)
+                              : job(c, "d10.dat", "", n1));
   // Pairwise-present data name the scaled statistic in their own line.
   const char* scaled_line =
       c.pairwise ? "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE =" : "  SATORRA-ZAVEZED SCALED CHI-SQUARE =";
@@ -97,7 +105,9 @@ TEST_P(RawMomentsRobust, TheRawMomentsTakeTheirGamma) {
   // the independence model's three (less three variances and, by RM,
   // three means).
   const int groups = c.two_groups ? 2 : 1;
-  const double df = groups * (rm ? 6.0 : 3.0), df0 = groups * 3.0;
+  // RM3's independence model prints six df, as of complete data (its
+  // trace still that over the raw moments).
+  const double df = groups * (rm ? 6.0 : 3.0), df0 = groups * (rm && c.form == 3 ? 6.0 : 3.0);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
   if (c.trace == 0.0) {
     // No metric for the traces: the warning, no scaled or adjusted line.
@@ -128,15 +138,28 @@ TEST_P(RawMomentsRobust, TheRawMomentsTakeTheirGamma) {
   // Each group's Phi in packed order (then, by RM, the intercepts of V1,
   // V2, V3): group 1's chain V3, V1, V2 gives b, b, c, a, a, a (b, c, a);
   // group 2's V1, V3, V2 gives a, a, c, a, b, b (a, c, b).
+  // The second and third forms (one group, the chain V3, V1, V2): the
+  // variances v2, v3, v1 of F1 to F3 (RM2, RA2), of E1 to E3 (RM3) or
+  // v1, v2, v3 of RA3's chain from V3 (its variance, then E1's and E2's);
+  // then by RM RM2's intercepts of V1, V2, V3 (the sums v1 + v2,
+  // v1 + v2 + v3, v1) and RM3's (their errors' variances).
   const auto records = run_records(lines("x.zvi"));
   ASSERT_EQ(records.se.size(), static_cast<std::size_t>(groups));
-  const int place[2][9] = {{1, 1, 2, 0, 0, 0, 1, 2, 0}, {0, 0, 2, 0, 1, 1, 0, 2, 1}};
-  const std::size_t count = rm ? 9 : 6;
+  // kPairwiseCases2's chain V1, V2, V3 gives a, a, b, a, b, c (a, b, c).
+  const int place[2][9] = {{1, 1, 2, 0, 0, 0, 1, 2, 0}, {0, 0, 2, 0, 1, 1, 0, 2, 1}},
+            pairwise_place[9] = {0, 0, 1, 0, 1, 2, 0, 1, 2};
+  // kPairwiseCases2's second form: F1 to F3 and the intercepts v1, v2, v3
+  // (a, b, c).
+  const int along[2][3] = {{1, 2, 0}, {0, 1, 2}};
+  const std::size_t count = c.form == 1 ? (rm ? 9 : 6) : (rm ? 6 : 3);
   for (std::size_t g = 0; g < records.se.size(); ++g) {
     SCOPED_TRACE(g + 1);
     ASSERT_EQ(records.se[g].size(), count);
     for (std::size_t x = 0; x < count; ++x) {
-      const double want = c.se[g][place[g][x]];
+      const int* chain = along[(!rm && c.form == 3) || g == 1 ? 1 : 0];
+      const double want = c.form == 1 ? c.se[g][g == 1 && c.pairwise ? pairwise_place[x] : place[g][x]]
+                          : x >= 3    ? (c.form == 2 ? c.sums[g][chain[x - 3]] : c.se[g][chain[x - 3]])
+                                      : c.se[g][chain[x]];
       EXPECT_NEAR(records.se[g][x], want, 1e-4 * want) << x;
     }
   }
@@ -277,6 +300,88 @@ INSTANTIATE_TEST_SUITE_P(
                        kNone,
                        kNone,
                        {{2.969233774, 3.050981627, 2.068010316}, {3.516237037, 3.369727981, 2.180298994}}},
+        // ra_robust_reference.py pairwise: kPairwiseCases under
+        // MISSING=PAIR (fitting order V3, V1, V2 as D10's), R = s + m m'
+        // of the pairwise covariances and the available-case means fitted
+        // as a covariance structure, Gamma by RMWGT's Jacobian from their
+        // pairwise Gamma, N = 16.
+        RawMomentsCase{"RaMlPairwise",
+                       "RA",
+                       "ML",
+                       false,
+                       6.487600221,
+                       2.9068734024,
+                       3.9856516789,
+                       2,
+                       14.856177757,
+                       0.9206574720,
+                       {{2.654661997, 2.517465187, 2.526419642}, {0, 0, 0}},
+                       true},
+        RawMomentsCase{"RaGlsPairwise",
+                       "RA",
+                       "GLS",
+                       false,
+                       3.977903798,
+                       3.1313361642,
+                       4.6118455088,
+                       2,
+                       14.856177757,
+                       0.9206574720,
+                       {{3.402195295, 3.214383292, 3.357718761}, {0, 0, 0}},
+                       true},
+        RawMomentsCase{"RaLsPairwise",
+                       "RA",
+                       "LS",
+                       false,
+                       9.555263582,
+                       1.1495215773,
+                       0.6776214198,
+                       2,
+                       14.856177757,
+                       0.9206574720,
+                       {{2.464291301, 3.070885849, 3.499559055}, {0, 0, 0}},
+                       true},
+        // ra_robust_reference.py pairwise 2 (and 3): RM2's and RM3's
+        // model, RM1's in the variances along the order.
+        RawMomentsCase{"RaMlPairwiseSecondForm",
+                       "RA",
+                       "ML",
+                       false,
+                       6.487600221,
+                       2.9068734024,
+                       3.9856516789,
+                       2,
+                       14.856177757,
+                       0.9206574720,
+                       {{2.654661997, 0.808506783, 0.654207577}, {0, 0, 0}},
+                       true,
+                       2},
+        RawMomentsCase{"RaGlsPairwiseThirdForm",
+                       "RA",
+                       "GLS",
+                       false,
+                       3.977903798,
+                       3.1313361642,
+                       4.6118455088,
+                       2,
+                       14.856177757,
+                       0.9206574720,
+                       {{3.402195295, 0.613532186, 0.743010260}, {0, 0, 0}},
+                       true,
+                       3},
+        RawMomentsCase{"RaLsPairwiseThirdForm",
+                       "RA",
+                       "LS",
+                       false,
+                       9.555263582,
+                       1.1495215773,
+                       0.6776214198,
+                       2,
+                       14.856177757,
+                       0.9206574720,
+                       {{2.464291301, 1.984739222, 2.509112947}, {0, 0, 0}},
+                       true,
+                       3},
         // rm_robust_reference.py pairwise: kPairwiseCases under
         // MISSING=PAIR (fitting order V3, V1, V2 as D10's), R = s + m m'
         // of the pairwise covariances and the available-case means, Gamma
@@ -304,7 +409,133 @@ INSTANTIATE_TEST_SUITE_P(
                        76.394333862,
                        0.9206574720,
                        {{0.658048122, 0.704696954, 0.873107898}, {0, 0, 0}},
-                       true}),
+                       true},
+        // By LS the model matrix at the estimates is not positive definite
+        // (det Phi = a (b - a)(c - b) < 0, c 11.31 below b 14.62): no
+        // traces, the sandwich alone, as of D10.
+        RawMomentsCase{"RmLsPairwise",
+                       "RM",
+                       "LS",
+                       false,
+                       0.0,
+                       0.0,
+                       0.0,
+                       0,
+                       kNone,
+                       kNone,
+                       {{1.861607860, 1.993322974, 1.410395269}, {0, 0, 0}},
+                       true},
+        // rm_robust_reference.py pairwise 2 (and 3): RM1's fits in the
+        // variances along the order.
+        RawMomentsCase{"RmMlPairwiseSecondForm",
+                       "RM",
+                       "ML",
+                       false,
+                       38.680556802,
+                       17.0017262431,
+                       99.6493543343,
+                       3,
+                       76.394333862,
+                       0.9206574720,
+                       {{0.596765116, 0.422583111, 0.391685255}, {0, 0, 0}},
+                       true,
+                       2,
+                       {{0.596765116, 0.607076956, 0.579787034}}},
+        RawMomentsCase{"RmGlsPairwiseThirdForm",
+                       "RM",
+                       "GLS",
+                       false,
+                       8.855238252,
+                       5.4783386953,
+                       9.0346771983,
+                       3,
+                       76.394333862,
+                       0.9206574720,
+                       {{0.658048122, 0.299714176, 0.392262077}, {0, 0, 0}},
+                       true,
+                       3},
+        RawMomentsCase{"RmLsPairwiseSecondForm",
+                       "RM",
+                       "LS",
+                       false,
+                       0.0,
+                       0.0,
+                       0.0,
+                       0,
+                       kNone,
+                       kNone,
+                       {{1.861607860, 1.333308305, 1.423628242}, {0, 0, 0}},
+                       true,
+                       2,
+                       {{1.861607860, 1.993322974, 1.410395269}}},
+        // The scripts' "pairwise groups": kPairwiseCases and
+        // kPairwiseCases2 (N = 14) as two groups, each its own pairwise
+        // moments, fit and Gamma, the run's statistics the groups' sums.
+        RawMomentsCase{"RaMlPairwiseTwoGroups",
+                       "RA",
+                       "ML",
+                       true,
+                       19.677829738,
+                       5.7626279990,
+                       8.2779777788,
+                       4,
+                       77.129347945,
+                       1.5712208004,
+                       {{2.654661997, 2.517465187, 2.526419642}, {2.996867429, 2.928264393, 2.993898604}},
+                       true},
+        RawMomentsCase{"RaLsPairwiseTwoGroups",
+                       "RA",
+                       "LS",
+                       true,
+                       27.653511066,
+                       1.9422702164,
+                       1.0551950060,
+                       4,
+                       77.129347945,
+                       1.5712208004,
+                       {{2.464291301, 3.070885849, 3.499559055}, {3.027240624, 4.095809093, 4.838080566}},
+                       true},
+        RawMomentsCase{"RmGlsPairwiseTwoGroups",
+                       "RM",
+                       "GLS",
+                       true,
+                       19.254400167,
+                       12.1073211963,
+                       26.2024314506,
+                       6,
+                       206.710050439,
+                       1.5712208004,
+                       {{0.658048122, 0.704696954, 0.873107898}, {0.945549224, 1.145613355, 1.485998041}},
+                       true},
+        RawMomentsCase{"RmMlPairwiseTwoGroups",
+                       "RM",
+                       "ML",
+                       true,
+                       83.693790107,
+                       34.4945639693,
+                       224.0878912598,
+                       5,
+                       206.710050439,
+                       1.5712208004,
+                       {{0.596765116, 0.607076956, 0.579787034}, {0.576862590, 0.651289680, 0.644227587}},
+                       true},
+        // RM2 of the two groups (rm_robust_reference.py's pairwise_group
+        // with form 2 of each): RM1's statistics, each group's variances
+        // along its order and its intercepts RM1's a, b, c.
+        RawMomentsCase{"RmGlsPairwiseTwoGroupsSecondForm",
+                       "RM",
+                       "GLS",
+                       true,
+                       19.254400167,
+                       12.1073211963,
+                       26.2024314506,
+                       6,
+                       206.710050439,
+                       1.5712208004,
+                       {{0.658048122, 0.299714176, 0.392262077}, {0.945549224, 0.354394715, 0.441793766}},
+                       true,
+                       2,
+                       {{0.658048122, 0.704696954, 0.873107898}, {0.945549224, 1.145613355, 1.485998041}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ROBUST with SE=OBSERVED of CV, RA and RM analyses by LS and ML: the
@@ -442,6 +673,407 @@ TEST_F(Zavcalc, TheRobustSandwichOfTheAnalysedMomentsTakesTheirObservedBread) {
               0);
     EXPECT_LT(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 0);
     EXPECT_TRUE(run_records(lines("x.zvi")).se.empty());
+  }
+}
+
+// The `form` of `analysis` (CV1, RA's and RM's RM1 ...) by `method`,ROBUST
+// with SE=OBSERVED of kPairwiseCases (pw.dat) under MISSING=PAIR,
+// `sections` before /TECHNICAL (with `model_weight` CV=M).
+std::string pairwise_observed_job(const std::string& analysis, const std::string& method,
+                                  const std::string& sections, bool model_weight = false, int form = 1) {
+  const std::string cv = analysis == "CV" ? "CV" : "RM";
+  return "/TITLE\n pairwise\n/SPECIFICATIONS\n VARIABLES=3; CASES=16; MATRIX=RAW; MISSING=PAIR;\n"
+         " DATA='pw.dat';\n ANALYSIS=" +
+         analysis + "; METHOD=" + method + ",ROBUST; SE=OBSERVED;\n/MODEL\n " + cv + std::to_string(form) +
+         " V1 TO V3;\n" + sections + "/TECHNICAL\n " + cv + (model_weight ? "=FR,M;" : "=FR;") + "\n/END\n";
+}
+
+// ROBUST with SE=OBSERVED of pairwise-present data (kPairwiseCases under
+// MISSING=PAIR): CV1 and RA's and RM's RM1, fitted to the analysed moments
+// of the pairwise covariances and the available-case means, the observed
+// bread and U as above, Gamma by the delta method from their pairwise
+// Gamma. Expected numbers: observed_cvrm_robust_reference.py pairwise
+// (its pairwise_group: its own fits, the Hessian by central differences,
+// G by central cross differences) and, by ML, the normal-theory standard
+// errors of that Hessian, sqrt(diag((n - 1) / 2 B)^-1). These structures
+// are linear: ML's robust standard errors come out as the expected
+// information's (1e-6), LS's bread is the expected one, but ML's traces,
+// its normal-theory errors and LS's chi-square (the ML function's one
+// step with its own Hessian) are the observed information's (the expected
+// one gives CV by LS 0.835 for 5.551, RM by ML tr(U Gamma) 17.002 for
+// 19.691). The observed independence weight leaves tr(U0 Gamma) below 0
+// (CV -0.634, RA and RM -3.564): no robust independence model. RM by LS:
+// no traces (see RmLsPairwise), the sandwich alone. CV=M: Gamma's
+// Jacobian at the model's coefficients (the script's model_weight).
+TEST_F(Zavcalc, PairwisePresentMomentsTakeTheObservedBread) {
+  struct Case {
+    const char* analysis;
+    const char* method;
+    double T, trace, trace2;  // trace 0: no traces
+    int df, adjusted_df;
+    double residual;
+    double se[3], normal[3];    // a, b, c (v1, v2, v3); normal 0: not checked
+    bool model_weight = false;  // CV=M: the Jacobian at the model's coefficients
+    int form = 1;               // the second and third forms: the variances along the order
+  };
+  const Case cases[] = {
+      {"CV",
+       "ML",
+       3.307943313,
+       3.9306797294,
+       6.5681811230,
+       3,
+       2,
+       3.592401244,
+       {0.031780243, 0.048620382, 0.063460127},
+       {0.033682603, 0.052049746, 0.058378862}},
+      {"CV",
+       "LS",
+       5.550631841,
+       9.4283743950,
+       35.9213351678,
+       3,
+       2,
+       3.592401244,
+       {0.026469697, 0.039023836, 0.057158355},
+       {0, 0, 0}},
+      {"RA",
+       "ML",
+       6.487600221,
+       2.9068727258,
+       3.9856512381,
+       3,
+       2,
+       14.856177757,
+       {2.654663523, 2.517467842, 2.526422912},
+       {4.823601068, 4.877407826, 4.951930533}},
+      {"RA",
+       "LS",
+       22.715885437,
+       1.1495215773,
+       0.6776214198,
+       3,
+       2,
+       14.856177757,
+       {2.464291301, 3.070885849, 3.499559055},
+       {0, 0, 0}},
+      {"RM",
+       "ML",
+       38.680556802,
+       19.6912267459,
+       132.1778861240,
+       6,
+       3,
+       76.394333862,
+       {0.514077383, 0.526661446, 0.519203581},
+       {0.517895523, 0.574286933, 0.619527487}},
+      {"RM", "LS", 0.0, 0.0, 0.0, 6, 0, kNone, {1.861607860, 1.993322974, 1.410395269}, {0, 0, 0}},
+      {"CV",
+       "ML",
+       3.307943313,
+       4.1168598829,
+       7.3064337952,
+       3,
+       2,
+       3.616435894,
+       {0.031780243, 0.048312039, 0.066021398},
+       {0.033682603, 0.052049746, 0.058378862},
+       true},
+      {"CV",
+       "LS",
+       5.550631841,
+       9.2410659700,
+       36.3860211382,
+       3,
+       2,
+       3.595859650,
+       {0.026515305, 0.039008753, 0.057158355},
+       {0, 0, 0},
+       true},
+      {"CV",
+       "ML",
+       3.307943313,
+       3.9306797294,
+       6.5681811230,
+       3,
+       2,
+       3.592401244,
+       {0.031780241, 0.035258240, 0.035865661},
+       {0.033682602, 0.039681967, 0.026437010},
+       false,
+       2},
+      {"CV",
+       "LS",
+       5.550631841,
+       9.4283743950,
+       35.9213351678,
+       3,
+       2,
+       3.592401244,
+       {0.026469697, 0.029520049, 0.035543638},
+       {0, 0, 0},
+       false,
+       3},
+      {"RA",
+       "ML",
+       6.487600221,
+       2.9068727258,
+       3.9856512381,
+       3,
+       2,
+       14.856177757,
+       {2.654662002, 0.808506782, 0.654207579},
+       {4.823598525, 0.722478502, 0.855864984},
+       false,
+       2},
+      {"RA",
+       "LS",
+       22.715885437,
+       1.1495215773,
+       0.6776214198,
+       3,
+       2,
+       14.856177757,
+       {2.464291301, 1.984739222, 2.509112947},
+       {0, 0, 0},
+       false,
+       3},
+      {"RM",
+       "ML",
+       38.680556802,
+       19.6912267459,
+       132.1778861240,
+       6,
+       3,
+       76.394333862,
+       {0.514077379, 0.373111275, 0.247337141},
+       {0.517895511, 0.248172715, 0.232397941},
+       false,
+       3}};
+  write("pw.dat", kPairwiseCases);
+  for (const Case& c : cases) {
+    const std::string a = c.analysis;
+    SCOPED_TRACE(a + std::to_string(c.form) + " " + c.method + (c.model_weight ? " CV=M" : ""));
+    write("x.zav", pairwise_observed_job(a, c.method, "/PRINT\n ZVI;\n", c.model_weight, c.form));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE ***"), 0);
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    if (c.trace == 0.0) {
+      EXPECT_GE(find_prefix(out, " *** WARNING *** CORRECTED CHI-SQUARE COULD NOT BE"), 0);
+      EXPECT_LT(find_prefix(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), 0);
+      EXPECT_LT(mv, 0);
+    } else {
+      EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
+      const double scaled = c.T * c.df / c.trace;
+      EXPECT_NEAR(printed_value(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), scaled,
+                  1e-5 * scaled + 1e-4);
+      ASSERT_GE(mv, 0);
+      const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
+      ASSERT_GE(v.size(), 2u);
+      EXPECT_NEAR(v[0], c.T * c.trace / c.trace2, 1e-3);
+      EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+      EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
+    }
+    EXPECT_LT(find_prefix(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), 0);
+    // The chain V3, V1, V2 (CV: V2, V1, V3) in packed order, then RM's
+    // intercepts of V1, V2, V3 (the variances).
+    // The second and third forms' variances: CV2's F1 to F3 v2, v1, v3,
+    // RA2's v2, v3, v1, CV3's and RA3's chain v1, v2, v3, RM3's errors v2,
+    // v3, v1 and its intercepts (their variances) again.
+    const std::vector<int> place =
+        c.form == 2   ? (a == "CV" ? std::vector<int>{1, 0, 2} : std::vector<int>{1, 2, 0})
+        : c.form == 3 ? (a == "RM" ? std::vector<int>{1, 2, 0, 1, 2, 0} : std::vector<int>{0, 1, 2})
+        : a == "CV"
+            ? std::vector<int>{1, 0, 0, 1, 0, 2}
+            : (a == "RA" ? std::vector<int>{1, 1, 2, 0, 0, 0} : std::vector<int>{1, 1, 2, 0, 0, 0, 1, 2, 0});
+    const auto zvi = lines("x.zvi");
+    const auto robust = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+    const auto normal = zvi_records(zvi, ">PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(robust.size(), 1u);
+    ASSERT_EQ(normal.size(), 1u);
+    ASSERT_EQ(robust[0].size(), place.size());
+    ASSERT_EQ(normal[0].size(), place.size());
+    for (std::size_t x = 0; x < place.size(); ++x) {
+      const double want = c.se[place[x]], plain = c.normal[place[x]];
+      EXPECT_NEAR(robust[0][x], want, 1e-5 * want) << x;
+      if (plain > 0.0) {
+        EXPECT_NEAR(normal[0][x], plain, 1e-5 * plain) << x;
+      }
+    }
+  }
+  // By GLS (the weight the inverse of the sample's analysed matrix, held)
+  // the observed information's standard errors (the script's GLS
+  // pairwise_group), and the robust option's note as of complete data.
+  struct Gls {
+    const char* analysis;
+    std::vector<int> place;
+    double normal[3];
+  };
+  const Gls gls[] = {{"CV", {1, 0, 0, 1, 0, 2}, {0.027533715, 0.041275719, 0.047308437}},
+                     {"RA", {1, 1, 2, 0, 0, 0}, {3.377096392, 3.241130167, 3.350210096}},
+                     {"RM", {1, 1, 2, 0, 0, 0, 1, 2, 0}, {0.824319273, 0.978411662, 1.051396007}}};
+  for (const Gls& c : gls) {
+    const std::string a = c.analysis;
+    SCOPED_TRACE(a + " GLS");
+    write("x.zav", pairwise_observed_job(a, "GLS", "/PRINT\n ZVI;\n"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_GE(find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"),
+              0);
+    const auto normal = zvi_records(lines("x.zvi"), ">PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(normal.size(), 1u);
+    ASSERT_EQ(normal[0].size(), c.place.size());
+    for (std::size_t x = 0; x < c.place.size(); ++x) {
+      const double want = c.normal[c.place[x]];
+      EXPECT_NEAR(normal[0][x], want, 1e-5 * want) << x;
+    }
+  }
+  // Two groups sharing nothing, kPairwiseCases and kPairwiseCases2 (the
+  // script's two groups by ML): the run's statistics the groups' sums,
+  // group 2's errors its own (its chain V1, V2, V3; CV's V3, V2, V1).
+  write("g2.dat", kPairwiseCases2);
+  struct Groups {
+    const char* analysis;
+    double T, scaled, adjusted;
+    int adjusted_df;
+    double residual;
+    std::vector<int> place;
+    double se[3], normal[3];
+  };
+  const Groups groups[] = {{"CV",
+                            7.033909429,
+                            4.741838391,
+                            3.300812473,
+                            4,
+                            7.545798869,
+                            {2, 1, 1, 0, 0, 0},
+                            {0.024265947, 0.036604018, 0.043212222},
+                            {0.027799099, 0.041135171, 0.042751470}},
+                           {"RM",
+                            83.693790107,
+                            25.443515555,
+                            11.356142471,
+                            5,
+                            206.710050439,
+                            {0, 0, 1, 0, 1, 2, 0, 1, 2},
+                            {0.496407882, 0.569791395, 0.570727249},
+                            {0.618289425, 0.684486076, 0.732400413}}};
+  for (const Groups& c : groups) {
+    const std::string a = c.analysis;
+    SCOPED_TRACE(a + " two groups");
+    std::string first = pairwise_observed_job(a, "ML", "/PRINT\n ZVI;\n");
+    first.replace(first.find("MISSING=PAIR;"), 13, "MISSING=PAIR; GROUPS=2;");
+    std::string second = pairwise_observed_job(a, "ML", "");
+    second.replace(second.find("CASES=16;"), 9, "CASES=14;");
+    second.replace(second.find("pw.dat"), 6, "g2.dat");
+    write("x.zav", first + second);
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
+    EXPECT_NEAR(printed_value(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), c.scaled,
+                1e-4 * c.scaled);
+    const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(mv, 0);
+    const auto v = numbers_of(out[static_cast<std::size_t>(mv)]);
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_NEAR(v[0], c.adjusted, 1e-3);
+    EXPECT_EQ(static_cast<int>(v[1]), c.adjusted_df);
+    EXPECT_NEAR(printed_value(out, "  RESIDUAL-BASED TEST STATISTIC"), c.residual, 1e-3);
+    const auto zvi = lines("x.zvi");
+    const auto robust = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+    const auto normal = zvi_records(zvi, ">PARAMETER STANDARD ERRORS");
+    ASSERT_EQ(robust.size(), 2u);
+    ASSERT_EQ(normal.size(), 2u);
+    ASSERT_EQ(robust[1].size(), c.place.size());
+    ASSERT_EQ(normal[1].size(), c.place.size());
+    for (std::size_t x = 0; x < c.place.size(); ++x) {
+      EXPECT_NEAR(robust[1][x], c.se[c.place[x]], 1e-5 * c.se[c.place[x]]) << x;
+      EXPECT_NEAR(normal[1][x], c.normal[c.place[x]], 1e-5 * c.normal[c.place[x]]) << x;
+    }
+  }
+}
+
+// The LM test with SE=OBSERVED of pairwise-present data (kPairwiseCases
+// under MISSING=PAIR, /LMTEST): the generated constraints of CV1 and of
+// RA's and RM's RM1 released, the information the Hessian of the function
+// of the pairwise analysed moments, the robust middle matrix from their
+// pairwise Gamma, and the unit loadings' normal-theory tests.
+// Expected numbers: observed_cvrm_robust_reference.py's lm_generated with
+// pairwise (its generated_group of the pairwise moments: the fit, the
+// Hessian of the widened model by central differences, the gradient's
+// derivative in the moments by central cross differences, Gamma by the
+// delta method from the pairwise Gamma), in the fitting orders V2, V1, V3
+// (CV) and V3, V1, V2. (With the expected information CV's first
+// constraint's robust test is 2.671, not 5.063.)
+TEST_F(Zavcalc, PairwisePresentLmTestTakesTheObservedInformation) {
+  struct Case {
+    const char* analysis;
+    const char* method;
+    std::vector<LmTest> released;  // the robust test of each constraint
+    std::vector<double> steps;     // its forward steps' cumulative chi-squares
+    std::vector<LmTest> loadings;  // the normal-theory tests of Vi,Fi
+  };
+  const Case cases[] = {
+      {"CV",
+       "ML",
+       {{"", 5.062520, 0.091290}, {"", 0.566335, 0.008811}, {"", 0.069199, -0.004454}},
+       {5.062520, 5.426604, 5.791286},
+       {{"V1,F1", 0.132879, -0.057581}, {"V2,F2", 1.343689, 0.262676}, {"V3,F3", 0.312591, -0.111334}}},
+      {"RM",
+       "ML",
+       {{"", 0.011287, -0.075868},
+        {"", 1.414901, 0.227032},
+        {"", 4.876498, -0.496322},
+        {"", 0.159367, -0.105661},
+        {"", 0.108722, 0.059333},
+        {"", 1.294745, 0.088023}},
+       {},
+       {{"V1,F1", 1.441871, 0.051743}, {"V2,F2", 4.211865, 0.097874}, {"V3,F3", 0.154149, -0.028464}}},
+      {"RA",
+       "LS",
+       {{"", 11.968023, -0.643687}, {"", 0.954417, -0.086745}, {"", 0.074678, -0.030843}},
+       {11.968023, 13.251265, 14.856178},
+       {{"V1,F1", 0.982005, 0.014641}, {"V2,F2", 10.675646, 0.047525}, {"V3,F3", 62.985612, -0.215922}}}};
+  write("pw.dat", kPairwiseCases);
+  for (const Case& c : cases) {
+    const std::string a = c.analysis;
+    SCOPED_TRACE(a + " " + c.method);
+    write("x.zav", pairwise_observed_job(a, c.method, "/LMTEST\n"));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    expect_constraint_tests(out, "  ROBUST LAGRANGE MULTIPLIER TEST (FOR RELEASING CONSTRAINTS)", c.released,
+                            c.steps);
+    expect_univariate(out, c.loadings);
+  }
+  // The second and third forms (observed_chain_forms_reference.py
+  // pairwise: its chain models' fits and candidates with the observed
+  // information of the pairwise moments): CV2 by ML (no generated
+  // constraints), RA3 by LS, the candidates both test. (The run tests
+  // more candidates than the script forms.)
+  const std::pair<const char*, std::vector<LmTest>> forms[] = {
+      {"CV2 ML",
+       {{"V2,F2", 1.343696, 0.262678},
+        {"V1,F2", 0.014953, -0.024140},
+        {"V1,F1", 0.151948, -0.090001},
+        {"V3,F2", 1.231352, -0.273879},
+        {"V3,F1", 0.128769, 0.076272}}},
+      {"RA3 LS",
+       {{"V1,V3", 43.989143, 0.150800}, {"V2,V3", 12.287599, 0.058344}, {"V2,V1", 10.675646, 0.047525}}}};
+  for (const auto& [name, loadings] : forms) {
+    SCOPED_TRACE(name);
+    const std::string a = std::string(name).substr(0, 2), method = std::string(name).substr(4);
+    write("x.zav", pairwise_observed_job(a, method, "/LMTEST\n", false, name[2] - '0'));
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+    expect_univariate(out, loadings);
   }
 }
 
@@ -2337,6 +2969,113 @@ TEST_F(Zavcalc, TheSimplexFormsRobustStatisticsTakeTheTransformedMomentsGamma) {
     const std::vector<double> errors = bracketed_errors(out.begin() + from, out.end());
     ASSERT_GE(errors.size(), c.se.size());
     for (std::size_t x = 0; x < c.se.size(); ++x) EXPECT_NEAR(errors[x], c.se[x], 6e-4) << x;
+  }
+}
+
+// The fourth form of pairwise-present data (MISSING=PAIR) by ML, LS and
+// GLS with ROBUST:
+// form4_reference.py's S4P (S4 and four more cases, four values missing)
+// in the order V1, V2, V3, the analysed moments of the pairwise
+// covariances and the available-case means, their Gamma by the delta
+// method from the pairwise Gamma carried through the simplex
+// transformation. Expected numbers: form4_reference.py pairwise (its own
+// fits, the scaled statistic T / tr(U Gamma) on 1 df, the sandwich of the
+// factors' variances, the errors' variances and the adjacent
+// covariances). RM4's are RA4's, its intercepts fitting the untransformed
+// means, whose robust errors are those of the available-case means,
+// sqrt(Gamma_mm / (n - 1)); the script prints six decimals. By LS the
+// printed LS chi-square (the ML function at the LS estimates less its
+// one-step improvement) with U in its normal-theory metric, by GLS the
+// weight of the sample's transformed matrix. With CV=M the note stays.
+TEST_F(Zavcalc, PairwisePresentSimplexFormsTakeTheTransformedMomentsGamma) {
+  write("s4p.dat",
+        "6 7 10\n6 4 8\n7 7 *\n7 4 5\n4 4 6\n* 6 12\n8 9 10\n3 2 5\n5 7 9\n3 3 6\n5 6 8\n7 * 11\n4 * 7\n6 5 "
+        "9\n");
+  struct Case {
+    const char* analysis;
+    const char* method;
+    const char* technical;
+    double T, trace;          // trace 0: the note, no robust statistic
+    std::vector<double> se;   // F1,F1 .. F3,F3, E1,E1, E2,E1, E2,E2, E3,E2, E3,E3, then RM's intercepts
+    bool two_groups = false;  // the same cases twice, sharing nothing: T and the traces doubled
+  };
+  const std::vector<double> ra = {5.075778, 3.382712, 3.017355, 2.713337,
+                                  2.713337, 3.789783, 1.229875, 1.229875};
+  std::vector<double> rm = ra;
+  rm.insert(rm.end(), {0.4461083, 0.5779668, 0.6269956});
+  const std::vector<double> rm_ls = {5.075800, 3.425948, 2.962308,  2.724253,  2.724253, 3.830973,
+                                     1.265622, 1.265622, 0.4461083, 0.5779668, 0.6269956};
+  const Case cases[] = {{"CV",
+                         "ML",
+                         "",
+                         4.795773,
+                         1.518390,
+                         {0.031107, 0.022266, 0.012795, 0.011608, 0.011608, 0.011855, 0.014536, 0.014536}},
+                        {"RA", "ML", "", 15.518192, 0.396770, ra},
+                        {"RM", "ML", "", 15.518192, 0.396770, rm},
+                        {"CV",
+                         "LS",
+                         "",
+                         5.265581,
+                         1.518390,
+                         {0.043367, 0.024028, 0.015385, 0.019690, 0.019690, 0.023874, 0.015119, 0.015119}},
+                        {"CV",
+                         "GLS",
+                         "",
+                         3.065030,
+                         1.160396,
+                         {0.020011, 0.022795, 0.013457, 0.014728, 0.014728, 0.020351, 0.016120, 0.016120}},
+                        {"RA",
+                         "GLS",
+                         "",
+                         5.338991,
+                         0.233820,
+                         {7.443326, 3.327393, 1.857711, 2.676454, 2.676454, 3.736737, 1.220814, 1.220814}},
+                        {"RM", "LS", "", 15.424840, 0.396770, rm_ls},
+                        {"RA",
+                         "GLS",
+                         "",
+                         5.338991,
+                         0.233820,
+                         {7.443326, 3.327393, 1.857711, 2.676454, 2.676454, 3.736737, 1.220814, 1.220814},
+                         true},
+                        {"CV", "ML", " CV=M;", 0.0, 0.0, {}}};
+  for (const Case& c : cases) {
+    const std::string a = c.analysis;
+    SCOPED_TRACE(a + "4 " + c.method + c.technical + (c.two_groups ? " two groups" : ""));
+    auto group = [&](bool first) {
+      return "/TITLE\n simplex\n/SPECIFICATIONS\n VARIABLES=3; CASES=14; MATRIX=RAW; MISSING=PAIR;" +
+             std::string(first && c.two_groups ? " GROUPS=2;" : "") + "\n DATA='s4p.dat';\n ANALYSIS=" + a +
+             "; METHOD=" + c.method + ",ROBUST;\n/MODEL\n " + (a == "CV" ? "CV" : "RM") + "4 V1 TO V3;\n" +
+             (first ? "/PRINT\n ZVI;\n" : "") + "/TECHNICAL\n CONVERGENCE=0.0000001;" + c.technical +
+             "\n/END\n";
+    };
+    write("x.zav", c.two_groups ? group(true) + group(false) : group(true));
+    const double groups = c.two_groups ? 2.0 : 1.0;
+    EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+    const auto out = lines("x.out");
+    const int note =
+        find_prefix(out, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE");
+    const auto se = zvi_records(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
+    if (c.trace == 0.0) {
+      EXPECT_GE(note, 0);
+      EXPECT_LT(find_prefix(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), 0);
+      EXPECT_TRUE(se.empty());
+      continue;
+    }
+    EXPECT_LT(note, 0);
+    // Every variance inside its bounds (the script's fit is unbounded).
+    for (const std::string& line : out) EXPECT_EQ(line.find("CONSTRAINED AT"), std::string::npos) << line;
+    // Each group's df 1: the scaled statistic (g T) g / (g tr(U Gamma)).
+    EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), groups * c.T, 2e-3);
+    EXPECT_NEAR(printed_value(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), groups * c.T / c.trace,
+                1e-4 * groups * c.T / c.trace);
+    ASSERT_EQ(se.size(), static_cast<std::size_t>(groups));
+    for (const auto& group_se : se) {
+      ASSERT_EQ(group_se.size(), c.se.size());
+      for (std::size_t x = 0; x < c.se.size(); ++x)
+        EXPECT_NEAR(group_se[x], c.se[x], 1e-5 * c.se[x] + 1e-6) << x;
+    }
   }
 }
 

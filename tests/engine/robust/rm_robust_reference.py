@@ -34,7 +34,13 @@ singular: no residual-based statistic (the printed value is noise). The
 independence model, its means free,
 takes the trace over the raw moments alone (ra_robust_reference.py's
 1.1109979761).
-Run as: rm_robust_reference.py
+With "pairwise" (and 2 or 3 for RM2 or RM3): pairwise_group's RM
+analysis of pairwise_moments.py's cases under MISSING=PAIR, by ML, GLS
+and LS.
+With "pairwise groups" (and 2 for RM2): PAIRWISE and PAIRWISE2 as two
+groups without cross-group constraints (the run's statistics the sums of
+the groups').
+Run as: rm_robust_reference.py [pairwise [2|3|groups [2]]]
 ra_robust_zavcalc_test.cpp, cv_letters_lm_zavcalc_test.cpp and rm_generated_lm_zavcalc_test.cpp holds its output.
 """
 import math
@@ -47,7 +53,7 @@ sys.path.insert(0, os.path.join(here, "../estimation"))
 from cv_robust_groups_reference import quad, statistics, weight  # noqa: E402
 from cvrm_groups_reference import D10, GROUP2, det, fit, fit_matrix, fitting_order, inverse, moments, mul, structure, trace  # noqa: E402,E501
 from ra_robust_reference import full, p, pairs, q  # noqa: E402
-from pairwise_moments import PAIRWISE, pairwise_moments  # noqa: E402
+from pairwise_moments import PAIRWISE, PAIRWISE2, pairwise_moments, print_groups  # noqa: E402
 
 
 def ls_chisquare(cases, order, theta):
@@ -61,24 +67,7 @@ def ls_chisquare(cases, order, theta):
     m, s = moments(cases)
     raw = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
     Sa = [[raw[i][j] + m[i] * m[j] for j in range(p)] + [m[i]] for i in range(p)] + [m + [1.0]]
-    sig = structure(order, theta, True)
-    w = inverse(sig)
-    h = 1e-3
-    d = []
-    for k in range(3):
-        up, dn = theta[:], theta[:]
-        up[k] += h
-        dn[k] -= h
-        A, B = structure(order, up, True), structure(order, dn, True)
-        d.append([[(A[i][j] - B[i][j]) / (2 * h) for j in range(p + 1)] for i in range(p + 1)])
-    r = [[Sa[i][j] - sig[i][j] for j in range(p + 1)] for i in range(p + 1)]
-    wrw = mul(mul(w, r), w)
-    g = [-sum(wrw[i][j] * d[k][i][j] for i in range(p + 1) for j in range(p + 1)) for k in range(3)]
-    info = inverse([[0.5 * trace(mul(mul(w, d[a]), mul(w, d[b]))) for b in range(3)] for a in range(3)])
-    if det(sig) <= 0.0:
-        return None  # Sigma not positive definite: the ML function is not defined
-    F = math.log(det(sig)) + trace(mul(Sa, w)) - math.log(det(Sa)) - (p + 1)
-    return (n - 1) * (F - 0.25 * sum(g[a] * info[a][b] * g[b] for a in range(3) for b in range(3)))
+    return ls_chisquare_matrix(Sa, n, order, theta)
 
 
 def block_weight(A):
@@ -153,14 +142,58 @@ def group(cases, method):
     return out
 
 
-def pairwise_group(method):
-    """RM1 of pairwise_moments.py's cases under MISSING=PAIR: R = s + m m'
+def form_rows(order, form):
+    """The model's derivatives of RM1 (form 1: Phi(o_k, o_l) = theta_min(k,
+    l)) or of RM2 and RM3 (Phi(o_k, o_l) = v_1 + ... + v_min(k, l), v_k
+    the variance of the k-th factor (RM2) or of the chain's k-th error
+    (RM3)): over the pairs, then the intercepts g = diag(Phi) (RM2: the
+    sum of the first b factors' variances, RM3: the errors' along the
+    chain, the same sums)."""
+    pos = [order.index(v) for v in range(p)]
+
+    def row(k):
+        return [1.0 if (u == k if form == 1 else u <= k) else 0.0 for u in range(3)]
+    return [row(min(pos[i], pos[j])) for i, j in pairs] + [row(pos[i]) for i in range(p)]
+
+
+def ls_chisquare_matrix(Sa, n, order, theta):
+    """ls_chisquare of the moment-form matrix Sa itself (None where the
+    model matrix is not positive definite: the ML function is not
+    defined)."""
+    sig = structure(order, theta, True)
+    w = inverse(sig)
+    h = 1e-3
+    d = []
+    for k in range(3):
+        up, dn = theta[:], theta[:]
+        up[k] += h
+        dn[k] -= h
+        A, B = structure(order, up, True), structure(order, dn, True)
+        d.append([[(A[i][j] - B[i][j]) / (2 * h) for j in range(p + 1)] for i in range(p + 1)])
+    r = [[Sa[i][j] - sig[i][j] for j in range(p + 1)] for i in range(p + 1)]
+    wrw = mul(mul(w, r), w)
+    g = [-sum(wrw[i][j] * d[k][i][j] for i in range(p + 1) for j in range(p + 1)) for k in range(3)]
+    info = inverse([[0.5 * trace(mul(mul(w, d[a]), mul(w, d[b]))) for b in range(3)] for a in range(3)])
+    if det(sig) <= 0.0:
+        return None
+    F = math.log(det(sig)) + trace(mul(Sa, w)) - math.log(det(Sa)) - (p + 1)
+    return (n - 1) * (F - 0.25 * sum(g[a] * info[a][b] * g[b] for a in range(3) for b in range(3)))
+
+
+def pairwise_group(method, form=1, cases=PAIRWISE):
+    """RM1 (RM2, RM3 with `form`) of pairwise_moments.py's cases under
+    MISSING=PAIR: R = s + m m'
     of the pairwise covariances s and the available-case means m, fitted
     in the moment form [[R + m m', m], [m', 1]] (ML by Fisher scoring on
-    F = ln|Sigma_a| + tr(S_a Sigma_a^-1) - ln|S_a| - 4), Gamma = J G J'
+    F = ln|Sigma_a| + tr(S_a Sigma_a^-1) - ln|S_a| - 4; LS's printed
+    chi-square ls_chisquare's of that matrix, its traces in the metric of
+    Phi^-1 at the LS estimates), Gamma = J G J'
     with G the pairwise Gamma of (s, m), the independence model's trace
-    over the raw moments alone, n = 16 all the cases."""
-    n, m, sv, G = pairwise_moments(PAIRWISE, pairs)
+    over the raw moments alone, n = 16 all the cases. The second and third
+    forms are the first's model in the parameters v_1 = a, v_2 = b - a,
+    v_3 = c - b: ML's estimates and every chi-square are the first's, the
+    sandwich taken in their own derivatives."""
+    n, m, sv, G = pairwise_moments(cases, pairs)
     s = full(sv)
     Rm = [[s[i][j] + m[i] * m[j] for j in range(p)] for i in range(p)]
     K = q + p
@@ -170,15 +203,22 @@ def pairwise_group(method):
         theta, T = fit_matrix(Sa, order, m, True, n - 1)[1::2]
         W = block_weight(full(model(theta)[:q]))
     else:
-        W = block_weight(Rm)
+        W = block_weight(Rm if method == "GLS" else [[float(i == j) for j in range(p)] for i in range(p)])
         WD = mul(W, Dm)
         Hi = inverse([[sum(Dm[r][u] * WD[r][v] for r in range(K)) for v in range(3)] for u in range(3)])
         b = [sum(WD[r][u] * obs[r] for r in range(K)) for u in range(3)]
         theta = [sum(Hi[u][v] * b[v] for v in range(3)) for u in range(3)]
         e = [model(theta)[r] - obs[r] for r in range(K)]
-        T = (n - 1) * quad(e, W, e)
+        T = (n - 1) * quad(e, W, e) if method == "GLS" else ls_chisquare_matrix(Sa, n, order, theta)
     e = [model(theta)[r] - obs[r] for r in range(K)]
-    out = statistics(W, Dm, Gam, e, None, pairs, n)
+    Phi = full(model(theta)[:q])
+    normal = method == "LS" and det(Phi) > 0.0 and all(Phi[i][i] > 0.0 for i in range(p))
+    if form != 1:
+        Dm = form_rows(order, form)
+        theta = [theta[0], theta[1] - theta[0], theta[2] - theta[1]]
+    out = statistics(W, Dm, Gam, e, None, pairs, n, block_weight(Phi) if normal else None)
+    if method == "LS" and not normal:
+        out.update(t1=None, t2=None)
     # The independence model: the raw moments' block of Gamma in the
     # weight of diag(R)^-1, the variances projected out.
     raw = statistics(weight(Rm, pairs), [row[:] for row in Dm[:q]], [row[:q] for row in Gam[:q]],
@@ -187,14 +227,25 @@ def pairwise_group(method):
     return out
 
 
-if __name__ == "__main__" and sys.argv[1:] == ["pairwise"]:
+if __name__ == "__main__" and sys.argv[1:3] == ["pairwise", "groups"]:
+    form = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     for method in ("ML", "GLS"):
-        g = pairwise_group(method)
-        print("%s pairwise order %s theta %s T %.9f on 6 df" % (
-            method, ["V%d" % (o + 1) for o in g["order"]], " ".join("%.9f" % x for x in g["theta"]), g["T"]))
-        print("%s pairwise trace %.10f trace2 %.10f scaled %.9f adjusted %.9f adjusted_df %.6f residual %.9f "
-              "independence trace %.10f" % (method, g["t1"], g["t2"], g["T"] * 6 / g["t1"], g["T"] * g["t1"] / g["t2"],
-                                            g["t1"] ** 2 / g["t2"], g["res"], g["t0"]))
+        print_groups(method, [pairwise_group(method, form, cases) for cases in (PAIRWISE, PAIRWISE2)], 12)
+elif __name__ == "__main__" and sys.argv[1:2] == ["pairwise"]:
+    form = int(sys.argv[2]) if len(sys.argv) > 2 else 1
+    for method in ("ML", "GLS", "LS"):
+        g = pairwise_group(method, form)
+        print("%s pairwise form %d order %s theta %s T %s on 6 df" % (
+            method, form, ["V%d" % (o + 1) for o in g["order"]], " ".join("%.9f" % x for x in g["theta"]),
+            "none" if g["T"] is None else "%.9f" % g["T"]))
+        if g["t1"] is None or g["T"] is None:
+            print("%s pairwise: no traces or no chi-square, residual %.9f independence trace %.10f" % (
+                method, g["res"], g["t0"]))
+        else:
+            print("%s pairwise trace %.10f trace2 %.10f scaled %.9f adjusted %.9f adjusted_df %.6f residual %.9f "
+                  "independence trace %.10f" % (method, g["t1"], g["t2"], g["T"] * 6 / g["t1"],
+                                                g["T"] * g["t1"] / g["t2"], g["t1"] ** 2 / g["t2"], g["res"],
+                                                g["t0"]))
         print("%s pairwise robust se a b c %s" % (method, " ".join("%.9f" % x for x in g["se"])))
 elif __name__ == "__main__":
     for method in ("ML", "GLS", "LS"):
