@@ -222,6 +222,121 @@ INSTANTIATE_TEST_SUITE_P(
 // scaled statistic would be 83.747, not 87.127. The independence model
 // Sigma0 = 1.2 I: T0 = (n - 1)(9 log 1.2 - log|S|), tr(U0 Gamma) = tr(Gamma) /
 // 1.44.
+// The odd half as one group under MISSING=PAIR, correlation_groups_
+// reference.py's HOLES missing ('*'): the model fitted to the pairwise-
+// present correlations takes Gamma of them by the delta method from the
+// pairwise Gamma of the covariances (N / (n_ij n_kl) times the sums over
+// the cases observing all four, divisor N's scale), at the correlations
+// and each variance taken to divisor N. Expected values:
+// correlation_robust_groups_reference.py ml-pairwise-one and
+// gls-pairwise-one (the fit, tr(U Gamma), tr((U Gamma)^2), the residual-
+// based statistic, the sandwich; tr(U0 Gamma) 29.5891378370) and
+// agls-pairwise-one (the AGLS fit in that Gamma's inverse: 74.743466).
+class PairwiseCorrelation : public Zavcalc {
+ protected:
+  std::vector<std::string> run_method(const std::string& method) {
+    constexpr int holes[][2] = {{0, 0}, {10, 0}, {20, 0}, {5, 4}, {15, 4}, {7, 8}, {30, 2}, {40, 6}};
+    std::istringstream in(slurp("hs9_odd.dat"));
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      std::vector<std::string> row;
+      for (std::string x; fields >> x;) row.push_back(x);
+      if (row.size() == 9) rows.push_back(row);
+    }
+    EXPECT_EQ(rows.size(), 151u);
+    for (const auto& h : holes)
+      rows.at(static_cast<std::size_t>(h[0])).at(static_cast<std::size_t>(h[1])) = "*";
+    std::string data;
+    for (const auto& row : rows) {
+      for (const auto& x : row) data += " " + x;
+      data += "\n";
+    }
+    write("odd_m.dat", data);
+    std::string text = slurp("hs9_cfa.zav");
+    text = edit(text, "'hs9.dat'", "'odd_m.dat'");
+    text = edit(text, "CASES=301;", "CASES=151;");
+    text = edit(text, "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION; MISSING=PAIR;");
+    text = edit(text, "METHOD=ML;", "METHOD=" + method + ";");
+    text = edit(text, "/END", "/PRINT\n ZVI;\n/END");
+    write("m.zav", text);
+    EXPECT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+    return lines("m.out");
+  }
+};
+
+TEST_F(PairwiseCorrelation, RobustStatisticsTakeTheGammaOfThePairwiseCorrelations) {
+  struct Case {
+    const char* method;
+    double chi, trace, trace2;
+    int adjusted_df;
+    double residual;
+    std::vector<double> se;  // lambda 1..9, phi 21, 31, 32
+  };
+  const std::vector<Case> cases{
+      {"ML",
+       66.490043335,
+       24.8857776747,
+       34.6016885119,
+       18,
+       81.666954526,
+       {0.090046418, 0.085401812, 0.077450875, 0.033440909, 0.026430701, 0.025668633, 0.074336657,
+        0.063951382, 0.070665598, 0.094125421, 0.089732088, 0.094585606}},
+      {"GLS",
+       65.816583431,
+       25.7315187818,
+       34.0351632402,
+       19,
+       75.687453539,
+       {0.074504918, 0.070002101, 0.064831536, 0.026700309, 0.022700093, 0.020896580, 0.058110574,
+        0.048250099, 0.051641151, 0.084202543, 0.072536107, 0.077692461}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = run_method(std::string(c.method) + ",ROBUST");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    ASSERT_GE(find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), 0);
+    const auto zvi = lines("m.zvi");
+    const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+    ASSERT_FALSE(stats.empty());
+    const std::vector<double>& s = stats.back();
+    ASSERT_GE(s.size(), 80u);
+    EXPECT_NEAR(s[1], c.chi, 1e-4 * c.chi);
+    EXPECT_NEAR(s[79], 24.0 / c.trace, 1e-4);
+    EXPECT_NEAR(s[44], c.chi * 24.0 / c.trace, 1e-4 * c.chi);
+    EXPECT_NEAR(s[72], c.chi * c.trace / c.trace2, 1e-4 * c.chi);
+    const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(at)]).at(1)), c.adjusted_df);
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    // The independence model Sigma = I by either method.
+    const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+    EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 36.0 / 29.5891378370,
+                2e-3);
+    // The record's F2,F1, F3,F1, F3,F2, E1-E9 (0), the loadings.
+    const auto se = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(se.size(), 1u);
+    ASSERT_EQ(se[0].size(), 21u);
+    for (int x = 0; x < 21; ++x) {
+      if (x >= 3 && x < 12) {
+        EXPECT_EQ(se[0][x], 0.0) << x;
+        continue;
+      }
+      const double w = c.se[static_cast<std::size_t>(x < 3 ? 9 + x : x - 12)];
+      EXPECT_NEAR(se[0][x], w, 1e-4 * w) << x;
+    }
+  }
+}
+
+// AGLS of the same correlations weighs them by the inverse of that Gamma.
+TEST_F(PairwiseCorrelation, AglsWeighsByTheGammaOfThePairwiseCorrelations) {
+  const auto out = run_method("AGLS");
+  const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(agls, 0);
+  const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
+  ASSERT_FALSE(stats.empty());
+  EXPECT_NEAR(stats.back()[1], 74.743465601, 1e-4 * 74.743465601);
+}
+
 class RidgeCorrelation : public Zavcalc {};
 
 // A group's estimates, ML and robust standard errors in the script's order
