@@ -229,9 +229,11 @@ bool threshold_groups_route(const Run& run) {
 // Case weights (WT=) weigh each group's moments before its correlations
 // are formed, and under MISSING=PAIR each group's correlations are those
 // of its pairwise-present cases, as one group's (also with means, the
-// weighted or available-case ones; by LS, GLS or ML; the robust
-// statistics that pairwise-present data take, and those ROBUST asks of
-// case-weighted ones, keep their note).
+// weighted or available-case ones; by LS, GLS or ML; ROBUST takes the
+// statistics of the pairwise-present correlations alone by GLS or ML,
+// each group on the Gamma of its own; the others that pairwise-present
+// data take, and those ROBUST asks of case-weighted ones, keep their
+// note).
 // Case-robust weighting is the reader's error with a correlation
 // structure (ERROR 383), as the elliptical methods are (ERROR 396); their
 // tests here stay for a run that reaches the phase some other way.

@@ -394,7 +394,8 @@ bool robust_route_built(const Run& run) {
   // A correlation structure of continuous variables' pairwise-present
   // correlations by GLS or ML with the expected information: Gamma of
   // those correlations by the delta method from the pairwise Gamma of the
-  // covariances (above), as of complete data from theirs.
+  // covariances (above), as of complete data from theirs (several groups
+  // each its own).
   const bool pairwise_correlation = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 2 &&
                                     b.CategoricalList[kMaxListVariables] == 0 &&
                                     !run.SPECIFICATIONS.GroupedContinuous &&
@@ -541,7 +542,7 @@ bool robust_route_built(const Run& run) {
       run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected ||
-          pairwise || categorical_pairwise) &&
+          pairwise || categorical_pairwise || pairwise_correlation) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) ||
           (b.IANALY == 1 && (corrected || means || ls || ts || pairwise)) || cm || cv || rm) &&
          raw_cases_input(run) &&

@@ -234,9 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
 // agls-pairwise-one (the AGLS fit in that Gamma's inverse: 74.743466).
 class PairwiseCorrelation : public Zavcalc {
  protected:
-  std::vector<std::string> run_method(const std::string& method) {
+  // `half` (hs9_odd, hs9_even) with the holes marked '*', as `name`.
+  void write_holed(const std::string& half, const std::string& name, std::size_t cases) {
     constexpr int holes[][2] = {{0, 0}, {10, 0}, {20, 0}, {5, 4}, {15, 4}, {7, 8}, {30, 2}, {40, 6}};
-    std::istringstream in(slurp("hs9_odd.dat"));
+    std::istringstream in(slurp(half + ".dat"));
     std::vector<std::vector<std::string>> rows;
     for (std::string line; std::getline(in, line);) {
       std::istringstream fields(line);
@@ -244,7 +245,7 @@ class PairwiseCorrelation : public Zavcalc {
       for (std::string x; fields >> x;) row.push_back(x);
       if (row.size() == 9) rows.push_back(row);
     }
-    EXPECT_EQ(rows.size(), 151u);
+    EXPECT_EQ(rows.size(), cases);
     for (const auto& h : holes)
       rows.at(static_cast<std::size_t>(h[0])).at(static_cast<std::size_t>(h[1])) = "*";
     std::string data;
@@ -252,7 +253,11 @@ class PairwiseCorrelation : public Zavcalc {
       for (const auto& x : row) data += " " + x;
       data += "\n";
     }
-    write("odd_m.dat", data);
+    write(name, data);
+  }
+
+  std::vector<std::string> run_method(const std::string& method) {
+    write_holed("hs9_odd", "odd_m.dat", 151);
     std::string text = slurp("hs9_cfa.zav");
     text = edit(text, "'hs9.dat'", "'odd_m.dat'");
     text = edit(text, "CASES=301;", "CASES=151;");
@@ -335,6 +340,80 @@ TEST_F(PairwiseCorrelation, AglsWeighsByTheGammaOfThePairwiseCorrelations) {
   const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
   ASSERT_FALSE(stats.empty());
   EXPECT_NEAR(stats.back()[1], 74.743465601, 1e-4 * 74.743465601);
+}
+
+// The halves as two groups, each with the holes missing, each on the
+// Gamma of its own pairwise correlations: correlation_robust_groups_
+// reference.py ml-pairwise and gls-pairwise (tr(U0 Gamma) 63.4216289594
+// by either).
+TEST_F(PairwiseCorrelation, EachGroupTakesTheGammaOfItsPairwiseCorrelations) {
+  struct Case {
+    const char* method;
+    double chi, trace, trace2, residual;
+    std::vector<double> se1, se2;  // lambda 1..9, phi 21, 31, 32
+  };
+  const std::vector<Case> cases{
+      {"ML",
+       112.018054488,
+       49.4512526370,
+       70.0404045272,
+       162.627221418,
+       {0.090046418, 0.085401812, 0.077450875, 0.033440909, 0.026430701, 0.025668633, 0.074336657,
+        0.063951382, 0.070665598, 0.094125421, 0.089732088, 0.094585606},
+       {0.101617483, 0.071335858, 0.070964752, 0.038134849, 0.035955190, 0.040386584, 0.072645022,
+        0.066150422, 0.057893314, 0.109478432, 0.110865097, 0.115954461}},
+      {"GLS",
+       131.208858040,
+       50.2127093569,
+       66.2217037049,
+       157.908597253,
+       {0.074504918, 0.070002101, 0.064831536, 0.026700309, 0.022700093, 0.020896580, 0.058110574,
+        0.048250099, 0.051641151, 0.084202543, 0.072536107, 0.077692461},
+       {0.079642225, 0.061913170, 0.060167560, 0.034765851, 0.030769723, 0.037248216, 0.058793065,
+        0.052975727, 0.044240730, 0.092219456, 0.086496773, 0.096867907}}};
+  write_holed("hs9_odd", "hs9_odd.dat", 151);
+  write_holed("hs9_even", "hs9_even.dat", 150);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string text = slurp("hs9_halves_gvf.zav");
+    text = edit(text, "MATRIX=RAW;\n GROUPS=2;",
+                "MATRIX=RAW;\n ANALYSIS=CORRELATION; MISSING=PAIR;\n GROUPS=2;");
+    text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;",
+                "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CORRELATION; MISSING=PAIR;");
+    for (int g = 0; g < 2; ++g)
+      text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ",ROBUST;");
+    text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+    text = edit(text, " FIT=ALL;", " FIT=ALL; ZVI;");
+    text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+    write("m.zav", text);
+    ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+    const auto out = lines("m.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    const auto zvi = lines("m.zvi");
+    const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+    ASSERT_FALSE(stats.empty());
+    const std::vector<double>& s = stats.back();
+    ASSERT_GE(s.size(), 80u);
+    EXPECT_NEAR(s[1], c.chi, 1e-4 * c.chi);
+    EXPECT_NEAR(s[44], c.chi * 48.0 / c.trace, 1e-4 * c.chi);
+    EXPECT_NEAR(s[72], c.chi * c.trace / c.trace2, 1e-4 * c.chi);
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+    EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 72.0 / 63.4216289594,
+                2e-3);
+    const auto se = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(se.size(), 2u);
+    const std::vector<double>* want[2] = {&c.se1, &c.se2};
+    for (std::size_t g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      ASSERT_EQ(se[g].size(), 21u);
+      for (int x = 0; x < 21; ++x) {
+        if (x >= 3 && x < 12) continue;
+        const double w = (*want[g])[static_cast<std::size_t>(x < 3 ? 9 + x : x - 12)];
+        EXPECT_NEAR(se[g][x], w, 1e-4 * w) << x;
+      }
+    }
+  }
 }
 
 class RidgeCorrelation : public Zavcalc {};
