@@ -256,9 +256,10 @@ bool correlation_groups_built(const Run& run) {
   // LS, GLS or ML.
   const bool weighted = (b.IANALY == 2 || b.IANALY == 3) && b.IADF <= 1;
   // Pairwise-present correlations of measured variables, also with means,
-  // by LS, GLS or ML, as one group's.
+  // by LS, GLS or ML, as one group's; without means by AGLS too, each
+  // group on the Gamma of its own pairwise correlations.
   const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && (b.IANALY == 2 || b.IANALY == 3) &&
-                        b.IADF <= 1 && run.SPECIFICATIONS.CaseWeighting == 0 &&
+                        (b.IADF <= 1 || (agls && b.IANALY == 2)) && run.SPECIFICATIONS.CaseWeighting == 0 &&
                         run.SPECIFICATIONS.SmoothingMode != 2 && b.CategoricalList[kMaxListVariables] == 0 &&
                         !run.SPECIFICATIONS.GroupedContinuous;
   const bool ridge =

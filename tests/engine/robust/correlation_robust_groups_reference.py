@@ -29,7 +29,7 @@ the independence model's trace tr(U0 Gamma) with U0 = I (Sigma = I, the
 normal-theory covariance of the correlations there the identity); the
 residual-based statistic e'G e - e'G D (D'G D)^-1 D'G e, G = Gamma^-1, e
 the stacked sqrt(n_g - 1) (rho_g - r_g).
-Run as: correlation_robust_groups_reference.py agls-pairwise-one | ml-pairwise-one | whole | whole-gls |
+Run as: correlation_robust_groups_reference.py agls-pairwise | agls-pairwise-one | ml-pairwise-one | whole | whole-gls |
 whole-ls | whole-tied | ml | gls | ls | ml-gvf | gls-gvf | ls-gvf (whole: hs9.dat as
 one group, by ML against hs9_cor_robust.trace.txt; whole-tied: by ML with
 lambda_2 = lambda_3, fitted here by Gauss-Newton on the 11 free values
@@ -45,7 +45,8 @@ times the sums over the cases observing all four variables, divisor N's
 scale) and J at R and each variable's pairwise variance (divisor n_i - 1)
 taken to divisor N, as the complete data's deviations are. With
 agls-pairwise-one the odd half's AGLS fit in the weight of that Gamma^-1
-(Gauss-Newton from the ML estimates): its chi-square and estimates.
+(Gauss-Newton from the ML estimates): its chi-square and estimates; with
+agls-pairwise each half's, and their sum.
 Prints the chi-square, the traces and each group's robust standard errors
 in the order lambda_1..9, phi_21, phi_31, phi_32.
 correlation_robust_groups_zavcalc_test.cpp holds its output.
@@ -193,11 +194,15 @@ def main(which):
         est = est[:1]
     else:
         chi, est, _ = cg.fit(groups, ml, shared)
-    if which == 'agls-pairwise-one':
-        # The AGLS fit in the weight of Gamma^-1 (its statistics then
-        # follow in that weight, whose U Gamma is a projection).
-        chi, theta = agls_fit(*groups[0], pairwise_gamma_of(cases(files[0])), est[0])
-        print('agls chisq %.9f estimates' % chi, ' '.join('%.9f' % t for t in theta))
+    if which.startswith('agls-pairwise'):
+        # Each group's AGLS fit in the weight of its Gamma^-1 (the halves'
+        # models share nothing: the run's chi-square is their sum).
+        total = 0.0
+        for g, f in enumerate(files):
+            chi, theta = agls_fit(*groups[g], pairwise_gamma_of(cases(f)), est[g])
+            total += chi
+            print('group %d agls chisq %.9f estimates' % (g + 1, chi), ' '.join('%.9f' % t for t in theta))
+        print('agls chisq %.9f' % total)
         return
     G = len(groups)
     q = 12 if G == 1 else (15 if shared else 24)

@@ -342,18 +342,54 @@ TEST_F(PairwiseCorrelation, AglsWeighsByTheGammaOfThePairwiseCorrelations) {
   EXPECT_NEAR(stats.back()[1], 74.743465601, 1e-4 * 74.743465601);
 }
 
+// AGLS of the halves as two groups, each with the holes missing, each
+// group weighing by its own pairwise correlations' Gamma: the halves share
+// no parameter, so T is the sum of each half's AGLS fit
+// (correlation_robust_groups_reference.py agls-pairwise: 74.743466 +
+// 81.978565 = 156.722031 on 48 df).
+TEST_F(PairwiseCorrelation, AglsOfEachGroupWeighsByItsOwnGamma) {
+  write_holed("hs9_odd", "hs9_odd.dat", 151);
+  write_holed("hs9_even", "hs9_even.dat", 150);
+  std::string text = slurp("hs9_halves_gvf.zav");
+  text =
+      edit(text, "MATRIX=RAW;\n GROUPS=2;", "MATRIX=RAW;\n ANALYSIS=CORRELATION; MISSING=PAIR;\n GROUPS=2;");
+  text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;",
+              "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CORRELATION; MISSING=PAIR;");
+  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=AGLS;");
+  text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+  text = edit(text, " FIT=ALL;", " FIT=ALL; ZVI;");
+  text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+  write("m.zav", text);
+  ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+  const auto out = lines("m.out");
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY CORRELATION STRUCTURES"), 0);
+  const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(agls, 0);
+  const int chi_line = find_prefix(out, "  CHI-SQUARE =", agls);
+  ASSERT_GT(chi_line, agls);
+  EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(chi_line)]).at(1)), 48);
+  const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
+  ASSERT_FALSE(stats.empty());
+  EXPECT_NEAR(stats.back()[1], 156.722030903, 1e-4 * 156.722030903);
+}
+
 // The halves as two groups, each with the holes missing, each on the
 // Gamma of its own pairwise correlations: correlation_robust_groups_
-// reference.py ml-pairwise and gls-pairwise (tr(U0 Gamma) 63.4216289594
-// by either).
+// reference.py ml-pairwise and gls-pairwise, and with the loadings equal
+// across the halves (SET = GVF) ml-pairwise-gvf (tr(U0 Gamma)
+// 63.4216289594 by each).
 TEST_F(PairwiseCorrelation, EachGroupTakesTheGammaOfItsPairwiseCorrelations) {
   struct Case {
     const char* method;
+    bool equal_loadings;
+    int df;
     double chi, trace, trace2, residual;
     std::vector<double> se1, se2;  // lambda 1..9, phi 21, 31, 32
   };
   const std::vector<Case> cases{
       {"ML",
+       false,
+       48,
        112.018054488,
        49.4512526370,
        70.0404045272,
@@ -363,6 +399,8 @@ TEST_F(PairwiseCorrelation, EachGroupTakesTheGammaOfItsPairwiseCorrelations) {
        {0.101617483, 0.071335858, 0.070964752, 0.038134849, 0.035955190, 0.040386584, 0.072645022,
         0.066150422, 0.057893314, 0.109478432, 0.110865097, 0.115954461}},
       {"GLS",
+       false,
+       48,
        131.208858040,
        50.2127093569,
        66.2217037049,
@@ -370,11 +408,22 @@ TEST_F(PairwiseCorrelation, EachGroupTakesTheGammaOfItsPairwiseCorrelations) {
        {0.074504918, 0.070002101, 0.064831536, 0.026700309, 0.022700093, 0.020896580, 0.058110574,
         0.048250099, 0.051641151, 0.084202543, 0.072536107, 0.077692461},
        {0.079642225, 0.061913170, 0.060167560, 0.034765851, 0.030769723, 0.037248216, 0.058793065,
-        0.052975727, 0.044240730, 0.092219456, 0.086496773, 0.096867907}}};
+        0.052975727, 0.044240730, 0.092219456, 0.086496773, 0.096867907}},
+      {"ML",
+       true,
+       57,
+       116.831102070,
+       58.4559007449,
+       87.8080420822,
+       181.711975734,
+       {0.069028079, 0.054734581, 0.052461755, 0.025235426, 0.022151773, 0.023891289, 0.051830567,
+        0.044626588, 0.045817467, 0.097568940, 0.092588211, 0.094210474},
+       {0.069028079, 0.054734581, 0.052461755, 0.025235426, 0.022151773, 0.023891289, 0.051830567,
+        0.044626588, 0.045817467, 0.099954681, 0.108602067, 0.113706779}}};
   write_holed("hs9_odd", "hs9_odd.dat", 151);
   write_holed("hs9_even", "hs9_even.dat", 150);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.method);
+    SCOPED_TRACE(std::string(c.method) + (c.equal_loadings ? " equal loadings" : ""));
     std::string text = slurp("hs9_halves_gvf.zav");
     text = edit(text, "MATRIX=RAW;\n GROUPS=2;",
                 "MATRIX=RAW;\n ANALYSIS=CORRELATION; MISSING=PAIR;\n GROUPS=2;");
@@ -384,7 +433,7 @@ TEST_F(PairwiseCorrelation, EachGroupTakesTheGammaOfItsPairwiseCorrelations) {
       text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ",ROBUST;");
     text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
     text = edit(text, " FIT=ALL;", " FIT=ALL; ZVI;");
-    text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+    if (!c.equal_loadings) text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
     write("m.zav", text);
     ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
     const auto out = lines("m.out");
@@ -395,7 +444,7 @@ TEST_F(PairwiseCorrelation, EachGroupTakesTheGammaOfItsPairwiseCorrelations) {
     const std::vector<double>& s = stats.back();
     ASSERT_GE(s.size(), 80u);
     EXPECT_NEAR(s[1], c.chi, 1e-4 * c.chi);
-    EXPECT_NEAR(s[44], c.chi * 48.0 / c.trace, 1e-4 * c.chi);
+    EXPECT_NEAR(s[44], c.chi * c.df / c.trace, 1e-4 * c.chi);
     EXPECT_NEAR(s[72], c.chi * c.trace / c.trace2, 1e-4 * c.chi);
     EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
     const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
