@@ -82,11 +82,11 @@ void keep_robust_covariance(const Run& run, OneGroupPhase& s, const std::vector<
 // deviations.
 bool correlation_gamma(const Run& run, const OneGroupPhase& s, double* Gamma, std::size_t size) {
   return sample_correlation_gamma(run.BWVARS.NCASES, s.NV, s.central_means, s.a.S, s.a.StandardDeviations,
-                                  Gamma, size);
+                                  Gamma, size, run.SPECIFICATIONS.MissingMode == kMissingPair);
 }
 
 bool sample_correlation_gamma(double N, int NV, bool central_means, const double* S, const double* deviations,
-                              double* Gamma, std::size_t size) {
+                              double* Gamma, std::size_t size, bool pairwise) {
   if (deviations == nullptr || !(N > 1.0)) return false;
   const int k = central_means ? NV - 1 : NV;
   const double f = (N - 1.0) / N;
@@ -95,7 +95,8 @@ bool sample_correlation_gamma(double N, int NV, bool central_means, const double
   for (int i = 0; i < k; ++i) sd[i] = deviations[i] * std::sqrt(f);
   std::vector<double> work(static_cast<std::size_t>(q * (q + 1) / 2));
   if (!central_means) {
-    for (std::size_t x = 0; x < size; ++x) Gamma[x] *= f;
+    if (!pairwise)
+      for (std::size_t x = 0; x < size; ++x) Gamma[x] *= f;
     STEIGER(k, Gamma, S, S, sd.data(), work.data(), false);
     return true;
   }

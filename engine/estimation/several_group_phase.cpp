@@ -242,9 +242,11 @@ bool latent_groups_with_means(const Run& run) {
 // Case weights (WT=) weigh each group's moments before its correlations
 // are formed, and under MISSING=PAIR each group's correlations are those
 // of its pairwise-present cases, as one group's (also with means, the
-// weighted or available-case ones; by LS, GLS or ML; the robust
-// statistics that pairwise-present data take, and those ROBUST asks of
-// case-weighted ones, keep their note).
+// weighted or available-case ones; by LS, GLS or ML; ROBUST takes the
+// statistics of the pairwise-present correlations alone by GLS or ML,
+// each group on the Gamma of its own; the others that pairwise-present
+// data take, and those ROBUST asks of case-weighted ones, keep their
+// note).
 // Case-robust weighting is the reader's error with a correlation
 // structure (ERROR 383), as the elliptical methods are (ERROR 396); their
 // tests here stay for a run that reaches the phase some other way.
@@ -267,9 +269,10 @@ bool correlation_groups_built(const Run& run) {
   // LS, GLS or ML.
   const bool weighted = (b.IANALY == 2 || b.IANALY == 3) && b.IADF <= 1;
   // Pairwise-present correlations of measured variables, also with means,
-  // by LS, GLS or ML, as one group's.
+  // by LS, GLS or ML, as one group's; without means by AGLS too, each
+  // group on the Gamma of its own pairwise correlations.
   const bool pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && (b.IANALY == 2 || b.IANALY == 3) &&
-                        b.IADF <= 1 && run.SPECIFICATIONS.CaseWeighting == 0 &&
+                        (b.IADF <= 1 || (agls && b.IANALY == 2)) && run.SPECIFICATIONS.CaseWeighting == 0 &&
                         run.SPECIFICATIONS.SmoothingMode != 2 && b.CategoricalList[kMaxListVariables] == 0 &&
                         !run.SPECIFICATIONS.GroupedContinuous;
   const bool ridge =

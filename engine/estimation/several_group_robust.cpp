@@ -666,10 +666,18 @@ void make_group_current(Run& run, int g) {
 
 bool correlation_robust_groups_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
+  // Continuous variables' pairwise-present correlations by GLS or ML with
+  // the expected information, each group on the Gamma of its own (as one
+  // group's).
+  const bool pairwise_correlations =
+      run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 2 &&
+      b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous &&
+      run.SPECIFICATIONS.ISEOPT == 1 && (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);
   return run.SPECIFICATIONS.JROBST == 1 && (b.IANALY == 2 || b.IANALY == 3) && run.SPECIFICATIONS.ITF >= 1 &&
          run.SPECIFICATIONS.ITF <= 3 && b.IADF <= 1 && raw_cases_input(run) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
-          (run.SPECIFICATIONS.MissingMode == kMissingPair && b.CategoricalList[kMaxListVariables] > 0)) &&
+          (run.SPECIFICATIONS.MissingMode == kMissingPair && b.CategoricalList[kMaxListVariables] > 0) ||
+          pairwise_correlations) &&
          (run.SPECIFICATIONS.CaseWeighting == 0 ||
           (run.SPECIFICATIONS.CaseWeighting > 0 && b.CategoricalList[kMaxListVariables] > 0));
 }

@@ -394,6 +394,16 @@ bool robust_route_built(const Run& run) {
   const bool categorical_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 2 &&
                                     b.CategoricalList[kMaxListVariables] > 0 &&
                                     !run.SPECIFICATIONS.GroupedContinuous;
+  // A correlation structure of continuous variables' pairwise-present
+  // correlations by GLS or ML with the expected information: Gamma of
+  // those correlations by the delta method from the pairwise Gamma of the
+  // covariances (above), as of complete data from theirs (several groups
+  // each its own).
+  const bool pairwise_correlation = run.SPECIFICATIONS.MissingMode == kMissingPair && b.IANALY == 2 &&
+                                    b.CategoricalList[kMaxListVariables] == 0 &&
+                                    !run.SPECIFICATIONS.GroupedContinuous &&
+                                    run.CorrelationStructureCount > 0 && run.SPECIFICATIONS.ISEOPT == 1 &&
+                                    (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);
   // With case weights (WT=) likewise: that weight matrix weighs each
   // case's scores, and a correlation structure takes no case-level term.
   const bool categorical_weighted =
@@ -562,12 +572,12 @@ bool robust_route_built(const Run& run) {
       run.CorrelationStructureCount == 0;
   return (run.SPECIFICATIONS.JROBST == 1 || ts) &&
          (run.NGRDEF == 1 || run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected ||
-          pairwise || categorical_pairwise || cv_pairwise || rm_pairwise) &&
+          pairwise || categorical_pairwise || cv_pairwise || rm_pairwise || pairwise_correlation) &&
          (b.IANALY == 0 || (b.IANALY == 2 && !ts) ||
           (b.IANALY == 1 && (corrected || means || ls || ts || pairwise)) || cm || cv || rm) &&
          raw_cases_input(run) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected || pairwise ||
-          categorical_pairwise || cv || rm) &&
+          categorical_pairwise || pairwise_correlation || cv || rm) &&
          (run.SPECIFICATIONS.CaseWeighting == 0 || categorical_weighted) &&
          (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3 || ls || cv || rm ||
           (cm && run.SPECIFICATIONS.ITF == 1)) &&

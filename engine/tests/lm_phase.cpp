@@ -905,7 +905,8 @@ bool distribution_free_gradient_information(Run& run, const GroupModel& g, const
       Delta(static_cast<std::size_t>(NV2) * K), e(NV2), D(static_cast<std::size_t>(NV) * std::max(b.N, 1)),
       E(static_cast<std::size_t>(NV) * std::max(b.M, 1));
   if (correlation && !categorical &&
-      !sample_correlation_gamma(b.NCASES, NV, with_means, S, deviations, gamma.data(), gamma.size()))
+      !sample_correlation_gamma(b.NCASES, NV, with_means, S, deviations, gamma.data(), gamma.size(),
+                                run.SPECIFICATIONS.MissingMode == kMissingPair))
     return false;
   std::vector<int> KD(static_cast<std::size_t>(std::max(NV, b.NCONST + m.LPGBM + 1)) + 1);
   std::vector<std::int32_t> status(static_cast<std::size_t>(K) + 1, 0);
@@ -960,7 +961,8 @@ std::vector<double> sample_correlations_gamma(const Run& run, int NV, const doub
                                               const double* deviations) {
   const std::size_t NV2 = static_cast<std::size_t>(NV) * (NV + 1) / 2;
   std::vector<double> G(Gamma, Gamma + NV2 * (NV2 + 1) / 2);
-  sample_correlation_gamma(run.BWVARS.NCASES, NV, false, S, deviations, G.data(), G.size());
+  sample_correlation_gamma(run.BWVARS.NCASES, NV, false, S, deviations, G.data(), G.size(),
+                           run.SPECIFICATIONS.MissingMode == kMissingPair);
   return G;
 }
 

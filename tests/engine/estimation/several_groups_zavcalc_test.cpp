@@ -1688,12 +1688,14 @@ TEST_P(CorrelationHalvesCases, JointFitOfTheCorrelations) {
     Result r;
     const auto out = job(text, &r);
     EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
-    // Pairwise-present data take the robust statistics, which a
-    // correlation structure of them has not: the note, as in one group.
+    // Pairwise-present data take the robust statistics: a correlation
+    // structure of them by GLS or ML on the Gamma of its pairwise
+    // correlations (PairwiseCorrelation's tests check them), by LS or
+    // with means not (the note, as in one group).
     EXPECT_EQ(find_line(out,
                         " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE IN THIS "
                         "VERSION.") >= 0,
-              c.pairwise);
+              c.pairwise && (means || std::string(c.method) == "LS"));
     const int summary = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
     ASSERT_GE(summary, 0);
     const std::vector<std::string> after(out.begin() + summary, out.end());

@@ -128,7 +128,13 @@ TEST_P(CaseRobustGroups, EachGroupsWeightsJoinIntoTheRunsStatistics) {
 // LS U's inverse information the same of I_V), the residual-based
 // statistic over the directions c'd = 0, 49 df. Expected values:
 // elliptical_robust_groups_reference.py ls|els|egls|erls|agls nonlinear
-// crobust (its fit solves the bordered Gauss-Newton system).
+// crobust (its fit solves the bordered Gauss-Newton system). The
+// NonlinearHu cases the same under HU=0.0001, every Huber weight 1:
+// elliptical_robust_groups_reference.py els|egls|erls|agls nonlinear huber
+// (each half's Huber moments S (n - 1) / (n kappa_h) and Gamma_h =
+// Gamma_N / kappa_h^2 in the traces and the sandwich, the AGLS weight the
+// data pass's Gamma_N^-1, the elliptical kappa Mardia's in the Huber
+// covariance).
 struct JoinedCase {
   const char* name;
   const char* methods;
@@ -138,15 +144,17 @@ struct JoinedCase {
   double residual;
   std::vector<double> se1, se2;
   bool nonlinear = false;
+  const char* weighting = "CROBUST=100,1.25;";
 };
 
 class CaseRobustJoined : public HalvesRun, public ::testing::WithParamInterface<JoinedCase> {};
 
 TEST_P(CaseRobustJoined, TheConstraintsJoinTheInverseInformationOfUsWeight) {
   const JoinedCase& c = GetParam();
+  const std::string weighting = c.weighting;
   const auto out = c.nonlinear
-                       ? run_halves(c.methods, "CROBUST=100,1.25; NONLINEAR;", false, kCrossGroupConstraint)
-                       : run_halves(c.methods, "CROBUST=100,1.25;", true);
+                       ? run_halves(c.methods, weighting + " NONLINEAR;", false, kCrossGroupConstraint)
+                       : run_halves(c.methods, weighting, true);
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
   const std::string methods = c.methods;
   const std::string last = methods.substr(methods.rfind(',') + 1);
@@ -323,7 +331,67 @@ INSTANTIATE_TEST_SUITE_P(
                    {0.10910978, 0.07729171, 0.05341647, 0.08645276, 0.07307484, 0.08635816, 0.08276668,
                     0.08696405, 0.05649639, 0.16024139, 0.10193829, 0.08792517, 0.05782337, 0.08556420,
                     0.06393082, 0.07192338, 0.09361981, 0.07363658, 0.09002353, 0.08665789, 0.10099616},
-                   true}),
+                   true},
+        JoinedCase{"NonlinearHuEls",
+                   "ELS",
+                   0.00000000,
+                   1.23888457,
+                   0.57706790,
+                   23,
+                   137.89879784,
+                   {0.15589042, 0.07579958, 0.11397101, 0.07990351, 0.08076587, 0.07969084, 0.11068853,
+                    0.08411371, 0.12188673, 0.27969139, 0.17714924, 0.13467758, 0.08616682, 0.10417795,
+                    0.06104445, 0.13563460, 0.07895527, 0.16283988, 0.09768259, 0.09565922, 0.09677267},
+                   {0.14519817, 0.09002814, 0.07579958, 0.09480991, 0.08073329, 0.09965624, 0.10840006,
+                    0.11810770, 0.08634575, 0.22614349, 0.14736584, 0.11966287, 0.08298877, 0.09606795,
+                    0.08150154, 0.09370553, 0.14991627, 0.14800199, 0.11453301, 0.11527913, 0.11371211},
+                   true,
+                   "HU=0.0001;"},
+        JoinedCase{"NonlinearHuEgls",
+                   "EGLS",
+                   99.75803131,
+                   1.01238592,
+                   0.79106056,
+                   38,
+                   150.44622573,
+                   {0.14277704, 0.07073726, 0.10226707, 0.07804706, 0.07512247, 0.07115069, 0.09241975,
+                    0.07625463, 0.08752543, 0.17352983, 0.15517722, 0.09784993, 0.06502127, 0.06918953,
+                    0.04779519, 0.11546602, 0.07615103, 0.09202651, 0.12237433, 0.10863981, 0.09989290},
+                   {0.13371836, 0.08948967, 0.07073726, 0.09465692, 0.08088545, 0.09548451, 0.09398464,
+                    0.10421660, 0.06852856, 0.17677816, 0.12239153, 0.09710015, 0.06421392, 0.07441559,
+                    0.07112579, 0.08418243, 0.10756797, 0.07972337, 0.12632901, 0.11921443, 0.11858850},
+                   true,
+                   "HU=0.0001;"},
+        JoinedCase{"NonlinearHuErls",
+                   "ERLS",
+                   103.26837006,
+                   0.99897125,
+                   0.71823742,
+                   35,
+                   148.38841309,
+                   {0.12714653, 0.06954902, 0.09716906, 0.07976285, 0.07518320, 0.07152403, 0.09351409,
+                    0.08108367, 0.09303914, 0.18380094, 0.16551877, 0.11869385, 0.07474066, 0.08011219,
+                    0.05610267, 0.13154766, 0.08425502, 0.10225627, 0.09290587, 0.09207668, 0.09588866},
+                   {0.13342945, 0.08719524, 0.06954902, 0.09334504, 0.07970318, 0.09364927, 0.09757243,
+                    0.10819573, 0.07152576, 0.19882635, 0.14193618, 0.10465722, 0.06553126, 0.08456252,
+                    0.07334582, 0.08499229, 0.12204114, 0.08950560, 0.11106557, 0.10857783, 0.11557299},
+                   true,
+                   "HU=0.0001;"},
+        JoinedCase{"NonlinearHuAgls",
+                   "ML,AGLS",
+                   145.62775022,
+                   0.99994561,
+                   0.99994561,
+                   49,
+                   145.61982995,
+                   {0.09826032, 0.05323931, 0.07583180, 0.06489033, 0.06412166, 0.05975149, 0.07133424,
+                    0.05657145, 0.07164769, 0.12448361, 0.13843104, 0.09226140, 0.06004570, 0.05572943,
+                    0.04221103, 0.08739100, 0.05451809, 0.09287795, 0.06910976, 0.06741517, 0.07028745},
+                   {0.10874690, 0.07703468, 0.05323931, 0.08616531, 0.07283184, 0.08607104, 0.08249147,
+                    0.08667486, 0.05630854, 0.15917745, 0.10126146, 0.08734149, 0.05743945, 0.08499609,
+                    0.06350634, 0.07144583, 0.09299821, 0.07314766, 0.09002350, 0.08665789, 0.10099617},
+                   true,
+                   "HU=0.0001;"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every factor variance 1 and, through the constraint optimizer, group
@@ -559,8 +627,10 @@ TEST_F(HalvesRun, MeanStructuresTakeTheirMeansRows) {
 // AGLS fit's of agls_groups_reference.py (plain python Gauss-Newton):
 // 142.896417 on 48 df for the separate halves, 149.832027 on 54 with the
 // loadings equal (whose AGLS statistics CaseRobustJoined checks).
-// Under HU= the AGLS weight is HU's own Gamma, whose chi-square has no
-// reference: there the statistic is checked against the printed one.
+// Under HU=0.0001 (every Huber weight 1) the AGLS pass fits each half's
+// Huber moments S (n - 1) / (n kappa_h) in the data pass's weight
+// Gamma_N^-1: 141.011286 on 48 df (elliptical_robust_groups_reference.py
+// agls halves huber).
 struct AglsCase {
   const char* name;
   const char* methods;
@@ -650,7 +720,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AglsCase{"SeparateCr", "ML,AGLS", "CROBUST=100,1.25;", false, 113.249727, 109.193845,
                                79.454892, 143.358694, 142.896417, 48},
                       AglsCase{"SeparateHu", "ML,AGLS", "HU=0.0001;", false, 113.249727, 109.193845,
-                               79.454892, 143.358694, 0.0, 48},
+                               79.454892, 143.358694, 141.01128573, 48},
                       AglsCase{"SeparateGlsCr", "GLS,AGLS", "CROBUST=100,1.25;", false, 102.891620,
                                100.335424, 78.610343, 143.739985, 142.896417, 48},
                       AglsCase{"EqualLoadingsCr", "ML,AGLS", "CROBUST=100,1.25;", true, 115.052856,

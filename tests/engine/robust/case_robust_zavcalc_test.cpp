@@ -578,6 +578,12 @@ TEST_F(CaseRobustRun, CrWithMeansFitsTheRobustMeans) {
 // Gamma_N (301/300)^2, the sandwich with Gamma_w / N). LS's and ELS's T is
 // the engine's normal-theory statistic: their ratios to T are checked. At
 // the LS estimates every residual variance is 0, so ELS keeps them.
+// Under HU=0.0001 (every Huber weight 1: the largest squared distance lies
+// below r^2 = 33.72): elliptical_robust_groups_reference.py
+// els|egls|erls|agls nonlinear-one huber (the Huber moments S (N - 1) /
+// (N kappa_h), Gamma_h = Gamma_N / kappa_h^2 in the traces and the
+// sandwich, the AGLS weight the data pass's Gamma_N^-1, the elliptical
+// kappa Mardia's in the Huber covariance).
 TEST_F(CaseRobustRun, NonlinearConstraintRowAtTheEstimatesBoundsEachMethod) {
   struct Case {
     const char* method;
@@ -586,6 +592,7 @@ TEST_F(CaseRobustRun, NonlinearConstraintRowAtTheEstimatesBoundsEachMethod) {
     int adjusted_df;
     double residual;
     std::vector<double> se;  // the engine's order
+    const char* weighting = "CROBUST=100,1.25;";
   };
   const std::vector<Case> cases{
       {"LS", 0.0, 0.94049702, 0.74752827, 20, 90.89939718, {0.07525243, 0.07360714, 0.07361265, 0.18211750,
@@ -614,20 +621,58 @@ TEST_F(CaseRobustRun, NonlinearConstraintRowAtTheEstimatesBoundsEachMethod) {
                                                                       0.09408154, 0.05647265, 0.05647265,
                                                                       0.06113752, 0.05468575, 0.05825591,
                                                                       0.06702261, 0.06553828, 0.05925798}},
+      {"ML,AGLS", 92.93960426, 0.99336652, 0.99336652, 25, 92.32309118, {0.07423507, 0.07260090, 0.07078632,
+                                                                         0.10260960, 0.09555826, 0.06537942,
+                                                                         0.04691025, 0.04917798, 0.04222262,
+                                                                         0.06725252, 0.06136680, 0.05987479,
+                                                                         0.08416505, 0.05078339, 0.05078339,
+                                                                         0.05784226, 0.05144354, 0.05373293,
+                                                                         0.06049251, 0.05896830, 0.05092701}},
+      {"ELS",
+       0.00000000,
+       1.24016135,
+       0.66731747,
+       13,
+       90.89939718,
+       {0.07525243, 0.07360714, 0.07361265, 0.18151739, 0.11488545, 0.08171467, 0.06131725,
+        0.07096060, 0.05187636, 0.08364121, 0.08783879, 0.12115789, 0.10773471, 0.05898178,
+        0.05898178, 0.06183773, 0.05753045, 0.06306742, 0.07818157, 0.07129359, 0.07817922},
+       "HU=0.0001;"},
+      {"EGLS",
+       75.61957975,
+       1.02058725,
+       0.89530715,
+       22,
+       93.14013982,
+       {0.08869860, 0.08424615, 0.07508292, 0.12466850, 0.09966517, 0.06826008, 0.04729000,
+        0.05199969, 0.04490045, 0.07167445, 0.06820569, 0.06385085, 0.09639527, 0.05751821,
+        0.05751821, 0.06146288, 0.05496332, 0.05858508, 0.06479349, 0.06303546, 0.05602108},
+       "HU=0.0001;"},
+      {"ERLS",
+       78.84890392,
+       1.01266446,
+       0.82860539,
+       20,
+       91.95936036,
+       {0.07290988, 0.07350678, 0.07477635, 0.13961531, 0.10854882, 0.07496146, 0.05002990,
+        0.05797493, 0.04625379, 0.07869129, 0.07453154, 0.06818152, 0.09392640, 0.05637953,
+        0.05637953, 0.06103670, 0.05459558, 0.05815985, 0.06691209, 0.06543021, 0.05916027},
+       "HU=0.0001;"},
       {"ML,AGLS",
-       92.93960426,
-       0.99336652,
-       0.99336652,
+       92.32811263,
+       0.99994561,
+       0.99994561,
        25,
        92.32309118,
-       {0.07423507, 0.07260090, 0.07078632, 0.10260960, 0.09555826, 0.06537942, 0.04691025,
-        0.04917798, 0.04222262, 0.06725252, 0.06136680, 0.05987479, 0.08416505, 0.05078339,
-        0.05078339, 0.05784226, 0.05144354, 0.05373293, 0.06049251, 0.05896830, 0.05092701}}};
+       {0.07423507, 0.07260090, 0.07078632, 0.10227149, 0.09524338, 0.06516398, 0.04675567,
+        0.04901593, 0.04208348, 0.06703092, 0.06116459, 0.05967750, 0.08402627, 0.05069965,
+        0.05069965, 0.05774688, 0.05135871, 0.05364433, 0.06039276, 0.05887106, 0.05084303},
+       "HU=0.0001;"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.method);
+    SCOPED_TRACE(std::string(c.method) + " " + c.weighting);
     std::string text = slurp("hs9_cfa_robust.zav");
     text = edit(text, "METHOD=ML,ROBUST;",
-                std::string("METHOD=") + c.method + ";\n CROBUST=100,1.25; NONLINEAR;");
+                std::string("METHOD=") + c.method + ";\n " + c.weighting + " NONLINEAR;");
     text =
         edit(text, "/TECHNICAL\n",
              "/DEFINE\n P2=(V2,F1); P3=(V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n/PRINT\n ZVI;\n/TECHNICAL\n");

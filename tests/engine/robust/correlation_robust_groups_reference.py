@@ -29,7 +29,7 @@ the independence model's trace tr(U0 Gamma) with U0 = I (Sigma = I, the
 normal-theory covariance of the correlations there the identity); the
 residual-based statistic e'G e - e'G D (D'G D)^-1 D'G e, G = Gamma^-1, e
 the stacked sqrt(n_g - 1) (rho_g - r_g).
-Run as: correlation_robust_groups_reference.py whole | whole-gls |
+Run as: correlation_robust_groups_reference.py agls-pairwise | agls-pairwise-one | ml-pairwise-one | whole | whole-gls |
 whole-ls | whole-tied | ml | gls | ls | ml-gvf | gls-gvf | ls-gvf (whole: hs9.dat as
 one group, by ML against hs9_cor_robust.trace.txt; whole-tied: by ML with
 lambda_2 = lambda_3, fitted here by Gauss-Newton on the 11 free values
@@ -37,6 +37,16 @@ theta = K phi, the derivatives Delta K).
 (The correlations, their Gamma and every weight here are free of the
 variables' units, so unlike the LS weight's metric of covariances nothing
 here moves when they change.)
+With ml-pairwise | gls-pairwise (the halves) or ml-pairwise-one (the odd
+half as one group): correlation_groups_reference.py's HOLES missing, R of
+the pairwise-present cases and the fit to it, Gamma_g J G J' with G the
+pairwise Gamma of the covariances (pairwise_moments.py: N / (n_a n_b)
+times the sums over the cases observing all four variables, divisor N's
+scale) and J at R and each variable's pairwise variance (divisor n_i - 1)
+taken to divisor N, as the complete data's deviations are. With
+agls-pairwise-one the odd half's AGLS fit in the weight of that Gamma^-1
+(Gauss-Newton from the ML estimates): its chi-square and estimates; with
+agls-pairwise each half's, and their sum.
 Prints the chi-square, the traces and each group's robust standard errors
 in the order lambda_1..9, phi_21, phi_31, phi_32.
 correlation_robust_groups_zavcalc_test.cpp holds its output.
@@ -95,6 +105,43 @@ def gamma_of(X):
     return sandwich(J, G)
 
 
+def pairwise_gamma_of(X):
+    """Gamma of the pairwise-present correlations of cases X (None missing)."""
+    from pairwise_moments import pairwise_moments
+    Y = [list(r) for r in X]
+    for c, v in cg.HOLES:
+        Y[c][v] = None
+    cols = [(k, l) for k in range(9) for l in range(k + 1)]
+    N, _, s, G = pairwise_moments(Y, cols)
+    R = cg.pairwise_correlations(Y)
+    # Each variance (divisor n_i - 1) taken to divisor N.
+    v = [s[cols.index((k, k))] * (N - 1.0) / N for k in range(9)]
+    S = [[R[k][l] * (v[k] * v[l]) ** 0.5 for l in range(9)] for k in range(9)]
+    J, _ = jacobian(S)
+    return sandwich(J, [row[:45] for row in G[:45]])
+
+
+def agls_fit(R, n, Gam, theta):
+    """The AGLS fit of the correlations R in the weight Gam^-1 by
+    Gauss-Newton from theta: T = (n - 1) min e'Gam^-1 e."""
+    W = inv(Gam)
+    for _ in range(200):
+        P = cg.sigma(theta)
+        dg = cg.derivatives(theta)
+        e = [R[i][j] - P[i][j] for i, j in PAIRS]
+        Dl = [[dg[k][i][j] for k in range(12)] for i, j in PAIRS]
+        WD = mm(W, Dl)
+        H = inv([[sum(Dl[r][a] * WD[r][b] for r in range(36)) for b in range(12)] for a in range(12)])
+        g = [sum(WD[r][a] * e[r] for r in range(36)) for a in range(12)]
+        step = [sum(H[a][b] * g[b] for b in range(12)) for a in range(12)]
+        theta = [t + d for t, d in zip(theta, step)]
+        if max(abs(d) for d in step) < 1e-12:
+            break
+    P = cg.sigma(theta)
+    e = [R[i][j] - P[i][j] for i, j in PAIRS]
+    return (n - 1) * sum(e[a] * W[a][b] * e[b] for a in range(36) for b in range(36)), theta
+
+
 def normal_weight(P):
     J, cols = jacobian(P)
     G = [[P[i][k] * P[j][l] + P[i][l] * P[j][k] for k, l in cols] for i, j in cols]
@@ -129,9 +176,10 @@ def main(which):
     ml = 'gls' not in which
     ls = 'ls' in which.replace('gls', '')
     shared = which.endswith('gvf')
-    whole = which.startswith('whole')
-    files = ['hs9.dat'] if whole else ['hs9_odd.dat', 'hs9_even.dat']
-    groups = [cg.correlations(f) for f in files]
+    pairwise = 'pairwise' in which
+    whole = which.startswith('whole') or which.endswith('one')
+    files = ['hs9_odd.dat'] if which.endswith('one') else ['hs9.dat'] if whole else ['hs9_odd.dat', 'hs9_even.dat']
+    groups = [cg.correlations(f, pairwise=pairwise) for f in files]
     K = None
     if which == 'whole-tied':
         chi, theta, K = tied_fit(*groups[0])
@@ -146,6 +194,16 @@ def main(which):
         est = est[:1]
     else:
         chi, est, _ = cg.fit(groups, ml, shared)
+    if which.startswith('agls-pairwise'):
+        # Each group's AGLS fit in the weight of its Gamma^-1 (the halves'
+        # models share nothing: the run's chi-square is their sum).
+        total = 0.0
+        for g, f in enumerate(files):
+            chi, theta = agls_fit(*groups[g], pairwise_gamma_of(cases(f)), est[g])
+            total += chi
+            print('group %d agls chisq %.9f estimates' % (g + 1, chi), ' '.join('%.9f' % t for t in theta))
+        print('agls chisq %.9f' % total)
+        return
     G = len(groups)
     q = 12 if G == 1 else (15 if shared else 24)
     if K is not None:
@@ -166,7 +224,7 @@ def main(which):
         P = cg.sigma(est[g])
         Wg = [[1.0 if a == b else 0.0 for b in range(36)] for a in range(36)] if ls else \
             normal_weight(P if ml else R)
-        Gg = gamma_of(cases(f))
+        Gg = pairwise_gamma_of(cases(f)) if pairwise else gamma_of(cases(f))
         dg = cg.derivatives(est[g])
         for a in range(36):
             for b in range(36):

@@ -222,6 +222,249 @@ INSTANTIATE_TEST_SUITE_P(
 // scaled statistic would be 83.747, not 87.127. The independence model
 // Sigma0 = 1.2 I: T0 = (n - 1)(9 log 1.2 - log|S|), tr(U0 Gamma) = tr(Gamma) /
 // 1.44.
+// The odd half as one group under MISSING=PAIR, correlation_groups_
+// reference.py's HOLES missing ('*'): the model fitted to the pairwise-
+// present correlations takes Gamma of them by the delta method from the
+// pairwise Gamma of the covariances (N / (n_ij n_kl) times the sums over
+// the cases observing all four, divisor N's scale), at the correlations
+// and each variance taken to divisor N. Expected values:
+// correlation_robust_groups_reference.py ml-pairwise-one and
+// gls-pairwise-one (the fit, tr(U Gamma), tr((U Gamma)^2), the residual-
+// based statistic, the sandwich; tr(U0 Gamma) 29.5891378370) and
+// agls-pairwise-one (the AGLS fit in that Gamma's inverse: 74.743466).
+class PairwiseCorrelation : public Zavcalc {
+ protected:
+  // `half` (hs9_odd, hs9_even) with the holes marked '*', as `name`.
+  void write_holed(const std::string& half, const std::string& name, std::size_t cases) {
+    constexpr int holes[][2] = {{0, 0}, {10, 0}, {20, 0}, {5, 4}, {15, 4}, {7, 8}, {30, 2}, {40, 6}};
+    std::istringstream in(slurp(half + ".dat"));
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      std::vector<std::string> row;
+      for (std::string x; fields >> x;) row.push_back(x);
+      if (row.size() == 9) rows.push_back(row);
+    }
+    EXPECT_EQ(rows.size(), cases);
+    for (const auto& h : holes)
+      rows.at(static_cast<std::size_t>(h[0])).at(static_cast<std::size_t>(h[1])) = "*";
+    std::string data;
+    for (const auto& row : rows) {
+      for (const auto& x : row) data += " " + x;
+      data += "\n";
+    }
+    write(name, data);
+  }
+
+  std::vector<std::string> run_method(const std::string& method) {
+    write_holed("hs9_odd", "odd_m.dat", 151);
+    std::string text = slurp("hs9_cfa.zav");
+    text = edit(text, "'hs9.dat'", "'odd_m.dat'");
+    text = edit(text, "CASES=301;", "CASES=151;");
+    text = edit(text, "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION; MISSING=PAIR;");
+    text = edit(text, "METHOD=ML;", "METHOD=" + method + ";");
+    text = edit(text, "/END", "/PRINT\n ZVI;\n/END");
+    write("m.zav", text);
+    EXPECT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+    return lines("m.out");
+  }
+};
+
+TEST_F(PairwiseCorrelation, RobustStatisticsTakeTheGammaOfThePairwiseCorrelations) {
+  struct Case {
+    const char* method;
+    double chi, trace, trace2;
+    int adjusted_df;
+    double residual;
+    std::vector<double> se;  // lambda 1..9, phi 21, 31, 32
+  };
+  const std::vector<Case> cases{
+      {"ML",
+       66.490043335,
+       24.8857776747,
+       34.6016885119,
+       18,
+       81.666954526,
+       {0.090046418, 0.085401812, 0.077450875, 0.033440909, 0.026430701, 0.025668633, 0.074336657,
+        0.063951382, 0.070665598, 0.094125421, 0.089732088, 0.094585606}},
+      {"GLS",
+       65.816583431,
+       25.7315187818,
+       34.0351632402,
+       19,
+       75.687453539,
+       {0.074504918, 0.070002101, 0.064831536, 0.026700309, 0.022700093, 0.020896580, 0.058110574,
+        0.048250099, 0.051641151, 0.084202543, 0.072536107, 0.077692461}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto out = run_method(std::string(c.method) + ",ROBUST");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    ASSERT_GE(find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), 0);
+    const auto zvi = lines("m.zvi");
+    const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+    ASSERT_FALSE(stats.empty());
+    const std::vector<double>& s = stats.back();
+    ASSERT_GE(s.size(), 80u);
+    EXPECT_NEAR(s[1], c.chi, 1e-4 * c.chi);
+    EXPECT_NEAR(s[79], 24.0 / c.trace, 1e-4);
+    EXPECT_NEAR(s[44], c.chi * 24.0 / c.trace, 1e-4 * c.chi);
+    EXPECT_NEAR(s[72], c.chi * c.trace / c.trace2, 1e-4 * c.chi);
+    const int at = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(at)]).at(1)), c.adjusted_df);
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    // The independence model Sigma = I by either method.
+    const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+    EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 36.0 / 29.5891378370,
+                2e-3);
+    // The record's F2,F1, F3,F1, F3,F2, E1-E9 (0), the loadings.
+    const auto se = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(se.size(), 1u);
+    ASSERT_EQ(se[0].size(), 21u);
+    for (int x = 0; x < 21; ++x) {
+      if (x >= 3 && x < 12) {
+        EXPECT_EQ(se[0][x], 0.0) << x;
+        continue;
+      }
+      const double w = c.se[static_cast<std::size_t>(x < 3 ? 9 + x : x - 12)];
+      EXPECT_NEAR(se[0][x], w, 1e-4 * w) << x;
+    }
+  }
+}
+
+// AGLS of the same correlations weighs them by the inverse of that Gamma.
+TEST_F(PairwiseCorrelation, AglsWeighsByTheGammaOfThePairwiseCorrelations) {
+  const auto out = run_method("AGLS");
+  const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(agls, 0);
+  const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
+  ASSERT_FALSE(stats.empty());
+  EXPECT_NEAR(stats.back()[1], 74.743465601, 1e-4 * 74.743465601);
+}
+
+// AGLS of the halves as two groups, each with the holes missing, each
+// group weighing by its own pairwise correlations' Gamma: the halves share
+// no parameter, so T is the sum of each half's AGLS fit
+// (correlation_robust_groups_reference.py agls-pairwise: 74.743466 +
+// 81.978565 = 156.722031 on 48 df).
+TEST_F(PairwiseCorrelation, AglsOfEachGroupWeighsByItsOwnGamma) {
+  write_holed("hs9_odd", "hs9_odd.dat", 151);
+  write_holed("hs9_even", "hs9_even.dat", 150);
+  std::string text = slurp("hs9_halves_gvf.zav");
+  text =
+      edit(text, "MATRIX=RAW;\n GROUPS=2;", "MATRIX=RAW;\n ANALYSIS=CORRELATION; MISSING=PAIR;\n GROUPS=2;");
+  text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;",
+              "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CORRELATION; MISSING=PAIR;");
+  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=AGLS;");
+  text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+  text = edit(text, " FIT=ALL;", " FIT=ALL; ZVI;");
+  text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+  write("m.zav", text);
+  ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+  const auto out = lines("m.out");
+  EXPECT_LT(find_prefix(out, " *** ESTIMATION BY CORRELATION STRUCTURES"), 0);
+  const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(agls, 0);
+  const int chi_line = find_prefix(out, "  CHI-SQUARE =", agls);
+  ASSERT_GT(chi_line, agls);
+  EXPECT_EQ(static_cast<int>(numbers_of(out[static_cast<std::size_t>(chi_line)]).at(1)), 48);
+  const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
+  ASSERT_FALSE(stats.empty());
+  EXPECT_NEAR(stats.back()[1], 156.722030903, 1e-4 * 156.722030903);
+}
+
+// The halves as two groups, each with the holes missing, each on the
+// Gamma of its own pairwise correlations: correlation_robust_groups_
+// reference.py ml-pairwise and gls-pairwise, and with the loadings equal
+// across the halves (SET = GVF) ml-pairwise-gvf (tr(U0 Gamma)
+// 63.4216289594 by each).
+TEST_F(PairwiseCorrelation, EachGroupTakesTheGammaOfItsPairwiseCorrelations) {
+  struct Case {
+    const char* method;
+    bool equal_loadings;
+    int df;
+    double chi, trace, trace2, residual;
+    std::vector<double> se1, se2;  // lambda 1..9, phi 21, 31, 32
+  };
+  const std::vector<Case> cases{
+      {"ML",
+       false,
+       48,
+       112.018054488,
+       49.4512526370,
+       70.0404045272,
+       162.627221418,
+       {0.090046418, 0.085401812, 0.077450875, 0.033440909, 0.026430701, 0.025668633, 0.074336657,
+        0.063951382, 0.070665598, 0.094125421, 0.089732088, 0.094585606},
+       {0.101617483, 0.071335858, 0.070964752, 0.038134849, 0.035955190, 0.040386584, 0.072645022,
+        0.066150422, 0.057893314, 0.109478432, 0.110865097, 0.115954461}},
+      {"GLS",
+       false,
+       48,
+       131.208858040,
+       50.2127093569,
+       66.2217037049,
+       157.908597253,
+       {0.074504918, 0.070002101, 0.064831536, 0.026700309, 0.022700093, 0.020896580, 0.058110574,
+        0.048250099, 0.051641151, 0.084202543, 0.072536107, 0.077692461},
+       {0.079642225, 0.061913170, 0.060167560, 0.034765851, 0.030769723, 0.037248216, 0.058793065,
+        0.052975727, 0.044240730, 0.092219456, 0.086496773, 0.096867907}},
+      {"ML",
+       true,
+       57,
+       116.831102070,
+       58.4559007449,
+       87.8080420822,
+       181.711975734,
+       {0.069028079, 0.054734581, 0.052461755, 0.025235426, 0.022151773, 0.023891289, 0.051830567,
+        0.044626588, 0.045817467, 0.097568940, 0.092588211, 0.094210474},
+       {0.069028079, 0.054734581, 0.052461755, 0.025235426, 0.022151773, 0.023891289, 0.051830567,
+        0.044626588, 0.045817467, 0.099954681, 0.108602067, 0.113706779}}};
+  write_holed("hs9_odd", "hs9_odd.dat", 151);
+  write_holed("hs9_even", "hs9_even.dat", 150);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.equal_loadings ? " equal loadings" : ""));
+    std::string text = slurp("hs9_halves_gvf.zav");
+    text = edit(text, "MATRIX=RAW;\n GROUPS=2;",
+                "MATRIX=RAW;\n ANALYSIS=CORRELATION; MISSING=PAIR;\n GROUPS=2;");
+    text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;",
+                "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CORRELATION; MISSING=PAIR;");
+    for (int g = 0; g < 2; ++g)
+      text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ",ROBUST;");
+    text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
+    text = edit(text, " FIT=ALL;", " FIT=ALL; ZVI;");
+    if (!c.equal_loadings) text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+    write("m.zav", text);
+    ASSERT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
+    const auto out = lines("m.out");
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    const auto zvi = lines("m.zvi");
+    const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
+    ASSERT_FALSE(stats.empty());
+    const std::vector<double>& s = stats.back();
+    ASSERT_GE(s.size(), 80u);
+    EXPECT_NEAR(s[1], c.chi, 1e-4 * c.chi);
+    EXPECT_NEAR(s[44], c.chi * c.df / c.trace, 1e-4 * c.chi);
+    EXPECT_NEAR(s[72], c.chi * c.trace / c.trace2, 1e-4 * c.chi);
+    EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);
+    const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+    EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 72.0 / 63.4216289594,
+                2e-3);
+    const auto se = zvi_records(zvi, ">PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(se.size(), 2u);
+    const std::vector<double>* want[2] = {&c.se1, &c.se2};
+    for (std::size_t g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      ASSERT_EQ(se[g].size(), 21u);
+      for (int x = 0; x < 21; ++x) {
+        if (x >= 3 && x < 12) continue;
+        const double w = (*want[g])[static_cast<std::size_t>(x < 3 ? 9 + x : x - 12)];
+        EXPECT_NEAR(se[g][x], w, 1e-4 * w) << x;
+      }
+    }
+  }
+}
+
 class RidgeCorrelation : public Zavcalc {};
 
 // A group's estimates, ML and robust standard errors in the script's order

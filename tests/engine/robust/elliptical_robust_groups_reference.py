@@ -52,7 +52,23 @@ residual-based statistic is taken over the directions c'd = 0 (J^-1 less
 J^-1 c (c'J^-1 c)^-1 c'J^-1), and the degrees of freedom gain one. With
 `nonlinear-one` the same of hs9.dat as one group, P2 and P3 its (V2,F1)
 and (V3,F1), from group 1's estimates.
-Run as: elliptical_robust_groups_reference.py els|egls|erls|ls|agls halves|gvf|nonlinear|nonlinear-one [crobust]
+With a third argument huber the same under Huber-type weights of
+proportion phi (a fourth argument, default 0.0001): each group's means and
+covariance matrix are the Huber iteration's (case weight w = min(1, r/d),
+d the case's distance in the current estimates, r^2 the chi-square(p)
+quantile of upper tail phi; means sum w x / sum w, covariance sum (w^2 /
+kappa_h)(x - mu)(x - mu)' / n, kappa_h = P(chi-square(p + 2) <= r^2) +
+r^2 phi / p), iterated to its fixed point from S. The script asks every
+case weight to be 1 there: the estimating equations' sandwich then has
+the block of the covariances Gamma_h = Gamma_g / kappa_h^2 (the means'
+cross terms sum to zero), which takes the place of Gamma_w in the traces,
+the residual-based statistic and the sandwich, and the covariance analysed
+is S (n_g - 1) / (n_g kappa_h). The AGLS fit's weight stays Gamma_g^-1,
+the fourth-order moments of the data pass, which come before the Huber
+moments. The elliptical weight's kappa is Mardia's of the cases about the
+Huber means in the covariance analysed taken to divisor n_g (times (n_g -
+1)/n_g), as the data pass computes it after the Huber moments.
+Run as: elliptical_robust_groups_reference.py els|egls|erls|ls|agls halves|gvf|nonlinear|nonlinear-one [crobust|huber [phi]]
 """
 import csv
 import math
@@ -91,11 +107,65 @@ def defining(kind, S, Sg):
     return inv(S) if kind == 'egls' else inv(Sg)
 
 
+def lower_gamma(a, x):
+    """The regularised lower incomplete gamma function P(a, x), by its series."""
+    if x <= 0.0:
+        return 0.0
+    term = total = 1.0 / a
+    k = a
+    while term > total * 1e-17:
+        k += 1.0
+        term *= x / k
+        total += term
+    return total * math.exp(-x + a * math.log(x) - math.lgamma(a))
+
+
+def chi2_upper_quantile(df, phi):
+    """x with P(chi-square(df) > x) = phi, by bisection."""
+    lo, hi = 0.0, 1.0
+    while 1.0 - lower_gamma(df / 2.0, hi / 2.0) > phi:
+        hi *= 2.0
+    for _ in range(200):
+        mid = 0.5 * (lo + hi)
+        if 1.0 - lower_gamma(df / 2.0, mid / 2.0) > phi:
+            lo = mid
+        else:
+            hi = mid
+    return 0.5 * (lo + hi)
+
+
+def huber_moments(X, S, phi):
+    """The Huber iteration's means and covariance of complete cases X from
+    S, its kappa_h and the smallest case weight."""
+    n, p = len(X), len(X[0])
+    r2 = chi2_upper_quantile(p, phi)
+    r = math.sqrt(r2)
+    kappa = lower_gamma((p + 2) / 2.0, r2 / 2.0) + r2 * phi / p
+    mu = [sum(x[j] for x in X) / n for j in range(p)]
+    Sg = [list(row) for row in S]
+    for _ in range(200):
+        Si = inv(Sg)
+        w = []
+        for x in X:
+            z = [x[j] - mu[j] for j in range(p)]
+            d = math.sqrt(abs(sum(z[a] * Si[a][b] * z[b] for a in range(p) for b in range(p))))
+            w.append(r / d if d > r else 1.0)
+        mu_new = [sum(wi * x[j] for wi, x in zip(w, X)) / sum(w) for j in range(p)]
+        S_new = [[sum(wi * wi / kappa * (x[a] - mu_new[a]) * (x[b] - mu_new[b]) for wi, x in zip(w, X)) / n
+                  for b in range(p)] for a in range(p)]
+        change = max([abs(u - v) / max(1.0, abs(v)) for u, v in zip(mu_new, mu)] +
+                     [abs(S_new[a][b] - Sg[a][b]) / max(1.0, abs(Sg[a][b])) for a in range(p) for b in range(p)])
+        mu, Sg = mu_new, S_new
+        if change < 1e-15:
+            break
+    return Sg, kappa, min(w)
+
+
 def matvec(A, x):
     return [sum(a * b for a, b in zip(r, x)) for r in A]
 
 
-def main(kind, which, crobust=False):
+def main(kind, which, crobust=False, phi=None):
     shared = which == 'gvf'
     nonlinear = which in ('nonlinear', 'nonlinear-one')
     name = 'hs9_halves_gvf.estimates.csv' if shared else 'hs9_halves.estimates.csv'
@@ -108,14 +178,24 @@ def main(kind, which, crobust=False):
         X = read(f)
         S, n = cov(X)
         kappa, _ = mardia_kappa(X)
+        G0 = fourth_moments(X)
+        agls = inv(G0) if kind == 'agls' else None
+        if phi is not None:
+            S, kappa_h, smallest = huber_moments(X, S, phi)
+            # Every weight 1: Gamma_h is Gamma_g / kappa_h^2 (see above).
+            assert smallest == 1.0, smallest
+            G0 = [[x / (kappa_h * kappa_h) for x in r] for r in G0]
+            # Mardia's kappa in the Huber covariance S_N / kappa_h times
+            # (n - 1)/n (S_N of divisor n): each distance times kappa_h n /
+            # (n - 1), as the data pass takes it after the Huber moments.
+            kappa = (kappa + 1.0) * (kappa_h * n / (n - 1.0)) ** 2 - 1.0
         c1 = 1.0 / (kappa + 1.0)
         c2 = kappa / ((4 * (kappa + 1) + 2 * P * kappa) * (kappa + 1))
         k2 = (n / (n - 1.0)) ** 2 if crobust else 1.0
-        G0 = fourth_moments(X)
         if kind == 'ls':
             c1, c2 = 1.0, 0.0
         data.append(dict(S=S, n=n, c1=c1, c2=c2, G=[[x * k2 for x in r] for r in G0], kappa=kappa,
-                         agls=inv(G0) if kind == 'agls' else None))
+                         agls=agls))
     mods = [list(model(est, g)) for g, _ in files]
     if not shared:
         for M in mods:
@@ -220,7 +300,7 @@ def main(kind, which, crobust=False):
     if nonlinear:
         _, crow = constraint()
         Ii = over_rows(Ii, crow)
-    Cov = mm(mm(Ii, Bs if crobust else B), Ii)
+    Cov = mm(mm(Ii, Bs if crobust or phi is not None else B), Ii)
     if kind == 'ls':
         # U's metric: the same pieces in the normal-theory weight.
         I = [[0.0] * K for _ in range(K)]
@@ -272,4 +352,6 @@ def main(kind, which, crobust=False):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else 'halves', sys.argv[3:4] == ['crobust'])
+    huber = sys.argv[3:4] == ['huber']
+    main(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else 'halves', sys.argv[3:4] == ['crobust'],
+         (float(sys.argv[4]) if len(sys.argv) > 4 else 0.0001) if huber else None)
