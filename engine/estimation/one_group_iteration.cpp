@@ -547,8 +547,13 @@ bool exact_information_built(const Run& run) {
   // Under MISSING=ML the ROBUST option's corrected statistics take the
   // case scores in the observed form of this information (CORREC1), and
   // the sandwich its inverse.
-  const bool robust = run.SPECIFICATIONS.JROBST <= 0 ||
-                      (run.SPECIFICATIONS.JROBST == 1 && run.SPECIFICATIONS.MissingMode == kMissingML);
+  // By ML of one group's complete data their sandwich takes it as its
+  // bread, the middle and U those of SE=OBSERVED (see ROBUST).
+  const bool robust =
+      run.SPECIFICATIONS.JROBST <= 0 ||
+      (run.SPECIFICATIONS.JROBST == 1 && run.SPECIFICATIONS.MissingMode == kMissingML) ||
+      (run.SPECIFICATIONS.JROBST == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+       b.IANALY == 1 && run.NGRDEF == 1 && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3);
   // LS, GLS and ML (a range of them too): each pass's final information
   // takes its own weight (see exact_moment_information); RGLS's moving
   // weight is not among them.
