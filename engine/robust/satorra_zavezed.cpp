@@ -441,9 +441,9 @@ bool robust_route_built(const Run& run) {
   // A correlation structure with means (CM) of continuous variables takes
   // them by LS, GLS or ML with the expected information, the correlations
   // and the means each in its own weight; with the observed information
-  // (one group by GLS or ML alone) M is its inverse, the weight and the
+  // (one group by LS, GLS or ML alone) M is its inverse, the weight and the
   // middle the expected form's.
-  const bool cm_observed = run.SPECIFICATIONS.ISEOPT == 2 && run.NGRDEF == 1 && run.SPECIFICATIONS.ITI >= 2 &&
+  const bool cm_observed = run.SPECIFICATIONS.ISEOPT == 2 && run.NGRDEF == 1 && run.SPECIFICATIONS.ITI >= 1 &&
                            run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF;
   const bool cm = b.IANALY == 3 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                   (run.SPECIFICATIONS.ISEOPT == 1 || cm_observed) && run.CorrelationStructureCount > 0 &&
