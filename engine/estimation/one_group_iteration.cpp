@@ -576,11 +576,9 @@ bool exact_information_built(const Run& run) {
 bool correlation_observed_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   // By LS the observed bread of its sandwich; the robust statistics of that
-  // fit are built on it with means (CM) of one group, their middle the
-  // identity weight's W Delta, the gradient's derivative in the sample
-  // moments.
-  const bool ls_robust =
-      run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.JROBST > 0 && (b.IANALY != 3 || run.NGRDEF > 1);
+  // fit are built on it in one group, their middle the identity weight's
+  // W Delta, the gradient's derivative in the sample moments.
+  const bool ls_robust = run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.JROBST > 0 && run.NGRDEF > 1;
   // Several groups by GLS or ML alone, without ROBUST: their robust
   // statistics and LS sandwich are not built on it.
   const bool groups = run.NGRDEF == 1 || (run.SPECIFICATIONS.ITI >= 2 && run.SPECIFICATIONS.JROBST <= 0);

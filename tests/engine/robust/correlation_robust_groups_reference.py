@@ -30,7 +30,8 @@ normal-theory covariance of the correlations there the identity); the
 residual-based statistic e'G e - e'G D (D'G D)^-1 D'G e, G = Gamma^-1, e
 the stacked sqrt(n_g - 1) (rho_g - r_g).
 Run as: correlation_robust_groups_reference.py whole | whole-gls |
-whole-ls | whole-tied | ml | gls | ls | ml-gvf | gls-gvf | ls-gvf (whole: hs9.dat as
+whole-ls | whole-ls-observed | whole-tied | ml | gls | ls | ml-gvf | gls-gvf |
+ls-gvf (whole-ls-observed: by LS with SE=OBSERVED, see main; whole: hs9.dat as
 one group, by ML against hs9_cor_robust.trace.txt; whole-tied: by ML with
 lambda_2 = lambda_3, fitted here by Gauss-Newton on the 11 free values
 theta = K phi, the derivatives Delta K).
@@ -189,6 +190,17 @@ def main(which):
         return WD, Ii, sum(UG[i][i] for i in range(m)), trace(UG, UG)
 
     WD, Ii, t1, t2 = residual_traces(W)
+    if which == 'whole-ls-observed':
+        # SE=OBSERVED: the sandwich's bread the derivative of the LS
+        # gradient (n - 1) J'(rho - r) (ls_correlation_reference.py's
+        # observed), the middle and the traces as without it.
+        R, n = groups[0]
+
+        def ls_gradient(u):
+            P, J = lsc.sigma(u), lsc.jacobian(u)
+            d = [P[i][j] - R[i][j] for i, j in lsc.PAIRS]
+            return [(n - 1) * sum(row[a] * x for row, x in zip(J, d)) for a in range(12)]
+        Ii = inv(lsc.symmetric_derivative(ls_gradient, est[0]))
     if ls:
         # The traces in the normal-theory metric of the LS estimates' P.
         V = [[0.0] * m for _ in range(m)]
