@@ -579,9 +579,11 @@ bool correlation_observed_built(const Run& run) {
   // fit are built on it in one group, their middle the identity weight's
   // W Delta, the gradient's derivative in the sample moments.
   const bool ls_robust = run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.JROBST > 0 && run.NGRDEF > 1;
-  // Several groups by GLS or ML alone, without ROBUST: their robust
-  // statistics and LS sandwich are not built on it.
-  const bool groups = run.NGRDEF == 1 || (run.SPECIFICATIONS.ITI >= 2 && run.SPECIFICATIONS.JROBST <= 0);
+  // Several groups by GLS or ML alone, with ROBUST those of correlations
+  // without means (M the inverse of the run's information): their LS
+  // sandwich and, with means, their robust statistics are not built on it.
+  const bool groups =
+      run.NGRDEF == 1 || (run.SPECIFICATIONS.ITI >= 2 && (run.SPECIFICATIONS.JROBST <= 0 || b.IANALY == 2));
   return (b.IANALY == 2 || b.IANALY == 3) && run.CorrelationStructureCount > 0 && !ls_robust && groups &&
          b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous &&
          run.SPECIFICATIONS.ITI >= 1 && run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF && b.IADF <= 1 &&
