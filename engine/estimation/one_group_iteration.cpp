@@ -560,9 +560,10 @@ bool exact_information_built(const Run& run) {
   // A correlation structure with means (CM) has no exact form: OBXACT's
   // second derivatives are of the covariances' ML function, and the
   // structure's own information is CORGRD's whatever SE= asks for.
+  // (Each group's of several likewise.)
   const bool correlation_means = b.IANALY == 3 && run.CorrelationStructureCount > 0 &&
                                  b.CategoricalList[kMaxListVariables] == 0 &&
-                                 !run.SPECIFICATIONS.GroupedContinuous && run.NGRDEF == 1;
+                                 !run.SPECIFICATIONS.GroupedContinuous;
   return (b.IANALY == 1 || correlation_means) && run.SPECIFICATIONS.ITI >= 1 && run.SPECIFICATIONS.ITF <= 3 &&
          run.SPECIFICATIONS.RGLSSW == 0 &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
