@@ -547,17 +547,23 @@ bool exact_information_built(const Run& run) {
   // Under MISSING=ML the ROBUST option's corrected statistics take the
   // case scores in the observed form of this information (CORREC1), and
   // the sandwich its inverse.
-  const bool robust = run.SPECIFICATIONS.JROBST <= 0 ||
-                      (run.SPECIFICATIONS.JROBST == 1 && run.SPECIFICATIONS.MissingMode == kMissingML);
+  // By ML of one group's complete data their sandwich takes it as its
+  // bread, the middle and U those of SE=OBSERVED (see ROBUST).
+  const bool robust =
+      run.SPECIFICATIONS.JROBST <= 0 ||
+      (run.SPECIFICATIONS.JROBST == 1 && run.SPECIFICATIONS.MissingMode == kMissingML) ||
+      (run.SPECIFICATIONS.JROBST == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
+       b.IANALY == 1 && run.NGRDEF == 1 && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3);
   // LS, GLS and ML (a range of them too): each pass's final information
   // takes its own weight (see exact_moment_information); RGLS's moving
   // weight is not among them.
   // A correlation structure with means (CM) has no exact form: OBXACT's
   // second derivatives are of the covariances' ML function, and the
   // structure's own information is CORGRD's whatever SE= asks for.
+  // (Each group's of several likewise.)
   const bool correlation_means = b.IANALY == 3 && run.CorrelationStructureCount > 0 &&
                                  b.CategoricalList[kMaxListVariables] == 0 &&
-                                 !run.SPECIFICATIONS.GroupedContinuous && run.NGRDEF == 1;
+                                 !run.SPECIFICATIONS.GroupedContinuous;
   return (b.IANALY == 1 || correlation_means) && run.SPECIFICATIONS.ITI >= 1 && run.SPECIFICATIONS.ITF <= 3 &&
          run.SPECIFICATIONS.RGLSSW == 0 &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete ||
@@ -571,11 +577,14 @@ bool exact_information_built(const Run& run) {
 bool correlation_observed_built(const Run& run) {
   const BWVarsRecord& b = run.BWVARS;
   // By LS the observed bread of its sandwich; the robust statistics of that
-  // fit are not built on it.
-  const bool ls_robust = run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.JROBST > 0;
-  // Several groups by GLS or ML alone, without ROBUST: their robust
-  // statistics and LS sandwich are not built on it.
-  const bool groups = run.NGRDEF == 1 || (run.SPECIFICATIONS.ITI >= 2 && run.SPECIFICATIONS.JROBST <= 0);
+  // fit are built on it in one group, their middle the identity weight's
+  // W Delta, the gradient's derivative in the sample moments.
+  const bool ls_robust = run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.JROBST > 0 && run.NGRDEF > 1;
+  // Several groups by GLS or ML alone, with ROBUST those of correlations
+  // without means (M the inverse of the run's information): their LS
+  // sandwich and, with means, their robust statistics are not built on it.
+  const bool groups =
+      run.NGRDEF == 1 || (run.SPECIFICATIONS.ITI >= 2 && (run.SPECIFICATIONS.JROBST <= 0 || b.IANALY == 2));
   return (b.IANALY == 2 || b.IANALY == 3) && run.CorrelationStructureCount > 0 && !ls_robust && groups &&
          b.CategoricalList[kMaxListVariables] == 0 && !run.SPECIFICATIONS.GroupedContinuous &&
          run.SPECIFICATIONS.ITI >= 1 && run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF && b.IADF <= 1 &&

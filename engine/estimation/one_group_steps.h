@@ -397,7 +397,8 @@ bool cv_final_gamma(const Run& run, const CvMoments& m, std::vector<double>& Gam
 bool exact_information_built(const Run& run);
 // SE=OBSERVED of a correlation structure of continuous variables, also
 // with means, by LS, GLS or ML alone of complete data, one group's or each
-// group's of several, by GLS or ML also with ROBUST: the final turn's
+// group's of several, by GLS or ML also with ROBUST (one group's by LS
+// too, several groups' without means): the final turn's
 // information is the derivative of the iteration's own gradient (CORGRD's,
 // the error parameters following the unit diagonal); the robust
 // statistics' M its inverse, as of covariance structures.

@@ -424,8 +424,12 @@ bool robust_route_built(const Run& run) {
   // derivative of the gradient in the sample moments (see ROBUST), by GLS
   // with its weight S^-1 moving with them. (GLS's covariance structures'
   // route leaves that part of the derivative out.)
+  // SE=EXACTOBS by ML of one group likewise, its bread the exact
+  // information.
   const bool observed_means =
-      run.SPECIFICATIONS.ISEOPT == 2 && b.IANALY == 1 && run.CorrelationStructureCount == 0;
+      (run.SPECIFICATIONS.ISEOPT == 2 && b.IANALY == 1 && run.CorrelationStructureCount == 0) ||
+      (run.SPECIFICATIONS.ISEOPT == 3 && b.IANALY == 1 && run.CorrelationStructureCount == 0 &&
+       run.NGRDEF == 1 && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3);
   const bool means = run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                      (run.SPECIFICATIONS.ITF == 3 || run.SPECIFICATIONS.ITF == 2) &&
                      (run.SPECIFICATIONS.ISEOPT == 1 || observed_means);
@@ -450,9 +454,9 @@ bool robust_route_built(const Run& run) {
   // A correlation structure with means (CM) of continuous variables takes
   // them by LS, GLS or ML with the expected information, the correlations
   // and the means each in its own weight; with the observed information
-  // (one group by GLS or ML alone) M is its inverse, the weight and the
+  // (one group by LS, GLS or ML alone) M is its inverse, the weight and the
   // middle the expected form's.
-  const bool cm_observed = run.SPECIFICATIONS.ISEOPT == 2 && run.NGRDEF == 1 && run.SPECIFICATIONS.ITI >= 2 &&
+  const bool cm_observed = run.SPECIFICATIONS.ISEOPT == 2 && run.NGRDEF == 1 && run.SPECIFICATIONS.ITI >= 1 &&
                            run.SPECIFICATIONS.ITI == run.SPECIFICATIONS.ITF;
   const bool cm = b.IANALY == 3 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                   (run.SPECIFICATIONS.ISEOPT == 1 || cm_observed) && run.CorrelationStructureCount > 0 &&
@@ -661,8 +665,9 @@ void ROBUST(Run& run, const RobustArguments& a, RobustResults& r) {
   } else if (!weight_of(run, a, a.A, 2, W.data())) {
     r.failed = r.weight_failed = true;
   } else if (q > 0) {
-    const bool observed = run.SPECIFICATIONS.ISEOPT == 2 && a.means && (a.method == 3 || a.method == 2) &&
-                          !a.correlation && a.ell_a == 1.0 && a.ell_delta == 0.0;
+    const bool observed = (run.SPECIFICATIONS.ISEOPT == 2 || run.SPECIFICATIONS.ISEOPT == 3) && a.means &&
+                          (a.method == 3 || a.method == 2) && !a.correlation && a.ell_a == 1.0 &&
+                          a.ell_delta == 0.0;
     model_matrices(a, r, W.data(), observed);
     if (a.trace_unavailable || (a.trace_A != nullptr && !normal_theory_residual_weight(run, a, r)))
       r.failed = true;

@@ -193,7 +193,8 @@ bool ROBUST1(Run& run, int mode, const Robust1Arguments& a, double* Gamma, doubl
     // The independence model fits the means freely: in the observed form
     // its mean residuals are 0 (the model's would tie the independence
     // trace to the structural model).
-    if (!a.correlation && run.SPECIFICATIONS.ISEOPT == 2 && !a.expected_form) {
+    if (!a.correlation && (run.SPECIFICATIONS.ISEOPT == 2 || run.SPECIFICATIONS.ISEOPT == 3) &&
+        !a.expected_form) {
       std::vector<double> e0(a.e, a.e + ks + k);
       std::fill(e0.begin() + ks, e0.end(), 0.0);
       CORREC3(a.s, e0.data(), a.X, k, true, 2, W);

@@ -66,7 +66,7 @@ TEST_F(ExitStatus, AJobThatCountedAnErrorEndsTheRunWithStatusOne) {
        "  INPUT FILE OPEN ERROR, PLEASE CHECK YOUR INPUT FILE NAME"},
       {"route refused",
        with(with(with(model, "ANALYSIS=COVARIANCE;", "ANALYSIS=MOMENT; SE=EXACTOBS;"), "METHOD=ML;",
-                 "METHOD=ML,ROBUST;"),
+                 "METHOD=GLS,ROBUST;"),
             " V1 = *F1 + E1;", " V1 = *V999 + *F1 + E1;"),
        1, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE IN THIS VERSION."},
       {"no valid step", with(model, " E1 TO E9 = *;", " E1 TO E9 = -1*;"), 1,

@@ -52,6 +52,7 @@
 # and the chi-square sum_g w_g F_ML,g less 1/2 G'H_ML^-1 G of the ML
 # functions' exact Hessian at the LS estimates.)
 #      python3 exact_information_reference.py halves [hs9 folder]
+#      python3 exact_information_reference.py robust (see robust)
 #      python3 exact_information_reference.py missing [folder]
 import math, os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
@@ -60,8 +61,9 @@ HALVES = sys.argv[1:2] == ["halves"] and __name__ == "__main__"
 MISSING = sys.argv[1:2] == ["missing"] and __name__ == "__main__"
 GLS = sys.argv[1:2] in (["gls"], ["ls"]) and __name__ == "__main__"
 GLS_HALVES = sys.argv[1:2] in (["gls-halves"], ["ls-halves"]) and __name__ == "__main__"
+ROBUST = sys.argv[1:2] == ["robust"] and __name__ == "__main__"
 FOLDER = sys.argv[2] if (HALVES or MISSING or GLS_HALVES) and len(sys.argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference")
-path = sys.argv[2] if GLS and len(sys.argv) > 2 else sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" and not (HALVES or MISSING or GLS or GLS_HALVES) else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
+path = sys.argv[2] if GLS and len(sys.argv) > 2 else sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" and not (HALVES or MISSING or GLS or GLS_HALVES or ROBUST) else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
 rows = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
 N = len(rows)
 def case(p):
@@ -326,7 +328,104 @@ def ls_halves(p=3):
     names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (i + 1) for i in range(p)]]
     for k, name in enumerate(names):
         print("  %-12s estimate %.8f  se %.8f" % (name, t[k], math.sqrt(V[k][k])))
-if __name__ == "__main__" and GLS_HALVES:
+def robust(columns):
+    # METHOD=ML,ROBUST with SE=EXACTOBS ("robust"): the sandwich's bread the
+    # exact information H/2 (H the Hessian of F, the model linear), its
+    # middle the derivative of the gradient in the sample moments m =
+    # (vech S, x): J = -H^-1 X, X[a][r] = d2 F / dt_a dm_r by central
+    # differences, the robust covariance J Gamma J' / (N - 1); Gamma over
+    # the central covariances then the means (../robust/equal_means_model.py:
+    # Gamma_N, the third moments, the model's Sigma in the means' block).
+    # U = W - 1/2 X'H^-1 X, W = blockdiag(1/2 D'(A x A)D, A), A = Sigma^-1 at
+    # the estimates; scaled T d / tr(U Gamma). Beside it the form that takes
+    # the observed Hessian in the moments as W (-1/2 Dsum(A, A) + Dsum(A,
+    # A G A), G = S + r r', its mean rows A and the cross terms of r), U =
+    # W - W Delta (Delta'W Delta)^-1 Delta'W: that W is no positive weight
+    # once the model misfits (T 872.6 on 4 df here), its trace negative.
+    # The independence model (diag(S), its means free): W0 the observed
+    # form at A0 = diag(S)^-1 with zero mean residuals, U0 = W0 - W0 K
+    # (K'W0 K)^-1 K'W0 over the covariances, K the variances' columns.
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../robust"))
+    from equal_means_model import normal_weight, robust_gamma, sample_moments
+    from plain_matrices import mat, tp, tr
+    global rows
+    every, rows, p = rows, [[r[c] for c in columns] for r in rows], len(columns)
+    t, f = fit(p)
+    x, S = case(p)
+    _, pairs, SN, GN, m3 = sample_moments(rows, p)
+    Sg, mu = model(t, p)
+    ps, q = len(pairs), len(t)
+    m = ps + p
+    G = robust_gamma(GN, m3, Sg)
+    H = hessian(f, t)
+    s0 = [S[i][j] for (i, j) in pairs] + x
+    def F_m(u, sm):
+        Sm = [[0.0] * p for _ in range(p)]
+        for k, (i, j) in enumerate(pairs):
+            Sm[i][j] = Sm[j][i] = sm[k]
+        return F(u, sm[ps:], Sm, p)
+    X = [[0.0] * m for _ in range(q)]
+    for a in range(q):
+        ha = 1e-4 * max(1, abs(t[a]))
+        for r in range(m):
+            hr = 1e-4 * max(1, abs(s0[r]))
+            def v(da, dr):
+                u = t[:]; u[a] += da; sm = s0[:]; sm[r] += dr
+                return F_m(u, sm)
+            X[a][r] = (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
+    Hi = inv(H)
+    J = [[-sum(Hi[a][b] * X[b][r] for b in range(q)) for r in range(m)] for a in range(q)]
+    cov = mat(mat(J, G), tp(J))
+    W = normal_weight(inv(Sg), pairs, p)
+    U = [[W[r][c] - 0.5 * sum(X[a][r] * Hi[a][b] * X[b][c] for a in range(q) for b in range(q))
+          for c in range(m)] for r in range(m)]
+    T = (N - 1) * f(t)
+    d = m - q
+    UG = mat(U, G)
+    print("robust V%s: T %.6f on %d df, tr(U Gamma) %.8f, scaled %.6f" % (",V".join(str(c + 1) for c in columns), T, d, tr(UG), T * d / tr(UG)))
+    print("  tr((U Gamma)^2) %.8f" % tr(mat(UG, UG)))
+    for name, k in zip(["g (F1,V999)", "D1"] + ["E%d" % (c + 1) for c in columns], range(q)):
+        print("  %-12s estimate %.8f  robust se %.8f" % (name, t[k], math.sqrt(cov[k][k] / (N - 1))))
+    # The observed Hessian in the moments as the weight.
+    A = inv(Sg)
+    r = [mu[i] - x[i] for i in range(p)]
+    Gm = [[S[i][j] + r[i] * r[j] for j in range(p)] for i in range(p)]
+    B = mat(mat(A, Gm), A)
+    def dsum(P_, Q_, i, j, k, l):
+        terms = {((i, k), (j, l)), ((i, l), (j, k)), ((j, k), (i, l)), ((j, l), (i, k))}
+        return sum(P_[a][c] * Q_[b][e] for (a, c), (b, e) in terms)
+    Wo = [[0.0] * m for _ in range(m)]
+    for a_, (i, j) in enumerate(pairs):
+        for b_, (k, l) in enumerate(pairs):
+            Wo[a_][b_] = -0.5 * dsum(A, A, i, j, k, l) + 0.5 * (dsum(A, B, i, j, k, l) + dsum(B, A, i, j, k, l))
+    vv = [-sum(A[i][j] * r[j] for j in range(p)) for i in range(p)]
+    for i in range(p):
+        for j in range(p):
+            Wo[ps + i][ps + j] = A[i][j]
+        for b_, (k, l) in enumerate(pairs):
+            c = A[i][k] * vv[l] + (A[i][l] * vv[k] if k != l else 0.0)
+            Wo[ps + i][b_] = Wo[b_][ps + i] = c
+    Dl = [[(model([t[c] + (1.0 if c == a else 0.0) for c in range(q)], p)[0][i][j] - Sg[i][j]) for (i, j) in pairs]
+          + [model([t[c] + (1.0 if c == a else 0.0) for c in range(q)], p)[1][i] - mu[i] for i in range(p)]
+          for a in range(q)]
+    D = tp(Dl)
+    WD = mat(Wo, D)
+    R = mat(mat(WD, inv(mat(tp(D), WD))), tp(WD))
+    Ul = [[Wo[a][b] - R[a][b] for b in range(m)] for a in range(m)]
+    print("  observed Hessian as the weight: tr(U Gamma) %.8f" % tr(mat(Ul, G)))
+    A0 = [[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]
+    B0 = mat(mat(A0, S), A0)
+    W0 = [[-0.5 * dsum(A0, A0, i, j, k, l) + 0.5 * (dsum(A0, B0, i, j, k, l) + dsum(B0, A0, i, j, k, l))
+           for (k, l) in pairs] for (i, j) in pairs]
+    K = [[1.0 if i == j == c else 0.0 for c in range(p)] for (i, j) in pairs]
+    WK = mat(W0, K)
+    U0 = [[W0[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WK, inv(mat(tp(K), WK))), tp(WK)))]
+    print("  independence tr(U0 Gamma) %.8f" % tr(mat(U0, GN)))
+    rows = every
+if ROBUST:
+    robust([7, 8])
+    robust([0, 1, 2])
+elif __name__ == "__main__" and GLS_HALVES:
     (ls_halves if sys.argv[1] == "ls-halves" else gls_halves)()
 elif __name__ == "__main__" and GLS:
     for p in (2, 3):

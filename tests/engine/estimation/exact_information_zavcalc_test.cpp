@@ -265,6 +265,77 @@ TEST_F(ExactInformation, TwoGroupsOfIncompleteDataTakeTheExactHessianOfTheirWeig
 // Without means there is no exact-information form to take (the reader's
 // note). LS before ML: the LS pass its sandwich and chi-square as LS alone
 // (the GLS/LS test's), the ML pass the exact information of kCases.
+// ML,ROBUST with SE=EXACTOBS: the sandwich's bread is the exact
+// information, its middle the derivative of the gradient in the sample
+// moments, U = W - 1/2 X'H^-1 X with W the normal weight at the estimates
+// (the script with "robust"). On V8 and V9, whose equal means the data
+// bear, tr(U Gamma) = 0.89314319, tr((U Gamma)^2) = 0.92889831 and the
+// independence model's trace 0.22023515; on V1-V3 (chi-square 872.6 on 4 df) tr(U Gamma) = -1.305:
+// no scaled statistic then (the Hessian of F in the moments as the
+// weight, -0.9456, is no positive form there either), the sandwich still.
+TEST_F(ExactInformation, RobustStatisticsTakeTheExactInformationAsTheirBread) {
+  write("hs9.dat", slurp("hs9.dat"));
+  struct Robust {
+    const char* name;
+    std::string equations, variances;
+    double T, trace, trace_squared, independence_trace;  // trace 0: none printed
+    int df;
+    std::vector<double> se;  // the engine's order: E.., D1, g
+  };
+  const Robust cases[] = {
+      {"V8,V9",
+       " V8 = F1 + E8;\n V9 = F1 + E9;\n",
+       " E8 = *; E9 = *;",
+       6.168653,
+       0.89314319,
+       0.92889831,
+       0.22023515,
+       1,
+       {0.08565675, 0.07714064, 0.06286922, 0.04956451}},
+      {"V1-V3",
+       " V1 = F1 + E1;\n V2 = F1 + E2;\n V3 = F1 + E3;\n",
+       " E1 = *; E2 = *; E3 = *;",
+       872.615008,
+       0.0,
+       0.0,
+       0.0,
+       4,
+       {0.17252939, 0.30384424, 1.18593925, 0.11081089, 0.07528953}},
+  };
+  for (const Robust& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = run_job(
+        "/TITLE\n equal means\n/SPECIFICATIONS\n DATA='hs9.dat'; VARIABLES=9; CASES=301; MATRIX=RAW;\n"
+        " ANALYSIS=MOMENT; METHOD=ML,ROBUST; SE=EXACTOBS;\n/EQUATIONS\n" +
+        c.equations + " F1 = *V999 + D1;\n/VARIANCES\n D1 = *;" + c.variances +
+        "\n/PRINT\n ZVI;\n/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n");
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE"), 0);
+    EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
+    if (c.trace > 0.0) {
+      EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), c.T * c.df / c.trace, 2e-4);
+      EXPECT_NEAR(printed_value(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"),
+                  c.T * c.trace / c.trace_squared, 1e-3);
+      const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+      EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 / c.independence_trace,
+                  0.5e-3 / c.independence_trace + 1e-3);
+    } else {
+      EXPECT_LT(find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), 0);
+      EXPECT_GE(find_prefix(out, " *** WARNING *** CORRECTED CHI-SQUARE COULD NOT BE"), 0);
+    }
+    const auto se = record("PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(se.size(), c.se.size());
+    for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(se[k], c.se[k], 1e-5 * c.se[k]) << k;
+  }
+  // The standard errors stay the exact information's.
+  const auto se = record("PARAMETER STANDARD ERRORS");
+  const std::vector<double>& exact = kCases[1].exact;
+  ASSERT_EQ(se.size(), exact.size());
+  for (std::size_t k = 0; k < se.size(); ++k) {
+    const double v = exact[k + 2 < se.size() ? k + 2 : se.size() - 1 - k];
+    EXPECT_NEAR(se[k], v, 1e-5 * v) << k;
+  }
+}
+
 TEST_F(ExactInformation, WithoutMeansTheReaderFallsBackAndLsBeforeMlKeepsEachPassItsOwn) {
   write("hs9.dat", slurp("hs9.dat"));
   std::string covariances = job(2, " SE=EXACTOBS;");

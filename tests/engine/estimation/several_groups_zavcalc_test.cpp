@@ -1973,6 +1973,9 @@ struct SharedIntercepts {
   const char* method;
   double chi, independence;
   std::vector<double> intercepts, se;
+  // SE=EXACTOBS: a correlation structure has no exact form, each group's
+  // information stays the structure's own, the same standard errors.
+  const char* option = "";
 };
 
 class SharedInterceptCases : public SeveralGroups, public ::testing::WithParamInterface<SharedIntercepts> {};
@@ -1980,7 +1983,8 @@ class SharedInterceptCases : public SeveralGroups, public ::testing::WithParamIn
 TEST_P(SharedInterceptCases, CorrelationsWithEqualIntercepts) {
   const SharedIntercepts& c = GetParam();
   std::string text = halves_text();
-  text = edit(text, "MATRIX=RAW;\n GROUPS=2;", "MATRIX=RAW;\n ANALYSIS=CM;\n GROUPS=2;");
+  text = edit(text, "MATRIX=RAW;\n GROUPS=2;",
+              std::string("MATRIX=RAW;\n ANALYSIS=CM;") + c.option + "\n GROUPS=2;");
   text = edit(text, "CASES=150; METHOD=ML; MATRIX=RAW;", "CASES=150; METHOD=ML; MATRIX=RAW;\n ANALYSIS=CM;");
   for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", std::string(" METHOD=") + c.method + ";");
   text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
@@ -1989,6 +1993,7 @@ TEST_P(SharedInterceptCases, CorrelationsWithEqualIntercepts) {
     text.replace(at, 5, " = *V999 + *F");
   const auto out = job(text);
   EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+  EXPECT_EQ(find_prefix(out, " *** NOTE *** SE="), -1);
   const int summary = find_prefix(out, std::string("  GOODNESS OF FIT SUMMARY FOR METHOD = ") + c.method);
   ASSERT_GE(summary, 0);
   const std::vector<std::string> after(out.begin() + summary, out.end());
@@ -2028,8 +2033,16 @@ INSTANTIATE_TEST_SUITE_P(
                                        {4.925708041, 6.094458688, 2.249943797, 3.061796986, 4.335740205,
                                         2.185094587, 4.192342716, 5.518618401, 5.370019102},
                                        {0.056717772, 0.057294357, 0.057523956, 0.057277957, 0.057410963,
-                                        0.057084444, 0.057239223, 0.056714815, 0.057287751}}),
-    [](const auto& info) { return std::string(info.param.method); });
+                                        0.057084444, 0.057239223, 0.056714815, 0.057287751}},
+                      SharedIntercepts{"ML",
+                                       110.403504,
+                                       1123.162903,
+                                       {4.934845398, 6.092533499, 2.255102000, 3.056439268, 4.335673848,
+                                        2.183301066, 4.186225998, 5.527444845, 5.374324706},
+                                       {0.057624497, 0.057702573, 0.057667253, 0.057570879, 0.057580057,
+                                        0.057550848, 0.057555454, 0.057418982, 0.057517840},
+                                       " SE=EXACTOBS;"}),
+    [](const auto& info) { return std::string(info.param.method) + (info.param.option[0] ? "Exact" : ""); });
 
 // The halves as correlation structures (unconstrained) by ML, GLS or LS
 // and then AGLS (METHOD=AGLS alone fits LS first): each group's residual

@@ -52,8 +52,13 @@ the derivative of the gradient the estimates solve, the correlations'
 2 (A d)_k, d = mu - m, A formed at each point (ML: P^-1), by central
 differences with steps h and 2h extrapolated, each element the mean of
 its two values; the sandwich M D'W Gamma W D M, U = W - W D M D'W.
+With `observed` by LS: H the derivative of the LS gradient, 2 J'(rho - r)
+of the correlations (J the derivatives of the rho_ij, i > j) beside 2 d
+of the free intercepts, likewise; M = ((n - 1) H / 2)^-1 the sandwich's
+bread, its middle D'Gamma D of the identity weight, the traces in the
+normal-theory metric as without it.
 Run as: correlation_means_robust_reference.py ml | gls | ls [halves], or ml
-tied (one group, lambda_2 = lambda_3: 28 df), or ml | gls observed
+tied (one group, lambda_2 = lambda_3: 28 df), or ml | gls | ls observed
 Prints per group and for the run the chi-square, the traces, the scaled,
 adjusted and residual-based statistics, and each group's estimates of the
 six free intercepts with the robust standard errors of lambda_1..9,
@@ -96,8 +101,15 @@ def observed_information(theta, mu, R, m, method):
     the symmetrised derivative of the gradient the estimates solve."""
     def gradient(v):
         t, f = v[:12], v[12:]
-        g = cg.terms(t, R, method == 'ml')[1]
-        A = inv(cg.sigma(t) if method == 'ml' else R)
+        if method == 'ls':
+            # F = sum_{i>j} (r_ij - rho_ij)^2 + d'd: 2 J'(rho - r).
+            P, J = lsc.sigma(t), lsc.jacobian(t)
+            e = [P[i][j] - R[i][j] for i, j in lsc.PAIRS]
+            g = [2.0 * sum(row[a] * x for row, x in zip(J, e)) for a in range(12)]
+            A = [[1.0 if i == j else 0.0 for j in range(9)] for i in range(9)]
+        else:
+            g = cg.terms(t, R, method == 'ml')[1]
+            A = inv(cg.sigma(t) if method == 'ml' else R)
         u = mu[:]
         for c, k in enumerate(FREE):
             u[k] = f[c]

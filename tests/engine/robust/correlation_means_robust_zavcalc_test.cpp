@@ -47,7 +47,8 @@ struct CorrelationMeansCase {
   std::vector<std::vector<double>> se;
   bool tied = false;  // (V2,F1) = (V3,F1): one df more
   // SE=OBSERVED: M the inverse of the observed information (the script's
-  // `observed`), the weight and the middle the expected form's.
+  // `observed`; by LS the derivative of its own gradient), the weight and
+  // the middle the expected form's.
   bool observed = false;
 };
 
@@ -236,6 +237,19 @@ INSTANTIATE_TEST_SUITE_P(
             {{0.074361659, 0.058803410, 0.057705778, 0.029089225, 0.026438383, 0.028798829, 0.059808272,
               0.054166175, 0.060887411, 0.072929077, 0.071312938, 0.073834946, 0.067867122, 0.065188569,
               0.074381578, 0.063149515, 0.058366166, 0.058166539}}},
+        CorrelationMeansCase{"LsObserved",
+                             "LS",
+                             false,
+                             -1.0,
+                             29.2094636383,
+                             38.7624685322,
+                             22,
+                             95.102079898,
+                             {{0.073780108, 0.061964822, 0.061896560, 0.029523964, 0.026610378, 0.029376348,
+                               0.067447995, 0.062580292, 0.068134048, 0.071072539, 0.070870187, 0.073006766,
+                               0.067867122, 0.065188569, 0.074381578, 0.063149515, 0.058366166, 0.058166539}},
+                             false,
+                             true},
         CorrelationMeansCase{"MlTied",
                              "ML",
                              false,

@@ -30,7 +30,9 @@ normal-theory covariance of the correlations there the identity); the
 residual-based statistic e'G e - e'G D (D'G D)^-1 D'G e, G = Gamma^-1, e
 the stacked sqrt(n_g - 1) (rho_g - r_g).
 Run as: correlation_robust_groups_reference.py agls-pairwise | agls-pairwise-one | ml-pairwise-one | whole | whole-gls |
-whole-ls | whole-tied | ml | gls | ls | ml-gvf | gls-gvf | ls-gvf (whole: hs9.dat as
+whole-ls | whole-ls-observed | whole-tied | ml | gls | ls | ml-gvf | gls-gvf |
+ls-gvf, or ml | gls | ml-gvf | gls-gvf with -observed (SE=OBSERVED, see
+main; whole-ls-observed: by LS with SE=OBSERVED; whole: hs9.dat as
 one group, by ML against hs9_cor_robust.trace.txt; whole-tied: by ML with
 lambda_2 = lambda_3, fitted here by Gauss-Newton on the 11 free values
 theta = K phi, the derivatives Delta K).
@@ -175,7 +177,7 @@ def tied_fit(R, n):
 def main(which):
     ml = 'gls' not in which
     ls = 'ls' in which.replace('gls', '')
-    shared = which.endswith('gvf')
+    shared = 'gvf' in which
     pairwise = 'pairwise' in which
     whole = which.startswith('whole') or which.endswith('one')
     files = ['hs9_odd.dat'] if which.endswith('one') else ['hs9.dat'] if whole else ['hs9_odd.dat', 'hs9_even.dat']
@@ -247,6 +249,34 @@ def main(which):
         return WD, Ii, sum(UG[i][i] for i in range(m)), trace(UG, UG)
 
     WD, Ii, t1, t2 = residual_traces(W)
+    if which.endswith('-observed') and not whole:
+        # SE=OBSERVED in the halves: M the inverse of the run's observed
+        # information, each group's block (n_g - 1)/2 times the symmetrised
+        # derivative of its gradient (correlation_groups_reference.py's
+        # terms); U = W - W D M D'W, the sandwich M D'W Gamma W D M.
+        info = [[0.0] * q for _ in range(q)]
+        for g in range(G):
+            R, n = groups[g]
+            Hg = lsc.symmetric_derivative(lambda u: list(cg.terms(u, R, ml)[1]), list(est[g]))
+            for a in range(12):
+                for b in range(12):
+                    info[index(g, a)][index(g, b)] += (n - 1) * Hg[a][b] / 2
+        Ii = inv(info)
+        WDI = mm(WD, Ii)
+        U = [[W[a][b] - sum(WDI[a][c] * WD[b][c] for c in range(q)) for b in range(m)] for a in range(m)]
+        UG = mm(U, Gam)
+        t1, t2 = sum(UG[i][i] for i in range(m)), trace(UG, UG)
+    if which == 'whole-ls-observed':
+        # SE=OBSERVED: the sandwich's bread the derivative of the LS
+        # gradient (n - 1) J'(rho - r) (ls_correlation_reference.py's
+        # observed), the middle and the traces as without it.
+        R, n = groups[0]
+
+        def ls_gradient(u):
+            P, J = lsc.sigma(u), lsc.jacobian(u)
+            d = [P[i][j] - R[i][j] for i, j in lsc.PAIRS]
+            return [(n - 1) * sum(row[a] * x for row, x in zip(J, d)) for a in range(12)]
+        Ii = inv(lsc.symmetric_derivative(ls_gradient, est[0]))
     if ls:
         # The traces in the normal-theory metric of the LS estimates' P.
         V = [[0.0] * m for _ in range(m)]

@@ -22,6 +22,9 @@
 // G = Gamma^-1 (under the cross-group constraints over the stacked groups:
 // without the basis of the reduced derivatives' span the error variances'
 // empty columns left it unformed, with a note).
+// With SE=OBSERVED by ML or GLS (its *-observed) M is the inverse of the
+// run's observed information, each group's block (n_g - 1)/2 times the
+// symmetrised derivative of its gradient, in the sandwich and in U.
 // Its `whole` run on hs9.dat
 // gives tr(U Gamma) 24.8884432548, hs9_cor_robust.trace.txt's
 // 24.8884573557 to 6e-7 (that reference is at the covariance solution's
@@ -55,6 +58,10 @@ struct CorrelationGroupsCase {
   double residual;
   // Per group, the script's order: lambda 1..9, phi 21, 31, 32.
   std::vector<double> se1, se2;
+  // SE=OBSERVED (the script's ml-observed, gls-observed, ml-gvf-observed,
+  // gls-gvf-observed): M the inverse of the run's observed information,
+  // each group's block its gradient's derivative, U = W - W D M D'W.
+  bool observed = false;
 };
 
 class CorrelationRobustGroups : public Zavcalc, public ::testing::WithParamInterface<CorrelationGroupsCase> {
@@ -62,7 +69,8 @@ class CorrelationRobustGroups : public Zavcalc, public ::testing::WithParamInter
   // hs9_halves_gvf.zav as two correlation structures by `method`, the
   // factor variances 1 in both groups, the loadings equal across the
   // groups or free in each.
-  std::vector<std::string> run_correlations(const std::string& method, bool equal_loadings) {
+  std::vector<std::string> run_correlations(const std::string& method, bool equal_loadings,
+                                            bool observed = false) {
     write("hs9_odd.dat", slurp("hs9_odd.dat"));
     write("hs9_even.dat", slurp("hs9_even.dat"));
     std::string text = slurp("hs9_halves_gvf.zav");
@@ -73,6 +81,9 @@ class CorrelationRobustGroups : public Zavcalc, public ::testing::WithParamInter
     text = edit(text, "/VARIANCES\n F1 TO F3 = *;", "/VARIANCES\n F1 TO F3 = 1;");
     text = edit(text, " FIT=ALL;", " FIT=ALL; ZVI;");
     if (!equal_loadings) text = edit(text, "/CONSTRAINTS\n SET = GVF;\n", "");
+    if (observed)
+      for (int g = 0; g < 2; ++g)
+        text = edit(text, " ANALYSIS=CORRELATION;\n", " ANALYSIS=CORRELATION; SE=OBSERVED;\n");
     write("m.zav", text);
     EXPECT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 0);
     return lines("m.out");
@@ -81,7 +92,7 @@ class CorrelationRobustGroups : public Zavcalc, public ::testing::WithParamInter
 
 TEST_P(CorrelationRobustGroups, EachGroupTakesTheGammaOfItsCorrelations) {
   const CorrelationGroupsCase& c = GetParam();
-  const auto out = run_correlations(std::string(c.method) + ",ROBUST", c.equal_loadings);
+  const auto out = run_correlations(std::string(c.method) + ",ROBUST", c.equal_loadings, c.observed);
   EXPECT_LT(find_prefix(out, " *** ESTIMATION BY CORRELATION STRUCTURES"), 0);
   EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
   ASSERT_GE(find_line(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), 0);
@@ -144,6 +155,62 @@ INSTANTIATE_TEST_SUITE_P(
                                0.074073591, 0.065230044, 0.070475967, 0.093354550, 0.089909924, 0.095164681},
                               {0.099171283, 0.071964448, 0.070239443, 0.037870913, 0.035109026, 0.039879584,
                                0.071923941, 0.065947928, 0.056838632, 0.109694119, 0.106949484, 0.115900917}},
+        CorrelationGroupsCase{"SeparateObserved",
+                              "ML",
+                              false,
+                              48,
+                              106.403690047,
+                              45.8647501148,
+                              69.5216382881,
+                              30,
+                              160.904717807,
+                              {0.116231353, 0.110764673, 0.108026432, 0.034162690, 0.027298363, 0.026309434,
+                               0.078273009, 0.081992228, 0.106641449, 0.091470033, 0.145094924, 0.112820411},
+                              {0.100906274, 0.081482539, 0.077347061, 0.037867028, 0.035162336, 0.039841655,
+                               0.097209739, 0.111101692, 0.105292806, 0.111724242, 0.138310855, 0.125191934},
+                              true},
+        CorrelationGroupsCase{"SeparateGlsObserved",
+                              "GLS",
+                              false,
+                              48,
+                              123.041104240,
+                              47.3954891300,
+                              64.6446939240,
+                              35,
+                              155.556358113,
+                              {0.076291910, 0.079795084, 0.087172113, 0.027543386, 0.024276759, 0.021325730,
+                               0.064945864, 0.048624269, 0.059753400, 0.085736976, 0.097179154, 0.080767898},
+                              {0.086829759, 0.085391130, 0.070025581, 0.036309656, 0.031383298, 0.037495077,
+                               0.081949796, 0.056396188, 0.049417808, 0.103587068, 0.105465176, 0.102051643},
+                              true},
+        CorrelationGroupsCase{"EqualLoadingsObserved",
+                              "ML",
+                              true,
+                              57,
+                              110.547983380,
+                              55.7503590242,
+                              85.1373502782,
+                              37,
+                              177.779891109,
+                              {0.073063077, 0.064694535, 0.060738233, 0.025228166, 0.021974340, 0.023810181,
+                               0.066953723, 0.075362640, 0.083787756, 0.094910945, 0.137476362, 0.104420931},
+                              {0.073063077, 0.064694535, 0.060738233, 0.025228166, 0.021974340, 0.023810181,
+                               0.066953723, 0.075362640, 0.083787756, 0.106776544, 0.130093441, 0.122757003},
+                              true},
+        CorrelationGroupsCase{"EqualLoadingsGlsObserved",
+                              "GLS",
+                              true,
+                              57,
+                              130.984078069,
+                              56.7884863116,
+                              76.1614496153,
+                              42,
+                              173.020841053,
+                              {0.053205471, 0.054622164, 0.050343468, 0.021913785, 0.019280718, 0.019285034,
+                               0.050438959, 0.037294361, 0.037093247, 0.084946843, 0.076500501, 0.080815432},
+                              {0.053205471, 0.054622164, 0.050343468, 0.021913785, 0.019280718, 0.019285034,
+                               0.050438959, 0.037294361, 0.037093247, 0.089007508, 0.098895018, 0.096018947},
+                              true},
         CorrelationGroupsCase{"SeparateGls",
                               "GLS",
                               false,

@@ -323,9 +323,12 @@ TEST_F(RobustRun, CorrelationStructureIsScaledByTheGammaOfTheCorrelations) {
   EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), T0 * 36.0 / 31.6939237183, 2e-3);
 }
 
-// The same by GLS and LS, and by ML with (V2,F1)=(V3,F1):
-// correlation_robust_groups_reference.py whole-gls, whole-ls and
-// whole-tied (plain python, its own fits; W the inverse of the
+// The same by GLS and LS (LS also with SE=OBSERVED, whole-ls-observed:
+// the sandwich's bread the derivative of the LS gradient, the chi-square
+// the one-step value with the observed Hessian, 73.407182 of
+// ../estimation/ls_correlation_reference.py observed), and by ML with
+// (V2,F1)=(V3,F1): correlation_robust_groups_reference.py whole-gls,
+// whole-ls and whole-tied (plain python, its own fits; W the inverse of the
 // normal-theory covariance of the sample correlations for GLS; for LS,
 // whose chi-square is the ML function at the LS estimates less its
 // one-step improvement, the traces in that chi-square's metric, the
@@ -341,6 +344,7 @@ struct CorrelationMethodCase {
   const char* constraints;
   double chi, trace, trace_squared, residual;
   std::vector<double> correlations, loadings;
+  const char* option = "";  // SE=OBSERVED: the sandwich's bread the observed information
 };
 
 TEST_F(RobustRun, EachMethodsCorrelationStructureIsScaledByTheGammaOfTheCorrelations) {
@@ -363,6 +367,16 @@ TEST_F(RobustRun, EachMethodsCorrelationStructureIsScaledByTheGammaOfTheCorrelat
        {0.072929077, 0.071312938, 0.073834946},
        {0.074361659, 0.058803410, 0.057705778, 0.029089225, 0.026438383, 0.028798829, 0.059808272,
         0.054166175, 0.060887411}},
+      {"LS",
+       "",
+       73.407182,
+       25.3325636779,
+       32.7955346734,
+       84.313259411,
+       {0.071072539, 0.070870187, 0.073006766},
+       {0.073780108, 0.061964822, 0.061896560, 0.029523964, 0.026610378, 0.029376348, 0.067447995,
+        0.062580292, 0.068134048},
+       " SE=OBSERVED;"},
       {"ML",
        "/CONSTRAINTS\n (V2,F1)=(V3,F1);\n",
        84.772724434,
@@ -375,8 +389,9 @@ TEST_F(RobustRun, EachMethodsCorrelationStructureIsScaledByTheGammaOfTheCorrelat
   };
   write("hs9.dat", slurp("hs9.dat"));
   for (const CorrelationMethodCase& c : cases) {
-    SCOPED_TRACE(std::string(c.method) + c.constraints);
-    std::string text = edit(robust_job("ZVI;", ""), "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION;");
+    SCOPED_TRACE(std::string(c.method) + c.constraints + c.option);
+    std::string text =
+        edit(robust_job("ZVI;", ""), "ANALYSIS=COVARIANCE;", std::string("ANALYSIS=CORRELATION;") + c.option);
     text = edit(text, "METHOD=ML,ROBUST;", std::string("METHOD=") + c.method + ",ROBUST;");
     text.insert(text.find("/PRINT\n"), c.constraints);
     const int df = c.constraints[0] == '\0' ? 24 : 25;
