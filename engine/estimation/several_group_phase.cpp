@@ -220,7 +220,11 @@ bool threshold_groups_route(const Run& run) {
 // ML alone, of complete data: each group's latent correlations with their
 // means 0 as one group's (the thresholds, which carry the locations, are
 // not estimated with the model, so no group's means tell its factor
-// means); ROBUST would need a covariance of those means.
+// means); ROBUST would need a covariance of those means. A sequence of
+// methods (METHOD=LS,ML) never reaches this phase: the reader refuses it
+// for a correlation structure, CM too, and for several groups (ERRORs 393
+// and 394); the one-method test stays for a run that reaches it some
+// other way.
 bool latent_groups_with_means(const Run& run) {
   return latent_correlations_with_means(run) && run.BWVARS.IADF <= 1 && run.SPECIFICATIONS.JROBST <= 0 &&
          run.SPECIFICATIONS.ITF == run.SPECIFICATIONS.ITI && run.SPECIFICATIONS.ITI >= 1 &&

@@ -1034,6 +1034,45 @@ TEST_F(CategoricalRun, MlAndGlsOfPolychoricCorrelations) {
   }
 }
 
+// Categorical variables with means outside the grouped continuous model
+// (ANALYSIS=CM with CATEGORY=): the data pass forms the moments before the
+// codes are numbered 1, 2, ..., so the means beside the polychoric
+// correlations are those of the codes as read. cat01's codes by hand: V1
+// 40 zeros and 60 ones, 0.6 (its category numbers' 1.6); V2 3 twos, 47
+// fives and 50 nines, 6.91 (2.47); V3 30, 40 and 30 of 1, 2, 3, 2.0. Each
+// mean free (V = *V999 + E), the fit leaves them as they are, each with
+// the SE of a mean of unit variance, 1/sqrt(n - 1), and ML's chi-square
+// is the correlations' alone: (n - 1) times the sum of the squared
+// polychoric correlations (the reweighted function at Sigma = I), on 3 df.
+TEST_F(CategoricalRun, CodesMeansBesideThePolychoricCorrelations) {
+  std::string command = job(3, 100, "CATEGORY=V1 TO V3; METHOD=ML; ANALYSIS=CM;");
+  for (const char* v : {"V1", "V2", "V3"}) {
+    const std::string e = std::string(" ") + v + " = *F1";
+    command.replace(command.find(e), e.size(), std::string(" ") + v + " = *V999");
+  }
+  command.replace(command.find(" F1 = 1;\n"), 9, "");
+  go(cat01_data(), command);
+  EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+  EXPECT_TRUE(has("  GOODNESS OF FIT SUMMARY FOR METHOD = ML"));
+  const std::vector<double> v = record(zvi_, "FREE PARAMETER VALUES");
+  const std::vector<double> se = record(zvi_, "PARAMETER STANDARD ERRORS");
+  ASSERT_EQ(v.size(), 6u);
+  ASSERT_EQ(se.size(), 6u);
+  const double means[] = {0.6, 6.91, 2.0};
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(v[k + 3], means[k], 1e-6) << k;
+    EXPECT_NEAR(se[k + 3], 1.0 / std::sqrt(99.0), 1e-6) << k;
+  }
+  const std::vector<double> r = record(zvi_, "POLYCHORIC CORRELATION MATRIX BETWEEN DISCRETE VARIABLES");
+  ASSERT_EQ(r.size(), 6u);
+  const double chi = 99.0 * (r[1] * r[1] + r[3] * r[3] + r[4] * r[4]);
+  const auto st = records("MODEL STATISTICS");
+  ASSERT_FALSE(st.empty());
+  ASSERT_GE(st.back().size(), 2u);
+  EXPECT_NEAR(st.back()[1], chi, 1e-4 * chi);
+  EXPECT_NE(testing::line_with(out_, "  CHI-SQUARE = ").find("BASED ON       3 DEGREES OF FREEDOM"),
+            std::string::npos);
+}
 // The LM test of the error covariances of tri3's correlation structure
 // (loadings equal) by LS, GLS or ML (robust too, one group or several) is
 // that of the method's function of the polychoric correlations, the
@@ -2084,6 +2123,32 @@ TEST_F(CategoricalRun, BfiHalvesMeansOfTheGroupedContinuousModelByLsMlAndGls) {
     if (c.chi > 0.0) EXPECT_NEAR(st.back()[1], c.chi, 5e-4 * c.chi);
     EXPECT_NE(testing::line_with(out_, "  CHI-SQUARE = ").find("BASED ON      13 DEGREES OF FREEDOM"),
               std::string::npos);
+  }
+}
+
+// A sequence of normal-theory methods (METHOD=LS,ML) of the grouped
+// continuous model with means is an error of the reader: a correlation
+// structure (CM too) takes one method, and several groups take one as
+// well; the job ends before the data pass, nothing estimated.
+TEST_F(CategoricalRun, GroupedContinuousMeansTakeOneMethod) {
+  const std::string one = " *** ERROR *** ANALYSIS=CORR; ALLOWS ONLY ONE METHOD = ...";
+  const std::string several = " *** ERROR *** MULTISAMPLE RUNS DISALLOW MORE THAN ONE OF METHOD = LS,GLS,ML.";
+  auto group = [](const std::string& spec) {
+    std::string command = job(3, 348, "CATEGORY=V1,V2,V3; GCM; ANALYSIS=CM; METHOD=LS,ML;" + spec);
+    command.replace(command.find("/VARIANCES\n F1 = 1;"), 19, " F1 = *V999 + D1;\n/VARIANCES\n D1 = 1;");
+    return command;
+  };
+  const struct {
+    int groups;
+    bool several_error;
+  } cases[] = {{1, false}, {2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.groups);
+    go(tri3_data(), c.groups == 1 ? group("") : group(" GROUPS=2;") + group(""), {}, 1);
+    EXPECT_TRUE(has(one));
+    EXPECT_EQ(has(several), c.several_error);
+    EXPECT_FALSE(holds("IS NOT AVAILABLE IN THIS VERSION"));
+    EXPECT_FALSE(holds("GOODNESS OF FIT SUMMARY"));
   }
 }
 
