@@ -202,7 +202,7 @@ struct Reference {
 };
 
 // The printed estimates and standard errors of `out` against a table.
-void expect_estimates(const std::vector<std::string>& out, std::initializer_list<Reference> reference) {
+void expect_estimates(const std::vector<std::string>& out, const std::vector<Reference>& reference) {
   const PrintedMap p = read_parameters(out);
   for (const Reference& r : reference) {
     SCOPED_TRACE(r.key);
@@ -808,106 +808,166 @@ TEST_F(ReportJob, LatentInteractionEffectStandardErrors) {
   EXPECT_NEAR(second[1], 0.075618, 0.0006);  // D7
 }
 
-// The LS fit of the case-robust moments (CROBUST=2.0,1.25), against
-// interaction_ls_reference.py crobust: the robust covariances and means
-// with the cases' third-order moment; the sandwich standard errors and
-// Browne's statistic on the Gamma of the robust moments' estimating
-// equations, extended by that moment (its covariance with the robust
-// moments from their influence, its own variance the cases'). With the
-// ROBUST option the same: those are its robust statistics. The Wald test
-// of (F8,F7) reads that sandwich: (0.222438 / 0.079550)^2.
+// The LS fit of the case-robust moments (CROBUST=2.0,1.25, and the
+// Huber-type ones of HU=0.1), against interaction_ls_reference.py crobust
+// (huber): the robust covariances and means with the cases' third-order
+// moment; the sandwich standard errors and Browne's statistic on the Gamma
+// of the robust moments' estimating equations, extended by that moment
+// (its covariance with the robust moments from their influence, its own
+// variance the cases'). With the ROBUST option the same: those are its
+// robust statistics. The Wald test of (F8,F7) reads that sandwich: (b /
+// se(b))^2.
 TEST_F(ReportJob, LatentInteractionCaseRobust) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  for (const char* method : {"METHOD=LS;", "METHOD=LS,ROBUST;"}) {
-    SCOPED_TRACE(method);
-    std::string text = int_zav();
-    text.replace(text.find("METHOD=LS;"), 10,
-                 std::string(method) + " CROBUST=2.0,1.25;\n/TECHNICAL\n CONVERGENCE=0.000001;");
-    text.replace(text.find("/END"), 4, "/WTEST\n APRIORI=(F8,F7);\n/END");
-    const std::vector<std::string> out = job(text);
-    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
-    EXPECT_GE(find_line(out, "  ROBUST ESTIMATES OF MEANS AND COVARIANCE MATRIX"), 0);
-    expect_estimates(out, {
-                              {"path:V1,V999", -0.004363, 0.064780},
-                              {"path:V2,V999", -0.065519, 0.048648},
-                              {"path:V3,V999", -0.056020, 0.064242},
-                              {"path:V4,V999", -0.048516, 0.050446},
-                              {"path:V5,V999", -0.058635, 0.051441},
-                              {"covariance:F1,F3", 0.317271, 0.058863},
-                              {"path:F8,F1", 0.375844, 0.055263},
-                              {"path:F8,F3", 0.353493, 0.057410},
-                              {"path:F8,F7", 0.222438, 0.079550},
-                              {"variance:D8", 0.286213, 0.056746},
-                          });
-    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
-    ASSERT_EQ(chi.size(), 2u);
-    EXPECT_NEAR(chi[0], 7.685004, 0.0006);
-    EXPECT_EQ(chi[1], 11);
-    const int wald = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
-    ASSERT_GE(wald, 0);
-    const std::vector<std::string> tail(out.begin() + wald, out.end());
-    const std::vector<double> w = numbers_of(line_with(tail, "    1     F8,F7").substr(15));
-    ASSERT_GE(w.size(), 1u);
-    EXPECT_NEAR(w[0], std::pow(0.222438 / 0.079550, 2), 0.002);
-  }
+  const struct {
+    const char* weighting;
+    std::vector<Reference> estimates;
+    double chi;
+  } cases[] = {
+      {" CROBUST=2.0,1.25;",
+       {
+           {"path:V1,V999", -0.004363, 0.064780},
+           {"path:V2,V999", -0.065519, 0.048648},
+           {"path:V3,V999", -0.056020, 0.064242},
+           {"path:V4,V999", -0.048516, 0.050446},
+           {"path:V5,V999", -0.058635, 0.051441},
+           {"covariance:F1,F3", 0.317271, 0.058863},
+           {"path:F8,F1", 0.375844, 0.055263},
+           {"path:F8,F3", 0.353493, 0.057410},
+           {"path:F8,F7", 0.222438, 0.079550},
+           {"variance:D8", 0.286213, 0.056746},
+       },
+       7.685004},
+      {" HU=0.1;",
+       {
+           {"path:V1,V999", -0.003233, 0.064601},
+           {"path:V2,V999", -0.062938, 0.048422},
+           {"path:V3,V999", -0.050333, 0.064188},
+           {"path:V4,V999", -0.046574, 0.050082},
+           {"path:V5,V999", -0.055177, 0.050754},
+           {"covariance:F1,F3", 0.317205, 0.058645},
+           {"path:F8,F1", 0.384031, 0.055322},
+           {"path:F8,F3", 0.359971, 0.057092},
+           {"path:F8,F7", 0.222447, 0.079064},
+           {"variance:D8", 0.298267, 0.057432},
+       },
+       7.645564},
+  };
+  for (const auto& c : cases)
+    for (const char* method : {"METHOD=LS;", "METHOD=LS,ROBUST;"}) {
+      SCOPED_TRACE(std::string(method) + c.weighting);
+      std::string text = int_zav();
+      text.replace(text.find("METHOD=LS;"), 10,
+                   std::string(method) + c.weighting + "\n/TECHNICAL\n CONVERGENCE=0.000001;");
+      text.replace(text.find("/END"), 4, "/WTEST\n APRIORI=(F8,F7);\n/END");
+      const std::vector<std::string> out = job(text);
+      EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+      EXPECT_GE(find_line(out, "  ROBUST ESTIMATES OF MEANS AND COVARIANCE MATRIX"), 0);
+      expect_estimates(out, c.estimates);
+      const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+      ASSERT_EQ(chi.size(), 2u);
+      EXPECT_NEAR(chi[0], c.chi, 0.0006);
+      EXPECT_EQ(chi[1], 11);
+      const int wald = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
+      ASSERT_GE(wald, 0);
+      const std::vector<std::string> tail(out.begin() + wald, out.end());
+      const std::vector<double> w = numbers_of(line_with(tail, "    1     F8,F7").substr(15));
+      ASSERT_GE(w.size(), 1u);
+      const Reference& b = c.estimates[8];
+      EXPECT_NEAR(w[0], std::pow(b.estimate / b.se, 2), 0.002);
+    }
 }
 
-// METHOD=AGLS under CROBUST=2.0,1.25: the AGLS pass after that LS fit
-// weighs the moments by the inverse of the extended Gamma above
-// (interaction_ls_reference.py crobust): its estimates, standard errors
-// and corrected ones in brackets, the chi-square, the independence model
-// of the covariances in the leading block of that weight and the indices
-// of the covariance part.
+// METHOD=AGLS under CROBUST=2.0,1.25 (and HU=0.1): the AGLS pass after
+// that LS fit weighs the moments by the inverse of the extended Gamma
+// above (interaction_ls_reference.py crobust, huber): its estimates,
+// standard errors and corrected ones in brackets, the chi-square, the
+// independence model of the covariances in the leading block of that
+// weight and the indices of the covariance part. The corrected errors in
+// the report's order (V1 to V5 on V999, F7 on V999 = (F1,F3), F8 on F7,
+// F1, F3, D8, (F1,F3)).
 TEST_F(ReportJob, LatentInteractionCaseRobustDistributionFree) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  std::string text = int_zav();
-  text.replace(text.find("METHOD=LS;"), 10,
-               "METHOD=AGLS; CROBUST=2.0,1.25;\n/TECHNICAL\n CONVERGENCE=0.000001;");
-  const std::vector<std::string> all = job(text);
-  const int at = find_line(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
-  ASSERT_GE(at, 0);
-  const std::vector<std::string> out(all.begin() + at, all.end());
-  expect_estimates(out, {
-                            {"path:V1,V999", -0.018105, 0.063849},
-                            {"path:V2,V999", -0.073879, 0.047611},
-                            {"path:V3,V999", -0.066114, 0.062895},
-                            {"path:V4,V999", -0.052625, 0.049366},
-                            {"path:V5,V999", -0.062522, 0.050013},
-                            {"covariance:F1,F3", 0.323660, 0.045651},
-                            {"path:F8,F1", 0.392604, 0.041567},
-                            {"path:F8,F3", 0.366600, 0.046943},
-                            {"path:F8,F7", 0.236485, 0.078359},
-                            {"variance:D8", 0.262787, 0.053571},
-                        });
-  // In the report's order (V1 to V5 on V999, F7 on V999 = (F1,F3), F8 on
-  // F7, F1, F3, D8, (F1,F3)).
-  const double corrected[] = {0.065302, 0.048695, 0.064326, 0.050490, 0.051151, 0.046690,
-                              0.080142, 0.042513, 0.048011, 0.054790, 0.046690};
-  const std::vector<double> brackets = bracketed_errors(out.begin(), out.end());
-  ASSERT_EQ(brackets.size(), std::size(corrected));
-  for (std::size_t k = 0; k < brackets.size(); ++k) EXPECT_NEAR(brackets[k], corrected[k], 0.0006) << k;
-  const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
-  ASSERT_EQ(chi.size(), 2u);
-  EXPECT_NEAR(chi[0], 7.685004, 0.0006);
-  const std::vector<double> independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
-  ASSERT_EQ(independence.size(), 2u);
-  EXPECT_NEAR(independence[0], 281.104552, 0.0006);
-  EXPECT_EQ(independence[1], 10);
-  for (const auto& [prefix, value] :
-       {std::pair<const char*, double>{"  ZAVEZED-BONETT     NORMED FIT INDEX", 0.972160},
-        {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", 1.010644}}) {
-    const std::optional<double> v = value_after(out, prefix);
-    ASSERT_TRUE(v.has_value()) << prefix;
-    EXPECT_NEAR(*v, value, 0.0006) << prefix;
+  const struct {
+    const char* weighting;
+    std::vector<Reference> estimates;
+    std::vector<double> corrected;
+    double chi, independence, nfi, nnfi;
+  } cases[] = {
+      {" CROBUST=2.0,1.25;",
+       {
+           {"path:V1,V999", -0.018105, 0.063849},
+           {"path:V2,V999", -0.073879, 0.047611},
+           {"path:V3,V999", -0.066114, 0.062895},
+           {"path:V4,V999", -0.052625, 0.049366},
+           {"path:V5,V999", -0.062522, 0.050013},
+           {"covariance:F1,F3", 0.323660, 0.045651},
+           {"path:F8,F1", 0.392604, 0.041567},
+           {"path:F8,F3", 0.366600, 0.046943},
+           {"path:F8,F7", 0.236485, 0.078359},
+           {"variance:D8", 0.262787, 0.053571},
+       },
+       {0.065302, 0.048695, 0.064326, 0.050490, 0.051151, 0.046690, 0.080142, 0.042513, 0.048011, 0.054790,
+        0.046690},
+       7.685004,
+       281.104552,
+       0.972160,
+       1.010644},
+      {" HU=0.1;",
+       {
+           {"path:V1,V999", -0.021094, 0.063641},
+           {"path:V2,V999", -0.074804, 0.047375},
+           {"path:V3,V999", -0.060755, 0.062655},
+           {"path:V4,V999", -0.051432, 0.048991},
+           {"path:V5,V999", -0.059209, 0.049029},
+           {"covariance:F1,F3", 0.319399, 0.045342},
+           {"path:F8,F1", 0.404489, 0.041467},
+           {"path:F8,F3", 0.378339, 0.044815},
+           {"path:F8,F7", 0.238636, 0.077449},
+           {"variance:D8", 0.268789, 0.052519},
+       },
+       {0.065090, 0.048453, 0.064080, 0.050106, 0.050144, 0.046374, 0.079212, 0.042411, 0.045834, 0.053714,
+        0.046374},
+       7.645564,
+       280.393181,
+       0.972006,
+       1.010593},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.weighting);
+    std::string text = int_zav();
+    text.replace(text.find("METHOD=LS;"), 10,
+                 std::string("METHOD=AGLS;") + c.weighting + "\n/TECHNICAL\n CONVERGENCE=0.000001;");
+    const std::vector<std::string> all = job(text);
+    const int at = find_line(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> out(all.begin() + at, all.end());
+    expect_estimates(out, c.estimates);
+    const std::vector<double> brackets = bracketed_errors(out.begin(), out.end());
+    ASSERT_EQ(brackets.size(), c.corrected.size());
+    for (std::size_t k = 0; k < brackets.size(); ++k) EXPECT_NEAR(brackets[k], c.corrected[k], 0.0006) << k;
+    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], c.chi, 0.0006);
+    const std::vector<double> independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+    ASSERT_EQ(independence.size(), 2u);
+    EXPECT_NEAR(independence[0], c.independence, 0.0006);
+    EXPECT_EQ(independence[1], 10);
+    for (const auto& [prefix, value] :
+         {std::pair<const char*, double>{"  ZAVEZED-BONETT     NORMED FIT INDEX", c.nfi},
+          {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", c.nnfi}}) {
+      const std::optional<double> v = value_after(out, prefix);
+      ASSERT_TRUE(v.has_value()) << prefix;
+      EXPECT_NEAR(*v, value, 0.0006) << prefix;
+    }
   }
 }
 
 // The elliptical statistics of an LS fit, which would take the
-// second-order moments alone, keep the refusal before estimation, as do
-// the Huber-type case weights.
+// second-order moments alone, keep the refusal before estimation.
 TEST_F(ReportJob, LatentInteractionRoutesNotBuilt) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  for (const char* method : {"METHOD=ELS;", "METHOD=LS; HU=0.1;"}) {
+  for (const char* method : {"METHOD=ELS;"}) {
     SCOPED_TRACE(method);
     std::string text = int_zav();
     text.replace(text.find("METHOD=LS;"), 10, method);
