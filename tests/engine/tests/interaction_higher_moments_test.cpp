@@ -429,57 +429,67 @@ TEST_F(ReportJob, LatentInteractionRobustStatistics) {
 // (15 covariances less 5 variances: 10 degrees of freedom, the constant
 // no variable of it; its AIC T0 - 2 x 10) and the normed and non-normed
 // indices of the covariance part; the Yuan-Zavezed corrected statistic is
-// T (N - 1) / (T + N - 1).
+// T (N - 1) / (T + N - 1). With METHOD=AGLS,ROBUST the same.
 TEST_F(ReportJob, LatentInteractionDistributionFree) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  std::string text = int_zav();
-  text.replace(text.find("METHOD=LS;"), 10, "METHOD=AGLS;");
-  const std::vector<std::string> all = job(text);
-  const int at = find_line(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
-  ASSERT_GE(at, 0);
-  const std::vector<std::string> out(all.begin() + at, all.end());
-  expect_estimates(out, {
-                            {"path:V1,V999", -0.010801, 0.064088},
-                            {"path:V2,V999", -0.066871, 0.047882},
-                            {"path:V3,V999", -0.057363, 0.062950},
-                            {"path:V4,V999", -0.049431, 0.049201},
-                            {"path:V5,V999", -0.052961, 0.048403},
-                            {"covariance:F1,F3", 0.332890, 0.046431},
-                            {"path:F8,F1", 0.411055, 0.045458},
-                            {"path:F8,F3", 0.368547, 0.047830},
-                            {"path:F8,F7", 0.218907, 0.071625},
-                            {"variance:D8", 0.301491, 0.045950},
-                        });
-  const PrintedMap p = read_parameters(out);
-  ASSERT_TRUE(p.count("variance:D7"));
-  EXPECT_NEAR(p.at("variance:D7").estimate, 1 + 0.332890 * 0.332890, 0.0006);
-  // In the report's order, as under the robust statistics.
-  const double corrected[] = {0.065546, 0.048972, 0.064382, 0.050320, 0.049504, 0.047487,
-                              0.073255, 0.046492, 0.048919, 0.046996, 0.047487};
-  const std::vector<double> brackets = bracketed_errors(out.begin(), out.end());
-  ASSERT_EQ(brackets.size(), std::size(corrected));
-  for (std::size_t k = 0; k < brackets.size(); ++k) EXPECT_NEAR(brackets[k], corrected[k], 0.0006) << k;
-  const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
-  ASSERT_EQ(chi.size(), 2u);
-  EXPECT_NEAR(chi[0], 7.774739, 0.0006);
-  EXPECT_EQ(chi[1], 11);
-  const std::vector<double> independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
-  ASSERT_EQ(independence.size(), 2u);
-  EXPECT_NEAR(independence[0], 313.321343, 0.0006);
-  EXPECT_EQ(independence[1], 10);
-  const struct {
-    const char* prefix;
-    double value;
-  } lines[] = {
-      {"  ZAVEZED-BONETT     NORMED FIT INDEX", 0.974955},
-      {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", 1.009450},
-      {"  INDEPENDENCE AIC =", 313.321343 - 20},
-      {"  YUAN-ZAVEZED CORRECTED AGLS TEST STATISTIC", 7.774739 * 499 / (7.774739 + 499)},
-  };
-  for (const auto& l : lines) {
-    const std::optional<double> v = value_after(out, l.prefix);
-    ASSERT_TRUE(v.has_value()) << l.prefix;
-    EXPECT_NEAR(*v, l.value, 0.0006) << l.prefix;
+  for (const char* method : {"METHOD=AGLS;", "METHOD=AGLS,ROBUST;"}) {
+    SCOPED_TRACE(method);
+    std::string text = int_zav();
+    text.replace(text.find("METHOD=LS;"), 10, method);
+    const std::vector<std::string> all = job(text);
+    // ROBUST beside AGLS is dropped by the reader (warning 49): the AGLS
+    // statistics are distribution-free already, and no robust block follows.
+    const bool robust = std::string(method).find("ROBUST") != std::string::npos;
+    EXPECT_EQ(find_line(all, " *** WARNING *** ROBUST OPTION CANNOT APPLY TO ARBITRARY DISTRIBUTION.") >= 0,
+              robust);
+    EXPECT_LT(find_prefix(all, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), 0);
+    EXPECT_LT(find_prefix(all, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), 0);
+    const int at = find_line(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> out(all.begin() + at, all.end());
+    expect_estimates(out, {
+                              {"path:V1,V999", -0.010801, 0.064088},
+                              {"path:V2,V999", -0.066871, 0.047882},
+                              {"path:V3,V999", -0.057363, 0.062950},
+                              {"path:V4,V999", -0.049431, 0.049201},
+                              {"path:V5,V999", -0.052961, 0.048403},
+                              {"covariance:F1,F3", 0.332890, 0.046431},
+                              {"path:F8,F1", 0.411055, 0.045458},
+                              {"path:F8,F3", 0.368547, 0.047830},
+                              {"path:F8,F7", 0.218907, 0.071625},
+                              {"variance:D8", 0.301491, 0.045950},
+                          });
+    const PrintedMap p = read_parameters(out);
+    ASSERT_TRUE(p.count("variance:D7"));
+    EXPECT_NEAR(p.at("variance:D7").estimate, 1 + 0.332890 * 0.332890, 0.0006);
+    // In the report's order, as under the robust statistics.
+    const double corrected[] = {0.065546, 0.048972, 0.064382, 0.050320, 0.049504, 0.047487,
+                                0.073255, 0.046492, 0.048919, 0.046996, 0.047487};
+    const std::vector<double> brackets = bracketed_errors(out.begin(), out.end());
+    ASSERT_EQ(brackets.size(), std::size(corrected));
+    for (std::size_t k = 0; k < brackets.size(); ++k) EXPECT_NEAR(brackets[k], corrected[k], 0.0006) << k;
+    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], 7.774739, 0.0006);
+    EXPECT_EQ(chi[1], 11);
+    const std::vector<double> independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+    ASSERT_EQ(independence.size(), 2u);
+    EXPECT_NEAR(independence[0], 313.321343, 0.0006);
+    EXPECT_EQ(independence[1], 10);
+    const struct {
+      const char* prefix;
+      double value;
+    } lines[] = {
+        {"  ZAVEZED-BONETT     NORMED FIT INDEX", 0.974955},
+        {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", 1.009450},
+        {"  INDEPENDENCE AIC =", 313.321343 - 20},
+        {"  YUAN-ZAVEZED CORRECTED AGLS TEST STATISTIC", 7.774739 * 499 / (7.774739 + 499)},
+    };
+    for (const auto& l : lines) {
+      const std::optional<double> v = value_after(out, l.prefix);
+      ASSERT_TRUE(v.has_value()) << l.prefix;
+      EXPECT_NEAR(*v, l.value, 0.0006) << l.prefix;
+    }
   }
 }
 
