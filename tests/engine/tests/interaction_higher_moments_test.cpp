@@ -1137,11 +1137,11 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroups) {
 // the stacked groups on the groups' extended Gammas (block-diagonal, each
 // that of its own cases' robust moments, as one group's); the AGLS pass
 // after it in the inverse of those Gammas, with the groups' independence
-// models of the covariances summed. The AGLS standard errors under
-// case-robust weighting print about 0.2 % below the script's sqrt(diag
-// A^-1), A = sum_g (n_g - 1) J_g' G_g^-1 J_g (as if n_g stood for n_g - 1;
-// one group's by 0.1 %, the plain AGLS fit's not at all): with the three
-// printed decimals they are held to 0.0008.
+// models of the covariances summed. The report divides the AGLS
+// standard errors' variances by the case count N under case-robust
+// weighting, the script (as for the LS fit) by N - G: they print
+// sqrt((N - 2) / N), 0.2 % below it, and with the three printed decimals
+// are held to 0.0008.
 TEST_F(ReportJob, LatentInteractionOfTwoGroupsCaseRobust) {
   write_two_groups(*this);
   const struct {
