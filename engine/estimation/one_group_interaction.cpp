@@ -253,10 +253,11 @@ double residual_chisquare(Run& run, OneGroupPhase& s, const ExtendedMoments& x) 
 }
 
 // Under case-robust weighting the covariances and means the model is
-// fitted to are the robust ones (RBSTCV), the third-order moments those of
-// the cases. Gamma's block of the robust moments and its covariance with
-// the third-order moments come from the robust moments' estimating
-// equations (case_robust_gamma: J^-1 psi against the third-order terms
+// fitted to are the robust ones (RBSTCV, or HUBRCOV's), the third-order
+// moments those of the cases. Gamma's block of the robust moments and its
+// covariance with the third-order moments come from the robust moments'
+// estimating equations (case_robust_gamma, or huber_gamma with the
+// Huber-type weights: J^-1 psi against the third-order terms
 // d_i d_j d_l - (d_i s_jl + d_j s_il + d_l s_ij), centred, about the
 // cases' means and covariances S as INTFRTH takes them); the third-order
 // block stays INTFRTH's. X: the p measured variables' N cases by columns.
@@ -297,9 +298,19 @@ bool case_robust_extended_gamma(Run& run, const OneGroupPhase& s, const std::vec
   ca.mean_structure = true;
   ca.extra = terms.data();
   ca.extra_count = T;
-  case_robust_constants(run, 1, ca);
+  // Each group's own pair of constants, its cases' moments.
+  case_robust_constants(run, std::max(run.IGROUP, 1), ca);
   CaseRobustResults cr;
-  if (!case_robust_gamma(run, ca, cr)) return false;
+  // The Huber-type weights: HUBRCOV's distances, in the records' weight
+  // column, are HUBRBST's.
+  std::vector<double> cases, case_means, distances;
+  int rows = 0;
+  const bool huber = run.SPECIFICATIONS.CaseWeighting == -2;
+  if (huber) {
+    if (!group_cases(run, s, cases, rows, case_means, &distances, p) || rows != N) return false;
+    ca.distances = distances.data();
+  }
+  if (!(huber ? huber_gamma(run, ca, cr) : case_robust_gamma(run, ca, cr))) return false;
   for (int x = 0; x < n2; ++x)
     for (int y = 0; y <= x; ++y)
       fourth[static_cast<std::size_t>(packed_at(x, y))] = cr.Gamma[static_cast<std::size_t>(packed_at(x, y))];
@@ -542,7 +553,8 @@ bool interaction_method_check(Run& run) {
 
 bool interaction_case_robust(const Run& run) {
   const int mode = run.INTCOM.InteractionProductTotal, adf = run.SPECIFICATIONS.IADF;
-  return run.SPECIFICATIONS.CaseWeighting == -1 && run.NGRDEF == 1 && run.SPECIFICATIONS.JROBST <= 0 &&
+  const int weighting = run.SPECIFICATIONS.CaseWeighting;
+  return (weighting == -1 || weighting == -2) && run.SPECIFICATIONS.JROBST <= 0 &&
          ((mode == 1 && adf <= 1) || (mode == 2 && adf == 2 && run.SPECIFICATIONS.ITF == 1));
 }
 

@@ -116,12 +116,11 @@ const char* route_not_built(const Run& run) {
   // their means, with the ROBUST option's statistics from the fit's own
   // traces, and by AGLS after the LS fit (INTMOD 2); ML and GLS, also
   // before AGLS, end with ERROR 424 (interaction_method_check). Under
-  // CROBUST= the LS fit of one group, and the AGLS pass after it, take the
-  // robust moments' Gamma, extended by the third-order moments
-  // (interaction_case_robust); INTROB's Gamma of the unweighted moments
-  // would be no covariance of the robust ones the model is fitted to. The
-  // Huber-type weights and several groups have no such extension (HUBRBST's
-  // equations, each group's). The elliptical methods assume
+  // CROBUST= or HU= the LS fit of one group, and the AGLS pass after it,
+  // take the robust moments' Gamma (ROBSTW's or HUBRBST's equations),
+  // extended by the third-order moments (interaction_case_robust);
+  // INTROB's Gamma of the unweighted moments would be no covariance of the
+  // robust ones the model is fitted to. The elliptical methods assume
   // a distribution without third central moments, which the product
   // factors have; their pass has no function of its own either: the fit is
   // the quadratic form of the extended moments, which takes no elliptical

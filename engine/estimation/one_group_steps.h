@@ -236,8 +236,8 @@ void interaction_setup(Run& run, OneGroupPhase& s);
 // product's disturbance variance would be a free, unidentified parameter.
 // Such a model is refused with ERROR 424 and NERR; false then.
 bool interaction_method_check(Run& run);
-// The case-robust statistics of a latent interaction model: one group by
-// LS under CROBUST= (its sandwich and residual-based statistic on the
+// The case-robust statistics of a latent interaction model: each group by
+// LS under CROBUST= or HU= (its sandwich and residual-based statistic on the
 // robust moments' Gamma, extended by the third-order moments), also
 // followed by AGLS in that Gamma's inverse.
 bool interaction_case_robust(const Run& run);

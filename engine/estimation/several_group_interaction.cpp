@@ -48,12 +48,16 @@ bool several_group_interaction_built(const Run& run) {
                   run.SPECIFICATIONS.JROBST <= 1;
   const bool agls = run.INTCOM.InteractionProductTotal == 2 && run.SPECIFICATIONS.IADF == 2 &&
                     run.SPECIFICATIONS.JROBST == 0;
+  // Under CROBUST= or HU= each group's moments are its robust ones, their
+  // Gamma extended by the third-order moments as one group's, the groups'
+  // block-diagonal in the stacked sandwich and statistic.
+  const bool weighted = run.SPECIFICATIONS.CaseWeighting == 0 || interaction_case_robust(run);
   // A moderation analysis (MODERA) never reaches here with F products:
   // its groups may hold no factor (ERROR 414 of the model reader), and an
   // F product is one of factors.
   return (ls || agls) && run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.ITF == 1 &&
-         run.BWVARS.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-         run.SPECIFICATIONS.CaseWeighting == 0 && run.SPECIFICATIONS.KKELS == 0 && run.TECH.MODERA == 0;
+         run.BWVARS.IANALY == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete && weighted &&
+         run.SPECIFICATIONS.KKELS == 0 && run.TECH.MODERA == 0;
 }
 
 void several_group_interaction_setup(Run& run, OneGroupPhase& s) { interaction_setup(run, s); }
@@ -175,6 +179,10 @@ double several_group_interaction_statistics(Run& run, std::vector<InteractionGro
                                             const char* names) {
   std::vector<ExtendedMoments> x(groups.size());
   std::vector<double> mid(static_cast<std::size_t>(NP) * (NP + 1) / 2, 0.0);
+  // Under case-robust weighting the sandwich and the residual-based
+  // statistic take the robust moments' Gammas: no case-weighted scaling
+  // of a chi-square follows.
+  if (interaction_case_robust(run)) run.Traces.CaseRobustTrace = -1.0;
   // Each group's Gamma after those of the groups before it, for the LM
   // test after AGLS.
   run.InteractionFourthMoments.clear();

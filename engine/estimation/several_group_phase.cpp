@@ -1812,7 +1812,9 @@ int robust_statistics(SeveralGroupPhase& s) {
     return s.independence ? 0
                           : two_level_robust(run, groups, s.a.H, s.a.INN, s.NP, s.two_level_meat,
                                              s.two_level_covariance);
-  if (!s.independence && run.SPECIFICATIONS.CaseWeighting < 0)
+  // An interaction model's groups take their robust moments' extended
+  // Gammas in its own statistics (several_group_interaction_statistics).
+  if (!s.independence && run.SPECIFICATIONS.CaseWeighting < 0 && !s.groups.front().s->interaction)
     return several_group_case_robust(run, groups, s.a.H, s.a.INN, s.NP, C, s.case_robust_covariance);
   if (!s.independence && s.groups.front().s->interaction)
     return several_group_interaction_robust(run, groups, s.NP, s.p.history(2, run.IterationCount + 1));

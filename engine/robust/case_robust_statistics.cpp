@@ -345,22 +345,22 @@ void ROBSTW(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
   if (!model_statistics(run, a, W, W1, r, true)) warning(run, 40, failure);
 }
 
-void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
-  r = CaseRobustResults{};
-  if (!start_group(run)) return;
-  const int p = a.k, ps = p * (p + 1) / 2, nf = ps + p, N = a.N;
+bool huber_gamma(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
+  const int p = a.k, ps = p * (p + 1) / 2, nf = ps + p, N = a.N, T = a.extra == nullptr ? 0 : a.extra_count;
   const std::string failure = "HUBER CASE-ROBUST CHI-SQUARE AND ";
   double rk = 0.0;
   const double kappa = HUBRKAP(p, a.phi, &rk);
   std::vector<double> Rp;
   if (invert_packed(run, a.s, p, "ROBUST_S", Rp) != 0) {
     warning(run, 22, failure);
-    return;
+    return false;
   }
   const Dense R = full(Rp.data(), p);
 
-  // Equations in the order covariances (packed pairs), then means.
-  Dense J(nf, nf), B(nf, nf);
+  // Equations in the order covariances (packed pairs), then means; C the
+  // further moments' terms against them (centred, so the equations'
+  // constant parts add nothing).
+  Dense J(nf, nf), B(nf, nf), C(nf, std::max(T, 1));
   std::vector<double> msum(packed_size(p), 0.0), z(static_cast<std::size_t>(p)),
       l(static_cast<std::size_t>(p)), g(static_cast<std::size_t>(nf)), h(static_cast<std::size_t>(ps));
   Dense H(ps, ps);  // the down-weighted cases' h h' terms
@@ -379,6 +379,8 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
     for (int i = 0; i < p; ++i) g[ps + i] = w * l[i];
     for (int x = 0; x < nf; ++x)
       for (int y = 0; y < nf; ++y) B(x, y) += g[x] * g[y];
+    for (int k = 0; k < T; ++k)
+      for (int x = 0; x < nf; ++x) C(x, k) += g[x] * a.extra[static_cast<long>(k) * N + c];
     for (int i = 0; i < p; ++i)
       for (int j = 0; j < p; ++j) J(ps + i, ps + j) += w * R(i, j) - d3 * l[i] * l[j];
     for (int i = 0; i < p; ++i)
@@ -415,7 +417,7 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
   Dense G(nf, nf);
   if (!sandwich(run, J, B, G)) {
     warning(run, 22, failure);
-    return;
+    return false;
   }
   // The equations' order is the model's: a mean structure keeps the
   // means' rows.
@@ -423,6 +425,29 @@ void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
   r.Gamma.assign(packed_size(n), 0.0);
   for (int x = 0; x < n; ++x)
     for (int y = 0; y <= x; ++y) r.Gamma[pa(x, y)] = 0.5 * (G(x, y) + G(y, x));
+  if (T > 0) {
+    // The robust moments' influence J^-1 psi against the further terms.
+    Dense Ji = J;
+    std::vector<int> ip(static_cast<std::size_t>(nf));
+    int ierr = 0;
+    INVSQM(run, Ji.v.data(), nf, 1.0e-15, ierr, ip.data(), -1);
+    if (ierr != 0) {
+      warning(run, 22, failure);
+      return false;
+    }
+    const Dense X = product(Ji, C);
+    r.extra_cross.assign(static_cast<std::size_t>(n) * T, 0.0);
+    for (int k = 0; k < T; ++k)
+      for (int x = 0; x < n; ++x) r.extra_cross[static_cast<std::size_t>(k) * n + x] = X(x, k) / N;
+  }
+  return true;
+}
+
+void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r) {
+  r = CaseRobustResults{};
+  if (!start_group(run)) return;
+  if (!huber_gamma(run, a, r)) return;
+  const std::string failure = "HUBER CASE-ROBUST CHI-SQUARE AND ";
 
   // W from the matrix that defines the information, so that U Delta = 0:
   // the model covariance matrix under ML (with its inverse in the means'

@@ -99,6 +99,9 @@ bool case_robust_gamma(Run& run, const CaseRobustArguments& a, CaseRobustResults
 // inverse of s; W from A. With every weight 1 Gamma = Gamma_N /
 // kappa_k^2. Warning 22 on failure.
 void HUBRBST(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
+// HUBRBST's Gamma alone (into r.Gamma, with a.extra also r.extra_cross):
+// false, after warning 22, when a matrix is singular.
+bool huber_gamma(Run& run, const CaseRobustArguments& a, CaseRobustResults& r);
 
 // The group's share 2c Delta'W Delta (packed q x q) of the information in
 // the weight U takes (the fit's own, or the normal-theory weight of A),

@@ -464,6 +464,26 @@ TEST(CaseWeightedStatistics, HuberGammaMatchesTheDifferentiatedEquations) {
   CaseRobustResults r;
   HUBRBST(lr.run, a, r);
   expect_gamma(r.Gamma, numerical_gamma(psi, theta));
+  // A further unweighted moment's term, z1 z2 z3 about the sample means,
+  // centred: its covariance with the Huber covariances, from their
+  // influence.
+  std::vector<double> t(static_cast<std::size_t>(N));
+  double mean = 0.0;
+  for (int k = 0; k < N; ++k) {
+    double v = 1.0;
+    for (int i = 0; i < 3; ++i) v *= hs9().X[static_cast<std::size_t>(i) * N + k] - hs9().means[i];
+    t[static_cast<std::size_t>(k)] = v;
+    mean += v / N;
+  }
+  for (double& v : t) v -= mean;
+  a.extra = t.data();
+  a.extra_count = 1;
+  CaseRobustResults x;
+  ASSERT_TRUE(huber_gamma(lr.run, a, x));
+  expect_gamma(x.Gamma, r.Gamma);
+  std::vector<double> cross;
+  numerical_gamma(psi, theta, &t, &cross);
+  expect_gamma(x.extra_cross, cross);
 }
 
 TEST(CaseWeightedStatistics, FailuresWarnAndLaterGroupsAddNothing) {

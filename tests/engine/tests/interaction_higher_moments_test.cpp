@@ -202,14 +202,15 @@ struct Reference {
 };
 
 // The printed estimates and standard errors of `out` against a table.
-void expect_estimates(const std::vector<std::string>& out, std::initializer_list<Reference> reference) {
+void expect_estimates(const std::vector<std::string>& out, const std::vector<Reference>& reference,
+                      double se_tolerance = 0.0006) {
   const PrintedMap p = read_parameters(out);
   for (const Reference& r : reference) {
     SCOPED_TRACE(r.key);
     ASSERT_TRUE(p.count(r.key));
     EXPECT_NEAR(p.at(r.key).estimate, r.estimate, 0.0006);
     ASSERT_TRUE(p.at(r.key).se.has_value());
-    EXPECT_NEAR(*p.at(r.key).se, r.se, 0.0006);
+    EXPECT_NEAR(*p.at(r.key).se, r.se, se_tolerance);
   }
 }
 
@@ -428,57 +429,67 @@ TEST_F(ReportJob, LatentInteractionRobustStatistics) {
 // (15 covariances less 5 variances: 10 degrees of freedom, the constant
 // no variable of it; its AIC T0 - 2 x 10) and the normed and non-normed
 // indices of the covariance part; the Yuan-Zavezed corrected statistic is
-// T (N - 1) / (T + N - 1).
+// T (N - 1) / (T + N - 1). With METHOD=AGLS,ROBUST the same.
 TEST_F(ReportJob, LatentInteractionDistributionFree) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  std::string text = int_zav();
-  text.replace(text.find("METHOD=LS;"), 10, "METHOD=AGLS;");
-  const std::vector<std::string> all = job(text);
-  const int at = find_line(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
-  ASSERT_GE(at, 0);
-  const std::vector<std::string> out(all.begin() + at, all.end());
-  expect_estimates(out, {
-                            {"path:V1,V999", -0.010801, 0.064088},
-                            {"path:V2,V999", -0.066871, 0.047882},
-                            {"path:V3,V999", -0.057363, 0.062950},
-                            {"path:V4,V999", -0.049431, 0.049201},
-                            {"path:V5,V999", -0.052961, 0.048403},
-                            {"covariance:F1,F3", 0.332890, 0.046431},
-                            {"path:F8,F1", 0.411055, 0.045458},
-                            {"path:F8,F3", 0.368547, 0.047830},
-                            {"path:F8,F7", 0.218907, 0.071625},
-                            {"variance:D8", 0.301491, 0.045950},
-                        });
-  const PrintedMap p = read_parameters(out);
-  ASSERT_TRUE(p.count("variance:D7"));
-  EXPECT_NEAR(p.at("variance:D7").estimate, 1 + 0.332890 * 0.332890, 0.0006);
-  // In the report's order, as under the robust statistics.
-  const double corrected[] = {0.065546, 0.048972, 0.064382, 0.050320, 0.049504, 0.047487,
-                              0.073255, 0.046492, 0.048919, 0.046996, 0.047487};
-  const std::vector<double> brackets = bracketed_errors(out.begin(), out.end());
-  ASSERT_EQ(brackets.size(), std::size(corrected));
-  for (std::size_t k = 0; k < brackets.size(); ++k) EXPECT_NEAR(brackets[k], corrected[k], 0.0006) << k;
-  const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
-  ASSERT_EQ(chi.size(), 2u);
-  EXPECT_NEAR(chi[0], 7.774739, 0.0006);
-  EXPECT_EQ(chi[1], 11);
-  const std::vector<double> independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
-  ASSERT_EQ(independence.size(), 2u);
-  EXPECT_NEAR(independence[0], 313.321343, 0.0006);
-  EXPECT_EQ(independence[1], 10);
-  const struct {
-    const char* prefix;
-    double value;
-  } lines[] = {
-      {"  ZAVEZED-BONETT     NORMED FIT INDEX", 0.974955},
-      {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", 1.009450},
-      {"  INDEPENDENCE AIC =", 313.321343 - 20},
-      {"  YUAN-ZAVEZED CORRECTED AGLS TEST STATISTIC", 7.774739 * 499 / (7.774739 + 499)},
-  };
-  for (const auto& l : lines) {
-    const std::optional<double> v = value_after(out, l.prefix);
-    ASSERT_TRUE(v.has_value()) << l.prefix;
-    EXPECT_NEAR(*v, l.value, 0.0006) << l.prefix;
+  for (const char* method : {"METHOD=AGLS;", "METHOD=AGLS,ROBUST;"}) {
+    SCOPED_TRACE(method);
+    std::string text = int_zav();
+    text.replace(text.find("METHOD=LS;"), 10, method);
+    const std::vector<std::string> all = job(text);
+    // ROBUST beside AGLS is dropped by the reader (warning 49): the AGLS
+    // statistics are distribution-free already, and no robust block follows.
+    const bool robust = std::string(method).find("ROBUST") != std::string::npos;
+    EXPECT_EQ(find_line(all, " *** WARNING *** ROBUST OPTION CANNOT APPLY TO ARBITRARY DISTRIBUTION.") >= 0,
+              robust);
+    EXPECT_LT(find_prefix(all, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), 0);
+    EXPECT_LT(find_prefix(all, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"), 0);
+    const int at = find_line(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> out(all.begin() + at, all.end());
+    expect_estimates(out, {
+                              {"path:V1,V999", -0.010801, 0.064088},
+                              {"path:V2,V999", -0.066871, 0.047882},
+                              {"path:V3,V999", -0.057363, 0.062950},
+                              {"path:V4,V999", -0.049431, 0.049201},
+                              {"path:V5,V999", -0.052961, 0.048403},
+                              {"covariance:F1,F3", 0.332890, 0.046431},
+                              {"path:F8,F1", 0.411055, 0.045458},
+                              {"path:F8,F3", 0.368547, 0.047830},
+                              {"path:F8,F7", 0.218907, 0.071625},
+                              {"variance:D8", 0.301491, 0.045950},
+                          });
+    const PrintedMap p = read_parameters(out);
+    ASSERT_TRUE(p.count("variance:D7"));
+    EXPECT_NEAR(p.at("variance:D7").estimate, 1 + 0.332890 * 0.332890, 0.0006);
+    // In the report's order, as under the robust statistics.
+    const double corrected[] = {0.065546, 0.048972, 0.064382, 0.050320, 0.049504, 0.047487,
+                                0.073255, 0.046492, 0.048919, 0.046996, 0.047487};
+    const std::vector<double> brackets = bracketed_errors(out.begin(), out.end());
+    ASSERT_EQ(brackets.size(), std::size(corrected));
+    for (std::size_t k = 0; k < brackets.size(); ++k) EXPECT_NEAR(brackets[k], corrected[k], 0.0006) << k;
+    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], 7.774739, 0.0006);
+    EXPECT_EQ(chi[1], 11);
+    const std::vector<double> independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+    ASSERT_EQ(independence.size(), 2u);
+    EXPECT_NEAR(independence[0], 313.321343, 0.0006);
+    EXPECT_EQ(independence[1], 10);
+    const struct {
+      const char* prefix;
+      double value;
+    } lines[] = {
+        {"  ZAVEZED-BONETT     NORMED FIT INDEX", 0.974955},
+        {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", 1.009450},
+        {"  INDEPENDENCE AIC =", 313.321343 - 20},
+        {"  YUAN-ZAVEZED CORRECTED AGLS TEST STATISTIC", 7.774739 * 499 / (7.774739 + 499)},
+    };
+    for (const auto& l : lines) {
+      const std::optional<double> v = value_after(out, l.prefix);
+      ASSERT_TRUE(v.has_value()) << l.prefix;
+      EXPECT_NEAR(*v, l.value, 0.0006) << l.prefix;
+    }
   }
 }
 
@@ -808,106 +819,166 @@ TEST_F(ReportJob, LatentInteractionEffectStandardErrors) {
   EXPECT_NEAR(second[1], 0.075618, 0.0006);  // D7
 }
 
-// The LS fit of the case-robust moments (CROBUST=2.0,1.25), against
-// interaction_ls_reference.py crobust: the robust covariances and means
-// with the cases' third-order moment; the sandwich standard errors and
-// Browne's statistic on the Gamma of the robust moments' estimating
-// equations, extended by that moment (its covariance with the robust
-// moments from their influence, its own variance the cases'). With the
-// ROBUST option the same: those are its robust statistics. The Wald test
-// of (F8,F7) reads that sandwich: (0.222438 / 0.079550)^2.
+// The LS fit of the case-robust moments (CROBUST=2.0,1.25, and the
+// Huber-type ones of HU=0.1), against interaction_ls_reference.py crobust
+// (huber): the robust covariances and means with the cases' third-order
+// moment; the sandwich standard errors and Browne's statistic on the Gamma
+// of the robust moments' estimating equations, extended by that moment
+// (its covariance with the robust moments from their influence, its own
+// variance the cases'). With the ROBUST option the same: those are its
+// robust statistics. The Wald test of (F8,F7) reads that sandwich: (b /
+// se(b))^2.
 TEST_F(ReportJob, LatentInteractionCaseRobust) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  for (const char* method : {"METHOD=LS;", "METHOD=LS,ROBUST;"}) {
-    SCOPED_TRACE(method);
-    std::string text = int_zav();
-    text.replace(text.find("METHOD=LS;"), 10,
-                 std::string(method) + " CROBUST=2.0,1.25;\n/TECHNICAL\n CONVERGENCE=0.000001;");
-    text.replace(text.find("/END"), 4, "/WTEST\n APRIORI=(F8,F7);\n/END");
-    const std::vector<std::string> out = job(text);
-    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
-    EXPECT_GE(find_line(out, "  ROBUST ESTIMATES OF MEANS AND COVARIANCE MATRIX"), 0);
-    expect_estimates(out, {
-                              {"path:V1,V999", -0.004363, 0.064780},
-                              {"path:V2,V999", -0.065519, 0.048648},
-                              {"path:V3,V999", -0.056020, 0.064242},
-                              {"path:V4,V999", -0.048516, 0.050446},
-                              {"path:V5,V999", -0.058635, 0.051441},
-                              {"covariance:F1,F3", 0.317271, 0.058863},
-                              {"path:F8,F1", 0.375844, 0.055263},
-                              {"path:F8,F3", 0.353493, 0.057410},
-                              {"path:F8,F7", 0.222438, 0.079550},
-                              {"variance:D8", 0.286213, 0.056746},
-                          });
-    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
-    ASSERT_EQ(chi.size(), 2u);
-    EXPECT_NEAR(chi[0], 7.685004, 0.0006);
-    EXPECT_EQ(chi[1], 11);
-    const int wald = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
-    ASSERT_GE(wald, 0);
-    const std::vector<std::string> tail(out.begin() + wald, out.end());
-    const std::vector<double> w = numbers_of(line_with(tail, "    1     F8,F7").substr(15));
-    ASSERT_GE(w.size(), 1u);
-    EXPECT_NEAR(w[0], std::pow(0.222438 / 0.079550, 2), 0.002);
-  }
+  const struct {
+    const char* weighting;
+    std::vector<Reference> estimates;
+    double chi;
+  } cases[] = {
+      {" CROBUST=2.0,1.25;",
+       {
+           {"path:V1,V999", -0.004363, 0.064780},
+           {"path:V2,V999", -0.065519, 0.048648},
+           {"path:V3,V999", -0.056020, 0.064242},
+           {"path:V4,V999", -0.048516, 0.050446},
+           {"path:V5,V999", -0.058635, 0.051441},
+           {"covariance:F1,F3", 0.317271, 0.058863},
+           {"path:F8,F1", 0.375844, 0.055263},
+           {"path:F8,F3", 0.353493, 0.057410},
+           {"path:F8,F7", 0.222438, 0.079550},
+           {"variance:D8", 0.286213, 0.056746},
+       },
+       7.685004},
+      {" HU=0.1;",
+       {
+           {"path:V1,V999", -0.003233, 0.064601},
+           {"path:V2,V999", -0.062938, 0.048422},
+           {"path:V3,V999", -0.050333, 0.064188},
+           {"path:V4,V999", -0.046574, 0.050082},
+           {"path:V5,V999", -0.055177, 0.050754},
+           {"covariance:F1,F3", 0.317205, 0.058645},
+           {"path:F8,F1", 0.384031, 0.055322},
+           {"path:F8,F3", 0.359971, 0.057092},
+           {"path:F8,F7", 0.222447, 0.079064},
+           {"variance:D8", 0.298267, 0.057432},
+       },
+       7.645564},
+  };
+  for (const auto& c : cases)
+    for (const char* method : {"METHOD=LS;", "METHOD=LS,ROBUST;"}) {
+      SCOPED_TRACE(std::string(method) + c.weighting);
+      std::string text = int_zav();
+      text.replace(text.find("METHOD=LS;"), 10,
+                   std::string(method) + c.weighting + "\n/TECHNICAL\n CONVERGENCE=0.000001;");
+      text.replace(text.find("/END"), 4, "/WTEST\n APRIORI=(F8,F7);\n/END");
+      const std::vector<std::string> out = job(text);
+      EXPECT_LT(find_prefix(out, " *** ESTIMATION BY"), 0);
+      EXPECT_GE(find_line(out, "  ROBUST ESTIMATES OF MEANS AND COVARIANCE MATRIX"), 0);
+      expect_estimates(out, c.estimates);
+      const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+      ASSERT_EQ(chi.size(), 2u);
+      EXPECT_NEAR(chi[0], c.chi, 0.0006);
+      EXPECT_EQ(chi[1], 11);
+      const int wald = find_line(out, "  WALD TEST (FOR DROPPING PARAMETERS)");
+      ASSERT_GE(wald, 0);
+      const std::vector<std::string> tail(out.begin() + wald, out.end());
+      const std::vector<double> w = numbers_of(line_with(tail, "    1     F8,F7").substr(15));
+      ASSERT_GE(w.size(), 1u);
+      const Reference& b = c.estimates[8];
+      EXPECT_NEAR(w[0], std::pow(b.estimate / b.se, 2), 0.002);
+    }
 }
 
-// METHOD=AGLS under CROBUST=2.0,1.25: the AGLS pass after that LS fit
-// weighs the moments by the inverse of the extended Gamma above
-// (interaction_ls_reference.py crobust): its estimates, standard errors
-// and corrected ones in brackets, the chi-square, the independence model
-// of the covariances in the leading block of that weight and the indices
-// of the covariance part.
+// METHOD=AGLS under CROBUST=2.0,1.25 (and HU=0.1): the AGLS pass after
+// that LS fit weighs the moments by the inverse of the extended Gamma
+// above (interaction_ls_reference.py crobust, huber): its estimates,
+// standard errors and corrected ones in brackets, the chi-square, the
+// independence model of the covariances in the leading block of that
+// weight and the indices of the covariance part. The corrected errors in
+// the report's order (V1 to V5 on V999, F7 on V999 = (F1,F3), F8 on F7,
+// F1, F3, D8, (F1,F3)).
 TEST_F(ReportJob, LatentInteractionCaseRobustDistributionFree) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  std::string text = int_zav();
-  text.replace(text.find("METHOD=LS;"), 10,
-               "METHOD=AGLS; CROBUST=2.0,1.25;\n/TECHNICAL\n CONVERGENCE=0.000001;");
-  const std::vector<std::string> all = job(text);
-  const int at = find_line(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
-  ASSERT_GE(at, 0);
-  const std::vector<std::string> out(all.begin() + at, all.end());
-  expect_estimates(out, {
-                            {"path:V1,V999", -0.018105, 0.063849},
-                            {"path:V2,V999", -0.073879, 0.047611},
-                            {"path:V3,V999", -0.066114, 0.062895},
-                            {"path:V4,V999", -0.052625, 0.049366},
-                            {"path:V5,V999", -0.062522, 0.050013},
-                            {"covariance:F1,F3", 0.323660, 0.045651},
-                            {"path:F8,F1", 0.392604, 0.041567},
-                            {"path:F8,F3", 0.366600, 0.046943},
-                            {"path:F8,F7", 0.236485, 0.078359},
-                            {"variance:D8", 0.262787, 0.053571},
-                        });
-  // In the report's order (V1 to V5 on V999, F7 on V999 = (F1,F3), F8 on
-  // F7, F1, F3, D8, (F1,F3)).
-  const double corrected[] = {0.065302, 0.048695, 0.064326, 0.050490, 0.051151, 0.046690,
-                              0.080142, 0.042513, 0.048011, 0.054790, 0.046690};
-  const std::vector<double> brackets = bracketed_errors(out.begin(), out.end());
-  ASSERT_EQ(brackets.size(), std::size(corrected));
-  for (std::size_t k = 0; k < brackets.size(); ++k) EXPECT_NEAR(brackets[k], corrected[k], 0.0006) << k;
-  const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
-  ASSERT_EQ(chi.size(), 2u);
-  EXPECT_NEAR(chi[0], 7.685004, 0.0006);
-  const std::vector<double> independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
-  ASSERT_EQ(independence.size(), 2u);
-  EXPECT_NEAR(independence[0], 281.104552, 0.0006);
-  EXPECT_EQ(independence[1], 10);
-  for (const auto& [prefix, value] :
-       {std::pair<const char*, double>{"  ZAVEZED-BONETT     NORMED FIT INDEX", 0.972160},
-        {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", 1.010644}}) {
-    const std::optional<double> v = value_after(out, prefix);
-    ASSERT_TRUE(v.has_value()) << prefix;
-    EXPECT_NEAR(*v, value, 0.0006) << prefix;
+  const struct {
+    const char* weighting;
+    std::vector<Reference> estimates;
+    std::vector<double> corrected;
+    double chi, independence, nfi, nnfi;
+  } cases[] = {
+      {" CROBUST=2.0,1.25;",
+       {
+           {"path:V1,V999", -0.018105, 0.063849},
+           {"path:V2,V999", -0.073879, 0.047611},
+           {"path:V3,V999", -0.066114, 0.062895},
+           {"path:V4,V999", -0.052625, 0.049366},
+           {"path:V5,V999", -0.062522, 0.050013},
+           {"covariance:F1,F3", 0.323660, 0.045651},
+           {"path:F8,F1", 0.392604, 0.041567},
+           {"path:F8,F3", 0.366600, 0.046943},
+           {"path:F8,F7", 0.236485, 0.078359},
+           {"variance:D8", 0.262787, 0.053571},
+       },
+       {0.065302, 0.048695, 0.064326, 0.050490, 0.051151, 0.046690, 0.080142, 0.042513, 0.048011, 0.054790,
+        0.046690},
+       7.685004,
+       281.104552,
+       0.972160,
+       1.010644},
+      {" HU=0.1;",
+       {
+           {"path:V1,V999", -0.021094, 0.063641},
+           {"path:V2,V999", -0.074804, 0.047375},
+           {"path:V3,V999", -0.060755, 0.062655},
+           {"path:V4,V999", -0.051432, 0.048991},
+           {"path:V5,V999", -0.059209, 0.049029},
+           {"covariance:F1,F3", 0.319399, 0.045342},
+           {"path:F8,F1", 0.404489, 0.041467},
+           {"path:F8,F3", 0.378339, 0.044815},
+           {"path:F8,F7", 0.238636, 0.077449},
+           {"variance:D8", 0.268789, 0.052519},
+       },
+       {0.065090, 0.048453, 0.064080, 0.050106, 0.050144, 0.046374, 0.079212, 0.042411, 0.045834, 0.053714,
+        0.046374},
+       7.645564,
+       280.393181,
+       0.972006,
+       1.010593},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.weighting);
+    std::string text = int_zav();
+    text.replace(text.find("METHOD=LS;"), 10,
+                 std::string("METHOD=AGLS;") + c.weighting + "\n/TECHNICAL\n CONVERGENCE=0.000001;");
+    const std::vector<std::string> all = job(text);
+    const int at = find_line(all, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> out(all.begin() + at, all.end());
+    expect_estimates(out, c.estimates);
+    const std::vector<double> brackets = bracketed_errors(out.begin(), out.end());
+    ASSERT_EQ(brackets.size(), c.corrected.size());
+    for (std::size_t k = 0; k < brackets.size(); ++k) EXPECT_NEAR(brackets[k], c.corrected[k], 0.0006) << k;
+    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], c.chi, 0.0006);
+    const std::vector<double> independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+    ASSERT_EQ(independence.size(), 2u);
+    EXPECT_NEAR(independence[0], c.independence, 0.0006);
+    EXPECT_EQ(independence[1], 10);
+    for (const auto& [prefix, value] :
+         {std::pair<const char*, double>{"  ZAVEZED-BONETT     NORMED FIT INDEX", c.nfi},
+          {"  ZAVEZED-BONETT NON-NORMED FIT INDEX", c.nnfi}}) {
+      const std::optional<double> v = value_after(out, prefix);
+      ASSERT_TRUE(v.has_value()) << prefix;
+      EXPECT_NEAR(*v, value, 0.0006) << prefix;
+    }
   }
 }
 
 // The elliptical statistics of an LS fit, which would take the
-// second-order moments alone, keep the refusal before estimation, as do
-// the Huber-type case weights.
+// second-order moments alone, keep the refusal before estimation.
 TEST_F(ReportJob, LatentInteractionRoutesNotBuilt) {
   write("int500.dat", reference_text(std::string(ZAV_TESTS_DIR) + "/int500.dat"));
-  for (const char* method : {"METHOD=ELS;", "METHOD=LS; HU=0.1;"}) {
+  for (const char* method : {"METHOD=ELS;"}) {
     SCOPED_TRACE(method);
     std::string text = int_zav();
     text.replace(text.find("METHOD=LS;"), 10, method);
@@ -1056,6 +1127,106 @@ TEST_F(ReportJob, LatentInteractionOfTwoGroups) {
     ASSERT_EQ(chi.size(), 2u);
     EXPECT_NEAR(chi[0], 15.024355, 0.0006);
     EXPECT_EQ(chi[1], 23);
+  }
+}
+
+// Each group's moments under CROBUST=2.0,1.25 or HU=0.1, against
+// interaction_ls_reference.py groups-crobust, groups-huber (and
+// groups-agls-crobust, groups-agls-huber): the joint LS fit of the groups'
+// robust moments, its sandwich standard errors and Browne's statistic of
+// the stacked groups on the groups' extended Gammas (block-diagonal, each
+// that of its own cases' robust moments, as one group's); the AGLS pass
+// after it in the inverse of those Gammas, with the groups' independence
+// models of the covariances summed. The report divides the AGLS
+// standard errors' variances by the case count N under case-robust
+// weighting, the script (as for the LS fit) by N - G: they print
+// sqrt((N - 2) / N), 0.2 % below it, and with the three printed decimals
+// are held to 0.0008.
+TEST_F(ReportJob, LatentInteractionOfTwoGroupsCaseRobust) {
+  write_two_groups(*this);
+  const struct {
+    const char* method;
+    std::vector<Reference> group1, group2;
+    double chi, independence;
+  } cases[] = {
+      {"METHOD=LS; CROBUST=2.0,1.25;",
+       {{"path:V1,V999", -0.019653, 0.099107},
+        {"covariance:F1,F3", 0.220168, 0.077823},
+        {"path:F8,F1", 0.400831, 0.082058},
+        {"path:F8,F7", 0.226607, 0.080152},
+        {"variance:D8", 0.342198, 0.085574}},
+       {{"path:V5,V999", -0.079729, 0.065018},
+        {"covariance:F1,F3", 0.377917, 0.084594},
+        {"path:F8,F3", 0.376994, 0.073865},
+        {"path:F8,F7", 0.226607, 0.080152}},
+       14.710221,
+       -1.0},
+      {"METHOD=LS; HU=0.1;",
+       {{"path:V1,V999", -0.026611, 0.097792},
+        {"covariance:F1,F3", 0.206441, 0.074549},
+        {"path:F8,F1", 0.383195, 0.076317},
+        {"path:F8,F7", 0.226216, 0.079318},
+        {"variance:D8", 0.355250, 0.082949}},
+       {{"path:V5,V999", -0.070754, 0.064626},
+        {"covariance:F1,F3", 0.391827, 0.085408},
+        {"path:F8,F3", 0.389569, 0.075998},
+        {"path:F8,F7", 0.226216, 0.079318}},
+       15.942385,
+       -1.0},
+      {"METHOD=AGLS; CROBUST=2.0,1.25;",
+       {{"path:V1,V999", 0.003458, 0.093473},
+        {"covariance:F1,F3", 0.269279, 0.063958},
+        {"path:F8,F1", 0.495300, 0.059772},
+        {"path:F8,F7", 0.185303, 0.064156},
+        {"variance:D8", 0.335247, 0.067971}},
+       {{"path:V5,V999", -0.072816, 0.058320},
+        {"covariance:F1,F3", 0.350971, 0.061251},
+        {"path:F8,F3", 0.414231, 0.058764},
+        {"path:F8,F7", 0.185303, 0.064156}},
+       14.688268,
+       295.647637},
+      {"METHOD=AGLS; HU=0.1;",
+       {{"path:V1,V999", -0.016835, 0.092856},
+        {"covariance:F1,F3", 0.252936, 0.062640},
+        {"path:F8,F1", 0.491184, 0.057451},
+        {"path:F8,F7", 0.191884, 0.064616},
+        {"variance:D8", 0.337144, 0.067780}},
+       {{"path:V5,V999", -0.066788, 0.058038},
+        {"covariance:F1,F3", 0.349386, 0.061003},
+        {"path:F8,F3", 0.432847, 0.056133},
+        {"path:F8,F7", 0.191884, 0.064616}},
+       15.915220,
+       303.803677},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string text = two_group_zav(c.method);
+    text.replace(text.find("/END"), 4, "/TECHNICAL\n CONVERGENCE=0.000001;\n/END");
+    const std::vector<std::string> all = job(text);
+    EXPECT_LT(find_prefix(all, " *** ESTIMATION BY"), 0);
+    EXPECT_GE(find_line(all, "  ROBUST ESTIMATES OF MEANS AND COVARIANCE MATRIX"), 0);
+    const bool agls = c.independence > 0;
+    const int at =
+        agls ? find_line(all, "  GENERALIZED LEAST SQUARES SOLUTION (ARBITRARY DISTRIBUTION THEORY)") : 0;
+    ASSERT_GE(at, 0);
+    const std::vector<std::string> out(all.begin() + at, all.end());
+    const std::string heading = "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS";
+    const int first = find_line(out, heading);
+    ASSERT_GE(first, 0);
+    const int second = find_line(out, heading, first + 1);
+    ASSERT_GT(second, first);
+    const double tolerance = agls ? 0.0008 : 0.0006;
+    expect_estimates(std::vector<std::string>(out.begin(), out.begin() + second), c.group1, tolerance);
+    expect_estimates(std::vector<std::string>(out.begin() + second, out.end()), c.group2, tolerance);
+    const std::vector<double> chi = numbers_of(line_with(out, "  CHI-SQUARE ="));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], c.chi, 0.0006);
+    EXPECT_EQ(chi[1], 23);
+    if (!agls) continue;
+    const std::vector<double> independence = numbers_of(line_with(out, "  INDEPENDENCE MODEL CHI-SQUARE"));
+    ASSERT_EQ(independence.size(), 2u);
+    EXPECT_NEAR(independence[0], c.independence, 0.0006);
+    EXPECT_EQ(independence[1], 20);
   }
 }
 

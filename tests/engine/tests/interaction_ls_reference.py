@@ -59,7 +59,7 @@ F8,F7 with F8,F1 in the LS sandwich instead, and the delta-method SE of
 V5's indirect effect b phi of V999.
 
 With the argument "crobust" it fits the moments of CROBUST=2.0,1.25
-instead (robust_fit below).
+instead (robust_fit below); with "huber" those of HU=0.1.
 
 With the argument "second-order" it prints instead the rank of the
 derivatives of the 20 second-order moments (covariances and means, the
@@ -82,6 +82,11 @@ block (g, h) is [g = h] G_g - c_g J_g H^-1 J_h' G_h (U = W - W J H^-1 J'W
 with W = blockdiag(c_g I), times the groups' Gamma over c_g); the scaled
 statistic T d / tr(U G) and the adjusted one T tr(U G) / tr((U G)^2) as
 for one group.
+
+With "groups-crobust" or "groups-huber" the same two-group LS fit of
+each group's moments under CROBUST=2.0,1.25 or HU=0.1 (robust_moments_of
+of its own cases), the groups' Gammas those moments' extended ones; and
+"groups-agls-crobust", "groups-agls-huber" the AGLS fit below of them.
 
 With the argument "groups-agls" it fits the two groups by AGLS from the
 joint LS estimates: Gauss-Newton on T = sum_g (n_g - 1) e_g' G_g^-1 e_g
@@ -146,21 +151,26 @@ def inverse(A):
 
 SECOND_ORDER = len(sys.argv) > 1 and sys.argv[1] == "second-order"
 WALD = len(sys.argv) > 1 and sys.argv[1] == "wald"
-GROUPS = len(sys.argv) > 1 and sys.argv[1] == "groups"
-GROUPS_AGLS = len(sys.argv) > 1 and sys.argv[1] == "groups-agls"
+GROUPS = len(sys.argv) > 1 and sys.argv[1] in ("groups", "groups-crobust", "groups-huber")
+GROUPS_AGLS = len(sys.argv) > 1 and sys.argv[1] in ("groups-agls", "groups-agls-crobust", "groups-agls-huber")
 GROUPS_WALD = len(sys.argv) > 1 and sys.argv[1] == "groups-wald"
 GROUPS_LM = len(sys.argv) > 1 and sys.argv[1] in ("groups-lm", "groups-lm-agls", "groups-lm-robust")
 GROUPS_LM_ROBUST = len(sys.argv) > 1 and sys.argv[1] == "groups-lm-robust"
 GROUPS_LM_AGLS = len(sys.argv) > 1 and sys.argv[1] == "groups-lm-agls"
 LM = len(sys.argv) > 1 and sys.argv[1] in ("lm", "lm-agls")
 LM_EQUAL = len(sys.argv) > 1 and sys.argv[1] == "lm-equal"
-CROBUST = len(sys.argv) > 1 and sys.argv[1] == "crobust"
+CROBUST = len(sys.argv) > 1 and sys.argv[1] in ("crobust", "huber")
+HUBER = len(sys.argv) > 1 and sys.argv[1] in ("huber", "groups-huber", "groups-agls-huber")
+GROUPS_ROBUST = len(sys.argv) > 1 and sys.argv[1] in ("groups-crobust", "groups-huber", "groups-agls-crobust",
+                                                      "groups-agls-huber")
 LAST300 = (WALD or LM) and len(sys.argv) > 2 and sys.argv[2] == "last300"
 FIRST200 = LM and len(sys.argv) > 2 and sys.argv[2] == "first200"
 AGLS = len(sys.argv) > 1 and sys.argv[1] == "lm-agls"
 FIXED_MEAN = (float(sys.argv[-1]) if len(sys.argv) > 1 and sys.argv[-1] not in ("lm", "lm-agls", "second-order", "wald", "groups",
                                                                    "groups-agls", "groups-lm",
-                                                                   "groups-lm-agls", "lm-equal", "crobust")
+                                                                   "groups-lm-agls", "lm-equal", "crobust", "huber",
+                                                                   "groups-crobust", "groups-huber",
+                                                                   "groups-agls-crobust", "groups-agls-huber")
               and not GROUPS_WALD and not GROUPS_LM and not LM_EQUAL and sys.argv[-1] not in ("last300", "first200") else None)
 
 
@@ -595,7 +605,17 @@ def groups_fit(quiet=False):
     """The joint LS fit of two groups with b equal in both (printed unless
     quiet)."""
     out = (lambda *a: None) if quiet else print
-    data = [sample_moments(0, 200), sample_moments(200, None)]
+    if GROUPS_ROBUST:
+        # Each group's robust moments and their extended Gamma from its own
+        # cases.
+        data, robust_gammas = [], []
+        for first, last in ((0, 200), (200, None)):
+            data.append(robust_moments_of(first, last))
+            robust_gammas.append(robust_moments_of.gamma)
+    else:
+        data = [sample_moments(0, 200), sample_moments(200, None)]
+    gamma_of = (lambda g: robust_gammas[g]) if GROUPS_ROBUST else (lambda g: case_gamma(*data[g][:4]))
+    groups_fit.gamma_of = gamma_of
     ntot = sum(d[0] for d in data)
     c = [(d[0] - 1.0) / (ntot - 2) for d in data]
 
@@ -637,7 +657,7 @@ def groups_fit(quiet=False):
     T = 0.0
     for g in range(2):
         N, m, D, S, third, s = data[g]
-        G = case_gamma(N, m, D, S)
+        G = gamma_of(g)
         Gi = inverse(G)
         GJ = [[sum(G[a][k] * J[g][p][k] for k in range(21)) for a in range(21)] for p in range(19)]
         GiJ = [[sum(Gi[a][k] * J[g][p][k] for k in range(21)) for a in range(21)] for p in range(19)]
@@ -662,7 +682,7 @@ def groups_fit(quiet=False):
     out("statistic %.6f on %d df" % (T, 42 - 19))
     # The traces over the stacked groups: the off-diagonal blocks of U Gamma
     # enter tr((U G)^2).
-    Gs = [case_gamma(*data[g][:4]) for g in range(2)]
+    Gs = [gamma_of(g) for g in range(2)]
     UG = [[None, None], [None, None]]
     for g in range(2):
         HJ = [[sum(Hi[p][r] * J[g][r][k] for r in range(19)) for k in range(21)] for p in range(19)]
@@ -815,7 +835,7 @@ def groups_agls(quiet=False):
     estimates (printed unless quiet)."""
     out = (lambda *a: None) if quiet else print
     data, c, u, split, jac, _ = groups_fit(quiet=True)
-    Gs = [case_gamma(*data[g][:4]) for g in range(2)]
+    Gs = [groups_fit.gamma_of(g) for g in range(2)]
     Gis = [inverse(G) for G in Gs]
     n = [data[g][0] - 1.0 for g in range(2)]
 
@@ -879,8 +899,10 @@ def groups_agls(quiet=False):
     return data, c, u, split, jac, Gis
 
 
-def robust_fit():
-    """The LS fit under CROBUST=2.0,1.25 (CONVERGENCE=0.000001): the robust
+def robust_moments_of(first=0, last=None):
+    """The moments under CROBUST=2.0,1.25 (CONVERGENCE=0.000001) of cases
+    first to last, as sample_moments gives them (no deviations), their
+    Gamma in robust_moments_of.gamma: the robust
     moments of the cases, each round's weights w(d) = 1 for d <= d0 =
     sqrt(5) + 2/sqrt(2), else (d0/d) exp(-c^2/2), c = (d - d0)/1.25 (0
     beyond c = 6), d the distance of x less the round's starting means in
@@ -894,12 +916,18 @@ def robust_fit():
     moving with the distance; B the mean of psi psi'), their covariance
     with the third-order moment -J^-1 times the mean of psi t', t the
     cases' centred third-order terms of Gamma above, and that moment's own
-    variance Gamma's. Then the LS estimates, their sandwich standard
-    errors and Browne's statistic on that Gamma, as for the sample
-    moments; then the AGLS fit in the inverse of that Gamma."""
-    X = read_cases()
+    variance Gamma's.
+
+    Under HU=0.1 (HUBER) the Huber-type moments instead: r^2 the
+    chi-square(5) quantile of upper tail 0.1, kappa = P(chi2_7 <= r^2) +
+    0.1 r^2 / 5, each round's weights w = min(1, r/d) (d as above), mu =
+    sum w x / sum w, Sigma = sum (w^2 / kappa) (x - mu)(x - mu)' / N with
+    the round's new mu, from the sample means and S to the same criterion;
+    their equations psi_mu = w z, psi_sigma = (w^2 / kappa) vech(z z') -
+    sigma, the rest as above."""
+    X = read_cases(first, last)
     N = len(X)
-    N0, m0, D0, S0, third, s0 = sample_moments()
+    N0, m0, D0, S0, third, s0 = sample_moments(first, last)
     pairs = [(i, j) for i in range(5) for j in range(i + 1)]
     d0 = 5 ** 0.5 + 2.0 / 2 ** 0.5
     criterion = 9.999999974752427e-07  # 0.000001 as a single-precision value
@@ -913,8 +941,42 @@ def robust_fit():
     def distance(Si, z):
         return abs(sum(z[i] * Si[i][j] * z[j] for i in range(5) for j in range(5))) ** 0.5
 
+    def chi2_cdf(x, k):
+        # The regularized lower incomplete gamma P(k/2, x/2) by its series.
+        a, y = k / 2.0, x / 2.0
+        term = total = 1.0 / a
+        m = 1
+        while term > 1e-17 * total:
+            term *= y / (a + m)
+            total += term
+            m += 1
+        return total * math.exp(-y + a * math.log(y) - math.lgamma(a))
+
+    lo, hi = 0.0, 100.0
+    for _ in range(200):
+        mid = 0.5 * (lo + hi)
+        lo, hi = (mid, hi) if chi2_cdf(mid, 5) < 0.9 else (lo, mid)
+    r2 = 0.5 * (lo + hi)
+    r = r2 ** 0.5
+    kappa = chi2_cdf(r2, 7) + 0.1 * r2 / 5
+
+    def huber_round(mu, Sig):
+        Si = inverse(Sig)
+        w = [min(1.0, r / max(distance(Si, [x[i] - mu[i] for i in range(5)]), 1e-300)) for x in X]
+        new_mu = [sum(wc * x[i] for wc, x in zip(w, X)) / sum(w) for i in range(5)]
+        new_S = [[sum(wc * wc / kappa * (x[i] - new_mu[i]) * (x[j] - new_mu[j]) for wc, x in zip(w, X)) / N
+                  for j in range(5)] for i in range(5)]
+        return new_mu, new_S
+
     mu, Sig = m0[:], [r[:] for r in S0]
-    for _ in range(30):
+    for _ in range(30 if HUBER else 0):
+        new_mu, new_S = huber_round(mu, Sig)
+        change = max([abs(a - b) / max(1.0, abs(b)) for a, b in zip(new_mu, mu)] +
+                     [abs(new_S[i][j] - Sig[i][j]) / max(1.0, abs(Sig[i][j])) for i, j in pairs])
+        mu, Sig = new_mu, new_S
+        if change <= criterion:
+            break
+    for _ in range(0 if HUBER else 30):
         Si = inverse(Sig)
         acc, cov, sw, sw2 = [0.0] * 5, [[0.0] * 5 for _ in range(5)], 0.0, 0.0
         for x in X:
@@ -943,6 +1005,10 @@ def robust_fit():
         out = []
         for x in X:
             z = [x[i] - m[i] for i in range(5)]
+            if HUBER:
+                w = min(1.0, r / distance(Si, z))
+                out.append([w * zi for zi in z] + [w * w / kappa * z[i] * z[j] - S[i][j] for i, j in pairs])
+                continue
             w = weight(distance(Si, z))
             out.append([w * zi for zi in z] + [w * w * (z[i] * z[j] - S[i][j]) + S[i][j] / N for i, j in pairs])
         return out
@@ -979,6 +1045,17 @@ def robust_fit():
         G[a][20] = G[20][a] = cross[order[a]]
     G[20][20] = G0[20][20]
     s = [Sig[i][j] for i, j in pairs] + mu + [third]
+    robust_moments_of.gamma = G
+    return N, mu, None, Sig, third, s
+
+
+def robust_fit():
+    """The LS fit under CROBUST=2.0,1.25 or HU=0.1 (robust_moments_of),
+    its sandwich standard errors and Browne's statistic on that Gamma, as
+    for the sample moments; then the AGLS fit in the inverse of that
+    Gamma."""
+    N, mu, _, _, third, s = robust_moments_of()
+    G = robust_moments_of.gamma
     t = ls_fit(s)
     f = model(t)
     Jm = jacobian(t)
