@@ -403,9 +403,9 @@ TEST_F(RobustRun, EachMethodsCorrelationStructureIsScaledByTheGammaOfTheCorrelat
   }
 }
 
-// Case weights normalised to N (WTN=V10) of hs9.dat's cases, case c
-// (from 0) reading 0.5 + 0.25 (c mod 5): Gamma of the weighted fourth
-// moments, each case's
+// Case weights normalised to N (WTN=V10; by ML also to the effective
+// number of cases, WTE=V10) of hs9.dat's cases, case c (from 0) reading
+// 0.5 + 0.25 (c mod 5): Gamma of the weighted fourth moments, each case's
 // deviation products about the weighted means carrying its weight, less
 // the products of the weighted covariances. weighted_robust_reference.py
 // (plain python from the weighted data) fits ML, GLS and LS and gives the
@@ -423,34 +423,47 @@ TEST_F(RobustRun, CaseWeightsEnterGammaAsTheSquareOfTheWeight) {
       weighted += line + " " + std::to_string(0.5 + 0.25 * (c++ % 5)) + "\n";
   ASSERT_EQ(c, 301);
   write("hs9.dat", weighted);
-  const struct {
+  struct Case {
     const char* method;
+    const char* weights;                           // WTN or WTE
     double scaled, ratio, residual, independence;  // ratio: scaled / printed T, else 0
-    double rse[21];                                // F2,F1, F3,F1, F3,F2, E1..E9, the loadings of V1..V9
-  } cases[] = {
-      {"ML", 75.23006320, 0.0, 75.78532005, 715.60592499, {0.07016459, 0.07240982, 0.07757516, 0.13514374,
-                                                           0.09893945, 0.08555843, 0.05767350, 0.06040262,
-                                                           0.05428438, 0.08154797, 0.08121106, 0.07384987,
-                                                           0.08885001, 0.07755281, 0.07087592, 0.06522386,
-                                                           0.05886816, 0.06292766, 0.07234863, 0.07613592,
-                                                           0.06290759}},
-      {"GLS", 66.01714750, 0.0, 76.39964011, 212.55778165, {0.08113933, 0.07932178, 0.07568714, 0.12937692,
-                                                            0.09103037, 0.07733310, 0.05145353, 0.05446644,
-                                                            0.05159617, 0.07325371, 0.07429267, 0.06751117,
-                                                            0.09128517, 0.07483181, 0.07361266, 0.06419581,
-                                                            0.05893346, 0.06231689, 0.06912897, 0.07434881,
-                                                            0.05844553}},
-      {"LS", 0.0, 0.8445952812, 77.75911359, 715.60592499, {0.07267022, 0.07132958, 0.07547556, 0.17289510,
-                                                            0.10684249, 0.09129180, 0.07294641, 0.07472005,
-                                                            0.05753298, 0.08682858, 0.09840945, 0.13224684,
-                                                            0.10028442, 0.07944367, 0.07600301, 0.06784152,
-                                                            0.06291209, 0.06797217, 0.08672824, 0.07752213,
-                                                            0.08253168}},
+    std::vector<double> rse;                       // F2,F1, F3,F1, F3,F2, E1..E9, the loadings of V1..V9
+  };
+  const Case cases[] = {
+      {"ML", "WTN", 75.23006320, 0.0, 75.78532005, 715.60592499, {0.07016459, 0.07240982, 0.07757516,
+                                                                  0.13514374, 0.09893945, 0.08555843,
+                                                                  0.05767350, 0.06040262, 0.05428438,
+                                                                  0.08154797, 0.08121106, 0.07384987,
+                                                                  0.08885001, 0.07755281, 0.07087592,
+                                                                  0.06522386, 0.05886816, 0.06292766,
+                                                                  0.07234863, 0.07613592, 0.06290759}},
+      {"GLS", "WTN", 66.01714750, 0.0, 76.39964011, 212.55778165, {0.08113933, 0.07932178, 0.07568714,
+                                                                   0.12937692, 0.09103037, 0.07733310,
+                                                                   0.05145353, 0.05446644, 0.05159617,
+                                                                   0.07325371, 0.07429267, 0.06751117,
+                                                                   0.09128517, 0.07483181, 0.07361266,
+                                                                   0.06419581, 0.05893346, 0.06231689,
+                                                                   0.06912897, 0.07434881, 0.05844553}},
+      {"LS", "WTN", 0.0, 0.8445952812, 77.75911359, 715.60592499, {0.07267022, 0.07132958, 0.07547556,
+                                                                   0.17289510, 0.10684249, 0.09129180,
+                                                                   0.07294641, 0.07472005, 0.05753298,
+                                                                   0.08682858, 0.09840945, 0.13224684,
+                                                                   0.10028442, 0.07944367, 0.07600301,
+                                                                   0.06784152, 0.06291209, 0.06797217,
+                                                                   0.08672824, 0.07752213, 0.08253168}},
+      // Normalised to the effective number of cases (the script's "wte").
+      {"ML", "WTE", 95.61559806, 0.0, 102.96926691, 927.14554820, {0.06232253, 0.06431682, 0.06890485,
+                                                                   0.11936400, 0.08309322, 0.07233708,
+                                                                   0.05023490, 0.05238829, 0.04720122,
+                                                                   0.06944234, 0.07101866, 0.06368860,
+                                                                   0.07796549, 0.06855333, 0.06239894,
+                                                                   0.05644355, 0.05018189, 0.05455713,
+                                                                   0.06374982, 0.06690954, 0.05515840}},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.method);
+    SCOPED_TRACE(std::string(k.method) + " " + k.weights);
     std::string job = edit(robust_job("ZVI;", ""), "VARIABLES=9;", "VARIABLES=10;");
-    job = edit(job, " ANALYSIS=COVARIANCE;", " ANALYSIS=COVARIANCE; WTN=V10;");
+    job = edit(job, " ANALYSIS=COVARIANCE;", std::string(" ANALYSIS=COVARIANCE; ") + k.weights + "=V10;");
     job = edit(job, "METHOD=ML,ROBUST;", std::string("METHOD=") + k.method + ",ROBUST;");
     write("x.zav", job);
     EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);

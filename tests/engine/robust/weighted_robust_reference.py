@@ -2,7 +2,9 @@
 # numpy): METHOD=ML,ROBUST, GLS,ROBUST and LS,ROBUST of hs9_cfa_robust.zav's
 # model (three correlated factors of unit variance, nine loadings, nine
 # error variances) on hs9.dat with case weights normalised to N (WTN=V10): case c
-# (from 0) reads 0.5 + 0.25 (c mod 5), times N / (their sum) for its w_c.
+# (from 0) reads 0.5 + 0.25 (c mod 5), times N / (their sum) for its w_c;
+# with "wte" normalised to the effective number of cases (WTE=V10), times
+# (their sum) / (the sum of their squares), ML alone.
 # The data pass's moments from the weights: the weighted means
 # m = sum w x / sum w, s_N = sum w d d' / sum w (d = x - m), S = s_N N / (N - 1)
 # (N = 301 cases), and Gamma = sum w^2 z z' / N - s_N s_N', z = vech(d d'),
@@ -34,7 +36,7 @@
 # in the LS weight.
 # Parameters printed in the engine's order: F2,F1, F3,F1, F3,F2, E1..E9,
 # the loadings of V1..V9.
-# Run: python3 weighted_robust_reference.py
+# Run: python3 weighted_robust_reference.py [wte]
 import math
 import os
 import sys
@@ -45,7 +47,8 @@ from plain_matrices import det, inv, mat as mm, tp  # noqa: E402
 from hs9_cfa_model import N, delta, lam, n, p, pairs, ph, rows, sigma, th  # noqa: E402
 
 w = [0.5 + 0.25 * (c % 5) for c in range(N)]
-w = [x * N / sum(w) for x in w]
+effective = len(sys.argv) > 1 and sys.argv[1] == "wte"
+w = [x * (sum(w) / sum(y * y for y in w) if effective else N / sum(w)) for x in w]
 sw = sum(w)
 m = [sum(wc * r[i] for wc, r in zip(w, rows)) / sw for i in range(p)]
 dev = [[r[i] - m[i] for i in range(p)] for r in rows]
@@ -102,7 +105,7 @@ I = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
 Gi = inv(G)
 q, df = 21, 24
 print("weighted means %s" % ", ".join("%.8f" % x for x in m))
-for kind in ("ml", "gls", "ls"):
+for kind in ("ml",) if effective else ("ml", "gls", "ls"):
     t = lam + th + ph
     for it in range(200):
         A = inv(full(sigma(t))) if kind == "ml" else Si if kind == "gls" else I
