@@ -546,9 +546,11 @@ bool robust_route_built(const Run& run) {
   // independence trace from the weighted cases. Weights as read (WT=)
   // keep the note: the weighted moments do not move with the weights'
   // scale, that Gamma moves with its square, so its statistics would
-  // hold for one scale alone. Mean structures, several groups, the
-  // observed information, the elliptical and heterogeneous-kurtosis
-  // methods keep it too: no independent computation checks them yet.
+  // hold for one scale alone. Mean structures keep it too: their Gamma's
+  // means block is the model's covariance matrix, the covariance of
+  // unweighted means, not of weighted ones. Several groups, the observed
+  // information, the elliptical and heterogeneous-kurtosis methods keep
+  // it as well: no independent computation checks them yet.
   const bool continuous_weighted =
       run.SPECIFICATIONS.CaseWeighting > 0 && run.SPECIFICATIONS.CaseWeightKind > 0 && complete &&
       run.NGRDEF == 1 && b.IANALY == 0 && run.CorrelationStructureCount == 0 &&
