@@ -992,12 +992,20 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // weight of diag(c_ii)^-1, the metric of ROBNUL's GLS trace.
   const bool cv = run.BWVARS.IANALY >= 10 && run.BWVARS.IANALY <= 12;
   const int family = s.correlation_model || (cv && mp.method == 2) ? 3 : mp.method;
-  std::vector<double> X, means;
+  // With case weights (WTN=, WTE=) of a covariance structure the GLS
+  // trace weighs each case, its weight following the cases as their last
+  // column; ROBCAS has no weighted form, so a failed trace stays
+  // unavailable.
+  const bool case_weighted = run.SPECIFICATIONS.CaseWeighting > 0 && run.BWVARS.IANALY == 0;
+  std::vector<double> X, means, weights;
   int ncases = 0;
   const bool cases =
-      (!means_row || mp.method == 2) && group_cases(run, s, X, ncases, means, nullptr, means_row ? k : 0);
+      (!means_row || mp.method == 2) &&
+      group_cases(run, s, X, ncases, means, case_weighted ? &weights : nullptr, means_row ? k : 0);
+  if (cases && case_weighted) X.insert(X.end(), weights.begin(), weights.end());
   ROBNUL(run, S.data(), k, false, {1.0, 0.0, 0}, kurtosis ? s.kurtosis_ct.v : nullptr, family,
-         {cases ? X.data() : nullptr, ncases, cases ? ncases : 0, 0}, means.data());
+         {cases ? X.data() : nullptr, ncases, cases ? ncases : 0, cases && case_weighted ? k + 1 : 0},
+         means.data());
   // An elliptical GLS pass: the residual weight of the independence model
   // in the elliptical metric is a times the normal-theory one (see ROBUST's
   // independence trace). ROBNUL's own elliptical form, a A - b t^2 with the
@@ -1034,7 +1042,7 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   ra.Sigma = mp.method == 3 ? sigma.data() : S.data();
   ra.correlation = s.correlation_model;
   ra.B = B.empty() ? nullptr : B.data();
-  if (cases) {
+  if (cases && !case_weighted) {
     ra.data = X.data();
     ra.ldx = ncases;
     ra.ncases = ncases;

@@ -569,6 +569,25 @@ bool robust_route_built(const Run& run) {
                               (run.SPECIFICATIONS.ISEOPT == 1 || run.SPECIFICATIONS.ISEOPT == 2) &&
                               !elliptical && (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);
   const bool complete = run.SPECIFICATIONS.MissingMode == kMissingComplete;
+  // Normalised case weights (WTN=, WTE=) of continuous variables: a
+  // covariance structure of one group's complete data by LS, GLS or ML
+  // with the expected information takes Gamma from the data pass's
+  // weighted fourth moments (each case's deviation products about the
+  // weighted means carrying its weight, so their mean carries its square,
+  // less the products of the weighted covariances) and the GLS
+  // independence trace from the weighted cases. Weights as read (WT=)
+  // keep the note: the weighted moments do not move with the weights'
+  // scale, that Gamma moves with its square, so its statistics would
+  // hold for one scale alone. Mean structures keep it too: their Gamma's
+  // means block is the model's covariance matrix, the covariance of
+  // unweighted means, not of weighted ones. Several groups, the observed
+  // information, the elliptical and heterogeneous-kurtosis methods keep
+  // it as well: no independent computation checks them yet.
+  const bool continuous_weighted =
+      run.SPECIFICATIONS.CaseWeighting > 0 && run.SPECIFICATIONS.CaseWeightKind > 0 && complete &&
+      run.NGRDEF == 1 && b.IANALY == 0 && run.CorrelationStructureCount == 0 &&
+      b.CategoricalList[kMaxListVariables] == 0 && run.SPECIFICATIONS.ISEOPT == 1 && !elliptical &&
+      run.SPECIFICATIONS.KanoCorrection == 0 && run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3;
   const bool elliptical_built =
       (complete || pairwise) &&
       (b.IANALY == 0 ||
@@ -582,7 +601,7 @@ bool robust_route_built(const Run& run) {
          raw_cases_input(run) &&
          (run.SPECIFICATIONS.MissingMode == kMissingComplete || ts || corrected || pairwise ||
           categorical_pairwise || pairwise_correlation || cv || rm) &&
-         (run.SPECIFICATIONS.CaseWeighting == 0 || categorical_weighted) &&
+         (run.SPECIFICATIONS.CaseWeighting == 0 || categorical_weighted || continuous_weighted) &&
          (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3 || ls || cv || rm ||
           (cm && run.SPECIFICATIONS.ITF == 1)) &&
          (!elliptical || elliptical_built) && b.IADF <= 1 &&

@@ -300,8 +300,9 @@ TEST_F(Zavcalc, DifferenceTestModelFile) {
 }
 
 TEST_F(Zavcalc, RobustOptionNotedOnce) {
-  // The robust statistics of case-weighted (WT=) continuous variables are
-  // not built; those of LS, GLS, ML, their elliptical forms and HKGLS are.
+  // The robust statistics of continuous variables weighted as read (WT=)
+  // are not built; those of normalised weights (WTN=, WTE=), and of
+  // unweighted data by LS, GLS, ML, their elliptical forms and HKGLS, are.
   write("hs9.dat", reference_data("hs9.dat"));
   write("m.zav", with(folded_reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;\n WT=V9;"));
   run({"IN=m.zav", "OUT=m.out"});
