@@ -28,6 +28,14 @@ bool stage2(Run& run, JobLayout& job) {
   const std::int64_t nf = job.nfixed;
   std::int64_t nc = run.RunTotals.JNCON;
   if (run.SPECIFICATIONS.ConstraintOptimizerSwitch > 0) nc = run.count(run.NGRDEF, GC_NCONST);
+  // The N letter generates each group's nonlinear constraints, which are
+  // all the optimizer's.
+  const CvRmSettingsRecord& cv = run.CvRmSettings;
+  if (run.SPECIFICATIONS.ConstraintOptimizerSwitch > 0 && (cv.CvForm != 0 || cv.RmForm != 0) &&
+      run.NGRDEF > 1) {
+    nc = 0;
+    for (int g = 1; g <= run.NGRDEF; ++g) nc += run.count(g, GC_NCONST);
+  }
   job.NC = nc;
   job.B0 = std::max<std::int64_t>(s1.C, jlpgb);
   const std::int64_t b0 = job.B0;

@@ -84,6 +84,11 @@ struct Phase1Context {
   // Each CV/RM group's generated constraint statements (entry g - 1), which
   // the mixture start writes again along a component's computed order.
   std::vector<SectionStatements> generated;
+  // The N letter's generated /DEFINE section of each group (entry g - 1)
+  // and the group's labels: each group's constraints name its own
+  // parameters.
+  std::vector<SectionStatements> generated_define;
+  std::vector<LabelTableView> generated_labels;
   std::int64_t case_total = 0;  // cases of the groups so far
   // The OR= chain of the group's /SPECIFICATIONS, by V number (read by GUTCOR).
   std::vector<std::int32_t> orderchain = std::vector<std::int32_t>(1000);

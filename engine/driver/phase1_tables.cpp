@@ -11,6 +11,7 @@
 // area's end, so the group's cases (region 20) stay intact for the matrix
 // to be analysed.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "base/base.h"
@@ -24,6 +25,7 @@
 #include "reader/phase1_sections.h"
 #include "reader/reader.h"
 #include "report/headings.h"
+#include "tests/nonlinear.h"
 
 namespace zav {
 
@@ -265,6 +267,12 @@ Flow cvrm_constraints(Phase1Context& c) {
       const SectionStatements k = c.statements(SLOT_CONSTRAINTS);
       c.svc.CVDEFCN(run, c.g, k.count, k.lengths, run.CMDTXT.data() + text_position - 1, d.count, d.lengths,
                     run.CMDTXT.data() + c.text + v.SECPTR(SLOT_DEFINE) / 1000);
+      if (c.generated_define.size() < static_cast<std::size_t>(c.g)) {
+        c.generated_define.resize(static_cast<std::size_t>(c.g));
+        c.generated_labels.resize(static_cast<std::size_t>(c.g));
+      }
+      c.generated_define[static_cast<std::size_t>(c.g - 1)] = c.statements(SLOT_DEFINE);
+      c.generated_labels[static_cast<std::size_t>(c.g - 1)] = c.labels;
     }
   }
   if (run.NERR > 0) return Flow::NextGroup;
@@ -446,6 +454,41 @@ void terminated(Run& run) {
 void memory_message(Phase1Context& c, std::int64_t end) { working_array_message(c.run, end, c.a.room); }
 
 namespace {
+
+// The N letter's constraints of several groups: each group's generated
+// statements are read against its own generated /DEFINE names, which
+// name the group's parameters (the same names in every group), and the
+// groups' statements are compiled together, group after group.
+void nletter_group_constraints(Phase1Context& c) {
+  Run& run = c.run;
+  const auto groups = static_cast<std::size_t>(run.NGRDEF);
+  std::size_t room = 0;
+  for (std::size_t g = 0; g < groups; ++g)
+    room += static_cast<std::size_t>(std::max(c.generated_define[g].count, 0));
+  std::vector<std::int32_t> places(std::max<std::size_t>(room, 1));
+  std::vector<char> names(8 * std::max<std::size_t>(room, 1), ' ');
+  std::vector<std::int32_t> lengths;
+  std::string text;
+  std::vector<DefinedNames> by_statement;
+  std::size_t used = 0;
+  for (std::size_t g = 0; g < groups; ++g) {
+    int nnames = 0;
+    DEFSYNC(run, c.generated_define[g], places.data() + used, names.data() + 8 * used, nnames, c.a.PLIST,
+            c.a.lists, c.generated_labels[g].count, c.generated_labels[g].labels, static_cast<int>(g) + 1);
+    const DefinedNames own{names.data() + 8 * used, places.data() + used, nnames};
+    used += static_cast<std::size_t>(nnames);
+    const SectionStatements& k = c.generated[g];
+    const char* at = k.text;
+    for (int st = 0; st < k.count; at += k.lengths[st], ++st) {
+      lengths.push_back(k.lengths[st]);
+      text.append(at, static_cast<std::size_t>(k.lengths[st]));
+      by_statement.push_back(own);
+    }
+  }
+  run.SPECIFICATIONS.ConstraintOptimizerSwitch = static_cast<std::int32_t>(lengths.size());
+  c.svc.NLPARS(run, run.SPECIFICATIONS.ConstraintOptimizerSwitch, lengths.data(), text.data(), names.data(),
+               places.data(), static_cast<int>(used), by_statement.data());
+}
 
 // The sets of binary variables derived from one categorical variable
 // (CV, RA and RM analyses): listed, and their pairs counted over the
@@ -751,16 +794,18 @@ void end_of_phase(Phase1Context& c) {
             c.last_labels.labels);
     if (run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0) {
       const SectionStatements f = c.statements_of_last(SLOT_FUNCTION);
-      c.svc.NLPARS(run, 1, f.lengths, f.text, names.data(), places.data(), nnames);
+      c.svc.NLPARS(run, 1, f.lengths, f.text, names.data(), places.data(), nnames, nullptr);
       if (f.count > 1) {
         report_blank(run);
         report(run, " *** WARNING *** ONLY THE FIRST STATEMENT OF THE FUNCTION SECTION IS USED.");
       }
+    } else if (run.NGRDEF > 1 && c.generated_define.size() == static_cast<std::size_t>(run.NGRDEF)) {
+      nletter_group_constraints(c);
     } else {
       const SectionStatements k = c.statements_of_last(SLOT_CONSTRAINTS);
       run.SPECIFICATIONS.ConstraintOptimizerSwitch = std::max(k.count, 0);
       c.svc.NLPARS(run, run.SPECIFICATIONS.ConstraintOptimizerSwitch, k.lengths, k.text, names.data(),
-                   places.data(), nnames);
+                   places.data(), nnames, nullptr);
     }
   }
   // 6. A jackknife runs no more replications than there are cases.

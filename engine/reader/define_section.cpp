@@ -98,7 +98,8 @@ void DEFSYN(Run& run, const SectionStatements& s, const char* names, int nnames,
 // the pair (the free parameters of the groups before g, then its place in
 // group g). An element that is not free is ERROR 163.
 void DEFSYNC(Run& run, const SectionStatements& s, std::int32_t* result, char* names, int& nnames,
-             const std::int32_t* plist, const std::int32_t* lists, int nlabels, const char* labels) {
+             const std::int32_t* plist, const std::int32_t* lists, int nlabels, const char* labels,
+             int group) {
   nnames = 0;
   int errors = 0;
   const int home = run.IGROUP;
@@ -112,7 +113,7 @@ void DEFSYNC(Run& run, const SectionStatements& s, std::int32_t* result, char* n
       continue;
     }
     int pos = eq + 1;
-    int g = 1;
+    int g = group;
     if (at(text, pos, end) == '(' && at(text, pos + 1, end) >= '0' && at(text, pos + 1, end) <= '9') {
       std::int32_t iv = 0;
       double rv = 0.0;

@@ -123,9 +123,11 @@ void DEFSYN(Run& run, const SectionStatements& s, const char* names, int nnames,
 // DEFSYNC: the last group's /DEFINE names of free parameters. `plist` the
 // job's free-parameter codes, group after group; `lists` what RECVAR
 // reads. result[i] the run parameter of name i, `names` 8 characters each
-// (room for s.count names).
+// (room for s.count names). A pair without a group number is of group
+// `group` (the generated sections of the N letter name their own group's).
 void DEFSYNC(Run& run, const SectionStatements& s, std::int32_t* result, char* names, int& nnames,
-             const std::int32_t* plist, const std::int32_t* lists, int nlabels, const char* labels);
+             const std::int32_t* plist, const std::int32_t* lists, int nlabels, const char* labels,
+             int group = 1);
 // DEFSYNR: the CV/RM sets: result[i] = statement * 1000 + place (n places).
 void DEFSYNR(Run& run, int n, const SectionStatements& s, int nlabels, const char* labels,
              std::int32_t* result);

@@ -280,7 +280,7 @@ void NLPERR(Run& run, int code, int& errors, const char* statement, int length) 
 }
 
 void NLPARS(Run& run, int count, const std::int32_t* lengths, const char* text, const char* names,
-            const std::int32_t* places, int nnames) {
+            const std::int32_t* places, int nnames, const DefinedNames* by_statement) {
   DONLC1Record& d1 = run.DONLC1;
   std::vector<std::int32_t>& beg = run.DONLC2.NLBEG;
   Parser ps{run, run.DONLC2.NLCODE};
@@ -378,8 +378,9 @@ void NLPARS(Run& run, int count, const std::int32_t* lengths, const char* text, 
         // A statement the store ended without ";" reads as ended.
         current = kEnd;
       } else {
-        NLCARG(run, text, tlen, send, DefinedNames{names, places, nnames}, nconst, kNlConstants, current, pos,
-               status);
+        NLCARG(run, text, tlen, send,
+               by_statement != nullptr ? by_statement[statement - 1] : DefinedNames{names, places, nnames},
+               nconst, kNlConstants, current, pos, status);
       }
       if (status == 9) {
         ps.error = 7;

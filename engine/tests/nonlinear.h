@@ -11,13 +11,6 @@
 namespace zav {
 
 // --- Compiler (expression_compiler.cpp) ------------------------------------
-// NLPARS: compiles `count` statements (text back to back, statement k of
-// `lengths[k-1]` characters ending with ";", upper case without blanks) over
-// the /DEFINE names (`names`: `nnames` entries of 8 characters; `places`:
-// the parameter number of each) into DONLC2, NLNH and NLNG. The first error
-// is reported through NLPERR and sets NERR to 1.
-void NLPARS(Run& run, int count, const std::int32_t* lengths, const char* text, const char* names,
-            const std::int32_t* places, int nnames);
 // The /DEFINE names the compiler reads tokens against: `nnames` entries of
 // 8 characters in `names`, the parameter number of each in `places`.
 struct DefinedNames {
@@ -25,6 +18,16 @@ struct DefinedNames {
   const std::int32_t* places = nullptr;
   int nnames = 0;
 };
+// NLPARS: compiles `count` statements (text back to back, statement k of
+// `lengths[k-1]` characters ending with ";", upper case without blanks) over
+// the /DEFINE names (`names`: `nnames` entries of 8 characters; `places`:
+// the parameter number of each) into DONLC2, NLNH and NLNG. The first error
+// is reported through NLPERR and sets NERR to 1. `by_statement`, when
+// given, holds `count` name tables, statement k read against entry k-1 in
+// place of `names`: the N letter's groups each name their own parameters
+// with the same names.
+void NLPARS(Run& run, int count, const std::int32_t* lengths, const char* text, const char* names,
+            const std::int32_t* places, int nnames, const DefinedNames* by_statement = nullptr);
 // NLCARG: reads the token at `pos` (1-based in `text`, `send` the position
 // of the statement's ";", `tlen` the text's length) and moves `pos` past it.
 // status 0, 9 when the constant table is full, 11 when no token is there.

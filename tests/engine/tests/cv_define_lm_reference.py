@@ -30,7 +30,8 @@ differences. At the solution:
   dSigma_x), the bordered matrix over the parameters and x, LM = s^2
   [M^-1]_xx, change = s [M^-1]_xx.
 
-Run as: cv_define_lm_reference.py cv1n | cv3n.
+Run as: cv_define_lm_reference.py cv1n | cv3n [group2] (group2: the
+second group's moments of the two-group CV1N run).
 nonlinear_zavcalc_test.cpp holds its output.
 """
 import math
@@ -198,5 +199,20 @@ def main(name):
         print('add %s: LM %.6f change %.6f' % (cand[0], s * s * v, s * v))
 
 
+# The second group of the two-group CV1N run (nonlinear_zavcalc_test.cpp):
+# each group is fitted under its own generated constraints, so that each
+# group's estimates are its one-group fit and the chi-square the sum.
+GROUP2 = ([[1.90, 1.40, 1.20], [1.40, 2.10, 1.30], [1.20, 1.30, 1.70]], [4.0, 4.8, 3.9], 12)
+
+
+def use_group2():
+    global S0, MEANS, N, n, CS
+    S0, MEANS, N = GROUP2
+    n = N - 1
+    CS = [[S0[i][j] / (MEANS[i] * MEANS[j]) for j in range(3)] for i in range(3)]
+
+
 if __name__ == '__main__':
+    if len(sys.argv) > 2 and sys.argv[2] == 'group2':
+        use_group2()
     main(sys.argv[1] if len(sys.argv) > 1 else 'cv1n')

@@ -695,6 +695,45 @@ TEST_F(NonlinearZavcalc, TheNLettersQuantitiesAreTestedUnderTheirConstraints) {
   }
 }
 
+// The N letter in two groups: each group's generated constraints name its
+// own parameters, so that each group is fitted under its own equalities
+// (D10's moments and a second group's; cv_define_lm_reference.py cv1n and
+// cv1n group2: the loadings 0.8737 0.8629 0.8158 and 0.8573 0.7875
+// 0.7178, chi-squares 16.408031 and 4.310153). Degrees of freedom by
+// hand: 2 x 6 moments - 2 x 9 parameters + 2 x 6 equalities = 6.
+TEST_F(NonlinearZavcalc, TheNLettersConstraintsHoldInEachGroup) {
+  const std::string group =
+      " MATRIX=COVARIANCE; ANALYSIS=CV;\n/TECHNICAL\n CONVERGENCE=0.000001;\n/MODEL\n CV1N V1 TO V3;\n";
+  const auto l = job("/TITLE\n d10 cv\n/SPECIFICATIONS\n VARIABLES=3; CASES=10; GROUPS=2;" + group +
+                         "/MATRIX\n 2.25\n 2.05 2.01\n 2.15 1.95 2.25\n/MEANS\n 4.5 5.3 3.5\n/END\n"
+                         "/TITLE\n second\n/SPECIFICATIONS\n VARIABLES=3; CASES=12;" +
+                         group + "/MATRIX\n 1.90\n 1.40 2.10\n 1.20 1.30 1.70\n/MEANS\n 4.0 4.8 3.9\n/END\n",
+                     "");
+  const std::vector<std::vector<double>> loadings = {{0.8737495, 0.8628782, 0.8157851},
+                                                     {0.8572956, 0.7875036, 0.7177557}};
+  int at = -1;
+  for (std::size_t g = 0; g < loadings.size(); ++g) {
+    at = find_line(l, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS", at + 1);
+    ASSERT_GE(at, 0) << g;
+    for (std::size_t v = 0; v < 3; ++v) {
+      const std::string name = "V" + std::to_string(v + 1), f = "*F" + std::to_string(v + 1);
+      const int row = find_prefix(l, "    " + name + "   =" + name + "  =", at);
+      ASSERT_GT(row, at) << g << name;
+      const std::string& text = l[static_cast<std::size_t>(row)];
+      const auto star = text.find(f);
+      ASSERT_NE(star, std::string::npos) << text;
+      const auto begin = text.find_last_of(' ', star);
+      EXPECT_NEAR(std::stod(text.substr(begin + 1, star - begin - 1)), loadings[g][v], 0.6e-3) << g << name;
+    }
+  }
+  const int chi = find_prefix(l, "  CHI-SQUARE =");
+  ASSERT_GE(chi, 0);
+  const auto c = numbers_of(l[static_cast<std::size_t>(chi)]);
+  ASSERT_GE(c.size(), 2u);
+  EXPECT_NEAR(c[0], 16.408031 + 4.310153, 0.6e-3);
+  EXPECT_EQ(c[1], 6);
+}
+
 TEST_F(NonlinearZavcalc, RefusedJobsEndWithTheirReasons) {
   const std::string terminated = " *** PROGRAM TERMINATED.  SEE ERROR MESSAGE(S) ABOVE.";
   const std::string zvi = "/PRINT\n ZVI;\n";
