@@ -238,20 +238,16 @@ void CEREGR(Run& run, const RmRegressionInput& in, const std::vector<int>& colum
       if (type1) diagonal(e) = value;
       if (vector) entry(e) = value;
     }
-    // The increments run down the caller's order. One block's list is
-    // that order already; the two blocks of the C letter interleave along
-    // it, so the walk takes the order itself (the model order without one).
-    if (vector && last && in.score.nblocks == 1 && in.walk == nullptr)
-      for (int e = static_cast<int>(columns.size()); e >= 2; --e)
-        entry(e) = std::max(entry(e) - entry(e - 1), 0.0);
-    if (vector && last && in.score.nblocks == 1 && in.walk != nullptr)
+    // The increments run down the chain the structure fits. One block's
+    // default list is that chain already; a /DEFINE section's list and the
+    // C letter's two blocks (which interleave along it) walk the chain's
+    // model columns as the caller gives them.
+    if (vector && last) {
+      auto column = [&](int i) {
+        return in.walk != nullptr ? in.walk[i - 1] : in.score.nblocks == 1 ? columns[i - 1] : i;
+      };
       for (int i = static_cast<int>(columns.size()); i >= 2; --i)
-        in.out[in.walk[i - 1] - 1] = std::max(in.out[in.walk[i - 1] - 1] - in.out[in.walk[i - 2] - 1], 0.0);
-    if (vector && last && in.score.nblocks != 1) {
-      const int nvt = in.score.nvt;
-      auto place = [&](int i) { return in.order != nullptr ? in.order[i - 1] : i; };
-      for (int i = nvt; i >= 2; --i)
-        in.out[place(i) - 1] = std::max(in.out[place(i) - 1] - in.out[place(i - 1) - 1], 0.0);
+        in.out[column(i) - 1] = std::max(in.out[column(i) - 1] - in.out[column(i - 1) - 1], 0.0);
     }
   }
   if (type1 && last) {
@@ -579,12 +575,16 @@ void rm_pass_regressions(Run& run, const RmPassArrays& a) {
   const std::vector<std::int32_t> blocks = rm_group_blocks(run, nm, blocks_count);
   in.score.blocks = blocks.data();
   in.score.nblocks = blocks_count;
-  // A /DEFINE section's list walks the chain in its statements' order:
-  // the increments are still taken down the fitting order, which the
-  // model's pattern follows (the default list's own order).
+  // A /DEFINE section's list walks the chain in its statements' order,
+  // and the C letter's two blocks each along its own items: the
+  // increments are still taken down the fitting order, which the model's
+  // pattern follows (the default list's own order, by model column: the
+  // fitting order of a user's order holds V-number ranks, and the
+  // chain's first variable, an independent V under structure 3, comes
+  // last in the model order).
   const std::vector<std::int32_t> by_default = rm_block_list(run, nm, 1);
   std::vector<std::int32_t> walk;
-  if (blocks_count == 1 && blocks != by_default) {
+  if (blocks_count != 1 || blocks != by_default) {
     RmScoreInput chain = in.score;
     chain.blocks = by_default.data();
     for (const int column : entry_columns(chain)) walk.push_back(column);

@@ -326,10 +326,9 @@ int regression_form(const Run& run) {
   const bool cv = run.BWVARS.IANALY == 10;
   const int form = cv ? c.CvForm : c.RmForm;
   const bool r = cv ? c.CvR : c.RmR, two = cv ? c.CvC : c.RmC;
-  // The third form of an RA analysis under the C letter: the regressions'
-  // increments are walked along the model's order, the chain's first
-  // variable after the others (its variance max(P1 - P3, 0), not P1), so
-  // the estimates are not the chain's; no test at them has been checked.
+  // The third form of an RA analysis under the C letter: the chain's
+  // first variable leads it as an independent V, its variance the first
+  // increment, and no test at these estimates has been checked yet.
   // Nor has one of the C letter under a computed order (CV=FR, RM=FR),
   // whose two blocks follow the fitting order's ranks.
   const bool computed = (cv ? run.CVSWFR : run.RMSWFR) != 0;

@@ -40,7 +40,9 @@ the regression: the increments of the model means along the chain (under
 --cv the coefficients, the increments of the variation parameters); the
 ML chi-square (N - 1) F at those values, against the raw moments (the
 coefficients of variation under --cv), Sigma_ij = the variance cumulated
-up to min(i, j).
+up to min(i, j). With --alternate (not with --cv) the variances are the
+C letter's increments (of the odd and the even items' regressions, as
+above) instead.
 
 --pairwise takes the moments of MISSING=PAIR (the covariances with
 divisor N - 1).
@@ -62,7 +64,7 @@ ML chi-square (N - 1) F of T against diag(increments) + the errors' matrix.
 
 Usage: rm_regressions_reference.py [--cv] [--two | --alternate] FILE...
        rm_regressions_reference.py --simplex [--cv] FILE
-       rm_regressions_reference.py --chain [--cv] [--pairwise] FILE
+       rm_regressions_reference.py --chain [--cv | --alternate] [--pairwise] FILE
        rm_regressions_reference.py --chain-ml ORDER FILE
        rm_regressions_reference.py --generated [--cv] [--pairwise] [--hold NAME[,NAME...]] [--blocks B,B] FILE...
 """
@@ -175,26 +177,30 @@ def rm_means(b):
     return means
 
 
+def two_block_increments(X, alternate):
+    """Two blocks, the first half of the items and the rest (or the odd
+    and the even items): each block's score on the other block's items,
+    each equation's model means, and their increments down the order V1,
+    V2, ... (structures 2 and 3; a negative one becomes 0)."""
+    k = len(X[0])
+    if alternate:
+        first, second = list(range(0, k, 2)), list(range(1, k, 2))
+    else:
+        first, second = list(range(k // 2)), list(range(k // 2, k))
+    means = [0.0] * k
+    for block, others in ((first, second), (second, first)):
+        b = regression(X, shares(X, block), others)
+        for i, m in zip(others, rm_means(b)):
+            means[i] = m
+        print("means", " ".join("%.6f" % v for v in rm_means(b)))
+    return [means[0]] + [max(means[i] - means[i - 1], 0.0) for i in range(1, k)]
+
+
 def main(path, cv, two, alternate):
     X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
     k = len(X[0])
     if two or alternate:
-        # Two blocks, the first half of the items and the rest (or the odd
-        # and the even items): each block's score on the other block's
-        # items.
-        if alternate:
-            first, second = list(range(0, k, 2)), list(range(1, k, 2))
-        else:
-            first, second = list(range(k // 2)), list(range(k // 2, k))
-        means = [0.0] * k
-        for block, others in ((first, second), (second, first)):
-            b = regression(X, shares(X, block), others)
-            for i, m in zip(others, rm_means(b)):
-                means[i] = m
-            print("means", " ".join("%.6f" % v for v in rm_means(b)))
-        # Structures 2 and 3 take the increments of the model means down
-        # the order V1, V2, ... (a negative one becomes 0).
-        steps = [means[0]] + [max(means[i] - means[i - 1], 0.0) for i in range(1, k)]
+        steps = two_block_increments(X, alternate)
         print("increments", " ".join("%.6f" % v for v in steps))
         return
     y = shares(X, range(k))
@@ -311,11 +317,12 @@ def generated(path, cv, hold, blocks=None, pairwise=False):
     return (n - 1) * f
 
 
-def chain_fit(path, cv, pairwise=False):
+def chain_fit(path, cv, pairwise=False, alternate=False):
     """The cases, the regression's increments along the items and model
     means, and the analysed matrix (raw moments, or the coefficients of
     variation under cv; under pairwise the covariances with divisor
-    N - 1)."""
+    N - 1). With alternate the increments are the C letter's (the odd and
+    the even items' two regressions; not with cv)."""
     X = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
     n, k = len(X), len(X[0])
     y = shares(X, range(k))
@@ -324,6 +331,8 @@ def chain_fit(path, cv, pairwise=False):
     b = regression(X, y, list(range(k)))
     means = rm_means(b)
     increments = b if cv else [means[0]] + [means[i] - means[i - 1] for i in range(1, k)]
+    if alternate:
+        increments = two_block_increments(X, True)
     m = [sum(r[i] for r in X) / n for i in range(k)]
     S = [[sum(r[i] * r[j] for r in X) / n for j in range(k)] for i in range(k)]
     if pairwise:
@@ -333,8 +342,8 @@ def chain_fit(path, cv, pairwise=False):
     return n, k, increments, means, S
 
 
-def chain(path, cv, pairwise=False):
-    n, k, increments, _, S = chain_fit(path, cv, pairwise)
+def chain(path, cv, pairwise=False, alternate=False):
+    n, k, increments, _, S = chain_fit(path, cv, pairwise, alternate)
     print("variances", " ".join("%.6f" % v for v in increments))
     sigma = [[sum(increments[:min(i, j) + 1]) for j in range(k)] for i in range(k)]
     si = inverse(sigma)
@@ -410,7 +419,7 @@ if __name__ == "__main__":
         simplex(sys.argv[-1], "--cv" in sys.argv)
         sys.exit(0)
     if "--chain" in sys.argv:
-        chain(sys.argv[-1], "--cv" in sys.argv, "--pairwise" in sys.argv)
+        chain(sys.argv[-1], "--cv" in sys.argv, "--pairwise" in sys.argv, "--alternate" in sys.argv)
         sys.exit(0)
     if "--generated" in sys.argv:
         args = sys.argv[1:]

@@ -286,6 +286,61 @@ TEST_F(RmRegressions, StructuresTwoAndThreeTakeTheIncrementsAlongTheChain) {
   }
 }
 
+// The C letter under structure 3: the two regressions' model means (each
+// walked along its own block's items) give the chain's variances as their
+// increments down the order V1, V2, ..., whether V1 leads the chain as an
+// independent V (RA) or as a dependent one with its own E (RM). Expected:
+// rm_regressions_reference.py --chain --alternate on the cases (c12's
+// means V2 .845238, V1 .750000, V3 .916667, variances .750000 .095238
+// .071429, RA's chi-square 112.929654 against the raw moments;
+// rm12_two_blocks' variances .596774 0 .254859 0).
+TEST_F(RmRegressions, TheCLettersThirdStructureTakesTheIncrementsAlongTheChain) {
+  write("c12.dat", "1 0 1\n0 0 1\n1 1 1\n0 1 1\n0 1 0\n1 0 1\n1 1 0\n1 0 1\n1 1 0\n1 0 0\n0 1 1\n1 1 0\n");
+  data("rm12_two_blocks.dat");
+  auto row = [](const std::string& head, const std::string& v) {
+    return head + std::string(20 - v.size(), ' ') + v + "*I";
+  };
+  struct Case {
+    std::string analysis, data;
+    int variables;
+    std::vector<std::string> variances;  // in the order printed
+    std::string chi;                     // empty: not checked
+  };
+  const std::vector<Case> cases = {
+      {"RA",
+       "c12.dat",
+       3,
+       {row(" V1  -   V1", ".750"), row(" E2  -   V2", ".095"), row(" E3  -   V3", ".071")},
+       "  CHI-SQUARE =      112.930 BASED ON       3 DEGREES OF FREEDOM"},
+      {"RM",
+       "c12.dat",
+       3,
+       {row(" E1  -   V1", ".750"), row(" E2  -   V2", ".095"), row(" E3  -   V3", ".071")},
+       ""},
+      {"RA",
+       "rm12_two_blocks.dat",
+       4,
+       {row(" V1  -   V1", ".597"), row(" E2  -   V2", ".000"), row(" E3  -   V3", ".255"),
+        row(" E4  -   V4", ".000")},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.analysis + " " + c.data);
+    std::string text = rm_job(c.data, 12, "RM3C V1 TO V" + std::to_string(c.variables) + ";", c.analysis);
+    text.replace(text.find("VARIABLES=3"), 11, "VARIABLES=" + std::to_string(c.variables));
+    const auto out = run_job(text);
+    ASSERT_GE(find_line(out, " *** FOR BOTH REGRESSIONS BELOW, THE DEPENDENT VARIABLE IS"), 0);
+    int at = find_line(out, "  VARIANCES OF INDEPENDENT VARIABLES");
+    ASSERT_GE(at, 0);
+    for (const std::string& v : c.variances) {
+      const int next = find_prefix(out, v, at);
+      EXPECT_GT(next, at) << v;
+      if (next > at) at = next;
+    }
+    if (!c.chi.empty()) EXPECT_GE(find_line(out, c.chi), 0);
+  }
+}
+
 // Structure 4 fits the successive differences of the items along the
 // order (V_i = F_i + E_i, adjacent errors covarying): each F's variance
 // takes the increment of the regression's model mean (CV: the
