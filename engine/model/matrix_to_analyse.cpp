@@ -78,10 +78,9 @@ bool computed_order(const Run& run) { return run.BWVARS.IANALY == 10 ? run.CVSWF
 //   case's 0-1 items: the start gives a case a posterior in every
 //   component, not membership of one, so no component has cases to score
 //   and no score of a component is defined;
-// - the N letter's nonlinear constraints, which the job forms for one
-//   group: a second group's parameters stay free of them (a run of two
-//   groups of data counts negative degrees of freedom), and a mixture has
-//   a group for each component;
+// - the N letter, whose start values are not formed from a component (a
+//   trial stopped with no valid step) and whose fit of each component
+//   under its group's nonlinear constraints has no check yet;
 // - the product variables of ANALYSIS=CV,2 (RA,2, RM,2), whose moments
 //   would be the normal components' of the product columns and whose
 //   order merges into the ranking of the data pass's matrix.
