@@ -421,7 +421,9 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
       constant_ahead(counts.data(), nvt, b.NVOBS);
     }
     const int shown = nvt - two_stage_auxiliaries(run);
-    std::string labels = printed_labels(run, d.Labels, shown);
+    // A CV or RA analysis's constant has no label of its own: its list
+    // holds one label fewer than the table shows.
+    std::string labels = appended_constant(b) ? std::string() : printed_labels(run, d.Labels, shown);
     std::vector<std::int32_t> codes(static_cast<std::size_t>(shown) + 1),
         perm(static_cast<std::size_t>(shown) + 1);
     int mode = 1;
@@ -977,7 +979,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
     run.units.flush_records(scratch);
   }
   if (incomplete_data && weighted && report_on) {
-    std::string labels = printed_labels(run, d.Labels, nvt);
+    std::string labels = appended ? std::string() : printed_labels(run, d.Labels, nvt);
     std::vector<std::int32_t> codes(static_cast<std::size_t>(nvt) + 1),
         perm(static_cast<std::size_t>(nvt) + 1);
     std::vector<double> ordered;
