@@ -119,17 +119,13 @@ def expected(t, p):
 def ses(I):
     C = inv(I)
     return [math.sqrt(C[k][k] / (N - 1)) for k in range(len(I))]
-def fit(p):
-    # The ML estimates (g, D1, E1 .. Ep) of V1 .. Vp by Newton steps.
-    x, S = case(p)
-    f = lambda t: F(t, x, S, p)
-    t = [sum(x) / p, S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
+def newton(f, t):
     for _ in range(30):
         g = grad(f, t); H = inv(hessian(f, t))
         t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
-    return t, f
-def halves(p=3):
-    # g shared, then each group's D1 and E (1 + 2(1 + p) values).
+    return t
+def read_halves(p):
+    # Each half's n, means and covariances (divisor n - 1) of its first p variables.
     groups = []
     for name in ("hs9_odd.dat", "hs9_even.dat"):
         X = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, name)) if line.strip()]
@@ -137,14 +133,23 @@ def halves(p=3):
         x = [sum(r[i] for r in X) / n for i in range(p)]
         S = [[sum((r[i] - x[i]) * (r[j] - x[j]) for r in X) / (n - 1) for j in range(p)] for i in range(p)]
         groups.append((n, x, S))
+    return groups
+def fit(p):
+    # The ML estimates (g, D1, E1 .. Ep) of V1 .. Vp by Newton steps.
+    x, S = case(p)
+    f = lambda t: F(t, x, S, p)
+    t = [sum(x) / p, S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
+    t = newton(f, t)
+    return t, f
+def halves(p=3):
+    # g shared, then each group's D1 and E (1 + 2(1 + p) values).
+    groups = read_halves(p)
     split = lambda t: [[t[0]] + t[1:2 + p], [t[0]] + t[2 + p:]]
     T = lambda t: sum((n - 1) * F(u, x, S, p) for (n, x, S), u in zip(groups, split(t)))
     t = [sum(groups[0][1]) / p]
     for n, x, S in groups:
         t += [S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
-    for _ in range(30):
-        g = grad(T, t); H = inv(hessian(T, t))
-        t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
+    t = newton(T, t)
     C = inv([[0.5 * v for v in row] for row in hessian(T, t)])
     print("halves: chi-square", T(t), "|gradient|", max(abs(v) for v in grad(T, t)))
     names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (i + 1) for i in range(p)]]
@@ -195,40 +200,39 @@ def missing(p=3, columns=(0, 4, 8), first=101):
     names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (i + 1) for i in range(p)]]
     for k, name in enumerate(names):
         print("  %-12s estimate %.8f  se exact %.8f  (plain maximum %.8f)" % (name, t[k], math.sqrt(C[k][k]), tl[k]))
+def gls_f(t, x, S, W, p):
+    Sg, mu = model(t, p)
+    E = [[sum((S[i][k] - Sg[i][k]) * W[k][j] for k in range(p)) for j in range(p)] for i in range(p)]
+    r = [x[i] - mu[i] for i in range(p)]
+    return 0.5 * sum(E[i][j] * E[j][i] for i in range(p) for j in range(p)) + sum(r[i] * W[i][j] * r[j] for i in range(p) for j in range(p))
+def shifted_ml(u, t, x, S, p):
+    # The ML function of the model shifted to the covariances S at t.
+    Sh, _ = model(t, p)
+    Sg, mu = model(u, p)
+    Sg = [[Sg[i][j] + S[i][j] - Sh[i][j] for j in range(p)] for i in range(p)]
+    W2 = inv(Sg)
+    r = [x[i] - mu[i] for i in range(p)]
+    return (math.log(det(Sg)) + sum(S[i][j] * W2[j][i] for i in range(p) for j in range(p))
+            + sum(r[i] * W2[i][j] * r[j] for i in range(p) for j in range(p)))
+def ls_f(t, x, S, p):
+    Sg, mu = model(t, p)
+    return 0.5 * sum((S[i][j] - Sg[i][j]) ** 2 for i in range(p) for j in range(p)) + sum((x[i] - mu[i]) ** 2 for i in range(p))
 def gls(p):
     x, S = case(p)
     W = inv(S)
-    def f(t):
-        Sg, mu = model(t, p)
-        E = [[sum((S[i][k] - Sg[i][k]) * W[k][j] for k in range(p)) for j in range(p)] for i in range(p)]
-        r = [x[i] - mu[i] for i in range(p)]
-        return 0.5 * sum(E[i][j] * E[j][i] for i in range(p) for j in range(p)) + sum(r[i] * W[i][j] * r[j] for i in range(p) for j in range(p))
+    f = lambda t: gls_f(t, x, S, W, p)
     t = [sum(x) / p, S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
-    for _ in range(30):
-        g = grad(f, t); H = inv(hessian(f, t))
-        t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
-    Sh, _ = model(t, p)
-    def shifted(u):
-        Sg, mu = model(u, p)
-        Sg = [[Sg[i][j] + S[i][j] - Sh[i][j] for j in range(p)] for i in range(p)]
-        W2 = inv(Sg)
-        r = [x[i] - mu[i] for i in range(p)]
-        tr = sum(S[i][j] * W2[j][i] for i in range(p) for j in range(p))
-        q = sum(r[i] * W2[i][j] * r[j] for i in range(p) for j in range(p))
-        return math.log(det(Sg)) + tr + q
+    t = newton(f, t)
+    shifted = lambda u: shifted_ml(u, t, x, S, p)
     obs = ses([[0.5 * v for v in row] for row in hessian(shifted, t)])
     print("gls p =", p, "chi-square", (N - 1) * f(t), "|gradient|", max(abs(v) for v in grad(f, t)))
     for name, e, o in zip(["g (F1,V999)", "D1"] + ["E%d" % (i + 1) for i in range(p)], t, obs):
         print("  %-12s estimate %.8f  se exact %.8f" % (name, e, o))
 def ls(p):
     x, S = case(p)
-    def f(t):
-        Sg, mu = model(t, p)
-        return 0.5 * sum((S[i][j] - Sg[i][j]) ** 2 for i in range(p) for j in range(p)) + sum((x[i] - mu[i]) ** 2 for i in range(p))
+    f = lambda t: ls_f(t, x, S, p)
     t = [sum(x) / p, S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
-    for _ in range(30):
-        g = grad(f, t); H = inv(hessian(f, t))
-        t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
+    t = newton(f, t)
     Sg, mu = model(t, p)
     n = len(t)
     def d(k):
@@ -249,61 +253,28 @@ def ls(p):
     print("ls p =", p, "chi-square", chi, "|gradient|", max(abs(v) for v in grad(f, t)))
     for k, (name, e) in enumerate(zip(["g (F1,V999)", "D1"] + ["E%d" % (i + 1) for i in range(p)], t)):
         print("  %-12s estimate %.8f  se %.8f" % (name, e, math.sqrt(V[k][k] / (N - 1))))
-def gls_f(t, x, S, W, p):
-    Sg, mu = model(t, p)
-    E = [[sum((S[i][k] - Sg[i][k]) * W[k][j] for k in range(p)) for j in range(p)] for i in range(p)]
-    r = [x[i] - mu[i] for i in range(p)]
-    return 0.5 * sum(E[i][j] * E[j][i] for i in range(p) for j in range(p)) + sum(r[i] * W[i][j] * r[j] for i in range(p) for j in range(p))
-def shifted_ml(u, t, x, S, p):
-    # The ML function of the model shifted to the covariances S at t.
-    Sh, _ = model(t, p)
-    Sg, mu = model(u, p)
-    Sg = [[Sg[i][j] + S[i][j] - Sh[i][j] for j in range(p)] for i in range(p)]
-    W2 = inv(Sg)
-    r = [x[i] - mu[i] for i in range(p)]
-    return (math.log(det(Sg)) + sum(S[i][j] * W2[j][i] for i in range(p) for j in range(p))
-            + sum(r[i] * W2[i][j] * r[j] for i in range(p) for j in range(p)))
 def gls_halves(p=3):
-    groups = []
-    for name in ("hs9_odd.dat", "hs9_even.dat"):
-        X = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, name)) if line.strip()]
-        n = len(X)
-        x = [sum(r[i] for r in X) / n for i in range(p)]
-        S = [[sum((r[i] - x[i]) * (r[j] - x[j]) for r in X) / (n - 1) for j in range(p)] for i in range(p)]
-        groups.append((n, x, S, inv(S)))
+    groups = [(n, x, S, inv(S)) for n, x, S in read_halves(p)]
     split = lambda t: [[t[0]] + t[1:2 + p], [t[0]] + t[2 + p:]]
     T = lambda t: sum((n - 1) * gls_f(u, x, S, W, p) for (n, x, S, W), u in zip(groups, split(t)))
     t = [sum(groups[0][1]) / p]
     for n, x, S, W in groups:
         t += [S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
-    for _ in range(30):
-        g = grad(T, t); H = inv(hessian(T, t))
-        t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
+    t = newton(T, t)
     E = lambda v: sum((n - 1) * shifted_ml(u, w, x, S, p) for (n, x, S, W), u, w in zip(groups, split(v), split(t)))
     C = inv([[0.5 * v for v in row] for row in hessian(E, t)])
     print("gls halves: chi-square", T(t), "|gradient|", max(abs(v) for v in grad(T, t)))
     names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (i + 1) for i in range(p)]]
     for k, name in enumerate(names):
         print("  %-12s estimate %.8f  se exact %.8f" % (name, t[k], math.sqrt(C[k][k])))
-def ls_f(t, x, S, p):
-    Sg, mu = model(t, p)
-    return 0.5 * sum((S[i][j] - Sg[i][j]) ** 2 for i in range(p) for j in range(p)) + sum((x[i] - mu[i]) ** 2 for i in range(p))
 def ls_halves(p=3):
-    groups = []
-    for name in ("hs9_odd.dat", "hs9_even.dat"):
-        X = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, name)) if line.strip()]
-        n = len(X)
-        x = [sum(r[i] for r in X) / n for i in range(p)]
-        S = [[sum((r[i] - x[i]) * (r[j] - x[j]) for r in X) / (n - 1) for j in range(p)] for i in range(p)]
-        groups.append((n, x, S))
+    groups = read_halves(p)
     split = lambda t: [[t[0]] + t[1:2 + p], [t[0]] + t[2 + p:]]
     T = lambda t: sum((n - 1) * ls_f(u, x, S, p) for (n, x, S), u in zip(groups, split(t)))
     t = [sum(groups[0][1]) / p]
     for n, x, S in groups:
         t += [S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
-    for _ in range(30):
-        g = grad(T, t); H = inv(hessian(T, t))
-        t = [t[a] - sum(H[a][b] * g[b] for b in range(len(t))) for a in range(len(t))]
+    t = newton(T, t)
     q = len(t)
     mm = lambda A, B: [[sum(A[i][k] * B[k][j] for k in range(p)) for j in range(p)] for i in range(p)]
     C = [[0.0] * q for _ in range(q)]
