@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace zav {
 
@@ -26,10 +27,17 @@ bool starts_with_end(const std::string& rec, int at) { return rec.compare(at - 1
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
+// A section header of the command file: "/" in the first column that is
+// not a blank or a TAB.
+bool section_header(std::string_view rec) {
+  const std::size_t first = rec.find_first_not_of(" \t");
+  return first != std::string_view::npos && rec[first] == '/';
+}
+
 }  // namespace
 
-void REDFMT(Run& run, double* X, int NVAR, int UNIT, std::string& REC, const std::int32_t* FMTKOD,
-            int& IEOF) {
+void REDFMT(Run& run, double* X, int NVAR, int UNIT, std::string& REC, const std::int32_t* FMTKOD, int& IEOF,
+            bool SECTION) {
   IEOF = 0;
   char miss[2];
   missing_characters(run, miss);
@@ -38,6 +46,11 @@ void REDFMT(Run& run, double* X, int NVAR, int UNIT, std::string& REC, const std
     const int records = f == 1 ? std::max(entry[0], 1) : entry[0];
     for (int r = 0; r < records; ++r) {
       if (!run.units.read_record(UNIT, REC, kRecordLimit)) {
+        IEOF = 1;
+        return;
+      }
+      if (SECTION && section_header(REC)) {
+        run.units.backspace(UNIT);
         IEOF = 1;
         return;
       }
@@ -109,6 +122,12 @@ void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN
       rec = REC.data();
       pos = 1;
       while (pos <= last && (at(pos) == ' ' || at(pos) == '\t')) ++pos;
+      if (field.SECTION && pos <= last && at(pos) == '/') {
+        run.units.backspace(UNIT);
+        IEOF = 1;
+        FEND = RECLEN;
+        return;
+      }
       separator_seen = true;
       continue;
     }
@@ -216,7 +235,7 @@ void GETFLD(Run& run, int UNIT, const char SEPS[2], std::string& REC, int RECLEN
   while (FEND >= FSTART && at(FEND) == ' ') --FEND;
 }
 
-void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLEN, int& IEOF) {
+void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLEN, int& IEOF, bool SECTION) {
   IEOF = 0;
   char miss[2];
   missing_characters(run, miss);
@@ -227,6 +246,7 @@ void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLE
   if (static_cast<int>(REC.size()) < RECLEN) REC.resize(static_cast<std::size_t>(RECLEN), ' ');
   FreeField field;
   field.FEND = RECLEN;
+  field.SECTION = SECTION;
   const int &fstart = field.FSTART, &fend = field.FEND;
   int& repeat = field.REPEAT;
   for (int i = 1; i <= NVAR; ++i) {
@@ -264,6 +284,12 @@ void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLE
         while (pos <= last && (REC[static_cast<std::size_t>(pos) - 1] == ' ' ||
                                REC[static_cast<std::size_t>(pos) - 1] == '\t'))
           ++pos;
+        if (SECTION && pos <= last && REC[static_cast<std::size_t>(pos) - 1] == '/') {
+          run.units.backspace(UNIT);
+          field.FEND = RECLEN;
+          IEOF = 1;
+          return;
+        }
         field.FEND = pos - 1;
         field.NEWREC = true;
       }

@@ -19,16 +19,23 @@ inline constexpr int kRecordLimit = 1024;
 // REDFMT: NVAR values of one case from UNIT under FMTKOD (NVAR + 1 entries,
 // see GETFMT) into X. REC is the caller's record buffer (kRecordLimit
 // characters; a longer record is cut). IEOF: 0 the case was read, 1 end of
-// data (end of file, or "END" in the first field).
-void REDFMT(Run& run, double* X, int NVAR, int UNIT, std::string& REC, const std::int32_t* FMTKOD, int& IEOF);
+// data (end of file, or "END" in the first field). SECTION: the records are
+// those of a section of the command file, which end at the next section
+// header (a record whose first non-blank is "/"): that record reads as the
+// end of the data and is stepped back over, so that the section walk reads
+// it next.
+void REDFMT(Run& run, double* X, int NVAR, int UNIT, std::string& REC, const std::int32_t* FMTKOD, int& IEOF,
+            bool SECTION = false);
 
 // REDFRE: NVAR values of one case from UNIT in free format (fields
 // separated by blanks, commas and TABs; n*v repeats v, n* gives n empty
 // values; a "/" makes the variable at it and the rest of the case missing).
 // Every case starts on a new record; RECLEN columns of each record are
 // scanned. IEOF: 0 read, 1 end of data, 2 a record longer than RECLEN (it
-// is passed over; the next case starts on the next record).
-void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLEN, int& IEOF);
+// is passed over; the next case starts on the next record). SECTION as for
+// REDFMT: a section header ends the data (IEOF 1) and is left unread.
+void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLEN, int& IEOF,
+            bool SECTION = false);
 
 // The position and state of one free-format field as GETFLD leaves it:
 // REC[FSTART..FEND] (1-based) is the field, FEND < FSTART when it is empty
@@ -40,6 +47,8 @@ void REDFRE(Run& run, double* X, int NVAR, int UNIT, std::string& REC, int RECLE
 // reads a record; larger than RECLEN when not known). NEWREC: the record at
 // hand was just read (by REDFRE, its leading blanks and TABs passed), so
 // that a separator at FEND + 1 ends an empty field, as at a new record.
+// SECTION: a new record that is a section header ends the data (IEOF 1)
+// and is stepped back over (see REDFRE).
 struct FreeField {
   bool ISMISS = false;
   int IEOF = 0;
@@ -48,6 +57,7 @@ struct FreeField {
   int REPEAT = -1;
   int LAST = 1 << 30;
   bool NEWREC = false;
+  bool SECTION = false;
 };
 
 // GETFLD: the next free-format field, from FEND + 1 of `field` (RECLEN

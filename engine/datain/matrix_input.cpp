@@ -107,7 +107,10 @@ struct Reading {
 
 // The next n values of `unit` into ROW, read as data kind `kind`: 1 free
 // format, 2 under FMTKOD, 3 one unformatted record of pf reals (n of them
-// used). Returns 0, 1 at the end of the data, 2 after a read error.
+// used). Returns 0, 1 at the end of the data, 2 after a read error. In the
+// command file a section's values end at the next section header: a
+// section with too few values ends there (1), its header left for the walk,
+// instead of taking the next section's header and values as its own.
 int read_values(Reading& r, int unit, int kind, int n) {
   int ieof = 0;
   if (kind == 3) {
@@ -116,10 +119,11 @@ int read_values(Reading& r, int unit, int kind, int n) {
     if (got < 0) return 1;
     return got < static_cast<long long>(sizeof(double)) * n ? 1 : 0;
   }
+  const bool section = unit == r.run.IOUNIT.command;
   if (kind == 2) {
-    REDFMT(r.run, r.ROW, n, unit, r.REC, r.FMTKOD, ieof);
+    REDFMT(r.run, r.ROW, n, unit, r.REC, r.FMTKOD, ieof, section);
   } else {
-    REDFRE(r.run, r.ROW, n, unit, r.REC, r.RECLEN, ieof);
+    REDFRE(r.run, r.ROW, n, unit, r.REC, r.RECLEN, ieof, section);
   }
   return ieof;
 }

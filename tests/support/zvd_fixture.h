@@ -45,7 +45,7 @@ struct LabelRecord {
   std::string variableName;
   std::vector<LabelEntry> entries;
   std::int32_t variableNumber = 0;
-  std::optional<std::int32_t> entryCount;  // default: entries.size()
+  std::optional<std::int32_t> entryCount = std::nullopt;  // default: entries.size()
 };
 
 struct Sheet {

@@ -91,9 +91,8 @@ TEST_F(Expand, ClustersBecomeFlatCasesBesideTheSheet) {
 }
 
 TEST_F(Expand, CaseNumberBlocksAndRefusedEntries) {
-  CZAVGridView* v =
-      sheet({Variable::numeric("ABCDEFGH", {1, 2, 3, 4, 5, 6}), Variable::numeric("K", {7, 7, 8, 8, 9, 9}),
-             Variable::string("T", 4, {"x", "y", "x", "x", "", "z"})});
+  sheet({Variable::numeric("ABCDEFGH", {1, 2, 3, 4, 5, 6}), Variable::numeric("K", {7, 7, 8, 8, 9, 9}),
+         Variable::string("T", 4, {"x", "y", "x", "x", "", "z"})});
   struct Case {
     const char* text;
     const char* line;

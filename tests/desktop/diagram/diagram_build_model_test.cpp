@@ -126,8 +126,6 @@ class BuildModelTest : public text_windows::TextWindowTest {
   }
 };
 
-}  // namespace
-
 TEST_F(BuildModelTest, AModifiedDiagramIsSavedBeforeItsModelWindowOpens) {
   CZAVDgmDoc* doc = new_diagram();
   ASSERT_NE(doc, nullptr);
@@ -319,8 +317,6 @@ TEST_F(BuildModelTest, ABuiltPathModelRunsAndGivesTheRegression) {
 
 // ---- the New Model Helper and the path model builder ------------------------------
 
-namespace {
-
 constexpr int kNewModelHelper = 32872;
 
 class ModelHelperTest : public BuildModelTest {
@@ -410,8 +406,6 @@ class ModelHelperTest : public BuildModelTest {
     EXPECT_EQ(controller(doc)->GetDataSheet(), static_cast<CDocument*>(sheet));
   }
 };
-
-}  // namespace
 
 TEST_F(ModelHelperTest, IsOnTheToolbarAndWithoutASheetMakesOnlyTheEmptyDiagram) {
   EXPECT_TRUE(state(kNewModelHelper).enabled);
@@ -628,8 +622,6 @@ TEST_F(ModelHelperTest, APathModelFromTheHelperRunsAndGivesTheRegressions) {
 
 // ---- the factor model wizard ------------------------------------------------------
 
-namespace {
-
 class FactorWizardTest : public ModelHelperTest {
  protected:
   static QLineEdit* edit(QDialog& d, int id) { return d.findChild<QLineEdit*>(QString::number(id)); }
@@ -657,8 +649,6 @@ class FactorWizardTest : public ModelHelperTest {
     return accepted;
   }
 };
-
-}  // namespace
 
 TEST_F(FactorWizardTest, TheStepsRefuseAndAllCorrelatesTheIndependentFactors) {
   ASSERT_TRUE(open_named("x6.zvd", {"X1", "X2", "X3", "X4", "X5", "X6"}));
@@ -920,8 +910,6 @@ TEST_F(FactorWizardTest, AFactorModelFromTheHelperRunsAndGivesTheReference) {
 
 // ---- the latent growth curve wizard ----------------------------------------------
 
-namespace {
-
 class GrowthWizardTest : public ModelHelperTest {
  protected:
   static QLineEdit* time_edit(QDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("1043")); }
@@ -934,8 +922,6 @@ class GrowthWizardTest : public ModelHelperTest {
   }
   static void current(QDialog& d, int row) { list(d, 1041)->setCurrentRow(row); }
 };
-
-}  // namespace
 
 TEST_F(GrowthWizardTest, TheStepsKeepTheirChoicesAndRefuseTheImpossible) {
   ASSERT_TRUE(open_named("seven.zvd", {"S1", "S2", "S3", "S4", "S5", "S6", "S7"}));
@@ -1338,3 +1324,5 @@ TEST_F(FactorWizardTest, StepsTwoAndThreeRefuse) {
   CZAVDgmControler* c = controller(diagrams().front());
   for (const char* f : {"F1", "F2", "F3", "F4"}) EXPECT_TRUE(c->FindVariableByCode(f)) << f;
 }
+
+}  // namespace

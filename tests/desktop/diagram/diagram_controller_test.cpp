@@ -49,8 +49,6 @@ class ControllerTest : public DiagramTest {
   std::unique_ptr<CZAVDgmControler> ctl_;
 };
 
-}  // namespace
-
 TEST_F(ControllerTest, VariableToolPlacesNumberedSymbols) {
   ctl_->OnCommand(cmd::kToolVariable);
   EXPECT_EQ(ctl_->GetState(), kStatePlaceV);
@@ -474,8 +472,6 @@ TEST_F(ControllerTest, CodeNameTags) {
   for (const auto& k : cases) EXPECT_EQ(ctl_->CheckCodeName(k.code, v2), k.refusal) << k.code;
 }
 
-namespace {
-
 // A controller beside a data sheet of numeric columns named `names`.
 class PathModelTest : public ControllerTest {
  protected:
@@ -513,8 +509,6 @@ class PathModelTest : public ControllerTest {
   }
   std::unique_ptr<CZAVGridDoc> sheet_;
 };
-
-}  // namespace
 
 // C on A and B, then D on C; sizes 0 give a variable height of 20, less
 // than the box's own 60, so h = 60 and, with g = 10, the layers' steps are
@@ -737,8 +731,6 @@ TEST_F(PathModelTest, TheFactorStructureToolOnASheet) {
   EXPECT_EQ(ctl_->GetState(), kStateIdle);
 }
 
-namespace {
-
 // The factor model builder beside a sheet X1..X6, in a window 1000 wide:
 // W / 2 + D / 2 = 520 for the indicators, 520 - 40 - 108 = 372 for the
 // factors; a column of three from y steps by 70 and centres its factor on
@@ -768,8 +760,6 @@ class FactorModelTest : public PathModelTest {
     return n;
   }
 };
-
-}  // namespace
 
 TEST_F(FactorModelTest, OneFactorAndTwoCorrelated) {
   ASSERT_TRUE(build({{"F1-Anxiety"}, {{0, 1, 2}}, {}, {}, {}}));
@@ -864,8 +854,6 @@ TEST_F(FactorModelTest, AFactorOfShownIndicatorsAndAPairOutsideTheList) {
   EXPECT_TRUE(link(find("F2"), find("F1")));
 }
 
-namespace {
-
 GrowthCurveRequest growth_request(std::vector<int> scores) {
   GrowthCurveRequest r;
   for (std::size_t k = 0; k < scores.size(); ++k) r.variables.push_back(static_cast<int>(k) + 1);
@@ -879,8 +867,6 @@ void expect_column(const std::vector<double>& got, const std::vector<double>& wa
   ASSERT_EQ(got.size(), want.size()) << what;
   for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], tol) << what << " " << k;
 }
-
-}  // namespace
 
 // The trend loadings: powers of the time since the first score; the
 // orthogonal polynomials (R's contr.poly up to scale), whole where they
@@ -998,3 +984,5 @@ TEST_F(ControllerTest, TheTitleIsCentredAtItsPointAndSnapsToTheGrid) {
   EXPECT_EQ(snapped->GetPosition().y % 50, 0);
   EXPECT_EQ(snapped->GetBounds().Width(), width);
 }
+
+}  // namespace

@@ -84,8 +84,6 @@ class DiagramEditTest : public desk_test::DeskTest {
   CZAVDgmControler* c_ = nullptr;
 };
 
-}  // namespace
-
 TEST_F(DiagramEditTest, TheVarianceDialogEditsAnIndependentVariable) {
   place(32904, {100, 100});
   CZAVDgmSym* v2 = place(32904, {300, 100});
@@ -514,8 +512,6 @@ TEST_F(DiagramEditTest, EveryToolIsEnabledAndTheRightButtonEndsTools) {
   }
 }
 
-namespace {
-
 QStringList list_items(QDialog& d, const char* id) {
   QStringList out;
   auto* l = d.findChild<QListWidget*>(QString::fromLatin1(id));
@@ -529,8 +525,6 @@ std::pair<std::string, bool> loading_of(QDialog& d, int k) {
   return {d.findChild<QLineEdit*>(QStringLiteral("118"))->text().toStdString(),
           d.findChild<QAbstractButton*>(QStringLiteral("116"))->isChecked()};
 }
-
-}  // namespace
 
 // Without a data sheet: new indicators named by a range or a list; the
 // structure at the click, g = 10 and D = 40 at sizes 0, boxes 108 by 60:
@@ -791,3 +785,5 @@ TEST_F(DiagramEditTest, ThePathModelIgnoresRulersScaleAndScrolling) {
     EXPECT_EQ(c->FindVariableByCode(code)->GetBounds().Center(), centre) << code;
   }
 }
+
+}  // namespace

@@ -24,8 +24,6 @@ class DisplaysTest : public DiagramTest {
   CZAVDgmDoc doc_;
 };
 
-}  // namespace
-
 TEST_F(DisplaysTest, StartValuesAndEstimates) {
   CZAVDgmSym* v1 = place(model(), kTemplateV, 100, 100);
   CZAVDgmSym* v2 = place(model(), kTemplateV, 300, 100);
@@ -119,3 +117,5 @@ TEST_F(DisplaysTest, PathKindsHideAndShow) {
   RunDisplayCommand(doc_, cmd::kViewLabels);
   EXPECT_EQ(v1->GetLabelText()->GetText(), "Height");
 }
+
+}  // namespace

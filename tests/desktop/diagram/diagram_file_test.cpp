@@ -60,8 +60,6 @@ class DiagramFileTest : public DiagramTest {
   int files_in_folder() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(); }
 };
 
-}  // namespace
-
 TEST_F(DiagramFileTest, NewDiagramSavedAsGetsTheExtensionAndTheEmptyTail) {
   auto doc = new_saved("n");
   EXPECT_EQ(doc->GetPathName(), qpath("n.zvg"));
@@ -111,8 +109,6 @@ TEST_F(DiagramFileTest, FailedSaveKeepsTheOldBytesAndTheDiagramModified) {
   EXPECT_EQ(files_in_folder(), 1);
   EXPECT_TRUE(doc->IsModified());
 }
-
-namespace {
 
 // Every kind of component and value the file keeps.
 void fill_everything(CZAVDgmDoc& doc) {
@@ -173,8 +169,6 @@ void fill_everything(CZAVDgmDoc& doc) {
   r.unnamedDoublesLast[4] = 5.5;
   r.unnamedAfterP16 = {1, 1, 1};
 }
-
-}  // namespace
 
 TEST_F(DiagramFileTest, EverythingSurvivesSaveOpenSave) {
   CZAVDgmDoc doc;
@@ -408,8 +402,6 @@ TEST_F(DiagramFileTest, TheOneFactorExampleHoldsItsModel) {
   EXPECT_EQ(doc->GetDisplayWords()[DgmDisplayWords::kStartValues], 1);
 }
 
-namespace {
-
 // A message box on screen would fail the test.
 class NoMessages : public MessagePresenter {
  public:
@@ -435,8 +427,6 @@ class RecordingChooser : public ChooserPresenter {
  private:
   QString answer_;
 };
-
-}  // namespace
 
 // A diagram made for a data sheet lies in the sheet's folder under the
 // sheet's file name with ".zvg" for its last extension, case kept; it is
@@ -524,3 +514,5 @@ TEST_F(DiagramFileTest, ADiagramForADataSheetIsNamedAfterItAndOverwritesNothing)
   EXPECT_EQ(plain.GetSourceDataDoc(), nullptr);
   CDocManager::instance().on_recent_file = nullptr;
 }
+
+}  // namespace

@@ -48,8 +48,6 @@ std::vector<int> tool_ids(QToolBar* bar) {
   return ids;
 }
 
-}  // namespace
-
 TEST_F(DiagramWindowTest, TheExampleOpensMaximisedWithItsTools) {
   CZAVDgmDoc* doc = open_diagram(QStringLiteral(ZAV_EXAMPLES_DIR "/onefactor.zvg"));
   ASSERT_TRUE(doc);
@@ -242,3 +240,5 @@ TEST_F(DiagramWindowTest, TheVariableToolDeploysTheDataSheetsVariables) {
   EXPECT_NE(c->FindVariableByCode("V5"), nullptr);
   EXPECT_EQ(c->GetDataVariableNumber("A"), -1);
 }
+
+}  // namespace

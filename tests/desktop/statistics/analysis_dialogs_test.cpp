@@ -754,10 +754,6 @@ TEST_F(AnalysisDialogs, NonparametricFriedmanDropsAStringVariable) {
   EXPECT_EQ(r.find("Multiple Comparisons"), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<zav_fixture::Variable> rm3_variables() {
   return {numeric("Y1", {3, 6, 6, 7, 9, 8}), numeric("Y2", {4, 7, 4, 8, 10, 6}),
           numeric("Y3", {5, 5, 5, 9, 8, 7}), numeric("GRP", {1, 1, 1, 2, 2, 2})};
@@ -766,8 +762,6 @@ std::vector<zav_fixture::Variable> rm3_variables() {
 QStringList reports_in(const QString& folder) {
   return QDir(folder).entryList({QStringLiteral("*.out")}, QDir::Files);
 }
-
-}  // namespace
 
 // Analysis > ANOVA... > General Linear Model on rm3.zvd as a new user: three
 // measures, GRP between subjects, compound symmetry after the unstructured
@@ -934,3 +928,5 @@ TEST_F(AnalysisDialogs, GeneralLinearModelLettersRunOutAfterTwentyEight) {
   EXPECT_NE(dialog.result(), QDialog::Accepted);
   EXPECT_TRUE(reports_in(out_.path()).isEmpty());
 }
+
+}  // namespace

@@ -384,7 +384,9 @@ TEST_F(GlmReport, TablesFollowTheTerms) {
     const std::string text = print_glm_report(doc, record, 1.0);
     EXPECT_EQ(text.find("ANALYSIS OF VARIANCE") != std::string::npos, c.anova) << text;
     EXPECT_EQ(text.find("Wald Tests of Significance") != std::string::npos, c.wald) << text;
-    if (!c.intercept) EXPECT_TRUE(has_line(text, "X          1         4.000    0.046")) << text;
+    if (!c.intercept) {
+      EXPECT_TRUE(has_line(text, "X          1         4.000    0.046")) << text;
+    }
   }
 }
 

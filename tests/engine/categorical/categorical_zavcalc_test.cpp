@@ -99,7 +99,9 @@ class CategoricalRun : public Zavcalc {
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     const testing::Result r = run(args);
     status_ = r.status;
-    if (status != kStatusOfCaller) EXPECT_EQ(r.status, status) << r.out;
+    if (status != kStatusOfCaller) {
+      EXPECT_EQ(r.status, status) << r.out;
+    }
     out_ = lines("x.out");
     for (std::string& l : out_) l = rtrim(l);
     zvi_ = lines("x.zvi");
@@ -218,7 +220,9 @@ TEST_F(CategoricalRun, MissingMlOrTsRefused) {
     command.replace(command.find("CASES=24"), 8, "CASES=100");
     go(data, command, {}, 1);
     EXPECT_TRUE(has(" *** ERROR *** CATEGORICAL VARIABLES DISALLOW MISSING=ML OR TS."));
-    if (!note.empty()) EXPECT_TRUE(has(" *** NOTE *** " + note));
+    if (!note.empty()) {
+      EXPECT_TRUE(has(" *** NOTE *** " + note));
+    }
     EXPECT_FALSE(holds("NOT BUILT YET"));
     EXPECT_FALSE(holds("NOT AVAILABLE"));
   }
@@ -440,7 +444,9 @@ TEST_F(CategoricalRun, PairwisePresentAndWeightedCorrelationStructures) {
       for (std::size_t k = 0; k < 3; ++k) {
         const std::size_t at = std::min(k, c.loadings.size() - 1);
         EXPECT_NEAR(v[g][k + 3], c.loadings[at], c.tolerance) << k;
-        if (!c.se.empty()) EXPECT_NEAR(se[g][k + 3], c.se[at], 5 * c.tolerance * c.se[at]) << k;
+        if (!c.se.empty()) {
+          EXPECT_NEAR(se[g][k + 3], c.se[at], 5 * c.tolerance * c.se[at]) << k;
+        }
         if (!c.robust_se.empty()) {
           ASSERT_EQ(robust_se.size(), c.groups);
           EXPECT_NEAR(robust_se[g][k + 3], c.robust_se[at], 5 * c.tolerance * c.robust_se[at]) << k;
@@ -452,10 +458,15 @@ TEST_F(CategoricalRun, PairwisePresentAndWeightedCorrelationStructures) {
     ASSERT_FALSE(st.empty());
     ASSERT_EQ(st.back().size(), 83u);
     EXPECT_NEAR(st.back()[1], c.chi, 2 * c.tolerance * c.chi);
-    if (c.independence > 0) EXPECT_NEAR(st.back()[0], c.independence, 2 * c.tolerance * c.independence);
-    if (c.scaled > 0) EXPECT_NEAR(st.back()[44], c.scaled, 5 * c.tolerance * c.scaled);
-    if (c.robust_independence > 0)
+    if (c.independence > 0) {
+      EXPECT_NEAR(st.back()[0], c.independence, 2 * c.tolerance * c.independence);
+    }
+    if (c.scaled > 0) {
+      EXPECT_NEAR(st.back()[44], c.scaled, 5 * c.tolerance * c.scaled);
+    }
+    if (c.robust_independence > 0) {
       EXPECT_NEAR(st.back()[43], c.robust_independence, 2 * c.tolerance * c.robust_independence);
+    }
   }
   // The weighted groups by AGLS (after its LS pass): the minimum of
   // sum_g (n_g - 1) e_g' Gamma_g^-1 e_g on the same Gammas (agls in the
@@ -2120,7 +2131,9 @@ TEST_F(CategoricalRun, BfiHalvesMeansOfTheGroupedContinuousModelByLsMlAndGls) {
     ASSERT_FALSE(st.empty());
     ASSERT_GE(st.back().size(), 2u);
     EXPECT_NEAR(st.back()[0], c.independence, 2e-4 * c.independence);
-    if (c.chi > 0.0) EXPECT_NEAR(st.back()[1], c.chi, 5e-4 * c.chi);
+    if (c.chi > 0.0) {
+      EXPECT_NEAR(st.back()[1], c.chi, 5e-4 * c.chi);
+    }
     EXPECT_NE(testing::line_with(out_, "  CHI-SQUARE = ").find("BASED ON      13 DEGREES OF FREEDOM"),
               std::string::npos);
   }
@@ -2776,8 +2789,9 @@ TEST_F(CategoricalRun, BfiAglsWithTheThresholdsAsParameters) {
   // here (the held thresholds, without information or names, added lines
   // of stray bytes).
   for (const std::string& l : out_)
-    if (l.find("VARIANCE OF PARAMETER ESTIMATE IS SET TO ZERO.") != std::string::npos)
+    if (l.find("VARIANCE OF PARAMETER ESTIMATE IS SET TO ZERO.") != std::string::npos) {
       EXPECT_TRUE(l.size() > 9 && l.compare(0, 5, "    E") == 0 && l[6] == ',' && l[7] == 'E') << l;
+    }
   // Nor do the held thresholds count as condition codes (the LS pass's
   // count was 25): every parameter of both passes is regular.
   int passes = 0;

@@ -177,7 +177,9 @@ TEST(ModelThresholds, ValuesAndDrvgcmsDerivatives) {
     EXPECT_NEAR(out[1], model_threshold(0.5, 0.4, psi1, 0.8, 0.9), 1e-15);
     EXPECT_NEAR(out[2], model_threshold(0.1, 0.4, 0.5, 0.8, 1.2), 1e-15);
     // (tau - 0.9 * 0.4) / sqrt(0.6 + 0.8 * 0.81) for the first, by hand.
-    if (psi_free) EXPECT_NEAR(out[0], -0.76 / std::sqrt(1.248), 1e-15);
+    if (psi_free) {
+      EXPECT_NEAR(out[0], -0.76 / std::sqrt(1.248), 1e-15);
+    }
     const int NS = 5, P = 6, T = 3;
     std::vector<double> D(static_cast<std::size_t>(NS) * (P + T), 0.0);
     DRVGCM(run, NS, x.m, tau, counts.data(), D.data());

@@ -83,9 +83,13 @@ inline void expect_lm_entries(const std::vector<LmEntry>& got, const std::vector
                               bool all) {
   if (steps) {
     ASSERT_GE(got.size(), want.size());
-    if (all) EXPECT_EQ(got.size(), want.size());
+    if (all) {
+      EXPECT_EQ(got.size(), want.size());
+    }
     for (std::size_t k = 0; k < want.size(); ++k) {
-      if (!want[k].label.empty()) EXPECT_EQ(got[k].label, want[k].label) << k;
+      if (!want[k].label.empty()) {
+        EXPECT_EQ(got[k].label, want[k].label) << k;
+      }
       EXPECT_NEAR(got[k].chi, want[k].chi, 1.5e-3) << want[k].label;
     }
     return;

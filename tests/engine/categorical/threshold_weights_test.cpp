@@ -105,7 +105,9 @@ TEST(ThresholdWeights, WeightBlockLeavesTheEstimationArraysAlone) {
   for (const Seen& s : seen) {
     EXPECT_EQ(s.end - s.fourth, 1128);
     for (const double* p : s.others)
-      if (p != nullptr) EXPECT_TRUE(p >= s.end || p < s.fourth) << (p - s.fourth);
+      if (p != nullptr) {
+        EXPECT_TRUE(p >= s.end || p < s.fourth) << (p - s.fourth);
+      }
   }
 }
 

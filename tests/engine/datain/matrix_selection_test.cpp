@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "datain/data_format.h"
 #include "datain/datain.h"
 #include "datain_fixture.h"
 
@@ -32,7 +33,7 @@ std::string read_text(const std::string& path) {
 // independent V's, MATRIX= and ANALYSIS= codes.
 struct SelmatRun : test::ListingRun {
   std::vector<double> row, S, mean, sd, kurt;
-  std::vector<std::int32_t> kd;
+  std::vector<std::int32_t> kd, fmtkod;
   std::string rec;
   int ierr = 0;
 
@@ -73,11 +74,19 @@ struct SelmatRun : test::ListingRun {
     OPENDA(run, kind, RealPtr(x.data()), maxwrd, false, ipos, nullptr);
     EXPECT_EQ(kind, 3);
   }
+  // A matrix read under FORMAT `format` (data kind 2).
+  void fixed_format(const std::string& format) {
+    fmtkod.assign(5 * (static_cast<std::size_t>(run.SPECIFICATIONS.IVB) + 1), 0);
+    int err = 0;
+    GETFMT(run, format, run.SPECIFICATIONS.IVB, kRecordLimit, fmtkod.data(), err);
+    EXPECT_EQ(err, 0);
+    run.SPECIFICATIONS.IFMT = 2;
+  }
   MatrixInputArrays arrays() {
     return MatrixInputArrays{row.data(), S.data(), mean.data(), sd.data(), kd.data(), kurt.data()};
   }
   void call(bool kurtosis = false) {
-    SELMAT(run, arrays(), true, ierr, rec, kRecordLimit, kurtosis, nullptr);
+    SELMAT(run, arrays(), true, ierr, rec, kRecordLimit, kurtosis, fmtkod.empty() ? nullptr : fmtkod.data());
   }
 };
 
@@ -176,6 +185,83 @@ TEST(Selmat, MatrixInputErrors) {
     if (!c.second.empty()) {
       EXPECT_TRUE(has_line(lines, c.second));
     }
+  }
+}
+
+TEST(Selmat, ShortSectionsEndAtTheNextHeader) {
+  // A section with fewer values than the file's three variables ends at
+  // the next section header: the end-of-file error of its kind, the only
+  // error printed, and the header is the next record of the command file,
+  // not values of the short section. The model uses V1 ... V`selected`.
+  // The last case has every section full, its rows and values spread over
+  // records, and reads: correlations (1; .5, 1; 0, 0, 1) scaled by SDs
+  // (1, 2, 3) give (1; 1, 4; 0, 0, 9), the means row (10, 20, 30, 1) after
+  // them.
+  const std::string blanks(15, ' ');
+  struct Case {
+    const char* what;
+    int indata, sections, selected;
+    const char* format;  // "" free format
+    const char* text;
+    bool kurtosis;     // the kurtosis error, else the matrix one
+    const char* next;  // the record after the call; nullptr: no error
+  } cases[] = {
+      {"two rows of three before /STANDARD DEVIATIONS", 1, 2, 3, "",
+       "/MATRIX\n1\n.5 1\n/STANDARD DEVIATIONS\n1 2 3\n/END\n", false, "/STANDARD DEVIATIONS"},
+      {"last row short before /MEANS", 2, 1, 3, "", "/MATRIX\n1\n.5 1\n.2 .3\n/MEANS\n1 2 3\n/END\n", false,
+       "/MEANS"},
+      {"fixed-format rows before /END", 1, 0, 3, "(3F4.1)", "/MATRIX\n 1.0\n  .5 1.0\n/END\n", false, "/END"},
+      {"standard deviations short before /MATRIX", 4, 2, 3, "",
+       "/STANDARD DEVIATIONS\n1 2\n/MATRIX\n1\n.5 1\n.2 .3 1\n/END\n", false, "/MATRIX"},
+      {"means short before /END", 2, 1, 3, "", "/MATRIX\n1\n.5 1\n.2 .3 1\n/MEANS\n1 2\n/END\n", false,
+       "/END"},
+      {"means short of an unselected variable before /STANDARD DEVIATIONS", 4, 3, 2, "",
+       "/MATRIX\n1\n.5 1\n.2 .3 1\n/MEANS\n1 2\n/STANDARD DEVIATIONS\n1 2 3\n/END\n", false,
+       "/STANDARD DEVIATIONS"},
+      {"kurtosis short before /END", 3, 0, 3, "", "/SPECIFICATIONS\n CASES=10;\n/KURTOSIS\n0.5 1\n/END\n",
+       true, "/END"},
+      {"every section full", 4, 3, 3, "",
+       "/MATRIX\n1\n.5\n1\n0 0 1\n/STANDARD DEVIATIONS\n1 2\n3\n/MEANS\n10 20 30\n/KURTOSIS\n0.5 "
+       "1\n-1\n/END\n",
+       false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int> dep;
+    for (int v = 1; v <= c.selected; ++v) dep.push_back(v);
+    SelmatRun t(3, dep, {}, c.indata, 0);
+    t.run.IMNSD = c.sections;
+    if (*c.format != '\0') t.fixed_format(c.format);
+    t.command(c.text);
+    t.call(true);
+    const auto lines = t.lines();
+    int errors = 0;
+    for (const std::string& l : lines) errors += l.rfind("*** ERROR", 0) == 0;
+    std::string next;
+    const RecordRead after = t.run.units.read_line(t.run.IOUNIT.command, next);
+    if (c.next == nullptr) {
+      EXPECT_EQ(t.ierr, 0);
+      EXPECT_EQ(t.run.NERR, 0);
+      EXPECT_EQ(errors, 0);
+      EXPECT_EQ((std::vector<double>(t.S.begin(), t.S.begin() + 10)),
+                (std::vector<double>{1, 1, 4, 0, 0, 9, 10, 20, 30, 1}));
+      EXPECT_EQ((std::vector<double>(t.kurt.begin(), t.kurt.begin() + 3)), (std::vector<double>{0.5, 1, -1}));
+      EXPECT_EQ(after, RecordRead::End);  // the walk ended at /END
+      continue;
+    }
+    EXPECT_EQ(t.ierr, -1);
+    EXPECT_EQ(errors, 1);
+    if (c.kurtosis) {
+      EXPECT_TRUE(
+          has_line(lines, "*** ERROR *** END OF FILE ENCOUNTERED.  KURTOSISSECTION HAS FEWER VARIABLES"));
+      EXPECT_TRUE(has_line(lines, blanks + "THAN SPECIFIED."));
+    } else {
+      EXPECT_TRUE(
+          has_line(lines, "*** ERROR *** END OF FILE ENCOUNTERED.  INPUT MATRIX HAS FEWER VARIABLES THAN"));
+      EXPECT_TRUE(has_line(lines, blanks + "SPECIFIED."));
+    }
+    EXPECT_EQ(after, RecordRead::Ok);
+    EXPECT_EQ(next, c.next);
   }
 }
 

@@ -123,7 +123,9 @@ TEST_F(ExitStatus, ARunThatCannotStartEndsWithStatusTwo) {
     SCOPED_TRACE(c.name);
     const Result r = run(c.args);
     EXPECT_EQ(r.status, 2);
-    if (*c.window) EXPECT_EQ(r.out, c.window);
+    if (*c.window) {
+      EXPECT_EQ(r.out, c.window);
+    }
     EXPECT_EQ(files(), before);
   }
   const Result r = run({"IN=hs9_cfa.zav", "OUT=m.out", "LEN=5000"});

@@ -50,7 +50,7 @@ TEST_F(FileNames, AnUnquotedDataFileIsFoundInAnyCase) {
   const std::string data = reference("hs9.dat");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& f : {"hs9.dat", "HS9.DAT", "Hs9.Dat"}) fs::remove(dir_ / f);
+    for (const char* f : {"hs9.dat", "HS9.DAT", "Hs9.Dat"}) fs::remove(dir_ / f);
     for (const std::string& f : c.files) write(f, data);
     write("m.zav", unquoted());
     const Result r = run({"IN=m.zav", "OUT=m.out"});

@@ -1138,7 +1138,9 @@ TEST_P(ObservedCorrelations, StandardErrorsFromTheDerivativeOfTheGradient) {
       const std::size_t k = static_cast<std::size_t>(x < 3 ? 9 + x : x - 12);
       EXPECT_NEAR(values[x], c.estimates[k], 3e-5) << x;
       EXPECT_NEAR(se[x], c.se[k], 1e-4 * c.se[k]) << x;
-      if (robust) EXPECT_NEAR(rse[x], c.robust_se[k], 1e-4 * c.robust_se[k]) << x;
+      if (robust) {
+        EXPECT_NEAR(rse[x], c.robust_se[k], 1e-4 * c.robust_se[k]) << x;
+      }
     }
     if (!robust) continue;
     // With the expected information's M the scaled statistic would be 78.202 (ML).

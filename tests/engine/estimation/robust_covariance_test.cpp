@@ -116,7 +116,9 @@ TEST(RobustCovariance, RunRowsAndParametersNotPivoted) {
     if (held_out)
       for (int j = 1; j <= 3; ++j) cleared[pk(2, j)] = 0.0;
     expect_packed(A, dense_sandwich(cleared));
-    if (held_out) EXPECT_NE(A[pk(1, 1)], dense_sandwich(f.H1)[pk(1, 1)]);
+    if (held_out) {
+      EXPECT_NE(A[pk(1, 1)], dense_sandwich(f.H1)[pk(1, 1)]);
+    }
   }
 }
 

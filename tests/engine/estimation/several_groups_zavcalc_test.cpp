@@ -1545,7 +1545,9 @@ TEST_F(SeveralGroups, ObservedInformationOfCorrelationHalves) {
         for (int k = 0; k < 9; ++k) {
           const int at = means ? 13 + 2 * k : 12 + k;
           EXPECT_NEAR(blocks[g][q + at], c.lambda_se[k], 1e-4 * c.lambda_se[k]) << k;
-          if (means) EXPECT_NEAR(blocks[g][q + 12 + 2 * k], std::sqrt(1.0 / (n[g] - 1)), 1e-6) << k;
+          if (means) {
+            EXPECT_NEAR(blocks[g][q + 12 + 2 * k], std::sqrt(1.0 / (n[g] - 1)), 1e-6) << k;
+          }
         }
       }
     }

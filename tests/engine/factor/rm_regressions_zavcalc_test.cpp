@@ -337,7 +337,9 @@ TEST_F(RmRegressions, TheCLettersThirdStructureTakesTheIncrementsAlongTheChain) 
       EXPECT_GT(next, at) << v;
       if (next > at) at = next;
     }
-    if (!c.chi.empty()) EXPECT_GE(find_line(out, c.chi), 0);
+    if (!c.chi.empty()) {
+      EXPECT_GE(find_line(out, c.chi), 0);
+    }
   }
 }
 
@@ -416,10 +418,11 @@ TEST_F(RmRegressions, StructureFourTakesTheIncrementsOfTheDifferences) {
       EXPECT_GT(find_prefix(out, fv(static_cast<int>(k) + 1, c.f[k]), at), at) << c.f[k];
     for (std::size_t k = 0; k < c.e.size(); ++k)
       EXPECT_GT(find_prefix(out, ev(static_cast<int>(k) + 1, c.e[k]), at), at) << c.e[k];
-    if (!c.chi.empty())
+    if (!c.chi.empty()) {
       EXPECT_GE(find_prefix(out, "  CHI-SQUARE =" + std::string(13 - c.chi.size(), ' ') + c.chi +
                                      " BASED ON       1 DEGREES OF FREEDOM"),
                 0);
+    }
     const int eq = find_line(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS");
     for (std::size_t k = 0; k < c.intercepts.size(); ++k) {
       const std::string v = std::to_string(k + 1);

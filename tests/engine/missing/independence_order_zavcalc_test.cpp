@@ -61,7 +61,9 @@ TEST_P(IndependenceOrder, IndependenceModelIsThatOfTheDataInAnyModelOrder) {
   std::vector<std::string> trimmed = out;
   for (auto& l : trimmed) l.erase(l.find_last_not_of(' ') + 1);
   EXPECT_GE(find_line(trimmed, c.independence), 0);
-  if (c.scaled != nullptr) EXPECT_GE(find_line(trimmed, c.scaled), 0);
+  if (c.scaled != nullptr) {
+    EXPECT_GE(find_line(trimmed, c.scaled), 0);
+  }
   // The user's pass after it reads the data as the data pass left them.
   EXPECT_GE(find_line(trimmed, c.means), 0);
   const auto zvi = lines("x.zvi");
@@ -72,8 +74,9 @@ TEST_P(IndependenceOrder, IndependenceModelIsThatOfTheDataInAnyModelOrder) {
   const auto statistics = numbers_of(zvi[static_cast<std::size_t>(at) + 2]);
   ASSERT_GE(statistics.size(), 56u);
   EXPECT_NEAR(statistics[0], c.chi, 1e-4 * c.chi);
-  if (c.scaled != nullptr && std::string(c.specifications).find("MISSING=ML") != std::string::npos)
+  if (c.scaled != nullptr && std::string(c.specifications).find("MISSING=ML") != std::string::npos) {
     EXPECT_NEAR(statistics[55], c.scaled_value, 1e-4 * c.scaled_value);
+  }
 }
 
 const char kEm2Model[] = "/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; E2 = *;\n";

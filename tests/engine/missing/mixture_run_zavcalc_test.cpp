@@ -367,7 +367,9 @@ TEST_F(MixtureRun, TheUnstructuredSamplerReportsItsSamples) {
     for (const auto& r : rows) {
       ASSERT_EQ(r.size(), 2u) << name;
       EXPECT_NEAR(r[0] + r[1], 1.0, 1e-6) << name;
-      if (std::string(name).rfind("EMPIRICAL", 0) == 0) EXPECT_NEAR(r[0] * 50, std::round(r[0] * 50), 1e-4);
+      if (std::string(name).rfind("EMPIRICAL", 0) == 0) {
+        EXPECT_NEAR(r[0] * 50, std::round(r[0] * 50), 1e-4);
+      }
     }
   }
 }

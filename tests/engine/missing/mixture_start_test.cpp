@@ -328,7 +328,9 @@ TEST(MixtureStart, StartsThatCannotProceedSayWhyAndSetTheError) {
     EXPECT_EQ(t.run.NERR, 1) << r.what;
     EXPECT_TRUE(f.fractions.empty()) << r.what;
     EXPECT_TRUE(has_lines(t.lines(), r.lines)) << r.what;
-    if (!r.more.empty()) EXPECT_TRUE(has_lines(t.lines(), r.more)) << r.what;
+    if (!r.more.empty()) {
+      EXPECT_TRUE(has_lines(t.lines(), r.more)) << r.what;
+    }
   }
 }
 

@@ -646,8 +646,9 @@ TEST_F(MixtureStatistics, AComputedOrderIsEachComponents) {
       ASSERT_GT(at, 0) << c.statement;
       EXPECT_EQ(out[at + 1], c.constraints[g]) << c.statement;
     }
-    if (c.constraints.empty())
+    if (c.constraints.empty()) {
       EXPECT_EQ(find_prefix(out, " CONSTRAINTS GENERATED IN GROUP"), -1) << c.statement;
+    }
     for (const auto& [line, next] : c.variances) {
       at = find_prefix(out, line, at + 1);
       ASSERT_GT(at, 0) << c.statement << ": " << line;

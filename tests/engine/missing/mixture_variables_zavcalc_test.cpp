@@ -49,7 +49,9 @@ TEST_P(MixtureVariables, TheListsAreComparedByPosition) {
   ASSERT_LE(at + c.expected.size(), out.size());
   for (std::size_t k = 0; k < c.expected.size(); ++k) EXPECT_EQ(out[at + k], c.expected[k]) << c.name;
   // A job that fails the check ends there: no estimation.
-  if (refused) EXPECT_EQ(find_prefix(out, " PARAMETER ESTIMATES"), -1);
+  if (refused) {
+    EXPECT_EQ(find_prefix(out, " PARAMETER ESTIMATES"), -1);
+  }
 }
 
 const std::string kVars12 = " E1 = *; E2 = *;\n", kVars13 = " E1 = *; E3 = *;\n";

@@ -452,7 +452,9 @@ TEST_F(UnitsTest, HeldRecordsThatFailAreReportedBeforeTheFileIsUsed) {
     for (int k = 1; k <= c.records; ++k) {
       const UnitWrite w = units.write_unformatted(11, record.data(), record.size());
       if (!w && first == 0) first = k;
-      if (first != 0) EXPECT_EQ(w.message, message) << "record " << k;
+      if (first != 0) {
+        EXPECT_EQ(w.message, message) << "record " << k;
+      }
     }
     EXPECT_EQ(first, c.first_failure);
     const UnitWrite flushed = units.flush_records(11);

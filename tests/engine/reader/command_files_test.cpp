@@ -116,6 +116,19 @@ TEST_F(CommandFile, OptionSections) {
                                  "               CONSULT YOUR MANUAL FOR CORRECT KEYWORD."}));
 }
 
+TEST_F(CommandFile, ShortMatrixEndsAtTheNextSection) {
+  // The /MATRIX of three variables has two rows: its values end at the
+  // /STANDARD DEVIATIONS header, which is not read as a third row (its "/"
+  // would make that row missing). The matrix has fewer variables than
+  // specified, and the job ends there.
+  auto report = run_case("short_matrix.zav");
+  EXPECT_TRUE(
+      has_block(report, {"*** ERROR *** END OF FILE ENCOUNTERED.  INPUT MATRIX HAS FEWER VARIABLES THAN",
+                         "               SPECIFIED."}));
+  EXPECT_EQ(count(report, "*** ERROR *** INPUT MATRIX HAS MISSING DATA."), 0);
+  EXPECT_EQ(count(report, "  INCORRECT INPUT MATRIX, PROGRAM TERMINATED"), 1);
+}
+
 TEST_F(CommandFile, InterfaceFileKeptOnlyWhenAsked) {
   run_case("interface_kept.zav", "run.lst");
   ASSERT_TRUE(fs::exists(dir_ / "run.zvi"));

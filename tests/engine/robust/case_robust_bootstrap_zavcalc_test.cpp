@@ -102,7 +102,9 @@ TEST_P(CaseRobustBootstrapRun, DrawsComeFromTheCasesMovedTowardTheRobustMeans) {
     if (c.downweighted.count(source) > 0) ++shrunk;
   }
   // The draws reach some of the down-weighted cases.
-  if (!c.downweighted.empty()) EXPECT_GT(shrunk, 0);
+  if (!c.downweighted.empty()) {
+    EXPECT_GT(shrunk, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CaseRobustBootstrapRun,

@@ -461,7 +461,9 @@ TEST_F(CaseRobustRun, EveryWeightOneWithMeansGivesTheScriptsStatistics) {
     EXPECT_LT(find_prefix(out, " *** NOTE *** THE CASE-ROBUST STATISTICS"), 0);
     EXPECT_LT(find_prefix(out, " WT=CROBUST OR HU"), 0);
     EXPECT_GE(find_line(out, "   CASE ROBUST WEIGHTS FOR ALL CASES ARE 1.0."), 0);
-    if (c.scaled_line != nullptr) EXPECT_GE(find_prefix(out, c.scaled_line), 0);
+    if (c.scaled_line != nullptr) {
+      EXPECT_GE(find_prefix(out, c.scaled_line), 0);
+    }
     const auto zvi = lines("x.zvi");
     const auto s = zvi_values(zvi, ">MODEL STATISTICS");
     ASSERT_GE(s.size(), 54u);
@@ -476,7 +478,9 @@ TEST_F(CaseRobustRun, EveryWeightOneWithMeansGivesTheScriptsStatistics) {
     ASSERT_EQ(est.size(), 5u);
     ASSERT_EQ(se.size(), 5u);
     for (std::size_t k = 0; k < 5; ++k) {
-      if (!c.estimates.empty()) EXPECT_NEAR(est[k], c.estimates[k], 1e-5 * c.estimates[k]) << k;
+      if (!c.estimates.empty()) {
+        EXPECT_NEAR(est[k], c.estimates[k], 1e-5 * c.estimates[k]) << k;
+      }
       const double expected = c.se[k] * c.se_factor;
       EXPECT_NEAR(se[k], expected, 1e-4 * expected) << k;
     }
@@ -698,7 +702,9 @@ TEST_F(CaseRobustRun, NonlinearConstraintRowAtTheEstimatesBoundsEachMethod) {
       if (zvi[l] == ">PARAMETER ROBUST STANDARD ERRORS") se = v;
     }
     ASSERT_GE(s.size(), 73u);
-    if (c.T > 0.0) EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    if (c.T > 0.0) {
+      EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    }
     EXPECT_NEAR(s[53] / s[1], c.scaled_ratio, 1e-4 * c.scaled_ratio);
     EXPECT_NEAR(s[72] / s[1], c.adjusted_ratio, 1e-4 * c.adjusted_ratio);
     EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);

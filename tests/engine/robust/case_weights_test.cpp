@@ -44,7 +44,9 @@ TEST(CaseWeights, CampbellWeightAndDerivative) {
     double w = -1.0, wp = -1.0;
     CMBLWT(c.b2, c.d0, c.d, w, wp, 1);
     EXPECT_NEAR(w, c.w, std::max(1e-7, 1e-6 * c.w));
-    if (c.w == 1.0 || c.w == 0.0) EXPECT_EQ(wp, 0.0);
+    if (c.w == 1.0 || c.w == 0.0) {
+      EXPECT_EQ(wp, 0.0);
+    }
   }
   EXPECT_NEAR(0.4 * std::exp(-18.0), 6.092e-9, 0.001e-9);
   // The derivative of (d0/d) exp(-c^2/2) with c = (d - d0)/b2.

@@ -228,7 +228,9 @@ TEST_F(CorrectedRun, StatisticsAreTheScriptsAndTheReferencesWithEitherGamma) {
     EXPECT_NEAR(slot(55), f.scaled, 1e-4 * f.scaled);
     EXPECT_NEAR(slot(80), f.scaled / chisq, 1e-4);
     // The reference's own factor: [80] is 1 / scaling.factor.
-    if (&f == &forms[0]) EXPECT_NEAR(slot(80) * scaling, 1.0, 1e-4);
+    if (&f == &forms[0]) {
+      EXPECT_NEAR(slot(80) * scaling, 1.0, 1e-4);
+    }
     EXPECT_NEAR(slot(15), f.residual, 1e-4 * f.residual);
     const double yuan = f.residual * n * n / (n * n + N * f.residual);
     EXPECT_NEAR(slot(16), yuan, 1e-4 * yuan);
@@ -527,7 +529,9 @@ TEST_F(CorrectedRun, CovarianceTestsUnderMixedConstraintsAreTheFreeInterceptsScr
     // The observed information's numerical Hessian is of other
     // coordinates than the free intercepts': 2e-5 of the values.
     EXPECT_NEAR(slot(55), c.scaled, 2e-5 * c.scaled);
-    if (!std::isnan(c.adjusted)) EXPECT_NEAR(slot(73), c.adjusted, 2e-5 * c.adjusted);
+    if (!std::isnan(c.adjusted)) {
+      EXPECT_NEAR(slot(73), c.adjusted, 2e-5 * c.adjusted);
+    }
     EXPECT_NEAR(slot(15), c.residual, 2e-5 * c.residual);
     EXPECT_NEAR(slot(56), c.independence, 2e-5 * c.independence);
   }

@@ -102,7 +102,9 @@ TEST_P(CorrelationMeansRobust, CorrelationsAndMeansTakeTheirJointGamma) {
   // 45 moments (36 correlations, 9 means) less 18 free parameters a group.
   const double groups = c.halves ? 2.0 : 1.0, df = 27.0 * groups + (c.tied ? 1.0 : 0.0);
   const double T = c.chi > 0.0 ? c.chi : printed_value(out, "  CHI-SQUARE =");
-  if (c.chi > 0.0) EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.chi, 2e-3);
+  if (c.chi > 0.0) {
+    EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.chi, 2e-3);
+  }
   EXPECT_NEAR(s[79], df / c.trace, 1e-4);
   EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), T * df / c.trace, 2e-4 * T);
   EXPECT_NEAR(printed_value(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"), T * c.trace / c.trace_squared,

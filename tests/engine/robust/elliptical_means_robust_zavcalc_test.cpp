@@ -92,7 +92,9 @@ TEST_P(EllipticalMeansRobust, SaturatedMeansLeaveTheCovarianceStructuresStatisti
   ASSERT_GE(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ROBUST"), 0);
   const double T = printed_value(out, "  CHI-SQUARE =");
   // ELS prints its LS-type statistic (0: not checked; the ratios are).
-  if (c.T > 0.0) EXPECT_NEAR(T, c.T, 1e-3);
+  if (c.T > 0.0) {
+    EXPECT_NEAR(T, c.T, 1e-3);
+  }
   EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * c.df / c.trace, 2e-4 * T);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
   ASSERT_GE(mv, 0);
@@ -263,13 +265,17 @@ TEST_F(EllipticalMeansStandardErrors, FixedInterceptsAgainstEachMethodsFunction)
     ASSERT_GE(at, 0);
     const std::vector<std::string> out(all.begin() + at, all.end());
     const double T = printed_value(out, "  CHI-SQUARE =");
-    if (c.T > 0.0) EXPECT_NEAR(T, c.T, 1e-3);
+    if (c.T > 0.0) {
+      EXPECT_NEAR(T, c.T, 1e-3);
+    }
     const auto zvi = lines("x.zvi");
     const auto stats = zvi_records(zvi, ">MODEL STATISTICS");
     ASSERT_FALSE(stats.empty());
     ASSERT_GE(stats.back().size(), 80u);
     EXPECT_NEAR(stats.back()[79], 27.0 / c.trace, 1e-4);
-    if (c.T > 0.0) EXPECT_NEAR(stats.back()[1], c.T, 1e-4 * c.T);
+    if (c.T > 0.0) {
+      EXPECT_NEAR(stats.back()[1], c.T, 1e-4 * c.T);
+    }
     EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), T * 27.0 / c.trace, 2e-4 * T);
     const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
     ASSERT_GE(mv, 0);
@@ -346,7 +352,9 @@ TEST_F(EllipticalMeansStandardErrors, CaseRobustWeightingTakesTheMeansRowsInTheF
     ASSERT_FALSE(stats.empty());
     const std::vector<double>& s = stats.back();
     ASSERT_GE(s.size(), 73u);
-    if (c.T > 0.0) EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    if (c.T > 0.0) {
+      EXPECT_NEAR(s[1], c.T, 1e-4 * c.T);
+    }
     EXPECT_NEAR(s[53], s[1] * 27.0 / c.trace, 1e-4 * s[1]);
     EXPECT_NEAR(s[72], s[1] * c.trace / c.trace2, 1e-4 * s[1]);
     EXPECT_NEAR(s[14], c.residual, 1e-4 * c.residual);

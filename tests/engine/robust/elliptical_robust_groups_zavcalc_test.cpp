@@ -55,7 +55,9 @@ TEST_P(EllipticalRobustGroups, TheRunsStatisticsInTheEllipticalMetric) {
   const int chi = find_prefix(out, "  CHI-SQUARE =");
   ASSERT_GE(chi, 0);
   const double T = numbers_of(out[static_cast<std::size_t>(chi)]).at(0);
-  if (c.T > 0.0) EXPECT_NEAR(T, c.T, 1e-3);
+  if (c.T > 0.0) {
+    EXPECT_NEAR(T, c.T, 1e-3);
+  }
   EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), T * c.df / c.trace, 2e-3);
   const int mv = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
   ASSERT_GE(mv, 0);

@@ -226,11 +226,15 @@ TEST_F(EllipticalRobust, PairwisePresentDataTakeTheirOwnGamma) {
     ASSERT_GE(statistics.size(), 80u);
     auto slot = [&](int k) { return statistics[static_cast<std::size_t>(k) - 1]; };
     const double T = slot(2);
-    if (c.T > 0.0) EXPECT_NEAR(T, c.T, 1e-5 * c.T);
+    if (c.T > 0.0) {
+      EXPECT_NEAR(T, c.T, 1e-5 * c.T);
+    }
     EXPECT_NEAR(slot(45), T * 24.0 / c.trace, 1e-5 * slot(45));
     EXPECT_NEAR(slot(73), T * c.trace / c.trace2, 1e-5 * slot(73));
     EXPECT_NEAR(slot(15), c.residual, 1e-5 * c.residual);
-    if (c.independence > 0.0) EXPECT_NEAR(slot(44), c.independence, 1e-5 * c.independence);
+    if (c.independence > 0.0) {
+      EXPECT_NEAR(slot(44), c.independence, 1e-5 * c.independence);
+    }
     const auto se = zvi_records(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
     ASSERT_FALSE(se.empty());
     ASSERT_EQ(se.back().size(), 21u);
@@ -389,7 +393,9 @@ TEST_F(EllipticalRobust, PairwisePresentGroupsAndMeanStructuresTakeTheirGamma) {
     ASSERT_GE(at, 0);
     const std::vector<std::string> out(all.begin() + at, all.end());
     const double df = (c.means ? 26.0 : 24.0) * c.groups, T = printed_value(out, "  CHI-SQUARE =");
-    if (c.T > 0.0) EXPECT_NEAR(T, c.T, 1.5e-3);
+    if (c.T > 0.0) {
+      EXPECT_NEAR(T, c.T, 1.5e-3);
+    }
     EXPECT_NEAR(printed_value(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), T * df / c.trace,
                 1.5e-4 * T);
     EXPECT_NEAR(printed_value(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE"), T * c.trace / c.trace2,

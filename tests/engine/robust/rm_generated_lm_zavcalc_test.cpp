@@ -3572,9 +3572,10 @@ TEST_F(Zavcalc, TheRobustObservedLmTestOfTheQFormsByLeastSquaresInTwoGroups) {
       auto all = lines("x.out");
       const int at = find_prefix(all, heading);
       EXPECT_GE(at, 0);
-      if (method == "GLS,ROBUST")
+      if (method == "GLS,ROBUST") {
         EXPECT_GE(
             find_prefix(all, " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE"), 0);
+      }
       EXPECT_LT(find_prefix(all, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST"), 0);
       // Up to the memory report: the run's clock times follow it.
       const int end = find_prefix(all, "  LAGRANGIAN MULTIPLIER TEST REQUIRED");

@@ -142,7 +142,9 @@ TEST_F(RobustBesideAgls, CaseRobustWeightingServesTheMlAndAglsPasses) {
     }
     // With every weight 1 under CROBUST=100 the AGLS fit is the plain one:
     // hs9_cfa_agls.fit.csv's chisq.
-    if (std::string(weighting) == "CROBUST=100;") EXPECT_NEAR(chi, 83.31857974, 0.5e-3);
+    if (std::string(weighting) == "CROBUST=100;") {
+      EXPECT_NEAR(chi, 83.31857974, 0.5e-3);
+    }
   }
 }
 

@@ -591,13 +591,15 @@ int expect_robust_constraints(const std::vector<std::string>& out, int robust,
     SCOPED_TRACE(a.number);
     std::string number = std::to_string(a.number);  // as I4
     number.insert(0, 4 - std::min<std::size_t>(number.size(), 4), ' ');
-    if (a.name != nullptr)
+    if (a.name != nullptr) {
       EXPECT_GT(find_prefix(out, "          CONSTR: " + number + "   (  " + a.name + "  ) =", robust),
                 robust);
+    }
     const int row = find_prefix(out, " " + number + "    CONSTR: " + number, univariate);
     EXPECT_GT(row, univariate);
-    if (row > univariate)
+    if (row > univariate) {
       EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(row)].substr(21)).at(0), a.value, tolerance);
+    }
   }
   return univariate;
 }
@@ -632,9 +634,10 @@ int expect_robust_constraint_test(const std::vector<std::string>& out,
     SCOPED_TRACE(prefix);
     const int row = find_prefix(out, prefix, stepwise);
     EXPECT_GT(row, stepwise);
-    if (row > stepwise)
+    if (row > stepwise) {
       EXPECT_NEAR(numbers_of(out[static_cast<std::size_t>(row)].substr(std::strlen(prefix))).at(0), v,
                   tolerance);
+    }
   }
   return stepwise;
 }
@@ -693,7 +696,9 @@ TEST_F(ReportJob, LatentInteractionRobustLagrangeMultipliers) {
     // The generated constraint, when there is one, is number 1 and is not
     // among those tested; no number follows the candidates'.
     const std::size_t first = tied ? 2 : 1;
-    if (tied) EXPECT_LT(find_prefix(out, "    1    CONSTR:    1", univariate), 0);
+    if (tied) {
+      EXPECT_LT(find_prefix(out, "    1    CONSTR:    1", univariate), 0);
+    }
     const std::string after = std::to_string(first + std::size(alone));
     EXPECT_LT(find_prefix(out, "    " + after + "    CONSTR:    " + after, univariate), 0);
     for (std::size_t k = 0; k < std::size(alone); ++k) {

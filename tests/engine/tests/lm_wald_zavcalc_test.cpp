@@ -696,7 +696,9 @@ TEST_F(LmWald, Hs9LoadingsByEllipticalTheory) {
     job.replace(job.find("METHOD=ML;"), 10, std::string("METHOD=") + c.method + ";");
     const auto l = run_case(with_section(job, "/TECHNICAL", "/LMTEST\n PVAL=0.05;\n"), {"hs9.dat"});
     EXPECT_GE(find_trimmed(l, "   MARDIA-BASED KAPPA IS USED IN COMPUTATION. KAPPA=           0.0464"), 0);
-    if (c.chi != nullptr) EXPECT_GE(find_trimmed(l, c.chi), 0);
+    if (c.chi != nullptr) {
+      EXPECT_GE(find_trimmed(l, c.chi), 0);
+    }
     expect_one_group(l, c.rows, c.steps);
   }
   // (V2,F1) = (V3,F1) by ERLS: lm_elliptical_reference.py constrained
@@ -1226,9 +1228,12 @@ TEST_F(LmWald, EqualMeansByEllipticalTheory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
     const auto l = run_case(equal_means_job(c.method), {"hs9.dat"});
-    if (std::string(c.method).find("KAPPA") == std::string::npos)
+    if (std::string(c.method).find("KAPPA") == std::string::npos) {
       EXPECT_GE(find_trimmed(l, "   MARDIA-BASED KAPPA IS USED IN COMPUTATION. KAPPA=           0.0162"), 0);
-    if (c.chi != nullptr) EXPECT_GE(find_trimmed(l, c.chi), 0);
+    }
+    if (c.chi != nullptr) {
+      EXPECT_GE(find_trimmed(l, c.chi), 0);
+    }
     EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
     const auto rows = lm_rows(l);
     ASSERT_EQ(rows.size(), 9u) << ::testing::PrintToString(l);
@@ -1328,8 +1333,9 @@ TEST_F(LmWald, OneFactorByHeterogeneousKurtosisTheory) {
     std::string text = job(method, " MISSING=PAIR;");
     text.replace(text.find("hs9.dat"), 7, "hs9_miss7.dat");
     const auto l = run_case(text, {"hs9_miss7.dat"});
-    if (std::string(method) == "HKGLS")
+    if (std::string(method) == "HKGLS") {
       EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       11.802 BASED ON       2 DEGREES OF FREEDOM"), 0);
+    }
     EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =       13.061 BASED ON       2 DEGREES OF FREEDOM"), 0);
     EXPECT_LT(find_prefix(l, " *** NOTE *** THE LAGRANGE MULTIPLIER TEST WITH ELLIPTICAL"), 0);
     expect_chi_change(l, {{"E2,E1", 9.266985, -0.359362},
@@ -1423,11 +1429,15 @@ TEST_F(LmWald, OneFactorByHeterogeneousKurtosisTheory) {
       SCOPED_TRACE(std::string(c.method) + " with means" + (pair ? " pairwise" : ""));
       const auto l = pair ? run_case(pairwise_job(c.method), {"hs9_miss7.dat"})
                           : run_case(equal_means_job(c.method), {"hs9.dat"});
-      if (pair)
+      if (pair) {
         EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =     2820.873 BASED ON       4 DEGREES OF FREEDOM"), 0);
-      if (pair && std::string(c.method) == "HKGLS")
+      }
+      if (pair && std::string(c.method) == "HKGLS") {
         EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =     2922.009 BASED ON       4 DEGREES OF FREEDOM"), 0);
-      if (!pair) EXPECT_GE(find_trimmed(l, c.chi), 0);
+      }
+      if (!pair) {
+        EXPECT_GE(find_trimmed(l, c.chi), 0);
+      }
       const auto rows = lm_rows(l);
       ASSERT_EQ(rows.size(), 9u) << ::testing::PrintToString(l);
       for (const auto& [name, chi, change] : pair ? pairwise : c.rows) {
@@ -2349,7 +2359,9 @@ TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
     job.insert(job.rfind("/END"),
                std::string(c.lm ? "/LMTEST\n PVAL=0.05;\n" : "") + "/WTEST\n PVAL=0.05;\n");
     const auto l = run_case(job, {"hs9_odd.dat", "hs9_even.dat"});
-    if (c.lm) EXPECT_GE(find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
+    if (c.lm) {
+      EXPECT_GE(find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
+    }
     int equality = -1;
     for (int k = 0; k < c.pass; ++k)
       equality = find_trimmed(l, "  WALD TEST (FOR ADDING EQUALITY CONSTRAINTS)", equality + 1);
@@ -2369,9 +2381,10 @@ TEST_F(LmWald, RobustWaldTestsOfSeveralGroups) {
     ASSERT_GT(drop, equality);
     EXPECT_EQ(rtrim(l[static_cast<std::size_t>(drop + 1)]), note);
     expect_robust_steps(l, drop, c.drop);
-    if (c.drop.empty())
+    if (c.drop.empty()) {
       EXPECT_GT(find_trimmed(l, "          NONE OF THE FREE PARAMETERS IS DROPPED IN THIS PROCESS.", drop),
                 drop);
+    }
     EXPECT_LT(find_prefix(l, " *** WARNING *** ROBUST STANDARD ERRORS ARE NOT COMPUTED"), 0);
   }
 }
@@ -2451,7 +2464,9 @@ TEST_F(LmWald, CorrelationStructureTakesTheRobustWaldTestsBesideAnLmTest) {
     ASSERT_GE(equality, 0) << ::testing::PrintToString(l);
     EXPECT_EQ(rtrim(l[static_cast<std::size_t>(equality + 1)]),
               "  ROBUST ASYMPTOTIC COVARIANCE MATRIX USED IN THIS WALD TEST");
-    if (lm) EXPECT_GE(find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
+    if (lm) {
+      EXPECT_GE(find_trimmed(l, "  ROBUST TEST ON ADDITIONAL CONSTRAINTS"), 0);
+    }
     EXPECT_LT(find_prefix(l, " *** WARNING *** ROBUST STANDARD ERRORS ARE NOT COMPUTED"), 0);
   }
 }
@@ -2821,7 +2836,9 @@ TEST_F(LmWald, TestOfEqualInterceptsAcrossGroups) {
     const auto f = fields(l[static_cast<std::size_t>(at)]);
     ASSERT_EQ(f.size(), 6u);
     EXPECT_TRUE(agrees3(std::stod(f[3]), chi));
-    if (change > 0.0) EXPECT_TRUE(agrees3(std::fabs(std::stod(f[5])), change));
+    if (change > 0.0) {
+      EXPECT_TRUE(agrees3(std::fabs(std::stod(f[5])), change));
+    }
   }
 }
 
@@ -3567,7 +3584,9 @@ TEST_F(LmWald, TwoGroupsByEllipticalTheory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
     const auto l = run_case(halves_job(c.method, "/LMTEST\n PVAL=0.05;\n"), {"hs9_odd.dat", "hs9_even.dat"});
-    if (c.chi != nullptr) EXPECT_GE(find_trimmed(l, c.chi), 0);
+    if (c.chi != nullptr) {
+      EXPECT_GE(find_trimmed(l, c.chi), 0);
+    }
     const auto rows = univariate_rows(l, 0);
     ASSERT_EQ(rows.size(), 42u) << ::testing::PrintToString(l);
     expect_group_rows(rows, c.rows);
@@ -3691,7 +3710,9 @@ TEST_F(LmWald, EqualMeansInTwoGroupsByEllipticalTheory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
     const auto l = run_case(equal_means_halves_job(c.method), {"hs9_odd.dat", "hs9_even.dat"});
-    if (c.chi != nullptr) EXPECT_GE(find_trimmed(l, c.chi), 0);
+    if (c.chi != nullptr) {
+      EXPECT_GE(find_trimmed(l, c.chi), 0);
+    }
     const auto rows = univariate_rows(l, 0);
     ASSERT_EQ(rows.size(), 18u) << ::testing::PrintToString(l);
     for (const auto& [key, chi, change] : c.rows) {
@@ -3867,7 +3888,9 @@ void expect_incomplete_halves(const std::vector<std::string>& l, std::size_t cou
     const auto& s = e.constraint_steps[k];
     const auto f = fields(l[static_cast<std::size_t>(step) + k]);
     ASSERT_EQ(f.size(), 8u);
-    if (s[0] > 0) EXPECT_EQ(f[2], std::to_string(static_cast<int>(s[0])));
+    if (s[0] > 0) {
+      EXPECT_EQ(f[2], std::to_string(static_cast<int>(s[0])));
+    }
     EXPECT_TRUE(agrees3(std::stod(f[3]), s[1]));
     EXPECT_TRUE(agrees3(std::stod(f[6]), s[2]));
   }
@@ -4184,7 +4207,9 @@ TEST_F(LmWald, RobustTestOfAMeanStructure) {
     if (at < 0) break;
     const auto f = fields(l[static_cast<std::size_t>(at)]);
     ASSERT_GE(f.size(), 7u);
-    if (f[2] == "1" && step > 1) EXPECT_LT(std::stod(f[6]), 0.002);
+    if (f[2] == "1" && step > 1) {
+      EXPECT_LT(std::stod(f[6]), 0.002);
+    }
   }
 
   l = run_case(equal_means_job("ML,ROBUST"), {"hs9.dat"});
@@ -4451,8 +4476,9 @@ TEST_F(LmWald, RobustTestOfAMeanStructureAfterEglsAndEls) {
     if (c.tied) job = with_section(job, "/LMTEST", "/CONSTRAINTS\n (E1,E1)-(E2,E2)=0;\n");
     const auto l = c.halves ? run_case(equal_means_halves_job(method), {"hs9_odd.dat", "hs9_even.dat"})
                             : run_case(job, {"hs9.dat"});
-    if (c.tied && c.name == std::string("EGLS"))
+    if (c.tied && c.name == std::string("EGLS")) {
       EXPECT_GE(find_trimmed(l, "  CHI-SQUARE =     2854.302 BASED ON       5 DEGREES OF FREEDOM"), 0);
+    }
     int added = -1;
     expect_robust_test(l, c.rows, {}, added);
     ASSERT_GE(added, 0);
