@@ -23,12 +23,16 @@
 #     loadings equal across the groups (SET = GVF); sum_g (n_g - 1) F_g
 #     minimised, and T = sum_g (n_g - 1) F_ML,g - b'A^-1 b with
 #     b = sum_g (n_g - 1) Delta_g'W_g e_g, A = sum_g (n_g - 1) Delta_g'W_g Delta_g.
+#   ml-robust-halves: the halves' model by ML, T = sum_g (n_g - 1) F_g, and
+#     its scaled statistic over the stacked moments of the groups, W =
+#     blockdiag(c_g W_g) and Gamma = blockdiag(Gamma_g / c_g), c_g = n_g / N.
 # S has divisor n - 1. Delta by central differences of sigma (exact: sigma
 # is at most quadratic in each parameter).
 # Each mode ends with the estimates in the order of the technical data
 # file's block (per group): the factor variances and covariances (packed by
 # rows), E1 .. E9, the loadings of V1 .. V9.
-# Run: python3 reduced_gradient_reference.py ml-robust | ls | ls-halves
+# Run: python3 reduced_gradient_reference.py ml-robust | ls | ls-halves |
+#      ml-robust-halves
 import math
 import os
 import sys
@@ -204,15 +208,41 @@ def half_model(g):
     return model
 
 
-def halves():
-    groups = []
+def halves(method):
+    groups, gammas, sizes = [], [], []
     for g, name in enumerate(("hs9_odd.dat", "hs9_even.dat")):
-        n, S, _ = moments(name)
+        n, S, G = moments(name)
         groups.append((n - 1.0, S, half_model(g)))
+        gammas.append(G)
+        sizes.append(n)
     start = [0.8] * 9 + [0.6] * 9 + [0.4, 0.4, 0.3] + [0.6] * 9 + [1.0] * 3 + [0.4, 0.4, 0.3]
-    t = fit(groups, start, ls_weight)
+    t = fit(groups, start, ml_weight if method == "ml" else ls_weight)
     df = 2 * NM - len(t)
-    print("ls halves chi-square %.6f on %d df" % (ls_chisquare(groups, t), df))
+    if method == "ml":
+        T = sum(w * f_ml(S, model(t)) for w, S, model in groups)
+        # The groups stacked: W = blockdiag(c_g W_g), Gamma =
+        # blockdiag(Gamma_g / c_g), c_g = n_g / N, Delta the groups'
+        # derivatives over the common parameters.
+        m = 2 * NM
+        W = [[0.0] * m for _ in range(m)]
+        G = [[0.0] * m for _ in range(m)]
+        D = []
+        for g, (w, S, model) in enumerate(groups):
+            c = sizes[g] / float(sum(sizes))
+            Wg = ml_weight(model(t))
+            for a in range(NM):
+                for b in range(NM):
+                    W[g * NM + a][g * NM + b] = c * Wg[a][b]
+                    G[g * NM + a][g * NM + b] = gammas[g][a][b] / c
+            D += delta(model, t)
+        WD = mat(W, D)
+        M = inv(mat(tp(D), WD))
+        U = [[W[a][b] - quad(WD[a], M, WD[b]) for b in range(m)] for a in range(m)]
+        UG = mat(U, G)
+        trace = sum(UG[a][a] for a in range(m))
+        print("ml halves T %.6f on %d df, tr(U Gamma) %.8f, scaled %.6f" % (T, df, trace, T * df / trace))
+    else:
+        print("ls halves chi-square %.6f on %d df" % (ls_chisquare(groups, t), df))
     names = (["V%d,F%d" % (i + 1, FAC[i] + 1) for i in range(9)] + ["1:E%d" % (i + 1) for i in range(9)] +
              ["1:F2,F1", "1:F3,F1", "1:F3,F2"] + ["2:E%d" % (i + 1) for i in range(9)] +
              ["2:F1", "2:F2", "2:F3", "2:F2,F1", "2:F3,F1", "2:F3,F2"])
@@ -231,5 +261,7 @@ if __name__ == "__main__":
         one_group("ml")
     elif mode == "ls":
         one_group("ls")
+    elif mode == "ml-robust-halves":
+        halves("ml")
     else:
-        halves()
+        halves("ls")

@@ -103,11 +103,11 @@ std::string tied_raw(const std::string& method) {
   return edit(text, "/END", "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
 }
 
-// hs9_halves_gvf.zav (the loadings equal across the halves) by LS in both
-// groups under OP=REDUCED.
-std::string halves_by_ls() {
+// hs9_halves_gvf.zav (the loadings equal across the halves) by `method`
+// in both groups under OP=REDUCED.
+std::string halves_by(const std::string& method) {
   std::string text = slurp("hs9_halves_gvf.zav");
-  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=LS;");
+  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=" + method + ";");
   text = edit(text, "CONVERGENCE=0.000001;", "CONVERGENCE=0.000001; OP=REDUCED;");
   return edit(text, "/END\n", "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END\n");
 }
@@ -132,8 +132,8 @@ class ReducedGradientCases : public ReducedGradientRun, public ::testing::WithPa
 // share one value. LsChiSquare: the LS chi-square (the ML value at the LS
 // estimates less its one-step improvement) takes the gradient over all
 // the parameters with the swept matrix over all of them (the reduced
-// gradient with it gave 82.243). MlRobust: the robust statistics of the
-// ML fit (none were printed). LsHalves: the ML evaluation of the LS fit
+// gradient with it gave 82.243). MlRobust, MlRobustHalves: the robust
+// statistics of the ML fit (none were printed). LsHalves: the ML evaluation of the LS fit
 // held the estimates to bounds still in the pivot order (group 1's E2 at
 // 1.000), and its chi-square too took the reduced gradient (76.817).
 TEST_P(ReducedGradientCases, AgreeWithTheConstrainedFit) {
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                       0.584479, 0.991297, 1.103511, 0.918108, 0.621803, 0.734838, 0.668256}}},
         // mode ls-halves
         ReducedCase{"LsHalves",
-                    halves_by_ls,
+                    [] { return halves_by("LS"); },
                     112.934795,
                     54,
                     NAN,
@@ -197,7 +197,19 @@ INSTANTIATE_TEST_SUITE_P(
                       0.663978, 1.066819, 1.121323, 1.001412, 0.479192, 0.613479, 0.821428},
                      {0.692194, 0.381837, 0.789114, 0.453372, 0.173453, 1.159871, 0.551248, 1.005256,
                       0.830705, 0.357566, 0.504708, 0.340100, 0.854499, 0.709716, 0.229263, 1.067207,
-                      0.536040, 0.663978, 1.066819, 1.121323, 1.001412, 0.479192, 0.613479, 0.821428}}}),
+                      0.536040, 0.663978, 1.066819, 1.121323, 1.001412, 0.479192, 0.613479, 0.821428}}},
+        // mode ml-robust-halves
+        ReducedCase{"MlRobustHalves",
+                    [] { return halves_by("ML,ROBUST"); },
+                    115.052856,
+                    54,
+                    112.496483,
+                    {{0.430953, 0.399838, 0.385898, 0.434635, 1.251299, 0.963032, 0.376990,
+                      0.480419, 0.317688, 0.843194, 0.415189, 0.632291, 0.979898, 0.540427,
+                      0.694842, 1.047514, 1.166008, 0.973972, 0.600921, 0.709772, 0.641980},
+                     {0.727986, 0.393468, 0.790849, 0.478401, 0.167561, 1.148789, 0.640847, 1.011846,
+                      0.768664, 0.375730, 0.424798, 0.391006, 0.752337, 0.553136, 0.519908, 0.979898,
+                      0.540427, 0.694842, 1.047514, 1.166008, 0.973972, 0.600921, 0.709772, 0.641980}}}),
     [](const ::testing::TestParamInfo<ReducedCase>& info) { return std::string(info.param.name); });
 
 // The constraint twice: the elimination finds no second pivot.
