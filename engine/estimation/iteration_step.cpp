@@ -215,11 +215,19 @@ void minval_reduced(Run& run, PassContext& p, int k, bool final_pass) {
     xr[j] = a.CE[x.perm[j] - 1];
     st[j] = a.INN[x.perm[j] - 1];
   }
+  // The final pass leaves the swept matrix over all n parameters; the
+  // gradient read with it (the LS chi-square's one-step term) is the
+  // natural one, g'(T P T')g being the reduced g_r' P g_r.
+  std::vector<double> natural_gradient;
+  if (final_pass) natural_gradient.assign(a.GST, a.GST + n);
   REDUCEM(x, a.H, a.GST);
   auto finish = [&]() {
     XPNDIN(x, st.data(), a.INN);
     for (int i = 0; i < q; ++i) a.INN[n + i] = -30;
-    if (final_pass) XPNDH(x, a.H);
+    if (final_pass) {
+      XPNDH(x, a.H);
+      std::copy(natural_gradient.begin(), natural_gradient.end(), a.GST);
+    }
   };
 
   float& alpha = p.history(1, k);

@@ -636,6 +636,10 @@ bool pass_setup(Run& run, OneGroupPhase& s, MethodPass& mp) {
   EstimationArrays& a = s.a;
   PassContext& p = s.p;
   const int NP = s.NP, method = mp.method;
+  // The set-up holds the estimates, in the order of the parameters, to
+  // their bounds: a pass that follows another (the ML evaluation of an LS
+  // fit) finds them still in the pivot order.
+  natural_bounds(s);
   // The thresholds' constraints bind where the thresholds are stepped.
   s.NCON = s.model_constraints + (method == 4 ? s.threshold_constraints : 0);
   for (int i = 0; i < NP; ++i) {

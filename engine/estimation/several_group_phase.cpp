@@ -1168,12 +1168,24 @@ void correlation_setup(SeveralGroupPhase& s, GroupPass& gp) {
          0);
 }
 
+// The bounds back in the order of the parameters (from the pivot order of
+// the reduced-gradient elimination).
+void natural_bounds(SeveralGroupPhase& s) {
+  if (!s.bounds_reduced) return;
+  XPNDP(s.reduced, s.a.PMIN, s.a.PMAX);
+  s.bounds_reduced = false;
+}
+
 // The pass set-up: codes cleared, every group's model moments, weight
 // matrix and residual at the current estimates, PRESTP, the stop switch
 // and the criterion.
 bool pass_setup(SeveralGroupPhase& s) {
   Run& run = s.run;
   EstimationArrays& a = s.a;
+  // The set-up holds the estimates, in the order of the parameters, to
+  // their bounds: a pass that follows another (the ML evaluation of an LS
+  // fit) finds them still in the pivot order.
+  natural_bounds(s);
   for (int i = 0; i < s.NP; ++i) {
     a.INN[i] = 20;
     if (a.Flags) a.Flags[i] = 0;
@@ -1760,12 +1772,6 @@ void group_codes_to_view(SeveralGroupPhase& s, GroupPass& gp) {
 // The statistics after convergence: the information matrix saved and
 // swept, each group's fit indices and information criteria, the pooled fit
 // block (INFOUT).
-void natural_bounds(SeveralGroupPhase& s) {
-  if (!s.bounds_reduced) return;
-  XPNDP(s.reduced, s.a.PMIN, s.a.PMAX);
-  s.bounds_reduced = false;
-}
-
 // The robust statistics of the model's pass (METHOD=...,ROBUST): each
 // group's traces and the sandwich of the run from M, the swept parameter
 // block as the final sweep left it, with that sweep's working codes (a

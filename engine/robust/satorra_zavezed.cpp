@@ -608,8 +608,7 @@ bool robust_route_built(const Run& run) {
          (run.SPECIFICATIONS.KanoCorrection == 0 || kurtosis_built) &&
          run.SPECIFICATIONS.MultilevelMode == 0 &&
          (run.CorrelationStructureCount == 0 || b.IANALY == 2 || b.IANALY == 3) &&
-         run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0 &&
-         !(run.REDGRD != 0 && run.RunTotals.JNCON > 0);
+         run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0;
 }
 
 void write_robust_information(Run& run, int unit, int q, const double* H) {

@@ -161,8 +161,9 @@ void weight_residual_rows(int k, const double* A, const double* e, const ColumnB
 // a covariance or correlation structure of complete raw data without case
 // weights (or a mean structure by ML), GLS or ML as the last method, the
 // elliptical methods of covariance structures, no distribution-free,
-// heterogeneous-kurtosis, interaction or two-level method, and no
-// constraints eliminated by OP=REDUCED.
+// heterogeneous-kurtosis, interaction or two-level method. Constraints
+// eliminated by OP=REDUCED count as bordered ones: the estimation leaves
+// the same solution, codes and swept matrix over all the parameters.
 bool robust_route_built(const Run& run);
 
 // Whether the group's cases are raw data: read from a raw data file

@@ -1,10 +1,12 @@
 // OP=REDUCED seen from zavcalc: the reduced-gradient elimination gives the
-// solution of the bordered information matrix, and dependent constraints
-// end the job before any estimation.
+// solution of the bordered information matrix, with the LS chi-square and
+// the robust statistics of that solution, in one group and several, and
+// dependent constraints end the job before any estimation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,23 +28,28 @@ class ReducedGradientRun : public Zavcalc {
     if (result != nullptr) *result = r;
     return lines("m.out");
   }
-  // The free parameters and their standard errors of the technical data
-  // file's last block.
-  std::vector<double> technical_values() {
+  // The free parameters and their standard errors (then the further
+  // values of the block) of each block of the technical data file, one
+  // block per group.
+  std::vector<std::vector<double>> technical_blocks() {
     const auto tec = lines("case.tec");
-    int block = -1;
-    for (int k = find_prefix(tec, "ANALYSIS USING METHOD"); k >= 0;
-         k = find_prefix(tec, "ANALYSIS USING METHOD", k + 1))
-      block = k;
-    std::vector<double> values;
-    if (block < 0) return values;
-    for (std::size_t i = static_cast<std::size_t>(block) + 1; i < tec.size(); ++i) {
-      if (tec[i].find('D') == std::string::npos) continue;
-      std::string line = tec[i];
+    std::vector<std::vector<double>> blocks;
+    for (const std::string& text : tec) {
+      if (text.rfind("ANALYSIS USING METHOD", 0) == 0) {
+        blocks.emplace_back();
+        continue;
+      }
+      if (blocks.empty() || text.find('D') == std::string::npos) continue;
+      std::string line = text;
       std::replace(line.begin(), line.end(), 'D', 'E');
-      for (double v : numbers_of(line)) values.push_back(v);
+      for (double v : numbers_of(line)) blocks.back().push_back(v);
     }
-    return values;
+    return blocks;
+  }
+  // Those of the last block.
+  std::vector<double> technical_values() {
+    const auto blocks = technical_blocks();
+    return blocks.empty() ? std::vector<double>{} : blocks.back();
   }
 };
 
@@ -86,6 +93,124 @@ TEST_F(ReducedGradientRun, GivesTheBorderedSolution) {
   ASSERT_EQ(bordered.size(), reduced.size());
   for (std::size_t i = 0; i < 42; ++i) EXPECT_NEAR(reduced[i], bordered[i], 1e-6) << i;
 }
+
+// hs9_cfa.zav (raw data) by `method` with (V2,F1) = (V3,F1) under
+// OP=REDUCED, its technical data file requested.
+std::string tied_raw(const std::string& method) {
+  std::string text = edit(slurp("hs9_cfa.zav"), " METHOD=ML;", " METHOD=" + method + ";");
+  text = edit(text, "/TECHNICAL\n CONVERGENCE=0.000001;",
+              "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/TECHNICAL\n CONVERGENCE=0.000001; OP=REDUCED;");
+  return edit(text, "/END", "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
+}
+
+// hs9_halves_gvf.zav (the loadings equal across the halves) by `method`
+// in both groups under OP=REDUCED.
+std::string halves_by(const std::string& method) {
+  std::string text = slurp("hs9_halves_gvf.zav");
+  for (int g = 0; g < 2; ++g) text = edit(text, " METHOD=ML;", " METHOD=" + method + ";");
+  text = edit(text, "CONVERGENCE=0.000001;", "CONVERGENCE=0.000001; OP=REDUCED;");
+  return edit(text, "/END\n", "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END\n");
+}
+
+struct ReducedCase {
+  const char* name;
+  std::string (*text)();
+  double chi;  // the printed CHI-SQUARE (3 decimals)
+  int df;
+  double scaled;  // the Satorra-Zavezed scaled statistic (4 decimals), or NAN
+  // The estimates of each group's block: the factor variances and
+  // covariances, E1 .. E9, the loadings of V1 .. V9.
+  std::vector<std::vector<double>> estimates;
+};
+
+void PrintTo(const ReducedCase& c, std::ostream* os) { *os << c.name; }
+
+class ReducedGradientCases : public ReducedGradientRun, public ::testing::WithParamInterface<ReducedCase> {};
+
+// Every value from reduced_gradient_reference.py (its mode in each row):
+// the fit minimised over the parameters that remain when the tied ones
+// share one value. LsChiSquare: the LS chi-square (the ML value at the LS
+// estimates less its one-step improvement) takes the gradient over all
+// the parameters with the swept matrix over all of them (the reduced
+// gradient with it gave 82.243). MlRobust, MlRobustHalves: the robust
+// statistics of the ML fit (none were printed). LsHalves: the ML evaluation of the LS fit
+// held the estimates to bounds still in the pivot order (group 1's E2 at
+// 1.000), and its chi-square too took the reduced gradient (76.817).
+TEST_P(ReducedGradientCases, AgreeWithTheConstrainedFit) {
+  const ReducedCase& c = GetParam();
+  for (const char* data : {"hs9.dat", "hs9_odd.dat", "hs9_even.dat"}) write(data, slurp(data));
+  const auto out = job(c.text());
+  const int chi = find_prefix(out, "  CHI-SQUARE =");
+  ASSERT_GE(chi, 0);
+  const auto v = numbers_of(out[static_cast<std::size_t>(chi)]);
+  ASSERT_GE(v.size(), 2u);
+  EXPECT_NEAR(v[0], c.chi, 0.6e-3);
+  EXPECT_EQ(v[1], c.df);
+  const int scaled = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+  if (std::isnan(c.scaled)) {
+    EXPECT_LT(scaled, 0);
+  } else {
+    ASSERT_GE(scaled, 0);
+    const auto s = numbers_of(out[static_cast<std::size_t>(scaled)]);
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_NEAR(s[0], c.scaled, 0.6e-4);
+    EXPECT_EQ(s[1], c.df);
+  }
+  const auto blocks = technical_blocks();
+  ASSERT_EQ(blocks.size(), c.estimates.size());
+  for (std::size_t g = 0; g < blocks.size(); ++g) {
+    const std::vector<double>& want = c.estimates[g];
+    ASSERT_GE(blocks[g].size(), 2 * want.size()) << g;
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(blocks[g][i], want[i], 2e-5) << g << " " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReducedGradientCases,
+    ::testing::Values(
+        // mode ls
+        ReducedCase{"LsChiSquare",
+                    [] { return tied_raw("LS"); },
+                    85.598392,
+                    25,
+                    NAN,
+                    {{0.434499, 0.461110, 0.291514, 0.412459, 1.082602, 0.975327, 0.340517,
+                      0.533718, 0.312900, 0.949431, 0.625250, 0.263856, 0.974905, 0.551169,
+                      0.551169, 1.007298, 1.063767, 0.942044, 0.487495, 0.632566, 0.868637}}},
+        // mode ml-robust
+        ReducedCase{"MlRobust",
+                    [] { return tied_raw("ML,ROBUST"); },
+                    87.678249,
+                    25,
+                    84.858353,
+                    {{0.464729, 0.464061, 0.282030, 0.550601, 1.117535, 0.880192, 0.372497,
+                      0.447582, 0.357425, 0.800445, 0.485403, 0.571822, 0.901275, 0.584479,
+                      0.584479, 0.991297, 1.103511, 0.918108, 0.621803, 0.734838, 0.668256}}},
+        // mode ls-halves
+        ReducedCase{"LsHalves",
+                    [] { return halves_by("LS"); },
+                    112.934795,
+                    54,
+                    NAN,
+                    {{0.366082, 0.430025, 0.398580, 0.256074, 1.280973, 0.985393, 0.324070,
+                      0.586118, 0.271375, 1.026261, 0.531891, 0.347322, 1.067207, 0.536040,
+                      0.663978, 1.066819, 1.121323, 1.001412, 0.479192, 0.613479, 0.821428},
+                     {0.692194, 0.381837, 0.789114, 0.453372, 0.173453, 1.159871, 0.551248, 1.005256,
+                      0.830705, 0.357566, 0.504708, 0.340100, 0.854499, 0.709716, 0.229263, 1.067207,
+                      0.536040, 0.663978, 1.066819, 1.121323, 1.001412, 0.479192, 0.613479, 0.821428}}},
+        // mode ml-robust-halves
+        ReducedCase{"MlRobustHalves",
+                    [] { return halves_by("ML,ROBUST"); },
+                    115.052856,
+                    54,
+                    112.496483,
+                    {{0.430953, 0.399838, 0.385898, 0.434635, 1.251299, 0.963032, 0.376990,
+                      0.480419, 0.317688, 0.843194, 0.415189, 0.632291, 0.979898, 0.540427,
+                      0.694842, 1.047514, 1.166008, 0.973972, 0.600921, 0.709772, 0.641980},
+                     {0.727986, 0.393468, 0.790849, 0.478401, 0.167561, 1.148789, 0.640847, 1.011846,
+                      0.768664, 0.375730, 0.424798, 0.391006, 0.752337, 0.553136, 0.519908, 0.979898,
+                      0.540427, 0.694842, 1.047514, 1.166008, 0.973972, 0.600921, 0.709772, 0.641980}}}),
+    [](const ::testing::TestParamInfo<ReducedCase>& info) { return std::string(info.param.name); });
 
 // The constraint twice: the elimination finds no second pivot.
 TEST_F(ReducedGradientRun, DependentConstraintsStopTheJob) {
