@@ -7,6 +7,7 @@
 // the driver checks each end before the phase that uses it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -134,6 +135,28 @@ inline void keep_hk_factors(const Run& run, Phase1Arguments& p1, std::int64_t at
   const std::size_t first = static_cast<std::size_t>(at), end = first + static_cast<std::size_t>(count);
   if (kept.size() < end) kept.resize(end, 1.0);
   for (int i = 0; i < count; ++i) kept[first + i] = i < computed ? factors[i] : 1.0;
+}
+
+// The group's measured variables in list order: the dependent V's, then
+// the independent V's.
+inline std::vector<std::int32_t> measured_lists(const BWVarsRecord& b) {
+  std::vector<std::int32_t> l(b.DVLIST, b.DVLIST + std::max(b.NDV, 0));
+  l.insert(l.end(), b.IVLIST, b.IVLIST + std::max(b.NIV, 0));
+  return l;
+}
+
+// Keeps the means and standard deviations BENWEE left in `meansd` (`count`
+// means, then `count` standard deviations) at statistics position `at`
+// when BENWEE changed the group's measured lists from `before`: a chain in
+// a computed order (CVGEN3) makes its head the independent V and moves the
+// data with the lists, and the estimation pairs each analysed moment with
+// the mean and standard deviation of the same position (the CV=M weight's
+// Jacobian divides by them).
+inline void keep_moved_means(const Run& run, Phase1Arguments& p1, std::int64_t at, int count,
+                             const double* meansd, const std::vector<std::int32_t>& before) {
+  if (meansd == nullptr || count <= 0 || measured_lists(run.BWVARS) == before) return;
+  if (p1.statistics[2] != nullptr) std::copy(meansd, meansd + count, p1.statistics[2] + at);
+  if (p1.statistics[0] != nullptr) std::copy(meansd + count, meansd + 2 * count, p1.statistics[0] + at);
 }
 
 // Keeps the regularised matrix BENWEE formed for group g (`order` its

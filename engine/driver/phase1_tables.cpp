@@ -220,7 +220,9 @@ Flow representation(Phase1Context& c, const std::int32_t* order, const std::int3
   if (cvrm && run.SPECIFICATIONS.INDATA == 3 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
       c.cases.CaseMatrix != nullptr && run.units.is_open(run.IOUNIT.scratch29))
     w.DataScratch = &records;
+  const std::vector<std::int32_t> lists = measured_lists(b);
   c.svc.BENWEE(run, w);
+  keep_moved_means(run, a, c.statistic, static_cast<int>(nv), w.MeansSD, lists);
   keep_hk_factors(run, a, c.statistic, static_cast<int>(c.p), w.HKFactors, b.NV);
   keep_regularised(run, a, c.g, w.RegularisedCopy, w.Regularised, static_cast<int>(c.p));
   return run.NERR > 0 ? Flow::NextGroup : Flow::Next;

@@ -691,11 +691,13 @@ DataResult data_step(Pass& s, GroupSlices& g, WorkRegion& w, int group) {
   }
 
   const DataScratchGroup records = case_loop_records(run, data);
+  const std::vector<std::int32_t> lists = measured_lists(b);
   const BenweeArguments bw = benwee(2 * static_cast<int>(generated), &records);
   if (run.NERR > 0) {
     program_terminated(run);
     return DataResult::Return;
   }
+  keep_moved_means(run, s.p1, s.pos.statistics, b.NVOBS, bw.MeansSD, lists);
   if (!replication_constraints(s, g, bw.Labels, group)) {
     program_terminated(run);
     return DataResult::Return;

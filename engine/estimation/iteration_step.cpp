@@ -350,7 +350,7 @@ void MINVAL(Run& run, PassContext& p, int k, bool final_pass) {
   float sa[3] = {0.0f, 0.0f, 0.0f}, sf[3] = {0.0f, 0.0f, 0.0f};
   bool sok[3] = {false, false, false};
   float FOLD = 0.0f;
-  if (k == 1 && nonlinear) FREBETA(run, 1, nullptr);
+  if (k == 1 && nonlinear) FREBETA(run, p.groups, run.WORK.IP(1));
   if (k >= 2) {
     FOLD = missing_ml ? p.history(4, k - 1) : p.history(2, k - 1);
     if (missing_ml) Lk = FOLD;

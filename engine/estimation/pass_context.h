@@ -58,6 +58,9 @@ struct PassContext {
   int elliptical = 0;  // 1 in the elliptical pass
   bool stop_iterating = false;
   int history_limit = 0;  // entries per history segment less 1
+  // The groups whose parameters the estimates hold, each group's Phi,
+  // Gamma and Beta blocks in turn (FREBETA walks them).
+  int groups = 1;
   // The function of every group at the current estimates, summed with the
   // groups' weights (several groups); false when some group's value is
   // invalid. Empty: the one group of p.g. Under MISSING=ML the last

@@ -2516,6 +2516,7 @@ void SAVE3G(Run& run, EstimationArrays& a, std::vector<EstimationArrays>& driver
   p.TOLER = s.toler.data();
   p.ROW = s.row.data();
   p.history_limit = a.HistoryLimit;
+  p.groups = run.NGRDEF;
   p.evaluate_groups = [&s](Run&, int k, float& value, float& lr) { return evaluate_groups(s, k, value, lr); };
   bool go = phase_memory(run, a, s.independence, false) && route_check(s) && sample_size_check(s) &&
             incomplete_data_entry(s);

@@ -490,10 +490,9 @@ bool robust_route_built(const Run& run) {
   // (CV=M) the model's coefficients; an RA analysis's first three RM forms
   // from the raw moments' Gamma by RMWGT's Jacobian of that pairwise Gamma.
   // Several groups each from its own pairwise Gamma, as of complete data.
-  // CV3 with CV=M keeps the note: its chain moves the variables of the
-  // analysed matrix and of Gamma, while the means the deferred Jacobian
-  // takes stay in the order read, so that weight would pair each
-  // coefficient with another variable's mean. The first three forms take
+  // (CV3's chain moves the variables of the analysed matrix, of Gamma and
+  // of the means alike, so CV=M's Jacobian pairs each coefficient with its
+  // own variables' means.) The first three forms take
   // the observed information too, by LS or ML as of complete data (the
   // estimation's observed Hessian of the pairwise analysed moments). The
   // fourth forms with CV=M, the letters and the products of CV,2 or RA,2
@@ -507,9 +506,7 @@ bool robust_route_built(const Run& run) {
   // coefficients): the simplex transformation carries the pairwise Gamma
   // as it carries the complete data's.
   const bool pairwise_simplex = pairwise_form == 4 && run.CVSWM == 0;
-  const bool pairwise_forms = (pairwise_form >= 1 && pairwise_form <= 3 &&
-                               !(b.IANALY == 10 && pairwise_form == 3 && run.CVSWM != 0)) ||
-                              pairwise_simplex;
+  const bool pairwise_forms = (pairwise_form >= 1 && pairwise_form <= 3) || pairwise_simplex;
   const bool cv_pairwise = run.SPECIFICATIONS.MissingMode == kMissingPair &&
                            (b.IANALY == 10 || b.IANALY == 11) && pairwise_forms &&
                            run.SPECIFICATIONS.CvRmVariant == 1 && pairwise_information && !forms.QSuffix &&

@@ -1,5 +1,5 @@
 // Satorra-Zavezed robust statistics of ML and GLS fits of several groups'
-// CV analyses (ANALYSIS=CV, CV1, METHOD=ML,ROBUST or GLS,ROBUST, with and
+// CV analyses (ANALYSIS=CV, CV1 or CV3, METHOD=ML,ROBUST or GLS,ROBUST, with and
 // without /TECHNICAL CV=M), two groups without cross-group constraints,
 // each in its own fitting order, as zavcalc prints and records them.
 //
@@ -44,13 +44,14 @@ struct CvGroupsCase {
   double independence_trace;
   double se[2][3];        // each group's a, b, c
   bool pairwise = false;  // kPairwiseCases and kPairwiseCases2 under MISSING=PAIR
+  int form = 1;           // CV1 or CV3 (the same model in the variances along each chain)
 };
 
 std::string group_job(const CvGroupsCase& c, const char* data, const char* groups, int cases) {
   return std::string("/TITLE\n d10 CV\n/SPECIFICATIONS\n VARIABLES=3; CASES=") + std::to_string(cases) +
          "; MATRIX=RAW;" + (c.pairwise ? " MISSING=PAIR;" : "") + "\n DATA='" + data +
-         "';\n ANALYSIS=CV; METHOD=" + c.method + ",ROBUST;" + groups +
-         "\n/MODEL\n CV1 V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n " + c.technical + "\n/END\n";
+         "';\n ANALYSIS=CV; METHOD=" + c.method + ",ROBUST;" + groups + "\n/MODEL\n CV" +
+         std::to_string(c.form) + " V1 TO V3;\n/PRINT\n ZVI;\n/TECHNICAL\n " + c.technical + "\n/END\n";
 }
 
 class CvRobustGroups : public Zavcalc, public ::testing::WithParamInterface<CvGroupsCase> {};
@@ -89,6 +90,9 @@ TEST_P(CvRobustGroups, EachGroupTakesItsCoefficientsGamma) {
   ASSERT_GE(records.stats.size(), 80u);
   EXPECT_NEAR(records.stats[44], c.scaled, 1e-4 * c.scaled);
   EXPECT_NEAR(records.stats[14], c.residual, 1e-4 * c.residual);
+  // The run's statistics do not depend on the form's parameters; the
+  // script's standard errors are the first form's.
+  if (c.form != 1) return;
   // The six free values of each group's Phi in packed order: group 1's
   // chain V2, V1, V3 gives b, a, a, b, a, c; group 2's V3, V2, V1 gives
   // c, b, b, a, a, a.
@@ -147,6 +151,32 @@ INSTANTIATE_TEST_SUITE_P(
                      21.420763701,
                      5.9853847160,
                      {{0.025303277, 0.023729808, 0.025155862}, {0.031554595, 0.030638569, 0.030700210}}},
+        // CV3 moves each group's chain head, and its moments, to the
+        // independent V: the same statistics.
+        CvGroupsCase{"MlModelCoefficientsThirdForm",
+                     "ML",
+                     "CV=FR,M;",
+                     7.470593721,
+                     11.081295479,
+                     6.495353812,
+                     4,
+                     18.650297281,
+                     6.8299936286,
+                     {},
+                     false,
+                     3},
+        CvGroupsCase{"GlsModelCoefficientsThirdForm",
+                     "GLS",
+                     "CV=FR,M;",
+                     4.023453447,
+                     6.063022036,
+                     3.383092305,
+                     3,
+                     21.420763701,
+                     5.9853847160,
+                     {},
+                     false,
+                     3},
         CvGroupsCase{"LsSampleCoefficients",
                      "LS",
                      "CV=FR;",

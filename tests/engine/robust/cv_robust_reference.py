@@ -32,13 +32,14 @@ chi-square's own, the normal-theory weight of the model at the LS
 estimates, and the independence model diag(C), whose chi-square is ML's,
 in ML's weight of diag(c_ii)^-1. (The coefficients c_ij are free of the
 variables' units, so nothing here moves when they change.)
-With a second argument 2 or 3 (after "pairwise"): the model of the
-second or third form, the same fit in other parameters: v_k the variance
+With a second argument 2 or 3 (after "pairwise", or after "complete" for
+the complete cases): the model of the second or third form, the same fit
+in other parameters: v_k the variance
 of the k-th term along the order (CV2 the k-th factor, on which V_{o_k}
 and every later variable load 1; CV3 the first variable's, then the k-th
 error of the chain of unit paths), sigma(o_k, o_l) = v_1 + ... +
 v_min(k, l); "a b c" below are v_1, v_2, v_3.
-Run as: cv_robust_reference.py [pairwise [2|3] | pairwise2]
+Run as: cv_robust_reference.py [pairwise [2|3] | complete 3 | pairwise2]
 cv_robust_zavcalc_test.cpp holds its output.
 
 With "pairwise": pairwise_moments.py's 16 cases, four values missing,

@@ -33,7 +33,7 @@
 // are cv_robust_groups_reference.py's group 1) and LS as above. With
 // "pairwise 2" the second and third forms' model, the first's in the
 // variances along the order: the same chi-squares and traces, their own
-// standard errors.
+// standard errors; "complete 3" the third form of the complete cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -131,6 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
                2.711903977, 4.0368043696, 0.035923351, 0.051890227, 0.079423103},
         CvCase{"LsModelCoefficients", "LS", "CV=FR,M;", 9.480072891, 0.5044546703, 0.1479146550, 2,
                5.047826732, 3.8896076037, 0.035716021, 0.051752524, 0.079423103},
+        // CV3 moves the chain's head, V2, to the independent V and its
+        // moments with it: the means of the weight at the model's
+        // coefficients follow (the script's "complete 3").
+        CvCase{"ModelCoefficientsThirdForm", "ML", "CV=FR,M;", 5.640456070, 1.9095393781, 1.9538321239, 2,
+               6.382003087, 3.3372620172, 0.027512386, 0.004694550, 0.012123080, false, 3},
+        CvCase{"GlsModelCoefficientsThirdForm", "GLS", "CV=FR,M;", 2.398602130, 1.9574224063, 2.1441087680, 2,
+               6.941332797, 2.8724752643, 0.025303277, 0.003964791, 0.008937199, false, 3},
+        CvCase{"LsModelCoefficientsThirdForm", "LS", "CV=FR,M;", 9.480072891, 0.5044546703, 0.1479146550, 2,
+               5.047826732, 3.8896076037, 0.035716021, 0.019324511, 0.033269285, false, 3},
         CvCase{"PairwiseMl", "ML", "CV=FR;", 3.307943313, 3.9306797486, 6.5681811125, 2, 3.592401244,
                3.2076466356, 0.031780240, 0.048620383, 0.063460128, true},
         CvCase{"PairwiseGls", "GLS", "CV=FR;", 2.504900636, 3.8761049013, 5.8507007383, 3, 3.592401244,
@@ -156,14 +165,16 @@ INSTANTIATE_TEST_SUITE_P(
         CvCase{"PairwiseLsSecondFormModel", "LS", "CV=FR,M;", 0.834622744, 9.2410659700, 36.3860211382, 2,
                3.595859650, 3.3426398300, 0.026515305, 0.029476801, 0.035407744, true, 2},
         CvCase{"PairwiseLsThirdForm", "LS", "CV=FR;", 0.834622744, 9.4283743950, 35.9213351678, 2,
-               3.592401244, 3.2076466356, 0.026469697, 0.029520049, 0.035543638, true, 3}),
+               3.592401244, 3.2076466356, 0.026469697, 0.029520049, 0.035543638, true, 3},
+        CvCase{"PairwiseMlThirdFormModel", "ML", "CV=FR,M;", 3.307943313, 4.1168598950, 7.3064337736, 2,
+               3.616435894, 4.2911527538, 0.031780240, 0.036179996, 0.036522159, true, 3},
+        CvCase{"PairwiseGlsThirdFormModel", "GLS", "CV=FR,M;", 2.504900636, 3.8399734596, 5.8058027854, 3,
+               3.609680631, 3.5503287771, 0.029215616, 0.033675115, 0.026367387, true, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Of pairwise-present data the analyses no independent computation checks
 // yet keep the note and print no robust statistic: the fourth CV form
-// with the weight at the model's coefficients (CV=M), the Q letter, and
-// CV3 with CV=M, whose deferred Jacobian would take the means in the
-// order read against the chain's moved variables.
+// with the weight at the model's coefficients (CV=M) and the Q letter.
 TEST_F(Zavcalc, PairwisePresentCvRmAnalysesLeftOutKeepTheNote) {
   struct Refused {
     const char* analysis;
@@ -171,10 +182,8 @@ TEST_F(Zavcalc, PairwisePresentCvRmAnalysesLeftOutKeepTheNote) {
     const char* method;
     const char* technical;
   };
-  const Refused refused[] = {{"CV", "CV4", "ML", "CV=FR,M;"},
-                             {"RM", "RM1Q", "GLS", "RM=FR;"},
-                             {"CV", "CV1Q", "ML", "CV=FR;"},
-                             {"CV", "CV3", "GLS", "CV=FR,M;"}};
+  const Refused refused[] = {
+      {"CV", "CV4", "ML", "CV=FR,M;"}, {"RM", "RM1Q", "GLS", "RM=FR;"}, {"CV", "CV1Q", "ML", "CV=FR;"}};
   write("pw.dat", kPairwiseCases);
   for (const Refused& r : refused) {
     SCOPED_TRACE(std::string(r.analysis) + " " + r.form + " " + r.method);

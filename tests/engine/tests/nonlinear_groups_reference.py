@@ -10,7 +10,16 @@
 # plain starts (no estimate of the engine's in it)
 # and prints T, the two loadings and the constraint's value.
 # Run: python3 nonlinear_groups_reference.py
-import math, os
+#
+# Mode "chain" (NonlinearZavcalc.LaterGroupsBetaPathsEnterInTheModelsSign):
+# V1 to V3 of the halves as the chain V2 = g V1 + E2, V3 = b V2 + E3 in
+# each group (V1's variance and the error variances free), group 2's b
+# (a Beta path: V2 is dependent) equal to its g (a Gamma path) under the
+# constraint b - g = 0: T minimised over the 9 free values (group 1's 5,
+# group 2's 4 with b = g) from the plain starts by the same BFGS. With
+# "across": group 2's b equal to group 1's b instead.
+# Run: python3 nonlinear_groups_reference.py chain [across]
+import math, os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 ref = os.path.join(here, "../../data/reference")
 p = 9
@@ -76,7 +85,7 @@ def T(x):
     return total
 
 
-def grad(x):
+def grad(x, T=T):
     g = []
     for c in range(len(x)):
         h = 1e-6 * max(1.0, abs(x[c]))
@@ -87,10 +96,10 @@ def grad(x):
     return g
 
 
-def bfgs(x):
+def bfgs(x, T=T):
     m = len(x)
     H = [[(1.0 if i == j else 0.0) * 1e-3 for j in range(m)] for i in range(m)]
-    f, g = T(x), grad(x)
+    f, g = T(x), grad(x, T)
     for _ in range(400):
         d = [-sum(H[i][j] * g[j] for j in range(m)) for i in range(m)]
         a = 1.0
@@ -103,7 +112,7 @@ def bfgs(x):
             if fn <= f + 1e-4 * a * sum(gi * di for gi, di in zip(g, d)) or a < 1e-12:
                 break
             a *= 0.5
-        gn = grad(xn)
+        gn = grad(xn, T)
         s = [a * di for di in d]
         y = [b - c for b, c in zip(gn, g)]
         sy = sum(si * yi for si, yi in zip(s, y))
@@ -119,7 +128,40 @@ def bfgs(x):
     return x, f
 
 
-if __name__ == "__main__":
+# The chain's moments: V1 to V3 of each half; its free values per group
+# (phi = var V1, g, b, var E2, var E3).
+def chain_sigma(phi, g, b, e2, e3):
+    s21, s22 = g * phi, g * g * phi + e2
+    return [[phi, s21, b * s21], [s21, s22, b * s22], [b * s21, b * s22, b * b * s22 + e3]]
+
+
+def chain_T(x, across=False):
+    second = [x[5], x[6], x[2], x[7], x[8]] if across else [x[5], x[6], x[6], x[7], x[8]]
+    total = 0.0
+    for (n, S), t in ((groups[0], x[:5]), (groups[1], second)):
+        S3 = [r[:3] for r in S[:3]]
+        Si, ld = lu_inv_logdet(chain_sigma(*t))
+        trace = sum(S3[i][k] * Si[k][i] for i in range(3) for k in range(3))
+        total += (n - 1) * (ld + trace - lu_inv_logdet(S3)[1] - 3)
+    return total
+
+
+def chain(across):
+    x0 = []
+    for n, S in groups:
+        x0 += [S[0][0], 0.5, 0.5, S[1][1] / 2, S[2][2] / 2]
+    x0 = x0[:5] + x0[5:7] + x0[8:]
+    x, f = bfgs(x0, lambda y: chain_T(y, across))
+    print("chain T %.6f on %d df" % (f, 12 - 9))
+    if across:
+        print("group 1 g %.7f b %.7f  group 2 g %.7f b %.7f" % (x[1], x[2], x[6], x[2]))
+    else:
+        print("group 1 g %.7f b %.7f  group 2 g = b %.7f" % (x[1], x[2], x[6]))
+
+
+if __name__ == "__main__" and sys.argv[1:2] == ["chain"]:
+    chain(sys.argv[2:3] == ["across"])
+elif __name__ == "__main__":
     # Start: loadings 0.7, error variances half the variances, covariances
     # 0.4, group 2's factor variances 1.
     def start(S):

@@ -84,9 +84,10 @@ std::string constrained_halves(const std::string& sections) {
   return text;
 }
 
-// The loading of `v` on F1 and its standard error in group `g`'s
-// measurement equations.
-std::vector<double> loading_and_se(const std::vector<std::string>& l, int g, const std::string& v) {
+// The loading of `v` on F1 (or on `on`) and its standard error in group
+// `g`'s measurement equations.
+std::vector<double> loading_and_se(const std::vector<std::string>& l, int g, const std::string& v,
+                                   const std::string& on = "F1") {
   int at = -1;
   for (int k = 0; k < g; ++k)
     at = find_line(l, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS AND TEST STATISTICS", at + 1);
@@ -96,7 +97,7 @@ std::vector<double> loading_and_se(const std::vector<std::string>& l, int g, con
   if (row < 0) return std::vector<double>{NAN, NAN};
   // "    V2   =V2  =    .565892*F1    + ...": the field before "*F1".
   const std::string& text = l[static_cast<std::size_t>(row)];
-  const auto star = text.find("*F1");
+  const auto star = text.find("*" + on);
   EXPECT_NE(star, std::string::npos);
   if (star == std::string::npos) return std::vector<double>{NAN, NAN};
   const auto begin = text.find_last_of(' ', star);
@@ -512,7 +513,9 @@ TEST_F(NonlinearZavcalc, ConstraintAcrossTwoGroupsHoldsAtTheSolution) {
     write("hs9_even.dat", slurp(kReference + "/hs9_even.dat"));
     return job(text, "hs9_odd.dat");
   };
-  const auto loading = loading_and_se;
+  const auto loading = [](const std::vector<std::string>& l, int g, const std::string& v) {
+    return loading_and_se(l, g, v);
+  };
   const auto nl =
       two_group_job(" NONLINEAR;", "/DEFINE\n P2=(1,V2,F1); P3=(2,V3,F1);\n/CONSTRAINTS\n P2*P2-P3*P3=0;\n");
   const auto lin = two_group_job("", "/CONSTRAINTS\n (1,V2,F1)-(2,V3,F1)=0;\n");
@@ -546,6 +549,52 @@ TEST_F(NonlinearZavcalc, ConstraintAcrossTwoGroupsHoldsAtTheSolution) {
   const auto weighted = job(robust, "hs9_odd.dat");
   EXPECT_LT(find_line(weighted, " *** ESTIMATION BY NONLINEAR CONSTRAINTS IS NOT AVAILABLE IN THIS VERSION."),
             0);
+}
+
+// A later group's Beta paths under a NONLINEAR constraint enter it in the
+// printed sign, as group 1's do: V1 to V3 of the hs9 halves as the chain
+// V2 on V1 (a Gamma path) and V3 on V2 (a Beta path, V2 being dependent)
+// in each group, group 2's V3,V2 tied to its own V2,V1 or to group 1's
+// V3,V2. nonlinear_groups_reference.py chain (and chain across) minimises
+// the two groups' ML function, T = sum (n_g - 1) F_ML,g, under the tie.
+TEST_F(NonlinearZavcalc, LaterGroupsBetaPathsEnterInTheModelsSign) {
+  struct Case {
+    const char* name;
+    const char* define;
+    double T, g1, b1, g2, b2;  // chi-square; each group's V2,V1 and V3,V2
+  };
+  const Case cases[] = {
+      {"group 2's Beta equal to its Gamma", " P1=(2,V3,V2); P2=(2,V2,V1);\n", 47.311223, 0.3870166, 0.3391809,
+       0.2585305, 0.2585305},
+      {"group 2's Beta equal to group 1's", " P1=(1,V3,V2); P2=(2,V3,V2);\n", 46.563717, 0.3870166, 0.3238582,
+       0.2093252, 0.3238582},
+  };
+  const std::string chain =
+      "/EQUATIONS\n V2 = *V1 + E2;\n V3 = *V2 + E3;\n/VARIANCES\n V1 = *; E2 TO E3 = *;\n";
+  write("hs9_even.dat", slurp(kReference + "/hs9_even.dat"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text =
+        "/TITLE\n odd half\n/SPECIFICATIONS\n DATA='hs9_odd.dat'; VARIABLES=9; CASES=151; METHOD=ML; "
+        "MATRIX=RAW;\n"
+        " GROUPS=2; NONLINEAR;\n" +
+        chain + "/TECHNICAL\n CONVERGENCE=0.000001;\n/PRINT\n DIGITS=6;\n/END\n" +
+        "/TITLE\n even half\n/SPECIFICATIONS\n DATA='hs9_even.dat'; VARIABLES=9; CASES=150; METHOD=ML;"
+        " MATRIX=RAW;\n" +
+        chain + "/DEFINE\n" + c.define + "/CONSTRAINTS\n P1-P2=0;\n/END\n";
+    const auto l = job(text, "hs9_odd.dat");
+    EXPECT_LT(find_prefix(l, " *** ESTIMATION BY"), 0);
+    const auto chi = numbers_of(line_with(l, "  CHI-SQUARE ="));
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_NEAR(chi[0], c.T, 1e-3);
+    EXPECT_EQ(chi[1], 3.0);
+    // Six printed decimals.
+    EXPECT_NEAR(loading_and_se(l, 1, "V2", "V1")[0], c.g1, 2e-6);
+    EXPECT_NEAR(loading_and_se(l, 1, "V3", "V2")[0], c.b1, 2e-6);
+    EXPECT_NEAR(loading_and_se(l, 2, "V2", "V1")[0], c.g2, 2e-6);
+    EXPECT_NEAR(loading_and_se(l, 2, "V3", "V2")[0], c.b2, 2e-6);
+    EXPECT_GE(find_line(l, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+  }
 }
 
 // The same constraint over case-weighted halves (every factor variance 1):
