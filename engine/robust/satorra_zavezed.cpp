@@ -576,13 +576,15 @@ bool robust_route_built(const Run& run) {
   // weighted means carrying its weight, so their mean carries its square,
   // less the products of the weighted covariances) and the GLS
   // independence trace from the weighted cases. Weights as read (WT=)
-  // keep the note: the weighted moments do not move with the weights'
-  // scale, that Gamma moves with its square, so its statistics would
-  // hold for one scale alone. Mean structures keep it too: their Gamma's
-  // means block is the model's covariance matrix, the covariance of
-  // unweighted means, not of weighted ones. Several groups, the observed
-  // information, the elliptical and heterogeneous-kurtosis methods keep
-  // it as well: no independent computation checks them yet.
+  // keep the note: their Gamma is that of the weights scaled to sum to N
+  // (the moments are those of any multiple of the weights), but the GLS
+  // independence trace would weigh the cases by the weights as read, and
+  // no independent computation checks that route yet. Mean structures
+  // keep it too: their Gamma's means block is the model's covariance
+  // matrix, the covariance of unweighted means, not of weighted ones.
+  // Several groups, the observed information, the elliptical and
+  // heterogeneous-kurtosis methods keep it as well: no independent
+  // computation checks them yet.
   const bool continuous_weighted =
       run.SPECIFICATIONS.CaseWeighting > 0 && run.SPECIFICATIONS.CaseWeightKind > 0 && complete &&
       run.NGRDEF == 1 && b.IANALY == 0 && run.CorrelationStructureCount == 0 &&
