@@ -434,10 +434,15 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
         }
     }
     if (pc.elliptical) elliptical_weight(k, A.data(), pc.ell_a, pc.ell_delta, W.data(), means_row);
-    if (q > 0 && !fit_rows.empty())
+    // With the observed information the rows are the fit's gradient's
+    // derivative in the moments, as ROBUST takes them for U_gg.
+    if (q > 0 && !fit_rows.empty()) {
       std::copy(fit_rows.begin(), fit_rows.begin() + static_cast<long>(n) * q, G.begin());
-    else if (q > 0)
+    } else if (q > 0) {
       MLPSFL(n, q, W.data(), Delta.data(), G.data());
+      if (ra.fit_weight == nullptr && ra.trace_A == nullptr && observed_middle(run, ra))
+        observed_middle_rows(ra, G.data(), n);
+    }
     coupled->W.push_back(full_of(W.data(), n));
     coupled->Gamma.push_back(full_of(Gm.data(), n));
     coupled->G.push_back(G);
