@@ -938,8 +938,13 @@ void RAWDAT(Run& run, CaseLoopData& d) {
               bounds.data());
       if (cons) d.Fourth[nfourth - 1] = 1.0;
     } else if (fourth) {
+      // Weights as read (WT=) enter as if scaled to sum to N, as WTN=
+      // scales them: the weighted moments do not move with the weights'
+      // unit, so neither may the asymptotic covariance of those moments.
+      FourthMomentCases scaled = fourth_cases;
+      if (weighted && !normalise && d.WeightTotal > 0) scaled.WeightScale = N / d.WeightTotal;
       KurtosisRatios ratios;
-      FRTHFUL(run, fourth_cases, rowwork, z, kdiag.data(), nullptr, weighted, d.Moments, corrlike, ratios);
+      FRTHFUL(run, scaled, rowwork, z, kdiag.data(), nullptr, weighted, d.Moments, corrlike, ratios);
       d.R1 = ratios.R1;
       d.R2 = ratios.R2;
       if (cons) UMOMNT(d.Moments, d.Fourth, P, static_cast<int>(nstar));

@@ -68,7 +68,7 @@ void REDUND(int Q, const int* /*KDIAG*/, double* /*WORK*/, double* F, double* CO
 // deviations from MEANS; with CONST the last variable is V999 (deviation 1);
 // all of these in the record `c`, R1 and R2 in `ratios`.
 // WEIGHTED: each pair product carries the row's weight (last column of the
-// case row), so F carries its square. F is divided by N, or N - 1 when
+// case row) times c.WeightScale, so F carries its square. F is divided by N, or N - 1 when
 // CORRLIKE. Under MISSING=COMPLETE (run.SPECIFICATIONS.MissingMode 1) R1 and R2 compare the
 // canonical elements f with the normal-theory values B = s_ab s_cd +
 // s_ac s_bd + s_ad s_bc from COV (packed, divisor N):
@@ -94,7 +94,7 @@ void FRTHFUL(Run& run, const FourthMomentCases& c, double* ROW, double* Z, const
     stop_point();
     for (int j = 0; j < width; ++j) ROW[j] = DATA[static_cast<long>(j) * LD + r];
     for (int i = 0; i < nvar; ++i) DEV[i] = ROW[i] - MEANS[i];
-    const double w = WEIGHTED ? ROW[width - 1] : 1.0;
+    const double w = WEIGHTED ? ROW[width - 1] * c.WeightScale : 1.0;
     for (long a = 1; a <= Q; ++a)
       for (long b = 1; b <= a; ++b) Z[pair_index(a, b) - 1] = DEV[a - 1] * DEV[b - 1] * w;
     for (long a = 1; a <= Q; ++a) {

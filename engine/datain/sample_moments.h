@@ -55,7 +55,9 @@ void ZTRAN(Run& run, int LD, int NCOL, int CODE, double* DATA);
 // The cases and the fourth-order moment matrix of FRTHFUL and FRTHCLS: F,
 // NFOURTH reals, of the Q variables (with CONST the last is V999) from the
 // run.BWVARS.NCASES rows of DATA (leading dimension LD), deviations from
-// MEANS. DEV: Q reals of work space.
+// MEANS. DEV: Q reals of work space. WeightScale multiplies each row's
+// weight in FRTHFUL's weighted products: N over the weights' sum for weights
+// as read (WT=), so that F does not move with their unit; 1 otherwise.
 struct FourthMomentCases {
   int NFOURTH = 0;
   int Q = 0;
@@ -65,6 +67,7 @@ struct FourthMomentCases {
   bool CONST = false;
   double* F = nullptr;  // out
   double* DEV = nullptr;
+  double WeightScale = 1.0;
 };
 // FRTHFUL's comparison of the fourth-order moments with their normal-theory
 // values (MISSING=COMPLETE; else both 0).

@@ -232,9 +232,10 @@ void STEIGER(int n, double* gamma, const double* R, const double* R2, const doub
 // in S) also the correlations' rows against the means and the means' own
 // block. `size` the length of Gamma. False without the deviations or
 // cases, or when Gamma is too short. With `pairwise` (pairwise-present
-// data, no means) Gamma is the data pass's Gamma of the pairwise
-// covariances (N / (n_ij n_kl) times the sums over the cases observing all
-// four), already on divisor N's scale.
+// data) Gamma is the data pass's Gamma of the pairwise covariances
+// (N / (n_ij n_kl) times the sums over the cases observing all four), and
+// with means its rows against the available-case means, already on
+// divisor N's scale.
 bool sample_correlation_gamma(double N, int NV, bool central_means, const double* S, const double* deviations,
                               double* Gamma, std::size_t size, bool pairwise = false);
 

@@ -101,9 +101,10 @@ bool sample_correlation_gamma(double N, int NV, bool central_means, const double
     return true;
   }
   // The means' own block comes with divisor N already; the fourth and
-  // third moments take it here.
+  // third moments of complete data take it here, the pairwise ones have
+  // it already.
   if (static_cast<long long>(size) < (q + k) * (q + k + 1) / 2) return false;
-  for (long long r = 1; r <= q + k; ++r)
+  for (long long r = 1; r <= q + k && !pairwise; ++r)
     for (long long c = 1; c <= std::min(r, q); ++c) Gamma[pk(r, c)] *= f;
   // The sample correlations: the central block of the moment matrix, the
   // means in the constant's row.

@@ -434,10 +434,15 @@ bool group_robust(Run& run, RobustGroup& rg, const std::vector<double>& M, std::
         }
     }
     if (pc.elliptical) elliptical_weight(k, A.data(), pc.ell_a, pc.ell_delta, W.data(), means_row);
-    if (q > 0 && !fit_rows.empty())
+    // With the observed information the rows are the fit's gradient's
+    // derivative in the moments, as ROBUST takes them for U_gg.
+    if (q > 0 && !fit_rows.empty()) {
       std::copy(fit_rows.begin(), fit_rows.begin() + static_cast<long>(n) * q, G.begin());
-    else if (q > 0)
+    } else if (q > 0) {
       MLPSFL(n, q, W.data(), Delta.data(), G.data());
+      if (ra.fit_weight == nullptr && ra.trace_A == nullptr && observed_middle(run, ra))
+        observed_middle_rows(ra, G.data(), n);
+    }
     coupled->W.push_back(full_of(W.data(), n));
     coupled->Gamma.push_back(full_of(Gm.data(), n));
     coupled->G.push_back(G);
@@ -633,17 +638,19 @@ void group_moments(Run& run, const RobustGroup& rg, std::vector<double>& sigma, 
 void keep_kurtosis_independence(Run& run, std::vector<RobustGroup>& groups) {
   std::vector<double>& kept = run.KurtosisIndependenceVariances;
   kept.clear();
-  bool every = !groups.empty();
+  bool any = false;
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
-    every = every && group_kurtosis(run, rg) && rg.method == 3;
-    if (!every) break;
+    any = any || (group_kurtosis(run, rg) && rg.method == 3);
+  }
+  for (RobustGroup& rg : groups) {
+    if (!any) break;
+    make_group_current(run, rg.g);
     std::vector<double> sigma, S, Delta, e;
     group_moments(run, rg, sigma, S, Delta, e);
     const int k = rg.phase->central_means ? rg.phase->NV - 1 : rg.phase->NV;
     for (int i = 1; i <= k; ++i) kept.push_back(sigma[pk(i, i)]);
   }
-  if (!every) kept.clear();
   if (!groups.empty()) make_group_current(run, groups.front().g);
 }
 
@@ -715,32 +722,45 @@ int several_group_robust(Run& run, std::vector<RobustGroup>& groups, const doubl
   CoupledPart parts;
   bool normal_failed = false;
   const std::vector<double> normal_M = normal_theory_inverse(run, groups, M, NP, normal_failed);
+  // Each group's share of the robust independence trace as its statistics
+  // leave it, whether it is fitted by HKRLS and, then, its kurtosis
+  // factors' form (the group's own settings, read while it is current).
+  std::vector<double> shares;
+  std::vector<int> rls_groups;  // 0 not HKRLS, 1 HKRLS, 2 HKRLS of products
   for (RobustGroup& rg : groups) {
     make_group_current(run, rg.g);
+    const double before = run.IGROUP <= 1 ? 0.0 : run.IndependenceTrace;
     ok = group_robust(run, rg, M, B, cp, coupled ? &parts : nullptr, normal_M, normal_failed) && ok;
+    shares.push_back(before == -9.0 || run.IndependenceTrace == -9.0 ? -9.0 : run.IndependenceTrace - before);
+    rls_groups.push_back(
+        group_kurtosis(run, rg) && rg.method == 3 ? (run.SPECIFICATIONS.KanoCorrection == 1 ? 2 : 1) : 0);
   }
   make_group_current(run, groups.front().g);
-  // HKRLS groups' robust independence model, every group's by HKRLS: the
-  // sum of the groups' traces in the weight of each one's own
-  // independence model at its estimates, the variances its pass kept (see
-  // the one-group route); an intercept tied across the groups (above)
-  // leaves none, nor does HKRLS beside another method.
-  bool rls = false, every = true;
+  // HKRLS groups' robust independence model: the sum of the groups'
+  // traces, an HKRLS group's in the weight of its own independence model
+  // at its estimates, the variances its pass kept (see the one-group
+  // route), another group's its own; an intercept tied across the groups
+  // (above) leaves none.
+  bool rls = false;
   std::size_t variances = 0;
-  for (const RobustGroup& rg : groups) {
-    const bool group = group_kurtosis(run, rg) && rg.method == 3;
-    rls = rls || group;
-    every = every && group;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const RobustGroup& rg = groups[g];
+    rls = rls || rls_groups[g] > 0;
     variances += static_cast<std::size_t>(rg.phase->central_means ? rg.phase->NV - 1 : rg.phase->NV);
   }
-  if (rls && every && run.IndependenceTrace != -9.0 &&
-      run.KurtosisIndependenceVariances.size() == variances) {
+  if (rls && run.IndependenceTrace != -9.0 && run.KurtosisIndependenceVariances.size() == variances) {
     double t0 = 0.0;
     std::size_t at = 0;
-    for (const RobustGroup& rg : groups) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const RobustGroup& rg = groups[g];
       const OneGroupPhase& s = *rg.phase;
       const int k = s.central_means ? s.NV - 1 : s.NV;
-      const bool products = run.SPECIFICATIONS.KanoCorrection == 1;
+      if (rls_groups[g] == 0) {
+        t0 += shares[g];
+        at += static_cast<std::size_t>(k);
+        continue;
+      }
+      const bool products = rls_groups[g] == 2;
       std::vector<double> D(static_cast<std::size_t>(k));
       for (int i = 0; i < k; ++i)
         D[i] = (products ? s.kurtosis_ct.v[i] * s.kurtosis_ct.v[i] : 2.0 * s.kurtosis_ct.v[i]) *

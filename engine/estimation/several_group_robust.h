@@ -29,10 +29,11 @@ struct RobustGroup {
 // weight, kurtosis_fit_weight, takes W's place).
 bool group_kurtosis(const Run& run, const RobustGroup& rg);
 
-// The independence pass of HKRLS groups (every group's): each group's
+// The independence pass of a run with HKRLS groups: each group's
 // variances at its estimates, in turn, into run.KurtosisIndependenceVariances
 // for the robust independence model of the model's pass (see
-// several_group_robust); cleared otherwise.
+// several_group_robust: an HKRLS group's trace in its own independence
+// model's weight); cleared otherwise.
 void keep_kurtosis_independence(Run& run, std::vector<RobustGroup>& groups);
 
 // Group g made current with its counts and its own variable lists (the

@@ -135,15 +135,7 @@ void model_matrices(const RobustArguments& a, RobustResults& r, const double* W,
     std::copy(a.fit_rows, a.fit_rows + G.size(), G.begin());
   else
     MLPSFL(n, q, W, Delta.data(), G.data());
-  if (observed && a.method == 2) {
-    weight_residual_rows(a.k, a.A, a.e, {a.Delta, a.ld, q}, G.data(), n);
-  } else if (observed) {
-    // e's means are mu - m.
-    const int ks = a.k * (a.k + 1) / 2;
-    std::vector<double> r(static_cast<std::size_t>(a.k));
-    for (int i = 0; i < a.k; ++i) r[i] = -a.e[ks + i];
-    mean_residual_rows(a.k, a.A, r.data(), {a.Delta, a.ld, q}, G.data(), n);
-  }
+  if (observed) observed_middle_rows(a, G.data(), n);
   std::vector<double> GMG(packed_size(n));
   ABAT(G.data(), a.M, GMG.data(), n, q, 0, 0);
   for (std::size_t x = 0; x < GMG.size(); ++x) r.U[x] = W[x] + twoc * GMG[x];
@@ -231,6 +223,23 @@ void imhof_probability(Run& run, const RobustArguments& a, const RobustResults& 
 }
 
 }  // namespace
+
+bool observed_middle(const Run& run, const RobustArguments& a) {
+  return (run.SPECIFICATIONS.ISEOPT == 2 || run.SPECIFICATIONS.ISEOPT == 3) && a.means &&
+         (a.method == 3 || a.method == 2) && !a.correlation && a.ell_a == 1.0 && a.ell_delta == 0.0;
+}
+
+void observed_middle_rows(const RobustArguments& a, double* G, int n) {
+  if (a.method == 2) {
+    weight_residual_rows(a.k, a.A, a.e, {a.Delta, a.ld, a.q}, G, n);
+    return;
+  }
+  // e's means are mu - m.
+  const int ks = a.k * (a.k + 1) / 2;
+  std::vector<double> r(static_cast<std::size_t>(a.k));
+  for (int i = 0; i < a.k; ++i) r[i] = -a.e[ks + i];
+  mean_residual_rows(a.k, a.A, r.data(), {a.Delta, a.ld, a.q}, G, n);
+}
 
 // -Q (Q'H Q)^-1 Q' (packed q x q) with Q the orthonormal basis of the
 // span of M's columns (its rank counted by the singular values above
@@ -573,13 +582,15 @@ bool robust_route_built(const Run& run) {
   // weighted means carrying its weight, so their mean carries its square,
   // less the products of the weighted covariances) and the GLS
   // independence trace from the weighted cases. Weights as read (WT=)
-  // keep the note: the weighted moments do not move with the weights'
-  // scale, that Gamma moves with its square, so its statistics would
-  // hold for one scale alone. Mean structures keep it too: their Gamma's
-  // means block is the model's covariance matrix, the covariance of
-  // unweighted means, not of weighted ones. Several groups, the observed
-  // information, the elliptical and heterogeneous-kurtosis methods keep
-  // it as well: no independent computation checks them yet.
+  // keep the note: their Gamma is that of the weights scaled to sum to N
+  // (the moments are those of any multiple of the weights), but the GLS
+  // independence trace would weigh the cases by the weights as read, and
+  // no independent computation checks that route yet. Mean structures
+  // keep it too: their Gamma's means block is the model's covariance
+  // matrix, the covariance of unweighted means, not of weighted ones.
+  // Several groups, the observed information, the elliptical and
+  // heterogeneous-kurtosis methods keep it as well: no independent
+  // computation checks them yet.
   const bool continuous_weighted =
       run.SPECIFICATIONS.CaseWeighting > 0 && run.SPECIFICATIONS.CaseWeightKind > 0 && complete &&
       run.NGRDEF == 1 && b.IANALY == 0 && run.CorrelationStructureCount == 0 &&
@@ -680,10 +691,7 @@ void ROBUST(Run& run, const RobustArguments& a, RobustResults& r) {
   } else if (!weight_of(run, a, a.A, 2, W.data())) {
     r.failed = r.weight_failed = true;
   } else if (q > 0) {
-    const bool observed = (run.SPECIFICATIONS.ISEOPT == 2 || run.SPECIFICATIONS.ISEOPT == 3) && a.means &&
-                          (a.method == 3 || a.method == 2) && !a.correlation && a.ell_a == 1.0 &&
-                          a.ell_delta == 0.0;
-    model_matrices(a, r, W.data(), observed);
+    model_matrices(a, r, W.data(), observed_middle(run, a));
     if (a.trace_unavailable || (a.trace_A != nullptr && !normal_theory_residual_weight(run, a, r)))
       r.failed = true;
   }

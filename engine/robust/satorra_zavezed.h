@@ -157,6 +157,16 @@ void mean_residual_rows(int k, const double* A, const double* r, const ColumnBlo
 void weight_residual_rows(int k, const double* A, const double* e, const ColumnBlock& Delta, double* G,
                           int n);
 
+// Whether ROBUST's middle rows for `a` are the observed information's:
+// SE=OBSERVED or EXACTOBS of a mean structure by ML or GLS (no correlation
+// structure, no elliptical weight); then `observed_middle_rows` turns
+// G = W Delta (n x q, leading dimension n) into the derivative of the
+// fit's gradient in the sample moments (`weight_residual_rows` by GLS,
+// `mean_residual_rows` by ML), as ROBUST forms U and the sandwich from.
+// Several groups' cross blocks of U take the same rows.
+bool observed_middle(const Run& run, const RobustArguments& a);
+void observed_middle_rows(const RobustArguments& a, double* G, int n);
+
 // Whether the robust statistics of the run's route are built: one group,
 // a covariance or correlation structure of complete raw data without case
 // weights (or a mean structure by ML), GLS or ML as the last method, the

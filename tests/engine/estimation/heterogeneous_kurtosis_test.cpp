@@ -1115,7 +1115,11 @@ std::string two_group_job(const std::string& method, bool means, const char* fir
 // intercepts tied across the groups leave the means' independence model
 // none (slot 44 marked), as by GLS. A group fitted by GLS beside one by
 // HKGLS (gls groups mixed 1 robust) keeps its normal-theory weight, its
-// independence trace that of diag(S), T0 = 87.707813. Under case-robust
+// independence trace that of diag(S), T0 = 87.707813. Beside HKRLS (ml
+// groups mixed 1 [ml] robust) a group by GLS or ML keeps the same, the
+// HKRLS group its own independence model's weight: T0 the sum of the
+// groups' independence chi-squares, 127.174430 (GLS) or 171.260713 (ML),
+// over the sum of the traces 13.20170338. Under case-robust
 // weighting (CROBUST=100: every case weight 1, the fits those above; gls|ml
 // groups [means] crobust) each group's Gamma_w of the one-group forms
 // above, its standard errors of divisor n_g, U over the run's inverse
@@ -1185,6 +1189,26 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfTwoGroupsTakeEachGroupsWeight) {
        {0.1607850, 0.1579470, 0.1124128, 0.1434456, 0.1041299, 0.0731176, 0.0710872, 0.0859129},
        {0.2103493, 0.1333898, 0.1114415, 0.1425435, 0.1041299, 0.0731176, 0.0710872, 0.0859129},
        "GLS,ROBUST"},
+      {"HKRLS,ROBUST",
+       false,
+       14.861857,
+       14.108639,
+       12.594145,
+       17.053791,
+       127.174430 * 12 / 13.20170338,
+       {0.1593148, 0.1585213, 0.1115451, 0.1433292, 0.1036200, 0.0750439, 0.0704511, 0.0846135},
+       {0.2147725, 0.1385129, 0.1110298, 0.1446152, 0.1036200, 0.0750439, 0.0704511, 0.0846135},
+       "GLS,ROBUST"},
+      {"HKRLS,ROBUST",
+       false,
+       16.643878,
+       15.354929,
+       13.589907,
+       17.040642,
+       171.260713 * 12 / 13.20170338,
+       {0.1625718, 0.1638341, 0.1150292, 0.1532230, 0.1038488, 0.0760096, 0.0708939, 0.0834727},
+       {0.2171639, 0.1386179, 0.1111299, 0.1440926, 0.1038488, 0.0760096, 0.0708939, 0.0834727},
+       "ML,ROBUST"},
       {"HKGLS",
        false,
        17.365513,
@@ -1287,7 +1311,8 @@ TEST_F(HeterogeneousKurtosis, RobustStatisticsOfTwoGroupsTakeEachGroupsWeight) {
        true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : "") + (c.first_method ? " beside GLS" : "") +
+    SCOPED_TRACE(std::string(c.method) + (c.means ? " means" : "") +
+                 (c.first_method ? std::string(" beside ") + c.first_method : "") +
                  (c.crobust ? " CROBUST" : "") + (c.observed ? " observed" : ""));
     const auto out = run_job(two_group_job(c.method, c.means, c.first_method,
                                            c.crobust    ? " CROBUST=100;"

@@ -719,7 +719,9 @@ def groups_robust(kind, with_means, plain=0, plain_ml=False, crobust=False, obse
     (independence_trace). With "groups mixed G robust" group G is fitted
     by GLS ("... ml robust": ML) beside the kurtosis method, its W_g the
     normal-theory 1/2 D'(A x A)D (A = S^-1 or Sigma^-1), Gamma_g's means
-    block S or Sigma, its independence trace that of D_i = s_ii. With
+    block S or Sigma, its independence trace that of D_i = s_ii (beside
+    HKRLS the other group's its own independence model's, T0 the sum of
+    the groups' independence chi-squares, each of its own method). With
     "groups [means] crobust" the case-robust statistics under CROBUST=100
     (every weight 1): each Gamma_g the group's Gamma_w of means_robust's
     crobust (for the residual-based statistic too), V =
@@ -872,11 +874,18 @@ def groups_robust(kind, with_means, plain=0, plain_ml=False, crobust=False, obse
           (T, t1, T * df / t1, T * t1 / t2, int(t1 * t1 / t2 + 0.5), residual))
     for name, v, c in zip(names, t, [math.sqrt(C[a][a]) for a in range(Q)]):
         print('%-10s %.7f robust se %.7f' % (name, v, c))
-    if kind == 'ml' and not crobust and not with_means and not plain:
-        # HKRLS: each group's own independence model's weight (hkrls_independence).
+    if kind == 'ml' and not crobust and not with_means:
+        # HKRLS: each group's own independence model's weight (hkrls_independence);
+        # with "mixed G" group G's independence model that of its own method,
+        # GLS's (K all 1) or ML's (n - 1)(sum ln s_ii - ln|S|), its trace
+        # that of D_i = s_ii (by GLS ROBNUL's).
         t0, T0 = 0.0, 0.0
-        for b in blocks:
-            d0, T0g = independence_fit(b['S'], b['K'], 'ml', b['n'])
+        for gi, b in enumerate(blocks):
+            d0, T0g = independence_fit(b['S'], b['K'], 'gls' if plain == gi + 1 else 'ml', b['n'])
+            if plain == gi + 1:
+                d0 = [b['S'][i][i] for i in range(P)]
+            if plain == gi + 1 and plain_ml:
+                T0g = (b['n'] - 1) * (sum(math.log(v) for v in d0) - math.log(det(b['S'])))
             T0 += T0g
             Dg = [b['K'][i][i] * d0[i] for i in range(P)]
             t0 += sum(b['GN'][a][a] / (Dg[i] * Dg[j]) for a, (i, j) in enumerate(pairs) if i != j)

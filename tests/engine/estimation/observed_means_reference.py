@@ -520,6 +520,9 @@ def two_groups_robust(t, data, H, I, chi, names):
     labels = ("expected", "exact", "observed") if METHOD == "gls" else ("expected", "exact")
     forms = {form: [[0.0] * q for _ in range(q)] for form in labels}
     traces = {form: 0.0 for form in labels}
+    # Each group's W_g, Gamma_g and, per form, K_g with the cross blocks of
+    # the run's residual weight U_gh = delta_gh W_g - K_g' P K_h.
+    kept = []
     for g, (name, (n, x, S)) in enumerate(zip(("hs9_odd.dat", "hs9_even.dat"), data)):
         rows = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, name)) if line.strip()]
         _, pairs, SN, GN, m3 = sample_moments([[r[c] for c in COLUMNS] for r in rows], P)
@@ -555,6 +558,11 @@ def two_groups_robust(t, data, H, I, chi, names):
             U["observed"] = [[W[r][c] - 0.5 * (n - 1) * sum(Xh[a][r] * Hi[a][b] * Xh[b][c] for a in range(q)
                                                              for b in range(q)) for c in range(m)]
                              for r in range(m)]
+        root = math.sqrt(n - 1)
+        K = {"expected": [[root * v for v in row] for row in WD], "exact": [[root * v for v in row] for row in X]}
+        if METHOD == "gls":
+            K["observed"] = [[root * v for v in row] for row in Xh]
+        kept.append((W, G, K, m))
         for form in forms:
             JG = [[sum(J[form][a][r] * G[r][c] for r in range(m)) for c in range(m)] for a in range(q)]
             for a in range(q):
@@ -566,6 +574,30 @@ def two_groups_robust(t, data, H, I, chi, names):
         print("  %-18s" % name + "".join(" %.8f" % math.sqrt(forms[form][k][k]) for form in labels))
     for form in forms:
         print("  %s: tr(U Gamma) %.8f  scaled chi-square %.6f" % (form, traces[form], chi * 25 / traces[form]))
+    # The mean- and variance-adjusted statistic: tr((U Gamma)^2) =
+    # sum_g,h tr(U_gh Gamma_h U_hg Gamma_g), U_gh = delta_gh W_g -
+    # K_g' P K_h with K_g = sqrt(n_g - 1) W_g Delta_g and P = I^-1
+    # (expected), K_g = sqrt(n_g - 1) X_g and P = H^-1 / 2 (exact, by GLS
+    # observed with its X_g): the cross blocks through the groups' shared
+    # parameters; chi tr / tr2 on tr^2 / tr2 degrees of freedom.
+    P_of = {"expected": Ii, "exact": [[0.5 * v for v in row] for row in Hi],
+            "observed": [[0.5 * v for v in row] for row in Hi]}
+    for form in forms:
+        P_ = P_of[form]
+        A = {}
+        for g, (Wg, Gg, Kg, mg) in enumerate(kept):
+            PK = [[sum(P_[a][b] * Kg[form][b][r] for b in range(q)) for r in range(mg)] for a in range(q)]
+            for h, (Wh, Gh, Kh, mh) in enumerate(kept):
+                U = [[(Wg[r][c] if g == h else 0.0) - sum(Kh[form][a][c] * PK[a][r] for a in range(q))
+                      for c in range(mh)] for r in range(mg)]
+                A[(g, h)] = [[sum(U[r][c] * Gh[c][d] for c in range(mh)) for d in range(mh)] for r in range(mg)]
+        t2 = 0.0
+        for (g, h), Agh in A.items():
+            Ahg = A[(h, g)]
+            t2 += sum(Agh[r][c] * Ahg[c][r] for r in range(len(Agh)) for c in range(len(Ahg)))
+        t1 = traces[form]
+        print("  %s: tr((U Gamma)^2) %.8f  adjusted chi-square %.6f on %.4f df" % (
+            form, t2, chi * t1 / t2, t1 * t1 / t2))
 
 
 if __name__ == "__main__":

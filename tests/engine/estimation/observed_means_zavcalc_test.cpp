@@ -219,6 +219,11 @@ TEST_F(ObservedMeans, TwoGroupsTakeTheHessianOfTheirPooledFunction) {
 // with "gls"; with the weight held at S, X = -2 Delta'W, F2,F1 0.089564
 // for 0.081921, V4,V999 0.066902 for 0.069015): 20.143364 x 9 /
 // 9.38929728 (held 9.42016570), two groups 33.872145 x 25 / 25.09559572.
+// The two groups' mean- and variance-adjusted statistic T tr / tr2 takes
+// tr((U Gamma)^2) = sum_g,h tr(U_gh Gamma_h U_hg Gamma_g) with the cross
+// blocks U_gh = -1/2 sqrt((n_g - 1)(n_h - 1)) X_g' H_T^-1 X_h of the shared
+// parameters, each X_g the observed middle's rows (the script's exact
+// form): ML 27.091482 on 20.08 df, GLS 25.092231 on 18.59.
 const std::vector<double> kMlRobust = {0.06160011, 0.05453240, 0.05753638, 0.06579322, 0.07045342,
                                        0.06676500, 0.08005088, 0.05094156, 0.05773382, 0.04786725,
                                        0.07769747, 0.08901143, 0.07720775, 0.06742107, 0.07488658,
@@ -253,6 +258,8 @@ TEST_F(ObservedMeans, RobustStatisticsTakeTheObservedInformationAsTheirBread) {
     const std::vector<double>* robust;
     double scaled;
     const Reference* standard_errors;
+    double adjusted = 0.0;  // with its degrees of freedom; 0: not checked
+    int adjusted_df = 0;
   };
   const Case cases[] = {
       {"ML", group("hs9.dat", 301, "ML,ROBUST", option, "", "", kTail), &kMlRobust, 19.484541, &kMl},
@@ -261,11 +268,11 @@ TEST_F(ObservedMeans, RobustStatisticsTakeTheObservedInformationAsTheirBread) {
       {"two groups",
        group("hs9_odd.dat", 151, "ML,ROBUST", option, " GROUPS=2;", "", kTail) +
            group("hs9_even.dat", 150, "ML,ROBUST", option, "", " SET = GVF, PFF;\n", ""),
-       &kTwoGroupsRobust, 33.727836, &kTwoGroups},
+       &kTwoGroupsRobust, 33.727836, &kTwoGroups, 27.091482, 20},
       {"GLS two groups",
        group("hs9_odd.dat", 151, "GLS,ROBUST", option, " GROUPS=2;", "", kTail) +
            group("hs9_even.dat", 150, "GLS,ROBUST", option, "", " SET = GVF, PFF;\n", ""),
-       &kGlsTwoGroupsRobust, 33.743117, &kGlsTwoGroups}};
+       &kGlsTwoGroupsRobust, 33.743117, &kGlsTwoGroups, 25.092231, 19}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto out = run_job(c.job);
@@ -276,6 +283,18 @@ TEST_F(ObservedMeans, RobustStatisticsTakeTheObservedInformationAsTheirBread) {
     double scaled = 0.0;
     ASSERT_EQ(std::sscanf(out[at].c_str(), "  SATORRA-ZAVEZED SCALED CHI-SQUARE = %lf", &scaled), 1);
     EXPECT_NEAR(scaled, c.scaled, 1e-4);
+    if (c.adjusted > 0.0) {
+      const int adjusted = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+      ASSERT_GE(adjusted, 0);
+      double value = 0.0;
+      int df = 0;
+      ASSERT_EQ(std::sscanf(out[adjusted].c_str(), "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE = %lf ON %d",
+                            &value, &df),
+                2)
+          << out[adjusted];
+      EXPECT_NEAR(value, c.adjusted, 6e-4);  // printed to 3 decimals
+      EXPECT_EQ(df, c.adjusted_df);
+    }
     const auto robust = zvi_record_values("PARAMETER ROBUST STANDARD ERRORS");
     const std::size_t groups = c.robust->size() == 18 ? 1 : 2;
     ASSERT_EQ(robust.size(), groups);

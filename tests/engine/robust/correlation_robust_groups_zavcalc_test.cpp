@@ -323,12 +323,16 @@ class PairwiseCorrelation : public Zavcalc {
     write(name, data);
   }
 
-  std::vector<std::string> run_method(const std::string& method) {
+  // With `means` ANALYSIS=CM, every test with a free intercept.
+  std::vector<std::string> run_method(const std::string& method, bool means = false) {
     write_holed("hs9_odd", "odd_m.dat", 151);
     std::string text = slurp("hs9_cfa.zav");
     text = edit(text, "'hs9.dat'", "'odd_m.dat'");
     text = edit(text, "CASES=301;", "CASES=151;");
-    text = edit(text, "ANALYSIS=COVARIANCE;", "ANALYSIS=CORRELATION; MISSING=PAIR;");
+    text = edit(text, "ANALYSIS=COVARIANCE;",
+                means ? "ANALYSIS=CM; MISSING=PAIR;" : "ANALYSIS=CORRELATION; MISSING=PAIR;");
+    for (int v = 1; means && v <= 9; ++v)
+      text = edit(text, " V" + std::to_string(v) + " = *F", " V" + std::to_string(v) + " = *V999 + *F");
     text = edit(text, "METHOD=ML;", "METHOD=" + method + ";");
     text = edit(text, "/END", "/PRINT\n ZVI;\n/END");
     write("m.zav", text);
@@ -400,13 +404,21 @@ TEST_F(PairwiseCorrelation, RobustStatisticsTakeTheGammaOfThePairwiseCorrelation
 }
 
 // AGLS of the same correlations weighs them by the inverse of that Gamma.
+// With means (ANALYSIS=CM) and every intercept free, the minimum over the
+// intercepts of the joint form in the correlations and the means is the
+// form of the correlations alone in the inverse of their own block of
+// Gamma: the same T, the pairwise Gamma on divisor N's scale in its rows
+// against the means too.
 TEST_F(PairwiseCorrelation, AglsWeighsByTheGammaOfThePairwiseCorrelations) {
-  const auto out = run_method("AGLS");
-  const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
-  ASSERT_GE(agls, 0);
-  const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
-  ASSERT_FALSE(stats.empty());
-  EXPECT_NEAR(stats.back()[1], 74.743465601, 1e-4 * 74.743465601);
+  for (const bool means : {false, true}) {
+    SCOPED_TRACE(means ? "CM" : "CORRELATION");
+    const auto out = run_method("AGLS", means);
+    const int agls = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+    ASSERT_GE(agls, 0);
+    const auto stats = zvi_records(lines("m.zvi"), ">MODEL STATISTICS");
+    ASSERT_FALSE(stats.empty());
+    EXPECT_NEAR(stats.back()[1], 74.743465601, 1e-4 * 74.743465601);
+  }
 }
 
 // AGLS of the halves as two groups, each with the holes missing, each

@@ -506,9 +506,9 @@ TEST_F(RobustRun, CaseWeightsEnterGammaAsTheSquareOfTheWeight) {
     ASSERT_EQ(rse.size(), 21u);
     for (int j = 0; j < 21; ++j) expect_rel(rse[j], k.rse[j], 1e-4, 0.0);
   }
-  // The weights as read (WT=): the moments stay, Gamma would take the
-  // square of their scale, so the note stays and the normal-theory fit
-  // stands.
+  // The weights as read (WT=) by ML,ROBUST: the note stays (the GLS
+  // independence trace would weigh the cases as read) and the
+  // normal-theory fit stands.
   write("x.zav", edit(edit(robust_job("", ""), "VARIABLES=9;", "VARIABLES=10;"), " ANALYSIS=COVARIANCE;",
                       " ANALYSIS=COVARIANCE; WT=V10;"));
   EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
@@ -519,6 +519,56 @@ TEST_F(RobustRun, CaseWeightsEnterGammaAsTheSquareOfTheWeight) {
       0);
   EXPECT_GE(find_line(raw, "  CHI-SQUARE =       86.570 BASED ON      24 DEGREES OF FREEDOM"), 0);
   EXPECT_LT(find_prefix(raw, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 0);
+  // Weights as read (WT=) twice those above, 1 + 0.5 (c mod 5), by AGLS:
+  // Gamma is that of the weights scaled to sum to N, as the moments are
+  // those of any multiple of the weights (weighted_robust_reference.py
+  // agls: T, the independence model's T0, the estimates and standard
+  // errors in the order of the ROBUST rows).
+  std::istringstream doubled(weighted);
+  std::string twice;
+  c = 0;
+  for (std::string line; std::getline(doubled, line);) {
+    std::istringstream words(line);
+    std::string row, x;
+    for (int j = 0; j < 9 && words >> x; ++j) row += " " + x;
+    twice += row + " " + std::to_string(1.0 + 0.5 * (c++ % 5)) + "\n";
+  }
+  write("hs9.dat", twice);
+  write("x.zav", edit(edit(edit(robust_job("ZVI;", ""), "VARIABLES=9;", "VARIABLES=10;"),
+                           " ANALYSIS=COVARIANCE;", " ANALYSIS=COVARIANCE; WT=V10;"),
+                      "METHOD=ML,ROBUST;", "METHOD=AGLS;"));
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto agls = lines("x.out");
+  const int block = find_prefix(agls, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+  ASSERT_GE(block, 0);
+  const int ind = find_prefix(agls, "  INDEPENDENCE MODEL CHI-SQUARE", block);
+  ASSERT_GT(ind, block);
+  expect_rel(numbers_of(agls[ind])[0], 321.88955934, 1e-5, 0.5e-3);
+  const int T = find_prefix(agls, "  CHI-SQUARE =", ind);
+  ASSERT_GT(T, ind);
+  expect_rel(numbers_of(agls[T])[0], 76.28283382, 1e-5, 0.5e-3);
+  const std::vector<double> estimates = {
+      0.47095870, 0.54423430, 0.28493512, 0.47322613, 0.98438253, 0.82128393, 0.27771865,
+      0.40265502, 0.27268499, 0.60305942, 0.38579397, 0.41807997, 0.76976134, 0.36431510,
+      0.57715882, 0.95163184, 1.04231097, 0.89046033, 0.68042302, 0.76022198, 0.71054182};
+  const std::vector<double> se = {0.07599864, 0.07492933, 0.07086218, 0.10922512, 0.08610361, 0.07934611,
+                                  0.04616747, 0.04992986, 0.04634652, 0.07039254, 0.06559630, 0.06021723,
+                                  0.08395075, 0.07054075, 0.07030739, 0.05965288, 0.05539495, 0.05466761,
+                                  0.06205173, 0.06537672, 0.05257287};
+  // The records of the LS pass, then of the AGLS pass.
+  const auto zvi = lines("x.zvi");
+  const int agls_values =
+      find_line(zvi, ">FREE PARAMETER VALUES", find_line(zvi, ">FREE PARAMETER VALUES") + 1);
+  ASSERT_GT(agls_values, 0);
+  const std::vector<std::string> tail(zvi.begin() + agls_values, zvi.end());
+  const auto v = zvi_record(tail, ">FREE PARAMETER VALUES");
+  const auto e = zvi_record(tail, ">PARAMETER STANDARD ERRORS");
+  ASSERT_EQ(v.size(), 21u);
+  ASSERT_EQ(e.size(), 21u);
+  for (int j = 0; j < 21; ++j) {
+    expect_rel(v[j], estimates[j], 1e-4, 0.0);
+    expect_rel(e[j], se[j], 1e-4, 0.0);
+  }
 }
 
 }  // namespace

@@ -34,9 +34,17 @@
 # Sigma^-1 at the LS estimates ("ratio"; T is then LS's own e'W e); its
 # independence model is ML's (the same T0 and trace); the sandwich stays
 # in the LS weight.
+# With "agls" the weights as read (WT=V10), case c reading 1 + 0.5 (c mod 5)
+# (twice the weights above): the moments are those of any multiple of the
+# weights, and so is Gamma, the weights entering it scaled to sum to N as
+# WTN= scales them (the same Gamma as above); METHOD=AGLS alone: the minimum
+# T = (N - 1) e'G e, G = Gamma^-1, by Gauss-Newton steps from the hs9 ML
+# estimates, its standard errors sqrt of the diagonal of
+# (Delta'G Delta)^-1 / (N - 1), and the independence model's minimum of the
+# same form over the variances alone, (N - 1) (s'G s - s'G K (K'G K)^-1 K'G s).
 # Parameters printed in the engine's order: F2,F1, F3,F1, F3,F2, E1..E9,
 # the loadings of V1..V9.
-# Run: python3 weighted_robust_reference.py [wte]
+# Run: python3 weighted_robust_reference.py [wte | agls]
 import math
 import os
 import sys
@@ -46,8 +54,9 @@ sys.path.insert(0, os.path.join(here, "../common"))
 from plain_matrices import det, inv, mat as mm, tp  # noqa: E402
 from hs9_cfa_model import N, delta, lam, n, p, pairs, ph, rows, sigma, th  # noqa: E402
 
-w = [0.5 + 0.25 * (c % 5) for c in range(N)]
-effective = len(sys.argv) > 1 and sys.argv[1] == "wte"
+mode = sys.argv[1] if len(sys.argv) > 1 else ""
+effective, agls = mode == "wte", mode == "agls"
+w = [(1.0 + 0.5 * (c % 5) if agls else 0.5 + 0.25 * (c % 5)) for c in range(N)]
 w = [x * (sum(w) / sum(y * y for y in w) if effective else N / sum(w)) for x in w]
 sw = sum(w)
 m = [sum(wc * r[i] for wc, r in zip(w, rows)) / sw for i in range(p)]
@@ -105,6 +114,29 @@ I = [[1.0 if i == j else 0.0 for j in range(p)] for i in range(p)]
 Gi = inv(G)
 q, df = 21, 24
 print("weighted means %s" % ", ".join("%.8f" % x for x in m))
+if agls:
+    t = lam + th + ph
+    for it in range(200):
+        D = delta(t)
+        e = [a - b for a, b in zip(s, sigma(t))]
+        GD = mm(Gi, D)
+        g = [sum(GD[a][k] * e[a] for a in range(n)) for k in range(q)]
+        step = [sum(r[l] * g[l] for l in range(q)) for r in inv(mm(tp(D), GD))]
+        t = [x + d for x, d in zip(t, step)]
+        if max(abs(x) for x in step) < 1e-13:
+            break
+    D = delta(t)
+    e = [a - b for a, b in zip(s, sigma(t))]
+    M = inv(mm(tp(D), mm(Gi, D)))
+    K = [[1.0 if (i == j == k) else 0.0 for k in range(p)] for i, j in pairs]
+    GK = mm(Gi, K)
+    Ks = [sum(GK[a][k] * s[a] for a in range(n)) for k in range(p)]
+    T0 = (N - 1) * (quad(s, Gi, s) - quad(Ks, inv(mm(tp(K), GK)), Ks))
+    print("agls iterations %d T %.8f df %d" % (it + 1, (N - 1) * quad(e, Gi, e), df))
+    print("agls independence T0 %.8f" % T0)
+    print("agls estimates %s" % ", ".join("%.8f" % t[k] for k in ORDER))
+    print("agls se %s" % ", ".join("%.8f" % math.sqrt(M[k][k] / (N - 1)) for k in ORDER))
+    sys.exit(0)
 for kind in ("ml",) if effective else ("ml", "gls", "ls"):
     t = lam + th + ph
     for it in range(200):
