@@ -398,8 +398,11 @@ Flow mixture_start(Phase1Context& c) {
         component_constraints(c, g, c.a.codes + code, rows, c.a.conrhs + row0, c.a.moments + (g - 1) * P2,
                               c.a.statistics[2] + (g - 1) * p,
                               run.CMDTXT.data() + c.a.labellist - 1 + 8 * label);
-      else
+      else {
+        // The start values are addressed by the current group's offset.
+        run.IGROUP = g;
         cvrm_component_start_values(run, c.a.values, c.a.moments + (g - 1) * P2, rows);
+      }
       row0 += own.NCONST;
       code += static_cast<std::int64_t>(own.N2) + static_cast<std::int64_t>(own.N) * own.M +
               static_cast<std::int64_t>(own.M) * own.M;

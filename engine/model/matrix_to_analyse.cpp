@@ -886,6 +886,13 @@ void BENWEE(Run& run, BenweeArguments& a) {
       }
     }
   } else if ((run.TECH.REGCOV != 0 || run.SPECIFICATIONS.RGLSSW != 0) && raw && a.CaseData) {
+    // The regularised matrix is of the covariances alone: it cannot weight
+    // the moments of a mean structure, whose GLS weight is of one order
+    // more (the means and the constant's row beside them).
+    if (run.SPECIFICATIONS.RGLSSW != 0 && means) {
+      not_available(run, "RGLS OF A MEAN STRUCTURE", Unavailable::Note, true);
+      return;
+    }
     const std::int64_t need = covreg_need(b.NCASES, nm);
     std::vector<double> heap;
     double* area = checked_scratch(run, a, need, heap);

@@ -93,7 +93,10 @@ void NEVITT(Run& run, const double* Delta, int ld, int m, int q, const double* e
   double logdet = 0.0, det = 0.0;
   int code = 0;
   INVSYM(run, d, P.data(), {ipv.data(), w1.data(), w2.data()}, 1.0e-6f, -1, "RES_TEST", logdet, det, code);
-  if (code == 1) {
+  // A P that is not positive definite (a pairwise Gamma can be indefinite)
+  // gives a quadratic form that is no chi-square: no statistic, as for a
+  // singular one; the inversion's warning says why.
+  if (code != 0) {
     statistic = -9.0;
     return;
   }

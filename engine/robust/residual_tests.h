@@ -26,8 +26,8 @@ namespace zav {
 // singular vectors of Delta (DSVDC), P = Qc' Gamma Qc and f = e'Qc.
 // Delta m x q with leading dimension ld, e of length m, Gamma packed
 // m x m. Group 1 starts the sum at 0; a later group leaves a negative sum
-// alone; q < 1 or d < 1 change nothing. A failed decomposition or a
-// singular P (tag "RES_TEST") gives -9.0.
+// alone; q < 1 or d < 1 change nothing. A failed decomposition or a P
+// (tag "RES_TEST") that is singular or not positive definite gives -9.0.
 void NEVITT(Run& run, const double* Delta, int ld, int m, int q, const double* e, const double* Gamma,
             double& statistic);
 

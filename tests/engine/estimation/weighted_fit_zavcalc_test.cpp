@@ -91,6 +91,25 @@ TEST_F(WeightedFit, MatrixInputIsWeightedByS) {
   EXPECT_EQ(checked, 21);
 }
 
+// The regularised matrix is of the covariances alone and cannot weight a
+// mean structure's moments (the means and the constant's row beside
+// them): RGLS of hs9_cfa_gls.zav with an intercept for each V
+// (ANALYSIS=MOMENT) stops with the note, before any fit; the covariance
+// form above still fits.
+TEST_F(WeightedFit, MeanStructureIsRefused) {
+  std::string text = edit(slurp("hs9_cfa_gls.zav"), "METHOD=GLS;", "METHOD=RGLS;");
+  text = edit(text, "ANALYSIS=COVARIANCE;", "ANALYSIS=MOMENT;");
+  for (auto at = text.find("= *F"); at != std::string::npos; at = text.find("= *F", at + 10))
+    text.replace(at, 4, "= *V999 + *F");
+  write("hs9.dat", slurp("hs9.dat"));
+  write("m.zav", text);
+  EXPECT_EQ(run({"IN=m.zav", "OUT=m.out"}).status, 1);
+  const auto out = lines("m.out");
+  EXPECT_GE(find_line(out, " *** NOTE *** RGLS OF A MEAN STRUCTURE IS NOT AVAILABLE IN THIS VERSION."), 0);
+  EXPECT_LT(find_prefix(out, "  REGULARIZED GENERALIZED LEAST SQUARES SOLUTION"), 0);
+  EXPECT_LT(find_prefix(out, "    V1,V999        LINEARLY DEPENDENT"), 0);
+}
+
 // EGLS of hs9_cfa_gls.zav with E1's variance held at 0.5 (so that the
 // model is not invariant under a change of scale and the trace term moves
 // the estimates): the elliptical constants from the Mardia-based kappa of

@@ -368,3 +368,36 @@ def q_in_order(name, cases):
 
 q_in_order(" component 1", spread[:20])
 q_in_order(" component 2", spread[20:])
+
+
+# The start values of the first forms in the user's order (CV1 of
+# ANALYSIS=CV, RM1 of RA and of RM), each component's: a factor's
+# variance starts at its item's diagonal element of the component's
+# matrix M (coefficients of variation, raw moments), the generated
+# constraint var F1 = cov(F1, F2) then gives the covariance var F1; RM1
+# of ANALYSIS=RM starts each intercept at the item's mean. With ITR=0 the
+# fit reports these values as its estimates; the pooled cases' are shown
+# for contrast.
+def start_values(name, cases):
+    m, (s11, s21, s22) = moments(cases)
+    print("%s start: CV1 var F1 %.7f var F2 %.7f  RM1 of RA var F1 %.7f var F2 %.7f  RM1 of RM a1 %.7f a2 %.7f"
+          % (name, s11 / m[0] ** 2, s22 / m[1] ** 2, s11 + m[0] ** 2, s22 + m[1] ** 2, m[0], m[1]))
+
+
+print("clouds at 12 moved by 10, start values")
+start_values(" component 1", cases[:20])
+start_values(" component 2", cases[20:])
+start_values(" all 40 cases", cases)
+
+
+# RM1 of ANALYSIS=RA starts var F2 below var F1 = cov(F1, F2) on the
+# moved clouds' first component (103.15 against 105.035): that start is
+# not positive definite, and its fit finds no valid step, as a one-group
+# run of that component's cases does. With the second item moved by 11 in
+# place of 10 every component's start is positive definite; its RM1 fit:
+raised = [(a, b + 1.0) for a, b in cases]
+print("clouds at 12, the first item moved by 10, the second by 11")
+start_values(" component 1", raised[:20])
+start_values(" component 2", raised[20:])
+print("chi-square of the two groups %.7f"
+      % (cv1(" component 1", raised[:20], True) + cv1(" component 2", raised[20:], True)))

@@ -279,12 +279,13 @@ TEST_F(MixtureStatistics, GroupsOfOtherVariablesKeepTheNote) {
   EXPECT_EQ(find_prefix(out, " ITEM2   =V2  ="), -1);
 }
 
-// The clouds at 12 moved by 10: every mean positive.
-std::string moved_clouds() {
+// The clouds at 12 moved by 10 (the second item by `second`): every mean
+// positive.
+std::string moved_clouds(double second = 10.0) {
   std::string data;
   for (const std::string& line : lines_of(clouds(false, false, 40, 12.0)))
     data += std::to_string(std::stod(line) + 10.0) + " " +
-            std::to_string(std::stod(line.substr(line.find(' '))) + 10.0) + "\n";
+            std::to_string(std::stod(line.substr(line.find(' '))) + second) + "\n";
   return data;
 }
 
@@ -294,9 +295,12 @@ std::string moved_clouds() {
 // gives var F1 = cov(F1, F2) .0195346 (.0063379) and .0041019 (.0013308),
 // var F2 .0729911 (.0184653) and .0145719 (.0036483), and the two
 // groups' chi-square 9.5644118 on 2 degrees of freedom; the pooled cases'
-// would be .1457409 and .1661532. For RM1 it gives 105.035 (34.0778539)
-// and 492.635 (159.8318996), 110.43 (34.1227772) and 497.93875
-// (159.8411623), chi-square .6048728. CV2 and CV3 are the same model
+// would be .1457409 and .1661532. RM1 starts the first component at a
+// matrix that is not positive definite (the reference's start values:
+// var F2 103.15 below var F1 = cov 105.035), so it is fitted to the
+// clouds with the second item moved by 11: the reference's last part
+// gives 105.035 (34.0778539) and 492.635 (159.8318996), 111.03
+// (34.1333164) and 499.48875 (159.8473670), chi-square 5.8538314. CV2 and CV3 are the same model
 // (var F2 = var E2 = var F2 - var F1 of CV1, .0534566 (.0173436) and
 // .0104700 (.0033969)), and RM3 RM1's (5.395 (1.7503691) and 5.30375
 // (1.7207637)). CV4 fits each component's simplex transformation
@@ -334,6 +338,7 @@ TEST_F(MixtureStatistics, StructuresInTheUsersOrderFitEachComponent) {
     const char *analysis, *statement;
     std::vector<std::pair<std::string, std::string>> variances;  // a line's start and the next one's
     const char* chi;
+    double second = 10.0;  // the data's shift of the second item
   };
   const std::string f1 = "                                I F1  -   F1             ",
                     f2 = "                                I F2  -   F2             ",
@@ -349,10 +354,11 @@ TEST_F(MixtureStatistics, StructuresInTheUsersOrderFitEachComponent) {
       {"RA",
        "RM1",
        {{f1 + "105.035*I", se + " 34.078 I"},
-        {f2 + "110.430*I", se + " 34.123 I"},
+        {f2 + "111.030*I", se + " 34.133 I"},
         {f1 + "492.635*I", se + "159.832 I"},
-        {f2 + "497.939*I", se + "159.841 I"}},
-       "  CHI-SQUARE =        0.605 BASED ON       2 DEGREES OF FREEDOM"},
+        {f2 + "499.489*I", se + "159.847 I"}},
+       "  CHI-SQUARE =        5.854 BASED ON       2 DEGREES OF FREEDOM",
+       11.0},
       {"CV",
        "CV2",
        {{f1 + "   .020*I", se + "   .006 I"},
@@ -419,8 +425,8 @@ TEST_F(MixtureStatistics, StructuresInTheUsersOrderFitEachComponent) {
         {f2 + "  5.304*I", se},
         {" E1  -ITEM1                .000*I", "                         "}},
        "  CHI-SQUARE =        0.155 BASED ON       0 DEGREES OF FREEDOM"}};
-  write("mix.dat", moved_clouds());
   for (const Structure& c : structures) {
+    write("mix.dat", moved_clouds(c.second));
     const auto out = run_job(cv1_job("", c.analysis, c.statement));
     EXPECT_EQ(find_line(out, " *** NOTE *** MIXTURE MODELS IS NOT AVAILABLE IN THIS VERSION."), -1);
     int at = find_line(out, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    ");
@@ -431,6 +437,42 @@ TEST_F(MixtureStatistics, StructuresInTheUsersOrderFitEachComponent) {
       EXPECT_EQ(out[at + 1].substr(0, next.size()), next) << c.statement << ": " << line;
     }
     EXPECT_GE(find_line(out, c.chi), 0) << c.statement;
+  }
+}
+
+// With ITR=0 the fit reports its start values, and those of the first
+// forms in the user's order are each component's (the start-values part
+// of mixture_start_analyses_reference.py, the moved clouds): CV1 starts
+// var F1 at its item's coefficient of variation, .0195346 and .0041019,
+// var F2 at .0418929 and .0085172; RM1 of ANALYSIS=RA at the raw moments
+// 105.035 and 492.635, 103.15 and 507.16375; RM1 of ANALYSIS=RM each
+// intercept at its item's mean, 10.15 and 22.15, 9.95 and 22.425. The
+// pooled cases' values (.1457409, .1645646; 298.835, 305.156875; 16.15,
+// 16.1875) would be the first group's if the start values of every
+// component went to the last group's.
+TEST_F(MixtureStatistics, StartValuesOfTheFirstFormsAreEachComponents) {
+  struct Start {
+    const char *analysis, *statement;
+    std::vector<std::string> lines;  // in the report's order
+  };
+  const std::string f1 = "                                I F1  -   F1             ",
+                    f2 = "                                I F2  -   F2             ";
+  const Start starts[] = {
+      {"CV", "CV1", {f1 + "   .020*I", f2 + "   .042*I", f1 + "   .004*I", f2 + "   .009*I"}},
+      {"RA", "RM1", {f1 + "105.035*I", f2 + "103.150*I", f1 + "492.635*I", f2 + "507.164*I"}},
+      {"RM",
+       "RM1",
+       {" ITEM1   =V1  =        10.150*V999", " ITEM2   =V2  =         9.950*V999",
+        " ITEM1   =V1  =  22.150*V999", " ITEM2   =V2  =  22.425*V999"}}};
+  write("mix.dat", moved_clouds());
+  for (const Start& c : starts) {
+    const auto out = run_job(cv1_job(" ITR=0;", c.analysis, c.statement));
+    int at = find_line(out, "  STATISTICS FROM MIXTURE SEM, SAMPLE SIZE IS 20.0    ");
+    ASSERT_GT(at, 0) << c.analysis << " " << c.statement;
+    for (const std::string& line : c.lines) {
+      at = find_prefix(out, line, at + 1);
+      ASSERT_GT(at, 0) << c.analysis << " " << c.statement << ": " << line;
+    }
   }
 }
 

@@ -844,6 +844,31 @@ TEST_F(CorrectedRun, PairwisePresentDataTakeTheirOwnGamma) {
   }
 }
 
+// Pairwise-present covariances whose Gamma is not positive definite over
+// the complement of the model's derivatives: V_i = E_i of three variables
+// of eight cases, each missing once (indefinite_residual_reference.py:
+// its block P of the covariances has the pivots 34.8547502, 3.1972980 and
+// -3.4824323, so (N - 1) e'P^-1 e = 23.9664423 is no chi-square). The
+// inversion's warning stands, the residual-based statistic and the two
+// Yuan-Zavezed statistics formed from it are left out (the record's mark
+// -9), the scaled statistic stays.
+TEST_F(CorrectedRun, PairwisePresentDataWithAnIndefiniteGammaTakeNoResidualStatistic) {
+  write("eight.dat", "* 9 5\n4 * 1\n4 8 *\n3 5 5\n8 8 9\n2 1 3\n5 5 9\n6 5 9\n");
+  write("x.zav",
+        "/TITLE\n three uncorrelated variables, pairwise-present\n/SPECIFICATIONS\n"
+        " DATA='eight.dat'; VARIABLES=3; CASES=8; MATRIX=RAW; MISSING=PAIR;\n METHOD=ML,ROBUST;\n"
+        "/EQUATIONS\n V1 = E1;\n V2 = E2;\n V3 = E3;\n/VARIANCES\n E1 TO E3 = *;\n/PRINT\n ZVI;\n/END\n");
+  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
+  const auto out = lines("x.out");
+  EXPECT_GE(find_line(out, " *** WARNING *** MATRIX RES_TEST MAY NOT BE POSITIVE DEFINITE."), 0);
+  EXPECT_GE(find_prefix(out, "  SCALED (SATORRA-ZAVEZED TYPE) CHI-SQUARE ="), 0);
+  EXPECT_LT(find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC"), 0);
+  EXPECT_LT(find_prefix(out, "  YUAN-ZAVEZED RESIDUAL-BASED"), 0);
+  const auto statistics = zvi_record(lines("x.zvi"), "MODEL STATISTICS");
+  ASSERT_GE(statistics.size(), 18u);
+  for (const std::size_t slot : {15u, 16u, 18u}) EXPECT_EQ(statistics[slot - 1], -9.0) << slot;
+}
+
 // A mean structure of pairwise-present data: the model with an intercept
 // for each V, those of V3 and V6 and of V8 and V9 equal (26 degrees of
 // freedom), fitted to the pairwise covariances and the available-case
