@@ -695,8 +695,49 @@ void run_prestp(SeveralGroupPhase& s) {
          s.NSTEP, s.NCORNER, s.ok, s.run.TECH.TOL);
 }
 
+// Whether the groups' methods make a pass the pooled fit does not estimate
+// each group by its own function in: a distribution-free or elliptical
+// follow-up asked for by some groups and not by others, elliptical forms
+// of different methods, or LS beside another method (the LS chi-square
+// comes from the ML evaluation of an all-LS solution, which such a run has
+// not). GLS beside ML, each group by its own normal-theory function, and
+// groups weighted by their kurtosis factors beside groups of any
+// normal-theory method are estimated.
+bool mixed_methods_refused(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  bool adf_differs = false, elliptical_differs = false, method_differs = false, ls = false,
+       elliptical = false, kurtosis = false;
+  int first_method = 0;
+  bool first_adf = false, first_elliptical = false;
+  for (const GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    const SpecificationWords& sp = run.SPECIFICATIONS;
+    const int method = gp.method;
+    const bool adf = run.BWVARS.IADF > 1;
+    const bool ell =
+        (method == 1 && sp.KKELS == 1) || (method == 2 && sp.KKEGL == 1) || (method == 3 && sp.KKEML == 1);
+    if (gp.g == s.groups.front().g) {
+      first_method = method;
+      first_adf = adf;
+      first_elliptical = ell;
+    }
+    adf_differs = adf_differs || adf != first_adf;
+    elliptical_differs = elliptical_differs || ell != first_elliptical;
+    method_differs = method_differs || method != first_method;
+    ls = ls || method == 1;
+    elliptical = elliptical || ell;
+    kurtosis = kurtosis || gp.s->kano > 0;
+  }
+  make_current(run, s.groups.front());
+  return adf_differs || elliptical_differs || (method_differs && (elliptical || (ls && !kurtosis)));
+}
+
 bool route_check(SeveralGroupPhase& s) {
   Run& run = s.run;
+  if (mixed_methods_refused(s)) {
+    not_available(run, "ESTIMATION BY DIFFERENT METHODS IN THE GROUPS", Unavailable::Plain, true);
+    return false;
+  }
   // ML and GLS have no fit of the third-order moments in several groups
   // either: ERROR 424, as for one group.
   make_current(run, s.groups.front());

@@ -2164,6 +2164,34 @@ TEST_F(SeveralGroups, EachCorrelationGroupTakesItsOwnRobustSwitch) {
   }
 }
 
+// Groups whose methods would need a pass that does not estimate each group
+// by its own function end the job with the refusal line and exit status 1,
+// before any estimate is printed: a distribution-free or elliptical
+// follow-up asked for by one group alone, the elliptical forms of two
+// methods, LS beside another method (no ML evaluation of an all-LS
+// solution gives its chi-square). The hs9 halves under SET = GVF, group 1's
+// METHOD= and group 2's as listed; the line is the text the refusal prints.
+TEST_F(SeveralGroups, DifferentMethodsInTheGroupsAreRefused) {
+  const struct Case {
+    const char* first;
+    const char* second;
+  } cases[] = {{"ML", "ML,AGLS"}, {"ML,AGLS", "ML"}, {"ELS", "ML"}, {"ML", "ERLS"},
+               {"EGLS", "ERLS"},  {"LS", "ML"},      {"GLS", "LS"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+    std::string text = halves_text();
+    text = edit(text, "CASES=151; METHOD=ML;", std::string("CASES=151; METHOD=") + c.first + ";");
+    text = edit(text, "CASES=150; METHOD=ML;", std::string("CASES=150; METHOD=") + c.second + ";");
+    const auto out = job(text, nullptr, 1);
+    EXPECT_GE(
+        find_line(out,
+                  " *** ESTIMATION BY DIFFERENT METHODS IN THE GROUPS IS NOT AVAILABLE IN THIS VERSION."),
+        0);
+    EXPECT_EQ(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD"), -1);
+    EXPECT_EQ(find_prefix(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS"), -1);
+  }
+}
+
 // Groups of different variables: group 1 V1-V3 of hs9_odd.dat, group 2
 // V4-V7 of hs9_even.dat, each one factor of variance 1 fitted to its
 // correlations. Each group's report names its own variables and error
