@@ -695,8 +695,78 @@ void run_prestp(SeveralGroupPhase& s) {
          s.NSTEP, s.NCORNER, s.ok, s.run.TECH.TOL);
 }
 
+// AGLS groups beside groups by GLS or ML alone: the AGLS pass fits each
+// AGLS group by its distribution-free weight and every other group by its
+// own normal-theory function again, the pooled function the groups' shares
+// of each, as the first pass pools them. Covariance structures of complete
+// data only, by plain GLS (not RGLS) or ML, without the robust,
+// case-robust, kurtosis, PLS, interaction, two-level or mixture forms and
+// without an LM test, whose statistics take one method for the whole run.
+// Checked over every group.
+bool mixed_distribution_free_built(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  bool built = run.SPECIFICATIONS.MultilevelMode == 0 && run.SPECIFICATIONS.MixtureCount <= 0 &&
+               run.TECH.PLSMOD <= 0 && !run.LMTON && run.ThresholdTotal == 0 &&
+               run.CorrelationStructureCount == 0 && run.SPECIFICATIONS.ConstraintOptimizerSwitch == 0;
+  for (const GroupPass& gp : s.groups) {
+    if (!built) break;
+    make_current(run, gp);
+    const SpecificationWords& sp = run.SPECIFICATIONS;
+    built = run.BWVARS.IANALY == 0 && (gp.method == 2 || gp.method == 3) &&
+            sp.MissingMode == kMissingComplete && sp.JROBST != 1 && sp.CaseWeighting == 0 &&
+            gp.s->kano <= 0 && !gp.s->interaction && run.BWVARS.CategoricalList[kMaxListVariables] == 0 &&
+            sp.KKELS == 0 && sp.KKEGL == 0 && sp.KKEML == 0 && sp.RGLSSW == 0 && run.TECH.MODERA == 0 &&
+            sp.ISEOPT <= 1;
+  }
+  make_current(run, s.groups.front());
+  return built;
+}
+
+// Whether the groups' methods make a pass the pooled fit does not estimate
+// each group by its own function in: a distribution-free or elliptical
+// follow-up asked for by some groups and not by others (but for AGLS groups
+// beside GLS or ML ones, mixed_distribution_free_built), elliptical forms
+// of different methods, or LS beside another method (the LS chi-square
+// comes from the ML evaluation of an all-LS solution, which such a run has
+// not). GLS beside ML, each group by its own normal-theory function, and
+// groups weighted by their kurtosis factors beside groups of any
+// normal-theory method are estimated.
+bool mixed_methods_refused(SeveralGroupPhase& s) {
+  Run& run = s.run;
+  bool adf_differs = false, elliptical_differs = false, method_differs = false, ls = false,
+       elliptical = false, kurtosis = false;
+  int first_method = 0;
+  bool first_adf = false, first_elliptical = false;
+  for (const GroupPass& gp : s.groups) {
+    make_current(run, gp);
+    const SpecificationWords& sp = run.SPECIFICATIONS;
+    const int method = gp.method;
+    const bool adf = run.BWVARS.IADF > 1;
+    const bool ell =
+        (method == 1 && sp.KKELS == 1) || (method == 2 && sp.KKEGL == 1) || (method == 3 && sp.KKEML == 1);
+    if (gp.g == s.groups.front().g) {
+      first_method = method;
+      first_adf = adf;
+      first_elliptical = ell;
+    }
+    adf_differs = adf_differs || adf != first_adf;
+    elliptical_differs = elliptical_differs || ell != first_elliptical;
+    method_differs = method_differs || method != first_method;
+    ls = ls || method == 1;
+    elliptical = elliptical || ell;
+    kurtosis = kurtosis || gp.s->kano > 0;
+  }
+  make_current(run, s.groups.front());
+  return (adf_differs && !mixed_distribution_free_built(s)) || elliptical_differs ||
+         (method_differs && (elliptical || (ls && !kurtosis)));
+}
+
 bool route_check(SeveralGroupPhase& s) {
   Run& run = s.run;
+  if (mixed_methods_refused(s)) {
+    not_available(run, "ESTIMATION BY DIFFERENT METHODS IN THE GROUPS", Unavailable::Plain, true);
+    return false;
+  }
   // ML and GLS have no fit of the third-order moments in several groups
   // either: ERROR 424, as for one group.
   make_current(run, s.groups.front());
@@ -1262,6 +1332,23 @@ double independence_with_free_means(Run& run, const GroupPass& gp) {
   std::vector<double> S(gp.in.S, gp.in.S + gp.nv2);
   MMANDS(nullptr, S.data(), nullptr, gp.nv, 3);
   ADFFIT(run, V.data(), S.data(), p, run.BWVARS.NCASES, base, chi);
+  return chi;
+}
+
+// The normal-theory independence chi-square of a group by GLS or ML in
+// closed form, (n - 1) F0 of its own method (FITED: ML sum ln s_ii - ln|S|,
+// GLS the best variances under its weight S^-1), for the AGLS pass of AGLS
+// groups beside it. The run's statistics FITED writes are kept.
+double normal_independence(Run& run, GroupPass& gp) {
+  ModelStatisticsStore& st = run.ModelStatistics;
+  const double kept1 = st.S(1), kept2 = st.S(2);
+  std::vector<double> r(gp.sigma.size());
+  for (std::size_t q = 0; q < r.size(); ++q) r[q] = -gp.sigma[q];
+  FITED(run, r.data(), gp.in.S, gp.w.data(), run.LogDetS[gp.g - 1], {1.0, 0.0, 0},
+        {nullptr, run.IterationCount}, gp.s->p.method, 0.0, run.BWVARS.NCASES);
+  const double chi = st.S(1);
+  st.S(1) = kept1;
+  st.S(2) = kept2;
   return chi;
 }
 
@@ -1982,7 +2069,7 @@ void statistics_stage(SeveralGroupPhase& s) {
     // form (ADFFIT, the variances best under its swept fourth-order
     // moments), summed over the groups.
     double t0 = 0.0;
-    for (const GroupPass& gp : s.groups) {
+    for (GroupPass& gp : s.groups) {
       make_current(run, gp);
       double base = 0.0, chi0 = 0.0;
       if (s.route)
@@ -1995,6 +2082,8 @@ void statistics_stage(SeveralGroupPhase& s) {
         chi0 = independence_with_free_means(run, *gp.s);  // the correlations' weight, swept
       else if (gp.constant)
         chi0 = independence_with_free_means(run, gp);
+      else if (gp.s->p.method != 4)
+        chi0 = normal_independence(run, gp);  // a group by GLS or ML beside AGLS groups
       else
         ADFFIT(run, gp.in.FourthMoments, gp.in.S, gp.nv, run.BWVARS.NCASES, base, chi0);
       t0 += chi0;
@@ -2188,13 +2277,25 @@ bool further_pass_follows(SeveralGroupPhase& s) {
 
 // The distribution-free pass after the last method's report (METHOD=AGLS):
 // from that method's estimates or, with ARBADF, from the start values,
-// where every group's sample is large enough (PREADF, which writes the box
+// where every AGLS group's sample is large enough (PREADF, which writes the box
 // of a sample too small). False when no such pass follows.
 bool distribution_free_follows(SeveralGroupPhase& s) {
   Run& run = s.run;
-  if (s.adf_pass || s.independence || run.NERR > 0 || run.BWVARS.IADF <= 1) return false;
+  if (s.adf_pass || s.independence || run.NERR > 0) return false;
+  // The groups that ask for it (IADF 2) take the distribution-free
+  // function; beside them a group by GLS or ML keeps its own
+  // (mixed_distribution_free_built).
+  std::vector<char> adf(s.groups.size(), 0);
+  for (std::size_t k = 0; k < s.groups.size(); ++k) {
+    make_current(run, s.groups[k]);
+    adf[k] = run.BWVARS.IADF > 1 ? 1 : 0;
+  }
+  make_current(run, s.groups.front());
+  if (std::find(adf.begin(), adf.end(), 1) == adf.end()) return false;
   int limit = 0;
-  for (GroupPass& gp : s.groups) {
+  for (std::size_t k = 0; k < s.groups.size(); ++k) {
+    GroupPass& gp = s.groups[k];
+    if (adf[k] == 0) continue;
     make_current(run, gp);
     int pass = 0, restart = 0;
     PREADF(run, pass, s.a.CE, s.a.StartCE, gp.sigma.data(), gp.sigma2.data(), limit, restart);
@@ -2205,7 +2306,9 @@ bool distribution_free_follows(SeveralGroupPhase& s) {
     }
   }
   make_current(run, s.groups.front());
-  for (GroupPass& gp : s.groups) {
+  for (std::size_t k = 0; k < s.groups.size(); ++k) {
+    GroupPass& gp = s.groups[k];
+    if (adf[k] == 0) continue;
     gp.gamma_kept.assign(gp.in.FourthMoments, gp.in.FourthMoments + gp.in.FourthMomentLength);
     gp.adf_sweep = true;
     gp.s->p.method = 4;

@@ -2166,6 +2166,150 @@ TEST_F(SeveralGroups, EachCorrelationGroupTakesItsOwnRobustSwitch) {
   }
 }
 
+// Groups whose methods would need a pass that does not estimate each group
+// by its own function end the job with the refusal line and exit status 1,
+// before any estimate is printed: an elliptical follow-up asked for by one
+// group alone, the elliptical forms of two methods, LS beside another
+// method (no ML evaluation of an all-LS solution gives its chi-square), an
+// AGLS group beside one whose statistics the AGLS pass would not form by
+// its own method (ROBUST; an AGLS group's LS start beside ML). The hs9
+// halves under SET = GVF, group 1's METHOD= and group 2's as listed; the
+// line is the text the refusal prints.
+TEST_F(SeveralGroups, DifferentMethodsInTheGroupsAreRefused) {
+  const struct Case {
+    const char* first;
+    const char* second;
+  } cases[] = {{"ELS", "ML"}, {"ML", "ERLS"}, {"EGLS", "ERLS"},        {"LS", "ML"},
+               {"GLS", "LS"}, {"ML", "AGLS"}, {"ML,ROBUST", "ML,AGLS"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+    std::string text = halves_text();
+    text = edit(text, "CASES=151; METHOD=ML;", std::string("CASES=151; METHOD=") + c.first + ";");
+    text = edit(text, "CASES=150; METHOD=ML;", std::string("CASES=150; METHOD=") + c.second + ";");
+    const auto out = job(text, nullptr, 1);
+    EXPECT_GE(
+        find_line(out,
+                  " *** ESTIMATION BY DIFFERENT METHODS IN THE GROUPS IS NOT AVAILABLE IN THIS VERSION."),
+        0);
+    EXPECT_EQ(find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD"), -1);
+    EXPECT_EQ(find_prefix(out, "  MEASUREMENT EQUATIONS WITH STANDARD ERRORS"), -1);
+  }
+}
+
+// AGLS groups beside groups by GLS or ML: the hs9 halves, one group by
+// METHOD=ML,AGLS and the other by ML or GLS alone. The AGLS pass fits the
+// AGLS group by its distribution-free weight and the other by its own
+// normal-theory function again, T = sum_g (n_g - 1) F_g, the standard
+// errors from the summed information, the independence model each group's
+// by its own method in closed form, summed. mixed_methods_reference.py
+// halves (group 1 ML, group 2 AGLS, no constraint, group 2's factor
+// variances at 1: T the sum of each half fitted alone by its method,
+// 67.062144 + 72.956882), gvf (the same methods, loadings equal across the
+// halves: a joint scoring minimisation of the summed functions) and gvf-gls
+// (group 1 AGLS, group 2 GLS, loadings equal); plain python from the
+// formulas, starts the independent program's ML estimates. Estimates and
+// standard errors of the AGLS blocks of the technical data file (after the
+// first pass's) to 1e-4 relative, sorted, in the script's order: loadings,
+// group 2's factor variances (gvf), error variances, factor covariances.
+TEST_F(SeveralGroups, AglsGroupsBesideNormalTheoryGroupsAreFittedByEachFunction) {
+  const struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+    bool equal_loadings;
+    double chi;
+    int df;
+    double independence;
+    std::vector<double> est1, se1, est2, se2;
+  } cases[] = {
+      {"halves",
+       "ML",
+       "ML,AGLS",
+       false,
+       140.019025,
+       48,
+       749.218815,
+       {0.990315, 0.565890, 0.668170, 1.040188, 1.167168, 0.979662, 0.683036,
+        0.717488, 0.589726, 0.414280, 1.248080, 0.979808, 0.380182, 0.481201,
+        0.314463, 0.789347, 0.393459, 0.674289, 0.432122, 0.362233, 0.374908},
+       {0.120031, 0.114741, 0.110826, 0.082093, 0.092208, 0.076313, 0.102424,
+        0.089510, 0.092162, 0.187479, 0.160025, 0.142870, 0.067200, 0.084808,
+        0.057845, 0.123136, 0.098119, 0.100060, 0.087626, 0.103978, 0.091945},
+       {0.916004, 0.369167, 0.665392, 0.849719, 1.064638, 0.822085, 0.628249,
+        0.814189, 0.765950, 0.276205, 0.692149, 0.687896, 0.367204, 0.342153,
+        0.315716, 0.592043, 0.294314, 0.398782, 0.535764, 0.611155, 0.275263},
+       {0.101791, 0.073864, 0.062357, 0.085056, 0.071392, 0.087221, 0.081510,
+        0.084100, 0.055210, 0.149942, 0.101644, 0.093094, 0.057768, 0.078721,
+        0.064167, 0.071381, 0.091854, 0.073297, 0.084168, 0.079954, 0.098602}},
+      {"gvf",
+       "ML",
+       "ML,AGLS",
+       true,
+       144.400586,
+       54,
+       749.218815,
+       {0.975591, 0.462884, 0.730766, 1.009800, 1.193944, 0.983381, 0.586211,
+        0.694250, 0.660852, 0.442949, 1.277629, 0.949638, 0.395721, 0.467526,
+        0.310950, 0.858120, 0.435130, 0.611448, 0.427960, 0.420091, 0.392333},
+       {0.096299, 0.073952, 0.080218, 0.073242, 0.087491, 0.071972, 0.066509,
+        0.069539, 0.068133, 0.144534, 0.155055, 0.135361, 0.064655, 0.084030,
+        0.056535, 0.114305, 0.082969, 0.094098, 0.087314, 0.102587, 0.092153},
+       {0.975591, 0.462884, 0.730766, 1.009800, 1.193944, 0.983381, 0.586211, 0.694250,
+        0.660852, 0.829827, 0.760325, 1.342195, 0.326331, 0.691441, 0.687001, 0.353697,
+        0.380307, 0.307753, 0.568911, 0.306157, 0.391930, 0.473131, 0.622334, 0.312123},
+       {0.096299, 0.073952, 0.080218, 0.073242, 0.087491, 0.071972, 0.066509, 0.069539,
+        0.068133, 0.185422, 0.136337, 0.290391, 0.132671, 0.100906, 0.088933, 0.055320,
+        0.062512, 0.063631, 0.072358, 0.088428, 0.071039, 0.100539, 0.148398, 0.112176}},
+      {"gvf-gls",
+       "ML,AGLS",
+       "GLS",
+       true,
+       121.214763,
+       54,
+       460.128702,
+       {0.898339, 0.397738, 0.610772, 1.071710, 1.149741, 0.985174, 0.681211,
+        0.689124, 0.783592, 0.170617, 1.097631, 0.960121, 0.245420, 0.371733,
+        0.257911, 0.608699, 0.457202, 0.333841, 0.554961, 0.526576, 0.495765},
+       {0.094898, 0.076446, 0.072810, 0.060862, 0.060720, 0.052466, 0.063181,
+        0.052409, 0.060587, 0.116824, 0.135756, 0.090241, 0.057944, 0.055732,
+        0.041213, 0.088543, 0.056190, 0.077432, 0.071880, 0.074176, 0.070138},
+       {0.898339, 0.397738, 0.610772, 1.071710, 1.149741, 0.985174, 0.681211, 0.689124,
+        0.783592, 0.783708, 0.740075, 0.932571, 0.470706, 0.863426, 0.674115, 0.353619,
+        0.368429, 0.376142, 0.485864, 0.562101, 0.403377, 0.437639, 0.501366, 0.184550},
+       {0.094898, 0.076446, 0.072810, 0.060862, 0.060720, 0.052466, 0.063181, 0.052409,
+        0.060587, 0.214889, 0.121346, 0.184892, 0.129996, 0.116218, 0.099006, 0.063040,
+        0.071852, 0.060483, 0.094356, 0.087368, 0.085493, 0.103390, 0.127512, 0.088465}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = halves_text();
+    text = edit(text, "CASES=151; METHOD=ML;", std::string("CASES=151; METHOD=") + c.first + ";");
+    text = edit(text, "CASES=150; METHOD=ML;", std::string("CASES=150; METHOD=") + c.second + ";");
+    if (!c.equal_loadings) text = separate_halves(text);
+    const auto out = job(text);
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY DIFFERENT METHODS"), -1);
+    const int summary = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = AGLS");
+    ASSERT_GE(summary, 0);
+    const std::vector<std::string> after(out.begin() + summary, out.end());
+    expect_chisquare(after, c.chi, c.df);
+    const int ind = find_prefix(after, "  INDEPENDENCE MODEL CHI-SQUARE");
+    ASSERT_GE(ind, 0);
+    EXPECT_NEAR(numbers_of(after[static_cast<std::size_t>(ind)]).at(0), c.independence, 6e-4);
+    const auto blocks = block_values(lines("case.tec"), 4);
+    ASSERT_EQ(blocks.size(), 4u);
+    const std::vector<double>* est[] = {&c.est1, &c.est2};
+    const std::vector<double>* se[] = {&c.se1, &c.se2};
+    for (std::size_t g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      const std::vector<double>& v = blocks[2 + g];
+      const long q = static_cast<long>(est[g]->size());
+      ASSERT_GE(v.size(), 2 * static_cast<std::size_t>(q));
+      expect_same({v.begin(), v.begin() + q}, *est[g], 1e-4, "estimate");
+      expect_same({v.begin() + q, v.begin() + 2 * q}, *se[g], 1e-4, "standard error");
+    }
+  }
+}
+
 // Groups of different variables: group 1 V1-V3 of hs9_odd.dat, group 2
 // V4-V7 of hs9_even.dat, each one factor of variance 1 fitted to its
 // correlations. Each group's report names its own variables and error
