@@ -58,6 +58,11 @@ struct PassContext {
   int elliptical = 0;  // 1 in the elliptical pass
   bool stop_iterating = false;
   int history_limit = 0;  // entries per history segment less 1
+  // The weight matrix of the latest evaluation (the final one once the
+  // iterations end) was singular or not positive definite, in some group of
+  // several: the evaluation took W and ln|Sigma| as 0, so its value is no
+  // fit function and no chi-square is formed from it.
+  bool weight_singular = false;
   // The function of every group at the current estimates, summed with the
   // groups' weights (several groups); false when some group's value is
   // invalid. Empty: the one group of p.g. Under MISSING=ML the last
