@@ -61,7 +61,7 @@ struct PassContext {
   // The weight matrix of the latest evaluation (the final one once the
   // iterations end) was singular or not positive definite, in some group of
   // several: the evaluation took W and ln|Sigma| as 0, so its value is no
-  // fit function and no chi-square is formed from it.
+  // fit function and an ML fit forms no chi-square from it.
   bool weight_singular = false;
   // The function of every group at the current estimates, summed with the
   // groups' weights (several groups); false when some group's value is

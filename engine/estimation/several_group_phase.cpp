@@ -1878,10 +1878,10 @@ void statistics_stage(SeveralGroupPhase& s) {
     st.S(60) = s.two_level_residual;
     run.TwoLevelClusters =
         static_cast<std::int32_t>(run.TwoLevelPairs.empty() ? 0 : run.TwoLevelPairs[0].sizes.size());
-  } else if (s.p.weight_singular && !s.independence) {
-    // Some group's Sigma was singular or not positive definite at the
-    // user's model's final evaluation: no ML value, no chi-square (its
-    // mark stays).
+  } else if (s.p.weight_singular && !s.independence && s.report_method != 1) {
+    // Some group's Sigma was singular or not positive definite at the ML
+    // fit's final evaluation: no ML value, no chi-square (its mark
+    // stays).
     chi = kStatisticMark;
   } else if (s.report_method != 1) {
     chi = static_cast<double>(h2[run.IterationCount - 1]) * run.GroupDivisor;

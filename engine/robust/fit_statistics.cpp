@@ -222,7 +222,7 @@ void INFOUT(Run& run, InfoutArguments& args) {
   const int de = d - a;
 
   // 5. Model chi-square. One the estimation phase could not form (a
-  // singular or indefinite Sigma at the final evaluation, a residual-based
+  // singular or indefinite Sigma at an ML fit's final evaluation, a residual-based
   // statistic of an interaction model that failed) keeps its mark, and
   // nothing that rests on it is formed: its probability, the model's
   // information criteria, RMSEA, the fit indices and the statistics that
