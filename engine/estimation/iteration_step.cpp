@@ -34,6 +34,7 @@ bool evaluate(Run& run, PassContext& p, int k, float& value, float& lr) {
       CFUNCT(run, p.g, FitMoments{a.Sigma, weight, a.S, run.LogDetS[0]}, p.method, k,
              EllipticalScaling{p.ell_a, p.ell_delta, p.elliptical}, p.IWORK, p.FWORK, p.ct);
   value = f.value;
+  p.weight_singular = !f.valid;
   run.GroupFunctionValue[0] = f.value;
   bool valid = f.valid && !std::isnan(f.value);
   if (p.ml != nullptr) {

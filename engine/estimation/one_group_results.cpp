@@ -320,7 +320,11 @@ void ls_middle_records(Run& run, OneGroupPhase& s) {
 
 // The information matrix and the step saved on unit 1, and the chi-square
 // of the method: F of the last counted iteration x (n - 1), or the LS
-// chi-square LSCHIS left after it.
+// chi-square LSCHIS left after it. An ML fit of the user's model whose
+// Sigma was singular or not positive definite at the final evaluation has
+// no log-determinant and no ML value: its chi-square keeps the
+// not-computed mark (complete data; MISSING=ML forms its likelihood ratio
+// over the patterns).
 double method_chisquare(Run& run, OneGroupPhase& s, const MethodPass& mp) {
   EstimationArrays& a = s.a;
   double* second = s.scratch;
@@ -344,7 +348,9 @@ double method_chisquare(Run& run, OneGroupPhase& s, const MethodPass& mp) {
     st.LikelihoodRatioChiSquare = s.ml.value - s.ml.saturated;
     st.UnstructuredM2LnL = s.ml.saturated;
     chi = st.LikelihoodRatioChiSquare;
-  } else if (mp.method != 1)
+  } else if (s.p.weight_singular && !s.independence && mp.method != 1)
+    chi = kStatisticMark;
+  else if (mp.method != 1)
     chi = static_cast<double>(h2[run.IterationCount - 1]) * run.GroupDivisor;
   else
     chi = h2[run.IterationCount];

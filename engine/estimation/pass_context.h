@@ -61,6 +61,11 @@ struct PassContext {
   // The groups whose parameters the estimates hold, each group's Phi,
   // Gamma and Beta blocks in turn (FREBETA walks them).
   int groups = 1;
+  // The weight matrix of the latest evaluation (the final one once the
+  // iterations end) was singular or not positive definite, in some group of
+  // several: the evaluation took W and ln|Sigma| as 0, so its value is no
+  // fit function and an ML fit forms no chi-square from it.
+  bool weight_singular = false;
   // The function of every group at the current estimates, summed with the
   // groups' weights (several groups); false when some group's value is
   // invalid. Empty: the one group of p.g. Under MISSING=ML the last

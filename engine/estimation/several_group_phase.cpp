@@ -1109,6 +1109,7 @@ bool evaluate_groups(SeveralGroupPhase& s, int k, float& value, float& lr) {
   Run& run = s.run;
   double total = 0.0, likelihood = 0.0;
   bool valid = true;
+  s.p.weight_singular = false;
   for (GroupPass& gp : s.groups) {
     make_current(run, gp);
     PassContext& p = gp.s->p;
@@ -1129,6 +1130,7 @@ bool evaluate_groups(SeveralGroupPhase& s, int k, float& value, float& lr) {
             : CFUNCT(run, p.g, FitMoments{gp.sigma.data(), weight, gp.in.S, run.LogDetS[gp.g - 1]}, p.method,
                      k, EllipticalScaling{gp.c1, gp.c2, gp.elliptical}, p.IWORK, p.FWORK, p.ct);
     run.GroupFunctionValue[gp.g - 1] = f.value;
+    if (!f.valid) s.p.weight_singular = true;
     valid = valid && f.valid && !std::isnan(f.value);
     total += gp.share * static_cast<double>(f.value);
     if (gp.s->missing_ml) {
@@ -1969,6 +1971,11 @@ void statistics_stage(SeveralGroupPhase& s) {
     st.S(60) = s.two_level_residual;
     run.TwoLevelClusters =
         static_cast<std::int32_t>(run.TwoLevelPairs.empty() ? 0 : run.TwoLevelPairs[0].sizes.size());
+  } else if (s.p.weight_singular && !s.independence && s.report_method != 1) {
+    // Some group's Sigma was singular or not positive definite at the ML
+    // fit's final evaluation: no ML value, no chi-square (its mark
+    // stays).
+    chi = kStatisticMark;
   } else if (s.report_method != 1) {
     chi = static_cast<double>(h2[run.IterationCount - 1]) * run.GroupDivisor;
   } else {

@@ -221,12 +221,20 @@ void INFOUT(Run& run, InfoutArguments& args) {
   const int a = s.DfAdjustment;
   const int de = d - a;
 
-  // 5. Model chi-square.
+  // 5. Model chi-square. One the estimation phase could not form (a
+  // singular or indefinite Sigma at an ML fit's final evaluation, a residual-based
+  // statistic of an interaction model that failed) keeps its mark, and
+  // nothing that rests on it is formed: its probability, the model's
+  // information criteria, RMSEA, the fit indices and the statistics that
+  // scale it stay marked.
   double T = s.S(2);
   const bool two_level = run.SPECIFICATIONS.MultilevelMode == kMultilevelML;
+  bool formed = true;
   if (run.SPECIFICATIONS.MissingMode == kMissingML || two_level) {
     T = s.LikelihoodRatioChiSquare;
     if (n > 0.0) s.S(58) = T / n;
+  } else if (T == kStatisticMark) {
+    formed = false;
   } else if (G > 1 && !(!independence_pass && args.multigroup_switch == 1)) {
     T = n * args.F;
   } else if (method == 1 && n > 0.0) {
@@ -236,6 +244,9 @@ void INFOUT(Run& run, InfoutArguments& args) {
   if (!means) args.q = T;
   double q = args.q;
   const double T_LS = static_cast<double>(args.ls_chisquare);
+  // The LS statistics scale the LS chi-square, which an interaction model
+  // forms apart from its residual-based model chi-square.
+  const bool scaled_formed = method == 1 ? T_LS != kStatisticMark : formed;
   double Ts = kStatisticMark;
   double k_scale = 0.0;
 
@@ -243,8 +254,10 @@ void INFOUT(Run& run, InfoutArguments& args) {
     // 6. Information criteria.
     s.S(63) = T0 - 2.0 * d0;
     s.S(64) = T0 - lnN1 * d0;
-    s.S(65) = T - 2.0 * d;
-    s.S(66) = T - lnN1 * d;
+    if (formed) {
+      s.S(65) = T - 2.0 * d;
+      s.S(66) = T - lnN1 * d;
+    }
     const double C = 0.9189385332046728 * 2.0 * s.AicSampleVariables;
     if (run.SPECIFICATIONS.MissingMode == kMissingML) {
       s.UnstructuredM2LnL += C;
@@ -252,23 +265,27 @@ void INFOUT(Run& run, InfoutArguments& args) {
     } else if (method == 3) {
       s.S(71) = s.S(71) + C;
     }
-    if (method == 3) {
+    // The -2 ln L of ML takes ln|Sigma| and Sigma^-1, which an unformed
+    // chi-square lacked.
+    if (method == 3 && !formed) {
+      s.S(71) = s.S(72) = kStatisticMark;
+    } else if (method == 3) {
       s.S(72) = s.S(71) + t * std::log(static_cast<double>(N));
       s.S(71) = s.S(71) + 2.0 * t;
     }
 
     // 7. RMSEA.
-    if (d > a && n > 0.0) {
+    if (formed && d > a && n > 0.0) {
       rmsea_bounds(q, de, level, G, N, s.S(13), s.S(14));
       s.S(12) = rmsea_point((q / de - 1.0) / n, G);
     }
 
     // 8. Probabilities and test statistics.
     if (d > 0) {
-      s.P(1) = sa01ad(T, d);
+      if (formed) s.P(1) = sa01ad(T, d);
       s.P(2) = sa01ad(s.S(15), d);
       const double R = s.S(15) >= 0.0 ? s.S(15) : kStatisticMark;
-      if (means && n > 0.0) {
+      if (formed && means && n > 0.0) {
         rmsea_bounds(T, d, level, G, N, s.MeanRmseaLower, s.MeanRmseaUpper);
         s.MeanRmsea = rmsea_point(s.S(58) / d - 1.0 / n, G);
       }
@@ -287,7 +304,7 @@ void INFOUT(Run& run, InfoutArguments& args) {
           }
         }
       } else if (method == 4) {
-        if (dd > 0) {
+        if (formed && dd > 0) {
           s.S(17) = T * dd / (N1 * d);
           s.P(4) = FTAIL(s.S(17), d, dd);
         }
@@ -302,22 +319,29 @@ void INFOUT(Run& run, InfoutArguments& args) {
       s.DenominatorDf = dd;
     }
 
-    // 9. Fit indices.
-    q = std::min(T0, std::max(0.0, q));
-    args.q = q;
-    s.S(6) = std::exp(-(q - de) / (2.0 * N));
-    if (means) s.MeanMfi = std::exp(-(T - d) / (2.0 * N));
-    if (T0 >= 0.0 && T0 != de) s.S(5) = (T0 - q) / (T0 - de);
+    // 9. Fit indices (the GFI-type ones, AGFI, RMR and SRMR, rest on the
+    // residuals alone).
+    if (formed) {
+      q = std::min(T0, std::max(0.0, q));
+      args.q = q;
+      s.S(6) = std::exp(-(q - de) / (2.0 * N));
+      if (means) s.MeanMfi = std::exp(-(T - d) / (2.0 * N));
+      if (T0 >= 0.0 && T0 != de) s.S(5) = (T0 - q) / (T0 - de);
+    } else {
+      s.S(19) = kStatisticMark;  // the AGLS reference value becomes no index
+    }
     double D = T0 - d0;
     if (d == 0 || d0 == 0) {
       s.IndependenceState = 2;
     } else if (D <= 0.0) {
       s.IndependenceState = 3;
     } else if (de > 0) {
-      s.S(8) = (T0 - d0 * q / de) / D;
       s.IndependenceState = failed ? 5 : 1;
-      s.S(9) = std::clamp(1.0 - (q - de) / D, 0.0, 1.0);
-      if (method == 4) {
+      if (formed) {
+        s.S(8) = (T0 - d0 * q / de) / D;
+        s.S(9) = std::clamp(1.0 - (q - de) / D, 0.0, 1.0);
+      }
+      if (formed && method == 4) {
         if (s.S(19) > 0.0001) s.S(19) = 1.0 - (q / n) / s.S(19);
         const double N1 = N - 1.0;
         s.S(59) = T * N1 / (T + N1);
@@ -329,10 +353,11 @@ void INFOUT(Run& run, InfoutArguments& args) {
         s.S(19) = kStatisticMark;
       }
     }
-    if (T0 > 0.0001)
-      s.S(7) = 1.0 - q / T0;
-    else
+    if (T0 > 0.0001) {
+      if (formed) s.S(7) = 1.0 - q / T0;
+    } else {
       s.IndependenceState = 0;
+    }
     if (d > 0 && de > 0) {
       if (s.S(3) != kStatisticMark)
         s.S(4) = 1.0 - (static_cast<double>(args.gfi_moments) / de) * (1.0 - s.S(3));
@@ -342,7 +367,7 @@ void INFOUT(Run& run, InfoutArguments& args) {
       if (run.SPECIFICATIONS.CaseWeighting < 0) {
         trace_index = 2;
         trace = run.Traces.CaseRobustTrace;
-        if (trace > kTraceFloor) {
+        if (formed && trace > kTraceFloor) {
           k_scale = d / trace;
           s.S(54) = T * k_scale;
           Ts = s.S(54);
@@ -353,9 +378,11 @@ void INFOUT(Run& run, InfoutArguments& args) {
         trace = run.Traces.YuanTrace;
         k_scale = d / trace;
         s.S(80) = k_scale;
-        s.S(55) = T * k_scale;
-        s.P(8) = sa01ad(s.S(55), d);
-        Ts = s.S(55);
+        if (formed) {
+          s.S(55) = T * k_scale;
+          s.P(8) = sa01ad(s.S(55), d);
+          Ts = s.S(55);
+        }
       }
     }
     if (args.gfi_moments >= 1) {
@@ -399,15 +426,18 @@ void INFOUT(Run& run, InfoutArguments& args) {
     if (trace_index == 1 && run.Traces.UGammaTrace > kTraceFloor) {
       k_scale = d / run.Traces.UGammaTrace;
       s.S(80) = k_scale;
-      if (method == 1) {
-        s.S(45) = T_LS * k_scale;
-        if (T > 0.0) s.S(80) = s.S(45) / T;
-      } else {
-        s.S(45) = T * k_scale;
+      if (scaled_formed) {
+        if (method == 1) {
+          s.S(45) = T_LS * k_scale;
+          if (T > 0.0) s.S(80) = s.S(45) / T;
+        } else {
+          s.S(45) = T * k_scale;
+        }
+        Ts = s.S(45);
       }
-      Ts = s.S(45);
     }
-    if (run.IndependenceTrace > kTraceFloor && (failed || kind == 2 || T0r < Ts)) {
+    if (run.IndependenceTrace > kTraceFloor && (formed || !independence_pass) &&
+        (failed || kind == 2 || T0r < Ts)) {
       const double base = independence_pass ? T * d : T0 * d0;
       T0r = std::max(T0r, base / run.IndependenceTrace);
     }
@@ -463,17 +493,17 @@ void INFOUT(Run& run, InfoutArguments& args) {
       if (trace_ok) {
         const double kk = d / trace;
         qs = q * kk;
-        if (d > a && n > 0.0 && (!scaled_rmsea || kk > 0.0)) {
+        if (formed && d > a && n > 0.0 && (!scaled_rmsea || kk > 0.0)) {
           rmsea_bounds(qs, de, level, G, N, s.S(52), s.S(53), scaled_rmsea ? kk : 1.0);
           double v = (qs / de - 1.0) / n;
           if (scaled_rmsea) v /= kk;
           s.S(51) = rmsea_point(v, G);
         }
-        s.S(47) = std::exp(-(qs - de) / (2.0 * N));
-        if (means) s.RobustMeanMfi = std::exp(-(Ts - d) / (2.0 * N));
+        if (formed) s.S(47) = std::exp(-(qs - de) / (2.0 * N));
+        if (means && Ts != kStatisticMark) s.RobustMeanMfi = std::exp(-(Ts - d) / (2.0 * N));
         if (d > 0) {
-          if (trace_index == 1) s.P(6) = sa01ad(s.S(45), d);
-          if (n > 0.0) {
+          if (trace_index == 1 && s.S(45) != kStatisticMark) s.P(6) = sa01ad(s.S(45), d);
+          if (n > 0.0 && Ts != kStatisticMark) {
             rmsea_bounds(Ts, d, level, G, N, s.RobustMeanRmseaLower, s.RobustMeanRmseaUpper,
                          scaled_rmsea ? kk : 1.0);
             double v = (Ts / d - 1.0) / n;
@@ -486,7 +516,8 @@ void INFOUT(Run& run, InfoutArguments& args) {
       // 14. Adjusted statistics.
       const RobustTraces& tr = run.Traces;
       // [73] multiplies by the trace in use: never by its failure mark.
-      if (tr.UGammaTraceSq > kTraceFloor && tr.UGamma2Trace > kTraceFloor && trace > kTraceFloor) {
+      if (scaled_formed && tr.UGammaTraceSq > kTraceFloor && tr.UGamma2Trace > kTraceFloor &&
+          trace > kTraceFloor) {
         const double r = tr.UGammaTraceSq / tr.UGamma2Trace;
         int df = static_cast<int>(std::min(r + 0.5, 2.0e9));
         if (df < 2) df = 1;
@@ -494,7 +525,8 @@ void INFOUT(Run& run, InfoutArguments& args) {
         s.S(73) = (method == 1 ? T_LS : T) * trace / tr.UGamma2Trace;
         s.P(14) = sa01ad(s.S(73), df);
       }
-      if (tr.UGamma2TraceCubed > kTraceFloor && tr.UGamma3TraceSq > kTraceFloor && trace > kTraceFloor) {
+      if (scaled_formed && tr.UGamma2TraceCubed > kTraceFloor && tr.UGamma3TraceSq > kTraceFloor &&
+          trace > kTraceFloor) {
         const double r = tr.UGamma2TraceCubed / tr.UGamma3TraceSq;
         int df = static_cast<int>(std::min(r + 0.5, 2.0e9));
         if (df < 2) df = 1;
@@ -515,12 +547,12 @@ void INFOUT(Run& run, InfoutArguments& args) {
         s.RobustState = 0;
       else {
         s.RobustState = 1;
-        if (trace_ok) {
+        if (trace_ok && formed) {
           s.S(49) = (T0r - d0 * qs / de) / D;
           s.S(50) = std::clamp(1.0 - (qs - de) / D, 0.0, 1.0);
         }
       }
-      if (trace_ok) {
+      if (trace_ok && formed) {
         if (T0r > 0.0001) s.S(48) = 1.0 - std::min(T0r, qs) / T0r;
         if (T0r >= 0.0 && T0r != de) s.S(46) = (T0r - std::min(T0r, qs)) / (T0r - de);
       }
@@ -572,7 +604,9 @@ void INFOUT(Run& run, InfoutArguments& args) {
     INDSAV(run, d, T, robust, 1, 0, args.selector1, args.selector2);
   }
   // 21.
-  if (method == 1 && n > 0.0) s.S(58) = static_cast<float>(T_LS / n);
+  if (method == 1 && n > 0.0 && scaled_formed) s.S(58) = static_cast<float>(T_LS / n);
+  // The value of an evaluation without W^-1 is no minimised function.
+  if (!scaled_formed) s.S(58) = kStatisticMark;
 }
 
 }  // namespace zav

@@ -148,6 +148,7 @@ class Summary {
   void pattern_tests();
   void wald_comparison(double T);
   void fit_indices();
+  void residual_indices();
   void agls_indices();
   void rmsea();
   void reliability_coefficients();
@@ -166,6 +167,7 @@ class Summary {
   bool means = false;
   bool full = false;
   bool robust_block = false;
+  bool chisquare = true;  // the model chi-square was formed (not its mark)
 };
 
 // Step 21: the further test statistics.
@@ -236,8 +238,9 @@ void Summary::run_summary() {
   }
 
   double T = s.S(2);
+  chisquare = T != kMark;
   // 4.
-  if (T == kMark) {
+  if (!chisquare) {
     blank();
     line("  *** CHI-SQUARE CANNOT BE CALCULATED BECAUSE OF A SINGULAR MATRIX.");
   } else if (run.DFTINF.DTSTAGE == 4) {
@@ -341,15 +344,19 @@ void Summary::middle(double T, int d, int d0, bool yuan) {
   structured_means_test();
   pattern_tests();
   wald_comparison(T);
-  fit_indices();
+  if (chisquare)
+    fit_indices();
+  else
+    residual_indices();
   agls_indices();
-  rmsea();
+  if (chisquare) rmsea();
   reliability_coefficients();
   symmetry_index();
   factor_means();
   several_group_function();
   basic_difference_test();
-  if (robust_block && !robust_model_test(d, d0, yuan)) robust_fit_indices(yuan);
+  // The robust indices rescale the model chi-square.
+  if (robust_block && !robust_model_test(d, d0, yuan) && chisquare) robust_fit_indices(yuan);
 }
 
 // 9. The test of a potential structured means model.
@@ -449,6 +456,20 @@ void Summary::fit_indices() {
       if (s.S(11) >= 0.0) index(stat_name(11, 60), s.S(11));
     }
   }
+}
+
+// Without a model chi-square no index built on it is printed (INFOUT left
+// them marked), nor the heading over none: under FIT=ALL the indices of
+// the residuals alone, GFI, AGFI, RMR and SRMR, when they were formed.
+void Summary::residual_indices() {
+  if (!full) return;
+  const bool gfi = s.S(3) != kMark, agfi = s.S(4) != kMark, rmr = s.S(10) >= 0.0, srmr = s.S(11) >= 0.0;
+  if (!gfi && !agfi && !rmr && !srmr) return;
+  fit_heading();
+  if (gfi) index(stat_name(3, 60), s.S(3));
+  if (agfi) index(stat_name(4, 60), s.S(4));
+  if (rmr) index(stat_name(10, 60), s.S(10));
+  if (srmr) index(stat_name(11, 60), s.S(11));
 }
 
 // 15. The AGLS indices.

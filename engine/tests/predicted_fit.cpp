@@ -5,7 +5,8 @@
 //     RMSEA = sqrt(G (T'/d' - 1) / n),
 //     CFI   = 1 - (min(max(T', 0), T0) - d') / B,   B = T0 - d0,
 // with n = CHIMUL. A value that cannot be formed is the mark 99.999 (RMSEA:
-// d' <= 0 or T' < d') or 9.999 (CFI: B <= 0); the CFI is held in [0, 1].
+// d' <= 0 or T' < d') or 9.999 (CFI: B <= 0), both when the model's
+// chi-square was not formed (its mark -9); the CFI is held in [0, 1].
 #include <algorithm>
 #include <cmath>
 
@@ -19,8 +20,9 @@ void LMPRED(Run& run, double chi, int k, double& cfi, double& rmsea) {
   const double d1 = static_cast<double>(f.d - k);
   const double n = static_cast<double>(run.STPTST.CHIMUL);
   rmsea = 99.999;
-  if (T1 >= d1 && d1 > 0.0 && n > 0.0) rmsea = std::sqrt(f.G * (T1 / d1 - 1.0) / n);
   cfi = 9.999;
+  if (f.T == kStatisticMark) return;
+  if (T1 >= d1 && d1 > 0.0 && n > 0.0) rmsea = std::sqrt(f.G * (T1 / d1 - 1.0) / n);
   if (f.B > 0.0) cfi = std::clamp(1.0 - (std::min(std::max(T1, 0.0), f.T0) - d1) / f.B, 0.0, 1.0);
 }
 

@@ -1239,6 +1239,80 @@ TEST_F(RmRegressions, TheCLetterRegressesEachBlockOnTheOther) {
   }
 }
 
+// Structure 2 of the C letter holds a variance at 0 wherever a model mean
+// does not rise down the order: F2 and F4 of rm12_two_blocks.dat (the
+// increments above), F3 of rm25.dat in the DEFINE section's blocks V1, V2
+// and V3, V4 (rm_regressions_reference.py --two cases/rm25.dat: increments
+// .534915 .325424 0 .265263). With V_k = F1 + ... + F_k, Sigma = L Phi L'
+// (L the unit lower triangle) has determinant phi1 phi2 phi3 phi4 = 0: no
+// inverse, no log-determinant, no ML value. No chi-square is formed (W = 0
+// and ln|Sigma| = 0 would give (n - 1)(-ln|S| - p), negative for
+// rm12_two_blocks.dat, while a chi-square is never negative), nor what is
+// built on it: the summary says so and prints no chi-square, probability,
+// information criterion or index. Under FIT=ALL the indices of the
+// residuals alone stay (RMR, SRMR; the GFI is not computed) under their
+// heading; no not-computed mark is printed as a value. The same of two
+// groups of rm12_two_blocks.dat.
+TEST_F(RmRegressions, ASingularModelMatrixFormsNoChiSquare) {
+  data("rm12_two_blocks.dat");
+  data("rm25.dat");
+  const std::string c = file(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/rm_c_letter.zav");
+  const std::string blocks = file(std::string(ZAV_TEST_SOURCE_DIR) + "/cases/rm_define_blocks.zav");
+  auto fit_all = [](std::string text) { return text.insert(text.rfind("/END"), "/PRINT\n FIT=ALL;\n"); };
+  std::string first = c;
+  first.replace(first.find(" MATRIX=RAW;"), 12, " MATRIX=RAW; GROUPS=2;");
+  const std::vector<std::string> zero_c = {"F2  -   F2                .000*I",
+                                           "F4  -   F4                .000*I"};
+  const struct Case {
+    const char* name;
+    std::string job;
+    std::vector<std::string> zero;  // the variances held at 0
+    bool full;
+  } cases[] = {
+      {"C letter", c, zero_c, false},
+      {"C letter, FIT=ALL", fit_all(c), zero_c, true},
+      {"DEFINE blocks", blocks, {"F3  -   F3                .000*I"}, false},
+      {"two groups", first + c, zero_c, false},
+  };
+  const char* absent[] = {"  CHI-SQUARE =",
+                          "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC",
+                          "  INDEPENDENCE MODEL CHI-SQUARE",
+                          "         MODEL AIC",
+                          "  AKAIKE INFORMATION CRITERION",
+                          "  BAYESIAN INFORMATION CRITERION",
+                          "  ZAVEZED-BONETT",
+                          "  COMPARATIVE FIT INDEX",
+                          "  BOLLEN'S",
+                          "  MCDONALD'S",
+                          "  JORESKOG-SORBOM'S",
+                          "  ROOT MEAN-SQUARE ERROR OF APPROXIMATION",
+                          "  CANNOT COMPUTE BOUNDARY OF CONFIDENCE INTERVAL",
+                          "  FIT INDICES (BASED ON COVARIANCE MATRIX AND MEANS)"};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const auto out = run_job(k.job);
+    for (const std::string& zero : k.zero)
+      EXPECT_GT(find_prefix(out, "                                I " + zero), 0) << zero;
+    const int summary = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = ML");
+    ASSERT_GT(summary, 0);
+    ASSERT_LT(static_cast<std::size_t>(summary + 2), out.size());
+    EXPECT_EQ(trimmed(out[summary + 2]),
+              "  *** CHI-SQUARE CANNOT BE CALCULATED BECAUSE OF A SINGULAR MATRIX.");
+    for (const char* line : absent) EXPECT_EQ(find_prefix(out, line), -1) << line;
+    const int end = find_prefix(out, "                         ITERATIVE SUMMARY", summary);
+    ASSERT_GT(end, summary);
+    for (int i = summary; i < end; ++i) EXPECT_EQ(out[i].find("-9.000"), std::string::npos) << out[i];
+    const int heading = find_prefix(out, "  FIT INDICES (BASED ON COVARIANCE MATRIX ONLY, NOT THE MEANS)");
+    if (!k.full) {
+      EXPECT_EQ(heading, -1);
+      continue;
+    }
+    EXPECT_GT(heading, summary);
+    EXPECT_GT(find_prefix(out, "  ROOT MEAN-SQUARE RESIDUAL (RMR)     =", heading), heading);
+    EXPECT_GT(find_prefix(out, "  STANDARDIZED RMR                    =", heading), heading);
+  }
+}
+
 // A chain variable with another value than 0 or 1 ends the group before
 // estimation (ERROR 410 names it).
 TEST_F(RmRegressions, AValueOtherThanZeroOrOneEndsTheGroup) {

@@ -163,5 +163,55 @@ TEST_F(InteractionZavcalc, ProductsOfTwoGroups) {
   }
 }
 
+// The latent interaction F7 = F1 x F3 of two groups by LS
+// (cases/interaction_groups_vproduct.zav): its model chi-square is
+// Browne's residual-based statistic, n e'Q (Q'Gamma Q)^-1 Q'e over the d =
+// M - q residual directions Q of the stacked moments. Each group's Gamma
+// is a sum over its 10 cases of outer products of their moment vectors,
+// of rank at most 10, so the stacked one has rank at most 20, while the 27
+// means and covariances of the six variables of each group alone give M
+// >= 54 against q <= 28 free parameters (14 a group): Q'Gamma Q (d >= 26)
+// has no inverse and the statistic is not formed. The summary says so and prints no index
+// built on it, nor the heading over none; under FIT=ALL the indices of the
+// residuals alone (GFI, AGFI, RMR, SRMR) stay under their heading, and
+// neither RMSEA nor the block of the means is printed.
+TEST_F(InteractionZavcalc, NoIndicesOfAResidualStatisticThatWasNotFormed) {
+  const std::string cases = std::string(ZAV_TEST_SOURCE_DIR) + "/cases/";
+  for (const char* g : {"interaction_groups_g1.dat", "interaction_groups_g2.dat"})
+    write(g, reference_text(cases + g));
+  const std::string plain = reference_text(cases + "interaction_groups_vproduct.zav");
+  std::string full = plain;
+  for (std::size_t at = 0; (at = full.find(" DIGITS=6;", at)) != std::string::npos; at += 10)
+    full.insert(at + 10, " FIT=ALL;");
+  const char* absent[] = {"  CHI-SQUARE =",
+                          "  PROBABILITY VALUE FOR THE CHI-SQUARE STATISTIC",
+                          "  ZAVEZED-BONETT",
+                          "  COMPARATIVE FIT INDEX",
+                          "  BOLLEN'S",
+                          "  MCDONALD'S",
+                          "  ROOT MEAN-SQUARE ERROR OF APPROXIMATION",
+                          "  CANNOT COMPUTE BOUNDARY OF CONFIDENCE INTERVAL",
+                          "  FIT INDICES (BASED ON COVARIANCE MATRIX AND MEANS)"};
+  const char* residual_indices[] = {
+      "  JORESKOG-SORBOM'S  GFI  FIT INDEX   =", "  JORESKOG-SORBOM'S AGFI  FIT INDEX   =",
+      "  ROOT MEAN-SQUARE RESIDUAL (RMR)     =", "  STANDARDIZED RMR                    ="};
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "FIT=ALL" : "default");
+    const std::vector<std::string> out = job(all ? full : plain);
+    const int summary = find_prefix(out, "  GOODNESS OF FIT SUMMARY FOR METHOD = LS");
+    ASSERT_GT(summary, 0);
+    ASSERT_LT(static_cast<std::size_t>(summary + 2), out.size());
+    EXPECT_EQ(out[summary + 2], "  *** CHI-SQUARE CANNOT BE CALCULATED BECAUSE OF A SINGULAR MATRIX.");
+    for (const char* line : absent) EXPECT_EQ(find_prefix(out, line), -1) << line;
+    const int heading = find_prefix(out, "  FIT INDICES (BASED ON COVARIANCE MATRIX ONLY, NOT THE MEANS)");
+    if (!all) {
+      EXPECT_EQ(heading, -1);
+      continue;
+    }
+    EXPECT_GT(heading, summary);
+    for (const char* line : residual_indices) EXPECT_GT(find_prefix(out, line, heading), heading) << line;
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing

@@ -45,6 +45,15 @@ TEST(PredictedFit, TableOfCases) {
   double cfi = 0, rmsea = 0;
   LMPRED(run, 20, 1, cfi, rmsea);
   EXPECT_EQ(cfi, 9.999);
+  // A model chi-square that was not formed (its mark -9) predicts nothing:
+  // both marks, though T' = -9 - chi and B would give numbers.
+  run.LMFIT = {-9.0, 10, 500.0, 485.0, 1};
+  for (const double chi : {0.0, 20.0}) {
+    SCOPED_TRACE(chi);
+    LMPRED(run, chi, 1, cfi, rmsea);
+    EXPECT_EQ(rmsea, 99.999);
+    EXPECT_EQ(cfi, 9.999);
+  }
 }
 
 // One CHIVAL call on a matrix whose objective cell is -chi/n.
