@@ -1,6 +1,7 @@
 // OP=REDUCED seen from zavcalc: the reduced-gradient elimination gives the
 // solution of the bordered information matrix, with the LS chi-square and
-// the robust statistics of that solution, in one group and several, and
+// the robust statistics of that solution, in one group and several (also
+// under case-robust weighting and, by MISSING=ML, of incomplete data), and
 // dependent constraints end the job before any estimation.
 #include <gtest/gtest.h>
 
