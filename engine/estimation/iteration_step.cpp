@@ -197,14 +197,21 @@ void minval_reduced(Run& run, PassContext& p, int k, bool final_pass) {
   EstimationArrays& a = *p.a;
   const ReducedSpace& x = *p.reduced;
   const int n = x.n, r = x.r, q = x.q;
-  const bool missing_ml = run.SPECIFICATIONS.MissingMode == kMissingML;
+  // MISSING=ML: the search compares -2 ln L of the observed data (history
+  // segment 4) and each accepted step is followed by the expectation step,
+  // as in the bordered step below.
+  const bool missing_ml = p.ml != nullptr;
+  float& Lk = p.history(4, k);
   float sa[3] = {0.0f, 0.0f, 0.0f}, sf[3] = {0.0f, 0.0f, 0.0f};
   bool sok[3] = {false, false, false};
   float FOLD = 0.0f;
   if (k >= 2) {
-    FOLD = p.history(2, k - 1);
+    FOLD = missing_ml ? p.history(4, k - 1) : p.history(2, k - 1);
+    if (missing_ml) Lk = FOLD;
     sf[0] = FOLD;
     sok[0] = true;
+  } else if (missing_ml) {
+    Lk = 999999.0f;
   }
   if (!final_pass) {
     run.MinvalStatus = 0;
@@ -282,8 +289,11 @@ void minval_reduced(Run& run, PassContext& p, int k, bool final_pass) {
       if (st[i] == 21 || st[i] == 22) st[i] = 20;
       if (st[i] == -21 || st[i] == -22) st[i] = -20;
     }
-  if (missing_ml && count < 0 && !final_pass) run.MinvalStatus = -1;
   finish();
+  if (missing_ml && !final_pass) {
+    if (count < 0) run.MinvalStatus = -1;
+    expectation(run, p, k);
+  }
 }
 
 }  // namespace

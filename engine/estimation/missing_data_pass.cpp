@@ -37,8 +37,7 @@ bool incomplete_ml_route_built(const Run& run, bool corrected_statistics) {
       run.SPECIFICATIONS.JROBST <= 0 || (corrected_statistics && run.SPECIFICATIONS.JROBST == 1);
   return (b.IANALY == 0 || b.IANALY == 1) && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3 &&
          robust && !elliptical && b.IADF <= 1 && run.SPECIFICATIONS.KanoCorrection <= 0 &&
-         run.CorrelationStructureCount <= 0 && raw_cases_input(run) &&
-         !(run.REDGRD != 0 && run.RunTotals.JNCON > 0);
+         run.CorrelationStructureCount <= 0 && raw_cases_input(run);
 }
 
 bool incomplete_data_load(Run& run, IncompleteMl& ml, const std::function<void()>& position) {

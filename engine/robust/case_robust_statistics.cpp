@@ -157,12 +157,15 @@ std::vector<double> case_robust_information(const CaseRobustArguments& a) {
 
 namespace {
 
-// The conditions one group and the groups of a run share.
+// The conditions one group and the groups of a run share. Constraints
+// eliminated by OP=REDUCED need no condition: the elimination leaves the
+// solution, codes and swept matrix over all the parameters that the
+// bordered matrix leaves, and the statistics read the constraint rows
+// themselves.
 bool case_robust_common(const Run& run) {
   return run.SPECIFICATIONS.CaseWeighting < 0 && run.SPECIFICATIONS.INDATA == 3 &&
          run.SPECIFICATIONS.MissingMode == kMissingComplete && run.SPECIFICATIONS.MultilevelMode == 0 &&
-         run.CorrelationStructureCount == 0 && run.INTCOM.FProductCount == 0 &&
-         run.INTCOM.VProductCount == 0 && !(run.REDGRD != 0 && run.RunTotals.JNCON > 0);
+         run.CorrelationStructureCount == 0 && run.INTCOM.FProductCount == 0 && run.INTCOM.VProductCount == 0;
 }
 
 }  // namespace

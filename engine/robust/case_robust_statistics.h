@@ -114,8 +114,8 @@ std::vector<double> case_robust_information(const CaseRobustArguments& a);
 // as the first method (also followed by AGLS or by the elliptical method
 // of the same letter, whose passes the one-group phase gives their own
 // weight; a covariance structure also by HKGLS or HKRLS, in their
-// function's weight), no interaction or two-level method, and no
-// constraints eliminated by OP=REDUCED. Several groups take LS, GLS or ML
+// function's weight), no interaction or two-level method. Constraints
+// eliminated by OP=REDUCED count as bordered ones. Several groups take LS, GLS or ML
 // (and AGLS and the elliptical methods after them, see
 // several_group_case_robust).
 bool case_robust_route_built(const Run& run);

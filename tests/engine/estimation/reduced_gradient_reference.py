@@ -26,13 +26,30 @@
 #   ml-robust-halves: the halves' model by ML, T = sum_g (n_g - 1) F_g, and
 #     its scaled statistic over the stacked moments of the groups, W =
 #     blockdiag(c_g W_g) and Gamma = blockdiag(Gamma_g / c_g), c_g = n_g / N.
+#   crobust: the ml-robust model by ML under CROBUST=2.0,1.25, fitted to
+#     the case-robust moments of hs9.dat (robust_moments and gamma_w of
+#     ../robust/case_robust_ls_reference.py, which re-weights the cases
+#     from their own equations): T = (N - 1) F at the robust covariance
+#     matrix S_w, and the scaled statistic T d / tr(U Gamma_w), U as in
+#     ml-robust (W of the model's Sigma^-1), Gamma_w of divisor N.
+#   missing-ml: the ml-robust model by ML of incomplete data (MISSING=ML,
+#     hs9_miss7.dat), the means free: -2 ln L of the observed data
+#     minimised by scoring steps on the expected information (the means'
+#     block sum_p n_p (Sigma_oo^-1), the covariances' A = sum_p n_p 1/2
+#     D'(Sinv x Sinv)D over each pattern's observed set o, no block between
+#     them), T = -2 (ln L - ln L_saturated), the saturated moments by EM;
+#     the scaled statistic T d / tr(U Gamma), U = A - A Delta (Delta'A
+#     Delta)^-1 Delta'A with A at the model's Sigma, Gamma = A0^-1 B0 A0^-1
+#     with A0 and the case scores' B0 at the saturated moments, the cases
+#     centred on the model's means (all divided by N), as
+#     ../robust/missing_corrected_reference.py takes them.
 # S has divisor n - 1. Delta by central differences of sigma (exact: sigma
 # is at most quadratic in each parameter).
 # Each mode ends with the estimates in the order of the technical data
 # file's block (per group): the factor variances and covariances (packed by
 # rows), E1 .. E9, the loadings of V1 .. V9.
 # Run: python3 reduced_gradient_reference.py ml-robust | ls | ls-halves |
-#      ml-robust-halves
+#      ml-robust-halves | crobust | missing-ml
 import math
 import os
 import sys
@@ -171,11 +188,16 @@ def tied_names():
 
 def one_group(method):
     n, S, G = moments("hs9.dat")
+    if method == "crobust":
+        sys.path.insert(0, os.path.join(here, "../robust"))
+        import case_robust_ls_reference as cr  # noqa: E402
+        mu, S = cr.robust_moments()
+        G = cr.gamma_w(mu, S)
     start = [0.8, 0.5] + [0.9] * 6 + [0.6] * 9 + [0.4, 0.4, 0.3]
     groups = [(n - 1.0, S, tied_model)]
-    t = fit(groups, start, ml_weight if method == "ml" else ls_weight)
+    t = fit(groups, start, ls_weight if method == "ls" else ml_weight)
     df = NM - len(t)
-    if method == "ml":
+    if method != "ls":
         sg = tied_model(t)
         T = (n - 1) * f_ml(S, sg)
         W = ml_weight(sg)
@@ -185,7 +207,7 @@ def one_group(method):
         U = [[W[a][b] - quad(WD[a], M, WD[b]) for b in range(NM)] for a in range(NM)]
         UG = mat(U, G)
         trace = sum(UG[a][a] for a in range(NM))
-        print("ml T %.6f on %d df, tr(U Gamma) %.8f, scaled %.6f" % (T, df, trace, T * df / trace))
+        print(method + " T %.6f on %d df, tr(U Gamma) %.8f, scaled %.6f" % (T, df, trace, T * df / trace))
     else:
         print("ls chi-square %.6f on %d df" % (ls_chisquare(groups, t), df))
     for name, x in zip(tied_names(), t):
@@ -255,12 +277,131 @@ def halves(method):
     print("engine order 2:", ", ".join("%.6f" % x for x in second))
 
 
+def missing_ml():
+    rows = [[None if v == "*" else float(v) for v in line.split()]
+            for line in open(os.path.join(DATA, "hs9_miss7.dat")) if line.strip()]
+    N = len(rows)
+    patterns = {}
+    for r in rows:
+        patterns.setdefault(tuple(i for i in range(P) if r[i] is not None), []).append(r)
+    index = {pr: a for a, pr in enumerate(PAIRS)}
+
+    def loglik(mu, Sg):
+        total = 0.0
+        for o, cases in patterns.items():
+            Soo = [[Sg[i][j] for j in o] for i in o]
+            Wo, logdet = inv(Soo), math.log(det(Soo))
+            for r in cases:
+                d = [r[i] - mu[i] for i in o]
+                total -= 0.5 * (logdet + quad(d, Wo, d))
+        return total
+
+    def terms(Sg, centre, scores):
+        # A (and with `scores` B) of the covariances divided by N, the
+        # covariances' score g and the means' information and score.
+        A = [[0.0] * NM for _ in range(NM)]
+        B = [[0.0] * NM for _ in range(NM)]
+        g, Am, gm = [0.0] * NM, [[0.0] * P for _ in range(P)], [0.0] * P
+        for o, cases in patterns.items():
+            k = len(o)
+            Wo = inv([[Sg[i][j] for j in o] for i in o])
+            local = [(a, b) for a in range(k) for b in range(a + 1)]
+            at = [index[(o[a], o[b])] for a, b in local]
+            for x, (a, b) in enumerate(local):
+                for y, (c, d) in enumerate(local):
+                    w = (Wo[a][c] * Wo[b][d] + Wo[a][d] * Wo[b][c]) * (0.5 if a == b else 1.0) * (0.5 if c == d else 1.0)
+                    A[at[x]][at[y]] += len(cases) * w / N
+            for a in range(k):
+                for b in range(k):
+                    Am[o[a]][o[b]] += len(cases) * Wo[a][b]
+            for r in cases:
+                d = [r[i] - centre[i] for i in o]
+                R = [[d[a] * d[b] - Sg[o[a]][o[b]] for b in range(k)] for a in range(k)]
+                Gc = mat(mat(Wo, R), Wo)
+                v = [0.0] * NM
+                for x, (a, b) in enumerate(local):
+                    v[at[x]] = Gc[a][b] * (0.5 if a == b else 1.0)
+                    g[at[x]] += v[at[x]]
+                for a in range(k):
+                    gm[o[a]] += sum(Wo[a][b] * d[b] for b in range(k))
+                if scores:
+                    for x in at:
+                        for y in at:
+                            B[x][y] += v[x] * v[y] / N
+        return A, B, g, Am, gm
+
+    # The saturated moments by EM.
+    mu = [sum(r[i] for r in rows if r[i] is not None) / sum(1 for r in rows if r[i] is not None) for i in range(P)]
+    Ss = [[1.0 if i == j else 0.0 for j in range(P)] for i in range(P)]
+    for _ in range(500):
+        sx, sxx = [0.0] * P, [[0.0] * P for _ in range(P)]
+        for o, cases in patterns.items():
+            m = [i for i in range(P) if i not in o]
+            Woo = inv([[Ss[i][j] for j in o] for i in o])
+            Bmo = mat([[Ss[i][j] for j in o] for i in m], Woo) if m else []
+            C = [[Ss[m[a]][m[b]] - sum(Bmo[a][k] * Ss[o[k]][m[b]] for k in range(len(o))) for b in range(len(m))]
+                 for a in range(len(m))]
+            for r in cases:
+                x = [r[i] if r[i] is not None else 0.0 for i in range(P)]
+                for a, i in enumerate(m):
+                    x[i] = mu[i] + sum(Bmo[a][k] * (r[o[k]] - mu[o[k]]) for k in range(len(o)))
+                for i in range(P):
+                    sx[i] += x[i]
+                    for j in range(P):
+                        sxx[i][j] += x[i] * x[j]
+                for a, i in enumerate(m):
+                    for b, j in enumerate(m):
+                        sxx[i][j] += C[a][b]
+        new_mu = [v / N for v in sx]
+        new_S = [[sxx[i][j] / N - new_mu[i] * new_mu[j] for j in range(P)] for i in range(P)]
+        change = max(abs(new_S[i][j] - Ss[i][j]) for i in range(P) for j in range(P)) + max(
+            abs(a - b) for a, b in zip(new_mu, mu))
+        mu, Ss = new_mu, new_S
+        if change < 1e-13:
+            break
+    saturated = loglik(mu, Ss)
+
+    t = [0.8, 0.5] + [0.9] * 6 + [0.6] * 9 + [0.4, 0.4, 0.3]
+    m = mu[:]
+    for _ in range(200):
+        Sg = full(tied_model(t))
+        A, _, g, Am, gm = terms(Sg, m, False)
+        D = delta(tied_model, t)
+        AD = mat(A, D)
+        step = mat(inv(mat(tp(D), AD)), [[sum(D[a][k] * g[a] for a in range(NM)) / N] for k in range(len(t))])
+        mstep = mat(inv(Am), [[x] for x in gm])
+        t = [x + d[0] for x, d in zip(t, step)]
+        m = [x + d[0] for x, d in zip(m, mstep)]
+        if max(abs(d[0]) for d in step + mstep) < 1e-12:
+            break
+    Sg = full(tied_model(t))
+    T = -2.0 * (loglik(m, Sg) - saturated)
+    df = NM - len(t)
+    D = delta(tied_model, t)
+    A, _, _, _, _ = terms(Sg, m, False)
+    AD = mat(A, D)
+    M = inv(mat(tp(D), AD))
+    U = [[A[a][b] - quad(AD[a], M, AD[b]) for b in range(NM)] for a in range(NM)]
+    A0, B0, _, _, _ = terms(Ss, m, True)
+    A0i = inv(A0)
+    UG = mat(U, mat(mat(A0i, B0), A0i))
+    trace = sum(UG[a][a] for a in range(NM))
+    print("missing-ml T %.6f on %d df, tr(U Gamma) %.8f, scaled %.6f" % (T, df, trace, T * df / trace))
+    print("means:", ", ".join("%.6f" % x for x in m))
+    engine = t[17:20] + t[8:17] + [t[0], t[1], t[1]] + t[2:8]
+    print("engine order:", ", ".join("%.6f" % x for x in engine))
+
+
 if __name__ == "__main__":
     mode = sys.argv[1] if len(sys.argv) > 1 else "ml-robust"
     if mode == "ml-robust":
         one_group("ml")
     elif mode == "ls":
         one_group("ls")
+    elif mode == "crobust":
+        one_group("crobust")
+    elif mode == "missing-ml":
+        missing_ml()
     elif mode == "ml-robust-halves":
         halves("ml")
     else:

@@ -1,6 +1,7 @@
 // OP=REDUCED seen from zavcalc: the reduced-gradient elimination gives the
 // solution of the bordered information matrix, with the LS chi-square and
-// the robust statistics of that solution, in one group and several, and
+// the robust statistics of that solution, in one group and several (also
+// under case-robust weighting and, by MISSING=ML, of incomplete data), and
 // dependent constraints end the job before any estimation.
 #include <gtest/gtest.h>
 
@@ -94,10 +95,14 @@ TEST_F(ReducedGradientRun, GivesTheBorderedSolution) {
   for (std::size_t i = 0; i < 42; ++i) EXPECT_NEAR(reduced[i], bordered[i], 1e-6) << i;
 }
 
-// hs9_cfa.zav (raw data) by `method` with (V2,F1) = (V3,F1) under
-// OP=REDUCED, its technical data file requested.
-std::string tied_raw(const std::string& method) {
-  std::string text = edit(slurp("hs9_cfa.zav"), " METHOD=ML;", " METHOD=" + method + ";");
+// hs9_cfa.zav (raw data; or `file`) by `method` with (V2,F1) = (V3,F1)
+// under OP=REDUCED and the further `specifications`, its technical data
+// file requested.
+std::string tied_raw(const std::string& method, const std::string& specifications = "",
+                     const char* file = "hs9_cfa.zav") {
+  std::string text = edit(slurp(file), " METHOD=ML;", " METHOD=" + method + ";");
+  if (!specifications.empty())
+    text = edit(text, " ANALYSIS=COVARIANCE;", " ANALYSIS=COVARIANCE; " + specifications);
   text = edit(text, "/TECHNICAL\n CONVERGENCE=0.000001;",
               "/CONSTRAINTS\n (V2,F1)-(V3,F1)=0;\n/TECHNICAL\n CONVERGENCE=0.000001; OP=REDUCED;");
   return edit(text, "/END", "/OUTPUT\n PARAMETERS; SE; LISTING; DATA='case.tec';\n/END");
@@ -121,6 +126,11 @@ struct ReducedCase {
   // The estimates of each group's block: the factor variances and
   // covariances, E1 .. E9, the loadings of V1 .. V9.
   std::vector<std::vector<double>> estimates;
+  // The lines of the chi-square and of the scaled statistic (whose
+  // printed decimals set the tolerance; a df on the line is checked).
+  const char* chi_line = "  CHI-SQUARE =";
+  const char* scaled_line = "  SATORRA-ZAVEZED SCALED CHI-SQUARE =";
+  double scaled_tolerance = 0.6e-4;
 };
 
 void PrintTo(const ReducedCase& c, std::ostream* os) { *os << c.name; }
@@ -136,25 +146,32 @@ class ReducedGradientCases : public ReducedGradientRun, public ::testing::WithPa
 // statistics of the ML fit (none were printed). LsHalves: the ML evaluation of the LS fit
 // held the estimates to bounds still in the pivot order (group 1's E2 at
 // 1.000), and its chi-square too took the reduced gradient (76.817).
+// CaseRobust: the case-robust statistics under CROBUST= (refused with a
+// note). MissingMl: MISSING=ML with its corrected statistics (the whole
+// estimation was refused; the reduced step now searches on -2 ln L and
+// follows each step with the expectation step).
 TEST_P(ReducedGradientCases, AgreeWithTheConstrainedFit) {
   const ReducedCase& c = GetParam();
-  for (const char* data : {"hs9.dat", "hs9_odd.dat", "hs9_even.dat"}) write(data, slurp(data));
+  for (const char* data : {"hs9.dat", "hs9_odd.dat", "hs9_even.dat", "hs9_miss7.dat"})
+    write(data, slurp(data));
   const auto out = job(c.text());
-  const int chi = find_prefix(out, "  CHI-SQUARE =");
+  const int chi = find_prefix(out, c.chi_line);
   ASSERT_GE(chi, 0);
   const auto v = numbers_of(out[static_cast<std::size_t>(chi)]);
   ASSERT_GE(v.size(), 2u);
   EXPECT_NEAR(v[0], c.chi, 0.6e-3);
   EXPECT_EQ(v[1], c.df);
-  const int scaled = find_prefix(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE =");
+  const int scaled = find_prefix(out, c.scaled_line);
   if (std::isnan(c.scaled)) {
     EXPECT_LT(scaled, 0);
   } else {
     ASSERT_GE(scaled, 0);
     const auto s = numbers_of(out[static_cast<std::size_t>(scaled)]);
-    ASSERT_GE(s.size(), 2u);
-    EXPECT_NEAR(s[0], c.scaled, 0.6e-4);
-    EXPECT_EQ(s[1], c.df);
+    ASSERT_GE(s.size(), 1u);
+    EXPECT_NEAR(s[0], c.scaled, c.scaled_tolerance);
+    if (s.size() >= 2) {
+      EXPECT_EQ(s[1], c.df);
+    }
   }
   const auto blocks = technical_blocks();
   ASSERT_EQ(blocks.size(), c.estimates.size());
@@ -209,7 +226,31 @@ INSTANTIATE_TEST_SUITE_P(
                       0.694842, 1.047514, 1.166008, 0.973972, 0.600921, 0.709772, 0.641980},
                      {0.727986, 0.393468, 0.790849, 0.478401, 0.167561, 1.148789, 0.640847, 1.011846,
                       0.768664, 0.375730, 0.424798, 0.391006, 0.752337, 0.553136, 0.519908, 0.979898,
-                      0.540427, 0.694842, 1.047514, 1.166008, 0.973972, 0.600921, 0.709772, 0.641980}}}),
+                      0.540427, 0.694842, 1.047514, 1.166008, 0.973972, 0.600921, 0.709772, 0.641980}}},
+        // mode crobust
+        ReducedCase{"CaseRobust",
+                    [] { return tied_raw("ML", "CROBUST=2.0,1.25;"); },
+                    91.855445,
+                    25,
+                    83.996212,
+                    {{0.473750, 0.414262, 0.281399, 0.497614, 1.115775, 0.895305, 0.371778,
+                      0.431345, 0.341021, 0.764370, 0.412852, 0.593346, 0.912457, 0.562777,
+                      0.562777, 0.969195, 1.100239, 0.898549, 0.643735, 0.728501, 0.625200}},
+                    "  CHI-SQUARE =",
+                    "  YUAN-ZAVEZED SCALED CHI-SQUARE (CASE ROBUST WEIGHTING)",
+                    0.6e-3},
+        // mode missing-ml
+        ReducedCase{"MissingMl",
+                    [] { return tied_raw("ML,ROBUST", "", "hs9_cfa_mlmiss.zav"); },
+                    82.910658,
+                    25,
+                    81.055208,
+                    {{0.489377, 0.444049, 0.275743, 0.468558, 1.118442, 0.894870, 0.385643,
+                      0.462082, 0.345787, 0.791734, 0.446205, 0.579113, 0.918996, 0.572840,
+                      0.572840, 0.982355, 1.093715, 0.922264, 0.625624, 0.758800, 0.672171}},
+                    "  LIKELIHOOD RATIO CHI-SQUARE =",
+                    "  SCALED CHI-SQUARE (YUAN-ZAVEZED)",
+                    0.6e-3}),
     [](const ::testing::TestParamInfo<ReducedCase>& info) { return std::string(info.param.name); });
 
 // The constraint twice: the elimination finds no second pivot.
