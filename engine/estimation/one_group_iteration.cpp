@@ -547,13 +547,22 @@ bool exact_information_built(const Run& run) {
   // Under MISSING=ML the ROBUST option's corrected statistics take the
   // case scores in the observed form of this information (CORREC1), and
   // the sandwich its inverse.
-  // By ML of one group's complete data their sandwich takes it as its
-  // bread, the middle and U those of SE=OBSERVED (see ROBUST).
+  // By ML of complete data, one group's or several groups', their
+  // sandwich takes it as its bread (of several the run's pooled one), the
+  // middle and U those of SE=OBSERVED (see ROBUST; each group's U_gg
+  // joined by the run's inverse information).
+  // By LS of one group the pass keeps its expected information, its
+  // function's own second derivatives, and so the sandwich and U of the
+  // LS route, the chi-square its ML evaluation's with the exact Hessian.
+  // GLS has none: its exact information, the ML observed form at S^-1,
+  // is not the second derivative of the function it minimises, which the
+  // sandwich and U of the robust statistics take.
+  const bool ls_robust = run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.ITF == 1 && run.NGRDEF == 1;
   const bool robust =
       run.SPECIFICATIONS.JROBST <= 0 ||
       (run.SPECIFICATIONS.JROBST == 1 && run.SPECIFICATIONS.MissingMode == kMissingML) ||
       (run.SPECIFICATIONS.JROBST == 1 && run.SPECIFICATIONS.MissingMode == kMissingComplete &&
-       b.IANALY == 1 && run.NGRDEF == 1 && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3);
+       b.IANALY == 1 && ((run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3) || ls_robust));
   // LS, GLS and ML (a range of them too): each pass's final information
   // takes its own weight (see exact_moment_information); RGLS's moving
   // weight is not among them.

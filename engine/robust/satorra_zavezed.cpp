@@ -433,12 +433,14 @@ bool robust_route_built(const Run& run) {
   // derivative of the gradient in the sample moments (see ROBUST), by GLS
   // with its weight S^-1 moving with them. (GLS's covariance structures'
   // route leaves that part of the derivative out.)
-  // SE=EXACTOBS by ML of one group likewise, its bread the exact
-  // information.
+  // SE=EXACTOBS by ML likewise (one group or several), its bread the
+  // exact information; by LS of one group the LS route below, its pass's
+  // information the expected one.
   const bool observed_means =
       (run.SPECIFICATIONS.ISEOPT == 2 && b.IANALY == 1 && run.CorrelationStructureCount == 0) ||
       (run.SPECIFICATIONS.ISEOPT == 3 && b.IANALY == 1 && run.CorrelationStructureCount == 0 &&
-       run.NGRDEF == 1 && run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3);
+       ((run.SPECIFICATIONS.ITI == 3 && run.SPECIFICATIONS.ITF == 3) ||
+        (run.SPECIFICATIONS.ITI == 1 && run.SPECIFICATIONS.ITF == 1 && run.NGRDEF == 1)));
   const bool means = run.SPECIFICATIONS.MissingMode == kMissingComplete &&
                      (run.SPECIFICATIONS.ITF == 3 || run.SPECIFICATIONS.ITF == 2) &&
                      (run.SPECIFICATIONS.ISEOPT == 1 || observed_means);

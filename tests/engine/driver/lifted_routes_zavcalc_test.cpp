@@ -463,6 +463,14 @@ TEST_F(LiftedRoutes, EachRunsThroughAndPrintsWhatItsRouteComputes) {
        {"engine/tests/cases/interaction_groups_g1.dat", "engine/tests/cases/interaction_groups_g2.dat"},
        " *** ERROR *** FACTORS ARE DISALLOWED IN MODERATION ANALYSIS.",
        1},
+      // SE=EXACTOBS with ROBUST (exact_information_reference.py
+      // robust-halves, ls-robust).
+      {"engine/driver/lifted_routes/exactobs_groups_robust.zav",
+       {odd, even},
+       "  SATORRA-ZAVEZED SCALED CHI-SQUARE =      8.6752 ON       3 DEGREES OF FREEDOM"},
+      {"engine/driver/lifted_routes/exactobs_ls_robust.zav",
+       {hs9},
+       "  SATORRA-ZAVEZED SCALED CHI-SQUARE =   2082.3338 ON       4 DEGREES OF FREEDOM"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);

@@ -53,15 +53,18 @@
 # functions' exact Hessian at the LS estimates.)
 #      python3 exact_information_reference.py halves [hs9 folder]
 #      python3 exact_information_reference.py robust (see robust)
+#      python3 exact_information_reference.py robust-halves [hs9 folder]
+#      (see robust_halves)
+#      python3 exact_information_reference.py ls-robust (see ls_robust)
 #      python3 exact_information_reference.py missing [folder]
 import math, os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../common"))
 from plain_matrices import det, inv  # noqa: E402
-HALVES = sys.argv[1:2] == ["halves"] and __name__ == "__main__"
+HALVES = sys.argv[1:2] in (["halves"], ["robust-halves"]) and __name__ == "__main__"
 MISSING = sys.argv[1:2] == ["missing"] and __name__ == "__main__"
 GLS = sys.argv[1:2] in (["gls"], ["ls"]) and __name__ == "__main__"
 GLS_HALVES = sys.argv[1:2] in (["gls-halves"], ["ls-halves"]) and __name__ == "__main__"
-ROBUST = sys.argv[1:2] == ["robust"] and __name__ == "__main__"
+ROBUST = sys.argv[1:2] in (["robust"], ["ls-robust"]) and __name__ == "__main__"
 FOLDER = sys.argv[2] if (HALVES or MISSING or GLS_HALVES) and len(sys.argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference")
 path = sys.argv[2] if GLS and len(sys.argv) > 2 else sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" and not (HALVES or MISSING or GLS or GLS_HALVES or ROBUST) else os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/reference/hs9.dat")
 rows = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
@@ -393,7 +396,184 @@ def robust(columns):
     U0 = [[W0[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WK, inv(mat(tp(K), WK))), tp(WK)))]
     print("  independence tr(U0 Gamma) %.8f" % tr(mat(U0, GN)))
     rows = every
-if ROBUST:
+def robust_halves(columns=(7, 8)):
+    # METHOD=ML,ROBUST with SE=EXACTOBS of two groups ("robust-halves"):
+    # the odd- and the even-numbered cases of hs9 (hs9_odd.dat,
+    # hs9_even.dat) on V8 and V9, each group its own D1 and E, g equal
+    # across them; T = sum_g c_g F_g, c_g = n_g - 1 (the engine's group
+    # weights (n_g - 1)/(N - G) up to their common factor), its Hessian
+    # H_T = sum_g c_g H_g the exact information (the model linear), each
+    # group's H_g its ML function's at its own moments. The robust
+    # covariance of the estimates H_T^-1 (sum_g c_g X_g Gamma_g X_g')
+    # H_T^-1 (times 4 over the halves: H_T/2 the bread), X_g[a][r] =
+    # d2 F_g / dt_a dm_r in the group's moments m = (vech S, x), Gamma_g as
+    # with "robust" (divisor n_g, the model's Sigma_g in the means' block).
+    # The stacked z_g = sqrt(c_g) e_g have covariance Gamma_g, T = z'U z
+    # to second order with U_gh = [g = h] W_g - 1/2 sqrt(c_g c_h) X_g'
+    # H_T^-1 X_h (W_g the normal weight at group g's estimates): scaled T d
+    # / tr(U Gamma), mean- and variance-adjusted T tr(U Gamma) /
+    # tr((U Gamma)^2) on tr(U Gamma)^2 / tr((U Gamma)^2) degrees of
+    # freedom; the independence model's trace the sum of each group's
+    # (its own diagonal model, as with "robust").
+    from plain_matrices import mat, tp, tr
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../robust"))
+    from equal_means_model import normal_weight, robust_gamma, sample_moments
+    p = len(columns)
+    groups = []
+    for name in ("hs9_odd.dat", "hs9_even.dat"):
+        X_ = [[float(v) for v in line.split()] for line in open(os.path.join(FOLDER, name)) if line.strip()]
+        groups.append([[r[c] for c in columns] for r in X_])
+    q1 = 2 + p
+    split = lambda t: [[t[0]] + t[1:1 + q1 - 1], [t[0]] + t[q1:]]
+    moments = []
+    for X_ in groups:
+        n = len(X_)
+        x = [sum(r[i] for r in X_) / n for i in range(p)]
+        S = [[sum((r[i] - x[i]) * (r[j] - x[j]) for r in X_) / (n - 1) for j in range(p)] for i in range(p)]
+        moments.append((n, x, S))
+    T = lambda t: sum((n - 1) * F(u, x, S, p) for (n, x, S), u in zip(moments, split(t)))
+    t = [sum(moments[0][1]) / p]
+    for n, x, S in moments:
+        t += [S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
+    t = newton(T, t)
+    q = len(t)
+    H = hessian(T, t)
+    Hi = inv(H)
+    at = [[0] + list(range(1, q1)), [0] + list(range(q1, q))]
+    parts = []
+    for g_, (X_, (n, x, S), u) in enumerate(zip(groups, moments, split(t))):
+        _, pairs, SN, GN, m3 = sample_moments(X_, p)
+        Sg, mu = model(u, p)
+        ps = len(pairs)
+        m = ps + p
+        s0 = [S[i][j] for (i, j) in pairs] + x
+        def F_m(v, sm):
+            Sm = [[0.0] * p for _ in range(p)]
+            for k, (i, j) in enumerate(pairs):
+                Sm[i][j] = Sm[j][i] = sm[k]
+            return F(v, sm[ps:], Sm, p)
+        # X over the run's parameters (zero rows for the other group's).
+        Xg = [[0.0] * m for _ in range(q)]
+        for a_, a in enumerate(at[g_]):
+            ha = 1e-4 * max(1, abs(u[a_]))
+            for r in range(m):
+                hr = 1e-4 * max(1, abs(s0[r]))
+                def v(da, dr):
+                    w = u[:]; w[a_] += da; sm = s0[:]; sm[r] += dr
+                    return F_m(w, sm)
+                Xg[a][r] = (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
+        A0 = [[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]
+        B0 = mat(mat(A0, S), A0)
+        def dsum(P_, Q_, i, j, k, l):
+            terms = {((i, k), (j, l)), ((i, l), (j, k)), ((j, k), (i, l)), ((j, l), (i, k))}
+            return sum(P_[a][c] * Q_[b][e] for (a, c), (b, e) in terms)
+        W0 = [[-0.5 * dsum(A0, A0, i, j, k, l) + 0.5 * (dsum(A0, B0, i, j, k, l) + dsum(B0, A0, i, j, k, l))
+               for (k, l) in pairs] for (i, j) in pairs]
+        K = [[1.0 if i == j == c else 0.0 for c in range(p)] for (i, j) in pairs]
+        WK = mat(W0, K)
+        U0 = [[W0[a][b] - v for b, v in enumerate(row)] for a, row in enumerate(mat(mat(WK, inv(mat(tp(K), WK))), tp(WK)))]
+        parts.append(dict(c=n - 1.0, X=Xg, G=robust_gamma(GN, m3, Sg), W=normal_weight(inv(Sg), pairs, p), m=m,
+                          t0=tr(mat(U0, GN))))
+    Mid = [[sum(P["c"] * sum(P["X"][a][r] * P["G"][r][s_] * P["X"][b][s_] for r in range(P["m"]) for s_ in range(P["m"]))
+                for P in parts) for b in range(q)] for a in range(q)]
+    cov = mat(mat(Hi, Mid), Hi)
+    U = {}
+    for g_, P in enumerate(parts):
+        for h_, Q in enumerate(parts):
+            XHX = mat(mat(tp(P["X"]), Hi), Q["X"])
+            U[g_, h_] = [[(P["W"][r][c] if g_ == h_ else 0.0) - 0.5 * math.sqrt(P["c"] * Q["c"]) * XHX[r][c]
+                          for c in range(Q["m"])] for r in range(P["m"])]
+    UG = {(g_, h_): mat(U[g_, h_], parts[h_]["G"]) for g_ in range(2) for h_ in range(2)}
+    t1 = sum(tr(UG[g_, g_]) for g_ in range(2))
+    t2 = sum(tr(mat(UG[g_, h_], UG[h_, g_])) for g_ in range(2) for h_ in range(2))
+    chi = T(t)
+    d = sum(P["m"] for P in parts) - q
+    print("robust halves V%s: T %.6f on %d df, |gradient| %.2e" % (",V".join(str(c + 1) for c in columns), chi, d,
+                                                                  max(abs(v) for v in grad(T, t))))
+    print("  tr(U Gamma) %.8f  tr((U Gamma)^2) %.8f  scaled %.6f  adjusted %.6f on %.4f df" %
+          (t1, t2, chi * d / t1, chi * t1 / t2, t1 * t1 / t2))
+    print("  independence trace %.8f (groups %s)" % (sum(P["t0"] for P in parts), [round(P["t0"], 8) for P in parts]))
+    C = inv([[0.5 * v for v in row] for row in H])
+    names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (c + 1) for c in columns]]
+    for k, name in enumerate(names):
+        print("  %-12s estimate %.8f  se exact %.8f  robust se %.8f" % (name, t[k], math.sqrt(C[k][k]),
+                                                                       math.sqrt(cov[k][k])))
+def ls_robust(columns=(0, 1, 2)):
+    # METHOD=LS,ROBUST with SE=EXACTOBS ("ls-robust"): the LS fit of "ls"
+    # on the given variables of hs9.dat. The LS function's second
+    # derivatives are its constant weight, so its information and bread
+    # stay H, the Hessian of F_LS; the robust covariance H^-1 X Gamma X'
+    # H^-1 / (N - 1), X[a][r] = d2 F_LS / dt_a dm_r in the moments m =
+    # (vech S, x), Gamma over the central covariances (Gamma_N) and the
+    # means, their third moments beside it, the analysed sample
+    # covariances S (divisor N - 1) in the means' block: the identity
+    # weight of the means takes the sample covariance of the means, not
+    # the model's. The independence model's trace is that of "robust" (the
+    # ML observed form at diag(S)^-1, its means free).
+    # The chi-square T the exact ML Hessian's of "ls"; the traces in the
+    # normal-theory metric at the LS estimates: U = W - W Delta (Delta'W
+    # Delta)^-1 Delta'W, W = blockdiag(1/2 D'(A x A)D, A), A the inverse of
+    # the LS model's Sigma; scaled T d / tr(U Gamma), mean- and
+    # variance-adjusted T tr(U Gamma) / tr((U Gamma)^2).
+    from plain_matrices import mat, tp, tr
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../robust"))
+    from equal_means_model import normal_weight, robust_gamma, sample_moments
+    global rows
+    every, rows, p = rows, [[r[c] for c in columns] for r in rows], len(columns)
+    x, S = case(p)
+    f = lambda t: ls_f(t, x, S, p)
+    t = [sum(x) / p, S[0][1]] + [S[i][i] - S[0][1] for i in range(p)]
+    t = newton(f, t)
+    q = len(t)
+    _, pairs, SN, GN, m3 = sample_moments(rows, p)
+    ps = len(pairs)
+    m = ps + p
+    Sg, mu = model(t, p)
+    G = robust_gamma(GN, m3, S)
+    s0 = [S[i][j] for (i, j) in pairs] + x
+    def F_m(u, sm):
+        Sm = [[0.0] * p for _ in range(p)]
+        for k, (i, j) in enumerate(pairs):
+            Sm[i][j] = Sm[j][i] = sm[k]
+        return ls_f(u, sm[ps:], Sm, p)
+    X = [[0.0] * m for _ in range(q)]
+    for a in range(q):
+        ha = 1e-4 * max(1, abs(t[a]))
+        for r in range(m):
+            hr = 1e-4 * max(1, abs(s0[r]))
+            def v(da, dr):
+                u = t[:]; u[a] += da; sm = s0[:]; sm[r] += dr
+                return F_m(u, sm)
+            X[a][r] = (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
+    Hi = inv(hessian(f, t))
+    J = mat(Hi, X)
+    cov = mat(mat(J, G), tp(J))
+    fml = lambda u: F(u, x, S, p)
+    gm = grad(fml, t); Hm = inv(hessian(fml, t))
+    chi = (N - 1) * (fml(t) - 0.5 * sum(gm[a] * Hm[a][b] * gm[b] for a in range(q) for b in range(q)))
+    W = normal_weight(inv(Sg), pairs, p)
+    D = [[(model([t[c] + (1.0 if c == a else 0.0) for c in range(q)], p)[0][i][j] - Sg[i][j]) for (i, j) in pairs]
+         + [model([t[c] + (1.0 if c == a else 0.0) for c in range(q)], p)[1][i] - mu[i] for i in range(p)]
+         for a in range(q)]
+    D = tp(D)
+    WD = mat(W, D)
+    R = mat(mat(WD, inv(mat(tp(D), WD))), tp(WD))
+    U = [[W[a][b] - R[a][b] for b in range(m)] for a in range(m)]
+    UG = mat(U, G)
+    t1, t2 = tr(UG), tr(mat(UG, UG))
+    d = m - q
+    print("ls robust V%s: T %.6f on %d df, tr(U Gamma) %.8f, tr((U Gamma)^2) %.8f" % (
+        ",V".join(str(c + 1) for c in columns), chi, d, t1, t2))
+    print("  scaled %.6f  adjusted %.6f on %.4f df" % (chi * d / t1, chi * t1 / t2, t1 * t1 / t2))
+    for name, k in zip(["g (F1,V999)", "D1"] + ["E%d" % (c + 1) for c in columns], range(q)):
+        print("  %-12s estimate %.8f  robust se %.8f" % (name, t[k], math.sqrt(cov[k][k] / (N - 1))))
+    rows = every
+ROBUST_HALVES = sys.argv[1:2] == ["robust-halves"] and __name__ == "__main__"
+if ROBUST_HALVES:
+    robust_halves()
+elif ROBUST and sys.argv[1] == "ls-robust":
+    ls_robust()
+elif ROBUST:
     robust([7, 8])
     robust([0, 1, 2])
 elif __name__ == "__main__" and GLS_HALVES:

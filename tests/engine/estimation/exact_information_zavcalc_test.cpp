@@ -336,6 +336,104 @@ TEST_F(ExactInformation, RobustStatisticsTakeTheExactInformationAsTheirBread) {
   }
 }
 
+// ROBUST with SE=EXACTOBS beyond one group's ML fit. Two groups by ML
+// (exact_information_reference.py robust-halves): V8 and V9 of the hs9
+// halves, g equal across them; the bread the pooled exact Hessian H_T of
+// T = sum_g (n_g - 1) F_g, the middle each group's gradient derivative in
+// its moments X_g with its Gamma_g, U_gh = [g = h] W_g - 1/2 sqrt(c_g c_h)
+// X_g' H_T^-1 X_h over the stacked groups (c_g = n_g - 1), the
+// independence trace the sum of the groups'. One group by LS
+// (ls-robust): V1-V3 of hs9.dat, the LS pass keeping its own information
+// (its function's constant weight) as the sandwich's bread, the traces in
+// the normal-theory metric at the LS estimates, the chi-square the exact
+// ML Hessian's. The mean- and variance-adjusted statistic prints its
+// degrees of freedom tr(U Gamma)^2 / tr((U Gamma)^2) rounded. GLS stays
+// refused: its exact information, the ML observed form at S^-1, is not
+// the second derivative of the function it minimises.
+TEST_F(ExactInformation, SeveralGroupsByMlAndOneByLsTakeTheirRoutesRobustStatistics) {
+  write("hs9.dat", slurp("hs9.dat"));
+  write("hs9_odd.dat", slurp("hs9_odd.dat"));
+  write("hs9_even.dat", slurp("hs9_even.dat"));
+  auto group = [](const std::string& method, const std::string& data, int cases, const std::string& head,
+                  const std::vector<int>& vars, const std::string& tail) {
+    std::string equations, variances;
+    for (const int v : vars) {
+      equations += " V" + std::to_string(v) + " = F1 + E" + std::to_string(v) + ";\n";
+      variances += " E" + std::to_string(v) + " = *;";
+    }
+    return "/TITLE\n equal means\n/SPECIFICATIONS\n DATA='" + data +
+           "'; VARIABLES=9; CASES=" + std::to_string(cases) + ";" + head +
+           " MATRIX=RAW;\n ANALYSIS=MOMENT; METHOD=" + method + ",ROBUST; SE=EXACTOBS;\n/EQUATIONS\n" +
+           equations + " F1 = *V999 + D1;\n/VARIANCES\n D1 = *;" + variances + "\n" + tail +
+           "/TECHNICAL\n CONVERGENCE=0.0000001;\n/END\n";
+  };
+  struct Robust {
+    const char* name;
+    std::string job;
+    double T, trace, trace_squared, independence_trace;
+    int df, independence_df, adjusted_df;
+    // Per group, the engine's order: E.., D1, g.
+    std::vector<std::vector<double>> se, robust_se;
+  };
+  const Robust cases[] = {
+      {"ML two groups",
+       group("ML", "hs9_odd.dat", 151, " GROUPS=2;", {8, 9}, "/PRINT\n ZVI;\n") +
+           group("ML", "hs9_even.dat", 150, "", {8, 9}, "/CONSTRAINTS\n (1,F1,V999) = (2,F1,V999);\n"),
+       7.959322,
+       2.75243205,
+       2.79079494,
+       0.42991910,
+       3,
+       2,
+       3,
+       {{0.09412045, 0.10189520, 0.08595001, 0.05041141}, {0.10862155, 0.10015598, 0.09862991, 0.05041141}},
+       {{0.08747276, 0.11408763, 0.08028723, 0.05014505}, {0.14808767, 0.10197908, 0.09791512, 0.05014505}}},
+      {"LS",
+       group("LS", "hs9.dat", 301, "", {1, 2, 3}, "/PRINT\n ZVI;\n"),
+       2139.339910,
+       4.10950408,
+       4.57048361,
+       1.95618063,
+       4,
+       3,
+       4,
+       {{0.09867220, 0.10033110, 0.09283720, 0.06487724, 0.05060618}},
+       {{0.09984573, 0.11052485, 0.08119494, 0.06406793, 0.05060618}}},
+  };
+  for (const Robust& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = run_job(c.job);
+    EXPECT_LT(find_prefix(out, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE"), 0);
+    EXPECT_LT(find_prefix(out, " *** NOTE *** THE ROBUST OPTION"), 0);
+    EXPECT_NEAR(printed_value(out, "  CHI-SQUARE ="), c.T, 1e-3);
+    EXPECT_NEAR(printed_value(out, "  SATORRA-ZAVEZED SCALED CHI-SQUARE"), c.T * c.df / c.trace, 2e-4);
+    const int adjusted = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE");
+    ASSERT_GE(adjusted, 0);
+    const auto mva = numbers_of(out[static_cast<std::size_t>(adjusted)]);
+    ASSERT_GE(mva.size(), 2u);
+    EXPECT_NEAR(mva[0], c.T * c.trace / c.trace_squared, 1e-3);
+    EXPECT_EQ(mva[1], c.adjusted_df);
+    const double T0 = printed_value(out, "  INDEPENDENCE MODEL CHI-SQUARE");
+    EXPECT_NEAR(printed_value(out, "  ROBUST INDEPENDENCE MODEL CHI-SQUARE"),
+                T0 * c.independence_df / c.independence_trace,
+                0.5e-3 * c.independence_df / c.independence_trace + 1e-3);
+    const auto se = zvi_record_values("PARAMETER STANDARD ERRORS");
+    const auto robust_se = zvi_record_values("PARAMETER ROBUST STANDARD ERRORS");
+    ASSERT_EQ(se.size(), c.se.size());
+    ASSERT_EQ(robust_se.size(), c.se.size());
+    for (std::size_t g = 0; g < c.se.size(); ++g) {
+      ASSERT_EQ(se[g].size(), c.se[g].size());
+      ASSERT_EQ(robust_se[g].size(), c.se[g].size());
+      for (std::size_t k = 0; k < c.se[g].size(); ++k) {
+        EXPECT_NEAR(se[g][k], c.se[g][k], 1e-5 * c.se[g][k]) << g << " " << k;
+        EXPECT_NEAR(robust_se[g][k], c.robust_se[g][k], 1e-5 * c.robust_se[g][k]) << g << " " << k;
+      }
+    }
+  }
+  const auto gls = run_job(group("GLS", "hs9.dat", 301, "", {1, 2, 3}, ""), 1);
+  EXPECT_GE(find_prefix(gls, " *** ESTIMATION BY OBSERVED OR EXACT INFORMATION IS NOT AVAILABLE"), 0);
+}
+
 TEST_F(ExactInformation, WithoutMeansTheReaderFallsBackAndLsBeforeMlKeepsEachPassItsOwn) {
   write("hs9.dat", slurp("hs9.dat"));
   std::string covariances = job(2, " SE=EXACTOBS;");
