@@ -358,6 +358,9 @@ bool incomplete_moments(Run& run, CaseLoopData& d, IncompleteRoute& ir, int nvt,
   RAWMIS(run, ir.sorted.data(), d.LD, N, nvt, P, cons, weighted, ir.patterns, am);
   used = am.UsedCases;
   d.WeightTotal = am.WeightTotal;
+  // The sums of weights as read, for their table.
+  if (weighted && d.WeightUnit != 1)
+    for (long k = 0; k < nvt2; ++k) ir.pair_weights[k] /= d.WeightUnit;
   std::vector<std::int32_t> selection(d.SelectionList, d.SelectionList + nvt);
   if (report_on)
     PRPATT(run, ir.patterns, selection.data(), nvt, MissingnessCounts{N, am.UsedCases, ir.incomplete},
@@ -696,8 +699,13 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   for (int i = 1; i <= nvt; ++i) kdiag[i - 1] = i * (i + 1) / 2;
   if (run.SPECIFICATIONS.KNNN < 1) run.SPECIFICATIONS.KNNN = 100000;
   const int wanted = run.SPECIFICATIONS.KNNN;
-  const bool normalise = run.SPECIFICATIONS.CaseWeightKind > 0 && weighted;
   const bool incomplete_data = run.SPECIFICATIONS.MissingMode != kMissingComplete;
+  // Weights as read (WT=) of incomplete data are scaled to sum to the
+  // cases they weigh, as WTN= scales them: the available-case moments
+  // divide each pair's weighted sums by its case count, so the weights'
+  // unit would otherwise scale the moments, their Gamma and the EM
+  // estimates. Complete data divide by the weights' sum and stay as read.
+  const bool normalise = weighted && (run.SPECIFICATIONS.CaseWeightKind > 0 || incomplete_data);
   // The pattern summary and the pairwise tables: when the listing is on, or
   // in the first pass and replication.
   const bool report_on = run.item(OUT_LISTING) != 0 || (run.SIMINF.CURREP <= 1 && run.DataPass <= 1);
@@ -731,6 +739,7 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   d.Used = d.Skipped = 0;
   if (d.ReuseCases) d.Used = std::clamp(b.NCASES, 0, d.LD);
   d.WeightTotal = 0;
+  d.WeightUnit = 1;
   if (run.SPECIFICATIONS.IVB < 1) {
     if (SHOWMSG(run, 1, 58)) {
       report_blank(run);
@@ -885,7 +894,8 @@ void RAWDAT(Run& run, CaseLoopData& d) {
   run.SPECIFICATIONS.KNNN = N;
   b.NCASES = N;
   if (normalise && weighed > 0) {
-    const double factor = run.SPECIFICATIONS.CaseWeightKind == 1 ? weighed / sw : sw / sw2;
+    const double factor = run.SPECIFICATIONS.CaseWeightKind == 2 ? sw / sw2 : weighed / sw;
+    if (run.SPECIFICATIONS.CaseWeightKind == 0) d.WeightUnit = factor;
     double* wcol = d.CaseMatrix + static_cast<long>(NV - 1) * d.LD;
     for (int r = 0; r < N; ++r)
       if (usable_weight(wcol[r])) wcol[r] *= factor;

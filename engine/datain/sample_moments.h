@@ -205,6 +205,9 @@ struct CaseLoopData {
   std::int32_t TopCases[5] = {};
   int Used = 0, Skipped = 0;
   double WeightTotal = 0;
+  // Out: the factor that scaled weights as read (WT=) of incomplete data to
+  // sum to the cases they weigh; the printed sums of weights divide it out.
+  double WeightUnit = 1;
   // MISSING=TS: in, the 8-byte slots the caller leaves for the two-stage
   // information; out, -1 when they did not suffice.
   long long TwoStageRoom = 0;

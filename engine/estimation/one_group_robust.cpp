@@ -993,16 +993,26 @@ void robust_stage(Run& run, OneGroupPhase& s, const MethodPass& mp, double chi) 
   // weight of diag(c_ii)^-1, the metric of ROBNUL's GLS trace.
   const bool cv = run.BWVARS.IANALY >= 10 && run.BWVARS.IANALY <= 12;
   const int family = s.correlation_model || (cv && mp.method == 2) ? 3 : mp.method;
-  // With case weights (WTN=, WTE=) of a covariance structure the GLS
-  // trace weighs each case, its weight following the cases as their last
-  // column; ROBCAS has no weighted form, so a failed trace stays
-  // unavailable.
+  // With case weights of a covariance structure the GLS trace weighs each
+  // case, its weight following the cases as their last column; ROBCAS has
+  // no weighted form, so a failed trace stays unavailable. Weights as read
+  // (WT=) enter scaled to sum to the group's N, as Gamma takes them: the
+  // weighted moments do not move with the weights' unit, so neither may
+  // the trace.
   const bool case_weighted = run.SPECIFICATIONS.CaseWeighting > 0 && run.BWVARS.IANALY == 0;
   std::vector<double> X, means, weights;
   int ncases = 0;
   const bool cases =
       (!means_row || mp.method == 2) &&
       group_cases(run, s, X, ncases, means, case_weighted ? &weights : nullptr, means_row ? k : 0);
+  if (cases && case_weighted && run.SPECIFICATIONS.CaseWeightKind == 0) {
+    double total = 0.0;
+    for (double w : weights)
+      if (w > 0.0 && w < 1.0e30) total += w;
+    const double N = run.BWVARS.NCASES > 0 ? run.BWVARS.NCASES : ncases;
+    if (total > 0.0)
+      for (double& w : weights) w *= N / total;
+  }
   if (cases && case_weighted) X.insert(X.end(), weights.begin(), weights.end());
   ROBNUL(run, S.data(), k, false, {1.0, 0.0, 0}, kurtosis ? s.kurtosis_ct.v : nullptr, family,
          {cases ? X.data() : nullptr, ncases, cases ? ncases : 0, cases && case_weighted ? k + 1 : 0},

@@ -577,27 +577,25 @@ bool robust_route_built(const Run& run) {
                               (run.SPECIFICATIONS.ISEOPT == 1 || run.SPECIFICATIONS.ISEOPT == 2) &&
                               !elliptical && (run.SPECIFICATIONS.ITF == 2 || run.SPECIFICATIONS.ITF == 3);
   const bool complete = run.SPECIFICATIONS.MissingMode == kMissingComplete;
-  // Normalised case weights (WTN=, WTE=) of continuous variables: a
-  // covariance structure of one group's complete data by LS, GLS or ML
-  // with the expected information takes Gamma from the data pass's
-  // weighted fourth moments (each case's deviation products about the
-  // weighted means carrying its weight, so their mean carries its square,
-  // less the products of the weighted covariances) and the GLS
-  // independence trace from the weighted cases. Weights as read (WT=)
-  // keep the note: their Gamma is that of the weights scaled to sum to N
-  // (the moments are those of any multiple of the weights), but the GLS
-  // independence trace would weigh the cases by the weights as read, and
-  // no independent computation checks that route yet. Mean structures
-  // keep it too: their Gamma's means block is the model's covariance
+  // Case weights of continuous variables (normalised, WTN= and WTE=, or
+  // as read, WT=): a covariance structure of one group's complete data by
+  // LS, GLS or ML with the expected information takes Gamma from the data
+  // pass's weighted fourth moments (each case's deviation products about
+  // the weighted means carrying its weight, so their mean carries its
+  // square, less the products of the weighted covariances) and the GLS
+  // independence trace from the weighted cases. Weights as read enter
+  // both scaled to sum to N, as WTN= scales them: the moments are those of
+  // any multiple of the weights, and so are the statistics. Mean
+  // structures keep the note: their Gamma's means block is the model's covariance
   // matrix, the covariance of unweighted means, not of weighted ones.
   // Several groups, the observed information, the elliptical and
   // heterogeneous-kurtosis methods keep it as well: no independent
   // computation checks them yet.
   const bool continuous_weighted =
-      run.SPECIFICATIONS.CaseWeighting > 0 && run.SPECIFICATIONS.CaseWeightKind > 0 && complete &&
-      run.NGRDEF == 1 && b.IANALY == 0 && run.CorrelationStructureCount == 0 &&
-      b.CategoricalList[kMaxListVariables] == 0 && run.SPECIFICATIONS.ISEOPT == 1 && !elliptical &&
-      run.SPECIFICATIONS.KanoCorrection == 0 && run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3;
+      run.SPECIFICATIONS.CaseWeighting > 0 && complete && run.NGRDEF == 1 && b.IANALY == 0 &&
+      run.CorrelationStructureCount == 0 && b.CategoricalList[kMaxListVariables] == 0 &&
+      run.SPECIFICATIONS.ISEOPT == 1 && !elliptical && run.SPECIFICATIONS.KanoCorrection == 0 &&
+      run.SPECIFICATIONS.ITF >= 1 && run.SPECIFICATIONS.ITF <= 3;
   const bool elliptical_built =
       (complete || pairwise) &&
       (b.IANALY == 0 ||

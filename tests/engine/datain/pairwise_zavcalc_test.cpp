@@ -6,6 +6,7 @@
 // cases (9/2, 49/9, 31/9).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -276,6 +277,85 @@ TEST_F(Zavcalc, SumsOfWeightsOfACvAnalysisPutTheConstantLast) {
   const int at = find_line(zvi, ">" + name);
   ASSERT_GE(at, 0);
   expect_values(numbers(zvi[at + 2], 0), {6, 4, 4, 6, 4, 6}, 5e-6, "record");
+}
+
+// Case weights as read (WT=V4) of D10, case c weighing F times 1, 2, 1, 3,
+// 1, 2, 1, 1, 2, 1, at F = 1 and F = 2: the weights enter the pairwise
+// moments scaled to sum to the ten cases, so the covariances do not move
+// with their unit (weighted_pairwise_reference.py F: each pair's weighted
+// means, the scaled weights' cross-products over n - 1); the sums of
+// weights stay as read (15F less the missing cases' weights: 14F, 14F,
+// 14F, 13F, 14F by hand).
+TEST_F(Zavcalc, WeightsAsReadOfPairwiseDataDoNotMoveTheMoments) {
+  const std::vector<double> covariances = {1.89629630, 1.79166667, 1.76785714,
+                                           2.01785714, 1.97069597, 2.10119048};
+  const int weights[] = {1, 2, 1, 3, 1, 2, 1, 1, 2, 1};
+  for (int F : {1, 2}) {
+    SCOPED_TRACE("F = " + std::to_string(F));
+    std::istringstream rows(kData);
+    std::string data;
+    int c = 0;
+    for (std::string line; std::getline(rows, line);)
+      data += line + " " + std::to_string(F * weights[c++]) + "\n";
+    write("d10.dat", data);
+    std::string job = command_file(" WT=V4;");
+    job.replace(job.find("VARIABLES=3;"), 12, "VARIABLES=4;");
+    write("x.zav", job);
+    run({"IN=x.zav", "OUT=x.out"});
+    const std::vector<std::string> zvi = lines("x.zvi");
+    const struct {
+      const char* name;
+      std::vector<double> values;
+      double tolerance;
+    } records[] = {
+        {"PAIRWISE-PRESENT COVARIANCE MATRIX", covariances, 5e-6},
+        {"SUMS OF WEIGHTS FOR EACH PAIR OF VARIABLES",
+         {15.0 * F, 14.0 * F, 14.0 * F, 14.0 * F, 13.0 * F, 14.0 * F},
+         5e-5},
+    };
+    for (const auto& r : records) {
+      std::string name = r.name;
+      name.resize(42, ' ');
+      const int at = find_line(zvi, ">" + name);
+      ASSERT_GE(at, 0) << r.name;
+      expect_values(numbers(zvi[at + 2], 0), r.values, r.tolerance, r.name);
+    }
+  }
+  // MISSING=ML: the EM means and covariances of the weights at F = 1 and
+  // F = 2 are those of the same weights scaled by hand to sum to the ten
+  // cases (w 10 / 15), which no scaling moves.
+  const auto em = [&](const std::function<double(int)>& weight) {
+    std::istringstream rows(kData);
+    std::string data;
+    int c = 0;
+    for (std::string line; std::getline(rows, line);) {
+      std::ostringstream w;
+      w.precision(17);
+      w << weight(weights[c++]);
+      data += line + " " + w.str() + "\n";
+    }
+    write("d10.dat", data);
+    std::string job = command_file(" WT=V4;");
+    job.replace(job.find("VARIABLES=3;"), 12, "VARIABLES=4;");
+    job.replace(job.find("MISSING=PAIR;"), 13, "MISSING=ML;");
+    write("x.zav", job);
+    run({"IN=x.zav", "OUT=x.out"});
+    const std::vector<std::string> zvi = lines("x.zvi");
+    const int at = find_text(zvi, ">MAXIMUM LIKELIHOOD ESTIMATES OF MEANS AND COVARIANCE MATRIX (S)");
+    const int cov = find_line(zvi, ">COVARIANCE MATRIX", at);
+    EXPECT_GE(at, 0);
+    EXPECT_GT(cov, at);
+    if (at < 0 || cov < 0) return std::vector<double>{};
+    std::vector<double> v = numbers(zvi[at + 2], 0), s = numbers(zvi[cov + 2], 0);
+    v.insert(v.end(), s.begin(), s.end());
+    return v;
+  };
+  const std::vector<double> by_hand = em([](int w) { return w * 10.0 / 15.0; });
+  ASSERT_EQ(by_hand.size(), 9u);
+  for (int F : {1, 2}) {
+    SCOPED_TRACE("MISSING=ML, F = " + std::to_string(F));
+    expect_values(em([F](int w) { return static_cast<double>(F * w); }), by_hand, 1e-4, "EM");
+  }
 }
 
 }  // namespace

@@ -300,11 +300,13 @@ TEST_F(Zavcalc, DifferenceTestModelFile) {
 }
 
 TEST_F(Zavcalc, RobustOptionNotedOnce) {
-  // The robust statistics of continuous variables weighted as read (WT=)
-  // are not built; those of normalised weights (WTN=, WTE=), and of
-  // unweighted data by LS, GLS, ML, their elliptical forms and HKGLS, are.
+  // The robust statistics of case-weighted continuous variables with the
+  // observed information are not built; those with the expected one (WT=,
+  // WTN=, WTE=), and of unweighted data by LS, GLS, ML, their elliptical
+  // forms and HKGLS, are.
   write("hs9.dat", reference_data("hs9.dat"));
-  write("m.zav", with(folded_reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;\n WT=V9;"));
+  write("m.zav",
+        with(folded_reference("hs9_cfa.zav"), "METHOD=ML;", "METHOD=ML,ROBUST;\n WT=V9; SE=OBSERVED;"));
   run({"IN=m.zav", "OUT=m.out"});
   const auto out = lines("m.out");
   const std::string note =

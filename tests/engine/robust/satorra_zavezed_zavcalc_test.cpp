@@ -428,55 +428,70 @@ TEST_F(RobustRun, EachMethodsCorrelationStructureIsScaledByTheGammaOfTheCorrelat
 // case-by-case one of the weighted cases. LS's printed chi-square is the
 // normal-theory one at its estimates, scaled by 24 / tr(U_V Gamma) in the
 // weight of Sigma^-1 there (`ratio`, 0.8445952812); its independence model
-// is ML's.
+// is ML's. The weights as read (WT=V10), at those weights and at twice
+// them (the script's "wt 1" and "wt 2", which print the same), enter
+// Gamma and the GLS trace scaled to sum to N: the same statistics as WTN=.
+// The mean- and variance-adjusted statistic is the script's "adjusted"
+// (LS's its factor times the printed chi-square).
 TEST_F(RobustRun, CaseWeightsEnterGammaAsTheSquareOfTheWeight) {
   std::istringstream data(slurp("hs9.dat"));
-  std::string weighted;
+  std::string weighted, doubled_weights;
   int c = 0;
   for (std::string line; std::getline(data, line);)
-    if (line.find_first_not_of(' ') != std::string::npos)
-      weighted += line + " " + std::to_string(0.5 + 0.25 * (c++ % 5)) + "\n";
+    if (line.find_first_not_of(' ') != std::string::npos) {
+      const double w = 0.5 + 0.25 * (c++ % 5);
+      weighted += line + " " + std::to_string(w) + "\n";
+      doubled_weights += line + " " + std::to_string(2.0 * w) + "\n";
+    }
   ASSERT_EQ(c, 301);
-  write("hs9.dat", weighted);
   struct Case {
     const char* method;
-    const char* weights;                           // WTN or WTE
+    const char* weights;                           // WTN, WTE or WT
+    double unit;                                   // the weights' multiple in the data
     double scaled, ratio, residual, independence;  // ratio: scaled / printed T, else 0
-    std::vector<double> rse;                       // F2,F1, F3,F1, F3,F2, E1..E9, the loadings of V1..V9
+    double adjusted;                               // LS (ratio > 0): its factor to the printed T
+    int adjusted_df;
+    std::vector<double> rse;  // F2,F1, F3,F1, F3,F2, E1..E9, the loadings of V1..V9
   };
+  const std::vector<double> ml_rse = {0.07016459, 0.07240982, 0.07757516, 0.13514374, 0.09893945, 0.08555843,
+                                      0.05767350, 0.06040262, 0.05428438, 0.08154797, 0.08121106, 0.07384987,
+                                      0.08885001, 0.07755281, 0.07087592, 0.06522386, 0.05886816, 0.06292766,
+                                      0.07234863, 0.07613592, 0.06290759};
+  const std::vector<double> gls_rse = {0.08113933, 0.07932178, 0.07568714, 0.12937692, 0.09103037, 0.07733310,
+                                       0.05145353, 0.05446644, 0.05159617, 0.07325371, 0.07429267, 0.06751117,
+                                       0.09128517, 0.07483181, 0.07361266, 0.06419581, 0.05893346, 0.06231689,
+                                       0.06912897, 0.07434881, 0.05844553};
+  const std::vector<double> ls_rse = {0.07267022, 0.07132958, 0.07547556, 0.17289510, 0.10684249, 0.09129180,
+                                      0.07294641, 0.07472005, 0.05753298, 0.08682858, 0.09840945, 0.13224684,
+                                      0.10028442, 0.07944367, 0.07600301, 0.06784152, 0.06291209, 0.06797217,
+                                      0.08672824, 0.07752213, 0.08253168};
   const Case cases[] = {
-      {"ML", "WTN", 75.23006320, 0.0, 75.78532005, 715.60592499, {0.07016459, 0.07240982, 0.07757516,
-                                                                  0.13514374, 0.09893945, 0.08555843,
-                                                                  0.05767350, 0.06040262, 0.05428438,
-                                                                  0.08154797, 0.08121106, 0.07384987,
-                                                                  0.08885001, 0.07755281, 0.07087592,
-                                                                  0.06522386, 0.05886816, 0.06292766,
-                                                                  0.07234863, 0.07613592, 0.06290759}},
-      {"GLS", "WTN", 66.01714750, 0.0, 76.39964011, 212.55778165, {0.08113933, 0.07932178, 0.07568714,
-                                                                   0.12937692, 0.09103037, 0.07733310,
-                                                                   0.05145353, 0.05446644, 0.05159617,
-                                                                   0.07325371, 0.07429267, 0.06751117,
-                                                                   0.09128517, 0.07483181, 0.07361266,
-                                                                   0.06419581, 0.05893346, 0.06231689,
-                                                                   0.06912897, 0.07434881, 0.05844553}},
-      {"LS", "WTN", 0.0, 0.8445952812, 77.75911359, 715.60592499, {0.07267022, 0.07132958, 0.07547556,
-                                                                   0.17289510, 0.10684249, 0.09129180,
-                                                                   0.07294641, 0.07472005, 0.05753298,
-                                                                   0.08682858, 0.09840945, 0.13224684,
-                                                                   0.10028442, 0.07944367, 0.07600301,
-                                                                   0.06784152, 0.06291209, 0.06797217,
-                                                                   0.08672824, 0.07752213, 0.08253168}},
+      {"ML", "WTN", 1, 75.23006320, 0.0, 75.78532005, 715.60592499, 60.16334187, 19, ml_rse},
+      {"GLS", "WTN", 1, 66.01714750, 0.0, 76.39964011, 212.55778165, 57.14870773, 21, gls_rse},
+      {"LS", "WTN", 1, 0.0, 0.8445952812, 77.75911359, 715.60592499, 0.6473696749, 18, ls_rse},
+      // The weights as read, at their unit and at twice it.
+      {"ML", "WT", 1, 75.23006320, 0.0, 75.78532005, 715.60592499, 60.16334187, 19, ml_rse},
+      {"ML", "WT", 2, 75.23006320, 0.0, 75.78532005, 715.60592499, 60.16334187, 19, ml_rse},
+      {"GLS", "WT", 1, 66.01714750, 0.0, 76.39964011, 212.55778165, 57.14870773, 21, gls_rse},
+      {"GLS", "WT", 2, 66.01714750, 0.0, 76.39964011, 212.55778165, 57.14870773, 21, gls_rse},
+      {"LS", "WT", 2, 0.0, 0.8445952812, 77.75911359, 715.60592499, 0.6473696749, 18, ls_rse},
       // Normalised to the effective number of cases (the script's "wte").
-      {"ML", "WTE", 95.61559806, 0.0, 102.96926691, 927.14554820, {0.06232253, 0.06431682, 0.06890485,
-                                                                   0.11936400, 0.08309322, 0.07233708,
-                                                                   0.05023490, 0.05238829, 0.04720122,
-                                                                   0.06944234, 0.07101866, 0.06368860,
-                                                                   0.07796549, 0.06855333, 0.06239894,
-                                                                   0.05644355, 0.05018189, 0.05455713,
-                                                                   0.06374982, 0.06690954, 0.05515840}},
+      {"ML",
+       "WTE",
+       1,
+       95.61559806,
+       0.0,
+       102.96926691,
+       927.14554820,
+       76.51108272,
+       19,
+       {0.06232253, 0.06431682, 0.06890485, 0.11936400, 0.08309322, 0.07233708, 0.05023490,
+        0.05238829, 0.04720122, 0.06944234, 0.07101866, 0.06368860, 0.07796549, 0.06855333,
+        0.06239894, 0.05644355, 0.05018189, 0.05455713, 0.06374982, 0.06690954, 0.05515840}},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(std::string(k.method) + " " + k.weights);
+    SCOPED_TRACE(std::string(k.method) + " " + k.weights + " x" + std::to_string(k.unit));
+    write("hs9.dat", k.unit == 1 ? weighted : doubled_weights);
     std::string job = edit(robust_job("ZVI;", ""), "VARIABLES=9;", "VARIABLES=10;");
     job = edit(job, " ANALYSIS=COVARIANCE;", std::string(" ANALYSIS=COVARIANCE; ") + k.weights + "=V10;");
     job = edit(job, "METHOD=ML,ROBUST;", std::string("METHOD=") + k.method + ",ROBUST;");
@@ -499,26 +514,23 @@ TEST_F(RobustRun, CaseWeightsEnterGammaAsTheSquareOfTheWeight) {
     } else {
       expect_rel(numbers_of(out[sc])[0], k.scaled, 1e-5, 0.5e-4);
     }
-    const int rb = find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC                      =", sc);
-    ASSERT_GT(rb, sc);
+    const int adj = find_prefix(out, "  MEAN- AND VARIANCE-ADJUSTED CHI-SQUARE             =", sc);
+    ASSERT_GT(adj, sc);
+    const auto adjusted = numbers_of(out[adj]);
+    ASSERT_GE(adjusted.size(), 2u);
+    if (k.ratio > 0)
+      expect_rel(adjusted[0], numbers_of(out[find_prefix(out, "  CHI-SQUARE =")])[0] * k.adjusted, 1e-4,
+                 0.5e-3);
+    else
+      expect_rel(adjusted[0], k.adjusted, 1e-5, 0.5e-3);
+    EXPECT_EQ(adjusted[1], k.adjusted_df);
+    const int rb = find_prefix(out, "  RESIDUAL-BASED TEST STATISTIC                      =", adj);
+    ASSERT_GT(rb, adj);
     expect_rel(numbers_of(out[rb])[0], k.residual, 1e-5, 0.5e-3);
     const auto rse = zvi_record(lines("x.zvi"), ">PARAMETER ROBUST STANDARD ERRORS");
     ASSERT_EQ(rse.size(), 21u);
     for (int j = 0; j < 21; ++j) expect_rel(rse[j], k.rse[j], 1e-4, 0.0);
   }
-  // The weights as read (WT=) by ML,ROBUST: the note stays (the GLS
-  // independence trace would weigh the cases as read) and the
-  // normal-theory fit stands.
-  write("x.zav", edit(edit(robust_job("", ""), "VARIABLES=9;", "VARIABLES=10;"), " ANALYSIS=COVARIANCE;",
-                      " ANALYSIS=COVARIANCE; WT=V10;"));
-  EXPECT_EQ(run({"IN=x.zav", "OUT=x.out"}).status, 0);
-  const auto raw = lines("x.out");
-  EXPECT_GE(
-      find_line(raw,
-                " *** NOTE *** THE ROBUST OPTION OF THE METHOD STATEMENT IS NOT AVAILABLE IN THIS VERSION."),
-      0);
-  EXPECT_GE(find_line(raw, "  CHI-SQUARE =       86.570 BASED ON      24 DEGREES OF FREEDOM"), 0);
-  EXPECT_LT(find_prefix(raw, "  SATORRA-ZAVEZED SCALED CHI-SQUARE ="), 0);
   // Weights as read (WT=) twice those above, 1 + 0.5 (c mod 5), by AGLS:
   // Gamma is that of the weights scaled to sum to N, as the moments are
   // those of any multiple of the weights (weighted_robust_reference.py

@@ -42,9 +42,17 @@
 # estimates, its standard errors sqrt of the diagonal of
 # (Delta'G Delta)^-1 / (N - 1), and the independence model's minimum of the
 # same form over the variances alone, (N - 1) (s'G s - s'G K (K'G K)^-1 K'G s).
+# With "wt F" the weights as read (WT=V10), case c reading F (0.5 + 0.25
+# (c mod 5)) (F = 1 or 2): the moments take the weights as read, Gamma and
+# GLS's case-by-case independence trace the weights scaled to sum to N,
+# w N / sum w, so that no statistic moves with F; ML, GLS and LS as above.
+# Every mode but "agls" also prints the mean- and variance-adjusted
+# statistic T tr(U Gamma) / tr((U Gamma)^2) on tr(U Gamma)^2 / tr((U
+# Gamma)^2) degrees of freedom (rounded); LS's in the weight of Sigma^-1 at
+# its estimates, of the printed chi-square.
 # Parameters printed in the engine's order: F2,F1, F3,F1, F3,F2, E1..E9,
 # the loadings of V1..V9.
-# Run: python3 weighted_robust_reference.py [wte | agls]
+# Run: python3 weighted_robust_reference.py [wte | agls | wt F]
 import math
 import os
 import sys
@@ -55,13 +63,17 @@ from plain_matrices import det, inv, mat as mm, tp  # noqa: E402
 from hs9_cfa_model import N, delta, lam, n, p, pairs, ph, rows, sigma, th  # noqa: E402
 
 mode = sys.argv[1] if len(sys.argv) > 1 else ""
-effective, agls = mode == "wte", mode == "agls"
-w = [(1.0 + 0.5 * (c % 5) if agls else 0.5 + 0.25 * (c % 5)) for c in range(N)]
-w = [x * (sum(w) / sum(y * y for y in w) if effective else N / sum(w)) for x in w]
+effective, agls, as_read = mode == "wte", mode == "agls", mode == "wt"
+unit = float(sys.argv[2]) if as_read else 1.0
+w = [(1.0 + 0.5 * (c % 5) if agls else unit * (0.5 + 0.25 * (c % 5))) for c in range(N)]
+if not as_read:
+    w = [x * (sum(w) / sum(y * y for y in w) if effective else N / sum(w)) for x in w]
 sw = sum(w)
 m = [sum(wc * r[i] for wc, r in zip(w, rows)) / sw for i in range(p)]
 dev = [[r[i] - m[i] for i in range(p)] for r in rows]
 SN = [[sum(wc * c[i] * c[j] for wc, c in zip(w, dev)) / sw for j in range(p)] for i in range(p)]
+if as_read:  # Gamma and the GLS trace weigh the cases by the weights summing to N
+    w = [x * N / sw for x in w]
 S = [[SN[i][j] * N / (N - 1.0) for j in range(p)] for i in range(p)]
 s = [S[i][j] for i, j in pairs]
 G = [[0.0] * n for _ in range(n)]
@@ -106,6 +118,11 @@ def project(W, D):
 def trace(U):
     UG = mm(U, G)
     return sum(UG[a][a] for a in range(n))
+
+
+def trace_squared(U):
+    UG = mm(U, G)
+    return sum(UG[a][b] * UG[b][a] for a in range(n) for b in range(n))
 
 
 ORDER = [18, 19, 20] + list(range(9, 18)) + list(range(9))
@@ -169,6 +186,11 @@ for kind in ("ml",) if effective else ("ml", "gls", "ls"):
     if kind == "ls":
         UV, _, _ = project(normal_weight(inv(full(sigma(t)))), D)
         print("ls ratio %.10f" % (df / trace(UV)))
+        trV, trV2 = trace(UV), trace_squared(UV)
+        print("ls adjusted factor %.10f df %d" % (trV / trV2, int(trV * trV / trV2 + 0.5)))
+    else:
+        tr2 = trace_squared(U)
+        print("%s adjusted %.8f df %d" % (kind, T * trUG / tr2, int(trUG * trUG / tr2 + 0.5)))
     if kind != "gls":
         T0 = (N - 1) * (sum(math.log(S[i][i]) for i in range(p)) - math.log(det(S)))
         A0 = [[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]
