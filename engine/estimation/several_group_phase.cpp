@@ -327,17 +327,16 @@ const char* group_route_not_built(const Run& run) {
   if ((run.INTCOM.FProductCount > 0 || run.INTCOM.VProductCount > 0) && !several_group_interaction_built(run))
     return "INTERACTION AND MODERATION MODELS";
   // The constraint optimizer's nonlinear constraints border the final
-  // pass of the pooled fit (of case-weighted and, by ML, of incomplete
-  // data too), and the robust statistics (of incomplete data the
-  // corrected ones, of case-robust weighting the case-robust ones) take
-  // their rows linearised at the estimates. The thresholds' route adds
-  // linear rows of its own (the reference variables' and /TCONSTRAINTS),
-  // which join the optimizer's equalities. NONLINEAR never reaches a
-  // MULTILEVEL=ML or MUML run (the reader refuses the keyword there); an
-  // HLM run's clusters are one group's.
-  if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 &&
-      (run.SPECIFICATIONS.MultilevelMode != 0 ||
-       (run.SPECIFICATIONS.MissingMode != kMissingComplete && run.SPECIFICATIONS.MissingMode != kMissingML)))
+  // pass of the pooled fit (of case-weighted data, by ML of incomplete
+  // data and of the two-stage or pairwise-present moments too), and the
+  // robust statistics (of incomplete data the corrected ones, of
+  // case-robust weighting the case-robust ones) take their rows linearised
+  // at the estimates. The thresholds' route adds linear rows of its own
+  // (the reference variables' and /TCONSTRAINTS), which join the
+  // optimizer's equalities. NONLINEAR never reaches a MULTILEVEL=ML or
+  // MUML run (the reader refuses the keyword there); an HLM run's clusters
+  // are one group's.
+  if (run.SPECIFICATIONS.ConstraintOptimizerSwitch != 0 && run.SPECIFICATIONS.MultilevelMode != 0)
     return "NONLINEAR CONSTRAINTS";
   if (run.SPECIFICATIONS.KanoCorrection > 0 && !kurtosis_groups_built(run)) return "HETEROGENEOUS KURTOSIS";
   if (run.SPECIFICATIONS.ISEOPT == 3 && !exact_information_built(run)) return "OBSERVED OR EXACT INFORMATION";

@@ -5,7 +5,10 @@
 # its derivatives by central differences (the observed information also
 # from the matrix derivatives), and the two-stage covariance of the model
 # variables' moments with V3 integrated out (the model block of the
-# inverse information, or of the sandwich under ROBUST).
+# inverse information, or of the sandwich under ROBUST). Also two groups,
+# em2 and em2b, under an equality of beta and under the nonlinear
+# beta_1 = beta_2^2, the latter of the two-stage and of the
+# pairwise-present moments.
 import math, sys
 EPS = float(sys.argv[1]) if len(sys.argv) > 1 else 1e-4
 V1 = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]
@@ -257,6 +260,101 @@ for S, G, N in groups:
     Pj = mm(mm(WD, inv([[Wm[f][g] for g in (0, 2)] for f in (0, 2)])), tr(WD))
     c0 += sum(mm([[Wm[a][b] - Pj[a][b] for b in range(3)] for a in range(3)], G)[i][i] for i in range(3))
 print("  independence model: T0 %.8f on 2 df, robust %.8f" % (T0, T0 / (c0 / 2)))
+
+# The same two groups under the nonlinear constraint beta_1 = beta_2^2
+# (NONLINEAR, /CONSTRAINTS B1-B2*B2=0): each group's var V1 is its s11 and
+# var E2 its psi_g(beta_g), so T(b) = n_1 ln psi_1(b^2) + n_2 ln psi_2(b) -
+# sum n_g ln(s22 - s21^2 / s11) is minimised over b = beta_2 (the
+# constraint substituted) by Newton steps on central differences. The
+# covariance of the six estimates (var V1, var E2, beta of each group) is
+# P B P, P the upper-left block of the inverse of [[A, c'], [c, 0]], c =
+# (0, 0, 1, 0, 0, -2 beta_2) the constraint's gradient; the normal-theory
+# one P. The scaled chi-square takes U over the stacked groups with Dbar
+# K, K a basis of the directions the constraint leaves free.
+r0 = [S[1][1] - S[1][0] ** 2 / S[0][0] for S, _, _ in groups]
+Tnl = lambda b: (n[0] * (math.log(psi(groups[0][0], b * b)) - math.log(r0[0])) +
+                 n[1] * (math.log(psi(groups[1][0], b)) - math.log(r0[1])))
+b2 = beta
+for it in range(60):
+    hh = 1e-5
+    g1 = (Tnl(b2 + hh) - Tnl(b2 - hh)) / (2 * hh)
+    g2 = (Tnl(b2 + hh) - 2 * Tnl(b2) + Tnl(b2 - hh)) / (hh * hh)
+    b2 -= g1 / g2
+b1 = b2 * b2
+th = [groups[0][0][0][0], psi(groups[0][0], b1), b1, groups[1][0][0][0], psi(groups[1][0], b2), b2]
+def sigma6(t, gi):
+    v, e, b = t[3 * gi], t[3 * gi + 1], t[3 * gi + 2]
+    return [v, b * v, b * b * v + e]
+D6 = []
+for gi in range(2):
+    D = [[0.0] * 6 for _ in range(3)]
+    for k in range(6):
+        tp = list(th); tm = list(th); tp[k] += 1e-6; tm[k] -= 1e-6
+        sp, sm = sigma6(tp, gi), sigma6(tm, gi)
+        for r in range(3): D[r][k] = (sp[r] - sm[r]) / 2e-6
+    D6.append(D)
+A6 = [[0.0] * 6 for _ in range(6)]; B6 = [[0.0] * 6 for _ in range(6)]
+for gi, (S, G, N) in enumerate(groups):
+    W = weight(sigma6(th, gi)); WD = mm(W, D6[gi])
+    DWD = mm(tr(D6[gi]), WD); DWGWD = mm(mm(tr(WD), G), WD)
+    for a in range(6):
+        for b in range(6):
+            A6[a][b] += n[gi] * DWD[a][b]; B6[a][b] += n[gi] * DWGWD[a][b]
+cg = [0.0, 0.0, 1.0, 0.0, 0.0, -2.0 * b2]
+Bord = [A6[a] + [cg[a]] for a in range(6)] + [cg + [0.0]]
+P = [row[:6] for row in inv(Bord)[:6]]
+C6 = mm(mm(P, B6), P)
+K = [[1.0 if a == f else 0.0 for f in range(5)] for a in range(6)]
+K[2] = [0.0, 0.0, 0.0, 0.0, 2.0 * b2]; K[5] = [0.0, 0.0, 0.0, 0.0, 1.0]
+K[3] = [0.0, 0.0, 1.0, 0.0, 0.0]; K[4] = [0.0, 0.0, 0.0, 1.0, 0.0]
+for gi in range(2):
+    W = weight(sigma6(th, gi))
+    for a in range(3):
+        for b in range(3): Wbar[3 * gi + a][3 * gi + b] = n[gi] / ntot * W[a][b]
+DK = mm(D6[0] + D6[1], K)
+WDK = mm(Wbar, DK)
+U = mm(WDK, mm(inv(mm(tr(DK), WDK)), tr(WDK)))
+U = [[Wbar[a][b] - U[a][b] for b in range(6)] for a in range(6)]
+cnl = sum(mm(U, Gbar)[i][i] for i in range(6))
+print("two groups, beta_1 = beta_2^2: estimates " + " ".join("%.10f" % t for t in th))
+print("  constraint beta_1 - beta_2^2 = %.2e" % (th[2] - th[5] ** 2))
+print("  SEs " + " ".join("%.8f" % math.sqrt(P[k][k]) for k in range(6)))
+print("  robust SEs " + " ".join("%.8f" % math.sqrt(C6[k][k]) for k in range(6)))
+print("  T %.8f on 1 df, scaled %.8f" % (Tnl(b2), Tnl(b2) / cnl))
+# MISSING=PAIR, the same two groups and constraint: each group's
+# pairwise-present covariances (each pair over the cases that have both,
+# divisor their count - 1) fitted by ML on n_g = N_g - 1, N_g all the
+# group's cases; the normal-theory covariance P as above.
+def pairwise(x, y):
+    pr = [(a, b) for a, b in zip(x, y) if a is not None and b is not None]
+    ma = sum(a for a, _ in pr) / len(pr); mb = sum(b for _, b in pr) / len(pr)
+    return sum((a - ma) * (b - mb) for a, b in pr) / (len(pr) - 1)
+pw = []
+for v in (V2, V2b):
+    pw.append([[pairwise(V1, V1), 0.0], [pairwise(v, V1), pairwise(v, v)]])
+rp = [S[1][1] - S[1][0] ** 2 / S[0][0] for S in pw]
+Tpw = lambda b: (n[0] * (math.log(psi(pw[0], b * b)) - math.log(rp[0])) +
+                 n[1] * (math.log(psi(pw[1], b)) - math.log(rp[1])))
+bp = sum(S[1][0] for S in pw) / sum(S[0][0] for S in pw)
+for it in range(60):
+    hh = 1e-5
+    bp -= ((Tpw(bp + hh) - Tpw(bp - hh)) / (2 * hh)) / ((Tpw(bp + hh) - 2 * Tpw(bp) + Tpw(bp - hh)) / (hh * hh))
+thp = [pw[0][0][0], psi(pw[0], bp * bp), bp * bp, pw[1][0][0], psi(pw[1], bp), bp]
+Ap = [[0.0] * 6 for _ in range(6)]
+for gi in range(2):
+    D = [[0.0] * 6 for _ in range(3)]
+    for k in range(6):
+        tp = list(thp); tm = list(thp); tp[k] += 1e-6; tm[k] -= 1e-6
+        sp, sm = sigma6(tp, gi), sigma6(tm, gi)
+        for r in range(3): D[r][k] = (sp[r] - sm[r]) / 2e-6
+    DWD = mm(tr(D), mm(weight(sigma6(thp, gi)), D))
+    for a in range(6):
+        for b in range(6): Ap[a][b] += n[gi] * DWD[a][b]
+cg = [0.0, 0.0, 1.0, 0.0, 0.0, -2.0 * bp]
+Pp = [row[:6] for row in inv([Ap[a] + [cg[a]] for a in range(6)] + [cg + [0.0]])[:6]]
+print("pairwise-present, beta_1 = beta_2^2: estimates " + " ".join("%.10f" % t for t in thp))
+print("  SEs " + " ".join("%.8f" % math.sqrt(Pp[k][k]) for k in range(6)))
+print("  T %.8f on 1 df" % Tpw(bp))
 
 # ANALYSIS=MOMENT, em2 without V3 or with it (the first two of the h
 # variables are the model's): the EM means and covariances of all h, the information

@@ -473,6 +473,86 @@ TEST_F(TwoStage, SeveralGroupsWeighEachGroupByItsOwnTwoStageCovariance) {
   }
 }
 
+// The same two groups under the nonlinear constraint beta_1 = beta_2^2
+// (NONLINEAR, B1-B2*B2=0): the constraint's row borders the pooled fit's
+// final pass as it does for complete data. Under MISSING=TS each group
+// fits its two-stage moments, under MISSING=PAIR its pairwise-present
+// covariances. The values are two_stage_auxiliary_reference.py's (its
+// "beta_1 = beta_2^2" and "pairwise-present" lines: the constraint
+// substituted, T minimised over beta_2; the SEs from the bordered
+// information, the robust ones P B P with each group's two-stage Gamma).
+TEST_F(TwoStage, SeveralGroupsUnderANonlinearConstraintAcrossThem) {
+  write("em2.dat", "1 3 0\n2 2 0\n3 5 0\n4 4 0\n5 6 0\n6 8 0\n7 * 0\n8 * 0\n9 * 0\n10 * 0\n");
+  write("em2b.dat", "1 2 0\n2 4 0\n3 3 0\n4 6 0\n5 5 0\n6 7 0\n7 * 0\n8 9 0\n9 * 0\n10 * 0\n");
+  const struct Case {
+    const char* missing;
+    const char* chi;
+    double scaled;                                   // < 0: not checked
+    double estimates[2][3], se[2][3], robust[2][3];  // robust[0][0] < 0: not checked
+  } cases[] = {
+      {"MISSING=TS;",
+       "  CHI-SQUARE =        0.496 BASED ON       1 DEGREES OF FREEDOM",
+       0.32859954,
+       {{8.25, 0.8147503794, 0.9911131266}, {8.25, 0.5781426992, 0.9955466471}},
+       {{3.88908730, 0.38407701, 0.08997434}, {3.88908730, 0.27253908, 0.04518841}},
+       {{3.88908730, 0.49582127, 0.11429609}, {3.88908730, 0.32566844, 0.05740368}}},
+      {"MISSING=PAIR;",
+       "  CHI-SQUARE =        0.015 BASED ON       1 DEGREES OF FREEDOM",
+       -1.0,
+       {{9.1666666667, 3.2553745420, 0.3761269755}, {9.1666666667, 2.5403477079, 0.6132919170}},
+       {{4.32120811, 1.53459828, 0.14597620}, {4.32120811, 1.19753139, 0.11901037}},
+       {{-1.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    const auto group = [&c](const char* data, const char* extra) {
+      return std::string("/TITLE\n ") + data + "\n/SPECIFICATIONS\n DATA='" + data +
+             "'; VARIABLES=3; CASES=10; GROUPS=2; NONLINEAR;\n METHOD=ML; MATRIX=RAW; "
+             "ANALYSIS=COVARIANCE; " +
+             c.missing +
+             "\n/LABELS\n V1 = ITEM1; V2 = ITEM2;\n/EQUATIONS\n V2 = *V1 + E2;\n/VARIANCES\n V1 = *; "
+             "E2 = *;\n" +
+             extra + "/END\n";
+    };
+    const auto out = run_job(group("em2.dat", "") +
+                             group("em2b.dat",
+                                   "/DEFINE\n B1=(1,V2,V1); B2=(2,V2,V1);\n/CONSTRAINTS\n B1-B2*B2=0;\n"
+                                   "/PRINT\n ZVI;\n/TECHNICAL\n CONV=0.00000001;\n"));
+    EXPECT_EQ(find_prefix(out, " *** ESTIMATION BY"), -1);
+    EXPECT_GE(find_line(out, "  ALL EQUALITY CONSTRAINTS WERE CORRECTLY IMPOSED"), 0);
+    EXPECT_GE(find_line(out, c.chi), 0);
+    if (c.scaled >= 0) expect_scaled(out, c.scaled, 1);
+    const auto zvi = lines("x.zvi");
+    double beta[2] = {0.0, 0.0};
+    int at = 0;
+    for (int g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      at = find_line(zvi, ">FREE PARAMETER VALUES", at);
+      ASSERT_GE(at, 0);
+      const auto e = numbers(zvi[static_cast<std::size_t>(at) + 2]);
+      at = find_line(zvi, ">PARAMETER STANDARD ERRORS", at);
+      ASSERT_GE(at, 0);
+      const auto s = numbers(zvi[static_cast<std::size_t>(at) + 2]);
+      at = find_line(zvi, ">PARAMETER ROBUST STANDARD ERRORS", at);
+      ASSERT_GE(at, 0);
+      const auto r = numbers(zvi[static_cast<std::size_t>(at) + 2]);
+      ASSERT_EQ(e.size(), 3u);
+      ASSERT_EQ(s.size(), 3u);
+      ASSERT_EQ(r.size(), 3u);
+      beta[g] = e[2];
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(e[k], c.estimates[g][k], 1e-6 * c.estimates[g][k]) << k;
+        EXPECT_NEAR(s[k], c.se[g][k], 2e-6 * c.se[g][k]) << k;
+        if (c.robust[0][0] >= 0) {
+          EXPECT_NEAR(r[k], c.robust[g][k], 2e-6 * c.robust[g][k]) << k;
+        }
+      }
+    }
+    // The constraint at the printed estimates (seven digits).
+    EXPECT_NEAR(beta[0] - beta[1] * beta[1], 0.0, 1e-6);
+  }
+}
+
 // ANALYSIS=CENTER: the cases centred at their available-case means have
 // the EM covariance matrix of the raw cases, so the covariance structure
 // is fitted as under ANALYSIS=COVARIANCE: em2's closed form (the header),
