@@ -302,6 +302,33 @@ def ls_halves(p=3):
     names = ["g (F1,V999)"] + ["%d:%s" % (k, m) for k in (1, 2) for m in ["D1"] + ["E%d" % (i + 1) for i in range(p)]]
     for k, name in enumerate(names):
         print("  %-12s estimate %.8f  se %.8f" % (name, t[k], math.sqrt(V[k][k])))
+def of_moments(fun, pairs, p):
+    """fun(u, mean, S, p) as a function of u and the moments m = (vech S
+    over pairs, mean)."""
+    ps = len(pairs)
+    def F_m(u, sm):
+        Sm = [[0.0] * p for _ in range(p)]
+        for k, (i, j) in enumerate(pairs):
+            Sm[i][j] = Sm[j][i] = sm[k]
+        return fun(u, sm[ps:], Sm, p)
+    return F_m
+
+
+def cross_derivatives(F_m, t, s0):
+    """X[a][r] = d2 F_m / dt_a dm_r at (t, s0), by central differences of
+    steps 1e-4 relative (absolute below 1)."""
+    X = [[0.0] * len(s0) for _ in t]
+    for a in range(len(t)):
+        ha = 1e-4 * max(1, abs(t[a]))
+        for r in range(len(s0)):
+            hr = 1e-4 * max(1, abs(s0[r]))
+            def v(da, dr):
+                u = t[:]; u[a] += da; sm = s0[:]; sm[r] += dr
+                return F_m(u, sm)
+            X[a][r] = (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
+    return X
+
+
 def robust(columns):
     # METHOD=ML,ROBUST with SE=EXACTOBS ("robust"): the sandwich's bread the
     # exact information H/2 (H the Hessian of F, the model linear), its
@@ -333,20 +360,7 @@ def robust(columns):
     G = robust_gamma(GN, m3, Sg)
     H = hessian(f, t)
     s0 = [S[i][j] for (i, j) in pairs] + x
-    def F_m(u, sm):
-        Sm = [[0.0] * p for _ in range(p)]
-        for k, (i, j) in enumerate(pairs):
-            Sm[i][j] = Sm[j][i] = sm[k]
-        return F(u, sm[ps:], Sm, p)
-    X = [[0.0] * m for _ in range(q)]
-    for a in range(q):
-        ha = 1e-4 * max(1, abs(t[a]))
-        for r in range(m):
-            hr = 1e-4 * max(1, abs(s0[r]))
-            def v(da, dr):
-                u = t[:]; u[a] += da; sm = s0[:]; sm[r] += dr
-                return F_m(u, sm)
-            X[a][r] = (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
+    X = cross_derivatives(of_moments(F, pairs, p), t, s0)
     Hi = inv(H)
     J = [[-sum(Hi[a][b] * X[b][r] for b in range(q)) for r in range(m)] for a in range(q)]
     cov = mat(mat(J, G), tp(J))
@@ -447,21 +461,10 @@ def robust_halves(columns=(7, 8)):
         ps = len(pairs)
         m = ps + p
         s0 = [S[i][j] for (i, j) in pairs] + x
-        def F_m(v, sm):
-            Sm = [[0.0] * p for _ in range(p)]
-            for k, (i, j) in enumerate(pairs):
-                Sm[i][j] = Sm[j][i] = sm[k]
-            return F(v, sm[ps:], Sm, p)
         # X over the run's parameters (zero rows for the other group's).
         Xg = [[0.0] * m for _ in range(q)]
-        for a_, a in enumerate(at[g_]):
-            ha = 1e-4 * max(1, abs(u[a_]))
-            for r in range(m):
-                hr = 1e-4 * max(1, abs(s0[r]))
-                def v(da, dr):
-                    w = u[:]; w[a_] += da; sm = s0[:]; sm[r] += dr
-                    return F_m(w, sm)
-                Xg[a][r] = (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
+        for a, row in zip(at[g_], cross_derivatives(of_moments(F, pairs, p), u, s0)):
+            Xg[a] = row
         A0 = [[1.0 / S[i][i] if i == j else 0.0 for j in range(p)] for i in range(p)]
         B0 = mat(mat(A0, S), A0)
         def dsum(P_, Q_, i, j, k, l):
@@ -531,20 +534,7 @@ def ls_robust(columns=(0, 1, 2)):
     Sg, mu = model(t, p)
     G = robust_gamma(GN, m3, S)
     s0 = [S[i][j] for (i, j) in pairs] + x
-    def F_m(u, sm):
-        Sm = [[0.0] * p for _ in range(p)]
-        for k, (i, j) in enumerate(pairs):
-            Sm[i][j] = Sm[j][i] = sm[k]
-        return ls_f(u, sm[ps:], Sm, p)
-    X = [[0.0] * m for _ in range(q)]
-    for a in range(q):
-        ha = 1e-4 * max(1, abs(t[a]))
-        for r in range(m):
-            hr = 1e-4 * max(1, abs(s0[r]))
-            def v(da, dr):
-                u = t[:]; u[a] += da; sm = s0[:]; sm[r] += dr
-                return F_m(u, sm)
-            X[a][r] = (v(ha, hr) - v(ha, -hr) - v(-ha, hr) + v(-ha, -hr)) / (4 * ha * hr)
+    X = cross_derivatives(of_moments(ls_f, pairs, p), t, s0)
     Hi = inv(hessian(f, t))
     J = mat(Hi, X)
     cov = mat(mat(J, G), tp(J))
